@@ -50,6 +50,20 @@ void rekeyAndCheck(db::Connection& cn, const QString& newKey)
         throw RosError(db::dberr::Busy, QStringLiteral("ファイルを書き換えられませんでした（他の接続が使用中です）。"));
 }
 
+// Why an opened file is not one this program may rekey: not a workplace
+// database, or damaged. Empty when it is.
+QString whyNotOurs(db::Connection& cn)
+{
+    try {
+        if (!cn.hasTable(QStringLiteral("T_PrimeData")) || !cn.hasTable(QStringLiteral("T_設定値")))
+            return QStringLiteral("このプログラムのデータベースではありません");
+        if (!cn.quickCheck().isEmpty()) return QStringLiteral("ファイルが壊れています");
+    } catch (const RosError& e) {
+        return e.description();
+    }
+    return QString();
+}
+
 // Put the files back on their old keys, newest change first. The files
 // that could not be put back are returned (and logged).
 QStringList rekeyBack(const std::vector<Rekeyed>& done, const QString& newPassword)
@@ -134,8 +148,8 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
             } else if (base) {
                 InputBoxRequest q;
                 q.title = TiTle();
-                q.prompt = name + QStringLiteral(" は旧パスワードで開けません。\r\n\r\n") + name +
-                           QStringLiteral(" の現在のデータベースパスワードを入力して下さい。");
+                q.prompt = name + QStringLiteral(" は旧パスワードで開けません（パスワードが違うか、ファイルが壊れています）。\r\n\r\n") +
+                           name + QStringLiteral(" の現在のデータベースパスワードを入力して下さい。");
                 q.secret = true;
                 bool cancelled = false;
                 entered = ui().inputBox(q, &cancelled);
@@ -151,6 +165,16 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
             if (base) throw RosError(OpenError(r).number(), name + QStringLiteral(" を開けません。") + OpenError(r).description() +
                                                                 QStringLiteral("\r\n\r\nパスワードは変更されていません。"));
             result.skipped << name + QStringLiteral("（") + db::statusName(r.status) + QStringLiteral("）");
+            continue;
+        }
+        // Only a sound workplace database of ours is rekeyed.
+        const QString notOurs = whyNotOurs(cn);
+        if (!notOurs.isEmpty()) {
+            cn.close();
+            if (base)
+                failAfterRollback(RosError(err::Database + 11, notOurs), done, newPassword,
+                                  name + QStringLiteral(" のパスワードは変更できません。"));
+            result.skipped << name + QStringLiteral("（") + notOurs + QStringLiteral("）");
             continue;
         }
         try {

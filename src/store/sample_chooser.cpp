@@ -70,6 +70,7 @@ QString ReadSampleDescription(const QString& file)
         return QStringLiteral("【現在のデータベースパスワードでは開けません。別のパスワードのデータベースか、壊れたファイルです。】");
     case db::OpenStatus::NotADatabase:
         return QStringLiteral("【このファイルはデータベースではありません: ") + r.message + QStringLiteral("】");
+    case db::OpenStatus::Damaged: return QStringLiteral("【データベースが壊れています】");
     case db::OpenStatus::Other: return QStringLiteral("【データベースを開けません: ") + r.message + QStringLiteral("】");
     }
     try {

@@ -18,7 +18,8 @@ namespace ros::db {
 
 using Params = std::vector<Value>;
 
-enum class OpenStatus { Ok, Missing, WrongPassword, NotADatabase, Other };
+// Damaged: the file opens with the key but fails the quick integrity check.
+enum class OpenStatus { Ok, Missing, WrongPassword, NotADatabase, Damaged, Other };
 
 struct OpenResult {
     OpenStatus status = OpenStatus::Other;
@@ -84,6 +85,17 @@ public:
 
     // Change the key of the open database (every page is rewritten).
     void rekey(const QString& newKey);
+
+    // The engine's quick integrity check (every page read and decrypted,
+    // the tree structure checked): empty when the file is sound, else the
+    // engine's first findings (or its error) as one text.
+    QString quickCheck();
+    // Copy the open database page by page into target, keyed with key,
+    // through the engine's online backup: the copy is of the database as
+    // this connection reads it (a hot journal rolled back, nothing torn).
+    // An existing target is replaced. Throws RosError (and leaves no
+    // target) when the copy fails.
+    void backupTo(const QString& target, const QString& key);
 
     // How long a statement waits for another connection's lock before it
     // fails with "database is locked" (waits go through the clock).
