@@ -50,13 +50,13 @@ void rekeyAndCheck(db::Connection& cn, const QString& newKey)
         throw RosError(db::dberr::Busy, QStringLiteral("ファイルを書き換えられませんでした（他の接続が使用中です）。"));
 }
 
-// Why an opened file is not one this program may rekey: not a workplace
-// database, or damaged. Empty when it is.
+// Why an opened file may not be rekeyed: a key of ours opened it (every
+// page it reads carries the key's check), but a page that fails the quick
+// integrity check would be rewritten damaged under the new key. Empty when
+// the file is sound.
 QString whyNotOurs(db::Connection& cn)
 {
     try {
-        if (!cn.hasTable(QStringLiteral("T_PrimeData")) || !cn.hasTable(QStringLiteral("T_設定値")))
-            return QStringLiteral("このプログラムのデータベースではありません");
         if (!cn.quickCheck().isEmpty()) return QStringLiteral("ファイルが壊れています");
     } catch (const RosError& e) {
         return e.description();
