@@ -71,6 +71,15 @@ bool processRunning(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// Whether the running process pid is another program than the one that
+// wrote the lock (its number reused after a restart); unknown counts as not.
+bool pidReused(qint64 pid, const QString& app)
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (exe.isEmpty() || app.isEmpty()) return false;
+    return QFileInfo(exe).fileName() != app;
+}
+
 // Whether a process holds the lock file open with its native lock (as a
 // running program does for as long as it holds the lock).
 bool nativelyLocked(const QString& path)
@@ -158,7 +167,7 @@ DbLockInfo InspectDbLock(const QString& file)
         info.kind = DbLockInfo::Kind::OtherHost;
     } else if (nativelyLocked(info.lockPath)) {
         info.kind = DbLockInfo::Kind::Live;
-    } else if (processRunning(pid)) {
+    } else if (processRunning(pid) && !pidReused(pid, app)) {
         info.kind = DbLockInfo::Kind::Orphan;
     } else {
         info.kind = DbLockInfo::Kind::Dead;

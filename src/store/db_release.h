@@ -23,7 +23,8 @@ struct DbLockInfo {
         Free,        // no lock file
         Ours,        // this process holds it
         Unreadable,  // empty, garbage, unreadable or a folder: nobody's lock
-        Dead,        // written on this computer by a process that has ended
+        Dead,        // written on this computer by a process that has ended (its
+                     // number may belong to another program now)
         Live,        // held by a running process on this computer
         Orphan,      // names a running process on this computer that does not
                      // hold it (a copy of a program folder made while it ran)

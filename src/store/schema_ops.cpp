@@ -170,16 +170,17 @@ Savepoint::~Savepoint()
 
 void Savepoint::release()
 {
-    done_ = true;
     // After a disk-full or input/output failure the engine may have rolled
     // the whole transaction back: the savepoint is gone, and what matters
     // is why, not that there is nothing left to release.
     if (!cn_.inTransaction()) {
+        done_ = true;
         if (db::fileFaultCount() > faults_) throw db::lastFileFault();
         throw RosError(err::Database + 1, QStringLiteral("トランザクションがデータベースによって取り消されました（") + name_ +
                                               QStringLiteral("）。"));
     }
     cn_.execute(QStringLiteral("RELEASE ") + name_);
+    done_ = true;
 }
 
 QString lastSchemaError() { return g_lastError; }

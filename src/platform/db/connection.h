@@ -3,6 +3,7 @@
 // other failures; statements take bound values only.
 #pragma once
 
+#include "platform/db/db_error.h"
 #include "platform/db/db_value.h"
 #include "platform/os/value.h"
 
@@ -120,16 +121,19 @@ private:
     std::shared_ptr<detail::Session> s_;
 };
 
-// Rolls back unless committed.
+// Rolls back unless committed. When the engine has already rolled the
+// transaction back after a disk-full or input/output failure, commit()
+// raises that failure rather than "no transaction is active".
 class Transaction {
 public:
-    explicit Transaction(Connection& cn) : cn_(cn) { cn_.begin(); }
+    explicit Transaction(Connection& cn) : cn_(cn), faults_(fileFaultCount()) { cn_.begin(); }
     ~Transaction()
     {
         if (!done_) cn_.rollback();
     }
     void commit()
     {
+        if (!cn_.inTransaction() && fileFaultCount() > faults_) throw lastFileFault();
         cn_.commit();
         done_ = true;
     }
@@ -138,6 +142,7 @@ public:
 
 private:
     Connection& cn_;
+    int faults_;
     bool done_ = false;
 };
 
