@@ -27,6 +27,7 @@ class LinkLabel : public QLabel {
 public:
     LinkLabel(QWidget* parent, std::function<void()> onClick) : QLabel(parent), onClick_(std::move(onClick))
     {
+        setTextFormat(Qt::PlainText);  // the address comes from Conf.txt
         setCursor(Qt::PointingHandCursor);
         setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     }

@@ -94,6 +94,7 @@ frmSplash::frmSplash(bool second) : second_(second)
     setBackground(this, ToQColor(kNoticeBack));
     lblMsg_ = new QLabel(this);
     lblMsg_->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg_->setTextFormat(Qt::PlainText);  // notices may carry names from data
     lblMsg_->setAlignment(Qt::AlignCenter);
     QFont f = GothicFont(36, false);
     f.setItalic(true);
@@ -102,6 +103,7 @@ frmSplash::frmSplash(bool second) : second_(second)
     setTextColour(lblMsg_, ToQColor(kNoticeText));
     lblMsgSub_ = new QLabel(this);
     lblMsgSub_->setObjectName(QStringLiteral("lblMsgSub"));
+    lblMsgSub_->setTextFormat(Qt::PlainText);
     lblMsgSub_->setGeometry(twipsRect(3180, 900, 4155, 285));
     lblMsgSub_->setFrameShape(QFrame::NoFrame);
     dragBy(lblMsg_);
@@ -129,6 +131,7 @@ frmBootSplash::frmBootSplash() : startMs_(clock().msecs())
     setBackground(this, ToQColor(kNoticeBack));
     lblMsg_ = new QLabel(TiTle(), this);
     lblMsg_->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg_->setTextFormat(Qt::PlainText);
     lblMsg_->setAlignment(Qt::AlignCenter);
     QFont f = GothicFont(36, false);
     f.setItalic(true);
@@ -137,6 +140,7 @@ frmBootSplash::frmBootSplash() : startMs_(clock().msecs())
     setTextColour(lblMsg_, ToQColor(0xFF0000));
     lblProgress_ = new QLabel(this);
     lblProgress_->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress_->setTextFormat(Qt::PlainText);
     lblProgress_->setFont(GothicFont(11.25, false));
     setTextColour(lblProgress_, QColor(0, 128, 0));
     lblProgress_->setGeometry(TwipsToPxX(120), TwipsToPxY(800), width() - TwipsToPxX(1800), TwipsToPxY(285));
@@ -255,6 +259,7 @@ frmPrgB::frmPrgB()
     progB2_->setGeometry(twipsRect(0, 300, 5670, 345));
     lblName_ = new QLabel(QStringLiteral("ページ名"), this);
     lblName_->setObjectName(QStringLiteral("lblName"));
+    lblName_->setTextFormat(Qt::PlainText);
     lblName_->setFont(GothicFont(9.75, false));
     setTextColour(lblName_, ToQColor(0x404000));
     lblName_->move(TwipsToPxX(150), TwipsToPxY(750));
@@ -339,8 +344,10 @@ frmMsgWait::frmMsgWait(const QString& msg, qint32 waitMs, QWidget* parent)
     setWindowTitle(TiTle());
     setFixedSize(TwipsToPxX(7725), TwipsToPxY(405));
     setBackground(this, ToQColor(0xFFFFE0));
-    lblMsg_ = new QLabel(msg, this);
+    lblMsg_ = new QLabel(this);
     lblMsg_->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg_->setTextFormat(Qt::PlainText);
+    lblMsg_->setText(msg);
     lblMsg_->setFont(GothicFont(18, false));
     lblMsg_->setAlignment(Qt::AlignCenter);
     setTextColour(lblMsg_, ToQColor(0x0080FF));

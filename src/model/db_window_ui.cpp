@@ -32,7 +32,9 @@ frmDbWindow::frmDbWindow(QWidget* parent) : QDialog(parent)
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(460, 560);
 
-    lblDb = new QLabel(QDir::toNativeSeparators(CurrentDbFile()), this);
+    lblDb = new QLabel(this);
+    lblDb->setTextFormat(Qt::PlainText);
+    lblDb->setText(QDir::toNativeSeparators(CurrentDbFile()));
     lblDb->setObjectName(QStringLiteral("lblDb"));
     lblDb->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lstObjects = new QTreeWidget(this);
