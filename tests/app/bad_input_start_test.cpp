@@ -38,14 +38,21 @@ protected:
     }
     ~BadInputStartTest() override
     {
+        endRun();
         setMainWindow(nullptr);
         setAppWindow(nullptr);
+        ClearCommands();
+    }
+    // What the end of the process would let go, so that the same folder
+    // can be started again.
+    void endRun()
+    {
         form.closeRosterWindow();
         UnbindWorkbookEvents();
         ReleaseXlApps();
         CloseAllCn();
         ReleaseAllDbLocks();
-        ClearCommands();
+        gStart = StartupState();
     }
 
     static void putSetting(const QString& file, const char* table, const char* column, const Value& v)
@@ -106,7 +113,7 @@ TEST_F(BadInputStartTest, AStoredSettingOutOfRangeStartsWithOneWarningAndStaysSt
     EXPECT_TRUE(bootLog().contains(QStringLiteral("設定値読込: T_設定値.透明度 = 999"))) << bootLog().toStdString();
 }
 
-TEST_F(BadInputStartTest, ASampleLinkLeadingOutOfTheFolderIsRefusedAndItsTargetStaysUnchanged)
+TEST_F(BadInputStartTest, CommandLineNamesThatAreNoSampleAreRefusedAndNothingOutsideChanges)
 {
     makeProgramFolder(tmp_.path());
     // A workplace database outside the sample folder, reached by a link of
@@ -117,16 +124,37 @@ TEST_F(BadInputStartTest, ASampleLinkLeadingOutOfTheFolderIsRefusedAndItsTargetS
     const QByteArray before = digest(outside);
     const QDateTime touched = QFileInfo(outside).lastModified();
 
-    ScriptedUi ui;
-    ui.allowAnyMsg();
-    ASSERT_EQ(RunStartup(QStringLiteral("evil.mde")), StartupOutcome::Idle);
-    const auto refusals = titled(ui, QStringLiteral("ファイル名"));
-    ASSERT_EQ(refusals.size(), 1u);
-    EXPECT_TRUE(refusals[0].prompt.startsWith(QStringLiteral("evil.mde")));
-    EXPECT_TRUE(refusals[0].prompt.contains(QStringLiteral("フォルダ内のファイル名ではありません")));
-    EXPECT_EQ(gPaths.DbName, QStringLiteral("shift_db.mde"));
-    EXPECT_EQ(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).toText(), QString());
-    CloseAllCn();
+    // The command line, the title of the box that refuses it and what the
+    // box says after the name.
+    struct Case {
+        QString commandLine;
+        QString title;
+        QString says;
+    } cases[] = {
+        {QStringLiteral("evil.mde"), QStringLiteral("ファイル名"), QStringLiteral("フォルダ内のファイル名ではありません")},
+        {QStringLiteral("<h1>BIG<br>TEXT"), QStringLiteral("ファイル無し"), QStringLiteral("は「rezevu」フォルダには存在しません！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine.toStdString());
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ASSERT_EQ(RunStartup(c.commandLine), StartupOutcome::Idle);
+        const auto refusals = titled(ui, c.title);
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(ui.messages().size(), 1u);
+        // The name as it was given, drawn as plain text by the platform's box.
+        EXPECT_TRUE(refusals[0].prompt.startsWith(c.commandLine)) << refusals[0].prompt.toStdString();
+        EXPECT_TRUE(refusals[0].prompt.contains(c.says)) << refusals[0].prompt.toStdString();
+        QMessageBox box;
+        QList<QPushButton*> buttons;
+        QList<int> answers;
+        SetUpMessageBox(box, refusals[0], &buttons, &answers);
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        // The base database stays the current one, also for the next start.
+        EXPECT_EQ(gPaths.DbName, QStringLiteral("shift_db.mde"));
+        EXPECT_EQ(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).toText(), QString());
+        endRun();
+    }
     EXPECT_EQ(digest(outside), before);
     EXPECT_EQ(QFileInfo(outside).lastModified(), touched);
 }
