@@ -92,8 +92,9 @@ public:
         const QString file = QDir(gPaths.DbPath).filePath(gPaths.DbName);
         QStringList lines;
         for (const Note& n : notes_) {
-            if (told.contains(file + u'|' + n.table + u'|' + n.column + u'|' + n.stored)) continue;
-            told.insert(file + u'|' + n.table + u'|' + n.column + u'|' + n.stored);
+            const QString key = file + u'|' + n.table + u'|' + n.column + u'|' + n.stored;
+            if (told.contains(key)) continue;
+            told.insert(key);
             const QString line = QStringLiteral("%1 = %2 は範囲（%3～%4）の外です。%5 を使用します。")
                                      .arg(n.column, n.stored, number(n.range.lo), number(n.range.hi), number(n.used));
             const QString log = QStringLiteral("設定値読込: ") + n.table + u'.' + line;
@@ -363,9 +364,7 @@ void readPrimeSteps()
     RosterModel& m = gModel;
 
     // 1
-    {
-        s.透明度 = whole(k設定値, QStringLiteral("透明度"), kByte);
-    }
+    s.透明度 = whole(k設定値, QStringLiteral("透明度"), kByte);
     s.EXCEL_ZOOM = whole(k設定値, QStringLiteral("EXCEL_ZOOM"), k16);
     s.Sw_時間集計 = sw(k設定値, QStringLiteral("時間集計"));
     if (stopped()) return;
