@@ -6,6 +6,8 @@
 // ever leaves an event handler.
 #pragma once
 
+#include "platform/ui/guarded_slot.h"
+
 #include <QString>
 
 #include <functional>

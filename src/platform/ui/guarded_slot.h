@@ -44,6 +44,8 @@ SlotGuardHooks SetSlotGuardHooks(SlotGuardHooks hooks);
 // Runs fn; an error is shown, logged and recovered from as above. True
 // when fn ended without an error. `where` names the handler in the log.
 bool RunGuarded(const QString& where, const std::function<void()>& fn);
+// The same without a name in the log line.
+inline bool RunGuarded(const std::function<void()>& fn) { return RunGuarded(QString(), fn); }
 
 // "number description" of what a handler threw: the project's error as it
 // is; std::bad_alloc as 7 (out of memory); any other exception as 1004 with
