@@ -13,7 +13,6 @@
 #include "common/state.h"
 #include "maintenance/snapshots.h"
 #include "model/model_state.h"
-#include "model/sheet_appearance.h"
 #include "model/workbook_bridge.h"
 #include "model/workbook_handles.h"
 #include "platform/os/error.h"
@@ -91,15 +90,6 @@ void RegisterCommand(const QString& name, CommandFn fn) { table().insert(name, s
 bool IsCommandWired(const QString& name) { return table().contains(name); }
 
 void ClearCommands() { table().clear(); }
-
-void InstallSlotGuard()
-{
-    SlotGuardHooks h;
-    h.title = [] { return TiTle(); };
-    h.log = [](const QString& line) { LogOut(QStringLiteral("Error ") + line); };
-    h.recover = [] { RestoreIdleWorkbook(); };
-    SetSlotGuardHooks(std::move(h));
-}
 
 bool RunCommand(const QString& name, int index)
 {

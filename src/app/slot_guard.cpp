@@ -1,0 +1,19 @@
+// The program's side of the handlers' guard (platform/ui/guarded_slot.h).
+#include "app/commands.h"
+#include "common/state.h"
+#include "model/sheet_appearance.h"
+#include "platform/ui/guarded_slot.h"
+#include "store/logs.h"
+
+namespace ros {
+
+void InstallSlotGuard()
+{
+    SlotGuardHooks h;
+    h.title = [] { return TiTle(); };
+    h.log = [](const QString& line) { LogOut(QStringLiteral("Error ") + line); };
+    h.recover = [] { RestoreIdleWorkbook(); };
+    SetSlotGuardHooks(std::move(h));
+}
+
+}  // namespace ros
