@@ -9,7 +9,6 @@
 #include "engine/analysis_window_ui.h"
 #include "model/db_window_ui.h"
 #include "platform/os/clock.h"
-#include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "store/password_dialog_ui.h"
 #include "store/sample_chooser_ui.h"
@@ -54,14 +53,14 @@ int main(int argc, char** argv)
     ros::setMainWindow(&mainForm);
     ros::setAppWindow(&mainForm);
 
-    QTimer::singleShot(0, &app, ros::guardedSlot(QStringLiteral("RunStartup"), [&] {
+    QTimer::singleShot(0, &app, [&] {
         const ros::StartupOutcome outcome = ros::RunStartup(args.join(QLatin1Char(' ')));
         if (outcome != ros::StartupOutcome::Idle) return;
         if (quitAfterStart) {
             std::fprintf(stderr, "idle after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
             mainForm.cmd閉じる_Click();
         }
-    }));
+    });
     const int rc = app.exec();
     ros::setMainWindow(nullptr);
     ros::setAppWindow(nullptr);
