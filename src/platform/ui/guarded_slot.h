@@ -47,9 +47,9 @@ bool RunGuarded(const QString& where, const std::function<void()>& fn);
 // The same without a name in the log line.
 inline bool RunGuarded(const std::function<void()>& fn) { return RunGuarded(QString(), fn); }
 
-// "number description" of what a handler threw: the project's error as it
-// is; std::bad_alloc as 7 (out of memory); any other exception as 1004 with
-// its own text.
+// "number description" of what a handler threw (e holds an exception): the
+// project's error as it is; std::bad_alloc as 7 (out of memory); any other
+// exception as 1004 with its own text.
 QString GuardedErrorText(std::exception_ptr e);
 
 // A callable for connect(): calls f with the signal's arguments (as many as
