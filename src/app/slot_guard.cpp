@@ -12,7 +12,12 @@ void InstallSlotGuard()
     SlotGuardHooks h;
     h.title = [] { return TiTle(); };
     h.log = [](const QString& line) { LogOut(QStringLiteral("Error ") + line); };
-    h.recover = [] { RestoreIdleWorkbook(); };
+    // While the start-up or a command's closing steps run (ProcStatus set),
+    // a dialog's handler that fails leaves the state to that sequence, which
+    // puts it back itself at its end.
+    h.recover = [] {
+        if (gApp.ProcStatus.isEmpty()) RestoreIdleWorkbook();
+    };
     SetSlotGuardHooks(std::move(h));
 }
 

@@ -124,5 +124,22 @@ TEST_F(HandlerGuardTest, AFailingHandlerShowsNumberAndDescriptionAndLeavesTheWor
     }
 }
 
+TEST_F(HandlerGuardTest, DuringTheStartUpAFailingDialogLeavesTheStateToTheStartUp)
+{
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    gApp.ProcStatus = QStringLiteral("Booting");
+    frmDbPassWord w;
+    failing_ = QStringLiteral("frmDbPassWord.cmdOK_Click");
+    w.cmdOK->click();
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages().back().prompt, kFailure);
+    // The start-up's own speed mode goes on; its end restores the sheet.
+    EXPECT_TRUE(ExcelSpeedActive());
+    EXPECT_FALSE(xlSheet->protectContents());
+    ExcelSpeedReset();
+    gApp.ProcStatus.clear();
+}
+
 }  // namespace
 }  // namespace ros::test
