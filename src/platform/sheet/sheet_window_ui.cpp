@@ -694,6 +694,7 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
 
     connect(&model_, &SheetModel::editRefused, this, &SheetWindow::refuseEdit);
     connect(selection_, &QItemSelectionModel::currentChanged, this, &SheetWindow::onCurrentChanged);
+    // guarded by onSelectionChanged (the user's selection runs guarded)
     connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { onSelectionChanged(); });
     connect(formulaEdit_, &QLineEdit::returnPressed, this, guardedSlot(book_.name(), [this] {
         if (!shown_) return;
