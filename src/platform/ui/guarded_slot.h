@@ -3,7 +3,8 @@
 // caught here, shown as "number description" in the message box of the UI
 // seam and logged, so no exception ever leaves an event handler.
 //
-//     connect(cmdOK, &QPushButton::clicked, this, guardedSlot("frmX.cmdOK", [this] { cmdOK_Click(); }));
+//     connect(cmdOK, &QPushButton::clicked, this,
+//             guardedSlot(QStringLiteral("frmX.cmdOK_Click"), [this] { cmdOK_Click(); }));
 //
 // This layer knows neither the program's title nor its logs nor the roster
 // sheet: the layers above install them (SetSlotGuardHooks). Without hooks
