@@ -3,6 +3,7 @@
 #include "common/colour_ui.h"
 #include "common/state.h"
 #include "platform/os/clock.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -152,7 +153,8 @@ frmBootSplash::frmBootSplash() : startMs_(clock().msecs())
     dragBy(lblMsg_);
     timer1_ = new QTimer(this);
     timer1_->setInterval(1000);
-    connect(timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(timer1_, &QTimer::timeout, this,
+            guardedSlot(QStringLiteral("frmBootSplash.Timer1_Timer"), [this] { Timer1_Timer(); }));
     timer1_->start();
 }
 
@@ -267,7 +269,8 @@ frmPrgB::frmPrgB()
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel_->setGeometry(twipsRect(4590, 690, 1275, 375));
     cmdCancel_->setStyleSheet(QStringLiteral("background-color: #FFC0FF;"));
-    connect(cmdCancel_, &QPushButton::clicked, this, [] { gFlags.StopFlag = true; });
+    connect(cmdCancel_, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frmPrgB.cmdCancel_Click"), [] { gFlags.StopFlag = true; }));
     for (QWidget* w : {static_cast<QWidget*>(lblName_), static_cast<QWidget*>(progB_), static_cast<QWidget*>(progB2_)})
         dragBy(w);
     setHeightTwips(330);
@@ -362,15 +365,16 @@ frmMsgWait::frmMsgWait(const QString& msg, qint32 waitMs, QWidget* parent)
     cmdStop_ = new QPushButton(QStringLiteral("中止"), this);
     cmdStop_->setObjectName(QStringLiteral("cmd中止"));
     cmdStop_->setGeometry(width() - TwipsToPxX(900), 0, TwipsToPxX(900), height());
-    connect(cmdStop_, &QPushButton::clicked, this, [this] {
+    connect(cmdStop_, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frmMsgWait.cmdStop_Click"), [this] {
         gFlags.StopFlag = true;
         stopped_ = true;
         timer1_->stop();
         accept();
-    });
+    }));
     timer1_ = new QTimer(this);
     timer1_->setInterval(100);
-    connect(timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(timer1_, &QTimer::timeout, this,
+            guardedSlot(QStringLiteral("frmMsgWait.Timer1_Timer"), [this] { Timer1_Timer(); }));
     timer1_->start();
     const QRect s = ScreenRectPx();
     move(s.center() - QPoint(width() / 2, height() / 2));
