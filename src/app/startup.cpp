@@ -457,17 +457,25 @@ bool Sub_mnu作成例の読込(QString& fileName)
         fileName = ChooseSampleDatabase();
         if (fileName.isEmpty()) return false;
     }
-    if (!IsBareFileName(fileName)) {
+    const auto notASample = [&] {
         MsgBox(fileName + kCrLf2 + QStringLiteral("は ") + SampleFolderName() +
                    QStringLiteral(" フォルダ内のファイル名ではありません。\r\nフォルダ名を含まないファイル名を指定して下さい。"),
                btn::OkOnly, QStringLiteral("ファイル名"));
         return false;
-    }
+    };
+    if (!IsBareFileName(fileName)) return notASample();
     const QString folder = QDir(gPaths.MyPath).filePath(SampleFolderName());
     if (!QFileInfo(QDir(folder).filePath(fileName)).isFile()) {
         MsgBox(fileName + QStringLiteral("は「") + SampleFolderName() + QStringLiteral("」フォルダには存在しません！"), btn::OkOnly,
                QStringLiteral("ファイル無し"));
         return false;
+    }
+    // A symbolic link of the folder that leads out of it is no sample: the
+    // file it names is never opened, let alone written.
+    if (!IsFileInsideFolder(folder, fileName)) {
+        LogOut(QStringLiteral("作成例の読込: ") + fileName + QStringLiteral(" は ") + SampleFolderName() +
+               QStringLiteral(" フォルダの外を指しています"));
+        return notASample();
     }
     gStart.SamplePath = folder;
     DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));

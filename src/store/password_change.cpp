@@ -1,5 +1,6 @@
 #include "store/password_change.h"
 
+#include "common/files.h"
 #include "common/state.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -108,9 +109,19 @@ QStringList PasswordChangeFiles()
     samples.setNameFilters({QStringLiteral("*.md?")});
     samples.setFilter(QDir::Files);
     samples.setSorting(QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& fi : samples.entryInfoList()) {
-        const QString f = fi.absoluteFilePath();
-        if (QFileInfo(f) != QFileInfo(files.first())) files << f;
+    // A link leading out of the folder is no sample: its target is never
+    // rekeyed. A file is rekeyed once, under its own name rather than a
+    // link's.
+    const QFileInfoList entries = samples.entryInfoList();
+    QStringList seen{QFileInfo(files.first()).canonicalFilePath()};
+    for (const QFileInfo& fi : entries)
+        if (!fi.isSymLink()) seen << fi.canonicalFilePath();
+    for (const QFileInfo& fi : entries) {
+        if (!IsFileInsideFolder(samples.absolutePath(), fi.fileName())) continue;
+        const QString canonical = fi.canonicalFilePath();
+        if (fi.isSymLink() ? seen.contains(canonical) : canonical == seen.first()) continue;
+        if (fi.isSymLink()) seen << canonical;
+        files << fi.absoluteFilePath();
     }
     return files;
 }
