@@ -4,7 +4,6 @@
 #include "platform/os/error.h"
 
 #include "platform/db/connection.h"
-#include "store/logs.h"
 #include "support/faulty_vfs.h"
 #include "support/fixture.h"
 
@@ -217,7 +216,7 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         writeDb(bk(QStringLiteral("shift_db_20240130_0900.mde")), QStringLiteral("older"), kT0.addDays(-2));
         writeDb(bk(QStringLiteral("shift_db_20240131_0900.mde")), QStringLiteral("old"), kT0.addDays(-1));
         writeDb(db(), QStringLiteral("database"), kT0);
-        QFile::remove(QDir(LogFolder()).filePath(QStringLiteral("log.txt")));
+        QFile::remove(path("log/log.txt"));
         BackupOnStartResult r;
         {
             // Only the copy's writes go wrong; the database reads as usual.
@@ -229,7 +228,7 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         EXPECT_FALSE(r.copyError.isEmpty());
         EXPECT_EQ(r.pruned, 0);
         EXPECT_EQ(copies(), (QStringList{QStringLiteral("shift_db_20240130_0900.mde"), QStringLiteral("shift_db_20240131_0900.mde")}));
-        QFile log(QDir(LogFolder()).filePath(QStringLiteral("log.txt")));
+        QFile log(path("log/log.txt"));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.logged)));
         EXPECT_EQ(markerOf(db()), QStringLiteral("database"));
