@@ -38,30 +38,40 @@ int PruneBackups(const QString& folder, long keep)
 QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, const QDateTime& fileTime)
 {
     CloseAllCn();
-    QString failure;
+    // Written beside the target under a name no search counts, and put in
+    // place only once it reads back whole: a failed copy replaces nothing.
+    const QString part = target + QStringLiteral(".part");
     {
         db::Connection cn;
         const db::OpenResult r = cn.open(dbFile, key);
         if (!r.ok()) return OpenError(r).text();
         try {
-            cn.backupTo(target, key);
+            cn.backupTo(part, key);
         } catch (const RosError& e) {
             return e.text();
         }
     }
-    // The copy must open and read whole, or it is no generation at all.
+    QString failure;
     {
         db::Connection check;
-        const db::OpenResult r = check.open(target, key);
+        const db::OpenResult r = check.open(part, key);
         failure = r.ok() ? check.quickCheck() : OpenError(r).text();
     }
     if (!failure.isEmpty()) {
-        QFile::remove(target);
+        QFile::remove(part);
         return QStringLiteral("整合性の検査に失敗したため削除しました: ") + failure.section(QLatin1Char('\n'), 0, 0);
     }
     if (fileTime.isValid()) {
-        QFile f(target);
+        QFile f(part);
         if (f.open(QIODevice::ReadWrite)) f.setFileTime(fileTime, QFileDevice::FileModificationTime);
+    }
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        QFile::remove(part);
+        return FileErrorText(err::PermissionDenied) + u' ' + QDir::toNativeSeparators(target);
+    }
+    if (!QFile::rename(part, target)) {
+        QFile::remove(part);
+        return FileErrorText(err::PermissionDenied) + u' ' + QDir::toNativeSeparators(target);
     }
     return QString();
 }

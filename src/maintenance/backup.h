@@ -31,10 +31,12 @@ struct BackupOnStartResult {
     int pruned = 0;      // copies deleted by the pruning
 };
 
-// Copy dbFile to target (replaced) through the online backup, keyed with
-// key, check the copy and give it fileTime (when valid). Empty on success,
-// else the reason ("number description"); a copy that fails its check is
-// deleted. The program's connections are closed first.
+// Copy dbFile to target through the online backup, keyed with key, check
+// the copy and give it fileTime (when valid); the copy is written beside
+// the target and replaces it only once it reads back whole. Empty on
+// success, else the reason ("number description"); a copy that fails its
+// check is deleted and an earlier target stays. The program's connections
+// are closed first.
 QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, const QDateTime& fileTime);
 
 // The start-up backup of the current database (DbPath/DbName), named

@@ -214,7 +214,8 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         QDir().mkpath(BackupFolder());
         writeFile(BackupSettingsPath(), "最大世代数 = 2\r\n", kT0);
         writeDb(bk(QStringLiteral("shift_db_20240130_0900.mde")), QStringLiteral("older"), kT0.addDays(-2));
-        writeDb(bk(QStringLiteral("shift_db_20240131_0900.mde")), QStringLiteral("old"), kT0.addDays(-1));
+        // Named as the new copy will be: a failed copy must not replace it.
+        writeDb(bk(QStringLiteral("shift_db_20240201_0830.mde")), QStringLiteral("old"), kT0.addDays(-1));
         writeDb(db(), QStringLiteral("database"), kT0);
         QFile::remove(path("log/log.txt"));
         BackupOnStartResult r;
@@ -227,7 +228,9 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         EXPECT_TRUE(r.copied.isEmpty());
         EXPECT_FALSE(r.copyError.isEmpty());
         EXPECT_EQ(r.pruned, 0);
-        EXPECT_EQ(copies(), (QStringList{QStringLiteral("shift_db_20240130_0900.mde"), QStringLiteral("shift_db_20240131_0900.mde")}));
+        EXPECT_EQ(copies(), (QStringList{QStringLiteral("shift_db_20240130_0900.mde"), QStringLiteral("shift_db_20240201_0830.mde")}));
+        EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830.mde"))), QStringLiteral("old"));
+        EXPECT_EQ(QDir(BackupFolder()).entryList(QDir::Files).size(), 3);  // the two and 設定.txt: nothing half written
         QFile log(path("log/log.txt"));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.logged)));
