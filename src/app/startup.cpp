@@ -82,8 +82,9 @@ void endLogs(const QString& why)
     const bool refused = LogsHeld();
     if (refused) DropHeldLogs();
     if (why.isEmpty()) return;
-    LogOut((refused ? QStringLiteral("起動中止: ") : QStringLiteral("起動エラー: ")) + QString(why).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    if (!refused) LogBoot(QStringLiteral("起動エラー: ") + QString(why).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    const QString line = QString(why).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    LogOut((refused ? QStringLiteral("起動中止: ") : QStringLiteral("起動エラー: ")) + line);
+    if (!refused) LogBoot(QStringLiteral("起動エラー: ") + line);
 }
 
 void fatalExit(bool boxShown, const QString& error)
@@ -158,7 +159,8 @@ void testOpenBaseDatabase()
         if (r.status == db::OpenStatus::Damaged)
             reason = QStringLiteral("データベースが壊れています（整合性の検査に失敗しました）。\r\n") + r.message.section(QLatin1Char('\n'), 0, 2) +
                      kCrLf2 + newestBackupLine();
-        LogOut(QStringLiteral("ログインエラー: ") + QDir::toNativeSeparators(file) + QStringLiteral(" ") + QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        LogOut(QStringLiteral("ログインエラー: ") + QDir::toNativeSeparators(file) + QStringLiteral(" ") +
+               QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         MsgBox(reason + kCrLf2 + QStringLiteral("データベース: ") + kCrLf2 + QStringLiteral(" ") +
                    QDir::toNativeSeparators(file) + kCrLf2 + QStringLiteral("を開けませんでした。\r\n") + TiTle() +
                    QStringLiteral("を一旦終了します。"),

@@ -216,7 +216,9 @@ bool ChkUsingDb(const QString& file)
     case DbLockInfo::Kind::Orphan:
     case DbLockInfo::Kind::OtherHost:
         if (!askToRemove(file, info)) return true;
-        removeLockFile(info, QStringLiteral("確認の上、%1 のプロセス %2 のロック").arg(info.host.isEmpty() ? QSysInfo::machineHostName() : info.host).arg(info.pid));
+        removeLockFile(info, QStringLiteral("確認の上、%1 のプロセス %2 のロック")
+                                 .arg(info.host.isEmpty() ? QSysInfo::machineHostName() : info.host)
+                                 .arg(info.pid));
         break;
     }
     // Two programs starting together: only one of them takes the lock.
