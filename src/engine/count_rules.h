@@ -2,9 +2,11 @@
 // the repairs: upper count (回数上限), per-member lower counts (回数下限 and
 // the setting 個人条件_勤務回数下限), the flexible-staff conditions of the
 // three settings 個人条件_フレックス要員_0..2 and the priority groups of the
-// shift kinds (優先GRP). The setting texts are those of gSettings, which
-// every condition load refreshes; the flexible-staff tables are parsed
-// again only when their text changed.
+// shift kinds (優先GRP). The setting texts are those of the problem's
+// settings (gSettings for the old forms), which every condition load
+// refreshes; the flexible-staff conditions and the priority groups are
+// compiled with the rule tables, again whenever a flexible-staff text
+// changed.
 #pragma once
 
 #include "platform/os/array2.h"
@@ -13,6 +15,19 @@
 #include <QtGlobal>
 
 namespace ros {
+
+struct Problem;
+struct Roster;
+
+// On an explicit problem and roster (problem.h); the flexible-staff and
+// priority rules read the tables compiled into the problem. The forms
+// further down run on the loaded model.
+bool 回数上限超過判定(const Problem& p, const Roster& r, int m, qint32 s, int x);
+int メンバー勤務回数_除外日(const Problem& p, const Roster& r, int m, qint32 s, int x);
+int メンバー勤務回数(const Problem& p, const Roster& r, int m, qint32 s);
+int 勤務回数下限取得(const Problem& p, qint32 s, qint32 id);
+bool フレックス違反判定(const Problem& p, const Roster& r, int d, int a, int b);
+bool 優先割当違反判定(const Problem& p, const Roster& r, int d, int a, int b);
 
 // The 8 x 32 table of one flexible-staff condition: (attribute 0..7,
 // day index 0..31), missing cells empty.

@@ -1,0 +1,37 @@
+#include "model/problem.h"
+
+#include "common/state.h"
+#include "model/model_state.h"
+#include "model/roster.h"
+#include "model/rule_tables.h"
+
+namespace ros {
+
+Problem BuildProblem()
+{
+    // The rule tables are compiled afresh, so nothing a window changed in
+    // the model without telling the rule tables can leave them stale.
+    Problem p = LoadedProblem();
+    p.rules = CompileRuleTables();
+    return p;
+}
+
+const Problem& CurrentProblem()
+{
+    RosterModel& m = gModel;
+    m.Sw_初期値使用 = gFlags.Sw_初期値使用;
+    if (RuleTablesStale(m.rules, m)) PrepareRuleTables();
+    return m;
+}
+
+Roster& CurrentRoster() { return gModel; }
+
+const Problem& LoadedProblem()
+{
+    gModel.Sw_初期値使用 = gFlags.Sw_初期値使用;
+    return gModel;
+}
+
+void Publish(const Roster& roster) { static_cast<Roster&>(gModel) = roster; }
+
+}  // namespace ros
