@@ -4,6 +4,9 @@
 #include "model/count_limits.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "model/shift_kinds.h"
 #include "support/scripted_ui.h"
@@ -230,22 +233,36 @@ TEST_F(SwapCheckTest, EachRuleRefusesWithItsCodeAndSide)
     EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(SwapCheckTest, ExchangeAndUndoKeepTalliesInStep)
+TEST_F(SwapCheckTest, TriedExchangesKeepTalliesAsAFullRecountWould)
 {
     reset();
     gSettings.連続勤務日数上限 = 2;
+    gModel.Holiday_Flag.assign(33, 0);
+    gModel.Holiday_Flag[10] = 1;
     putRun(A, 8, 9, 日);
     put(B, 10, 夜);
+    put(B, 20, 半);
+    put(3, 10, 半);
     RecountStatistics();
     PrepareRuleTables();
-    const std::vector<float> daySum = gModel.Member_DaySum;
-    勤務入替(A, B, 10);
+    const Problem problem = BuildProblem();
+    Roster roster = CurrentRoster();
+    RunContext ctx = RunContextFromGlobals();
+    const Roster start = roster;
     qint32 reason = 0;
-    ASSERT_EQ(入替可否判定(QStringLiteral("勤務日数判定要"), 10, A, B, reason), -1);
+
+    EXPECT_FALSE(TrySwap(problem, roster, ctx, SwapMode::DayCounts, 10, A, B, reason));
     EXPECT_EQ(reason, 50 + onA) << "A would work three days running";
-    勤務入替(A, B, 10);
-    EXPECT_EQ(gModel.Time_Table(B, 10), 夜);
-    EXPECT_EQ(gModel.Member_DaySum, daySum);
+    EXPECT_TRUE(roster == start) << "a refused exchange leaves cells and tallies as they were";
+
+    EXPECT_TRUE(TrySwap(problem, roster, ctx, SwapMode::DayCounts, 10, B, 3, reason));
+    EXPECT_EQ(reason, 0);
+    EXPECT_EQ(roster.Time_Table(B, 10), 半);
+    EXPECT_EQ(roster.Time_Table(3, 10), 夜);
+    Roster recounted = roster;
+    RecountStatistics(problem, recounted);
+    EXPECT_TRUE(roster == recounted) << "the two members' tallies as a full recount gives them";
+    EXPECT_TRUE(gModel.Time_Table == start.Time_Table) << "the loaded model is not touched";
 }
 
 TEST_F(SwapCheckTest, ReasonNamesAndSides)
