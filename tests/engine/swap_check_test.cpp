@@ -1,6 +1,8 @@
 #include "engine/swap_check.h"
 
+#include "engine/candidate_table.h"
 #include "engine/day_counting.h"
+#include "engine/scans.h"
 #include "model/count_limits.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
@@ -299,6 +301,52 @@ TEST_F(SwapCheckTest, ReasonNamesAndSides)
         EXPECT_EQ(first, c.first);
     }
     static_assert(理由コード作成(10, 3, 7) == 7 * 1000000 + 3 * 1000 + 10);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+using namespace kind;
+
+// A 31-day month with the most members the model holds: the last day and
+// the last rows read nothing outside the arrays, and the column after the
+// period (spare in Time_Table, missing in Reserve_Table) reads empty.
+class FullMonthTest : public RulesFixture {
+protected:
+    FullMonthTest() : RulesFixture(150)
+    {
+        SetPeriod(2027, 1, 1, 1);
+        作業配列初期化();
+        AllocateReserveTables();
+        集計配列再定義();
+        PrepareRuleTables();
+    }
+};
+
+TEST_F(FullMonthTest, LastDayAndLastRows)
+{
+    ASSERT_EQ(gModel.Day_Cnt, 31);
+    forbidNext(夜, 日);
+    for (int m = 1; m <= 150; ++m) put(m, 32, 日);  // beyond the period: never read
+    put(149, 31, 夜);
+    put(150, 31, 日);
+    RecountStatistics();
+    PrepareRuleTables();
+    qint32 reason = -1;
+    EXPECT_EQ(入替可否判定(QStringLiteral("勤務日数判定要"), 31, 149, 150, reason), 0);
+    EXPECT_EQ(reason, 0);
+
+    Array2<qint32> t(151, 7);
+    for (int k = 1; k <= 150; ++k) t(k, 1) = 151 - k;
+    BuildCandidateTable(t, 150, 31, 夜);
+    EXPECT_EQ(t(1, 5) - t(1, 4), 1000) << "member 150: a rest run at the limit 0, no look-ahead on the last day";
+
+    int to = -1, from = -1;
+    EXPECT_EQ(RuleViolationScan(to, from), QString());
+    EXPECT_EQ(to, 31);
 }
 
 }  // namespace
