@@ -3,6 +3,7 @@
 // assignment, and reaches the process-wide model only through Publish.
 #include "model/problem.h"
 
+#include "common/random_series.h"
 #include "engine/count_rules.h"
 #include "engine/day_counting.h"
 #include "model/assignment_check.h"
@@ -10,7 +11,10 @@
 #include "model/judge_script.h"
 #include "model/roster.h"
 #include "model/run_context.h"
+#include "platform/os/rnd.h"
 #include "rules_fixture.h"
+
+#include <algorithm>
 
 namespace ros::test {
 namespace {
@@ -207,6 +211,27 @@ TEST_F(EngineStateTest, CompiledFlexibleStaffAndPriorityRulesFollowTheirSources)
     EXPECT_TRUE(優先割当違反判定(withPriority, r, 10, 1, 2)) << "the outsider (row 2) holds group 1's night";
     r.Time_Table(3, 10) = 夜;
     EXPECT_FALSE(優先割当違反判定(withPriority, r, 10, 1, 3)) << "both in group 1";
+}
+
+TEST_F(EngineStateTest, ContextSeriesDrawsAsTheProcessSeries)
+{
+    // A repeatable series: the context's own generator, restarted the same
+    // way, mixes exactly as the process's series does.
+    gRun.乱数系列 = -5;
+    RandomizeSeries();
+    std::vector<qint16> process;
+    RandomPermutation16(process, 20);
+
+    VbRandom own;
+    own.rnd(-5.0f);
+    RunContext ctx = RunContextFromGlobals();
+    ctx.random = &own;
+    std::vector<qint16> mine;
+    RandomPermutation16(ctx, mine, 20);
+    EXPECT_EQ(mine, process);
+    std::vector<qint16> sorted(mine.begin() + 1, mine.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(sorted[static_cast<size_t>(i)], i + 1);
 }
 
 }  // namespace
