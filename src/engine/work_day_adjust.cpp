@@ -1,0 +1,277 @@
+#include "engine/work_day_adjust.h"
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "common/workbook_display.h"
+#include "engine/day_counting.h"
+#include "engine/pass_support.h"
+#include "engine/swap_check.h"
+#include "model/assignment_check.h"
+#include "model/count_limits.h"
+#include "model/creation_conditions.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/roster_transfer.h"
+#include "model/rule_tables.h"
+#include "model/run_context.h"
+#include "model/value_utils.h"
+#include "platform/os/vb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ros {
+
+namespace {
+
+inline float at(const std::vector<float>& v, int i)
+{
+    return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : 0.0f;
+}
+
+inline bool isHoliday(const Problem& p, int d)
+{
+    return d >= 0 && static_cast<size_t>(d) < p.Holiday_Flag.size() && p.Holiday_Flag[static_cast<size_t>(d)] != 0;
+}
+
+// The weekdays (and, with an eighth 1, the ordinary days) the automatic
+// adjustment leaves alone.
+bool excludedDay(const Problem& p, int d)
+{
+    const QString& mask = p.settings.自動調整除外曜日;
+    const int w = d >= 0 && d < 34 ? p.rules.weekday[static_cast<size_t>(d)] : 0;
+    if (w >= 1 && w <= mask.size() && mask.at(w - 1) == QLatin1Char('1')) return true;
+    if (mask.size() >= 8 && mask.at(7) == QLatin1Char('1')) return !isHoliday(p, d);
+    return false;
+}
+
+void buildDays(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out)
+{
+    const int first = std::max(1, p.StartIdx);
+    const int n = std::clamp(p.Day_Cnt - first + 1, 0, 31);
+    out.n = n;
+    for (int i = 1; i <= n; ++i) out.day[static_cast<size_t>(i)] = first + i - 1;
+    for (int k = 0; k < 3 * n; ++k) {
+        const int x = static_cast<int>(std::floor(static_cast<float>(n) * c.rnd(c.乱数系列))) + 1;
+        const int y = static_cast<int>(std::floor(static_cast<float>(n) * c.rnd(c.乱数系列))) + 1;
+        std::swap(out.day[static_cast<size_t>(x)], out.day[static_cast<size_t>(y)]);
+    }
+    for (int i = 1; i <= n; ++i) {
+        const int d = out.day[static_cast<size_t>(i)];
+        int working = 0;
+        for (int m = 1; m <= p.Mem_Cnt; ++m)
+            if (isWork(p.rules, r.Time_Table.get(m, d, 0))) ++working;
+        out.surplus[static_cast<size_t>(i)] = working - p.Require_Table.get(0, d, 0);
+    }
+    // Stable: neighbours change places only when strictly out of order.
+    for (int i = 2; i <= n; ++i)
+        for (int j = i; j > 1 && out.surplus[static_cast<size_t>(j)] < out.surplus[static_cast<size_t>(j - 1)]; --j) {
+            std::swap(out.surplus[static_cast<size_t>(j)], out.surplus[static_cast<size_t>(j - 1)]);
+            std::swap(out.day[static_cast<size_t>(j)], out.day[static_cast<size_t>(j - 1)]);
+        }
+}
+
+// The placement tests a..e for member i, shift s, day d.
+bool mayPlace(const Problem& p, Roster& r, RunContext& c, int i, qint32 s, int d, bool avoidSingles, bool firstPass,
+              QString& why)
+{
+    const RosterSettings& st = p.settings;
+    if (r.Time_Table.get(i, d, -1) != 0) return false;
+    {
+        r.Time_Table(i, d) = s;
+        const bool refused = (isHoliday(p, d) && (st.Sw_休日対象外 || st.Sw_平日勤務集中)) ||
+                             週間勤務日数判定(p, r, c, i, d) == -1 || excludedDay(p, d);
+        r.Time_Table(i, d) = 0;
+        if (refused) return false;
+    }
+    if (不可理由(p, r, c, s, d, i, p.Day_Cnt, why) != 0) return false;
+    if (avoidSingles && isWork(p.rules, s) && SingleDayRisk(p, r, i, d)) return false;
+    if (firstPass && st.連続休み日数上限 != 0 && RestRunLength(p, r, i, d) <= st.連続休み日数上限) return false;
+    return true;
+}
+
+}  // namespace
+
+float RemainingWorkDays(const Problem& p, const Roster& r, int m)
+{
+    const float planned = at(p.Member_PlanDays, m);
+    if (planned == static_cast<float>(p.Day_Cnt)) return 0;
+    return planned - at(r.Member_DaySum, m);
+}
+
+float RemainingWorkDays(int m) { return RemainingWorkDays(CurrentProblem(), CurrentRoster(), m); }
+
+int CandidateDayList(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out)
+{
+    buildDays(p, r, c, out);
+    return out.n;
+}
+
+int CandidateDayList(Array2<qint32>& table)
+{
+    CandidateDays days;
+    {
+        RunScope scope;
+        buildDays(CurrentProblem(), CurrentRoster(), scope.ctx(), days);
+    }
+    if (table.rowUpper() < days.n || table.colUpper() < 2) table.redim(std::max(days.n, 1), 2);
+    for (int i = 1; i <= days.n; ++i) {
+        table(i, 1) = days.day[static_cast<size_t>(i)];
+        table(i, 2) = days.surplus[static_cast<size_t>(i)];
+    }
+    return days.n;
+}
+
+int CandidateDayAt(const Problem& p, const Roster& r, RunContext& c, int k)
+{
+    CandidateDays days;
+    buildDays(p, r, c, days);
+    if (k < 1 || k > days.n) return -1;
+    return days.day[static_cast<size_t>(k)];
+}
+
+int CandidateDayAt(int k)
+{
+    RunScope scope;
+    return CandidateDayAt(CurrentProblem(), CurrentRoster(), scope.ctx(), k);
+}
+
+bool SingleDayRisk(const Problem& p, const Roster& r, int m, int d)
+{
+    return WorkRunBefore(p, r, m, d) == 1 || WorkRunAfter(p, r, m, d) == 1 || RestRunLength(p, r, m, d) == 1;
+}
+
+bool SingleDayRisk(int m, int d) { return SingleDayRisk(CurrentProblem(), CurrentRoster(), m, d); }
+
+int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
+                   PassProgress* progress)
+{
+    if (!p.settings.Sw_勤務日数調整 || c.StopFlag) return 0;
+    const QString caption = QStringLiteral("勤務日数調整中・・");
+    if (progress) {
+        progress->message(caption);
+        progress->range(0, std::max(1, p.Mem_Cnt));
+    }
+    YieldToEvents(c);
+    const bool notices = p.settings.経過表示 >= 1;
+    if (notices) DspSplashMsg(QStringLiteral("勤務日数調整中"));
+    if (kinds.size() <= 1) return 0;
+
+    QString why;
+    const QString total = QStringLiteral("/") + QString::number(p.Mem_Cnt);
+    CandidateDays days;
+    for (int pass = 1; pass <= 2 && !c.StopFlag; ++pass) {
+        for (int i = 1; i <= p.Mem_Cnt && !c.StopFlag; ++i) {
+            const QString head = pass == 1 ? caption : QStringLiteral("勤務日数・・残調整中・・");
+            if (pass == 1 && progress) progress->value(i);
+            if (notices) DspSplashMsg(head + PadLeftB(QString::number(i), 2) + total);
+            if (pass == 2 && progress) progress->value(i);
+            for (size_t e = 1; e < kinds.size(); ++e) {
+                const qint32 s = kinds[e];
+                // Each day is tried once for this member and kind; the order
+                // is rebuilt after every placement, and a day refused stays
+                // refused (so a new shuffle cannot hide a day never tried).
+                quint64 tried = 0;
+                bool fresh = false;
+                int k = 1;
+                while (RemainingWorkDays(p, r, i) > 0) {
+                    if (!fresh) {
+                        buildDays(p, r, c, days);
+                        fresh = true;
+                        k = 1;
+                    }
+                    while (k <= days.n && ((tried >> days.day[static_cast<size_t>(k)]) & 1u) != 0) ++k;
+                    if (k > days.n) break;
+                    const int d = days.day[static_cast<size_t>(k)];
+                    tried |= quint64(1) << d;
+                    if (mayPlace(p, r, c, i, s, d, avoidSingles, pass == 1, why)) {
+                        r.Time_Table(i, d) = s;
+                        TallyCell(p, r, i, s, d, 1);
+                        fresh = false;
+                    }
+                }
+                YieldToEvents(c);
+                if (c.StopFlag) break;
+            }
+        }
+    }
+    if (notices) DspSplashMsg(QString());
+    QString text;
+    return static_cast<int>(WorkDayDeviationReport(p, r, text));
+}
+
+int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress)
+{
+    RunScope scope;
+    return AdjustWorkDays(CurrentProblem(), CurrentRoster(), scope.ctx(), avoidSingles, kinds, progress);
+}
+
+int AdjustWorkDays(bool avoidSingles)
+{
+    if (!gSettings.Sw_勤務日数調整 || gFlags.StopFlag) return 0;
+    const int result = AdjustWorkDays(avoidSingles, 割当勤務リスト作成(), nullptr);
+    WriteRosterRange();
+    return result;
+}
+
+void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& c, Array2<qint32>& table)
+{
+    const int n = p.Mem_Cnt;
+    if (table.rowUpper() < n || table.colUpper() < 2) table.redim(std::max(n, 1), 2);
+    for (int m = 1; m <= n; ++m) {
+        table(m, 1) = m;
+        table(m, 2) = vb::CInt(static_cast<double>(PlannedDaysOf(p, c, m) - at(r.Member_DaySum, m)));
+    }
+    // Descending, stable.
+    for (int i = 2; i <= n; ++i)
+        for (int j = i; j > 1 && table(j, 2) > table(j - 1, 2); --j) {
+            std::swap(table(j, 1), table(j - 1, 1));
+            std::swap(table(j, 2), table(j - 1, 2));
+        }
+}
+
+void 勤務日数過不足一覧(Array2<qint32>& table)
+{
+    RunScope scope;
+    勤務日数過不足一覧(CurrentProblem(), CurrentRoster(), scope.ctx(), table);
+}
+
+bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qint32>& table, void (*kept)(int, int, int))
+{
+    bool result = false;
+    const int n = p.Mem_Cnt;
+    qint32 reason = 0;
+    for (int k = 1; k <= n - 1; ++k) {
+        for (int d = p.StartIdx; d <= p.Day_Cnt && !c.StopFlag; ++d) {
+            勤務日数過不足一覧(p, r, c, table);
+            if (std::abs(table(1, 2) - table(n, 2)) <= 1) break;
+            const int a = table(1, 1);
+            const int j = n - k + 1;
+            const int b = table(j, 1);
+            if (table(1, 2) - table(j, 2) < 1) return result;
+            if (r.Time_Table.get(a, d, -1) == 0 && r.Time_Table.get(b, d, 0) != 0 &&
+                TrySwap(p, r, c, SwapMode::DayCounts, d, a, b, reason)) {
+                if (kept) kept(a, b, d);
+                result = true;
+            }
+        }
+    }
+    return result;
+}
+
+bool 勤務日数平準化(bool restoreDisplay)
+{
+    Cal(false, false, false);
+    Array2<qint32> table(std::max(gModel.Mem_Cnt, 1), 2);
+    bool result = false;
+    {
+        RunScope scope;
+        result = 勤務日数平準化(CurrentProblem(), CurrentRoster(), scope.ctx(), table, &UpdateSwappedCells);
+    }
+    if (restoreDisplay) Cal(true, true, false);
+    return result;
+}
+
+}  // namespace ros
