@@ -249,7 +249,8 @@ void LoadKinsiPattern(GridData& g, PatternLoadReport& report)
             continue;
         }
         for (int k = 1; k <= cnt; ++k) {
-            const qint32 mask = numberOf(rs.cell(i, k + 1));
+            const int dc = rs.fieldIndex(QStringLiteral("d%1").arg(k));
+            const qint32 mask = dc >= 0 ? numberOf(rs.cell(i, dc)) : 0;
             const QString t = PatternDayText(mask, true);
             g.setTextMatrix(r, k, t);
             if (t == kMixed) g_kinsiMixed[{r, k}] = mask;
@@ -328,7 +329,6 @@ qint32 dayMask(const QString& t, int r, int k, bool forbidden)
 void WriteKinsiPattern(db::Connection& cn, const GridData& g)
 {
     cn.execute(QStringLiteral("DELETE FROM \"T_KinsiPattern\""));
-    const auto cols = cn.columns(QStringLiteral("T_KinsiPattern"));
     for (int r = 1; r <= kKinsiRows && r < g.Rows(); ++r) {
         if (g.TextMatrix(r, 1).isEmpty()) continue;
         QStringList names{QStringLiteral("No")};
@@ -337,7 +337,7 @@ void WriteKinsiPattern(db::Connection& cn, const GridData& g)
         for (int k = 1; k <= 7; ++k) {
             const QString t = g.TextMatrix(r, k);
             if (t.isEmpty()) break;
-            names << cols[static_cast<size_t>(k + 1)].name;
+            names << QStringLiteral("d%1").arg(k);
             p.push_back(Value(dayMask(t, r, k, true)));
             cnt = k;
         }

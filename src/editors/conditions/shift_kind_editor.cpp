@@ -20,6 +20,16 @@ const QString kKindKey = QStringLiteral("勤務種別");
 const QString kRuleKey = QStringLiteral("勤務条件");
 }  // namespace
 
+ShiftKindEditor::ShiftKindEditor()
+    : own_(std::make_unique<OwnGrids>()), kinds(own_->kinds), dayBefore(own_->dayBefore), kinsi(own_->kinsi), hissu(own_->hissu)
+{
+}
+
+ShiftKindEditor::ShiftKindEditor(GridData& kindGrid, GridData& dayBeforeGrid, GridData& kinsiGrid, GridData& hissuGrid)
+    : kinds(kindGrid), dayBefore(dayBeforeGrid), kinsi(kinsiGrid), hissu(hissuGrid)
+{
+}
+
 void ShiftKindEditor::loadRuleGrids()
 {
     BuildDayBeforeGrid(dayBefore);

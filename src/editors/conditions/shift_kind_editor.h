@@ -9,14 +9,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace ros {
 
 class ShiftKindEditor {
+    struct OwnGrids {
+        GridData kinds, dayBefore, kinsi, hissu;
+    };
+    std::unique_ptr<OwnGrids> own_;
+
 public:
-    GridData kinds;      // flx勤務種別表
-    GridData dayBefore;  // flx連続勤務禁止表
-    GridData kinsi;      // flx連続勤務禁止パターン
-    GridData hissu;      // flx連続勤務必須パターン
+    // With grids of its own (tests, the web-site generator) or on the
+    // grids a window shows.
+    ShiftKindEditor();
+    ShiftKindEditor(GridData& kindGrid, GridData& dayBeforeGrid, GridData& kinsiGrid, GridData& hissuGrid);
+    ShiftKindEditor(const ShiftKindEditor&) = delete;
+    ShiftKindEditor& operator=(const ShiftKindEditor&) = delete;
+
+    GridData& kinds;      // flx勤務種別表
+    GridData& dayBefore;  // flx連続勤務禁止表
+    GridData& kinsi;      // flx連続勤務禁止パターン
+    GridData& hissu;      // flx連続勤務必須パターン
     bool skipHoliday = false;  // chkSkipHoliday
 
     int tab = 1;          // selected tab (1 or 2)

@@ -308,6 +308,9 @@ bool Input勤務種別表(GridData& g, int c, int dayCount, int unit)
         g.setTextMatrix(r, c, v);
         return true;
     }
+    // The other dialogs write into the current cell: the cell of the
+    // column chosen, so a value never lands in another column.
+    if (g.Col() != c) g.setCol(c);
     if (c == kcol::区分) return list({QStringLiteral("半"), QStringLiteral("休")});
     if (IsKindTimeColumn(c)) {
         gDialog.InputList = cur + (IsKindEndColumn(c) ? QStringLiteral("\t0\t47\t1\t0\t55\t5") : QStringLiteral("\t0\t23\t1\t0\t55\t5"));

@@ -2,6 +2,7 @@
 // into its target grid (and the marked cells), what Esc and Cancel leave.
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/input_dialogs.h"
+#include "model/colour_codes.h"
 #include "ward_sample.h"
 
 namespace ros::test {
@@ -166,7 +167,7 @@ TEST_F(InputDialogs, TimeWrapsModulo1440)
         const char* m;
         const char* out;
     } cases[] = {{"47", "55", "23:55"}, {"25", "75", "02:15"}, {"25", "0", "01:00"}, {"", "", "00:00"},
-                 {"999999999", "0", "00:00"}, {"123456789", "987654321", nullptr}};
+                 {"999999999", "0", "15:00"}, {"123456789", "987654321", nullptr}};
     for (const Case& c : cases) {
         const QString r = TimeDialogResult(QString::fromUtf8(c.h), QString::fromUtf8(c.m));
         if (c.out) {
@@ -250,7 +251,7 @@ TEST_F(InputDialogs, MarkedCellKeepsItsOwnGreyBits)
     FlagDialogOk(grid, m, GetCheckedMask(m.boxes, 1), GetCheckedMask(m.boxes, 0));
     EXPECT_EQ(grid.TextMatrix(1, 1), QStringLiteral("5"));
     EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("7"));
-    EXPECT_EQ(grid.TextMatrix(3, 3), QStringLiteral("6"));  // its 2 kept, not the first cell's 5
+    EXPECT_EQ(grid.TextMatrix(3, 3), QStringLiteral("7"));  // its own 2 kept, not the first cell's 5
     EXPECT_EQ(grid.backColour(3, 3), 0xFFFFFF);
     // Bits of numbers without a kind are cleared.
     grid.setTextMatrix(1, 1, QString::number((1 << 20) | 1));

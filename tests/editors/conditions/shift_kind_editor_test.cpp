@@ -152,13 +152,13 @@ TEST_F(ShiftKindWindow, ClosingAsksAndLeavesFlagsAndKeys)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChangeFlagsClear();
-        ed = ShiftKindEditor();
-        open();
+        ShiftKindEditor ed;
+        ed.load();
         ScriptedUi ui;
         if (c.edit) {
             ed.kinds.setRow(2);
             ed.kinds.setCol(kcol::メモ);
-            ed.kinds.setText(QStringLiteral("メモ"));
+            ed.kinds.setText(QString::fromUtf8(c.name));  // the database keeps earlier cases' saves
             ed.deleteKindCell(kcol::間隔);  // a key edit: SubDataChanged 1, DataChanged -1
         }
         if (c.save) {
@@ -213,8 +213,9 @@ TEST_F(ShiftKindWindow, ValidationOfCountsAndRequiredPairs)
         ScriptedUi ui;
         if (c.message) ui.answerMsg(answer::Ok, QString::fromUtf8(c.message));
         EXPECT_EQ(ed.Check勤務種別入力(), c.passes);
-        if (!c.passes && QString::fromUtf8(c.message).startsWith(QLatin1Char('['))) EXPECT_EQ(ed.kinds.Col(), kcol::回数上限);
-        if (!c.passes && !QString::fromUtf8(c.message).startsWith(QLatin1Char('['))) {
+        if (!c.passes && QString::fromUtf8(c.message).startsWith(QLatin1Char('['))) {
+            EXPECT_EQ(ed.kinds.Col(), kcol::回数上限);
+        } else if (!c.passes) {
             EXPECT_EQ(ed.hissu.Row(), 5);
             EXPECT_EQ(ed.tab, 2);
         }

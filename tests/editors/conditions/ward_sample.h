@@ -7,6 +7,7 @@
 #include "common/state.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
+#include "platform/db/recordset.h"
 #include "store/connections.h"
 #include "store/password_file.h"
 #include "support/fixture.h"
