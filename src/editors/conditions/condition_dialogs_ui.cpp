@@ -301,6 +301,7 @@ Value RunGroupPicker(const Value& caption)
         g.setTextMatrix(static_cast<int>(i) + 1, 1, rows[i].name);
     }
     g.setCol(0);
+    g.setLeftCol(0);
     g.setRedraw(true);
     lay->addWidget(grid, 1);
     auto* lblNo = new QLabel(&d);
@@ -341,6 +342,7 @@ Value RunGroupPicker(const Value& caption)
                            g.setColSel(1);
                            lblNo->setText(rows[static_cast<size_t>(at)].no);
                            grid->ensureCurrentVisible();
+                           g.setLeftCol(0);
                        }));
     PlaceDialog(&d);
     d.exec();

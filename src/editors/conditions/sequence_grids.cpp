@@ -332,20 +332,24 @@ void WriteKinsiPattern(db::Connection& cn, const GridData& g)
     for (int r = 1; r <= kKinsiRows && r < g.Rows(); ++r) {
         if (g.TextMatrix(r, 1).isEmpty()) continue;
         QStringList names{QStringLiteral("No")};
-        db::Params p{Value(r)};
+        db::Params p;
+        p.reserve(10);
+        p.emplace_back(r);
         int cnt = 0;
         for (int k = 1; k <= 7; ++k) {
             const QString t = g.TextMatrix(r, k);
             if (t.isEmpty()) break;
             names << QStringLiteral("d%1").arg(k);
-            p.push_back(Value(dayMask(t, r, k, true)));
+            p.emplace_back(dayMask(t, r, k, true));
             cnt = k;
         }
         names << QStringLiteral("cnt") << QStringLiteral("Grp") << QStringLiteral("メモ");
         const QString grp = g.TextMatrix(r, kKinsiGrpCol), memo = g.TextMatrix(r, 9);
-        p.push_back(Value(cnt));
-        p.push_back(grp.isEmpty() ? Value::null() : Value(grp));
-        p.push_back(memo.isEmpty() ? Value::null() : Value(memo));
+        p.emplace_back(cnt);
+        p.emplace_back(grp);
+        p.emplace_back(memo);
+        if (grp.isEmpty()) p[p.size() - 2] = Value::null();
+        if (memo.isEmpty()) p[p.size() - 1] = Value::null();
         insertRow(cn, QStringLiteral("T_KinsiPattern"), names, p);
     }
     for (const db::Params& p : g_kinsiUnfit.rows) insertRow(cn, QStringLiteral("T_KinsiPattern"), g_kinsiUnfit.columns, p);

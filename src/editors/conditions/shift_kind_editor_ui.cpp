@@ -322,8 +322,10 @@ void frm勤務種別::Form_Load()
     // Pattern grids ten rows high.
     for (FlexGrid* g : {flx連続勤務禁止パターン, flx連続勤務必須パターン})
         g->setFixedHeight(TwipsToPxY(11 * GridData::kDefaultRowHeight + 100));
-    flx連続勤務禁止パターン->setFixedWidth(TwipsToPxX(4750));
-    flx連続勤務必須パターン->setFixedWidth(TwipsToPxX(2500));
+    // At least the designed widths; wider when the window allows, so that
+    // the memo column shows.
+    flx連続勤務禁止パターン->setMinimumWidth(TwipsToPxX(4750));
+    flx連続勤務必須パターン->setMinimumWidth(TwipsToPxX(2500));
     TabStrip1->setCurrentIndex(ed_->tab - 1);
     frames_->setCurrentIndex(ed_->tab - 1);
     DspSplashMsg(QString());

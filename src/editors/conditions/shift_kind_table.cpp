@@ -220,6 +220,8 @@ void Load勤務種別表(GridData& g, int unit)
     }
     g.setRow(1);
     g.setCol(0);
+    g.setLeftCol(0);
+    g.setTopRow(1);
     g.setRedraw(redraw);
 }
 
