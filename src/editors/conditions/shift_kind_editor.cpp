@@ -30,6 +30,12 @@ ShiftKindEditor::ShiftKindEditor(GridData& kindGrid, GridData& dayBeforeGrid, Gr
 {
 }
 
+ShiftKindEditor::~ShiftKindEditor()
+{
+    for (const GridData* g : {&kinds, &dayBefore, &kinsi, &hissu})
+        if (gDialog.InputTarget == g) gDialog.InputTarget = nullptr;
+}
+
 void ShiftKindEditor::loadRuleGrids()
 {
     BuildDayBeforeGrid(dayBefore);

@@ -24,6 +24,8 @@ public:
     // grids a window shows.
     ShiftKindEditor();
     ShiftKindEditor(GridData& kindGrid, GridData& dayBeforeGrid, GridData& kinsiGrid, GridData& hissuGrid);
+    // Leaves no dialog target pointing at its grids.
+    ~ShiftKindEditor();
     ShiftKindEditor(const ShiftKindEditor&) = delete;
     ShiftKindEditor& operator=(const ShiftKindEditor&) = delete;
 

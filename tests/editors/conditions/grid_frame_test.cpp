@@ -107,5 +107,48 @@ TEST_F(GridFrame, MemberByDayLayout)
     EXPECT_EQ(g.Col(), 1);
 }
 
+TEST_F(GridFrame, HighlightFollowsThePressesAndTheSetting)
+{
+    GridData g(4, 4);
+    for (int i = 1; i < 4; ++i) {
+        g.setTextMatrix(0, i, QString::number(i));
+        g.setTextMatrix(i, 0, QString::number(i));
+        g.setBackColour(0, i, 0xE0E0E0);
+        g.setBackColour(i, 0, 0xE0E0E0);
+    }
+    const GridData plain = g;
+    RowColHighlight h;
+    g.setRow(1);
+    g.setCol(2);
+    h.press(g, false);  // setting off: no colour changes
+    EXPECT_EQ(g.backColour(0, 2), plain.backColour(0, 2));
+    h.press(g, true);
+    EXPECT_NE(g.backColour(0, 2), plain.backColour(0, 2));
+    g.setRow(3);
+    g.setCol(3);
+    h.press(g, true);  // the first row and column come back
+    EXPECT_EQ(g.backColour(0, 2), plain.backColour(0, 2));
+    EXPECT_EQ(g.backColour(1, 0), plain.backColour(1, 0));
+    EXPECT_NE(g.backColour(0, 3), plain.backColour(0, 3));
+    EXPECT_EQ(h.row(), 3);
+}
+
+TEST_F(GridFrame, CancelAsksOnlyWithUnsavedChanges)
+{
+    struct Case {
+        qint32 changed;
+        int answerGiven;  // 0: no question
+        bool unloads;
+        qint32 after;
+    } cases[] = {{0, 0, true, 0}, {-1, answer::Cancel, false, -1}, {-1, answer::Ok, true, 0}, {1, answer::Ok, true, 0}};
+    for (const Case& c : cases) {
+        gFlags.DataChanged = c.changed;
+        ScriptedUi ui;
+        if (c.answerGiven) ui.answerMsg(c.answerGiven, QStringLiteral("変更を保存せずに終了しますか？"));
+        EXPECT_EQ(ConfirmCancelClose(), c.unloads);
+        EXPECT_EQ(gFlags.DataChanged, c.after);
+    }
+}
+
 }  // namespace
 }  // namespace ros::test
