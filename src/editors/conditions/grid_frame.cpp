@@ -148,9 +148,12 @@ bool CellMarkingMouseUp(GridData& g, bool ctrl, bool shift, int firstDayCol,
 
 void RowColHighlight::press(GridData& g, bool highlightOn)
 {
-    if (highlightOn && row_ + col_ > 0) HighlightGridRowCol(g, row_, col_, 3);
+    // Only what this object inverted is inverted back, so that switching
+    // the setting on between two presses never leaves a row inverted.
+    if (highlighted_ && row_ + col_ > 0) HighlightGridRowCol(g, row_, col_, 3);
     row_ = g.Row();
     col_ = g.Col();
+    highlighted_ = highlightOn;
     if (highlightOn) HighlightGridRowCol(g, row_, col_, 3);
 }
 

@@ -80,6 +80,7 @@ public:
 private:
     int row_ = -1;
     int col_ = -1;
+    bool highlighted_ = false;
 };
 
 // Enter: one row down; from the last row to row 1 of the next column; from
