@@ -162,11 +162,11 @@ void ColourPastedDayBefore(GridData& g)
     DayBeforeMatrixToMasks(g);
 }
 
-void WriteDayBeforeTable(db::Connection& cn)
+void WriteDayBeforeTable(db::Connection& cn, qint32 kindNumbers)
 {
     cn.execute(QStringLiteral("DELETE FROM \"T_DayBefore_Table\""));
     for (int n = 1; n <= 31; ++n) {
-        const qint32 v = ShiftPosOf(n) > 0 ? numberOf(gModel.DayBefore_Table[static_cast<size_t>(n)]) : 0;
+        const qint32 v = (kindNumbers & ShiftBit(n)) != 0 ? numberOf(gModel.DayBefore_Table[static_cast<size_t>(n)]) : 0;
         cn.execute(QStringLiteral("INSERT INTO \"T_DayBefore_Table\" (\"No\", \"値\") VALUES (?1, ?2)"), {n, v});
     }
 }

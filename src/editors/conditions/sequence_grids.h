@@ -33,8 +33,9 @@ void ToggleDayBefore(GridData& g);
 void ClearDayBefore(GridData& g);
 // After the menu's paste: the selection's colour by the current cell.
 void ColourPastedDayBefore(GridData& g);
-// 31 rows No 1..31: the mask of a number that names a kind, else 0.
-void WriteDayBeforeTable(db::Connection& cn);
+// 31 rows No 1..31: the mask of a number that names a kind (a bit of
+// kindNumbers, the kinds as saved), else 0.
+void WriteDayBeforeTable(db::Connection& cn, qint32 kindNumbers);
 
 // --- patterns
 struct PatternLoadReport {

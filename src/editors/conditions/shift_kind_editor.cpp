@@ -6,6 +6,7 @@
 #include "editors/conditions/sequence_grids.h"
 #include "editors/conditions/shift_kind_table.h"
 #include "model/model_state.h"
+#include "model/shift_kinds.h"
 #include "model/prime_loader.h"
 #include "model/value_utils.h"
 #include "platform/db/connection.h"
@@ -90,11 +91,13 @@ bool ShiftKindEditor::Check勤務種別入力()
 bool ShiftKindEditor::saveAll(int kindCount, bool withTab)
 {
     DayBeforeMatrixToMasks(dayBefore);
+    qint32 numbers = 0;
+    for (int r = 1; r <= kindCount; ++r) numbers |= ShiftBit(static_cast<qint32>(kinds.TextMatrix(r, kcol::No).toDouble()));
     const bool ok = SaveByReplacement(
         [&](db::Connection& cn) {
             WriteKindTable(cn, kinds, kindCount, unit);
             // The rules refer to the kinds by number: the kinds as saved.
-            WriteDayBeforeTable(cn);
+            WriteDayBeforeTable(cn, numbers);
             WriteKinsiPattern(cn, kinsi);
             WriteHissuPattern(cn, hissu, skipHoliday);
             cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最小勤務時間\" = ?1"), {Value(unit)});

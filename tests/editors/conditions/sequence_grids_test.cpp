@@ -4,6 +4,7 @@
 #include "editors/conditions/sequence_grids.h"
 #include "model/colour_codes.h"
 #include "editors/conditions/shift_kind_editor.h"
+#include "editors/conditions/shift_kind_table.h"
 #include "model/shift_kinds.h"
 #include "model/value_utils.h"
 #include "ward_sample.h"
@@ -72,6 +73,15 @@ TEST_F(RuleGrids, MatrixSaveWritesThirtyOneRowsAndPastedMarks)
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"値\" FROM \"T_DayBefore_Table\" WHERE \"No\" = 20")).toInt64(), 0);
     EXPECT_EQ(ed.dayBefore.TextMatrix(8, 2), kForbidMark);  // rebuilt from the database
     EXPECT_EQ(ed.dayBefore.backColour(8, 2), ColorCodeToRgb(12));
+}
+
+TEST_F(RuleGrids, ANumberNoSavedKindCarriesIsSavedAsZero)
+{
+    open();
+    ed.kinds.setTextMatrix(4, kcol::No, QStringLiteral("20"));  // 夜 renumbered
+    ASSERT_TRUE(save());
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"値\" FROM \"T_DayBefore_Table\" WHERE \"No\" = 4")).toInt64(), 0);
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"値\" FROM \"T_DayBefore_Table\" WHERE \"No\" = 3")).toInt64(), 1);
 }
 
 TEST_F(RuleGrids, ForbiddenPatternsSaveByDayUntilTheFirstGap)
