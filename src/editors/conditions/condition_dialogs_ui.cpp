@@ -31,6 +31,22 @@ namespace ros {
 
 namespace {
 
+// Eats the keys a control must not act on.
+class KeyRule : public QObject {
+public:
+    KeyRule(QWidget* w, std::function<bool(QKeyEvent*)> eat) : QObject(w), eat_(std::move(eat)) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+        return eat_(static_cast<QKeyEvent*>(e));
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> eat_;
+};
+
+bool isEsc(QKeyEvent* e) { return e->key() == Qt::Key_Escape; }
+
 // What the dialog answers: Empty until a button closes it (Esc and the
 // close box leave it Empty).
 class InputDialog : public QDialog {
@@ -85,6 +101,8 @@ Value RunAbbrDialog(const Value& title)
     const QStringList entries = AbbrDialogEntries(gDialog.InputList);
     list->addItems(entries);
     list->setCurrentIndex(AbbrDialogPreselect(entries, gDialog.InputValue));
+    // A choice is made with the mouse: keys other than Esc do nothing.
+    new KeyRule(list, [](QKeyEvent* e) { return !isEsc(e); });
     lay->addWidget(list);
     lay->addLayout(d.buttons([&] {
         d.answer = Value(list->currentIndex() < 0 ? QString() : list->currentText());
@@ -145,6 +163,8 @@ Value RunListDialog(const Value& title)
         list->lineEdit()->setReadOnly(true);
         list->setEditText(initial);
     }
+    // The text comes from the list only: typed characters are discarded.
+    new KeyRule(list, [](QKeyEvent* e) { return e->type() == QEvent::KeyPress && !e->text().isEmpty() && e->text()[0].isPrint(); });
     lay->addWidget(list);
     lay->addLayout(d.buttons([&] {
         d.answer = Value(list->currentText());
@@ -169,6 +189,11 @@ Value RunTimeDialog(const Value& title)
         s->setValue(value);
         s->setProperty("upDownMin", lo);
         s->setProperty("upDownMax", hi);
+        new KeyRule(s, [](QKeyEvent* e) {
+            if (isEsc(e)) return true;
+            const QString t = e->text();
+            return e->type() == QEvent::KeyPress && !t.isEmpty() && t[0].isPrint() && !t[0].isDigit();
+        });
         return s;
     };
     auto* h = box(QStringLiteral("時"), p.hour, p.hMin, p.hMax, p.hStep);
@@ -231,6 +256,7 @@ Value RunFlagDialog(const Value& title)
         b->setCheckState(fb.state == 1 ? Qt::Checked : fb.state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
         b->setEnabled(fb.enabled);
         paint(b);
+        new KeyRule(b, isEsc);
         QObject::connect(b, &QCheckBox::stateChanged, &d, guardedSlot(QStringLiteral("frm入力_フラグ.ChkList_Click"), [&, b] {
                              if (loading) return;
                              // A grey box clicked becomes ticked or unticked.

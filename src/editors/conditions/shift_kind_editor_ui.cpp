@@ -30,7 +30,9 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace ros {
@@ -63,6 +65,28 @@ public:
         }
         return false;
     }
+};
+
+// The tooltip of a pattern grid follows the column under the pointer.
+class ColumnTips : public QObject {
+public:
+    ColumnTips(FlexGrid* grid, bool forbidden) : QObject(grid), grid_(grid), forbidden_(forbidden)
+    {
+        grid->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ToolTip) return false;
+        auto* he = static_cast<QHelpEvent*>(e);
+        int r = 0, c = 0;
+        if (!grid_->cellAt(he->pos(), &r, &c)) c = grid_->data().Cols() - 1;
+        QToolTip::showText(he->globalPos(), PatternTooltip(forbidden_, c), grid_->viewport());
+        return true;
+    }
+
+private:
+    FlexGrid* grid_;
+    bool forbidden_;
 };
 
 }  // namespace
@@ -294,8 +318,8 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
             });
         };
     }
-    flx連続勤務禁止パターン->setMouseTracking(true);
-    flx連続勤務必須パターン->setMouseTracking(true);
+    new ColumnTips(flx連続勤務禁止パターン, true);
+    new ColumnTips(flx連続勤務必須パターン, false);
 
     Form_Load();
 }
@@ -397,13 +421,13 @@ void frm勤務種別::kindKeyDown(QKeyEvent* e, bool* handled)
     flx勤務種別表->viewport()->update();
 }
 
-void frm勤務種別::ruleInput(FlexGrid* grid)
+void frm勤務種別::ruleInput(FlexGrid* grid, bool fromMenu)
 {
     GridData& g = grid->data();
     bool ok = false;
     if (grid == flx連続勤務禁止表) {
         ToggleDayBefore(g);
-        gFlags.DataChanged = -1;
+        if (!fromMenu) gFlags.DataChanged = -1;
         ok = true;
     } else if (grid == flx連続勤務禁止パターン) {
         ok = 禁止パターン入力(g, windowTitle());
@@ -469,7 +493,7 @@ void frm勤務種別::popupMenu(FlexGrid* grid, const QString& title, const QPoi
         if (kinds)
             kindInput();
         else
-            ruleInput(grid);
+            ruleInput(grid, true);
     } else if (chosen == copy) {
         FlexCopy(g);
     } else if (chosen == paste) {

@@ -41,7 +41,8 @@ private:
     void kindInput();
     void kindKeyDown(QKeyEvent* e, bool* handled);
     void ruleKeyDown(FlexGrid* grid, QKeyEvent* e, bool* handled);
-    void ruleInput(FlexGrid* grid);
+    // fromMenu: the menu's 入力 (the matrix leaves DataChanged as it is).
+    void ruleInput(FlexGrid* grid, bool fromMenu = false);
     void popupMenu(FlexGrid* grid, const QString& title, const QPoint& at);
     int kindColumnAtPress() const;
 
