@@ -2,10 +2,13 @@
 #include "app/commands.h"
 #include "app/commands_ui.h"
 #include "app/data_window_ui.h"
+#include "app/editor_frame.h"
 #include "app/main_form_ui.h"
 #include "app/startup.h"
 #include "common/state.h"
 #include "common/windows_ui.h"
+#include "editors/conditions/condition_dialogs_ui.h"
+#include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "model/db_window_ui.h"
 #include "platform/os/clock.h"
@@ -40,6 +43,8 @@ int main(int argc, char** argv)
     ros::InstallSampleChooser(ui);
     ros::InstallDbWindow(ui);
     ros::InstallAnalysisWindow(ui);
+    ros::InstallConditionDialogs(ui);
+    ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
     ros::InstallMainCommands();
     ros::InstallWindowCommands();
 

@@ -25,7 +25,6 @@ namespace ros {
 
 namespace {
 
-int g_startTab = 0;
 int g_lastRefresh = 0;
 
 void protectSheet(bool allowSelection) { SheetProtect(xlSheet, allowSelection); }
@@ -37,7 +36,7 @@ public:
     {
         try {
             Cal(true, true, true);
-            g_startTab = 0;
+            gDialog.StartTabNo = 0;
             appWindow().setWindowOrder(false);
             protectSheet(true);
             ChangeFlagsClear();
@@ -52,15 +51,15 @@ public:
 
 }  // namespace
 
-int StartTabNo() { return g_startTab; }
-void SetStartTabNo(int tab) { g_startTab = tab; }
+int StartTabNo() { return gDialog.StartTabNo; }
+void SetStartTabNo(int tab) { gDialog.StartTabNo = tab; }
 int LastRefreshKind() { return g_lastRefresh; }
 
 void 共通キー前処理()
 {
     ChangeFlagsClear();
-    gFlags.DataChanged = false;
-    gFlags.SubDataChanged = false;
+    gFlags.DataChanged = 0;
+    gFlags.SubDataChanged = 0;
     appWindow().setNotTopMost();
     appWindow().setMainEnabled(false);
 }
@@ -73,7 +72,7 @@ void 共通キー後処理(bool fullRefresh)
     AfterStepGuard guard;
     protectSheet(false);
     Wait(300);
-    if (!gFlags.DataChanged && !gFlags.SubDataChanged) return;
+    if (gFlags.DataChanged == 0 && gFlags.SubDataChanged == 0) return;
 
     DspBootSplash(QStringLiteral("処理中・・・"));
     const bool light = ChangeFlagsGet({QStringLiteral("名簿データ")}).isEmpty() && !fullRefresh &&
@@ -82,8 +81,8 @@ void 共通キー後処理(bool fullRefresh)
     struct ClearFlags {
         ~ClearFlags()
         {
-            gFlags.DataChanged = false;
-            gFlags.SubDataChanged = false;
+            gFlags.DataChanged = 0;
+            gFlags.SubDataChanged = 0;
         }
     } clearFlags;
     if (light) {
@@ -102,7 +101,7 @@ void 共通キー後処理(bool fullRefresh)
 void RunEditorFrame(const EditorShow& show, int startTab, bool fullRefresh)
 {
     共通キー前処理();
-    if (startTab >= 0) g_startTab = startTab;
+    if (startTab >= 0) gDialog.StartTabNo = startTab;
     try {
         show();
     } catch (...) {

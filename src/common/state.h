@@ -5,6 +5,10 @@
 
 #include "platform/os/value.h"
 
+namespace ros {
+class GridData;
+}
+
 #include <QString>
 #include <QtGlobal>
 
@@ -28,8 +32,12 @@ struct Flags {
     bool DebugMode = false;
     bool StopFlag = false;  // the stop request of long operations
     qint32 PeriodChanged = 0;
-    bool DataChanged = false;
-    bool SubDataChanged = false;
+    // What the editors changed: DataChanged 0 nothing, -1 edits made by keys
+    // or an input dialog, 1 edits made by the menu or a save (any value but
+    // 0 tells the editor frame's after-step that data changed);
+    // SubDataChanged 0 nothing, 1 or 3 minor data (colours and the like).
+    qint32 DataChanged = 0;
+    qint32 SubDataChanged = 0;
     bool Sw_バックグラウンド = false;
     bool Sw_初期値使用 = false;
     // The last table or query open failed and showed its error box.
@@ -78,7 +86,17 @@ struct DialogState {
     Value DialogValue;
     QString DialogParam;
     bool DialogOk = false;
-    Value InputTarget;
+    // The grid an input dialog writes on OK; nullptr: the text and list
+    // dialogs return their result in DialogParam.
+    GridData* InputTarget = nullptr;
+    // Parameters of an input dialog: fields separated by TAB.
+    QString InputList;
+    // The value an input dialog shows preselected.
+    Value InputValue;
+    // The button that closed the multiple group choice (0 = OK).
+    qint16 DialogButton = 0;
+    // The tab the next settings window opens on (0: its own choice).
+    qint32 StartTabNo = 0;
     // A fixed place (screen twips) for the next small dialog; 0 = next to
     // the mouse pointer.
     qint32 DialogPosX = 0;

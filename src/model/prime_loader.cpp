@@ -498,6 +498,8 @@ void readPrimeSteps()
     if (stopped()) return;
     // 26
     s.最小勤務時間 = whole(k設定値, QStringLiteral("最小勤務時間"), k16);
+    // The unit is a step of the working-hours list: never 0 or less.
+    if (s.最小勤務時間 <= 0) s.最小勤務時間 = 15;
     stopped();
 }
 

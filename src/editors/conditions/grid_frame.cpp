@@ -1,0 +1,202 @@
+#include "editors/conditions/grid_frame.h"
+
+#include "common/grid_utils.h"
+#include "common/state.h"
+#include "model/colour_codes.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/groups.h"
+#include "model/shift_kinds.h"
+#include "model/value_utils.h"
+#include "platform/db/connection.h"
+#include "platform/os/error.h"
+#include "platform/os/jdate.h"
+#include "platform/os/vb.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "store/logs.h"
+#include "store/settings.h"
+#include "store/stored_rosters.h"
+
+#include <cmath>
+
+namespace ros {
+
+void SaveFormSize(int no, qint32 width, qint32 height)
+{
+    PutDtWhere(QStringLiteral("T_書式_画面"), QStringLiteral("No"), Value(no), QStringLiteral("Width"), Value(width));
+    PutDtWhere(QStringLiteral("T_書式_画面"), QStringLiteral("No"), Value(no), QStringLiteral("height"), Value(height));
+}
+
+void BoundFormSize(const Value& storedWidth, const Value& storedHeight, qint32 screenWidth, qint32 screenHeight,
+                   qint32& width, qint32& height)
+{
+    const qint32 minW = screenWidth / 6;
+    const qint32 minH = screenHeight / 6;
+    bool okW = false, okH = false;
+    const qint64 w = storedWidth.isNumeric() || storedWidth.isText() ? storedWidth.toInt64(&okW) : 0;
+    const qint64 h = storedHeight.isNumeric() || storedHeight.isText() ? storedHeight.toInt64(&okH) : 0;
+    width = (!okW || w < minW) ? minW : static_cast<qint32>(qMin<qint64>(w, 0x7FFFFFFF));
+    height = (!okH || h < minH) ? minH : static_cast<qint32>(qMin<qint64>(h, 0x7FFFFFFF));
+}
+
+void LoadFormSize(int no, qint32& width, qint32& height, qint32 screenWidth, qint32 screenHeight)
+{
+    const Value w = GetDtWhere(QStringLiteral("T_書式_画面"), QStringLiteral("No"), Value(no), QStringLiteral("Width"));
+    const Value h = GetDtWhere(QStringLiteral("T_書式_画面"), QStringLiteral("No"), Value(no), QStringLiteral("height"));
+    BoundFormSize(w, h, screenWidth, screenHeight, width, height);
+}
+
+int FlagColorIndex(qint32 mask)
+{
+    if (mask <= 0) return 15;
+    // Exactly one bit: a shift number; several bits: the mixed colour.
+    if ((mask & (mask - 1)) != 0) return 15;
+    int n = 1;
+    while ((mask >> (n - 1)) != 1) ++n;
+    return ShiftColorCode(n);
+}
+
+MemberDayLayout ReadMemberDayLayout()
+{
+    MemberDayLayout l;
+    const QString t = QStringLiteral("T_設定値");
+    l.idWidth = NullToZero(GetDt(t, QStringLiteral("列幅_ID"), true));
+    l.nameWidth = NullToZero(GetDt(t, QStringLiteral("列幅_氏名"), true));
+    l.shiftWidth = NullToZero(GetDt(t, QStringLiteral("列幅_シフト"), true));
+    l.widthFactor = NullToSpc(GetDt(t, QStringLiteral("列幅拡張率"), true));
+    return l;
+}
+
+int DayColumnWidth(int shiftWidth, const QString& factor)
+{
+    const qint32 w = vb::CInt(static_cast<double>(shiftWidth) * vb::Val(factor));
+    return qBound(0, w, 32767);
+}
+
+QString DayHeaderText(const QDate& d) { return jdate::format(d, QStringLiteral("ddaaa")); }
+
+int DayHeaderColourCode(const QDate& d, int holidayFlag)
+{
+    if (holidayFlag > 0) return 12;
+    const int wd = jdate::vbWeekday(d);
+    if (wd == 1) return 44;
+    if (wd == 7) return 40;
+    return 0;
+}
+
+QString MemberHeaderText(qint32 id, const QString& name)
+{
+    return QStringLiteral("%1 ").arg(id, 3, 10, QLatin1Char('0')) + QStringLiteral("　") + name;
+}
+
+void LayoutMemberDayGrid(GridData& g, const MemberDayLayout& layout, int extraCols)
+{
+    const bool redraw = g.Redraw();
+    g.setRedraw(false);
+    const int members = gModel.Mem_Cnt;
+    const int days = gModel.Day_Cnt;
+    g.setRows(members + 1);
+    g.setCols(1 + extraCols + days);
+    g.setColWidth(0, layout.idWidth + layout.nameWidth);
+    const int dayWidth = DayColumnWidth(layout.shiftWidth, layout.widthFactor);
+    for (int d = 1; d <= days; ++d) {
+        const int c = extraCols + d;
+        g.setColWidth(c, dayWidth);
+        const QDate date = gModel.基準開始日付.addDays(d - 1);
+        g.setTextMatrix(0, c, DayHeaderText(date));
+        g.setBackColour(0, c, 0xFFFFFE);
+        const int flag = d < static_cast<int>(gModel.Holiday_Flag.size()) ? gModel.Holiday_Flag[static_cast<size_t>(d)] : 0;
+        const int code = DayHeaderColourCode(date, flag);
+        if (code != 0) g.setForeColour(0, c, ColorCodeToRgb(code));
+    }
+    for (int m = 1; m <= members; ++m) {
+        const qint32 id = static_cast<qint32>(gModel.Member_Table.get(m, mcol::ID).toInt64());
+        g.setTextMatrix(m, 0, MemberHeaderText(id, NullToSpc(gModel.Member_Table.get(m, mcol::氏名))));
+        g.setAlignment(m, 0, GridData::LeftCenter);
+        const int code = GroupColorCode(GroupNoOfId(id));
+        g.setBackColour(m, 0, qMax<qint32>(1, qMin<qint32>(0xFFFFFE, ColorCodeToRgb(code))));
+        g.setForeColour(m, 0, qMax<qint32>(1, ColorCodeToRgb(TextColorNoOf(code))));
+    }
+    if (members >= 1 && g.Cols() > 1) {
+        g.setRow(1);
+        g.setCol(1);
+    }
+    g.setRedraw(redraw);
+}
+
+bool CellMarkingMouseUp(GridData& g, bool ctrl, bool shift, int firstDayCol,
+                        const std::function<void(int r, int c)>& recolour, const std::function<void()>& recolourAll)
+{
+    if (ctrl && !shift) {
+        if (g.Col() < firstDayCol) return false;
+        const int r = g.Row(), c = g.Col();
+        if (IsMarkedCell(g, r, c)) {
+            recolour(r, c);
+        } else {
+            g.setBackColour(r, c, kMarkBack);
+            g.setForeColour(r, c, kMarkFore);
+        }
+        return true;
+    }
+    if (!ctrl && !shift && g.RowSel() == g.Row() && g.ColSel() == g.Col()) {
+        recolourAll();
+        return true;
+    }
+    return false;
+}
+
+void RowColHighlight::press(GridData& g, bool highlightOn)
+{
+    // Only what this object inverted is inverted back, so that switching
+    // the setting on between two presses never leaves a row inverted.
+    if (highlighted_ && row_ + col_ > 0) HighlightGridRowCol(g, row_, col_, 3);
+    row_ = g.Row();
+    col_ = g.Col();
+    highlighted_ = highlightOn;
+    if (highlightOn) HighlightGridRowCol(g, row_, col_, 3);
+}
+
+void EnterNavigate(GridData& g)
+{
+    const int last = g.Rows() - 1;
+    if (g.Row() < last) {
+        g.setRow(g.Row() + 1);
+    } else if (g.Col() < g.Cols() - 1) {
+        g.setRow(1);
+        g.setCol(g.Col() + 1);
+    } else {
+        g.setRow(1);
+        g.setCol(1);
+    }
+}
+
+QString GridSnapshot(const std::vector<const GridData*>& grids) { return FlexGridsToText(grids); }
+
+bool ConfirmCancelClose()
+{
+    if (gFlags.DataChanged == 0) return true;
+    const int a = MsgBox(QStringLiteral("変更を保存せずに終了しますか？"),
+                         btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("確認"));
+    if (a != answer::Ok) return false;
+    gFlags.DataChanged = 0;
+    return true;
+}
+
+bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames)
+{
+    db::Connection& cn = Cn();
+    try {
+        db::Transaction tx(cn);
+        write(cn);
+        for (const QString& name : historyNames) AddUpdateHistory(name);
+        tx.commit();
+        return true;
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("SaveByReplacement ") + e.text());
+        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        return false;
+    }
+}
+
+}  // namespace ros

@@ -1,0 +1,104 @@
+// What every condition editor shares around its grid: stored window sizes,
+// the colour of a flag mask, the member-by-day layout, cell marks, the
+// row and column highlight, Enter navigation, the grid snapshot, the
+// キャンセル question and the save that replaces a table's rows in one
+// transaction. All of it works on GridData, so tests and the web-site
+// generator need no window.
+#pragma once
+
+#include "common/grid_data.h"
+#include "platform/os/value.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace ros::db {
+class Connection;
+}
+
+namespace ros {
+
+// A marked cell: this back colour, white text.
+constexpr qint32 kMarkBack = 0x700000;
+constexpr qint32 kMarkFore = 0xFFFFFF;
+inline bool IsMarkedCell(const GridData& g, int r, int c) { return g.backColour(r, c) == kMarkBack; }
+
+// --- stored window sizes (T_書式_画面, twips)
+void SaveFormSize(int no, qint32 width, qint32 height);
+// Reads the row; a width (height) that is Null or below the screen's
+// width (height) / 6 becomes that sixth.
+void LoadFormSize(int no, qint32& width, qint32& height, qint32 screenWidth, qint32 screenHeight);
+// The bounds alone.
+void BoundFormSize(const Value& storedWidth, const Value& storedHeight, qint32 screenWidth, qint32 screenHeight,
+                   qint32& width, qint32& height);
+
+// The colour code of a flag mask: 15 for 0 or less and for several bits,
+// else the colour of the kind whose number the single bit gives.
+int FlagColorIndex(qint32 mask);
+
+// --- member-by-day grid layout
+struct MemberDayLayout {
+    int idWidth = 0;        // T_設定値.列幅_ID
+    int nameWidth = 0;      // T_設定値.列幅_氏名
+    int shiftWidth = 270;   // T_設定値.列幅_シフト
+    QString widthFactor = QStringLiteral("1.6");  // T_設定値.列幅拡張率, read as a number
+};
+MemberDayLayout ReadMemberDayLayout();
+// Width of a day column: shift width × factor, halves to the even neighbour.
+int DayColumnWidth(int shiftWidth, const QString& factor);
+// "ddaaa" of a period day and its text colour code (44 Sunday, 40
+// Saturday, 12 a holiday, which wins; 0 none).
+QString DayHeaderText(const QDate& d);
+int DayHeaderColourCode(const QDate& d, int holidayFlag);
+// "000 " + "　" + name.
+QString MemberHeaderText(qint32 id, const QString& name);
+// Lays out rows (members of Member_Table) and columns (member column,
+// extraCols, one per day of the period) with headers and colours; the
+// current cell becomes (1, 1) when there is one.
+void LayoutMemberDayGrid(GridData& g, const MemberDayLayout& layout, int extraCols);
+
+// --- cell marking and highlight
+// Left button released: Ctrl alone toggles the mark of the current cell
+// (when its column >= firstDayCol; recolour gives an unmarked cell its
+// value colours); no modifier on a single-cell selection recolours every
+// cell (recolourAll), which removes all marks; anything else changes
+// nothing. True when colours changed.
+bool CellMarkingMouseUp(GridData& g, bool ctrl, bool shift, int firstDayCol,
+                        const std::function<void(int r, int c)>& recolour, const std::function<void()>& recolourAll);
+
+// The inverted row and column of the last press.
+class RowColHighlight {
+public:
+    // A left-button press: restores the last highlight and highlights the
+    // current cell's row and column when the setting is on.
+    void press(GridData& g, bool highlightOn);
+    int row() const { return row_; }
+    int col() const { return col_; }
+
+private:
+    int row_ = -1;
+    int col_ = -1;
+    bool highlighted_ = false;
+};
+
+// Enter: one row down; from the last row to row 1 of the next column; from
+// the last cell to (1, 1).
+void EnterNavigate(GridData& g);
+
+// The grid as text (cells TAB, rows CR LF): what the snapshot holds.
+QString GridSnapshot(const std::vector<const GridData*>& grids);
+
+// --- changed state and closing
+// キャンセル of an editor: with unsaved changes (DataChanged not 0) asks
+// "変更を保存せずに終了しますか？"; OK sets DataChanged 0. True when the
+// window may unload.
+bool ConfirmCancelClose();
+
+// Save by replacement: runs write (its deletes and inserts) and the update
+// history entries in one transaction on the current database. A failure
+// puts every row back, shows "number description" and returns false.
+bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames);
+
+}  // namespace ros
