@@ -10,6 +10,7 @@
 #include "model/db_window_ui.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "script/judge_engine.h"
 #include "store/password_dialog_ui.h"
 #include "store/sample_chooser_ui.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     ros::InstallAnalysisWindow(ui);
     ros::InstallMainCommands();
     ros::InstallWindowCommands();
+    ros::InstallJudgeScript();
 
     // The command line names a sample database of rezevu (optional).
     // --quit-after-start ends the program the orderly way once it is idle

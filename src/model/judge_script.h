@@ -20,6 +20,12 @@ public:
     // "スクリプトによる制限", "##Cancel##" or "##Error##" (the last two also
     // set StopFlag). raw, when given, receives the function's own value.
     virtual QString judge(int m, int d, qint32 s, Value* raw) = 0;
+    // As judge; expanded, when not empty on entry (the editor's test run
+    // passes a marker text), receives the script after expansion.
+    virtual QString judgeExpanded(int m, int d, qint32 s, Value* raw, QString& /*expanded*/)
+    {
+        return judge(m, d, s, raw);
+    }
 };
 
 // Install the implementation (nullptr: none). Not owned.
@@ -29,6 +35,8 @@ JudgeScript* CurrentJudgeScript();
 // "" at once when use is 0; otherwise the installed judgement, or "" when
 // none is installed (after the notice, once).
 QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw = nullptr);
+// The same with the expanded-script argument of the editor's test run.
+QString RunJudgeKinmuExpanded(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded);
 inline QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw, QString& text)
 {
     text = RunJudgeKinmu(use, m, d, s, raw);
