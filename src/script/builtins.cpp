@@ -73,25 +73,26 @@ struct ExpandState {
     bool failed = false;
 };
 
-void setError(ExpandState& st, int number, const QString& text, const QString& where, qsizetype pos, bool fatal)
+void setError(ExpandState& st, int number, const QString& text, const QString& where, qsizetype pos, bool fatal,
+              int lineBase)
 {
     st.failed = true;
     if (!st.err) return;
     st.err->number = number;
     st.err->text = text;
-    st.err->line = lineOf(where, pos);
+    st.err->line = lineBase + lineOf(where, pos) - 1;
     st.err->column = 0;
     st.err->fatal = fatal;
 }
 
-QString expand(QString text, ExpandState& st, int depth)
+QString expand(QString text, ExpandState& st, int depth, int lineBase)
 {
     const qsizetype open = text.indexOf(u'(');
     if (text.isEmpty() || open < 0 || text.indexOf(u')', open) < 0) return text;
     if (depth > kMaxExpansionNesting) {
         setError(st, 1002,
                  QStringLiteral("構文エラーです。組み込み関数の入れ子が深すぎます（上限 %1）。").arg(kMaxExpansionNesting),
-                 text, open, false);
+                 text, open, false, lineBase);
         return text;
     }
     for (;;) {
@@ -127,10 +128,10 @@ QString expand(QString text, ExpandState& st, int depth)
             if (close < 0) break;
             if (st.stop && st.stop->load(std::memory_order_relaxed)) {
                 const int r = st.stop->load();
-                setError(st, r, vbsErrorText(r), text, p, true);
+                setError(st, r, vbsErrorText(r), text, p, true, lineBase);
                 return text;
             }
-            const QString arg = expand(text.mid(p + 1, close - p - 1), st, depth + 1);
+            const QString arg = expand(text.mid(p + 1, close - p - 1), st, depth + 1, lineBase + lineOf(text, p + 1) - 1);
             if (st.failed) return text;
             const QString value = EvaluateBuiltin(name, arg, st.m, st.d, st.s);
             text.replace(s0, close - s0 + 1, value);
@@ -580,7 +581,7 @@ QString ExpandBuiltins(const QString& text, const QString& m, const QString& d, 
                        const std::atomic<int>* stop)
 {
     ExpandState st{m, d, s, err, stop};
-    return expand(text, st, 0);
+    return expand(text, st, 0, 1);
 }
 
 double LenientNumber(const QString& s)
