@@ -151,11 +151,9 @@ void watch(int m, int d, qint32 s, const QString& value, const QString& original
 QString errorPath(const QString& language, const ScriptError& e, const QString& original, const QString& expanded)
 {
     ScriptErr = ScriptErrInfo();
-    if (e.line > 0) {
-        ScriptErr.行 = e.line;
-        ScriptErr.文字 = e.column;
-        ScriptErr.コード = QString::number(e.number);
-    }
+    ScriptErr.行 = e.line;
+    ScriptErr.文字 = e.line > 0 ? e.column : 0;
+    ScriptErr.コード = QString::number(e.number);
     ScriptErr.エラー = e.text;
     const ScriptReport r =
         BuildScriptReport(language, e.number, e.text, ScriptErr.行, ScriptErr.文字, original, expanded);

@@ -18,7 +18,8 @@ namespace ros {
 struct ScriptErrInfo {
     qint32 行 = 0;
     qint32 文字 = 0;
-    QString コード;  // the error number; empty when the error has no position
+    QString コード;  // the error number
+    // 行 is 0 when the error has no position (a call that failed as a whole)
     QString エラー;
 };
 

@@ -315,3 +315,38 @@ TEST_F(BuiltinsTest, ExpansionLimitsNestingAndHonoursTheStopFlag)
 
 }  // namespace
 }  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(BuiltinsTest, EveryBuiltinSurvivesAnEmptyOrOddModel)
+{
+    // member -1 (the tester's "*"), no members, no shift kinds, a 28-day
+    // period, days outside the period: a value or the error box, never a
+    // crash.
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    const char* const args[] = {"", "1", "-1", "999999999999", "abc", "1,2,3,4,5,6,7,8,9,10,11", "\"", "*,*,*"};
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) {
+            SetPeriod(2026, 2, 1, 1);  // 28 days
+            作業配列初期化();
+        }
+        if (round == 2) {
+            gModel.Mem_Cnt = gModel.Mem_Rows = 0;
+            gModel.Type_Cnt = 0;
+            gModel.Type_Table.redim(0, lim::TypeCols);
+        }
+        for (const char* name : kBuiltinNames)
+            for (const char* a : args)
+                for (int m : {-1, 0, 1, 200})
+                    for (int d : {-40, 0, 1, 28, 31, 99}) {
+                        const QString v = EvaluateBuiltin(QString::fromUtf8(name), QString::fromUtf8(a),
+                                                          QString::number(m), QString::number(d), QStringLiteral("1"));
+                        EXPECT_LT(v.size(), 64) << name;
+                    }
+    }
+}
+
+}  // namespace
+}  // namespace ros::test

@@ -201,7 +201,7 @@ TEST_F(JudgeEngineTest, ScriptErrIsWrittenAtEveryError)
     ui.answerMsg(answer::Ok);
     EXPECT_EQ(judge(), QStringLiteral("##Error##"));
     EXPECT_EQ(ScriptErr.行, 0);
-    EXPECT_TRUE(ScriptErr.コード.isEmpty());
+    EXPECT_EQ(ScriptErr.コード, QStringLiteral("450"));
     EXPECT_TRUE(ui.messages()[1].text2.isEmpty());
 }
 
@@ -269,12 +269,18 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
         {"JavaScript", "function JudgeKinmu() {\n try { for (;;) {} } catch (e) {}\n}", "実行時間"},
         {"JavaScript", "for (;;) {}\nfunction JudgeKinmu() {}", "実行時間"},
         {"JavaScript", "function f() { return f(); }\nfunction JudgeKinmu() {\n return f();\n}", "呼び出しの深さ"},
+        {"JavaScript", "function JudgeKinmu() {\n var s = 'x';\n try { for (;;) s += s; } catch (e) {}\n for (;;) s += s;\n}", "("},
+        {"JavaScript", "function JudgeKinmu() {\n var a = [];\n for (;;) a.push(a.length);\n}", "実行時間"},
+        {"JavaScript", "function JudgeKinmu() {\n return PARENS;\n}", "入れ子"},
+        {"VBScript", "Function JudgeKinmu()\n JudgeKinmu = PARENS\nEnd Function", "入れ子"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ReleaseScriptCtl();
         gFlags.StopFlag = false;
-        use(c.lang, QString::fromUtf8(c.text));
+        QString text = QString::fromUtf8(c.text);
+        text.replace(QStringLiteral("PARENS"), QString(10000, u'(') + u'1' + QString(10000, u')'));
+        use(c.lang, text);
         ScriptedUi ui;
         ui.answerMsg(answer::Ok);
         const qint64 start = ticks->ms;

@@ -61,8 +61,43 @@ ScriptError errorOf(const QJSValue& v, int stopReason)
 
 }  // namespace
 
+namespace {
+
+// The deepest nesting of brackets in the text (strings and comments are
+// not told apart: a conservative count). The engine's own parser recurses
+// on nesting, so a text beyond the limit is refused before it gets there.
+int bracketDepth(const QString& text, int* lineOut)
+{
+    int depth = 0, deepest = 0, line = 1;
+    for (const QChar c : text) {
+        if (c == u'\n') ++line;
+        if (c == u'(' || c == u'[' || c == u'{') {
+            if (++depth > deepest) {
+                deepest = depth;
+                *lineOut = line;
+            }
+        } else if ((c == u')' || c == u']' || c == u'}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
 ScriptError JsEngine::addCode(const QString& text)
 {
+    const ScriptLimits lim;
+    int line = 1;
+    if (text.size() > lim.maxTextChars || bracketDepth(text, &line) > lim.maxNesting) {
+        ScriptError e;
+        e.number = 1002;
+        e.line = text.size() > lim.maxTextChars ? 1 : line;
+        e.text = text.size() > lim.maxTextChars
+                     ? QStringLiteral("構文エラーです。スクリプトが長すぎます（上限 %1 文字）。").arg(lim.maxTextChars)
+                     : QStringLiteral("構文エラーです。入れ子が深すぎます（上限 %1）。").arg(lim.maxNesting);
+        return e;
+    }
     QStringList trace;
     const QJSValue r = js_->evaluate(text, QStringLiteral("script"), 1, &trace);
     const int s = stop_.load();

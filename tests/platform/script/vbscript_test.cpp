@@ -124,6 +124,13 @@ TEST(VbScript, FunctionsSubsAndArguments)
     EXPECT_EQ(run(QStringLiteral("Option Explicit\n") + fn("Dim a\na = 1\nb = 2")), QStringLiteral("E500@5"));
 }
 
+TEST(VbScript, LineEndsOfEveryKindCountLines)
+{
+    EXPECT_EQ(run(QStringLiteral("Function JudgeKinmu()\rJudgeKinmu = 4\rEnd Function")), QStringLiteral("4"));
+    EXPECT_EQ(run(QStringLiteral("Function JudgeKinmu()\r\n\nJudgeKinmu = 1 / 0\rEnd Function")), QStringLiteral("E11@3"));
+    EXPECT_EQ(VbsEngine::checkSyntax(QStringLiteral("x = 1\r\ry = \"open")).line, 3);
+}
+
 TEST(VbScript, EngineKeepsGlobalsAndReplacesFunctions)
 {
     VbsEngine e;
