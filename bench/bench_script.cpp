@@ -22,6 +22,7 @@
 #include "platform/ui/ui.h"
 #include "script/judge_engine.h"
 #include "store/connections.h"
+#include "store/holiday_list.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
         作業配列初期化();
         要員設定読込();
         作成条件読込(true);
+        休日リスト作成();
     } catch (const RosError& e) {
         return fail(QStringLiteral("loading the conditions failed: ") + e.text());
     }
