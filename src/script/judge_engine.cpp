@@ -37,6 +37,7 @@ struct ScriptControl {
     VbsEngine vbs;
     std::unique_ptr<JsEngine> js;  // created when first needed
     std::atomic<int> stop{0};
+    qint64 timeoutMs = ScriptTimeoutMs();  // Conf.txt is read once per engine
     ScriptControl()
     {
         vbs.setMsgBoxHandler([](const QString& prompt, int buttons, const QString& title) {
@@ -253,7 +254,7 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
         ctl.js->clearStop();
     }
     JsEngine* js = ctl.js.get();
-    Watchdog::instance().arm(ScriptTimeoutMs(), kScriptMemoryGuardBytes, [&ctl, js](int reason) {
+    Watchdog::instance().arm(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs, kScriptMemoryGuardBytes, [&ctl, js](int reason) {
         ctl.stop.store(reason);
         ctl.vbs.requestStop(reason);
         if (js) js->requestStop(reason);
@@ -277,7 +278,7 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
         if (err.fatal && err.number == scriptstop::MemoryLimit)
             err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(kScriptMemoryGuardBytes >> 20);
         else if (err.number == scriptstop::TimeLimit)
-            err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg(ScriptTimeoutMs() / 1000.0);
+            err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg((gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs) / 1000.0);
         ctl.vbs.clearStop();
         if (js) js->clearStop();
         value = errorPath(language, err, original, script);

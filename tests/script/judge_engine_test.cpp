@@ -1,5 +1,6 @@
 #include "script/judge_engine.h"
 
+#include "common/main_busy.h"
 #include "common/state.h"
 #include "model/judge_script.h"
 #include "model/model_state.h"
@@ -303,7 +304,8 @@ TEST_F(JudgeEngineTest, GlobalsAccumulateUntilTheEngineIsReleased)
     judge(1, 1, 1, &raw);
     judge(1, 1, 1, &raw);
     EXPECT_EQ(raw.toText(), QStringLiteral("-2"));
-    ReleaseScriptCtl();
+    UnloadWorkForms();  // the start of a creation run
+    EXPECT_FALSE(ScriptCtlExists());
     judge(1, 1, 1, &raw);
     EXPECT_EQ(raw.toText(), QStringLiteral("-1"));
     use("JavaScript", QStringLiteral("var n = (typeof n === 'number') ? n + 1 : 1;\nfunction JudgeKinmu() { return -n; }"));

@@ -50,6 +50,7 @@ struct Watchdog::Impl {
             if (quit) break;
             if (!armed || fired) continue;
             int reason = 0;
+            if (memGrowth > 0 && memBase < 0) memBase = residentBytes();  // first look after arming
             if (now() >= deadline) reason = scriptstop::TimeLimit;
             else if (memGrowth > 0 && residentBytes() - memBase > memGrowth) reason = scriptstop::MemoryLimit;
             if (reason) {
@@ -93,11 +94,10 @@ qint64 Watchdog::now() const
 
 void Watchdog::arm(qint64 limitMs, qint64 memoryGrowthBytes, std::function<void(int)> stop)
 {
-    const qint64 base = memoryGrowthBytes > 0 ? residentBytes() : 0;
     std::lock_guard<std::mutex> lk(d_->mu);
     if (!d_->th.joinable()) d_->th = std::thread([this] { d_->loop(); });
     d_->deadline = d_->now() + limitMs;
-    d_->memBase = base;
+    d_->memBase = -1;  // read by the watchdog thread, off the caller's time
     d_->memGrowth = memoryGrowthBytes;
     d_->stop = std::move(stop);
     d_->fired = 0;
