@@ -71,28 +71,32 @@ struct ExpandState {
     ScriptError* err;
     const std::atomic<int>* stop;
     bool failed = false;
+    // The enclosing texts and the positions of their argument texts, so
+    // that an error deep inside can name its line in the whole text.
+    std::vector<std::pair<const QString*, qsizetype>> outer;
 };
 
-void setError(ExpandState& st, int number, const QString& text, const QString& where, qsizetype pos, bool fatal,
-              int lineBase)
+void setError(ExpandState& st, int number, const QString& text, const QString& where, qsizetype pos, bool fatal)
 {
     st.failed = true;
     if (!st.err) return;
     st.err->number = number;
     st.err->text = text;
-    st.err->line = lineBase + lineOf(where, pos) - 1;
+    int line = lineOf(where, pos);
+    for (const auto& [t, at] : st.outer) line += lineOf(*t, at) - 1;
+    st.err->line = line;
     st.err->column = 0;
     st.err->fatal = fatal;
 }
 
-QString expand(QString text, ExpandState& st, int depth, int lineBase)
+QString expand(QString text, ExpandState& st, int depth)
 {
     const qsizetype open = text.indexOf(u'(');
     if (text.isEmpty() || open < 0 || text.indexOf(u')', open) < 0) return text;
     if (depth > kMaxExpansionNesting) {
         setError(st, 1002,
                  QStringLiteral("構文エラーです。組み込み関数の入れ子が深すぎます（上限 %1）。").arg(kMaxExpansionNesting),
-                 text, open, false, lineBase);
+                 text, open, false);
         return text;
     }
     for (;;) {
@@ -128,10 +132,12 @@ QString expand(QString text, ExpandState& st, int depth, int lineBase)
             if (close < 0) break;
             if (st.stop && st.stop->load(std::memory_order_relaxed)) {
                 const int r = st.stop->load();
-                setError(st, r, vbsErrorText(r), text, p, true, lineBase);
+                setError(st, r, vbsErrorText(r), text, p, true);
                 return text;
             }
-            const QString arg = expand(text.mid(p + 1, close - p - 1), st, depth + 1, lineBase + lineOf(text, p + 1) - 1);
+            st.outer.emplace_back(&text, p + 1);
+            const QString arg = expand(text.mid(p + 1, close - p - 1), st, depth + 1);
+            st.outer.pop_back();
             if (st.failed) return text;
             const QString value = EvaluateBuiltin(name, arg, st.m, st.d, st.s);
             text.replace(s0, close - s0 + 1, value);
@@ -580,8 +586,8 @@ QString MatchBuiltinName(QStringView before)
 QString ExpandBuiltins(const QString& text, const QString& m, const QString& d, const QString& s, ScriptError* err,
                        const std::atomic<int>* stop)
 {
-    ExpandState st{m, d, s, err, stop};
-    return expand(text, st, 0, 1);
+    ExpandState st{m, d, s, err, stop, false, {}};
+    return expand(text, st, 0);
 }
 
 double LenientNumber(const QString& s)
