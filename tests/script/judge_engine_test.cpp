@@ -315,6 +315,17 @@ TEST_F(JudgeEngineTest, GlobalsAccumulateUntilTheEngineIsReleased)
     EXPECT_EQ(raw.toText(), QStringLiteral("-2"));
 }
 
+TEST_F(JudgeEngineTest, JavaScriptSeesNoHostObjects)
+{
+    ScriptedUi ui;
+    use("JavaScript", QStringLiteral(
+        "function JudgeKinmu() {\n  var names = ['console', 'print', 'Qt', 'XMLHttpRequest', 'setTimeout', 'require',\n"
+        "    'gc', 'qsTr', 'WScript', 'ActiveXObject'];\n  var seen = names.filter(function (n) { return typeof this[n] !== 'undefined'; }, this);\n"
+        "  return seen.length ? seen.join(',') : -1;\n}"));
+    Value raw;
+    EXPECT_EQ(judge(1, 1, 1, &raw), kLimit) << raw.toText().toStdString();
+}
+
 TEST_F(JudgeEngineTest, ExpandedScriptIsHandedBackWhenAsked)
 {
     use("JavaScript", js("勤務番号() * 10"));

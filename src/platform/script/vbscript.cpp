@@ -1779,11 +1779,11 @@ struct VbsEngine::Impl {
         switch (s.k) {
         case Stmt::Dim:
             for (const Decl& d : s.decls) {
-                Scope& sc = frame().fn ? frame().locals : globals;
-                auto it = sc.find(d.name);
-                if (it != sc.end() && it->second.declared && frame().fn) err(1041);
+                // A Dim met again (in a loop, or at the top level of a text
+                // added again) keeps the variable and its value, as the
+                // declaration is not a statement that runs.
                 Var& v = declare(d.name, false);
-                if (d.array) {
+                if (d.array && !v.arr) {
                     if (!d.dims.empty()) {
                         v.arr = newArray(dims(d.dims));
                         v.arr->fixed = true;

@@ -84,6 +84,7 @@ TEST(VbScript, StatementsAndControlFlow)
         {"Dim a(1)\nJudgeKinmu = a(2)", "E9@3"},
         {"Dim a(1)\nReDim a(4)", "E10@3"},
         {"Const K = 3\nJudgeKinmu = K * 2", "6"},
+        {"Dim i\nFor i = 1 To 3\n Dim t, a(2)\n t = t + i: a(i - 1) = a(i - 1) + i\nNext\nJudgeKinmu = t & a(2)", "63"},
         {"Const K = 3\nK = 4", "E501@3"},
         {"JudgeKinmu = 1 ' comment (with parentheses)\nRem another", "1"},
         {"JudgeKinmu = 1 + _\n  2", "3"},
