@@ -41,6 +41,11 @@ struct ScriptControl {
     ScriptControl()
     {
         vbs.setMsgBoxHandler([](const QString& prompt, int buttons, const QString& title) {
+            // the time the user takes to answer does not count
+            Watchdog::instance().pause();
+            struct Resume {
+                ~Resume() { Watchdog::instance().resume(); }
+            } resume;
             return MsgBox(prompt, buttons, title.isEmpty() ? QStringLiteral("VBScript") : title);
         });
     }
@@ -259,6 +264,20 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
         ctl.vbs.requestStop(reason);
         if (js) js->requestStop(reason);
     });
+    // disarmed on every way out, so the watchdog never holds an engine
+    // that is gone
+    struct Disarm {
+        bool done = false;
+        int finish()
+        {
+            done = true;
+            return Watchdog::instance().disarm();
+        }
+        ~Disarm()
+        {
+            if (!done) Watchdog::instance().disarm();
+        }
+    } disarm;
     ScriptError err;
     QString value;
     script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop);
@@ -273,7 +292,7 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
         }
         if (!err.failed()) value = v.kind() == Value::Kind::Real ? QString::number(v.asReal(), 'g', 15) : v.toText();
     }
-    Watchdog::instance().disarm();
+    disarm.finish();
     if (err.failed()) {
         if (err.fatal && err.number == scriptstop::MemoryLimit)
             err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(kScriptMemoryGuardBytes >> 20);

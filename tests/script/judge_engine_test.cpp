@@ -297,6 +297,35 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
     }
 }
 
+// A user who takes ten seconds over a MsgBox of the script.
+class SlowUser final : public Ui {
+public:
+    explicit SlowUser(std::atomic<qint64>& now) : now_(now), scope_(this) {}
+    int msgBox(const MsgBoxRequest&) override
+    {
+        now_ += 10000;
+        return answer::Ok;
+    }
+    QString inputBox(const InputBoxRequest&, bool*) override { return QString(); }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+
+private:
+    std::atomic<qint64>& now_;
+    ScopedUi scope_;
+};
+
+TEST_F(JudgeEngineTest, TimeSpentInAMsgBoxOfTheScriptDoesNotCount)
+{
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    Watchdog::instance().setTimeSource([now] { return now->load(); });
+    SetScriptTimeoutMs(5000);
+    SlowUser user(*now);
+    use("VBScript", vbs("MsgBox(\"確認\") - 2"));
+    EXPECT_EQ(judge(), kLimit);
+    EXPECT_FALSE(gFlags.StopFlag);
+}
+
 TEST_F(JudgeEngineTest, GlobalsAccumulateUntilTheEngineIsReleased)
 {
     use("VBScript", QStringLiteral("Dim n\nn = n + 1\nFunction JudgeKinmu()\n JudgeKinmu = -n\nEnd Function"));

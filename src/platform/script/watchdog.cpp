@@ -28,6 +28,8 @@ struct Watchdog::Impl {
     std::thread th;
     bool quit = false;
     bool armed = false;
+    bool paused = false;
+    qint64 left = 0;
     qint64 deadline = 0;
     qint64 memBase = 0, memGrowth = 0;
     std::function<void(int)> stop;
@@ -48,7 +50,7 @@ struct Watchdog::Impl {
         while (!quit) {
             cv.wait_for(lk, std::chrono::milliseconds(5));
             if (quit) break;
-            if (!armed || fired) continue;
+            if (!armed || fired || paused) continue;
             int reason = 0;
             if (memGrowth > 0 && memBase < 0) memBase = residentBytes();  // first look after arming
             if (now() >= deadline) reason = scriptstop::TimeLimit;
@@ -101,13 +103,31 @@ void Watchdog::arm(qint64 limitMs, qint64 memoryGrowthBytes, std::function<void(
     d_->memGrowth = memoryGrowthBytes;
     d_->stop = std::move(stop);
     d_->fired = 0;
+    d_->paused = false;
     d_->armed = true;
+}
+
+void Watchdog::pause()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    if (!d_->armed || d_->paused) return;
+    d_->left = d_->deadline - d_->now();
+    d_->paused = true;
+}
+
+void Watchdog::resume()
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    if (!d_->armed || !d_->paused) return;
+    d_->deadline = d_->now() + d_->left;
+    d_->paused = false;
 }
 
 int Watchdog::disarm()
 {
     std::lock_guard<std::mutex> lk(d_->mu);
     d_->armed = false;
+    d_->paused = false;
     d_->stop = nullptr;
     const int f = d_->fired;
     d_->fired = 0;

@@ -27,6 +27,10 @@ public:
     void arm(qint64 limitMs, qint64 memoryGrowthBytes, std::function<void(int)> stop);
     // Stop watching; returns the reason given to stop (0: none).
     int disarm();
+    // Hold the clock while the script waits for the user (a MsgBox of the
+    // script): the time left is kept and runs on after resume().
+    void pause();
+    void resume();
 
     ~Watchdog();
 
