@@ -37,7 +37,7 @@ QString vbsErrorText(int number);
 struct ScriptLimits {
     int maxCallDepth = 1000;               // error 28
     qint64 maxStringChars = 8 * 1024 * 1024;  // error 14
-    qint64 maxArrayElements = 4 * 1024 * 1024;  // error 7
+    qint64 maxArrayElements = 1024 * 1024;  // error 7
     int maxNesting = 200;                  // parentheses, blocks: syntax error
     qint64 maxStackBytes = 2 * 1024 * 1024;  // error 28 (native stack in use)
     qint64 maxTextChars = 4 * 1024 * 1024;   // a longer script is refused
