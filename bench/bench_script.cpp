@@ -72,8 +72,15 @@ public:
 int fail(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+    QJsonObject e;
+    e.insert(QStringLiteral("number"), QJsonValue());
+    e.insert(QStringLiteral("text"), text);
+    e.insert(QStringLiteral("line"), QJsonValue());
     QJsonObject o;
-    o.insert(QStringLiteral("error"), text);
+    o.insert(QStringLiteral("value"), QJsonValue());
+    o.insert(QStringLiteral("answer"), QJsonValue());
+    o.insert(QStringLiteral("error"), e);
+    o.insert(QStringLiteral("evaluations"), 0);
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     return 1;
 }
