@@ -245,10 +245,12 @@ TEST_F(JudgeEngineTest, WatchConditionStopsTheMatchingEvaluations)
 }
 
 // A watchdog clock that moves 250 ms at every reading, so a 5 s limit is
-// reached after twenty readings without waiting five seconds.
+// reached after twenty readings without waiting five seconds; stopped, it
+// lets a case reach its own limit however busy the machine is.
 struct TickingTime {
     std::atomic<qint64> ms{0};
-    qint64 operator()() { return ms += 250; }
+    std::atomic<bool> ticking{true};
+    qint64 operator()() { return ticking ? ms += 250 : ms.load(); }
 };
 
 TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks)
@@ -279,6 +281,7 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
         SCOPED_TRACE(c.text);
         ReleaseScriptCtl();
         gFlags.StopFlag = false;
+        ticks->ticking = QString::fromUtf8(c.message) == u"実行時間" || QByteArray(c.message) == "(";
         QString text = QString::fromUtf8(c.text);
         text.replace(QStringLiteral("PARENS"), QString(10000, u'(') + u'1' + QString(10000, u')'));
         use(c.lang, text);
@@ -292,6 +295,7 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
         const QString prompt = ui.messages()[0].prompt;
         EXPECT_TRUE(prompt.contains(QString::fromUtf8(c.message))) << prompt.left(300).toStdString();
         // the next evaluation, on the same engine, works
+        ticks->ticking = false;
         use(c.lang, QString::fromUtf8(c.lang) == u"VBScript" ? vbs("-1") : js("-1"));
         EXPECT_EQ(judge(), kLimit);
     }
