@@ -1289,6 +1289,10 @@ struct VbsEngine::Impl {
     Scope globals;
     bool optionExplicit = false;
     std::vector<Frame*> frames;  // frames[0] is the top level
+    // The text added last and its syntax tree: the same text added again
+    // (a judgement whose built-ins gave the same values) is not parsed again.
+    QString lastText;
+    std::shared_ptr<Chunk> lastChunk;
     Frame top;
     StackGuard sg;
     int depth = 0;
@@ -2410,9 +2414,16 @@ ScriptError VbsEngine::addCode(const QString& text)
     char base = 0;
     d_->sg.base = &base;
     d_->sg.limit = d_->lim.maxStackBytes;
-    auto c = std::make_shared<Chunk>();
-    ScriptError e = parseText(text, d_->lim, d_->sg, &d_->stop, c.get());
-    if (e.failed()) return e;
+    std::shared_ptr<Chunk> c;
+    if (d_->lastChunk && text == d_->lastText) {
+        c = d_->lastChunk;
+    } else {
+        c = std::make_shared<Chunk>();
+        ScriptError e = parseText(text, d_->lim, d_->sg, &d_->stop, c.get());
+        if (e.failed()) return e;
+        d_->lastText = text;
+        d_->lastChunk = c;
+    }
     if (c->optionExplicit) d_->optionExplicit = true;
     for (const FuncP& f : c->funcs) d_->funcs[f->name] = f;
     d_->frames.assign(1, &d_->top);
