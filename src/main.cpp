@@ -13,6 +13,7 @@
 #include "model/db_window_ui.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "script/judge_engine.h"
 #include "store/password_dialog_ui.h"
 #include "store/sample_chooser_ui.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
     ros::InstallMainCommands();
     ros::InstallWindowCommands();
+    ros::InstallJudgeScript();
 
     // The command line names a sample database of rezevu (optional).
     // --quit-after-start ends the program the orderly way once it is idle

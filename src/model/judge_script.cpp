@@ -35,6 +35,14 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
     return verdict;
 }
 
+QString RunJudgeKinmuExpanded(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded)
+{
+    if (use == 0) return QString();
+    if (gImpl) return gImpl->judgeExpanded(m, d, s, raw, expanded);
+    NoticeJudgeScriptMissing();
+    return QString();
+}
+
 bool NoticeJudgeScriptMissing()
 {
     if (gSettings.UserScriptUse == 0 || gImpl) return true;

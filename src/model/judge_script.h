@@ -31,6 +31,12 @@ public:
     {
         return judge(m, d, s, raw);
     }
+    // As judge; expanded, when not empty on entry (the editor's test run
+    // passes a marker text), receives the script after expansion.
+    virtual QString judgeExpanded(int m, int d, qint32 s, Value* raw, QString& /*expanded*/)
+    {
+        return judge(m, d, s, raw);
+    }
 };
 
 // Install the implementation (nullptr: none). Not owned.
@@ -44,6 +50,8 @@ QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw = nullptr);
 // also raise ctx.StopFlag.
 QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32 use, int m, int d, qint32 s,
                       Value* raw = nullptr);
+// The same with the expanded-script argument of the editor's test run.
+QString RunJudgeKinmuExpanded(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded);
 inline QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw, QString& text)
 {
     text = RunJudgeKinmu(use, m, d, s, raw);

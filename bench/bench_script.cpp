@@ -1,0 +1,200 @@
+// Speed of the judgement script: RunJudgeKinmu on a workplace file with a
+// script of one's own, headless.
+//
+// build/bench/bench_script --script FILE [--lang VBScript|JavaScript]
+//     [--db FILE] [--member ID --day D --kind N | --sweep] [--repeat N]
+// The language follows the file's extension (.vbs, .js) unless --lang is
+// given. The database is keyed with the default password of Conf.txt; the
+// default is the ward sample of build/app/rezevu. Without --sweep one
+// evaluation (repeated --repeat times, default 1000) of the first member,
+// day 1 and the first kind; with --sweep every member, day and kind once.
+// The last line is one JSON object.
+#include "common/state.h"
+#include "model/creation_conditions.h"
+#include "model/judge_script.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/prime_loader.h"
+#include "model/requirements_loader.h"
+#include "model/shift_kinds.h"
+#include "platform/db/connection.h"
+#include "platform/os/error.h"
+#include "platform/ui/ui.h"
+#include "script/judge_engine.h"
+#include "store/connections.h"
+#include "store/holiday_list.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace ros;
+
+namespace {
+
+const char* kDefaultPassword = "ZA460735";
+
+QString findWardSample()
+{
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu"));
+    for (const QString& f : dir.entryList(QDir::Files)) {
+        if (f.contains(QStringLiteral("病棟"))) return dir.filePath(f);
+    }
+    return QString();
+}
+
+// Answers every question with the default button and counts the boxes.
+class QuietUi final : public Ui {
+public:
+    int boxes = 0;
+    QString lastPrompt;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        ++boxes;
+        lastPrompt = r.title + QStringLiteral(": ") + r.prompt.left(200);
+        return defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        if (cancelled) *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+int fail(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    QJsonObject e;
+    e.insert(QStringLiteral("number"), QJsonValue());
+    e.insert(QStringLiteral("text"), text);
+    e.insert(QStringLiteral("line"), QJsonValue());
+    QJsonObject o;
+    o.insert(QStringLiteral("value"), QJsonValue());
+    o.insert(QStringLiteral("answer"), QJsonValue());
+    o.insert(QStringLiteral("error"), e);
+    o.insert(QStringLiteral("evaluations"), 0);
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString scriptPath, lang, dbPath;
+    qint32 memberId = -1;
+    int day = 1, kindNo = -1, repeat = 1000;
+    bool sweep = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == u"--script") scriptPath = next();
+        else if (a == u"--lang") lang = next();
+        else if (a == u"--db") dbPath = next();
+        else if (a == u"--member") memberId = next().toInt();
+        else if (a == u"--day") day = next().toInt();
+        else if (a == u"--kind") kindNo = next().toInt();
+        else if (a == u"--repeat") repeat = std::max(1, next().toInt());
+        else if (a == u"--sweep") sweep = true;
+        else return fail(QStringLiteral("unknown argument: ") + a);
+    }
+    if (scriptPath.isEmpty()) return fail(QStringLiteral("--script FILE is required"));
+    QFile f(scriptPath);
+    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read ") + scriptPath);
+    const QString script = QString::fromUtf8(f.readAll());
+    if (lang.isEmpty()) {
+        if (scriptPath.endsWith(QLatin1String(".vbs"), Qt::CaseInsensitive)) lang = QStringLiteral("VBScript");
+        else if (scriptPath.endsWith(QLatin1String(".js"), Qt::CaseInsensitive)) lang = QStringLiteral("JavaScript");
+        else return fail(QStringLiteral("language unknown: use .vbs, .js or --lang"));
+    }
+
+    QTemporaryDir tmp;
+    gPaths.MyPath = QCoreApplication::applicationDirPath();
+    gPaths.Db_Password = QString::fromLatin1(kDefaultPassword);
+    if (dbPath.isEmpty()) dbPath = findWardSample();
+    if (dbPath.isEmpty()) return fail(QStringLiteral("no workplace file: give --db FILE"));
+    const QString work = QDir(tmp.path()).filePath(QStringLiteral("work.mdb"));
+    if (!QFile::copy(dbPath, work)) return fail(QStringLiteral("cannot copy ") + dbPath);
+    gPaths.DbPath = tmp.path();
+    gPaths.DbName = QStringLiteral("work.mdb");
+    QuietUi quiet;
+    ScopedUi scopedUi(&quiet);
+    QString path = work;
+    if (OpenCn(path)) return fail(QStringLiteral("cannot open ") + dbPath);
+    try {
+        ReadPrimeData();
+        作業配列初期化();
+        要員設定読込();
+        作成条件読込(true);
+        休日リスト作成();
+    } catch (const RosError& e) {
+        return fail(QStringLiteral("loading the conditions failed: ") + e.text());
+    }
+    if (gModel.Mem_Cnt <= 0 || gModel.Type_Cnt <= 0) return fail(QStringLiteral("the workplace has no members or no shift kinds"));
+
+    InstallJudgeScript();
+    gSettings.UserScript = script;
+    gSettings.UserScriptLang = lang;
+    gSettings.UserScriptUse = 1;
+    ScriptDebugStop = false;
+
+    const int m0 = memberId < 0 ? 1 : MemberIndexOfId(memberId);
+    if (m0 < 1) return fail(QStringLiteral("no member with ID %1").arg(memberId));
+    if (day < 1 || day > gModel.Day_Cnt) return fail(QStringLiteral("day outside 1..%1").arg(gModel.Day_Cnt));
+    const qint32 s0 = kindNo < 0 ? ShiftNoAt(1) : kindNo;
+
+    Value raw;
+    QElapsedTimer t;
+    t.start();
+    QString answer = RunJudgeKinmu(1, m0, day, s0, &raw);
+    const QString firstValue = raw.toText();
+    const ScriptErrInfo firstErr = ScriptErr;
+    const bool firstFailed = answer == u"##Error##" && quiet.boxes > 0;
+    qint64 evaluations = 1;
+    if (sweep) {
+        for (int m = 1; m <= gModel.Mem_Cnt; ++m)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d)
+                for (int p = 1; p <= gModel.Type_Cnt; ++p) {
+                    RunJudgeKinmu(1, m, d, ShiftNoAt(p), &raw);
+                    ++evaluations;
+                }
+    } else {
+        for (int i = 1; i < repeat; ++i) {
+            RunJudgeKinmu(1, m0, day, s0, &raw);
+            ++evaluations;
+        }
+    }
+    const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    CloseAllCn();
+
+    std::printf("script %s (%s), %lld evaluations, %d boxes%s\n", qPrintable(scriptPath), qPrintable(lang),
+                static_cast<long long>(evaluations), quiet.boxes,
+                quiet.boxes ? qPrintable(QStringLiteral(", last: ") + quiet.lastPrompt.simplified()) : "");
+    QJsonObject o;
+    o.insert(QStringLiteral("value"), firstValue);
+    o.insert(QStringLiteral("answer"), answer);
+    if (firstFailed) {
+        QJsonObject e;
+        e.insert(QStringLiteral("number"), firstErr.コード.isEmpty() ? QJsonValue() : QJsonValue(firstErr.コード.toInt()));
+        e.insert(QStringLiteral("text"), firstErr.エラー);
+        e.insert(QStringLiteral("line"), firstErr.行);
+        o.insert(QStringLiteral("error"), e);
+    } else {
+        o.insert(QStringLiteral("error"), QJsonValue());
+    }
+    o.insert(QStringLiteral("evaluations"), evaluations);
+    o.insert(QStringLiteral("us_per_eval"), seconds * 1e6 / static_cast<double>(evaluations));
+    o.insert(QStringLiteral("seconds"), seconds);
+    std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}

@@ -1,0 +1,53 @@
+// The VBScript subset that judgement functions are written in, run by our
+// own interpreter: no objects, no files, no processes. docs/script.md lists
+// the language. One engine keeps its functions and globals between calls
+// of addCode: a function defined again replaces the old one, globals keep
+// their values, top-level statements run at every addCode.
+#pragma once
+
+#include "platform/os/value.h"
+#include "platform/script/script_error.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace ros {
+
+class VbsEngine {
+public:
+    VbsEngine();
+    ~VbsEngine();
+    VbsEngine(const VbsEngine&) = delete;
+    VbsEngine& operator=(const VbsEngine&) = delete;
+
+    void setLimits(const ScriptLimits& l);
+    const ScriptLimits& limits() const;
+
+    // MsgBox(prompt, buttons, title) of a script; without a handler MsgBox
+    // answers 1 (Ok) and shows nothing.
+    void setMsgBoxHandler(std::function<int(const QString&, int, const QString&)> h);
+
+    // Ask a running script to stop with the given reason (a scriptstop
+    // number). Safe from any thread; the script ends at its next statement,
+    // loop turn or call. clearStop() readies the engine for the next run.
+    void requestStop(int reason);
+    void clearStop();
+    std::atomic<int>& stopFlag();
+
+    // Parse the text, define its functions, run its top-level statements.
+    ScriptError addCode(const QString& text);
+    // Call a function or sub by name without arguments; its value in result.
+    ScriptError run(const QString& name, Value* result);
+
+    // Parse only (nothing is defined or run).
+    static ScriptError checkSyntax(const QString& text, const ScriptLimits& l = ScriptLimits());
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace ros

@@ -1,0 +1,677 @@
+#include "script/builtins.h"
+
+#include "common/csv.h"
+#include "common/lunar.h"
+#include "common/state.h"
+#include "common/text_utils.h"
+#include "engine/day_counting.h"
+#include "model/groups.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/roster_utils.h"
+#include "model/shift_kinds.h"
+#include "platform/os/vb.h"
+#include "platform/ui/ui.h"
+#include "store/logs.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace ros {
+
+const char* const kBuiltinNames[40] = {
+    "休日出勤超過日数人数", "累計平均勤務日数", "過去指定勤務連続数", "全要員確保成功", "グループ番号",
+    "グループ所属", "累計勤務日数", "連続勤務日数", "連続休み日数", "週間勤務日数",
+    "休日勤務日数", "最小勤務間隔", "パターン個数", "割当済人数", "予定休み数",
+    "連休個数", "組合せ回数", "前日勤務", "翌日勤務", "直近勤務",
+    "必要人数", "勤務回数", "勤務日数", "勤務時間", "勤務番号",
+    "勤務人数", "開始時刻", "終了時刻", "旧暦変換", "試行回数",
+    "出勤判定", "勤務ID", "ID番号", "週番号", "休平日",
+    "月日数", "曜日", "年", "月", "日"};
+
+namespace {
+
+const QStringList& names()
+{
+    static const QStringList list = [] {
+        QStringList l;
+        for (const char* n : kBuiltinNames) l << QString::fromUtf8(n);
+        return l;
+    }();
+    return list;
+}
+
+char16_t foldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+
+bool endsWithFolded(QStringView text, const QString& name)
+{
+    if (text.size() < name.size()) return false;
+    const qsizetype off = text.size() - name.size();
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (foldAscii(text[off + i].unicode()) != foldAscii(name[i].unicode())) return false;
+    return true;
+}
+
+int lineOf(const QString& text, qsizetype pos)
+{
+    int line = 1;
+    for (qsizetype i = 0; i < pos && i < text.size(); ++i) {
+        if (text[i] == u'\n') ++line;
+        else if (text[i] == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n')) ++line;
+    }
+    return line;
+}
+
+struct ExpandState {
+    const QString& m;
+    const QString& d;
+    const QString& s;
+    ScriptError* err;
+    const std::atomic<int>* stop;
+    bool failed = false;
+    // The enclosing texts and the positions of their argument texts, so
+    // that an error deep inside can name its line in the whole text.
+    std::vector<std::pair<const QString*, qsizetype>> outer;
+};
+
+void setError(ExpandState& st, int number, const QString& text, const QString& where, qsizetype pos, bool fatal)
+{
+    st.failed = true;
+    if (!st.err) return;
+    st.err->number = number;
+    st.err->text = text;
+    int line = lineOf(where, pos);
+    for (const auto& [t, at] : st.outer) line += lineOf(*t, at) - 1;
+    st.err->line = line;
+    st.err->column = 0;
+    st.err->fatal = fatal;
+}
+
+QString expand(QString text, ExpandState& st, int depth)
+{
+    const qsizetype open = text.indexOf(u'(');
+    if (text.isEmpty() || open < 0 || text.indexOf(u')', open) < 0) return text;
+    if (depth > kMaxExpansionNesting) {
+        setError(st, 1002,
+                 QStringLiteral("構文エラーです。組み込み関数の入れ子が深すぎます（上限 %1）。").arg(kMaxExpansionNesting),
+                 text, open, false);
+        return text;
+    }
+    for (;;) {
+        bool replaced = false;
+        qsizetype pos = 0;
+        for (;;) {
+            const qsizetype p = text.indexOf(u'(', pos);
+            if (p < 0) break;
+            const QString name = MatchBuiltinName(QStringView(text).left(p));
+            if (name.isEmpty()) {
+                pos = p + 1;
+                if (pos >= text.size()) break;
+                continue;
+            }
+            const qsizetype s0 = p - name.size();
+            if (s0 >= 1 && text[s0 - 1] == u'\\') {
+                text.replace(s0 - 1, 1, QStringLiteral("27ZZ"));
+                pos = s0;
+                continue;
+            }
+            qsizetype close = -1;
+            int level = 0;
+            for (qsizetype i = p + 1; i < text.size(); ++i) {
+                if (text[i] == u'(') ++level;
+                else if (text[i] == u')') {
+                    if (level == 0) {
+                        close = i;
+                        break;
+                    }
+                    --level;
+                }
+            }
+            if (close < 0) break;
+            if (st.stop && st.stop->load(std::memory_order_relaxed)) {
+                const int r = st.stop->load();
+                setError(st, r, vbsErrorText(r), text, p, true);
+                return text;
+            }
+            st.outer.emplace_back(&text, p + 1);
+            const QString arg = expand(text.mid(p + 1, close - p - 1), st, depth + 1);
+            st.outer.pop_back();
+            if (st.failed) return text;
+            const QString value = EvaluateBuiltin(name, arg, st.m, st.d, st.s);
+            text.replace(s0, close - s0 + 1, value);
+            replaced = true;
+            pos = s0 + value.size();
+            if (pos >= text.size()) break;
+        }
+        if (!replaced) break;
+    }
+    return text;
+}
+
+// ------------------------------------------------------------ evaluation
+
+struct CallError {};
+[[noreturn]] void callError() { throw CallError{}; }
+
+QSet<QString>& shownBoxes()
+{
+    static QSet<QString> s;
+    return s;
+}
+
+double parseLeading(const QString& s, bool* any)
+{
+    qsizetype i = 0;
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == QChar(0x3000))) ++i;
+    const qsizetype st = i;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) ++i;
+    const qsizetype digits = i;
+    while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i;
+    bool have = i > digits;
+    if (i < s.size() && s[i] == u'.') {
+        const qsizetype f = i + 1;
+        qsizetype j = f;
+        while (j < s.size() && s[j] >= u'0' && s[j] <= u'9') ++j;
+        if (j > f || have) {
+            have = have || j > f;
+            i = j;
+        }
+    }
+    *any = have;
+    if (!have) return 0;
+    bool ok = false;
+    const double v = s.mid(st, i - st).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+struct Ctx {
+    int m = 0;
+    int d = 0;
+    qint32 c = 0;
+    QString args[10];
+    QString rawArgs;
+    QString val;  // the value reached so far
+
+    const QString& a(int k) const { return args[k - 1]; }
+    bool empty(int k) const { return args[k - 1].isEmpty(); }
+    double num(int k) const { return LenientNumber(args[k - 1]); }
+    qint32 integer(int k) const
+    {
+        const double v = num(k);
+        if (!(v > -2147483648.5 && v < 2147483647.5)) callError();
+        return static_cast<qint32>(vb::CLng64(v));
+    }
+    qint32 strict(int k) const
+    {
+        bool ok = false;
+        const double v = Value(args[k - 1]).toReal(&ok);
+        if (!ok || !(v > -2147483648.5 && v < 2147483647.5)) callError();
+        return static_cast<qint32>(vb::CLng64(v));
+    }
+};
+
+int memCnt() { return gModel.Mem_Cnt; }
+bool rowOk(int k) { return k >= 1 && k <= memCnt() && k <= gModel.Time_Table.rowUpper(); }
+void needRow(int k)
+{
+    if (!rowOk(k)) callError();
+}
+
+// The roster cell of member k on day t: Time_Table for t >= 1, the
+// previous period for t <= 0; out of the stored days is a call error.
+qint32 cellAt(int k, int t)
+{
+    needRow(k);
+    if (t >= 1) {
+        if (t > gModel.Time_Table.colUpper()) callError();
+        return gModel.Time_Table(k, t);
+    }
+    const int idx = 1 - t;
+    if (idx > gModel.Time_Table_Prev.colUpper() || k > gModel.Time_Table_Prev.rowUpper()) callError();
+    return gModel.Time_Table_Prev(k, idx);
+}
+
+qint32 cellCand(const Ctx& x, int k, int t) { return (k == x.m && t == x.d) ? x.c : cellAt(k, t); }
+
+bool matches(qint32 cell, qint32 s) { return s != 0 ? cell == s : !IsRestShift(cell); }
+
+// The member of an ID argument: empty (or, with fallback, unknown) gives m.
+int memberOf(const Ctx& x, int k, bool fallback)
+{
+    if (x.empty(k)) {
+        needRow(x.m);
+        return x.m;
+    }
+    const int r = MemberIndexOfId(x.integer(k));
+    if (r < 0) {
+        if (!fallback) callError();
+        needRow(x.m);
+        return x.m;
+    }
+    return r;
+}
+
+int memberRowArg(const Ctx& x, int k)
+{
+    const int r = x.empty(k) ? x.m : x.integer(k);
+    needRow(r);
+    return r;
+}
+
+QDate contextDate(const Ctx& x)
+{
+    const QDate first(gModel.作成年, gModel.作成月, 1);
+    if (!first.isValid()) callError();
+    return first.addDays(static_cast<qint64>(gModel.基準開始日) + x.d - 2);
+}
+
+QString whole(qint64 v) { return QString::number(v); }
+QString single(float v) { return QString::number(static_cast<double>(v), 'g', 7); }
+QString dbl(double v) { return QString::number(v, 'g', 15); }
+QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+double hoursOf(const Value& v)
+{
+    if (v.isEmpty() || v.isNull()) return 0;
+    bool ok = false;
+    const QDateTime dt = v.toDateTime(&ok);
+    if (ok) return dt.time().hour() + dt.time().minute() / 60.0;
+    return 0;
+}
+
+int holidayDaysOf(const Ctx& x, int k, qint32 c)
+{
+    // day d counts by the candidate for member m only
+    return HolidayShiftDays(k, k == x.m ? x.d : 0, c);
+}
+
+QString compute(const QString& key, Ctx& x)
+{
+    const RosterModel& md = gModel;
+    if (key == u"年") return whole(contextDate(x).year());
+    if (key == u"月") return whole(contextDate(x).month());
+    if (key == u"日") return whole(contextDate(x).day());
+    if (key == u"曜日") return whole(contextDate(x).dayOfWeek() % 7 + 1);
+    if (key == u"月日数") return whole(md.Day_Cnt);
+    if (key == u"週番号") {
+        int b = x.integer(1);
+        if (b < 0 || b > 7) callError();
+        if (b == 0) b = 1;
+        const QDate date = contextDate(x);
+        const QDate first(md.作成年, md.作成月, 1);
+        const int wd = first.dayOfWeek() % 7 + 1;
+        const QDate start = first.addDays(-((wd - b + 7) % 7));
+        // counted from the week of the 1st, on across a year end
+        return whole(start.daysTo(date) / 7 + 1);
+    }
+    if (key == u"休平日") {
+        const int n = md.基準開始日 + x.d - 1 + (x.empty(1) ? 0 : x.integer(1));
+        const int idx = n + 40;
+        if (idx < 0 || idx > md.Holiday_List.rowUpper() || idx > lim::HolidayListRows) callError();
+        if (n < -31 || n > 62) return whole(0);
+        if (md.Holiday_List.colUpper() < 2) callError();
+        return whole(md.Holiday_List(idx, 2));
+    }
+    if (key == u"旧暦変換") {
+        const int kind = x.integer(1);
+        const qint32 serial = static_cast<qint32>(baseDate().daysTo(contextDate(x)));
+        const Value v = LunarCalendar(serial, kind);
+        return QStringLiteral("\"") + v.toText() + QStringLiteral("\"");
+    }
+    if (key == u"全要員確保成功") return boolText(gRun.StaffSecured);
+    if (key == u"試行回数") return whole(gRun.TrialNo);
+    if (key == u"開始時刻" || key == u"終了時刻") {
+        const qint32 s = x.empty(1) ? x.c : x.strict(1);
+        const int p = s == 0 ? 0 : ShiftPosOf(s);
+        if (p <= 0) return whole(0);
+        if (p > md.Type_Table.rowUpper()) callError();
+        return dbl(hoursOf(md.Type_Table(p, key == u"開始時刻" ? tcol::開始時刻 : tcol::終了時刻)));
+    }
+    if (key == u"出勤判定") return boolText(!IsRestShift(x.integer(1)));
+    if (key == u"必要人数") {
+        x.val = QStringLiteral("0");
+        const qint32 s = x.integer(1);
+        if (s < 1 || s > 32) return whole(0);
+        if (s > md.Require_Table.rowUpper() || x.d < 0 || x.d > md.Require_Table.colUpper()) callError();
+        return whole(md.Require_Table(s, x.d));
+    }
+    if (key == u"ID番号") {
+        needRow(x.m);
+        return whole(MemberIdOf(x.m));
+    }
+    if (key == u"グループ番号") {
+        needRow(x.m);
+        return whole(GroupNoOfIndex(x.m));
+    }
+    if (key == u"グループ所属") {
+        x.val = QStringLiteral("false");
+        needRow(x.m);
+        if (x.rawArgs.isEmpty()) return x.val;
+        const qint32 id = MemberIdOf(x.m);
+        for (const QString& piece : x.rawArgs.split(u',')) {
+            const double g = LenientNumber(piece);
+            if (!(g > -2147483648.5 && g < 2147483647.5)) callError();
+            if (IsMemberInGroup(id, static_cast<qint32>(vb::CLng64(g)))) return boolText(true);
+        }
+        return boolText(false);
+    }
+    if (key == u"予定休み数") {
+        const int k = memberOf(x, 1, false);
+        if (k > md.Member_Table.rowUpper()) callError();
+        return dbl(cellNumber(md.Member_Table(k, mcol::予定休み)));
+    }
+    if (key == u"累計勤務日数") {
+        needRow(x.m);
+        if (x.m > md.Member_Sum.rowUpper() || md.Member_Sum.colUpper() < 32) callError();
+        return single(md.Member_Sum(x.m, 32));
+    }
+    if (key == u"累計平均勤務日数") {
+        if (memCnt() <= 0 || memCnt() > md.Member_Sum.rowUpper() || md.Member_Sum.colUpper() < 32) callError();
+        double sum = 0;
+        for (int k = 1; k <= memCnt(); ++k) sum += static_cast<double>(md.Member_Sum(k, 32));
+        return dbl(sum / memCnt());
+    }
+    // ---- roster reading
+    if (key == u"勤務番号") {
+        if (x.empty(1)) return whole(x.c);
+        const int k = MemberIndexOfId(x.integer(1));
+        if (k < 0) callError();
+        if (k == x.m) return whole(x.c);
+        const int t = x.empty(2) ? x.d : DayIndexOfDate(x.integer(2));
+        return whole(cellAt(k, t));
+    }
+    if (key == u"勤務ID") {
+        x.val = QStringLiteral("0");
+        const qint32 s = x.integer(1);
+        qint32 id = 0;
+        for (int k = 1; k <= memCnt(); ++k)
+            if (k != x.m && cellAt(k, x.d) == s) id = MemberIdOf(k);
+        return whole(id);
+    }
+    if (key == u"前日勤務" || key == u"翌日勤務") {
+        const qint32 id = x.integer(2);
+        int k = x.m;
+        if (id > 0) {
+            k = MemberIndexOfId(id);
+            if (k < 0) callError();
+        }
+        needRow(k);
+        const qint32 n = x.integer(1);
+        const qint64 t = key == u"前日勤務" ? qint64(x.d) - n : qint64(x.d) + n;
+        if (t < -30 || t > 32) return whole(0);
+        return whole(cellAt(k, static_cast<int>(t)));
+    }
+    if (key == u"直近勤務") {
+        const int k = memberOf(x, 1, true);
+        return whole(FindNeighbourShift(k, x.d, x.integer(2) != 0));
+    }
+    if (key == u"勤務人数") {
+        const qint64 t = qint64(x.d) + (x.empty(3) ? 0 : x.integer(3));
+        if (t < -30 || t > 32) callError();
+        const bool anyWork = x.empty(1);
+        const qint32 s = anyWork ? 0 : x.integer(1);
+        const bool everyone = x.a(2) == u"*";
+        qint32 g = 0;
+        if (!everyone) {
+            if (x.empty(2)) {
+                needRow(x.m);
+                g = GroupNoOfIndex(x.m);
+            } else {
+                g = x.integer(2);
+            }
+        }
+        int n = 0;
+        for (int k = 1; k <= memCnt(); ++k) {
+            const qint32 cell = cellAt(k, static_cast<int>(t));
+            if (anyWork ? IsRestShift(cell) : cell != s) continue;
+            if (!everyone && !IsMemberInGroup(MemberIdOf(k), g)) continue;
+            ++n;
+        }
+        return whole(n);
+    }
+    if (key == u"割当済人数") {
+        const qint32 s = x.integer(1);
+        int n = 0;
+        for (int k = 1; k <= memCnt(); ++k)
+            if (cellAt(k, x.d) == s) ++n;
+        return whole(n);
+    }
+    if (key == u"勤務回数") {
+        const qint32 s = x.integer(1);
+        const int k = memberOf(x, 4, true);
+        int from = 1, to = md.Day_Cnt;
+        if (!x.empty(3)) {
+            auto index = [&](qint32 dom) {
+                const int first = md.基準開始日;
+                if (dom >= first) return dom - first + 1;
+                const QDate f(md.作成年, md.作成月, 1);
+                if (!f.isValid()) callError();
+                return dom + f.daysInMonth() - first + 1;
+            };
+            from = index(x.integer(2));
+            to = index(x.integer(3));
+        }
+        return whole(ScriptCountShiftTimes(k, x.m, x.d, x.c, s, from, to));
+    }
+    if (key == u"勤務日数") {
+        const qint32 s = x.integer(1);
+        const int k = memberOf(x, 3, false);
+        return whole(ScriptCountShiftDays(k, x.m, x.d, x.c, s, x.integer(2)));
+    }
+    if (key == u"勤務時間") {
+        needRow(x.m);
+        const qint32 s = x.integer(1);
+        double sum = 0;
+        for (int t = 1; t <= md.Day_Cnt; ++t) {
+            const qint32 cell = cellCand(x, x.m, t);
+            if (matches(cell, s)) sum += static_cast<double>(ShiftHours(cell));
+        }
+        return dbl(sum);
+    }
+    if (key == u"週間勤務日数") {
+        needRow(x.m);
+        const qint32 s = x.integer(1);
+        int b = x.integer(2);
+        if (b < 0 || b > 7) callError();
+        if (x.d < 1 || x.d > md.Day_Cnt) callError();
+        // the other days as WeeklyCount counts them; day d by the candidate
+        int n = WeeklyCount(x.m, x.d, b, s, 0) - (s == 0 ? 1 : 0);
+        if (matches(x.c, s)) ++n;
+        return whole(n);
+    }
+    if (key == u"休日勤務日数") {
+        const int k = memberOf(x, 1, false);
+        return whole(holidayDaysOf(x, k, x.c));
+    }
+    if (key == u"休日出勤超過日数人数") {
+        const qint32 limit = x.integer(1);
+        int n = 0;
+        for (int k = 1; k <= memCnt(); ++k)
+            if (holidayDaysOf(x, k, x.c) > limit) ++n;
+        return whole(n);
+    }
+    if (key == u"組合せ回数") {
+        const qint32 s = x.integer(1);
+        const int a = MemberIndexOfId(x.strict(2));
+        const int b = MemberIndexOfId(x.strict(3));
+        if (a < 0 || b < 0) callError();
+        return whole(同一勤務日数(s, a, b, x.m, x.d, x.c));
+    }
+    // ---- runs and patterns
+    if (key == u"連続勤務日数") {
+        const int k = memberRowArg(x, 1);
+        const qint32 s = x.integer(2);
+        if (x.d < 1 || x.d > md.Day_Cnt) callError();
+        return whole(WorkRunLength(k, x.d, cellCand(x, k, x.d), s));
+    }
+    if (key == u"連続休み日数") {
+        const int k = memberRowArg(x, 1);
+        if (x.d < 1 || x.d > md.Day_Cnt) callError();
+        return whole(RestRunLength(k, x.d));
+    }
+    if (key == u"連休個数") {
+        const qint32 len = x.integer(1);
+        const int k = memberRowArg(x, 2);
+        return whole(CountRestRuns(len, k));
+    }
+    if (key == u"過去指定勤務連続数") {
+        const qint32 s = x.integer(1);
+        const int k = memberRowArg(x, 2);
+        const int day = x.empty(3) ? x.d : x.integer(3);
+        if (day < 1 || day > md.Day_Cnt + 1 || day > md.Time_Table.colUpper()) callError();
+        if (s == 0) return whole(0);
+        return whole(PastShiftRun(k, day, s));
+    }
+    if (key == u"パターン個数") {
+        int last = 0;
+        for (int k = 2; k <= 8; ++k)
+            if (!x.empty(k)) last = k;
+        if (last == 0) return QString();
+        qint32 pattern[7];
+        for (int k = 2; k <= last; ++k) pattern[k - 2] = x.integer(k);
+        const qint32 id = x.integer(1);
+        const int k = MemberIndexOfId(id);
+        if (k < 0) return whole(-1);
+        if (x.d < 1 || x.d > md.Day_Cnt) callError();
+        return whole(CountPattern(id, x.d, cellCand(x, k, x.d), pattern, last - 1));
+    }
+    if (key == u"最小勤務間隔") {
+        const qint32 s = x.integer(1);
+        const int k = memberOf(x, 2, true);
+        int best = md.Day_Cnt;
+        if (k != x.m || x.c != s) return whole(best);
+        if (x.d < 1 || x.d > md.Day_Cnt) callError();
+        bool found = false;
+        for (int t = x.d - 1; t >= 1; --t)
+            if (cellAt(k, t) == s) {
+                best = x.d - t;
+                found = true;
+                break;
+            }
+        if (!found) {
+            const int prevDays = std::min(31, md.Time_Table_Prev.colUpper());
+            for (int i = 1; i <= prevDays; ++i)
+                if (cellAt(k, 1 - i) == s) {
+                    best = x.d - 1 + i;
+                    break;
+                }
+        }
+        for (int t = x.d + 1; t <= md.Day_Cnt; ++t)
+            if (cellAt(k, t) == s) {
+                best = std::min(best, t - x.d);
+                break;
+            }
+        return whole(best);
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString MatchBuiltinName(QStringView before)
+{
+    if (before.isEmpty()) return QString();
+    for (const QString& name : names()) {
+        if (!endsWithFolded(before, name)) continue;
+        if (before.size() == name.size()) return name;
+        const QChar prev = before[before.size() - name.size() - 1];
+        if ((prev >= u'a' && prev <= u'z') || (prev >= u'A' && prev <= u'Z') || prev == u'"') continue;
+        return name;
+    }
+    return QString();
+}
+
+QString ExpandBuiltins(const QString& text, const QString& m, const QString& d, const QString& s, ScriptError* err,
+                       const std::atomic<int>* stop)
+{
+    ExpandState st{m, d, s, err, stop, false, {}};
+    return expand(text, st, 0);
+}
+
+double LenientNumber(const QString& s)
+{
+    bool any = false;
+    return parseLeading(s, &any);
+}
+
+int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind)
+{
+    const RosterModel& md = gModel;
+    int n = 0;
+    for (int t = 1; t <= md.Day_Cnt; ++t) {
+        bool selected = false;
+        if (dayKind == 0) selected = true;
+        else if (dayKind >= 1 && dayKind <= 7) selected = WeekdayOfDay(t) == dayKind;
+        else if (dayKind == 10 || dayKind == 11) {
+            const bool hol = static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
+            selected = dayKind == 10 ? hol : !hol;
+        }
+        if (!selected) continue;
+        const qint32 cell = (k == m && t == d) ? c : md.Time_Table.get(k, t, 0);
+        if (matches(cell, s)) ++n;
+    }
+    return n;
+}
+
+int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to)
+{
+    int n = 0;
+    from = std::max(from, 1);
+    to = std::min(to, gModel.Day_Cnt);
+    for (int t = from; t <= to; ++t) {
+        const qint32 cell = (k == m && t == d) ? c : gModel.Time_Table.get(k, t, 0);
+        if (matches(cell, s)) ++n;
+    }
+    return n;
+}
+
+int 同一勤務日数(qint32 s, int a, int b, int m, int d, qint32 c)
+{
+    int n = 0;
+    for (int t = 1; t <= gModel.Day_Cnt; ++t) {
+        const qint32 x = (a == m && t == d) ? c : gModel.Time_Table.get(a, t, 0);
+        const qint32 y = (b == m && t == d) ? c : gModel.Time_Table.get(b, t, 0);
+        if (x == s && y == s) ++n;
+    }
+    return n;
+}
+
+void ResetBuiltinErrorBoxes() { shownBoxes().clear(); }
+
+QString EvaluateBuiltin(const QString& name, const QString& args, const QString& m, const QString& d,
+                        const QString& c)
+{
+    QString key = name;
+    for (QChar& ch : key)
+        if (ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - 32);
+    if (!names().contains(key)) return QString();
+    Ctx x;
+    x.m = static_cast<int>(vb::CLng64(LenientNumber(m)));
+    x.d = static_cast<int>(vb::CLng64(LenientNumber(d)));
+    x.c = static_cast<qint32>(vb::CLng64(LenientNumber(c)));
+    x.rawArgs = args;
+    QString delim = QStringLiteral(",");
+    const QStringList pieces = CsvSplit(args, delim);
+    for (int k = 0; k < 10 && k < pieces.size(); ++k) x.args[k] = StripQuotes(pieces[k]);
+    try {
+        return compute(key, x);
+    } catch (const CallError&) {
+        const QString keyText = name + QChar(0x1F) + args;
+        if (gRun.CreateResult == -1 && shownBoxes().contains(keyText)) {
+            LogOut(QStringLiteral("関数エラー（表示済み） 関数名：%1 パラメータ：%2 戻り値：%3").arg(name, args, x.val));
+            return x.val;
+        }
+        shownBoxes().insert(keyText);
+        MsgBoxRequest r;
+        r.kind = MsgBoxRequest::Kind::Platform;
+        r.prompt = QStringLiteral("関数の呼び出し形式に不備があります！\n\n関数名：%1\nパラメータ：%2").arg(name, args);
+        r.buttons = btn::OkOnly | btn::SystemModal;
+        r.title = QStringLiteral("関数エラー　　戻り値：") + x.val;
+        ui().msgBox(r);
+        return x.val;
+    }
+}
+
+}  // namespace ros

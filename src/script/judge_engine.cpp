@@ -1,0 +1,341 @@
+#include "script/judge_engine.h"
+
+#include "common/main_busy.h"
+#include "common/msgbox.h"
+#include "common/state.h"
+#include "common/text_utils.h"
+#include "model/judge_script.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/shift_kinds.h"
+#include "platform/os/conf_txt.h"
+#include "platform/script/js_engine.h"
+#include "platform/script/vbscript.h"
+#include "platform/script/watchdog.h"
+#include "platform/ui/ui.h"
+#include "script/builtins.h"
+#include "store/connections.h"
+#include "store/settings.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <memory>
+
+namespace ros {
+
+QString UserScriptWatch;
+bool ScriptDebugStop = false;
+ScriptErrInfo ScriptErr;
+
+namespace {
+
+// The script engines of the process: created at the first evaluation,
+// released at the start of every creation run.
+struct ScriptControl {
+    VbsEngine vbs;
+    std::unique_ptr<JsEngine> js;  // created when first needed
+    std::atomic<int> stop{0};
+    qint64 timeoutMs = ScriptTimeoutMs();  // Conf.txt is read once per engine
+    ScriptControl()
+    {
+        vbs.setMsgBoxHandler([](const QString& prompt, int buttons, const QString& title) {
+            // the time the user takes to answer does not count
+            Watchdog::instance().pause();
+            struct Resume {
+                ~Resume() { Watchdog::instance().resume(); }
+            } resume;
+            return MsgBox(prompt, buttons, title.isEmpty() ? QStringLiteral("VBScript") : title);
+        });
+    }
+};
+
+std::unique_ptr<ScriptControl> gCtl;
+qint64 gTimeoutOverride = 0;
+
+bool isVbs(const QString& lang) { return lang.compare(QLatin1String("VBScript"), Qt::CaseInsensitive) == 0; }
+
+QString numberLines(const QString& text)
+{
+    const QStringList lines = splitLines(text);
+    QStringList out;
+    out.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        out << QStringLiteral("%1 %2").arg(i + 1, 3, 10, QLatin1Char('0')).arg(lines[i]);
+    return out.join(QStringLiteral("\r\n"));
+}
+
+bool numericText(const QString& v, double* out)
+{
+    const QString t = v.trimmed();
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    *out = t.toDouble(&ok);
+    return ok;
+}
+
+class ScriptJudge final : public JudgeScript {
+public:
+    QString judge(int m, int d, qint32 s, Value* raw) override
+    {
+        QString expanded;
+        return JudgeKinmuAnswer(1, m, d, s, raw, expanded);
+    }
+    QString judgeExpanded(int m, int d, qint32 s, Value* raw, QString& expanded) override
+    {
+        return JudgeKinmuAnswer(1, m, d, s, raw, expanded);
+    }
+};
+
+ScriptJudge gJudge;
+
+void showDebugDisplay(const QString& expanded)
+{
+    // the message window's remembered size, when a database is open
+    int w = 0, h = 0;
+    if (Cn().isOpen()) {
+        w = static_cast<int>(cellInt(GetDt(QStringLiteral("T_設定値"), QStringLiteral("幅_MyMsgBox"), true)));
+        h = static_cast<int>(cellInt(GetDt(QStringLiteral("T_設定値"), QStringLiteral("高_MyMsgBox"), true)));
+    }
+    const QString text = QStringLiteral("Ok:毎回停止\r\nCancel:以降、実行中の表示停止無し\r\n") + QString(25, u'-') +
+                         QStringLiteral("\r\n\r\n") + expanded;
+    const int a = MyMsgBox(text, btn::OkCancel, QStringLiteral("変換後のスクリプト"), w, h);
+    if (a == answer::Cancel) ScriptDebugStop = false;
+}
+
+void watch(int m, int d, qint32 s, const QString& value, const QString& original, const QString& expanded)
+{
+    if (UserScriptWatch.isEmpty()) return;
+    QStringList f = UserScriptWatch.split(u',');
+    while (f.size() < 4) f << QString();
+    for (QString& x : f) x = x.trimmed();
+    // an ID that is not a whole number matches nothing
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?\\d{1,9}$"));
+    if (!wholeNumber.match(f[0]).hasMatch()) return;
+    const int idx = MemberIndexOfId(f[0].toInt());
+    if (idx < 0 || idx != m) return;
+    double day = 0;
+    if (!numericText(f[1], &day) || day != d) return;
+    if (!f[2].isEmpty()) {
+        double sh = 0;
+        if (!numericText(f[2], &sh) || sh != s) return;
+    }
+    if (!f[3].isEmpty()) {
+        double want = 0, got = 0;
+        if (!numericText(f[3], &want) || !numericText(value, &got) || want != got) return;
+    }
+    QString head = QStringLiteral("Watch式　") + UserScriptWatch + QStringLiteral("    ID:") + f[0].trimmed() +
+                   QStringLiteral(" 日:") + QString::number(DayOfMonthOf(d));
+    if (!f[2].isEmpty()) head += QStringLiteral(" 勤務:") + ShiftAbbr(s);
+    if (!f[3].isEmpty()) head += QStringLiteral(" 戻り値:") + value;
+    const QStringList lines = {
+        QString(),
+        head,
+        QString(),
+        QStringLiteral("割当勤務=") + ShiftAbbr(s) + QStringLiteral(" 戻り値=") + value +
+            QStringLiteral("   以降の処理を「中止」しますか？"),
+        QString(49, u'-'),
+        QString(),
+        QStringLiteral("実行時スクリプト"),
+        QString(),
+        numberLines(expanded),
+        QString(),
+        QString(44, u'-'),
+        QString(),
+        QStringLiteral("オリジナルスクリプト"),
+        QString(),
+        numberLines(original),
+        QString(),
+        QString(),
+    };
+    const int a = MyMsgBox(lines.join(QStringLiteral("\r\n")), btn::YesNo, QStringLiteral("スクリプト実行状況"), 600, 500,
+                           0, QString(), -1, QString(), -1, QString(), -1, 1);
+    if (a == answer::Yes) gFlags.StopFlag = true;
+}
+
+QString errorPath(const QString& language, const ScriptError& e, const QString& original, const QString& expanded)
+{
+    ScriptErr = ScriptErrInfo();
+    ScriptErr.行 = e.line;
+    ScriptErr.文字 = e.line > 0 ? e.column : 0;
+    ScriptErr.コード = QString::number(e.number);
+    ScriptErr.エラー = e.text;
+    const ScriptReport r =
+        BuildScriptReport(language, e.number, e.text, ScriptErr.行, ScriptErr.文字, original, expanded);
+    MyMsgBox(r.text, btn::OkOnly, QStringLiteral("スクリプト実行結果"), 600, 400, 0, r.errorText, 255 /* RGB(255, 0, 0) */,
+             r.lineText, r.lineText.isEmpty() ? -1 : 0xFF00FF /* RGB(255, 0, 255) */);
+    return QStringLiteral("##Error##");
+}
+
+}  // namespace
+
+ScriptReport BuildScriptReport(const QString& language, int number, const QString& description, int line,
+                               int column, const QString& original, const QString& expanded)
+{
+    ScriptReport r;
+    r.errorText = QStringLiteral("%1(x%2) %3").arg(number).arg(QString::number(number, 16).toUpper(), description);
+    if (line > 0) r.errorText = QStringLiteral("%1行 %2文字目 \r\n").arg(line).arg(column) + r.errorText;
+    const QString rule(34, QChar(0x2015));
+    const QStringList items = {QStringLiteral("language: ") + language,
+                               r.errorText,
+                               rule,
+                               numberLines(original),
+                               QString(),
+                               rule,
+                               QString(),
+                               QString(),
+                               QStringLiteral(" 実行時のスクリプト内容"),
+                               rule,
+                               numberLines(expanded),
+                               rule};
+    r.text = items.join(QStringLiteral("\r\n"));
+    if (line > 0) {
+        const QString mark = QStringLiteral("\r\n") + QStringLiteral("%1").arg(line, 3, 10, QLatin1Char('0'));
+        const qsizetype at = r.text.indexOf(mark);
+        if (at >= 0) {
+            qsizetype end = r.text.indexOf(QStringLiteral("\r\n"), at + 5);
+            if (end < 0) end = r.text.size();
+            r.lineText = r.text.mid(at, end - at) + QStringLiteral("\r\n");
+        }
+    }
+    return r;
+}
+
+void ReleaseScriptCtl()
+{
+    gCtl.reset();
+    ResetBuiltinErrorBoxes();
+}
+
+bool ScriptCtlExists() { return gCtl != nullptr; }
+
+void InstallJudgeScript()
+{
+    SetJudgeScript(&gJudge);
+    RegisterWorkFormUnloader("ScriptCtl", [] { ReleaseScriptCtl(); });
+}
+
+void SetScriptTimeoutMs(qint64 ms) { gTimeoutOverride = ms; }
+
+qint64 ScriptTimeoutMs()
+{
+    if (gTimeoutOverride > 0) return gTimeoutOverride;
+    const ConfTxt conf = ConfTxt::read(QDir(gPaths.MyPath).filePath(QStringLiteral("Conf.txt")));
+    bool ok = false;
+    const double sec = conf.value(QStringLiteral("scripttimeout")).trimmed().toDouble(&ok);
+    if (!ok || !(sec > 0) || sec > 3600) return 5000;
+    return static_cast<qint64>(sec * 1000);
+}
+
+QString JudgeFunctionName(const QString& script)
+{
+    static const QRegularExpression re(QStringLiteral("\\bfunction[ \\t]+([^\\s(){};,'\"]+)[ \\t]*\\("),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch mt = re.match(script);
+    return mt.hasMatch() ? mt.captured(1).trimmed() : QString();
+}
+
+QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
+                      std::vector<Value>& params, QString& expanded)
+{
+    if (!gCtl) gCtl = std::make_unique<ScriptControl>();
+    ScriptControl& ctl = *gCtl;
+    const bool wantExpanded = !expanded.isEmpty();
+    const QString original = script;
+    params.resize(11);
+    for (Value& p : params) {
+        const QString t = StripQuotes(p.toText());
+        bool ok = false;
+        const double v = Value(t).toReal(&ok);
+        p = ok && !t.isEmpty() ? (v == static_cast<double>(static_cast<qint64>(v)) ? Value(static_cast<qint64>(v)) : Value(v))
+                               : Value(t);
+    }
+    const bool vbs = isVbs(language);
+    ctl.stop.store(0);
+    ctl.vbs.clearStop();
+    if (!vbs) {
+        if (!ctl.js) ctl.js = std::make_unique<JsEngine>();
+        ctl.js->clearStop();
+    }
+    JsEngine* js = ctl.js.get();
+    Watchdog::instance().arm(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs, kScriptMemoryGuardBytes, [&ctl, js](int reason) {
+        ctl.stop.store(reason);
+        ctl.vbs.requestStop(reason);
+        if (js) js->requestStop(reason);
+    });
+    // disarmed on every way out, so the watchdog never holds an engine
+    // that is gone
+    struct Disarm {
+        bool done = false;
+        int finish()
+        {
+            done = true;
+            return Watchdog::instance().disarm();
+        }
+        ~Disarm()
+        {
+            if (!done) Watchdog::instance().disarm();
+        }
+    } disarm;
+    ScriptError err;
+    QString value;
+    script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop);
+    if (!err.failed()) {
+        Value v;
+        if (vbs) {
+            err = ctl.vbs.addCode(script);
+            if (!err.failed()) err = ctl.vbs.run(functionName, &v);
+        } else {
+            err = js->addCode(script);
+            if (!err.failed()) err = js->run(functionName, &v);
+        }
+        if (!err.failed()) value = v.kind() == Value::Kind::Real ? QString::number(v.asReal(), 'g', 15) : v.toText();
+    }
+    disarm.finish();
+    if (err.failed()) {
+        if (err.fatal && err.number == scriptstop::MemoryLimit)
+            err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(kScriptMemoryGuardBytes >> 20);
+        else if (err.number == scriptstop::TimeLimit)
+            err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg((gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs) / 1000.0);
+        ctl.vbs.clearStop();
+        if (js) js->clearStop();
+        value = errorPath(language, err, original, script);
+    }
+    if (wantExpanded) expanded = script;
+    return value;
+}
+
+QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded)
+{
+    std::vector<Value> params(11);
+    params[0] = Value(m);
+    params[1] = Value(d);
+    params[2] = Value(s);
+    const QString& source = gSettings.UserScript;
+    const QString& lang = gSettings.UserScriptLang;
+    const QString name = JudgeFunctionName(source);
+    if (name.isEmpty() || use == 0 || lang.isEmpty()) return QString();
+    QString script = source;
+    const QString value = ExecuteScript(name, lang, script, params, expanded);
+    if (raw) *raw = Value(value);
+    QString answer;
+    double n = 0;
+    const bool numeric = numericText(value, &n);
+    if (value == u"##Error##") {
+        answer = value;
+        gFlags.StopFlag = true;
+    } else if (numeric && n == -1) {
+        answer = QStringLiteral("スクリプトによる制限");
+    } else if (numeric && n == -1001) {
+        answer = QStringLiteral("スクリプトによる制限");
+        if (ScriptDebugStop) showDebugDisplay(script);
+    } else if (numeric && n == -9) {
+        answer = QStringLiteral("##Cancel##");
+        gFlags.StopFlag = true;
+    }
+    watch(m, d, s, value, source, script);
+    return answer;
+}
+
+}  // namespace ros

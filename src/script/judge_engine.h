@@ -1,0 +1,72 @@
+// The judgement engine: runs the planner's JudgeKinmu (VBScript in our
+// interpreter, JavaScript in QJSEngine) for a member, a day and a candidate
+// shift, under the watchdog, and turns its value into the rule checks'
+// answer. InstallJudgeScript puts it behind RunJudgeKinmu of
+// model/judge_script.
+#pragma once
+
+#include "platform/os/value.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace ros {
+
+// The last script error: where and what.
+struct ScriptErrInfo {
+    qint32 行 = 0;
+    qint32 文字 = 0;
+    QString コード;  // the error number
+    // 行 is 0 when the error has no position (a call that failed as a whole)
+    QString エラー;
+};
+
+// The watch condition ("ID , day [, shift [, value]]"); set by the watch
+// button, lives for the process.
+extern QString UserScriptWatch;
+// A value of -1001 opens the debug display while this is on.
+extern bool ScriptDebugStop;
+// Written by the engine at every error it reports.
+extern ScriptErrInfo ScriptErr;
+
+// Install the engine behind SetJudgeScript and register its release with
+// UnloadWorkForms (the start of every creation run).
+void InstallJudgeScript();
+// Forget the script engines (code added so far, globals) and the built-in
+// error boxes already shown.
+void ReleaseScriptCtl();
+bool ScriptCtlExists();
+
+// The time limit of one evaluation in milliseconds: Conf.txt's
+// scripttimeout (seconds, default 5), unless a test set one.
+qint64 ScriptTimeoutMs();
+void SetScriptTimeoutMs(qint64 ms);  // 0: back to Conf.txt
+// The growth of resident memory beyond which an evaluation is stopped.
+constexpr qint64 kScriptMemoryGuardBytes = 1024LL * 1024 * 1024;
+
+// The name of the judgement function: the identifier after "function" on
+// the first header line; "" when there is none.
+QString JudgeFunctionName(const QString& script);
+
+// Run the function: parameters normalised in place (11 values), script
+// replaced by its expanded text, the value as text or "##Error##" after the
+// error path. expanded, when not empty on entry, receives the expanded text.
+QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
+                      std::vector<Value>& params, QString& expanded);
+
+// The whole judgement (switch, member row, day index, shift number); raw
+// receives the value, expanded (when not empty on entry) the expanded text.
+QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded);
+
+// The report of the error path and its two highlights (exposed for tests).
+struct ScriptReport {
+    QString text;
+    QString errorText;  // red
+    QString lineText;   // magenta; empty when the error has no position
+};
+ScriptReport BuildScriptReport(const QString& language, int number, const QString& description, int line,
+                               int column, const QString& original, const QString& expanded);
+
+}  // namespace ros

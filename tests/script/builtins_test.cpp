@@ -1,0 +1,352 @@
+#include "script/builtins.h"
+
+#include "common/state.h"
+#include "model/model_state.h"
+#include "model/rules_fixture.h"
+#include "support/scripted_ui.h"
+
+namespace ros::test {
+namespace {
+
+using namespace kind;
+
+// The roster of the built-in tables (April 2026, day 1 a Wednesday, day 5
+// a Sunday; days 4 and 5 are holidays). Letters: D 日(1), N 夜(3),
+// A 明(5, rest kind), O 公(2, rest kind), H 半(4), '.' empty.
+//   member 1 (ID 101, group 1)  DDNA.ODDDN, previous period: D D . (day 0, -1, -2)
+//   member 2 (ID 102, group 2)  NA.DDDD.O,  previous period: N
+//   member 3 (ID 103, group 1)  D.DDDDDDDD
+//   member 4 (ID 104, group 2)  empty
+//   member 5 (ID 105, group 1)  D on every day
+class BuiltinsTest : public RulesFixture {
+protected:
+    BuiltinsTest()
+    {
+        fill(1, "DDNA.ODDDN");
+        fill(2, "NA.DDDD.O");
+        fill(3, "D.DDDDDDDD");
+        fill(5, "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDD");
+        gModel.Time_Table_Prev(1, 1) = 日;
+        gModel.Time_Table_Prev(1, 2) = 日;
+        gModel.Time_Table_Prev(2, 1) = 夜;
+        gModel.Holiday_Flag.assign(33, 0);
+        gModel.Holiday_Flag[4] = gModel.Holiday_Flag[5] = 1;
+        gModel.Holiday_List.redim(lim::HolidayListRows, 2);
+        gModel.Holiday_List(40 + 4, 2) = 1;
+        gModel.Holiday_List(40 - 2, 2) = 2;
+        gModel.Member_Table(1, mcol::予定休み) = Value(8);
+        gModel.Member_Table(2, mcol::予定休み) = Value(9.5);
+        const float sums[] = {10, 10, 11, 0, 0};
+        for (int k = 1; k <= 5; ++k) gModel.Member_Sum(k, 32) = sums[k - 1];
+        gModel.Type_Table(1, tcol::開始時刻) = Value::timeOfDay(QTime(16, 30));  // 夜 is No 3 at position 1
+        gModel.Type_Table(1, tcol::終了時刻) = Value::timeOfDay(QTime(9, 45));
+        gModel.Require_Table(1, 5) = 4;
+        gRun.TrialNo = 7;
+        gRun.StaffSecured = true;
+    }
+    static void fill(int m, const char* days)
+    {
+        for (int d = 1; days[d - 1] != 0; ++d) {
+            qint32 s = 0;
+            switch (days[d - 1]) {
+            case 'D': s = 日; break;
+            case 'N': s = 夜; break;
+            case 'A': s = 明; break;
+            case 'O': s = 公; break;
+            case 'H': s = 半; break;
+            default: s = 0;
+            }
+            put(m, d, s);
+        }
+    }
+    static QString eval(const char* name, const char* args, int m, int d, qint32 c)
+    {
+        return EvaluateBuiltin(QString::fromUtf8(name), QString::fromUtf8(args), QString::number(m),
+                               QString::number(d), QString::number(c));
+    }
+};
+
+struct Case {
+    const char* name;
+    const char* args;
+    int m, d;
+    qint32 c;
+    const char* off;  // previous period not used
+    const char* on;   // previous period used (nullptr: the same)
+    bool error = false;  // the call ends in the error box
+};
+
+void runCases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        for (int on = 0; on <= 1; ++on) {
+            const char* want = on && c.on ? c.on : c.off;
+            SCOPED_TRACE(std::string(c.name) + "(" + c.args + ") m" + std::to_string(c.m) + " d" +
+                         std::to_string(c.d) + " c" + std::to_string(c.c) + (on ? " prev on" : " prev off"));
+            gFlags.Sw_初期値使用 = on == 1;
+            ScriptedUi ui;
+            if (c.error) ui.answerMsg(answer::Ok, QStringLiteral("関数エラー　　戻り値："));
+            EXPECT_EQ(EvaluateBuiltin(QString::fromUtf8(c.name), QString::fromUtf8(c.args), QString::number(c.m),
+                                      QString::number(c.d), QString::number(c.c)),
+                      QString::fromUtf8(want));
+        }
+    }
+}
+
+TEST_F(BuiltinsTest, LookupBuiltins)
+{
+    runCases({
+        {"年", "", 1, 5, 1, "2026", nullptr},
+        {"月", "", 1, 30, 1, "4", nullptr},
+        {"日", "", 1, 5, 1, "5", nullptr},
+        {"曜日", "", 1, 5, 1, "1", nullptr},
+        {"月日数", "", 1, 5, 1, "30", nullptr},
+        {"週番号", "1", 1, 1, 1, "1", nullptr},
+        {"週番号", "1", 1, 5, 1, "2", nullptr},
+        {"週番号", "2", 1, 5, 1, "1", nullptr},
+        {"週番号", "8", 1, 5, 1, "", nullptr, true},
+        {"休平日", "-1", 1, 5, 1, "1", nullptr},
+        {"休平日", "", 1, 5, 1, "0", nullptr},
+        {"休平日", "-7", 1, 5, 1, "2", nullptr},
+        {"休平日", "70", 1, 5, 1, "0", nullptr},
+        {"休平日", "200", 1, 5, 1, "", nullptr, true},
+        {"全要員確保成功", "", 1, 5, 1, "true", nullptr},
+        {"試行回数", "", 1, 5, 1, "7", nullptr},
+        {"開始時刻", "3", 1, 5, 1, "16.5", nullptr},
+        {"開始時刻", "", 1, 5, 3, "16.5", nullptr},
+        {"終了時刻", "3", 1, 5, 1, "9.75", nullptr},
+        {"開始時刻", "0", 1, 5, 1, "0", nullptr},
+        {"開始時刻", "abc", 1, 5, 1, "", nullptr, true},
+        {"出勤判定", "", 1, 5, 1, "false", nullptr},
+        {"出勤判定", "1", 1, 5, 1, "true", nullptr},
+        {"出勤判定", "5", 1, 5, 1, "false", nullptr},
+        {"出勤判定", "\" 3 \"", 1, 5, 1, "true", nullptr},
+        {"必要人数", "1", 1, 5, 1, "4", nullptr},
+        {"必要人数", "0", 1, 5, 1, "0", nullptr},
+        {"必要人数", "40", 1, 5, 1, "0", nullptr},
+        {"ID番号", "", 2, 5, 1, "102", nullptr},
+        {"ID番号", "", -1, 5, 1, "", nullptr, true},
+        {"グループ番号", "", 2, 5, 1, "2", nullptr},
+        {"グループ所属", "3,1", 1, 5, 1, "true", nullptr},
+        {"グループ所属", "2", 1, 5, 1, "false", nullptr},
+        {"グループ所属", "\"1\"", 1, 5, 1, "false", nullptr},
+        {"グループ所属", "", 1, 5, 1, "false", nullptr},
+        {"予定休み数", "", 1, 5, 1, "8", nullptr},
+        {"予定休み数", "102", 1, 5, 1, "9.5", nullptr},
+        {"予定休み数", "999", 1, 5, 1, "", nullptr, true},
+        {"累計勤務日数", "", 3, 5, 1, "11", nullptr},
+        {"累計平均勤務日数", "", 1, 5, 1, "6.2", nullptr},
+        {"勤務id", "3", 1, 3, 1, "0", nullptr},  // Latin letters fold
+        {"勤務ＩＤ", "3", 1, 3, 1, "", nullptr},  // full-width letters do not
+        {"未知", "1", 1, 3, 1, "", nullptr},
+    });
+    gModel.Mem_Cnt = 0;
+    runCases({{"累計平均勤務日数", "", 1, 5, 1, "", nullptr, true}});
+}
+
+TEST_F(BuiltinsTest, RosterReadingBuiltins)
+{
+    runCases({
+        {"勤務番号", "", 1, 5, 1, "1", nullptr},
+        {"勤務番号", "101,9", 1, 5, 4, "4", nullptr},
+        {"勤務番号", "102", 1, 5, 1, "1", nullptr},
+        {"勤務番号", "102,2", 1, 5, 1, "5", nullptr},
+        {"勤務番号", "999", 1, 5, 1, "", nullptr, true},
+        {"勤務ID", "1", 1, 5, 1, "105", nullptr},
+        {"勤務ID", "3", 1, 3, 1, "0", nullptr},
+        {"勤務ID", "1", 5, 3, 1, "103", nullptr},
+        {"前日勤務", "1", 1, 5, 1, "5", nullptr},
+        {"前日勤務", "1", 1, 1, 1, "1", nullptr},
+        {"前日勤務", "31", 1, 1, 1, "0", nullptr},
+        {"前日勤務", "32", 1, 1, 1, "0", nullptr},
+        {"前日勤務", "1,102", 1, 5, 1, "1", nullptr},
+        {"前日勤務", "1,999", 1, 5, 1, "", nullptr, true},
+        {"翌日勤務", "1", 1, 5, 1, "2", nullptr},
+        {"翌日勤務", "-2", 1, 5, 1, "3", nullptr},
+        {"直近勤務", "", 1, 5, 1, "5", nullptr},
+        {"直近勤務", ",1", 1, 5, 1, "2", nullptr},
+        {"勤務人数", "", 1, 5, 1, "2", nullptr},
+        {"勤務人数", ",*", 1, 5, 1, "3", nullptr},
+        {"勤務人数", "1,2", 1, 5, 1, "1", nullptr},
+        {"勤務人数", "0,*", 1, 5, 1, "2", nullptr},
+        {"勤務人数", ",*,-1", 1, 1, 1, "2", nullptr},
+        {"勤務人数", ",*,-40", 1, 5, 1, "", nullptr, true},
+        {"割当済人数", "1", 1, 5, 1, "3", nullptr},
+        {"割当済人数", "", 1, 5, 1, "2", nullptr},
+        {"勤務回数", "1", 1, 5, 1, "6", nullptr},
+        {"勤務回数", "1,1,5", 1, 5, 1, "3", nullptr},
+        {"勤務回数", "1,7", 1, 5, 1, "6", nullptr},
+        {"勤務回数", "0", 1, 5, 1, "8", nullptr},
+        {"勤務回数", "1,6,2", 1, 5, 1, "0", nullptr},
+        {"勤務日数", "1,10", 1, 5, 1, "1", nullptr},
+        {"勤務日数", "1,8", 1, 5, 1, "0", nullptr},
+        {"勤務日数", "0,10", 1, 5, 2, "0", nullptr},
+        {"勤務日数", "1,1", 1, 5, 1, "1", nullptr},
+        {"勤務日数", "1,0,102", 1, 5, 1, "4", nullptr},
+        {"勤務日数", "1,0,999", 1, 5, 1, "", nullptr, true},
+        {"勤務時間", "1", 1, 5, 1, "48", nullptr},
+        {"勤務時間", "0", 1, 5, 1, "80", nullptr},
+        {"勤務時間", "0", 1, 5, 2, "72", nullptr},
+        {"週間勤務日数", "0,1", 1, 5, 1, "5", nullptr},
+        {"週間勤務日数", "0,1", 1, 2, 1, "5", nullptr},
+        {"週間勤務日数", "0,1", 1, 2, 2, "4", nullptr},
+        {"週間勤務日数", "3", 1, 2, 1, "1", nullptr},
+        {"休日勤務日数", "", 1, 5, 1, "1", nullptr},
+        {"休日勤務日数", "", 1, 5, 2, "0", nullptr},
+        {"休日勤務日数", "102", 1, 5, 1, "2", nullptr},
+        {"休日勤務日数", "999", 1, 5, 1, "", nullptr, true},
+        {"休日出勤超過日数人数", "1", 1, 5, 1, "3", nullptr},
+        {"組合せ回数", "1,101,102", 1, 5, 1, "2", nullptr},
+        {"組合せ回数", "1,102,103", 1, 5, 1, "4", nullptr},
+        {"組合せ回数", "1,abc,102", 1, 5, 1, "", nullptr, true},
+        {"組合せ回数", "1,101,999", 1, 5, 1, "", nullptr, true},
+    });
+}
+
+TEST_F(BuiltinsTest, RunAndPatternBuiltins)
+{
+    runCases({
+        {"連続勤務日数", "", 1, 5, 1, "1", nullptr},
+        {"連続勤務日数", "", 1, 2, 1, "3", "5"},
+        {"連続勤務日数", ",3", 1, 2, 1, "1", nullptr},
+        {"連続勤務日数", ",0", 1, 2, 2, "0", nullptr},
+        {"連続勤務日数", "2", 1, 5, 1, "4", nullptr},
+        {"連続勤務日数", "9", 1, 5, 1, "", nullptr, true},
+        {"連続休み日数", "", 1, 5, 1, "3", nullptr},
+        {"連続休み日数", "", 1, 2, 1, "1", nullptr},
+        {"連休個数", "0", 1, 5, 1, "2", nullptr},
+        {"連休個数", "3", 1, 5, 1, "1", nullptr},
+        {"連休個数", "0,0", 1, 5, 1, "", nullptr, true},
+        {"過去指定勤務連続数", "1,1,3", 1, 5, 1, "2", "4"},
+        {"過去指定勤務連続数", "1", 1, 1, 1, "0", "2"},
+        {"過去指定勤務連続数", "0,1,3", 1, 5, 1, "0", nullptr},
+        {"過去指定勤務連続数", "1,1,40", 1, 5, 1, "", nullptr, true},
+        {"パターン個数", "101,1,1,1", 1, 5, 1, "1", "2"},
+        {"パターン個数", "101,1,1", 1, 5, 1, "2", nullptr},
+        {"パターン個数", "105,1,0", 1, 5, 1, "1", nullptr},
+        {"パターン個数", "999,1", 1, 5, 1, "-1", nullptr},
+        {"パターン個数", "101", 1, 5, 1, "", nullptr},
+        {"最小勤務間隔", "1", 1, 5, 1, "2", nullptr},
+        {"最小勤務間隔", "1", 1, 5, 3, "30", nullptr},
+        {"最小勤務間隔", "3,102", 1, 5, 3, "30", nullptr},
+        {"最小勤務間隔", "3", 1, 1, 3, "2", nullptr},
+        {"最小勤務間隔", "1", 2, 1, 1, "3", nullptr},
+    });
+}
+
+TEST_F(BuiltinsTest, WeekNumberCountsOnAcrossTheYearEnd)
+{
+    SetPeriod(2026, 12, 21, 21);
+    作業配列初期化();
+    // day 15 of a period starting 21 December is 4 January
+    EXPECT_EQ(eval("日", "", 1, 15, 1), QStringLiteral("4"));
+    EXPECT_EQ(eval("週番号", "1", 1, 15, 1), QStringLiteral("6"));
+    EXPECT_EQ(eval("週番号", "1", 1, 11, 1), QStringLiteral("5"));
+    EXPECT_EQ(eval("勤務回数", "25,5,102", 1, 5, 1), QStringLiteral("0"));
+}
+
+TEST_F(BuiltinsTest, ErrorBoxShowsOncePerCallDuringACreationAttempt)
+{
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok).answerMsg(answer::Ok);
+    gRun.CreateResult = 0;  // outside a run every failing call shows its box
+    eval("勤務ID", "", 1, 99, 1);
+    ResetBuiltinErrorBoxes();
+    gRun.CreateResult = -1;
+    EXPECT_EQ(eval("勤務ID", "", 1, 99, 1), QStringLiteral("0"));
+    EXPECT_EQ(eval("勤務ID", "", 1, 99, 1), QStringLiteral("0"));  // logged, no box
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[1].title, QStringLiteral("関数エラー　　戻り値：0"));
+    EXPECT_EQ(ui.messages()[1].prompt, QStringLiteral("関数の呼び出し形式に不備があります！\n\n関数名：勤務ID\nパラメータ："));
+    gRun.CreateResult = 0;
+}
+
+TEST_F(BuiltinsTest, ExpansionReplacesRecognisedCalls)
+{
+    // context: member 1, day 5, candidate 1
+    const struct {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"x = 翌日勤務(1)", "x = 2"},
+        {"x = 翌日勤務(1) + 前日勤務(1)", "x = 2 + 5"},
+        {"x = 勤務人数(前日勤務(4),*)", "x = 3"},  // 前日勤務(4) is 1: members holding 日
+        {"x = 勤務id(0)", "x = 104"},
+        {"x = abc勤務ID(0)", "x = abc勤務ID(0)"},
+        {"x = \"勤務ID(0)\"", "x = \"勤務ID(0)\""},
+        {"x = x1勤務ID(0) & _勤務ID(0)", "x = x1104 & _104"},
+        {"x = 勤務ID (0)", "x = 勤務ID (0)"},
+        {"a = \\勤務ID(0) & 勤務ID(0)", "a = 27ZZ勤務ID(0) & 104"},
+        {"a = \\累計勤務日数(1)", "a = 27ZZ累計6"},
+        {"no call here", "no call here"},
+        {"x = 勤務ID(0", "x = 勤務ID(0"},
+        {"x = 勤務ID(\")\") & y", "x = 104\") & y"},
+        {"x = 月日数() & 曜日() & 日()", "x = 30 & 1 & 5"},
+        {"x = 勤務ID(0 & 日()", "x = 勤務ID(0 & 日()"},
+        {"f(勤務番号())", "f(1)"},
+        {"x = 旧暦変換(9)", "x = \"-3\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScriptedUi ui;
+        EXPECT_EQ(ExpandBuiltins(QString::fromUtf8(c.text), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1")),
+                  QString::fromUtf8(c.want));
+    }
+    EXPECT_EQ(MatchBuiltinName(u"x = 連続勤務日数"), QStringLiteral("連続勤務日数"));
+    EXPECT_EQ(MatchBuiltinName(u"1休平日"), QStringLiteral("休平日"));
+    EXPECT_EQ(MatchBuiltinName(u""), QString());
+}
+
+TEST_F(BuiltinsTest, ExpansionLimitsNestingAndHonoursTheStopFlag)
+{
+    QString deep;
+    for (int i = 0; i < 10000; ++i) deep += QStringLiteral("勤務ID(");
+    deep += QString(10000, u')');
+    ScriptError err;
+    ExpandBuiltins(QStringLiteral("x = 1\n") + deep, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1"), &err);
+    EXPECT_EQ(err.number, 1002);
+    EXPECT_EQ(err.line, 2);
+    std::atomic<int> stop{9001};
+    ScriptError err2;
+    ExpandBuiltins(QStringLiteral("勤務ID(1)"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1"), &err2, &stop);
+    EXPECT_EQ(err2.number, 9001);
+    EXPECT_TRUE(err2.fatal);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(BuiltinsTest, EveryBuiltinSurvivesAnEmptyOrOddModel)
+{
+    // member -1 (the tester's "*"), no members, no shift kinds, a 28-day
+    // period, days outside the period: a value or the error box, never a
+    // crash.
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    const char* const args[] = {"", "1", "-1", "999999999999", "abc", "1,2,3,4,5,6,7,8,9,10,11", "\"", "*,*,*"};
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) {
+            SetPeriod(2026, 2, 1, 1);  // 28 days
+            作業配列初期化();
+        }
+        if (round == 2) {
+            gModel.Mem_Cnt = gModel.Mem_Rows = 0;
+            gModel.Type_Cnt = 0;
+            gModel.Type_Table.redim(0, lim::TypeCols);
+        }
+        for (const char* name : kBuiltinNames)
+            for (const char* a : args)
+                for (int m : {-1, 0, 1, 200})
+                    for (int d : {-40, 0, 1, 28, 31, 99}) {
+                        const QString v = EvaluateBuiltin(QString::fromUtf8(name), QString::fromUtf8(a),
+                                                          QString::number(m), QString::number(d), QStringLiteral("1"));
+                        EXPECT_LT(v.size(), 64) << name;
+                    }
+    }
+}
+
+}  // namespace
+}  // namespace ros::test

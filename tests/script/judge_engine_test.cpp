@@ -1,0 +1,373 @@
+#include "script/judge_engine.h"
+
+#include "common/main_busy.h"
+#include "common/state.h"
+#include "model/judge_script.h"
+#include "model/model_state.h"
+#include "model/rules_fixture.h"
+#include "platform/script/watchdog.h"
+#include "script/builtins.h"
+#include "support/scripted_ui.h"
+
+#include <atomic>
+
+namespace ros::test {
+namespace {
+
+class JudgeEngineTest : public RulesFixture {
+protected:
+    JudgeEngineTest()
+    {
+        InstallJudgeScript();
+        ReleaseScriptCtl();
+        UserScriptWatch.clear();
+        ScriptDebugStop = false;
+        ScriptErr = ScriptErrInfo();
+        gSettings.UserScriptUse = 1;
+    }
+    ~JudgeEngineTest() override
+    {
+        ReleaseScriptCtl();
+        SetJudgeScript(nullptr);
+        UserScriptWatch.clear();
+        SetScriptTimeoutMs(0);
+        Watchdog::instance().setTimeSource(nullptr);
+    }
+    static void use(const char* lang, const QString& script)
+    {
+        gSettings.UserScriptLang = QString::fromUtf8(lang);
+        gSettings.UserScript = script;
+    }
+    static QString judge(int m = 1, int d = 1, qint32 s = 1, Value* raw = nullptr)
+    {
+        return RunJudgeKinmu(gSettings.UserScriptUse, m, d, s, raw);
+    }
+    static QString vbs(const char* ret)
+    {
+        return QStringLiteral("Function JudgeKinmu()\n  JudgeKinmu = %1\nEnd Function\n").arg(QString::fromUtf8(ret));
+    }
+    static QString js(const char* ret)
+    {
+        return QStringLiteral("function JudgeKinmu() {\n  return %1;\n}\n").arg(QString::fromUtf8(ret));
+    }
+};
+
+const QString kLimit = QStringLiteral("スクリプトによる制限");
+
+TEST_F(JudgeEngineTest, ValuesMapToAnswersInBothLanguages)
+{
+    const struct {
+        const char* value;  // the same expression in both languages
+        const char* answer;
+        bool stops;
+    } cases[] = {
+        {"-1", "スクリプトによる制限", false},   {"-1.0", "スクリプトによる制限", false},
+        {"\"-1\"", "スクリプトによる制限", false}, {"-9", "##Cancel##", true},
+        {"\"##Error##\"", "##Error##", true},    {"0", "", false},
+        {"\"x\"", "", false},                     {"-2", "", false},
+        {"\"-1x\"", "", false},
+    };
+    for (const char* lang : {"VBScript", "JavaScript"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(lang) + " " + c.value);
+            ScriptedUi ui;  // no box expected: "##Error##" from the script shows no report
+            gFlags.StopFlag = false;
+            use(lang, QString::fromUtf8(lang) == u"VBScript" ? vbs(c.value) : js(c.value));
+            Value raw;
+            EXPECT_EQ(judge(1, 1, 1, &raw), QString::fromUtf8(c.answer));
+            EXPECT_EQ(gFlags.StopFlag, c.stops);
+            EXPECT_TRUE(ui.messages().empty());
+        }
+    }
+    // The templates return nothing: value and answer both empty.
+    for (const auto& [lang, text] : {std::pair{"VBScript", QStringLiteral("Function JudgeKinmu()\n\nEnd Function\n")},
+                                     std::pair{"JavaScript", QStringLiteral("function JudgeKinmu() {\n\n}\n")}}) {
+        use(lang, text);
+        Value raw = Value(1);
+        EXPECT_EQ(judge(1, 1, 1, &raw), QString());
+        EXPECT_EQ(raw.toText(), QString()) << lang;
+    }
+}
+
+TEST_F(JudgeEngineTest, SwitchOffOrNoLanguageRunsNothing)
+{
+    ScriptedUi ui;
+    use("VBScript", QStringLiteral("Function JudgeKinmu()\n  If Then Else\nEnd Function"));
+    gSettings.UserScriptUse = 0;
+    EXPECT_EQ(judge(), QString());
+    gSettings.UserScriptUse = 1;
+    gSettings.UserScriptLang.clear();
+    EXPECT_EQ(judge(), QString());
+    gSettings.UserScriptLang = QStringLiteral("VBScript");
+    gSettings.UserScript = QStringLiteral("JudgeKinmu = -1");  // no header: nothing runs
+    EXPECT_EQ(judge(), QString());
+    EXPECT_FALSE(ScriptCtlExists());
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_FALSE(gFlags.StopFlag);
+}
+
+TEST_F(JudgeEngineTest, DebugDisplayForMinus1001AndItsCancel)
+{
+    ScriptDebugStop = true;
+    use("VBScript", vbs("-1001 + 0 * 勤務番号()"));
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("変換後のスクリプト")).answerMsg(answer::Cancel);
+    EXPECT_EQ(judge(1, 1, 3), kLimit);
+    EXPECT_EQ(judge(1, 1, 3), kLimit);
+    EXPECT_EQ(judge(1, 1, 3), kLimit);  // no display after Cancel
+    ASSERT_EQ(ui.messages().size(), 2u);
+    const MsgBoxRequest& r = ui.messages()[0];
+    EXPECT_EQ(r.buttons, btn::OkCancel);
+    EXPECT_TRUE(r.prompt.startsWith(QStringLiteral("Ok:毎回停止\r\nCancel:以降、実行中の表示停止無し\r\n-------------------------\r\n\r\n")));
+    EXPECT_TRUE(r.prompt.contains(QStringLiteral("JudgeKinmu = -1001 + 0 * 3")));  // the expanded text
+    EXPECT_FALSE(ScriptDebugStop);
+    EXPECT_FALSE(gFlags.StopFlag);
+}
+
+TEST_F(JudgeEngineTest, SyntaxErrorReportMatchesGoldenText)
+{
+    const QString script = QStringLiteral(
+        "' 判定\nFunction JudgeKinmu()\n  Dim x\n  x = 勤務番号()\n  If x = 1 Then\n    JudgeKinmu = -1\n"
+        "  x = (1 +\n  End If\nEnd Function");
+    use("VBScript", script);
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("スクリプト実行結果"));
+    EXPECT_EQ(judge(2, 3, 1), QStringLiteral("##Error##"));
+    EXPECT_TRUE(gFlags.StopFlag);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const MsgBoxRequest& r = ui.messages()[0];
+    const QString rule(34, QChar(0x2015));
+    const QString golden = QStringLiteral(
+        "language: VBScript\r\n7行 11文字目 \r\n1002(x3EA) 構文エラーです。\r\n") + rule + QStringLiteral(
+        "\r\n001 ' 判定\r\n002 Function JudgeKinmu()\r\n003   Dim x\r\n004   x = 勤務番号()\r\n005   If x = 1 Then\r\n"
+        "006     JudgeKinmu = -1\r\n007   x = (1 +\r\n008   End If\r\n009 End Function\r\n\r\n") + rule +
+        QStringLiteral("\r\n\r\n\r\n 実行時のスクリプト内容\r\n") + rule + QStringLiteral(
+        "\r\n001 ' 判定\r\n002 Function JudgeKinmu()\r\n003   Dim x\r\n004   x = 1\r\n005   If x = 1 Then\r\n"
+        "006     JudgeKinmu = -1\r\n007   x = (1 +\r\n008   End If\r\n009 End Function\r\n") + rule;
+    EXPECT_EQ(r.prompt, golden);
+    EXPECT_EQ(r.title, QStringLiteral("スクリプト実行結果"));
+    EXPECT_EQ(r.width, 600);
+    EXPECT_EQ(r.height, 400);
+    EXPECT_EQ(r.text1, QStringLiteral("7行 11文字目 \r\n1002(x3EA) 構文エラーです。"));
+    EXPECT_EQ(r.colour1, 255);
+    EXPECT_EQ(r.text2, QStringLiteral("\r\n007   x = (1 +\r\n"));
+    EXPECT_EQ(r.colour2, 0xFF00FF);
+    EXPECT_EQ(ScriptErr.行, 7);
+    EXPECT_EQ(ScriptErr.コード, QStringLiteral("1002"));
+}
+
+TEST_F(JudgeEngineTest, ParameterInHeaderAndCommentWithParentheses)
+{
+    {
+        // VBScript: called without arguments, a parameter is error 450.
+        use("VBScript", QStringLiteral("Function JudgeKinmu(a)\n  JudgeKinmu = -1\nEnd Function"));
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok);
+        EXPECT_EQ(judge(), QStringLiteral("##Error##"));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("450(x1C2)")));
+        EXPECT_TRUE(ScriptErr.エラー.contains(QStringLiteral("引数の数")));
+    }
+    {
+        // JavaScript: the parameter is undefined and the call passes.
+        gFlags.StopFlag = false;
+        use("JavaScript", QStringLiteral("function JudgeKinmu(a) {\n  return a === undefined ? -1 : 0;\n}"));
+        ScriptedUi ui;
+        EXPECT_EQ(judge(), kLimit);
+    }
+    // A comment with parentheses on the header line keeps the name.
+    for (const auto& [lang, text] :
+         {std::pair{"VBScript", QStringLiteral("Function JudgeKinmu() ' 判定 (夜勤)\n  JudgeKinmu = -1\nEnd Function")},
+          std::pair{"JavaScript", QStringLiteral("function JudgeKinmu() { // 判定 (夜勤)\n  return -1;\n}")}}) {
+        ScriptedUi ui;
+        use(lang, text);
+        EXPECT_EQ(judge(), kLimit) << lang;
+    }
+    EXPECT_EQ(JudgeFunctionName(QStringLiteral("' function (x) is below\nFunction Judge_2(a)\n")), QStringLiteral("Judge_2"));
+}
+
+TEST_F(JudgeEngineTest, ScriptErrIsWrittenAtEveryError)
+{
+    ScriptErr.行 = 99;
+    ScriptErr.コード = QStringLiteral("1");
+    use("JavaScript", QStringLiteral("function JudgeKinmu() {\n  return nothere + 1;\n}"));
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok);
+    EXPECT_EQ(judge(), QStringLiteral("##Error##"));
+    EXPECT_EQ(ScriptErr.行, 2);
+    EXPECT_EQ(ScriptErr.コード, QStringLiteral("5009"));
+    EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("5009(x1391)")));
+    // an error without a position leaves no old position behind
+    use("VBScript", QStringLiteral("Function JudgeKinmu(x)\nEnd Function"));
+    ui.answerMsg(answer::Ok);
+    EXPECT_EQ(judge(), QStringLiteral("##Error##"));
+    EXPECT_EQ(ScriptErr.行, 0);
+    EXPECT_EQ(ScriptErr.コード, QStringLiteral("450"));
+    EXPECT_TRUE(ui.messages()[1].text2.isEmpty());
+}
+
+TEST_F(JudgeEngineTest, WatchConditionStopsTheMatchingEvaluations)
+{
+    use("VBScript", vbs("-1"));
+    // member row 3 has ID 103
+    const struct {
+        const char* watch;
+        int m, d;
+        qint32 s;
+        bool shown;
+    } cases[] = {
+        {"103 , 5", 3, 5, 1, true},          {"103 , 5", 3, 5, 2, true},
+        {"103 , 5", 3, 4, 1, false},         {"103 , 5", 2, 5, 1, false},
+        {"103 , 5 , 2 , -1", 3, 5, 2, true}, {"103 , 5 , 2 , -1", 3, 5, 1, false},
+        {"103 , 5 , , -9", 3, 5, 1, false},  {"103.5 , 5", 3, 5, 1, false},
+        {"abc , 5", 3, 5, 1, false},         {"103,5,2,-1,extra", 3, 5, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.watch) + " m" + std::to_string(c.m) + " s" + std::to_string(c.s));
+        UserScriptWatch = QString::fromUtf8(c.watch);
+        ScriptedUi ui;
+        if (c.shown) ui.answerMsg(answer::No, QStringLiteral("スクリプト実行状況"));
+        gFlags.StopFlag = false;
+        EXPECT_EQ(judge(c.m, c.d, c.s), kLimit);
+        EXPECT_EQ(ui.messages().size(), c.shown ? 1u : 0u);
+        EXPECT_FALSE(gFlags.StopFlag);
+    }
+    UserScriptWatch = QStringLiteral("103 , 5 , 2 , -1");
+    ScriptedUi ui;
+    ui.answerMsg(answer::Yes);
+    judge(3, 5, 2);
+    EXPECT_TRUE(gFlags.StopFlag);
+    const MsgBoxRequest& r = ui.messages()[0];
+    EXPECT_EQ(r.buttons, btn::YesNo);
+    EXPECT_EQ(r.mode, 1);
+    EXPECT_TRUE(r.prompt.startsWith(QStringLiteral("\r\nWatch式　103 , 5 , 2 , -1    ID:103 日:5 勤務:公 戻り値:-1\r\n\r\n"
+                                                   "割当勤務=公 戻り値=-1   以降の処理を「中止」しますか？\r\n")));
+}
+
+// A watchdog clock that moves 250 ms at every reading, so a 5 s limit is
+// reached after twenty readings without waiting five seconds; stopped, it
+// lets a case reach its own limit however busy the machine is.
+struct TickingTime {
+    std::atomic<qint64> ms{0};
+    std::atomic<bool> ticking{true};
+    qint64 operator()() { return ticking ? ms += 250 : ms.load(); }
+};
+
+TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks)
+{
+    auto ticks = std::make_shared<TickingTime>();
+    Watchdog::instance().setTimeSource([ticks] { return (*ticks)(); });
+    SetScriptTimeoutMs(5000);
+    const struct {
+        const char* lang;
+        const char* text;
+        const char* message;  // part of the report
+    } cases[] = {
+        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Do\n Loop\nEnd Function", "実行時間"},
+        {"VBScript", "Dim i\nDo While True\n i = i + 1\nLoop\nFunction JudgeKinmu()\nEnd Function", "実行時間"},
+        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n JudgeKinmu = JudgeKinmu2()\nEnd Function\n"
+                     "Function JudgeKinmu2()\n JudgeKinmu2 = JudgeKinmu2()\nEnd Function", "28(x1C)"},
+        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Dim s: s = \"x\"\n Do\n  s = s & s\n Loop\nEnd Function", "14(xE)"},
+        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Dim a(): ReDim a(200000000)\nEnd Function", "7(x7)"},
+        {"JavaScript", "function JudgeKinmu() {\n try { for (;;) {} } catch (e) {}\n}", "実行時間"},
+        {"JavaScript", "for (;;) {}\nfunction JudgeKinmu() {}", "実行時間"},
+        {"JavaScript", "function f() { return f(); }\nfunction JudgeKinmu() {\n return f();\n}", "呼び出しの深さ"},
+        {"JavaScript", "function JudgeKinmu() {\n var s = 'x';\n try { for (;;) s += s; } catch (e) {}\n for (;;) s += s;\n}", "("},
+        {"JavaScript", "function JudgeKinmu() {\n var a = [];\n for (;;) a.push(a.length);\n}", "実行時間"},
+        {"JavaScript", "function JudgeKinmu() {\n return PARENS;\n}", "入れ子"},
+        {"VBScript", "Function JudgeKinmu()\n JudgeKinmu = PARENS\nEnd Function", "入れ子"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ReleaseScriptCtl();
+        gFlags.StopFlag = false;
+        ticks->ticking = QString::fromUtf8(c.message) == u"実行時間" || QByteArray(c.message) == "(";
+        QString text = QString::fromUtf8(c.text);
+        text.replace(QStringLiteral("PARENS"), QString(10000, u'(') + u'1' + QString(10000, u')'));
+        use(c.lang, text);
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok);
+        const qint64 start = ticks->ms;
+        EXPECT_EQ(judge(), QStringLiteral("##Error##"));
+        EXPECT_LE(ticks->ms - start, 5000 + 1000 + 250);
+        EXPECT_TRUE(gFlags.StopFlag);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const QString prompt = ui.messages()[0].prompt;
+        EXPECT_TRUE(prompt.contains(QString::fromUtf8(c.message))) << prompt.left(300).toStdString();
+        // the next evaluation, on the same engine, works
+        ticks->ticking = false;
+        use(c.lang, QString::fromUtf8(c.lang) == u"VBScript" ? vbs("-1") : js("-1"));
+        EXPECT_EQ(judge(), kLimit);
+    }
+}
+
+// A user who takes ten seconds over a MsgBox of the script.
+class SlowUser final : public Ui {
+public:
+    explicit SlowUser(std::atomic<qint64>& now) : now_(now), scope_(this) {}
+    int msgBox(const MsgBoxRequest&) override
+    {
+        now_ += 10000;
+        return answer::Ok;
+    }
+    QString inputBox(const InputBoxRequest&, bool*) override { return QString(); }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+
+private:
+    std::atomic<qint64>& now_;
+    ScopedUi scope_;
+};
+
+TEST_F(JudgeEngineTest, TimeSpentInAMsgBoxOfTheScriptDoesNotCount)
+{
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    Watchdog::instance().setTimeSource([now] { return now->load(); });
+    SetScriptTimeoutMs(5000);
+    SlowUser user(*now);
+    use("VBScript", vbs("MsgBox(\"確認\") - 2"));
+    EXPECT_EQ(judge(), kLimit);
+    EXPECT_FALSE(gFlags.StopFlag);
+}
+
+TEST_F(JudgeEngineTest, GlobalsAccumulateUntilTheEngineIsReleased)
+{
+    use("VBScript", QStringLiteral("Dim n\nn = n + 1\nFunction JudgeKinmu()\n JudgeKinmu = -n\nEnd Function"));
+    Value raw;
+    judge(1, 1, 1, &raw);
+    judge(1, 1, 1, &raw);
+    EXPECT_EQ(raw.toText(), QStringLiteral("-2"));
+    UnloadWorkForms();  // the start of a creation run
+    EXPECT_FALSE(ScriptCtlExists());
+    judge(1, 1, 1, &raw);
+    EXPECT_EQ(raw.toText(), QStringLiteral("-1"));
+    use("JavaScript", QStringLiteral("var n = (typeof n === 'number') ? n + 1 : 1;\nfunction JudgeKinmu() { return -n; }"));
+    judge(1, 1, 1, &raw);
+    EXPECT_EQ(raw.toText(), QStringLiteral("-1"));
+    judge(1, 1, 1, &raw);
+    EXPECT_EQ(raw.toText(), QStringLiteral("-2"));
+}
+
+TEST_F(JudgeEngineTest, JavaScriptSeesNoHostObjects)
+{
+    ScriptedUi ui;
+    use("JavaScript", QStringLiteral(
+        "function JudgeKinmu() {\n  var names = ['console', 'print', 'Qt', 'XMLHttpRequest', 'setTimeout', 'require',\n"
+        "    'gc', 'qsTr', 'WScript', 'ActiveXObject'];\n  var seen = names.filter(function (n) { return typeof this[n] !== 'undefined'; }, this);\n"
+        "  return seen.length ? seen.join(',') : -1;\n}"));
+    Value raw;
+    EXPECT_EQ(judge(1, 1, 1, &raw), kLimit) << raw.toText().toStdString();
+}
+
+TEST_F(JudgeEngineTest, ExpandedScriptIsHandedBackWhenAsked)
+{
+    use("JavaScript", js("勤務番号() * 10"));
+    QString expanded = QStringLiteral("変換後のスクリプト内容");
+    Value raw;
+    RunJudgeKinmuExpanded(1, 1, 2, 3, &raw, expanded);
+    EXPECT_EQ(raw.toText(), QStringLiteral("30"));
+    EXPECT_EQ(expanded, js("3 * 10"));
+}
+
+}  // namespace
+}  // namespace ros::test
