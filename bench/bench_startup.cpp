@@ -156,6 +156,14 @@ std::optional<Run> startOnce(const QString& folder, bool quiet)
     return r;
 }
 
+// name padded to a column of the terminal: CJK characters take two cells.
+QString padded(const QString& name, int cells)
+{
+    int w = 0;
+    for (const QChar c : name) w += c.unicode() >= 0x2E80 ? 2 : 1;
+    return name + QString(std::max(1, cells - w), QLatin1Char(' '));
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty()) return 0;
@@ -243,7 +251,7 @@ int main(int argc, char** argv)
     QJsonObject phases;
     for (const QString& name : order) {
         const double m = median(phase[name]);
-        std::printf("  %s %8.0f ms\n", qPrintable(name.leftJustified(40)), m);
+        std::printf("  %s %8.0f ms\n", qPrintable(padded(name, 44)), m);
         phases.insert(name, qRound(m));
     }
     const double idle = median(idles), exitMs = median(exits), programIdle = median(programIdles), cpu = median(cpus);
@@ -252,7 +260,7 @@ int main(int argc, char** argv)
                                                      {"idle → end (orderly exit)", exitMs},
                                                      {"processor time, start to end", cpu}};
     for (const auto& [name, ms] : totals)
-        std::printf("  %s %8.0f ms\n", qPrintable(QString::fromUtf8(name).leftJustified(40)), ms);
+        std::printf("  %s %8.0f ms\n", qPrintable(padded(QString::fromUtf8(name), 44)), ms);
 
     QJsonObject out;
     out.insert(QStringLiteral("bench"), QStringLiteral("startup"));
