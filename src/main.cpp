@@ -61,10 +61,12 @@ int main(int argc, char** argv)
     ros::setAppWindow(&mainForm);
 
     QTimer::singleShot(0, &app, [&] {
+        const qint64 sequenceAt = sinceStart.elapsed();
         const ros::StartupOutcome outcome = ros::RunStartup(args.join(QLatin1Char(' ')));
         if (outcome != ros::StartupOutcome::Idle) return;
         if (quitAfterStart) {
-            std::fprintf(stderr, "idle after %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fprintf(stderr, "idle after %lld ms (start-up sequence from %lld ms)\n",
+                         static_cast<long long>(sinceStart.elapsed()), static_cast<long long>(sequenceAt));
             mainForm.cmd閉じる_Click();
         }
     });

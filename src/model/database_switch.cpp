@@ -70,7 +70,8 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     app.setScreenUpdating(true);
     if (AddTableField() != 0) return false;
     作業配列初期化();
-    ReadPrimeData();
+    // The settings load: 作成条件読込 begins with ReadPrimeData itself, and
+    // nothing runs between the two, so one load serves both steps.
     作成条件読込(true);
     強制情報更新(false);
     DspSplashMsg(QString());

@@ -15,6 +15,8 @@
 #include "store/schema.h"
 #include "store/schema_ops.h"
 
+#include <QSet>
+
 namespace ros::schema {
 
 using db::quoteIdent;
@@ -97,8 +99,15 @@ public:
     {
         for (const auto& t : tables()) {
             if (!TableExists(cn_, t.name)) continue;
+            // One read of the catalogue per table, not one per column.
+            QSet<QString> present;
+            try {
+                for (const auto& c : cn_.columns(t.name)) present.insert(c.name.toCaseFolded());
+            } catch (const RosError&) {
+                present.clear();  // AddField asks the catalogue itself
+            }
             for (const auto& c : t.columns)
-                if (!FieldExists(cn_, t.name, c.name)) addColumn(t, c);
+                if (!present.contains(c.name.toCaseFolded())) addColumn(t, c);
         }
     }
 

@@ -4,8 +4,14 @@
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <openssl/evp.h>
+
+#include <mutex>
 
 namespace ros::db {
 
@@ -36,13 +42,14 @@ OpenResult result(OpenStatus st, const QString& msg, int code = 0) { return Open
 
 // What the file itself says before the engine looks at it: a foreign file
 // is "not a database" whatever key is given.
-OpenResult inspectFile(const QString& path)
+OpenResult inspectFile(const QString& path, QByteArray* salt)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return result(OpenStatus::Other, QStringLiteral("ファイルを開けません: ") + f.errorString());
     const qint64 size = f.size();
     const QByteArray head = f.read(32);
+    *salt = head.left(16);
     if (size == 0) return result(OpenStatus::NotADatabase, QStringLiteral("空のファイルです。"));
     if (head.startsWith(QByteArrayLiteral("SQLite format 3")))
         return result(OpenStatus::NotADatabase, QStringLiteral("暗号化されていない SQLite データベースです。"));
@@ -167,26 +174,61 @@ Connection& Connection::operator=(Connection&& o) noexcept
 
 void Connection::setDefaultBusyTimeout(int ms) { gDefaultBusyMs = ms; }
 
-OpenResult Connection::open(const QString& path, const QString& key, OpenMode mode)
-{
-    close();
-    if (!s_) s_ = std::make_shared<detail::Session>();
-    const QFileInfo fi(path);
-    bool created = false;
-    if (!fi.exists()) {
-        if (mode != OpenMode::CreateIfMissing)
-            return result(OpenStatus::Missing, QStringLiteral("ファイルが見つかりません: ") + path);
-        created = true;
-    } else if (fi.isDir()) {
-        return result(OpenStatus::Other, QStringLiteral("フォルダです: ") + path);
-    } else {
-        const OpenResult r = inspectFile(path);
-        if (!r.ok()) return r;
-    }
+namespace {
 
-    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
-                      : created                  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                                 : SQLITE_OPEN_READWRITE;
+// The engine turns a password into the page key with PBKDF2 (64000 rounds of
+// HMAC-SHA1 under the settings we open every file with): about 50 ms, paid
+// on every open. The result depends only on the password and the file's
+// salt (its first 16 bytes), so it is derived once per process and file and
+// later opens hand the engine the derived key in its raw-key form x'…'. A
+// derived key is kept in memory only, like the password it comes from.
+constexpr int kSaltBytes = 16;
+constexpr int kKeyBytes = 32;
+constexpr int kKdfRounds = 64000;
+
+std::mutex gDerivedMutex;
+QHash<QByteArray, QByteArray>& derivedKeys()
+{
+    static QHash<QByteArray, QByteArray> keys;
+    return keys;
+}
+
+QByteArray derivedKeyId(const QByteArray& salt, const QByteArray& key)
+{
+    return salt + QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+}
+
+// The raw-key form of key for a file with this salt; empty when the key is
+// empty or already raw, or the derivation fails.
+QByteArray rawKeyFor(const QByteArray& salt, const QByteArray& key)
+{
+    if (key.isEmpty() || key.startsWith("x'") || key.startsWith("X'") || salt.size() != kSaltBytes) return QByteArray();
+    const QByteArray id = derivedKeyId(salt, key);
+    {
+        std::lock_guard<std::mutex> lock(gDerivedMutex);
+        const auto it = derivedKeys().constFind(id);
+        if (it != derivedKeys().constEnd()) return it.value();
+    }
+    unsigned char out[kKeyBytes];
+    if (PKCS5_PBKDF2_HMAC_SHA1(key.constData(), static_cast<int>(key.size()),
+                               reinterpret_cast<const unsigned char*>(salt.constData()), kSaltBytes, kKdfRounds, kKeyBytes,
+                               out) != 1)
+        return QByteArray();
+    return QByteArrayLiteral("x'") + QByteArray(reinterpret_cast<const char*>(out), kKeyBytes).toHex() + '\'';
+}
+
+void rememberRawKey(const QByteArray& salt, const QByteArray& key, const QByteArray& raw)
+{
+    std::lock_guard<std::mutex> lock(gDerivedMutex);
+    derivedKeys().insert(derivedKeyId(salt, key), raw);
+}
+
+// Open path on s with key material k (a password or a raw key), read page
+// one to prove the key. On failure the session stays closed and a file made
+// by this open is removed.
+OpenResult openSession(const std::shared_ptr<detail::Session>& s, const QString& path, int flags, const QByteArray& k,
+                       bool created)
+{
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     auto fail = [&](OpenStatus st, int code) {
@@ -199,7 +241,6 @@ OpenResult Connection::open(const QString& path, const QString& key, OpenMode mo
     sqlite3_extended_result_codes(db, 0);
     // An empty key reads an unkeyed file only, and the file checks above
     // refuse those: a keyed file then reads as "wrong password".
-    const QByteArray k = key.toUtf8();
     if (!k.isEmpty()) {
         rc = sqlite3_key(db, k.constData(), static_cast<int>(k.size()));
         if (rc != SQLITE_OK) return fail(OpenStatus::Other, rc);
@@ -208,10 +249,10 @@ OpenResult Connection::open(const QString& path, const QString& key, OpenMode mo
         rc = sqlite3_exec(db, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(OpenStatus::Other, rc);
     }
-    s_->db = db;
-    s_->path = path;
-    s_->busyMs = gDefaultBusyMs;
-    sqlite3_busy_handler(db, busyHandler, s_.get());
+    s->db = db;
+    s->path = path;
+    s->busyMs = gDefaultBusyMs;
+    sqlite3_busy_handler(db, busyHandler, s.get());
 
     // The first read decrypts page one: a wrong key shows here.
     sqlite3_stmt* st = nullptr;
@@ -219,7 +260,7 @@ OpenResult Connection::open(const QString& path, const QString& key, OpenMode mo
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW) {
-        s_->db = nullptr;
+        s->db = nullptr;
         const int primary = rc & 0xff;
         OpenStatus status = OpenStatus::Other;
         if (primary == SQLITE_NOTADB) status = OpenStatus::WrongPassword;  // the file looked like one of ours
@@ -231,11 +272,52 @@ OpenResult Connection::open(const QString& path, const QString& key, OpenMode mo
         // ours from the start (an empty file is not).
         rc = sqlite3_exec(db, "CREATE TABLE ros_init(x); DROP TABLE ros_init;", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
-            s_->db = nullptr;
+            s->db = nullptr;
             return fail(OpenStatus::Other, rc);
         }
     }
     return result(OpenStatus::Ok, QString());
+}
+
+}  // namespace
+
+QByteArray derivedRawKey(const QByteArray& salt, const QString& key) { return rawKeyFor(salt, key.toUtf8()); }
+
+OpenResult Connection::open(const QString& path, const QString& key, OpenMode mode)
+{
+    close();
+    if (!s_) s_ = std::make_shared<detail::Session>();
+    const QFileInfo fi(path);
+    bool created = false;
+    QByteArray salt;
+    if (!fi.exists()) {
+        if (mode != OpenMode::CreateIfMissing)
+            return result(OpenStatus::Missing, QStringLiteral("ファイルが見つかりません: ") + path);
+        created = true;
+    } else if (fi.isDir()) {
+        return result(OpenStatus::Other, QStringLiteral("フォルダです: ") + path);
+    } else {
+        const OpenResult r = inspectFile(path, &salt);
+        if (!r.ok()) return r;
+    }
+
+    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+                      : created                  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                 : SQLITE_OPEN_READWRITE;
+    const QByteArray k = key.toUtf8();
+    if (!created) {
+        // The derived key first; when it does not open the file (a file keyed
+        // otherwise, or a wrong password) the password itself decides.
+        const QByteArray raw = rawKeyFor(salt, k);
+        if (!raw.isEmpty()) {
+            const OpenResult r = openSession(s_, path, flags, raw, false);
+            if (r.ok()) {
+                rememberRawKey(salt, k, raw);
+                return r;
+            }
+        }
+    }
+    return openSession(s_, path, flags, k, created);
 }
 
 void Connection::close()

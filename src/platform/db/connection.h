@@ -149,4 +149,10 @@ private:
 // The SQLCipher version text of the library ("3.4.1", "4.5.2 community").
 QString cipherVersion();
 
+// The page key that the engine derives from key for a file whose first 16
+// bytes are salt, in the engine's raw-key form x'…' (empty for an empty
+// key). Connection::open derives it once per file and password and reuses
+// it; it is as secret as the password.
+QByteArray derivedRawKey(const QByteArray& salt, const QString& key);
+
 }  // namespace ros::db

@@ -157,6 +157,50 @@ TEST_F(ConnectionTest, RekeyChangesThePassword)
     EXPECT_EQ(cn.scalar(QStringLiteral("SELECT \"名前\" FROM \"T_設定値\"")), Value("最初"));
 }
 
+// Opens after the first hand the engine the key derived from the password
+// and the file's salt. The derivation must be the engine's own (else every
+// open would quietly fall back to the slow path), and a derived key must
+// never outlive the file or password it was made for.
+TEST_F(ConnectionTest, TheDerivedKeyIsTheEnginesAndFollowsFileAndPassword)
+{
+    makeKeyed(QStringLiteral("A"));
+    QFile f(db());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray salt = f.read(16);
+    f.close();
+    const QString rawKey = QString::fromLatin1(derivedRawKey(salt, QStringLiteral("A")));
+    ASSERT_EQ(rawKey.size(), 67);
+    {
+        Connection cn;
+        ASSERT_TRUE(cn.open(db(), rawKey).ok()) << "the engine's key derivation differs from ours";
+        EXPECT_EQ(cn.scalar(QStringLiteral("SELECT \"名前\" FROM \"T_設定値\"")), Value("最初"));
+    }
+
+    Connection cn;
+    ASSERT_TRUE(cn.open(db(), QStringLiteral("A")).ok());
+    ASSERT_TRUE(cn.open(db(), QStringLiteral("A")).ok());
+    EXPECT_EQ(cn.open(db(), QStringLiteral("a")).status, OpenStatus::WrongPassword);
+    cn.close();
+
+    // The same name, another file (a new salt), first with the same
+    // password and then with another one.
+    makeDb(db(), QStringLiteral("A"), QStringLiteral("CREATE TABLE t(v); INSERT INTO t VALUES ('二代目');"));
+    ASSERT_TRUE(cn.open(db(), QStringLiteral("A")).ok());
+    EXPECT_EQ(cn.scalar(QStringLiteral("SELECT v FROM t")), Value("二代目"));
+    cn.close();
+    makeDb(db(), QStringLiteral("B"), QStringLiteral("CREATE TABLE t(v); INSERT INTO t VALUES ('三代目');"));
+    EXPECT_EQ(cn.open(db(), QStringLiteral("A")).status, OpenStatus::WrongPassword);
+    ASSERT_TRUE(cn.open(db(), QStringLiteral("B")).ok());
+    EXPECT_EQ(cn.scalar(QStringLiteral("SELECT v FROM t")), Value("三代目"));
+
+    // A rekey leaves the salt: the old password's derived key stops opening
+    // the file, the new password opens it.
+    cn.rekey(QStringLiteral("C"));
+    cn.close();
+    EXPECT_EQ(cn.open(db(), QStringLiteral("B")).status, OpenStatus::WrongPassword);
+    EXPECT_TRUE(cn.open(db(), QStringLiteral("C")).ok());
+}
+
 TEST_F(ConnectionTest, TruncatedOrCorruptedFileGivesATypedResultOrAnErrorNeverACrash)
 {
     makeDb(db(), QStringLiteral("A"),
