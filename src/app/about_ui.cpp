@@ -5,7 +5,7 @@
 #include "common/state.h"
 #include "platform/os/conf_txt.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,11 +6,11 @@
 #include "common/notices.h"
 #include "common/program_end.h"
 #include "maintenance/save_question.h"
-#include "model/workbook_bridge.h"
-#include "model/workbook_handles.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
 #include "store/connections.h"
 #include "store/db_release.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 namespace ros {
 

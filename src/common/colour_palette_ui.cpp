@@ -5,7 +5,7 @@
 #include "common/dialog_place_ui.h"
 #include "common/flex_grid_ui.h"
 #include "common/state.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "model/shift_kinds.h"
 #include "platform/os/vb.h"
 

@@ -1,7 +1,7 @@
 #include "common/colour_pick.h"
 
 #include "common/state.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "model/model_state.h"
 #include "platform/ui/ui.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/clipboard.h"
 #include "common/state.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "model/shift_kinds.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"

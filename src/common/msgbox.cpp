@@ -4,7 +4,7 @@
 #include "platform/os/error.h"
 #include "platform/os/vb.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/schema_ops.h"
 #include "store/settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/state.h"
 #include "common/stop_wait.h"
-#include "model/workbook_bridge.h"
+#include "model/workbook/workbook_bridge.h"
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"

@@ -2,7 +2,7 @@
 
 #include "common/state.h"
 #include "common/stop_wait.h"
-#include "common/workbook_display.h"
+#include "model/workbook/workbook_display.h"
 #include "platform/os/vb.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QDir>
 #include <QFile>

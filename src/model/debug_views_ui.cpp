@@ -3,7 +3,7 @@
 #include "common/flex_grid_ui.h"
 #include "common/state.h"
 #include "model/model_state.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 // shift, -1 "Err". Shift position: the 1-based row of a kind in Type_Table.
 #pragma once
 
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "platform/os/array2.h"
 #include "platform/os/value.h"
 

@@ -2,7 +2,7 @@
 
 #include "model/lookups.h"
 #include "model/model_state.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_value.h"
 #include "platform/os/error.h"

@@ -3,7 +3,7 @@
 #include "common/state.h"
 #include "platform/db/db_error.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 
 namespace ros {

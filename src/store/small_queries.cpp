@@ -3,7 +3,7 @@
 #include "common/state.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
 #include "platform/os/vb.h"
 #include "store/connections.h"

@@ -7,7 +7,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/schema_ops.h"
 

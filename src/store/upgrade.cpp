@@ -10,7 +10,7 @@
 #include "platform/db/db_value.h"
 #include "platform/os/error.h"
 #include "store/defaults.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/schema.h"
 #include "store/schema_ops.h"
 

@@ -1,6 +1,6 @@
 #include "app/custom_query.h"
 #include "common/state.h"
-#include "model/workbook_handles.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/sheet/workbook.h"
 #include "platform/db/connection.h"
 #include "platform/os/encoding.h"

@@ -12,7 +12,7 @@
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 #include "support/url_catcher.h"

@@ -5,7 +5,7 @@
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
 #include "common/list_copy_ui.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "platform/os/encoding.h"
 #include "store/db_fixture.h"
 #include "support/fixture.h"

@@ -60,7 +60,7 @@ TEST_F(Screenshot, MessageBoxAndNoticeShowJapaneseInAJapaneseFont)
 
 #include "common/flex_grid_ui.h"
 #include "common/grid_utils.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 
 namespace ros::test {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/db/connection.h"
 #include "store/connections.h"
 #include "store/db_release.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/schema_ops.h"
 #include "store/settings.h"

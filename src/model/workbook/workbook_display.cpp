@@ -1,0 +1,42 @@
+#include "model/workbook/workbook_display.h"
+
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/error.h"
+
+namespace ros {
+
+namespace {
+std::function<void()>& activator()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+}  // namespace
+
+void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents)
+{
+    xl::Application* app = xlApp;
+    if (!app) return;
+    try {
+        if (app->enableEvents() != enableEvents) app->setEnableEvents(enableEvents);
+    } catch (...) {
+    }
+    try {
+        const int want = calcAutomatic ? xl::calc::Automatic : xl::calc::Manual;
+        if (app->calculation() != want) app->setCalculation(want);
+    } catch (...) {
+    }
+    try {
+        if (app->screenUpdating() != screenUpdating) app->setScreenUpdating(screenUpdating);
+    } catch (...) {
+    }
+}
+
+void ActivateExcelWindow()
+{
+    if (activator()) activator()();
+}
+
+void SetExcelWindowActivator(std::function<void()> fn) { activator() = std::move(fn); }
+
+}  // namespace ros
