@@ -16,7 +16,7 @@
 #include "model/prime_loader.h"
 #include "store/password_change.h"
 #include "store/small_queries.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 #include "store/upgrade.h"
 
 #include <QDir>

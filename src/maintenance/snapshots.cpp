@@ -9,7 +9,7 @@
 #include "model/workbook/roster_transfer.h"
 #include "model/workbook/workbook_handles.h"
 #include "store/connections.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 #include "common/logs.h"
 #include "store/schema.h"
 #include "store/schema_ops.h"

@@ -21,7 +21,7 @@
 #include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 
 namespace ros {
 

@@ -7,7 +7,7 @@
 #include "store/recordset_access.h"
 #include "store/schema_ops.h"
 #include "store/settings.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 #include "store/upgrade.h"
 #include "model/model_state.h"
 

@@ -15,7 +15,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "common/logs.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 #include "store/upgrade.h"
 
 #include <QDir>

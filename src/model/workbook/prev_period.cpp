@@ -16,7 +16,7 @@
 #include "platform/ui/ui.h"
 #include "common/logs.h"
 #include "store/recordset_access.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 
 namespace ros {
 

@@ -1,4 +1,4 @@
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 
 #include "common/state.h"
 #include "model/lookups.h"

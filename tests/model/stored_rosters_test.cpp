@@ -1,4 +1,4 @@
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 
 #include "model/lookups.h"
 #include "model/model_state.h"
