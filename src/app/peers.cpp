@@ -29,7 +29,7 @@ void AppReadPrimeData() { ReadPrimeData(); }
 
 void App更新履歴消去() { 更新履歴消去(); }
 
-void AppフラグNo基準設定() { フラグNo基準設定(); }
+void AppフラグNo基準設定() { フラグNo基準設定(gModel.Type_Table); }
 
 QString AppCompactDb(const QString& file) { return CompactDb(file); }
 

@@ -1,5 +1,6 @@
 #include "model/creation_conditions.h"
 
+#include "common/main_window_services.h"
 #include "common/state.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
@@ -259,6 +260,18 @@ std::vector<qint32> 割当勤務リスト作成()
     for (qint32 n : chosen)
         if (ShiftPosOf(n) > 0 && !IsRestShift(n)) list.push_back(n);
     return list;
+}
+
+void 確保優先初期化()
+{
+    MainWindowServices& mw = mainWindow();
+    mw.SetMenuChecked(QStringLiteral("mnuBackGround"), false);
+    mw.SetMenuChecked(QStringLiteral("mnuBestShift"), false);
+    mw.SetMenuChecked(QStringLiteral("mnuNoRandomize"), false);
+    // the creation priority: mark, process-wide mode, setting (quietly)
+    mw.SetCreationPriorityMark(2);
+    gSettings.確保優先 = 2;
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保優先"), 2);
 }
 
 }  // namespace ros

@@ -4,6 +4,7 @@
 // fixed fallback each; none raises.
 #pragma once
 
+#include "platform/os/jdate.h"  // WeekdayOf
 #include "platform/os/value.h"
 
 #include <QDate>
@@ -39,8 +40,5 @@ QDate GetPeriodStartDate();
 int FixedWeekdayOffset(const Value& 不可予約_曜日固定);
 // The same with the setting read from T_PrimeData.
 int GetFixedWeekdayOffset();
-
-// 1 = Sunday .. 7 = Saturday of a date.
-inline int WeekdayOf(const QDate& d) { return d.isValid() ? d.dayOfWeek() % 7 + 1 : 0; }
 
 }  // namespace ros

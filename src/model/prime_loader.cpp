@@ -385,7 +385,7 @@ void ReadPrimeData()
     readGroupsAndPalette();
     if (stopped()) return;
     // 24
-    フラグNo基準設定();
+    フラグNo基準設定(gModel.Type_Table);
     s.フラグNo基準 = NullToZero(GetDt(k設定値, QStringLiteral("フラグNo基準")));
     s.不可_NUM_FLAG = whole(k基本設定, QStringLiteral("不可_NUM_FLAG"));
     if (stopped()) return;

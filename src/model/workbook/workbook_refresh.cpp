@@ -82,7 +82,7 @@ void 強制情報更新(bool initial)
     trace(initial, QStringLiteral("強制情報更新: xlSheet.Range('status') = GetDt('T_PrimeData', '概要')"));
     NamedRange(QStringLiteral("TimeSum")).setValue(Value(gSettings.Sw_時間集計));
     trace(initial, QStringLiteral("強制情報更新: xlSheet.Range('TimeSum') = Sw_時間集計"));
-    休日リスト作成();
+    休日リスト作成(gModel.Holiday_List, gModel.作成年, gModel.作成月);
     trace(initial, QStringLiteral("強制情報更新: Call frm動作設定.休日リスト作成"));
     CloseDb();
     trace(initial, QStringLiteral("強制情報更新: Call CloseDb"));
@@ -158,7 +158,7 @@ void 強制情報更新_後処理(bool noRead)
     NamedRange(QStringLiteral("status")).setValue(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("概要"), true));
     LogOut(QStringLiteral("   : xlSheet.Range('status') = GetDt('T_PrimeData', '概要')"));
     NamedRange(QStringLiteral("TimeSum")).setValue(Value(gSettings.Sw_時間集計));
-    休日リスト作成();
+    休日リスト作成(gModel.Holiday_List, gModel.作成年, gModel.作成月);
     CloseDb();
     LogOut(QStringLiteral("   : Call CloseDb"));
     TimeStamp(QStringLiteral("　MyMainから起動.基本情報設定 Start"));

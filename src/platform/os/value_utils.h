@@ -66,4 +66,45 @@ void SwapValues(T& a, T& b)
     std::swap(a, b);
 }
 
+// Cell readers for the master tables: a number (Empty, Null and what cannot
+// be read give 0), a text (Null gives "").
+inline double cellNumber(const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Int: return static_cast<double>(v.asInt());
+    case Value::Kind::Real: return v.asReal();
+    case Value::Kind::Empty:
+    case Value::Kind::Null: return 0;
+    default: {
+        bool ok = false;
+        const double d = v.toReal(&ok);
+        return ok ? d : 0;
+    }
+    }
+}
+inline qint64 cellInt(const Value& v)
+{
+    if (v.kind() == Value::Kind::Int) return v.asInt();
+    bool ok = false;
+    const qint64 i = v.toInt64(&ok);
+    return ok ? i : 0;
+}
+inline QString cellText(const Value& v) { return v.isNull() || v.isEmpty() ? QString() : v.toText(); }
+// Whether a cell equals a whole number, as a comparison of values does: a
+// number cell by its number, a text cell when it reads as that number.
+inline bool cellIs(const Value& v, qint64 n)
+{
+    switch (v.kind()) {
+    case Value::Kind::Int: return v.asInt() == n;
+    case Value::Kind::Real: return v.asReal() == static_cast<double>(n);
+    case Value::Kind::Empty: return n == 0;
+    case Value::Kind::Null: return false;
+    default: {
+        bool ok = false;
+        const double d = v.toReal(&ok);
+        return ok && d == static_cast<double>(n);
+    }
+    }
+}
+
 }  // namespace ros
