@@ -8,6 +8,7 @@
 #include "common/windows_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "model/db_window_ui.h"
+#include "model/shift_kinds.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "store/password_dialog_ui.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     ros::InstallDbWindow(ui);
     ros::InstallAnalysisWindow(ui);
     ros::InstallMainCommands();
+    ros::InstallShiftColours();
     ros::InstallWindowCommands();
 
     // The command line names a sample database of rezevu (optional).

@@ -10,6 +10,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
+#include "common/window_activation.h"
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/sheet_appearance.h"
 #include "model/workbook/workbook_handles.h"

@@ -6,7 +6,7 @@
 #include "common/flex_grid_ui.h"
 #include "common/state.h"
 #include "common/colour_codes.h"
-#include "model/shift_kinds.h"
+#include "common/shift_colours.h"
 #include "platform/os/vb.h"
 
 #include <QApplication>
@@ -100,7 +100,7 @@ void frmColorPalette::rowChanged()
         const int code = row - 1;
         lblNo_->setText(QString::number(code));
         p.setColor(QPalette::Window, ToQColor(ColorCodeToRgb(code)));
-        p.setColor(QPalette::WindowText, ToQColor(ColorCodeToRgb(TextColorNoOf(code))));
+        p.setColor(QPalette::WindowText, ToQColor(ColorCodeToRgb(PaletteTextColourOf(code))));
     }
     lblNo_->setPalette(p);
     g.setRedraw(false);

@@ -82,4 +82,8 @@ qint32 MaskPositionToNumber(qint32 mask);
 // --- colours
 int TextColorNoOf(int code);  // the 補色 of the palette row; none -> 0
 
+// Make the loaded kinds and palette the colour source of the windows'
+// helpers (common/shift_colours.h). Once, at start-up.
+void InstallShiftColours();
+
 }  // namespace ros

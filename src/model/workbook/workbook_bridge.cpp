@@ -1,5 +1,6 @@
 #include "model/workbook/workbook_bridge.h"
 
+#include "common/notices.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "model/workbook/workbook_handles.h"
@@ -85,6 +86,8 @@ xl::Workbook* GetWorkbook(const QString& name)
 
 xl::Application* GetXlApp()
 {
+    // Notices are mirrored on the status bar of the application in use.
+    SetNoticeStatusBar([](const QString& text) { SetStatusBar(text); });
     apps().push_back(std::make_unique<xl::Application>());
     return apps().back().get();
 }

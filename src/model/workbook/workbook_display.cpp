@@ -5,14 +5,6 @@
 
 namespace ros {
 
-namespace {
-std::function<void()>& activator()
-{
-    static std::function<void()> fn;
-    return fn;
-}
-}  // namespace
-
 void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents)
 {
     xl::Application* app = xlApp;
@@ -31,12 +23,5 @@ void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents)
     } catch (...) {
     }
 }
-
-void ActivateExcelWindow()
-{
-    if (activator()) activator()();
-}
-
-void SetExcelWindowActivator(std::function<void()> fn) { activator() = std::move(fn); }
 
 }  // namespace ros
