@@ -7,15 +7,13 @@
 #include "model/model_state.h"
 #include "model/prime_loader.h"
 #include "model/requirements_loader.h"
-#include "model/workbook/roster_transfer.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
 #include "model/sequence_rules.h"
+#include "model/sheet_hooks.h"
 #include "model/shift_kinds.h"
-#include "model/workbook/speed_mode.h"
 #include "model/tallies.h"
 #include "platform/os/value_utils.h"
-#include "model/workbook/workbook_handles.h"
 #include "platform/os/vb.h"
 #include "store/connections.h"
 #include "store/defaults.h"
@@ -65,11 +63,9 @@ QString& BasicInfoState()
 qint16 作成条件読込(bool noReservations)
 {
     RosterModel& m = gModel;
-    SpeedModeScope speed;
+    LoaderSpeedScope speed;
     ReadPrimeData();
-    if (gRun.BestTryNo == 1 && xlBook) {
-        if (xl::Worksheet* s = xlBook->findSheet(RosterSheetName())) xlBook->activate(*s);
-    }
+    if (gRun.BestTryNo == 1) ActivateRosterSheetForLoad();
     連続条件読込();
     for (int i = 0; i < 17; ++i)
         gSettings.荷重[static_cast<size_t>(i)] = wholeSetting(kBasic, QString::fromUtf8(kWeightColumns[i]));
@@ -89,7 +85,7 @@ qint16 作成条件読込(bool noReservations)
     要員設定読込();
     if (!noReservations) {
         個人予約条件読込(m.StartIdx);
-        WriteReservedToSheet(m.StartIdx);
+        WriteReservedThroughSheet(m.StartIdx);
     }
     前期末日設定();
 

@@ -1,9 +1,9 @@
 #include "model/workbook/workbook_bridge.h"
 
-#include "common/notices.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "model/workbook/workbook_handles.h"
+#include "model/workbook/workbook_hooks.h"
 #include "platform/os/error.h"
 #include "common/logs.h"
 
@@ -86,8 +86,7 @@ xl::Workbook* GetWorkbook(const QString& name)
 
 xl::Application* GetXlApp()
 {
-    // Notices are mirrored on the status bar of the application in use.
-    SetNoticeStatusBar([](const QString& text) { SetStatusBar(text); });
+    InstallWorkbookHooks();
     apps().push_back(std::make_unique<xl::Application>());
     return apps().back().get();
 }
