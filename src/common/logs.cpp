@@ -75,13 +75,13 @@ void LogOut(const QString& text, bool truncate) { LogWrite(QStringLiteral("log.t
 void LogResult(const QString& text, bool truncate) { LogWrite(QStringLiteral("log_result.txt"), text, truncate, true); }
 void LogExl(const QString& text, bool truncate) { LogWrite(QStringLiteral("log_exl.txt"), text, truncate); }
 
-void LogWarning(int day, const QString& text, bool truncate)
+void LogWarning(const QDate& date, const QString& text, bool truncate)
 {
     if (truncate) {
         LogWrite(QStringLiteral("log_warning.txt"), QString(), true, true);
         return;
     }
-    const QDate d = gPeriod.dateOfDay(day);
+    const QDate& d = date;
     const QString md = d.isValid() ? jdate::format(d, QStringLiteral("mm/dd")) : QStringLiteral("--/--");
     LogWrite(QStringLiteral("log_warning.txt"), md + QStringLiteral("  ") + text, false, true);
 }

@@ -20,9 +20,10 @@ QString LogFolder();
 void LogWrite(const QString& fileName, const QString& text, bool truncate = false, bool noStamp = false);
 void LogOut(const QString& text, bool truncate = false);     // log.txt
 void LogResult(const QString& text, bool truncate = false);  // log_result.txt
-// log_warning.txt: the period day as mm/dd, two blanks and the text; with
-// truncate the file is emptied and nothing is written.
-void LogWarning(int day, const QString& text, bool truncate = false);
+// log_warning.txt: the date as mm/dd ("--/--" for none), two blanks and the
+// text; with truncate the file is emptied and nothing is written. The model
+// writes by period day (LogWarning(int day, ...) of model/lookups.h).
+void LogWarning(const QDate& date, const QString& text, bool truncate = false);
 void LogExl(const QString& text, bool truncate = false);  // log_exl.txt
 // log_analyze.txt: text, TAB, value.
 void LogAnalyze(const QString& text, const Value& value, bool truncate = false);

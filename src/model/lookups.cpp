@@ -1,5 +1,6 @@
 #include "model/lookups.h"
 
+#include "common/logs.h"
 #include "common/state.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
@@ -80,6 +81,8 @@ QDate DateOfDay(int d)
     const QDate start = GetPeriodStartDate();
     return start.isValid() ? start.addDays(d - 1) : QDate();
 }
+
+void LogWarning(int day, const QString& text, bool truncate) { LogWarning(DateOfDay(day), text, truncate); }
 
 int DayOfMonthOf(int d)
 {

@@ -29,6 +29,9 @@ int ReservedShiftWeight(int m, int d);
 float PlannedDaysOf(int m);
 
 QDate DateOfDay(int d);       // day index -> date (month overflow)
+// log_warning.txt by period day (0 the last day before the period): the
+// day's date as mm/dd, two blanks and the text.
+void LogWarning(int day, const QString& text, bool truncate = false);
 int DayOfMonthOf(int d);
 int WeekdayOfDay(int d);      // 1 = Sunday .. 7 = Saturday
 int DayIndexOfDate(int dayOfMonth);  // the last index with that day of month; 0 none

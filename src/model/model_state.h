@@ -85,7 +85,7 @@ struct RosterModel {
     // Counters.
     int Mem_Cnt = 0;   // active members = rows of Member_Table
     int Mem_Rows = 0;  // the same number; the engine's member loops use it
-    int Day_Cnt = 0;   // days of the period (28..31); kept in step with gPeriod
+    int Day_Cnt = 0;   // days of the period (28..31)
     int Type_Cnt = 0;  // shift kinds = rows of Type_Table
     int Grp_Cnt = 0;   // groups = rows of Group_Table
     int Kinsi_Cnt = 0;
@@ -200,11 +200,11 @@ struct RosterSettings {
 extern RosterModel gModel;
 extern RosterSettings gSettings;
 
-// Both back to their start values (tests), the period in gPeriod included.
+// Both back to their start values (tests), the period included.
 void resetModel();
 
 // Set the period from year, month, start day and creation start day: the
-// dates with month overflow, Day_Cnt, and gPeriod in step.
+// dates with month overflow and Day_Cnt.
 void SetPeriod(qint32 year, qint32 month, qint32 startDay, qint32 creationStartDay);
 
 // Allocation and clearing of the work arrays.

@@ -3,6 +3,8 @@
 #include "common/not_built.h"
 #include "common/state.h"
 
+#include "model/lookups.h"
+#include "model/model_state.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
@@ -61,14 +63,13 @@ TEST_F(LogsTest, TimeStampEndCarriesTheTimeSinceItsStart)
 
 TEST_F(LogsTest, WarningDayRunsIntoTheNextMonth)
 {
-    gPeriod.year = 2026;
-    gPeriod.month = 4;
-    gPeriod.startDay = 30;
-    gPeriod.Day_Cnt = 30;
+    SetPeriod(2026, 4, 30, 30);
     LogWarning(0, QString(), true);
     LogWarning(1, QStringLiteral("不足"));
     LogWarning(2, QStringLiteral("過剰"));
-    EXPECT_EQ(readLog(QStringLiteral("log_warning.txt")), QStringLiteral("04/30  不足\r\n05/01  過剰\r\n"));
+    LogWarning(QDate(), QStringLiteral("日付なし"));
+    EXPECT_EQ(readLog(QStringLiteral("log_warning.txt")),
+              QStringLiteral("04/30  不足\r\n05/01  過剰\r\n--/--  日付なし\r\n"));
     LogWarning(0, QString(), true);
     EXPECT_EQ(readLog(QStringLiteral("log_warning.txt")), QString());
 }
