@@ -201,7 +201,7 @@ void LogHeader(qint64 bootMs)
     writeLines(QStringLiteral("log.txt"), lines.join(QStringLiteral("\r\n")), true);
 }
 
-QString MyVersion() { return QStringLiteral("0.1.0"); }
+QString MyVersion() { return QStringLiteral(ROSTARIO_VERSION); }
 
 int LogFailureCount() { return g_failures; }
 

@@ -41,7 +41,7 @@ void LogBoot(const QString& text, bool truncate = false);
 // Rewrite log.txt with the environment header.
 void LogHeader(qint64 bootMs);
 
-// The program's version text (Me Ver).
+// The program's version text (Me Ver): the project's version as the build sets it.
 QString MyVersion();
 
 // Number of log writes that failed in this process.

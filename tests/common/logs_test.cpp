@@ -119,3 +119,15 @@ TEST_F(LogsTest, AMissingFeatureIsToldAndLogged)
     NotBuilt(QStringLiteral("作成例に保存"));
     EXPECT_TRUE(readLog(QStringLiteral("log.txt")).contains(QStringLiteral("作成例に保存")));
 }
+
+namespace ros::test {
+namespace {
+
+// The version the program shows and logs is the build's, not a copy.
+TEST(MyVersionTest, IsTheProjectVersion)
+{
+    EXPECT_EQ(MyVersion(), QStringLiteral(ROSTARIO_PROJECT_VERSION));
+}
+
+}  // namespace
+}  // namespace ros::test
