@@ -1,18 +1,14 @@
 #include "model/workbook/cal_events.h"
 
 #include "common/stop_wait.h"
-#include "model/workbook/workbook_handles.h"
+#include "model/workbook/workbook_display.h"
 #include "platform/sheet/sheet_format.h"
 
 namespace ros {
 
 void CalDoEvents(bool& flag)
 {
-    if (xlApp) {
-        xlApp->setScreenUpdating(flag);
-        xlApp->setCalculation(flag ? xl::calc::Automatic : xl::calc::Manual);
-        xlApp->setEnableEvents(false);
-    }
+    SetWorkbookSwitches(flag, flag ? xl::calc::Automatic : xl::calc::Manual, false);
     DoEvents();
 }
 

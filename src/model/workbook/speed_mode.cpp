@@ -1,5 +1,6 @@
 #include "model/workbook/speed_mode.h"
 
+#include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/sheet/sheet_format.h"
 
@@ -21,20 +22,16 @@ void ExcelSpeedOn()
     if (!xlApp) return;
     if (gDepth++ > 0) return;
     gRecord.screenUpdating = xlApp->screenUpdating();
-    xlApp->setScreenUpdating(false);
     gRecord.events = xlApp->enableEvents();
-    xlApp->setEnableEvents(false);
     gRecord.calculation = xlApp->calculation();
-    xlApp->setCalculation(xl::calc::Manual);
+    SetWorkbookSwitches(false, xl::calc::Manual, false);
 }
 
 void ExcelSpeedOff()
 {
     if (!xlApp) return;
     if (gDepth > 0 && --gDepth > 0) return;
-    xlApp->setEnableEvents(gRecord.events);
-    xlApp->setCalculation(gRecord.calculation);
-    xlApp->setScreenUpdating(gRecord.screenUpdating);
+    SetWorkbookSwitches(gRecord.screenUpdating, gRecord.calculation, gRecord.events);
 }
 
 }  // namespace ros

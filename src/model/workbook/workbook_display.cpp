@@ -5,7 +5,7 @@
 
 namespace ros {
 
-void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents)
+void SetWorkbookSwitches(bool screenUpdating, int calculation, bool enableEvents)
 {
     xl::Application* app = xlApp;
     if (!app) return;
@@ -14,14 +14,18 @@ void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents)
     } catch (...) {
     }
     try {
-        const int want = calcAutomatic ? xl::calc::Automatic : xl::calc::Manual;
-        if (app->calculation() != want) app->setCalculation(want);
+        if (app->calculation() != calculation) app->setCalculation(calculation);
     } catch (...) {
     }
     try {
         if (app->screenUpdating() != screenUpdating) app->setScreenUpdating(screenUpdating);
     } catch (...) {
     }
+}
+
+void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents)
+{
+    SetWorkbookSwitches(screenUpdating, calcAutomatic ? xl::calc::Automatic : xl::calc::Manual, enableEvents);
 }
 
 }  // namespace ros

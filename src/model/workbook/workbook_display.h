@@ -12,4 +12,10 @@ namespace ros {
 // nothing happens while no workbook is open. Never raises.
 void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents);
 
+// The one switch behind Cal, CalDoEvents and the speed mode: events, then
+// the calculation mode (xl::calc), then screen updating of xlApp, each
+// written only when it differs and each error ignored; nothing without an
+// application.
+void SetWorkbookSwitches(bool screenUpdating, int calculation, bool enableEvents);
+
 }  // namespace ros
