@@ -113,6 +113,17 @@ bool IsAutoAdjustExcludedDay(int d)
     return false;
 }
 
+namespace {
+QDate periodFirstDay()
+{
+    const RosterModel& m = gModel;
+    return QDate(m.作成年, 1, 1).addMonths(m.作成月 - 1).addDays(m.基準開始日 - 1);
+}
+}  // namespace
+
+QDate PrevPeriodFirstDay() { return periodFirstDay().addMonths(-1); }
+QDate PrevPeriodLastDay() { return periodFirstDay().addDays(-1); }
+
 QDate GetPeriodStartDate()
 {
     if (gModel.基準開始日付.isValid()) return gModel.基準開始日付;

@@ -37,6 +37,9 @@ int WeekdayOfDay(int d);      // 1 = Sunday .. 7 = Saturday
 int DayIndexOfDate(int dayOfMonth);  // the last index with that day of month; 0 none
 bool IsAutoAdjustExcludedDay(int d);
 QDate GetPeriodStartDate();
+// First and last day of the previous period (from 作成年, 作成月, 基準開始日).
+QDate PrevPeriodFirstDay();
+QDate PrevPeriodLastDay();
 // The weekday (1 = Sunday) of the period's first date when reservations
 // and impossible shifts are stored by weekday (不可予約_曜日固定), else 0.
 // The setting is passed in by the caller that read it.

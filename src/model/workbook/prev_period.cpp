@@ -20,19 +20,6 @@
 
 namespace ros {
 
-namespace {
-
-QDate periodFirstDay()
-{
-    const RosterModel& m = gModel;
-    return QDate(m.作成年, 1, 1).addMonths(m.作成月 - 1).addDays(m.基準開始日 - 1);
-}
-
-}  // namespace
-
-QDate PrevPeriodFirstDay() { return periodFirstDay().addMonths(-1); }
-QDate PrevPeriodLastDay() { return periodFirstDay().addDays(-1); }
-
 void 過去結果読込(bool clearPast)
 {
     RosterModel& m = gModel;
@@ -56,7 +43,7 @@ void 過去結果読込(bool clearPast)
         const xl::Range days = NamedRange(QStringLiteral("先月_日"));
         ClearXlRange(days);
         Array2<Value> b = days.values();
-        const QDate d0 = periodFirstDay();
+        const QDate d0 = PrevPeriodLastDay().addDays(1);
         const int n = PrevPeriodDays();
         for (int i = 1; i <= n && i <= 31; ++i) {
             const QDate d = d0.addDays(-i);

@@ -5,14 +5,12 @@
 // the sheet's update mark (the shape "rec更新").
 #pragma once
 
+#include "model/lookups.h"  // PrevPeriodFirstDay, PrevPeriodLastDay
+
 #include <QDate>
 #include <QString>
 
 namespace ros {
-
-// First and last day of the previous period.
-QDate PrevPeriodFirstDay();
-QDate PrevPeriodLastDay();
 
 // Reloads the previous-period and past-total data into memory and into the
 // blocks. clearPast empties 過去計 first. Raises what goes wrong.
