@@ -16,7 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/os/clock.h"
 #include "store/connections.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 #include "store/upgrade.h"
 #include "support/ward_data.h"
 

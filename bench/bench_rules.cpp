@@ -14,7 +14,7 @@
 // Every benchmark also reports the heap allocations made per call (the
 // checks must make none once the rule tables are built).
 #include "common/state.h"
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "model/assignment_check.h"
 #include "model/count_limits.h"
 #include "model/model_state.h"

@@ -136,7 +136,7 @@ int main(int argc, char** argv)
         作業配列初期化();
         要員設定読込();
         作成条件読込(true);
-        休日リスト作成();
+        休日リスト作成(gModel.Holiday_List, gModel.作成年, gModel.作成月);
     } catch (const RosError& e) {
         return fail(QStringLiteral("loading the conditions failed: ") + e.text());
     }

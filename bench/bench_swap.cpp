@@ -12,7 +12,7 @@
 // must make none once the problem is built.
 #include "common/state.h"
 #include "engine/candidate_table.h"
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "engine/random_swap.h"
 #include "engine/swap_check.h"
 #include "model/model_state.h"

@@ -5,11 +5,11 @@
 // and repainting the roster window (offscreen). Prints milliseconds per
 // operation.
 //   build/bench/bench_workbook [iterations]
-#include "model/roster_layout.h"
-#include "model/roster_workbook.h"
+#include "model/workbook/roster_layout.h"
+#include "model/workbook/roster_workbook.h"
 #include "model/sample_workplace.h"
-#include "model/workbook_bridge.h"
-#include "model/workbook_handles.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "store/connections.h"
 #include "store/db_release.h"

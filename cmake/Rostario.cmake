@@ -1,6 +1,12 @@
 # Every folder under src/ is one static library. Files whose names end in
 # _ui.cpp hold windows and go into a second library <name>_ui that links
-# QtWidgets; everything else links QtCore (and QtGui only where a folder asks).
+# QtWidgets and its own core library; everything else links QtCore (and
+# QtGui only where a folder asks).
+#
+# The layers run one way (scripts/check-layers, run by the tests, keeps
+# them so): each library names in LIBS exactly the project libraries its
+# core files include, and in UI_LIBS what only its window files include
+# beyond that, so the libraries form a tree the linker reads in one pass.
 set_property(GLOBAL PROPERTY ROSTARIO_CORE_LIBS "")
 set_property(GLOBAL PROPERTY ROSTARIO_UI_LIBS "")
 
@@ -28,32 +34,21 @@ function(rostario_library name)
   if(ui_sources)
     add_library(${name}_ui STATIC ${ui_sources})
     target_include_directories(${name}_ui PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name}_ui PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_LIBS} ${ARG_UI_LIBS})
+    target_link_libraries(${name}_ui PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${name} ${ARG_UI_LIBS})
     set_property(GLOBAL APPEND PROPERTY ROSTARIO_UI_LIBS ${name}_ui)
   endif()
 endfunction()
 
-# Link every library of the project into an executable. The libraries call
-# one another in both directions (the store waits with the common services,
-# the common services read settings from the store), so they are linked as
-# one group that the linker rescans.
+# Link every library of the project into an executable (the program, the
+# tests of windows, the benchmarks).
 function(rostario_link_all target)
   get_property(core GLOBAL PROPERTY ROSTARIO_CORE_LIBS)
   get_property(ui GLOBAL PROPERTY ROSTARIO_UI_LIBS)
-  list(JOIN core "," core_csv)
-  if(ui)
-    list(JOIN ui "," ui_csv)
-    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${ui_csv},${core_csv}>")
-  else()
-    target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${core_csv}>")
-  endif()
-  target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Qml PkgConfig::SQLCIPHER)
+  target_link_libraries(${target} PRIVATE ${ui} ${core} Qt6::Core Qt6::Gui Qt6::Widgets)
 endfunction()
 
 # Link only the core (window-free) libraries: for tests of the logic.
 function(rostario_link_core target)
   get_property(core GLOBAL PROPERTY ROSTARIO_CORE_LIBS)
-  list(JOIN core "," core_csv)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${core_csv}>")
-  target_link_libraries(${target} PRIVATE Qt6::Core Qt6::Qml PkgConfig::SQLCIPHER)
+  target_link_libraries(${target} PRIVATE ${core} Qt6::Core)
 endfunction()

@@ -11,6 +11,7 @@
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "model/db_window_ui.h"
+#include "model/shift_kinds.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "script/judge_engine.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     ros::InstallConditionDialogs(ui);
     ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
     ros::InstallMainCommands();
+    ros::InstallShiftColours();
     ros::InstallWindowCommands();
     ros::InstallJudgeScript();
 

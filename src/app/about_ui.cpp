@@ -6,7 +6,7 @@
 #include "platform/os/conf_txt.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QApplication>
 #include <QDir>

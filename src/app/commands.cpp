@@ -13,13 +13,13 @@
 #include "common/state.h"
 #include "maintenance/snapshots.h"
 #include "model/model_state.h"
-#include "model/workbook_bridge.h"
-#include "model/workbook_handles.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "store/log_viewer.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/settings.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "common/files.h"
 #include "common/state.h"
 #include "maintenance/save_question.h"
+#include "model/model_state.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_value.h"
@@ -139,7 +140,7 @@ CustomQueryResult ExecuteCustomQuery(const QString& sql)
         r.outcome = CustomQueryOutcome::Cancelled;
         return r;
     }
-    const QueryPeriod period = CustomQueryPeriod(gPeriod.year, gPeriod.month, gPeriod.startDay);
+    const QueryPeriod period = CustomQueryPeriod(gModel.作成年, gModel.作成月, gModel.基準開始日);
     QString text = sql;
     text.replace(kBeginMark, kBeginParam);
     text.replace(kEndMark, kEndParam);

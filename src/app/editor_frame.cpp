@@ -10,12 +10,13 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
-#include "common/workbook_display.h"
-#include "model/sheet_appearance.h"
-#include "model/workbook_handles.h"
+#include "common/window_activation.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/sheet_appearance.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QHash>
 

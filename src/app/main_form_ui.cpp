@@ -7,8 +7,8 @@
 #include "common/colour_ui.h"
 #include "common/state.h"
 #include "common/window_utils_ui.h"
-#include "common/workbook_display.h"
-#include "model/workbook_handles.h"
+#include "common/window_activation.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/sheet/sheet_window_ui.h"
 
 #include <QAction>

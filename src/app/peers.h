@@ -5,7 +5,7 @@
 #pragma once
 
 // The full and light workbook refresh (強制情報更新, 強制情報更新_後処理).
-#include "model/workbook_refresh.h"
+#include "model/workbook/workbook_refresh.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // The program's side of the handlers' guard (platform/ui/guarded_slot.h).
 #include "app/commands.h"
 #include "common/state.h"
-#include "model/sheet_appearance.h"
+#include "model/workbook/sheet_appearance.h"
 #include "platform/ui/guarded_slot.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 namespace ros {
 

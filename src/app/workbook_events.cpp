@@ -4,12 +4,12 @@
 #include "app/workbook_events.h"
 
 #include "common/state.h"
-#include "model/value_utils.h"
-#include "model/workbook_bridge.h"
-#include "model/workbook_handles.h"
+#include "platform/os/value_utils.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/settings.h"
 
 namespace ros {

@@ -5,8 +5,8 @@
 #include "common/dialog_place_ui.h"
 #include "common/flex_grid_ui.h"
 #include "common/state.h"
-#include "model/colour_codes.h"
-#include "model/shift_kinds.h"
+#include "common/colour_codes.h"
+#include "common/shift_colours.h"
 #include "platform/os/vb.h"
 #include "platform/ui/guarded_slot.h"
 
@@ -102,7 +102,7 @@ void frmColorPalette::rowChanged()
         const int code = row - 1;
         lblNo_->setText(QString::number(code));
         p.setColor(QPalette::Window, ToQColor(ColorCodeToRgb(code)));
-        p.setColor(QPalette::WindowText, ToQColor(ColorCodeToRgb(TextColorNoOf(code))));
+        p.setColor(QPalette::WindowText, ToQColor(ColorCodeToRgb(PaletteTextColourOf(code))));
     }
     lblNo_->setPalette(p);
     g.setRedraw(false);

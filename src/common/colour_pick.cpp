@@ -1,16 +1,15 @@
 #include "common/colour_pick.h"
 
+#include "common/shift_colours.h"
 #include "common/state.h"
-#include "model/colour_codes.h"
-#include "model/model_state.h"
+#include "common/colour_codes.h"
 #include "platform/ui/ui.h"
 
 namespace ros {
 
 int PaletteCount()
 {
-    const Value n = gModel.ColorPalette_Table.get(0, 0);
-    const qint64 rows = n.isNumeric() ? n.toInt64() : 0;
+    const qint64 rows = PaletteRowsLoaded();
     return rows > 0 ? static_cast<int>(qMin<qint64>(rows, kColourCodeCount)) : kColourCodeCount;
 }
 

@@ -3,7 +3,7 @@
 // designed with.
 #pragma once
 
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 
 #include <QColor>
 #include <QFont>

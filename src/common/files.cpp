@@ -4,7 +4,7 @@
 #include "common/state.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

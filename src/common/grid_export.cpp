@@ -3,12 +3,11 @@
 #include "common/clipboard.h"
 #include "common/files.h"
 #include "common/state.h"
-#include "model/colour_codes.h"
-#include "model/value_utils.h"
+#include "common/colour_codes.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
-#include "store/settings.h"
 
 #include <QDir>
 
@@ -117,9 +116,9 @@ void ShowCopiedMessage(const QString& format)
            btn::OkOnly | btn::SystemModal, QStringLiteral("クリップボードにデータ転送完了"));
 }
 
-void CopyGridsAsHtml(const GridSet& grids)
+void CopyGridsAsHtml(const GridSet& grids, bool asHtml)
 {
-    const bool html = GetDt(QStringLiteral("T_設定値"), QStringLiteral("HTML_SheetData"), true).toBool();
+    const bool html = asHtml;
     const QString text = html ? GridsToHtmlTable(grids) : GridsToText(grids);
     ClipboardSetTextRetry(text);
     ShowCopiedMessage(html ? QStringLiteral("HTML") : QStringLiteral("テキスト"));

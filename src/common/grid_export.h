@@ -26,9 +26,9 @@ QString GridsToText(const GridSet& grids);
 QString GridsToHtmlPage(const GridSet& grids);
 // The grid set as a plain HTML table with every cell's colours.
 QString GridsToHtmlTable(const GridSet& grids);
-// Puts the grid set on the clipboard as an HTML table or as text, as the
-// setting HTML_SheetData says, and tells the user.
-void CopyGridsAsHtml(const GridSet& grids);
+// Puts the grid set on the clipboard as an HTML table (asHtml: the caller
+// passes the setting T_設定値.HTML_SheetData) or as text, and tells the user.
+void CopyGridsAsHtml(const GridSet& grids, bool asHtml);
 // The editors' "全コピー（テキスト）" and "全コピー（HTML）".
 void CopyGridsAsText(const GridSet& grids);
 void CopyGridsAsHtmlPage(const GridSet& grids);

@@ -2,8 +2,8 @@
 
 #include "common/clipboard.h"
 #include "common/state.h"
-#include "model/colour_codes.h"
-#include "model/shift_kinds.h"
+#include "common/colour_codes.h"
+#include "common/shift_colours.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 
@@ -58,14 +58,14 @@ int GridColAtX(const GridData& g, int x, int gridLeftPx)
 void GridSetCellMark(GridData& g, int code, int lineWidth)
 {
     const QString text = g.Text();
-    const int fillCode = AbbrColorCode(text);
+    const int fillCode = ColourCodeOfAbbr(text);
     if (!text.isEmpty() && code != 0) {
         GridData::Mark m;
         m.markColour = ColorCodeToRgb(code);
         m.fillColour = ColorCodeToRgb(fillCode);
         m.lineWidth = lineWidth;
         g.setCellAlignment(GridData::CenterTop);
-        g.setCellForeColor(ColorCodeToRgb(TextColorNoOf(fillCode)));
+        g.setCellForeColor(ColorCodeToRgb(PaletteTextColourOf(fillCode)));
         g.setCellMark(g.Row(), g.Col(), m);
     } else {
         g.setCellMark(g.Row(), g.Col(), GridData::Mark());

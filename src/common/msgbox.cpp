@@ -3,12 +3,9 @@
 #include "common/state.h"
 #include "platform/os/error.h"
 #include "platform/os/vb.h"
-#include "store/connections.h"
-#include "store/logs.h"
-#include "store/schema_ops.h"
-#include "store/settings.h"
 
 #include <exception>
+#include <functional>
 
 #include <cmath>
 
@@ -148,24 +145,23 @@ int MyMsgBox(const QString& prompt, int buttons, const QString& title, int width
     return a;
 }
 
+namespace {
+std::function<void(int, int)>& sizeKeeper()
+{
+    static std::function<void(int, int)> fn;
+    return fn;
+}
+}  // namespace
+
+void SetMsgBoxSizeKeeper(std::function<void(int, int)> fn) { sizeKeeper() = std::move(fn); }
+
 void RememberMsgBoxSize(int widthPx, int heightPx)
 {
-    // Called from the button handler: nothing may escape from here, and no
-    // database is opened for it. Only an open main connection whose
-    // settings table has both columns is written.
-    static const QString table = QStringLiteral("T_設定値");
+    // Called from the button handler: nothing may escape from here.
+    if (!sizeKeeper()) return;
     try {
-        db::Connection& cn = Cn();
-        if (!cn.isOpen()) return;
-        if (!schema::FieldExists(cn, table, QStringLiteral("幅_MyMsgBox")) ||
-            !schema::FieldExists(cn, table, QStringLiteral("高_MyMsgBox")))
-            return;
-        PutDt(table, QStringLiteral("幅_MyMsgBox"), Value(widthPx));
-        PutDt(table, QStringLiteral("高_MyMsgBox"), Value(heightPx));
-    } catch (const RosError& e) {
-        LogOut(QStringLiteral("MyMsgBox: size not stored: ") + e.text());
-    } catch (const std::exception& e) {
-        LogOut(QStringLiteral("MyMsgBox: size not stored: ") + QString::fromLocal8Bit(e.what()));
+        sizeKeeper()(widthPx, heightPx);
+    } catch (...) {
     }
 }
 

@@ -4,6 +4,8 @@
 // uses the platform's numbering (answer::).
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/ui.h"
 
 #include <QString>
@@ -36,9 +38,12 @@ QString MsgBoxCaptionOf(int answer);
 // passed yet (the field stays empty).
 bool MsgBoxCountdownText(qint64 waitMs, qint64 remainingMs, QString* text);
 
-// Store the box's outer size (pixels) into 幅_MyMsgBox / 高_MyMsgBox. Never
-// raises; does nothing while no database can be opened.
+// Store the box's outer size (pixels) through the keeper the store installs
+// (into 幅_MyMsgBox / 高_MyMsgBox of the open database). Never raises; does
+// nothing while no keeper is installed.
 void RememberMsgBoxSize(int widthPx, int heightPx);
+// The store installs its keeper with the main connection (store/msgbox_size.h).
+void SetMsgBoxSizeKeeper(std::function<void(int, int)> fn);
 
 // The character that separates the fields of the packet.
 inline QChar MsgBoxFieldSeparator() { return QChar(0x0001); }

@@ -2,7 +2,7 @@
 
 #include "common/state.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 namespace ros {
 

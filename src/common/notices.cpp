@@ -2,12 +2,12 @@
 
 #include "common/state.h"
 #include "common/stop_wait.h"
-#include "model/workbook_bridge.h"
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 
 #include <cmath>
+#include <functional>
 
 namespace ros {
 
@@ -186,8 +186,19 @@ bool ShowMsgWait(const QString& msg, qint32 waitMs)
 
 namespace {
 
-void StatusBarText(const QString& text) { SetStatusBar(text); }
+std::function<void(const QString&)>& statusBarMirror()
+{
+    static std::function<void(const QString&)> fn;
+    return fn;
+}
+
+void StatusBarText(const QString& text)
+{
+    if (statusBarMirror()) statusBarMirror()(text);
+}
 
 }  // namespace
+
+void SetNoticeStatusBar(std::function<void(const QString&)> fn) { statusBarMirror() = std::move(fn); }
 
 }  // namespace ros

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace ros {
 
 enum class NoticeForm { Splash, Splash2, Boot };
@@ -36,6 +38,10 @@ public:
 
 NoticeWindows& noticeWindows();
 void setNoticeWindows(NoticeWindows* w);
+
+// The roster window's status bar mirrors every notice: the workbook
+// installs how (with its application object); without it nothing is written.
+void SetNoticeStatusBar(std::function<void(const QString&)> fn);
 
 // Shows Msg on the notice window Form or, with an empty Msg, closes it.
 // ForeColor 0 keeps the default colours (green on pale green); otherwise

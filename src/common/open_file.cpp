@@ -1,7 +1,7 @@
 #include "common/open_file.h"
 
 #include "common/processes.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/vb.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QFile>
 #include <QFileInfo>

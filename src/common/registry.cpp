@@ -1,6 +1,6 @@
 #include "common/registry.h"
 
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QDir>
 #include <QFileInfo>

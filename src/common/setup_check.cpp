@@ -3,7 +3,7 @@
 #include "common/program_end.h"
 #include "common/state.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QDir>
 #include <QFileInfo>

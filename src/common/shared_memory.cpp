@@ -1,7 +1,7 @@
 #include "common/shared_memory.h"
 
 #include "common/state.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QSharedMemory>
 

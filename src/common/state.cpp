@@ -9,7 +9,6 @@ Flags gFlags;
 RunState gRun;
 AppState gApp;
 DialogState gDialog;
-Period gPeriod;
 
 void resetState()
 {
@@ -18,14 +17,7 @@ void resetState()
     gRun = RunState();
     gApp = AppState();
     gDialog = DialogState();
-    gPeriod = Period();
     ChangeFlagsClear();
-}
-
-QDate Period::dateOfDay(int day) const
-{
-    if (year <= 0 || month < 1 || month > 12) return QDate();
-    return QDate(year, month, 1).addDays(startDay - 1 + day - 1);
 }
 
 QString TiTle() { return QStringLiteral("ロスタリオ"); }

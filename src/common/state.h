@@ -60,17 +60,6 @@ struct RunState {
     qint32 乱数系列 = 1;  // the random-series setting (negative: repeatable)
 };
 
-// The period the roster covers, as the settings load sets it.
-struct Period {
-    qint32 year = 0;
-    qint32 month = 0;
-    qint32 startDay = 1;  // 基準開始日: the day of month the period starts
-    qint32 Day_Cnt = 0;   // number of days, at most 31
-    // The date of period day `day` (1-based; 0 is the last day before the
-    // period), running on into the next month.
-    QDate dateOfDay(int day) const;
-};
-
 // The state of the main window and its user interface.
 struct AppState {
     QString ProcStatus;  // "Booting", "Go", "共通キー後処理" or empty when idle
@@ -108,7 +97,6 @@ extern Flags gFlags;
 extern RunState gRun;
 extern AppState gApp;
 extern DialogState gDialog;
-extern Period gPeriod;
 
 // Put every process-wide value back to its start value (tests).
 void resetState();

@@ -1,6 +1,6 @@
 #include "common/text_utils.h"
 
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/encoding.h"
 
 #include <QDir>

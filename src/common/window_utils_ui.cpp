@@ -2,7 +2,7 @@
 
 #include "common/state.h"
 #include "common/stop_wait.h"
-#include "common/workbook_display.h"
+#include "common/window_activation.h"
 #include "platform/os/vb.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "common/state.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/upgrade.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "engine/candidate_table.h"
 
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/problem.h"

@@ -3,9 +3,9 @@
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "model/model_state.h"
-#include "model/roster_colouring.h"
+#include "model/workbook/roster_colouring.h"
 #include "model/run_context.h"
-#include "model/workbook_handles.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
 
 namespace ros {

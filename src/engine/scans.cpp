@@ -8,13 +8,13 @@
 #include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/prev_period.h"
-#include "model/roster_transfer.h"
+#include "model/workbook/prev_period.h"
+#include "model/workbook/roster_transfer.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/jdate.h"
 
 namespace ros {

@@ -1,8 +1,8 @@
 #include "engine/swap_check.h"
 
 #include "common/state.h"
-#include "engine/count_rules.h"
-#include "engine/day_counting.h"
+#include "model/count_rules.h"
+#include "model/day_counting.h"
 #include "model/comb_rules.h"
 #include "model/count_limits.h"
 #include "model/judge_script.h"

@@ -2,8 +2,8 @@
 
 #include "common/notices.h"
 #include "common/state.h"
-#include "common/workbook_display.h"
-#include "engine/day_counting.h"
+#include "model/workbook/workbook_display.h"
+#include "model/day_counting.h"
 #include "engine/pass_support.h"
 #include "engine/swap_check.h"
 #include "model/assignment_check.h"
@@ -13,10 +13,10 @@
 #include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/roster_transfer.h"
+#include "model/workbook/roster_transfer.h"
 #include "model/rule_tables.h"
 #include "model/run_context.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 
 #include <algorithm>

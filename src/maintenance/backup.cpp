@@ -7,7 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/os/error.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "common/state.h"
 #include "maintenance/snapshots.h"
-#include "model/workbook_handles.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/ui/ui.h"
 
 namespace ros {

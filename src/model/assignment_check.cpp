@@ -1,7 +1,7 @@
 #include "model/assignment_check.h"
 
-#include "engine/count_rules.h"
-#include "engine/day_counting.h"
+#include "model/count_rules.h"
+#include "model/day_counting.h"
 #include "model/comb_rules.h"
 #include "model/count_limits.h"
 #include "model/judge_script.h"
@@ -12,7 +12,7 @@
 #include "model/run_context.h"
 #include "model/sequence_rules.h"
 #include "model/shift_kinds.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 
 namespace ros {
 

@@ -1,8 +1,8 @@
 #include "model/count_limits.h"
 
 #include "common/state.h"
-#include "engine/count_rules.h"
-#include "engine/day_counting.h"
+#include "model/count_rules.h"
+#include "model/day_counting.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/roster_utils.h"

@@ -1,27 +1,26 @@
 #include "model/creation_conditions.h"
 
+#include "common/main_window_services.h"
 #include "common/state.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
 #include "model/requirements_loader.h"
-#include "model/roster_transfer.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
 #include "model/sequence_rules.h"
+#include "model/sheet_hooks.h"
 #include "model/shift_kinds.h"
-#include "model/speed_mode.h"
 #include "model/tallies.h"
-#include "model/value_utils.h"
-#include "model/workbook_handles.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 #include "store/connections.h"
 #include "store/defaults.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 
 namespace ros {
 
@@ -64,11 +63,9 @@ QString& BasicInfoState()
 qint16 作成条件読込(bool noReservations)
 {
     RosterModel& m = gModel;
-    SpeedModeScope speed;
+    LoaderSpeedScope speed;
     ReadPrimeData();
-    if (gRun.BestTryNo == 1 && xlBook) {
-        if (xl::Worksheet* s = xlBook->findSheet(RosterSheetName())) xlBook->activate(*s);
-    }
+    if (gRun.BestTryNo == 1) ActivateRosterSheetForLoad();
     連続条件読込();
     for (int i = 0; i < 17; ++i)
         gSettings.荷重[static_cast<size_t>(i)] = wholeSetting(kBasic, QString::fromUtf8(kWeightColumns[i]));
@@ -88,7 +85,7 @@ qint16 作成条件読込(bool noReservations)
     要員設定読込();
     if (!noReservations) {
         個人予約条件読込(m.StartIdx);
-        WriteReservedToSheet(m.StartIdx);
+        WriteReservedThroughSheet(m.StartIdx);
     }
     前期末日設定();
 
@@ -259,6 +256,18 @@ std::vector<qint32> 割当勤務リスト作成()
     for (qint32 n : chosen)
         if (ShiftPosOf(n) > 0 && !IsRestShift(n)) list.push_back(n);
     return list;
+}
+
+void 確保優先初期化()
+{
+    MainWindowServices& mw = mainWindow();
+    mw.SetMenuChecked(QStringLiteral("mnuBackGround"), false);
+    mw.SetMenuChecked(QStringLiteral("mnuBestShift"), false);
+    mw.SetMenuChecked(QStringLiteral("mnuNoRandomize"), false);
+    // the creation priority: mark, process-wide mode, setting (quietly)
+    mw.SetCreationPriorityMark(2);
+    gSettings.確保優先 = 2;
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保優先"), 2);
 }
 
 }  // namespace ros

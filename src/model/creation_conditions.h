@@ -46,4 +46,8 @@ std::vector<qint32> 割当勤務リスト作成();
 // "基本情報読込済" once the conditions were loaded.
 QString& BasicInfoState();
 
+// Unmark the background, best-shift and no-randomize menu items and make
+// 2 (staffing first) the creation priority, quietly.
+void 確保優先初期化();
+
 }  // namespace ros

@@ -1,7 +1,7 @@
 #include "model/db_window_ui.h"
 
 #include "common/state.h"
-#include "common/table_viewer_ui.h"
+#include "store/table_viewer_ui.h"
 #include "model/db_window.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"

@@ -2,8 +2,9 @@
 
 #include "common/flex_grid_ui.h"
 #include "common/state.h"
+#include "model/lookups.h"
 #include "model/model_state.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 
 #include <QApplication>
 
@@ -67,7 +68,7 @@ frmDebug_Time_Table::frmDebug_Time_Table(const Array2<qint32>& tt, const Array2<
     layOut<qint32>(
         Flx()->data(), tt, members, memRows, qMin(tt.colUpper(), dayCnt),
         [](int d) {
-            const QDate date = gPeriod.dateOfDay(d);
+            const QDate date = DateOfDay(d);
             return date.isValid() ? QString::number(date.day()) : QString::number(d);
         },
         [](const qint32& v) { return QString::number(v); });

@@ -1,5 +1,6 @@
 #include "model/lookups.h"
 
+#include "common/logs.h"
 #include "common/state.h"
 #include "model/model_state.h"
 #include "model/run_context.h"
@@ -91,6 +92,8 @@ QDate DateOfDay(const Problem& p, int d)
 }
 QDate DateOfDay(int d) { return DateOfDay(gModel, d); }
 
+void LogWarning(int day, const QString& text, bool truncate) { LogWarning(DateOfDay(day), text, truncate); }
+
 int DayOfMonthOf(int d)
 {
     const QDate dt = DateOfDay(d);
@@ -119,6 +122,17 @@ bool IsAutoAdjustExcludedDay(int d)
     }
     return false;
 }
+
+namespace {
+QDate periodFirstDay()
+{
+    const RosterModel& m = gModel;
+    return QDate(m.作成年, 1, 1).addMonths(m.作成月 - 1).addDays(m.基準開始日 - 1);
+}
+}  // namespace
+
+QDate PrevPeriodFirstDay() { return periodFirstDay().addMonths(-1); }
+QDate PrevPeriodLastDay() { return periodFirstDay().addDays(-1); }
 
 QDate GetPeriodStartDate() { return GetPeriodStartDate(gModel); }
 

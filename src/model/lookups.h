@@ -4,6 +4,7 @@
 // fixed fallback each; none raises.
 #pragma once
 
+#include "platform/os/jdate.h"  // WeekdayOf
 #include "platform/os/value.h"
 
 #include <QDate>
@@ -41,19 +42,22 @@ int ReservedShiftWeight(int m, int d);
 float PlannedDaysOf(int m);
 
 QDate DateOfDay(int d);       // day index -> date (month overflow)
+// log_warning.txt by period day (0 the last day before the period): the
+// day's date as mm/dd, two blanks and the text.
+void LogWarning(int day, const QString& text, bool truncate = false);
 int DayOfMonthOf(int d);
 int WeekdayOfDay(int d);      // 1 = Sunday .. 7 = Saturday
 int DayIndexOfDate(int dayOfMonth);  // the last index with that day of month; 0 none
 bool IsAutoAdjustExcludedDay(int d);
 QDate GetPeriodStartDate();
+// First and last day of the previous period (from 作成年, 作成月, 基準開始日).
+QDate PrevPeriodFirstDay();
+QDate PrevPeriodLastDay();
 // The weekday (1 = Sunday) of the period's first date when reservations
 // and impossible shifts are stored by weekday (不可予約_曜日固定), else 0.
 // The setting is passed in by the caller that read it.
 int FixedWeekdayOffset(const Value& 不可予約_曜日固定);
 // The same with the setting read from T_PrimeData.
 int GetFixedWeekdayOffset();
-
-// 1 = Sunday .. 7 = Saturday of a date.
-inline int WeekdayOf(const QDate& d) { return d.isValid() ? d.dayOfWeek() % 7 + 1 : 0; }
 
 }  // namespace ros

@@ -10,7 +10,6 @@ RosterSettings& gSettings = gModel.settings;
 void resetModel()
 {
     gModel = RosterModel();
-    gPeriod = Period();
 }
 
 void SetPeriod(qint32 year, qint32 month, qint32 startDay, qint32 creationStartDay)
@@ -39,11 +38,6 @@ void SetPeriod(qint32 year, qint32 month, qint32 startDay, qint32 creationStartD
     if (days > lim::Days) days = lim::Days;
     if (days < 0) days = 0;
     m.Day_Cnt = days;
-
-    gPeriod.year = year;
-    gPeriod.month = month;
-    gPeriod.startDay = startDay;
-    gPeriod.Day_Cnt = days;
 }
 
 void 集計配列初期化()

@@ -17,6 +17,7 @@
 #include "model/roster.h"
 #include "platform/os/array2.h"
 #include "platform/os/value.h"
+#include "platform/os/value_utils.h"  // the cell readers
 
 #include <QDate>
 #include <QString>
@@ -40,11 +41,11 @@ extern RosterModel gModel;
 // The settings of the loaded model: gModel.settings.
 extern RosterSettings& gSettings;
 
-// Both back to their start values (tests), the period in gPeriod included.
+// Both back to their start values (tests), the period included.
 void resetModel();
 
 // Set the period from year, month, start day and creation start day: the
-// dates with month overflow, Day_Cnt, and gPeriod in step.
+// dates with month overflow and Day_Cnt.
 void SetPeriod(qint32 year, qint32 month, qint32 startDay, qint32 creationStartDay);
 
 // Allocation and clearing of the work arrays.

@@ -1,11 +1,12 @@
 // The value types of the roster model: its capacity, the column numbers of
 // the master tables, the combination-rule records, the settings the
-// loaders copy out of the settings tables, and the readers of master-table
-// cells. Shared by the model (model_state.h), the engine's problem
+// loaders copy out of the settings tables (the readers of master-table
+// cells are in platform/os/value_utils.h). Shared by the model (model_state.h), the engine's problem
 // (problem.h) and the compiled rule tables.
 #pragma once
 
 #include "platform/os/value.h"
+#include "platform/os/value_utils.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -120,46 +121,5 @@ struct RosterSettings {
     QString 個人条件_勤務回数下限;
     std::array<QString, 3> 個人条件_フレックス要員;
 };
-
-// Cell readers for the master tables: a number (Empty, Null and what cannot
-// be read give 0), a text (Null gives "").
-inline double cellNumber(const Value& v)
-{
-    switch (v.kind()) {
-    case Value::Kind::Int: return static_cast<double>(v.asInt());
-    case Value::Kind::Real: return v.asReal();
-    case Value::Kind::Empty:
-    case Value::Kind::Null: return 0;
-    default: {
-        bool ok = false;
-        const double d = v.toReal(&ok);
-        return ok ? d : 0;
-    }
-    }
-}
-inline qint64 cellInt(const Value& v)
-{
-    if (v.kind() == Value::Kind::Int) return v.asInt();
-    bool ok = false;
-    const qint64 i = v.toInt64(&ok);
-    return ok ? i : 0;
-}
-inline QString cellText(const Value& v) { return v.isNull() || v.isEmpty() ? QString() : v.toText(); }
-// Whether a cell equals a whole number, as a comparison of values does: a
-// number cell by its number, a text cell when it reads as that number.
-inline bool cellIs(const Value& v, qint64 n)
-{
-    switch (v.kind()) {
-    case Value::Kind::Int: return v.asInt() == n;
-    case Value::Kind::Real: return v.asReal() == static_cast<double>(n);
-    case Value::Kind::Empty: return n == 0;
-    case Value::Kind::Null: return false;
-    default: {
-        bool ok = false;
-        const double d = v.toReal(&ok);
-        return ok && d == static_cast<double>(n);
-    }
-    }
-}
 
 }  // namespace ros

@@ -4,14 +4,14 @@
 #include "common/state.h"
 #include "model/model_state.h"
 #include "model/rule_tables.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/small_queries.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
 
@@ -487,7 +487,7 @@ void readPrimeSteps()
     readGroupsAndPalette();
     if (stopped()) return;
     // 24
-    フラグNo基準設定();
+    フラグNo基準設定(gModel.Type_Table);
     s.フラグNo基準 = NullToZero(GetDt(k設定値, QStringLiteral("フラグNo基準")));
     s.不可_NUM_FLAG = whole(k基本設定, QStringLiteral("不可_NUM_FLAG"), k16);
     if (stopped()) return;

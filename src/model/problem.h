@@ -53,7 +53,7 @@ struct Problem {
     // Counters.
     int Mem_Cnt = 0;   // active members = rows of Member_Table
     int Mem_Rows = 0;  // the same number; the engine's member loops use it
-    int Day_Cnt = 0;   // days of the period (28..31); kept in step with gPeriod
+    int Day_Cnt = 0;   // days of the period (28..31)
     int Type_Cnt = 0;  // shift kinds = rows of Type_Table
     int Grp_Cnt = 0;   // groups = rows of Group_Table
     int Kinsi_Cnt = 0;

@@ -4,9 +4,9 @@
 #include "model/model_state.h"
 #include "model/rule_tables.h"
 #include "model/shift_kinds.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/error.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
 

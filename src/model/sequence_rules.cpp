@@ -1,7 +1,7 @@
 #include "model/sequence_rules.h"
 
 #include "common/state.h"
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "model/assignment_check.h"
 #include "model/count_limits.h"
 #include "model/lookups.h"

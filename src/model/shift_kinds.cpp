@@ -1,5 +1,6 @@
 #include "model/shift_kinds.h"
 
+#include "common/shift_colours.h"
 #include "model/model_state.h"
 
 #include <cmath>
@@ -297,6 +298,26 @@ int TextColorNoOf(int code)
         if (cellIs(m.ColorPalette_Table.get(i, m.palColNo), code))
             return static_cast<int>(cellInt(m.ColorPalette_Table.get(i, m.palColComplement)));
     return 0;
+}
+
+namespace {
+class ModelShiftColours final : public ShiftColourSource {
+public:
+    int paletteRows() const override
+    {
+        const Value n = gModel.ColorPalette_Table.get(0, 0);
+        const qint64 rows = n.isNumeric() ? n.toInt64() : 0;
+        return rows > 0 && rows <= 0x7fffffff ? static_cast<int>(rows) : 0;
+    }
+    int textColourOf(int code) const override { return TextColorNoOf(code); }
+    int colourOfAbbr(const QString& abbr) const override { return AbbrColorCode(abbr); }
+};
+}  // namespace
+
+void InstallShiftColours()
+{
+    static const ModelShiftColours source;
+    SetShiftColourSource(&source);
 }
 
 }  // namespace ros

@@ -9,7 +9,7 @@
 // shift, -1 "Err". Shift position: the 1-based row of a kind in Type_Table.
 #pragma once
 
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "platform/os/array2.h"
 #include "platform/os/value.h"
 
@@ -81,5 +81,9 @@ qint32 MaskPositionToNumber(qint32 mask);
 
 // --- colours
 int TextColorNoOf(int code);  // the 補色 of the palette row; none -> 0
+
+// Make the loaded kinds and palette the colour source of the windows'
+// helpers (common/shift_colours.h). Once, at start-up.
+void InstallShiftColours();
 
 }  // namespace ros

@@ -4,7 +4,7 @@
 #include "common/lunar.h"
 #include "common/state.h"
 #include "common/text_utils.h"
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "model/groups.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
@@ -12,7 +12,7 @@
 #include "model/shift_kinds.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QHash>
 #include <QSet>

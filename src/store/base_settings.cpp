@@ -5,7 +5,7 @@
 #include "platform/db/db_value.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 
 namespace ros {

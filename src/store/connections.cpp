@@ -1,8 +1,10 @@
 #include "store/connections.h"
 
+#include "common/msgbox.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "platform/os/conf_txt.h"
+#include "store/msgbox_size.h"
 
 #include <QDir>
 
@@ -15,6 +17,9 @@ db::OpenResult gLastOpen{db::OpenStatus::Ok, 0, QString()};
 db::Connection& Cn()
 {
     static db::Connection c;
+    // The message box keeps its size in this connection's database.
+    static const bool keeperInstalled = (SetMsgBoxSizeKeeper(&StoreMsgBoxSize), true);
+    Q_UNUSED(keeperInstalled);
     return c;
 }
 db::Connection& Cn2()

@@ -3,7 +3,7 @@
 #include "common/state.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "platform/os/clock.h"
 
 #include <QDir>

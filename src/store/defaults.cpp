@@ -1,12 +1,12 @@
 #include "store/defaults.h"
 
 #include "common/state.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_value.h"
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/schema.h"
 #include "store/schema_ops.h"
 

@@ -1,11 +1,10 @@
 #include "store/holiday_list.h"
 
-#include "model/lookups.h"
-#include "model/model_state.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/db_error.h"
 #include "platform/db/db_value.h"
 #include "platform/os/error.h"
+#include "platform/os/jdate.h"
 #include "store/connections.h"
 #include "store/recordset_access.h"
 #include "store/schema_ops.h"
@@ -92,9 +91,8 @@ void BuildHolidayList(qint32 year, qint32 month, qint32 startDay)
     tx.commit();
 }
 
-void 休日リスト作成()
+void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 month)
 {
-    RosterModel& m = gModel;
     const auto fixed = GetFixedHolidayArray();
     db::Connection& cn = openCn();
     schema::DropTable(cn, kList);  // a failure shows at the copy
@@ -152,15 +150,15 @@ void 休日リスト作成()
     }
 
     // The days -31..62 of 作成月 at index k + 40.
-    m.Holiday_List.redim(lim::HolidayListRows, 2, 0);
-    if (m.作成年 < 100 || m.作成月 < 1 || m.作成月 > 12) return;
-    const QDate first(m.作成年, m.作成月, 1);
+    holidayList.redim(kHolidayListRows, 2, 0);
+    if (year < 100 || month < 1 || month > 12) return;
+    const QDate first(year, month, 1);
     const auto fixedAgain = GetFixedHolidayArray();
     for (int k = -31; k <= 62; ++k) {
         const QDate d = first.addDays(k - 1);
-        m.Holiday_List(k + 40, 0) = static_cast<qint32>(baseDate().daysTo(d));
-        m.Holiday_List(k + 40, 1) = d.day();
-        if (isFixedRest(fixedAgain, WeekdayOf(d))) m.Holiday_List(k + 40, 2) = 2;
+        holidayList(k + 40, 0) = static_cast<qint32>(baseDate().daysTo(d));
+        holidayList(k + 40, 1) = d.day();
+        if (isFixedRest(fixedAgain, WeekdayOf(d))) holidayList(k + 40, 2) = 2;
     }
     if (noNational) return;
     const QDate from = first.addMonths(-1);
@@ -168,7 +166,7 @@ void 休日リスト作成()
     const QMap<QDate, QString> holidays = NationalHolidays(from, to);
     for (auto it = holidays.cbegin(); it != holidays.cend(); ++it) {
         const int k = static_cast<int>(first.daysTo(it.key())) + 1;
-        if (k >= -31 && k <= 62) m.Holiday_List(k + 40, 2) = 1;
+        if (k >= -31 && k <= 62) holidayList(k + 40, 2) = 1;
     }
 }
 

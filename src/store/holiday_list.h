@@ -4,6 +4,8 @@
 // (T_祝日表; 1 wins over 2).
 #pragma once
 
+#include "platform/os/array2.h"
+
 #include <QDate>
 #include <QMap>
 #include <QString>
@@ -19,12 +21,16 @@ namespace ros {
 // reach the caller.
 void BuildHolidayList(qint32 year, qint32 month, qint32 startDay);
 
+// Rows of the list of days around the period (Holiday_List).
+constexpr int kHolidayListRows = 120;
+
 // Rebuild T_休日リスト from the stored query Q_休日_exl (plus the column
 // 祝日名), mark its fixed days off and national holidays, and fill
-// gModel.Holiday_List for the days -31..62 of 作成月 (index k + 40: serial
-// date, day of month, holiday mark). Only the drop of the old list may
-// fail quietly; any other failure reaches the caller.
-void 休日リスト作成();
+// holidayList (the model's Holiday_List, sized (120, 2) here) for the days
+// -31..62 of the month (year, month) (index k + 40: serial date, day of
+// month, holiday mark). Only the drop of the old list may fail quietly;
+// any other failure reaches the caller.
+void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 month);
 
 // Characters 1..7 of T_休日.固定休 (Sunday first); element 0 and elements
 // beyond the text are empty.

@@ -4,7 +4,7 @@
 #include "common/state.h"
 #include "platform/os/encoding.h"
 #include "platform/ui/ui.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/db_release.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/password_file.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 
 namespace ros {
 

@@ -4,7 +4,7 @@
 #include "platform/db/db_value.h"
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/schema.h"
 
 namespace ros::schema {

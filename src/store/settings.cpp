@@ -3,7 +3,7 @@
 #include "common/state.h"
 #include "platform/db/db_error.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 
 namespace ros {
@@ -183,6 +183,11 @@ bool ValuesEqual(const Value& a, const Value& b)
     bool okA = false, okB = false;
     const double x = a.toReal(&okA), y = b.toReal(&okB);
     return okA && okB && x == y;
+}
+
+bool GridCopyAsHtml()
+{
+    return GetDt(QStringLiteral("T_設定値"), QStringLiteral("HTML_SheetData"), true).toBool();
 }
 
 }  // namespace ros

@@ -53,4 +53,8 @@ int ReadTableToArray(Array2<Value>& arr, const QString& source);
 // nothing.
 bool ValuesEqual(const Value& a, const Value& b);
 
+// The setting T_設定値.HTML_SheetData: grid copies go to the clipboard as
+// an HTML table rather than as text.
+bool GridCopyAsHtml();
+
 }  // namespace ros

@@ -1,10 +1,9 @@
 #include "store/small_queries.h"
 
 #include "common/state.h"
-#include "model/lookups.h"
-#include "model/model_state.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
+#include "platform/os/jdate.h"
 #include "platform/os/vb.h"
 #include "store/connections.h"
 #include "store/recordset_access.h"
@@ -12,31 +11,31 @@
 
 namespace ros {
 
-void フラグNo基準設定()
+void フラグNo基準設定(const Array2<Value>& typeTable)
 {
     const QString table = QStringLiteral("T_設定値");
     const QString column = QStringLiteral("フラグNo基準");
     if (ValuesEqual(GetDt(table, column), Value(1))) return;
     bool regular = true;
-    const Array2<Value>& t = gModel.Type_Table;
+    const Array2<Value>& t = typeTable;
     for (int i = 1; i <= t.rowUpper(); ++i)
-        if (!cellIs(t(i, tcol::No), i)) regular = false;
+        if (!cellIs(t(i, 0), i)) regular = false;
     const qint32 impossible = NullToZero(GetRecordCount(QStringLiteral("T_Work_不可")));
     const qint32 reserved = NullToZero(GetRecordCount(QStringLiteral("T_Work_予約")));
     if (!regular && (impossible > 0 || reserved > 0)) return;
     PutDt(table, column, Value(1));
 }
 
-qint64 不可日付範囲件数()
+qint64 不可日付範囲件数(const QDate& periodStart, int dayCnt)
 {
     const qint32 fixed = NullToZero(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("不可予約_曜日固定")));
     const qint32 startWeekday = NullToZero(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("条件開始曜日_不可")));
-    const int w = WeekdayOf(GetPeriodStartDate());
+    const int w = WeekdayOf(periodStart);
     int low = 1;
-    int high = gModel.Day_Cnt;
+    int high = dayCnt;
     if (fixed != 0 && startWeekday > 0) {
         low = w;
-        high = w + gModel.Day_Cnt - 1;
+        high = w + dayCnt - 1;
     }
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"T_Work_不可\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2");
     if (OpenRs(sql, {Value(low), Value(high)}) != 0) throw LastDbError();

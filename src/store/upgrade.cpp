@@ -2,7 +2,6 @@
 
 #include "common/main_window_services.h"
 #include "common/state.h"
-#include "model/model_state.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/settings.h"
@@ -11,7 +10,7 @@
 #include "platform/db/db_value.h"
 #include "platform/os/error.h"
 #include "store/defaults.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/schema.h"
 #include "store/schema_ops.h"
 
@@ -382,18 +381,6 @@ void 設定値初期化()
 {
     if (OpenCn()) throw OpenError(LastOpenResult());
     schema::factoryReset(Cn());
-}
-
-void 確保優先初期化()
-{
-    MainWindowServices& mw = mainWindow();
-    mw.SetMenuChecked(QStringLiteral("mnuBackGround"), false);
-    mw.SetMenuChecked(QStringLiteral("mnuBestShift"), false);
-    mw.SetMenuChecked(QStringLiteral("mnuNoRandomize"), false);
-    // the creation priority: mark, process-wide mode, setting (quietly)
-    mw.SetCreationPriorityMark(2);
-    gSettings.確保優先 = 2;
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保優先"), 2);
 }
 
 bool EnsureRowByKey(const QString& table, const QString& keyColumn, const Value& key, const QStringList& assignments)

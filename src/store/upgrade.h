@@ -56,9 +56,6 @@ int AlterColumn(const QString& table, const QString& column, const QString& type
 
 // Factory values and default rows on the current database.
 void 設定値初期化();  // raises at the first write that fails
-// Unmark the background, best-shift and no-randomize menu items and make
-// 2 (staffing first) the creation priority, quietly.
-void 確保優先初期化();
 bool EnsureRowByKey(const QString& table, const QString& keyColumn, const Value& key, const QStringList& assignments);
 int GetActionInterval(const QString& name);
 int EnsureActionInterval(const QString& name, qint32 ms, const QString& description);

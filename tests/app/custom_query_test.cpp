@@ -1,6 +1,7 @@
 #include "app/custom_query.h"
+#include "model/model_state.h"
 #include "common/state.h"
-#include "model/workbook_handles.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/sheet/workbook.h"
 #include "platform/db/connection.h"
 #include "platform/os/encoding.h"
@@ -74,9 +75,7 @@ protected:
                          "CREATE TABLE \"T_勤務表\" (ID INTEGER, \"日付\" DATE, \"勤務No\" INTEGER);"
                          "INSERT INTO \"T_勤務表\" VALUES (1, '2024-03-15', 1), (1, '2024-03-16', 2), "
                          "  (2, '2024-04-15', 3), (2, '2024-04-16', 4);"));
-        gPeriod.year = 2024;
-        gPeriod.month = 3;
-        gPeriod.startDay = 16;
+        SetPeriod(2024, 3, 16, 16);
     }
     ~CustomQueryDb() override { CloseAllCn(); }
     QString dbFile() const { return QDir(gPaths.DbPath).filePath(gPaths.DbName); }

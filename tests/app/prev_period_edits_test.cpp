@@ -3,11 +3,11 @@
 // as the user drives them (cell edits, pastes, the workbook's buttons).
 #include "app/workbook_events.h"
 
-#include "common/workbook_display.h"
+#include "model/workbook/workbook_display.h"
 #include "model/lookups.h"
-#include "model/prev_period.h"
-#include "model/roster_colouring.h"
-#include "model/sheet_appearance.h"
+#include "model/workbook/prev_period.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/sheet_appearance.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
 #include "app/fake_app_window.h"

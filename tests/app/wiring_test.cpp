@@ -12,7 +12,7 @@
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 #include "support/url_catcher.h"
@@ -149,10 +149,8 @@ TEST_F(WiringTest, TheDebugItemsShowTheRosterAndTheTalliesInMemory)
     m.Member_Sum.redim(3, 35, 0.0f);
     m.Member_Sum(1, 3) = 2.5f;
     m.Mem_Rows = 1;
+    SetPeriod(2026, 4, 1, 1);
     m.Day_Cnt = 30;
-    gPeriod.year = 2026;
-    gPeriod.month = 4;
-    gPeriod.startDay = 1;
     frm勤務管理 form;
     click(form, "mnuShowTimeTable");
     click(form, "mnuShowMemberSum");

@@ -2,7 +2,7 @@
 
 #include "common/regexp.h"
 #include "platform/os/error.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 #include "support/url_catcher.h"

@@ -5,7 +5,7 @@
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
 #include "common/list_copy_ui.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "platform/os/encoding.h"
 #include "store/db_fixture.h"
 #include "support/fixture.h"
@@ -196,12 +196,12 @@ TEST_F(RecordsetExportTest, CopyGridsAsHtmlFollowsTheSetting)
     g.setTextMatrix(1, 1, QStringLiteral("<&"));
     ScriptedUi ui;
     ui.answerMsg(answer::Ok, QStringLiteral("HTML形式"));
-    CopyGridsAsHtml({&g});
+    CopyGridsAsHtml({&g}, GetDt(QStringLiteral("T_設定値"), QStringLiteral("HTML_SheetData"), true).toBool());
     EXPECT_EQ(ClipboardGetTextRetry(), GridsToHtmlTable({&g}));
     EXPECT_TRUE(ClipboardGetTextRetry().contains(QStringLiteral("&lt;&amp;<br>")));
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("HTML_SheetData"), Value(0));
     ui.answerMsg(answer::Ok, QStringLiteral("テキスト形式"));
-    CopyGridsAsHtml({&g});
+    CopyGridsAsHtml({&g}, GetDt(QStringLiteral("T_設定値"), QStringLiteral("HTML_SheetData"), true).toBool());
     EXPECT_EQ(ClipboardGetTextRetry(), QStringLiteral("\t\t\r\n\t<&\t\r\n"));
 }
 

@@ -4,7 +4,7 @@
 #include "common/flex_grid_ui.h"
 #include "common/grid_data.h"
 #include "common/grid_utils.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 

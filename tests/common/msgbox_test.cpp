@@ -1,7 +1,7 @@
 #include "common/msgbox.h"
 #include "common/msgbox_ui.h"
 #include "common/state.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 

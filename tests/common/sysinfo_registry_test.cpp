@@ -2,7 +2,7 @@
 #include "common/sysinfo.h"
 #include "common/window_lookup_ui.h"
 
-#include "store/logs.h"
+#include "common/logs.h"
 #include "support/fixture.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "common/csv.h"
 #include "common/text_utils.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 
 #include "support/fixture.h"
 

@@ -1,6 +1,6 @@
 #include "engine/scans.h"
 
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "model/rules_fixture.h"
 
 namespace ros::test {

@@ -1,7 +1,7 @@
 #include "engine/swap_check.h"
 
 #include "engine/candidate_table.h"
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "engine/scans.h"
 #include "model/count_limits.h"
 #include "model/judge_script.h"

@@ -1,7 +1,7 @@
 #include "engine/work_day_adjust.h"
 
 #include "common/random_series.h"
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "engine/random_swap.h"
 #include "model/lookups.h"
 #include "model/rules_fixture.h"

@@ -1,6 +1,6 @@
 #include "maintenance/save_question.h"
 #include "common/state.h"
-#include "model/workbook_handles.h"
+#include "model/workbook/workbook_handles.h"
 #include "platform/sheet/workbook.h"
 
 #include "support/fixture.h"

@@ -3,11 +3,11 @@
 #include "platform/db/connection.h"
 #include "store/connections.h"
 #include "store/db_release.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/schema_ops.h"
 #include "store/settings.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 #include "store/upgrade.h"
 #include "model/model_state.h"
 

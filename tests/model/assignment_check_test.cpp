@@ -1,6 +1,6 @@
 #include "model/assignment_check.h"
 
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "model/judge_script.h"
 #include "model/problem.h"
 #include "model/roster.h"

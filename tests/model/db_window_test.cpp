@@ -2,9 +2,9 @@
 // stored queries of the ward sample, a table opened read-only and then
 // edited after "編集可", on the program's keyed connection.
 #include "common/change_keys.h"
-#include "common/recordset_model.h"
+#include "store/recordset_model.h"
 #include "common/state.h"
-#include "common/table_viewer_ui.h"
+#include "store/table_viewer_ui.h"
 #include "model/db_window.h"
 #include "model/db_window_ui.h"
 #include "platform/db/connection.h"

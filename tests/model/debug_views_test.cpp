@@ -23,9 +23,7 @@ protected:
 
 TEST_F(DebugViewTest, TimeTableRowsByMemberColumnsByDayOfMonth)
 {
-    gPeriod.year = 2026;
-    gPeriod.month = 4;
-    gPeriod.startDay = 21;
+    SetPeriod(2026, 4, 21, 21);
     Array2<qint32> tt(4, 32);
     tt(1, 1) = 3;
     tt(2, 10) = 200;

@@ -4,8 +4,8 @@
 #include "model/problem.h"
 
 #include "common/random_series.h"
-#include "engine/count_rules.h"
-#include "engine/day_counting.h"
+#include "model/count_rules.h"
+#include "model/day_counting.h"
 #include "model/assignment_check.h"
 #include "model/count_limits.h"
 #include "model/judge_script.h"

@@ -81,8 +81,7 @@ TEST_F(LookupsTest, DaysAcrossTheMonthEnd)
     EXPECT_EQ(FixedWeekdayOffset(Value::null()), 0);
     EXPECT_EQ(FixedWeekdayOffset(Value(0)), 0);
     EXPECT_EQ(FixedWeekdayOffset(Value(1)), 6);
-    EXPECT_EQ(gPeriod.Day_Cnt, 31);  // the common period follows
-    EXPECT_EQ(gPeriod.dateOfDay(18), QDate(2027, 2, 1));
+    EXPECT_EQ(DateOfDay(18), QDate(2027, 2, 1));
 }
 
 TEST_F(LookupsTest, AutoAdjustExcludedDays)

@@ -71,7 +71,6 @@ TEST_F(PrimeLoaderTest, WardSampleLoadsInDisplayOrder)
     EXPECT_EQ(m.基準開始日付, QDate(2026, 12, 21));
     EXPECT_EQ(m.終了日付, QDate(2027, 1, 20));
     EXPECT_EQ(m.Day_Cnt, 31);
-    EXPECT_EQ(gPeriod.Day_Cnt, 31);
     EXPECT_EQ(m.作成期間, QStringLiteral("１ヶ月"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"作成期間\" FROM \"T_PrimeData\"")), Value(QStringLiteral("１ヶ月")));
     EXPECT_EQ(m.Grp_Cnt, 4);

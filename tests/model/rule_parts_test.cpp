@@ -1,4 +1,4 @@
-#include "engine/day_counting.h"
+#include "model/day_counting.h"
 #include "model/assignment_check.h"
 #include "model/comb_rules.h"
 #include "model/count_limits.h"

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "common/state.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "platform/os/jdate.h"
-#include "model/roster_layout.h"
-#include "model/roster_workbook.h"
+#include "model/workbook/roster_layout.h"
+#include "model/workbook/roster_workbook.h"
 #include "platform/db/connection.h"
 #include "store/connections.h"
 #include "store/upgrade.h"

@@ -1,5 +1,9 @@
 #include "model/shift_kinds.h"
 
+#include "common/colour_codes.h"
+#include "common/colour_pick.h"
+#include "common/grid_utils.h"
+#include "common/shift_colours.h"
 #include "model_fixture.h"
 
 using namespace ros;
@@ -172,4 +176,33 @@ TEST_F(ShiftKindsTest, PaletteComplement)
     EXPECT_EQ(TextColorNoOf(0), 15);
     EXPECT_EQ(TextColorNoOf(2), 0);
     EXPECT_EQ(TextColorNoOf(40), 0);
+}
+
+// The windows' colour helpers in common see the loaded kinds and palette
+// only through the source the model installs.
+TEST_F(ShiftKindsTest, WindowsColourHelpersReadTheInstalledModel)
+{
+    RosterModel& m = gModel;
+    m.ColorPalette_Table.redim(3, 2);
+    m.ColorPalette_Table(0, 0) = Value(3);
+    for (int i = 1; i <= 3; ++i) {
+        m.ColorPalette_Table(i, 0) = Value(i - 1);
+        m.ColorPalette_Table(i, 1) = Value(i == 1 ? 15 : 0);
+    }
+    SetShiftColourSource(nullptr);
+    EXPECT_EQ(PaletteCount(), kColourCodeCount);
+    EXPECT_EQ(ColourCodeOfAbbr(QStringLiteral("夜")), 0);
+
+    InstallShiftColours();
+    EXPECT_EQ(PaletteCount(), 3);
+    EXPECT_EQ(PaletteTextColourOf(0), 15);
+    EXPECT_EQ(ColourCodeOfAbbr(QStringLiteral("夜")), 22);
+    EXPECT_EQ(ColourCodeOfAbbr(QStringLiteral("??")), 15);
+
+    GridData g(2, 2);
+    g.setTextMatrix(1, 1, QStringLiteral("夜"));
+    g.setRow(1);
+    g.setCol(1);
+    GridSetCellMark(g, 0, 3);  // code 0: no mark, the kind's fill
+    EXPECT_EQ(g.backColour(1, 1), ColorCodeToRgb(22));
 }

@@ -83,8 +83,7 @@ TEST_F(WardSampleTest, LoadsTheWard)
     EXPECT_EQ(m.基準開始日付, QDate(2026, 12, 21));
     EXPECT_EQ(m.終了日付, QDate(2027, 1, 20));
     EXPECT_EQ(m.Day_Cnt, 31);
-    EXPECT_EQ(gPeriod.Day_Cnt, 31);
-    EXPECT_EQ(gPeriod.dateOfDay(12), QDate(2027, 1, 1));
+    EXPECT_EQ(DateOfDay(12), QDate(2027, 1, 1));
     EXPECT_GT(m.Require_Table(0, 1), 0);
 
     EXPECT_EQ(LogLines(QStringLiteral("log_analyze.txt")), (QStringList{

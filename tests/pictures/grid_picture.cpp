@@ -2,7 +2,7 @@
 // selection, written to <build>/screenshots/grid.png.
 #include "common/flex_grid_ui.h"
 #include "common/grid_utils.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "pictures/picture_path.h"
 #include "support/fixture.h"
 

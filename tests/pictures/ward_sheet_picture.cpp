@@ -1,9 +1,9 @@
 // The roster sheet of the ward sample after a full refresh, as a planner
 // sees it, written to <build>/screenshots/ward_refresh.png.
-#include "common/workbook_display.h"
+#include "model/workbook/workbook_display.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
-#include "model/workbook_refresh.h"
+#include "model/workbook/workbook_refresh.h"
 #include "pictures/picture_path.h"
 #include "platform/sheet/sheet_window_ui.h"
 

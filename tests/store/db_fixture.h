@@ -8,7 +8,7 @@
 #include "store/base_settings.h"
 #include "store/connections.h"
 #include "store/db_release.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
 #include "support/fixture.h"

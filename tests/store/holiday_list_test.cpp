@@ -1,5 +1,6 @@
 #include "store/holiday_list.h"
 
+#include "model/lookups.h"
 #include "model/model_state.h"
 #include "platform/db/recordset.h"
 #include "store/member_combo_ui.h"
@@ -86,7 +87,7 @@ TEST_F(HolidayListTest, OperationSettingsBuildAndHolidayList)
     put("T_PrimeData", "作成開始日", 1);
     put("T_PrimeData", "月日数", 31);
     SetPeriod(2027, 1, 1, 1);
-    休日リスト作成();
+    休日リスト作成(gModel.Holiday_List, gModel.作成年, gModel.作成月);
     const auto rows = listRows();
     ASSERT_EQ(rows.size(), 31u);
     EXPECT_EQ(rows[0].dayClass, 1);
@@ -115,7 +116,7 @@ TEST_F(HolidayListTest, OperationSettingsBuildAndHolidayList)
     EXPECT_EQ(h(103, 0), 0);
 
     put("T_休日", "NoNationalHoliday", true);
-    休日リスト作成();
+    休日リスト作成(gModel.Holiday_List, gModel.作成年, gModel.作成月);
     const auto off = listRows();
     EXPECT_EQ(off[0].dayClass, 0);
     EXPECT_EQ(off[1].dayClass, 2);
@@ -141,11 +142,11 @@ TEST_F(HolidayListTest, SmallQueries)
     gModel.Type_Table(3, 0) = Value(2);
     put("T_設定値", "フラグNo基準", 0);
     exec(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") VALUES (1, 4, 1), (1, 33, 2), (1, 34, 2), (1, 3, 1)"));
-    フラグNo基準設定();
+    フラグNo基準設定(gModel.Type_Table);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグNo基準\" FROM \"T_設定値\"")), Value(0));
     gModel.Type_Table(2, 0) = Value(2);
     gModel.Type_Table(3, 0) = Value(3);
-    フラグNo基準設定();
+    フラグNo基準設定(gModel.Type_Table);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"フラグNo基準\" FROM \"T_設定値\"")), Value(1));
 
     // A 30-day period from Wednesday 1 September 2027 (w = 4).
@@ -153,9 +154,9 @@ TEST_F(HolidayListTest, SmallQueries)
     EXPECT_EQ(gModel.Day_Cnt, 30);
     put("T_PrimeData", "不可予約_曜日固定", 1);
     put("T_PrimeData", "条件開始曜日_不可", 1);
-    EXPECT_EQ(不可日付範囲件数(), 2);  // 4 and 33
+    EXPECT_EQ(不可日付範囲件数(GetPeriodStartDate(), gModel.Day_Cnt), 2);  // 4 and 33
     put("T_PrimeData", "不可予約_曜日固定", 0);
-    EXPECT_EQ(不可日付範囲件数(), 2);  // 3 and 4
+    EXPECT_EQ(不可日付範囲件数(GetPeriodStartDate(), gModel.Day_Cnt), 2);  // 3 and 4
 
     EXPECT_GT(翌日不可勤務件数(), 0);
 

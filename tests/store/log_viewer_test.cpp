@@ -1,6 +1,6 @@
 #include "common/state.h"
 #include "store/log_viewer.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 

@@ -1,5 +1,5 @@
 #include "db_fixture.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/db_error.h"
 #include "support/scripted_ui.h"
 

@@ -3,6 +3,7 @@
 #include "support/fake_main_window.h"
 #include "support/scripted_ui.h"
 
+#include "model/creation_conditions.h"
 #include "model/model_state.h"
 #include "store/defaults.h"
 #include "store/schema.h"

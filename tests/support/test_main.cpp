@@ -1,8 +1,16 @@
-// One QApplication for every test binary, on the platform that CTest sets
-// (offscreen). Listing the tests needs no application.
+// The main of every test binary: a QApplication for the tests of windows
+// (ROSTARIO_TEST_WIDGETS), a QGuiApplication for the tests of the logic, on
+// the platform that CTest sets (offscreen). Listing the tests needs no
+// application.
 #include <gtest/gtest.h>
 
+#ifdef ROSTARIO_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 #include <cstring>
 
@@ -13,6 +21,6 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

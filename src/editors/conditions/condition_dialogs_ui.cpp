@@ -7,7 +7,7 @@
 #include "common/text_utils.h"
 #include "editors/conditions/group_picker.h"
 #include "editors/conditions/input_dialogs.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/ui.h"

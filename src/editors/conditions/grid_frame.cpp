@@ -2,21 +2,21 @@
 
 #include "common/grid_utils.h"
 #include "common/state.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/groups.h"
 #include "model/shift_kinds.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
-#include "store/logs.h"
+#include "common/logs.h"
 #include "store/settings.h"
-#include "store/stored_rosters.h"
+#include "model/stored_rosters.h"
 
 #include <cmath>
 

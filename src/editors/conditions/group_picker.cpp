@@ -1,7 +1,7 @@
 #include "editors/conditions/group_picker.h"
 
 #include "common/state.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/array2.h"
 #include "platform/ui/ui.h"
 #include "store/settings.h"

@@ -3,10 +3,10 @@
 #include "common/state.h"
 #include "common/text_utils.h"
 #include "editors/conditions/grid_frame.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 

@@ -5,10 +5,11 @@
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/sequence_grids.h"
 #include "editors/conditions/shift_kind_table.h"
+#include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "model/prime_loader.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
 #include "platform/ui/ui.h"
 #include "store/settings.h"
@@ -63,7 +64,7 @@ void ShiftKindEditor::load()
     if (!unfitPatterns.isEmpty())
         MsgBox(QStringLiteral("次の連続勤務パターンは表に表示できません（保存しても残ります）。\n") + unfitPatterns.join(QLatin1Char('\n')),
                btn::OkOnly | btn::Information, QStringLiteral("連続勤務パターン"));
-    fukaCount = 不可日付範囲件数();
+    fukaCount = 不可日付範囲件数(GetPeriodStartDate(), gModel.Day_Cnt);
     gFlags.DataChanged = 0;
     gFlags.SubDataChanged = 0;
     mark[0].clear();

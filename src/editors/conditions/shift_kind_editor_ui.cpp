@@ -13,6 +13,7 @@
 #include "model/model_state.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
+#include "store/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -197,7 +198,7 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
         b->setText(QStringLiteral("コピー"));
         b->setToolTip(kCopyTip);
         connect(b, &QToolButton::clicked, this,
-                guardedSlot(QStringLiteral("frm勤務種別.") + name + QStringLiteral("_Click"), [g] { CopyGridsAsHtml({&g->data()}); }));
+                guardedSlot(QStringLiteral("frm勤務種別.") + name + QStringLiteral("_Click"), [g] { CopyGridsAsHtml({&g->data()}, GridCopyAsHtml()); }));
         return b;
     };
     auto* h3 = new QHBoxLayout;
@@ -257,7 +258,7 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
                 flx勤務種別表->viewport()->update();
             }));
     connect(copy1, &QToolButton::clicked, this,
-            guardedSlot(QStringLiteral("frm勤務種別.cmdCopy勤務種別表_Click"), [this] { CopyGridsAsHtml({&flx勤務種別表->data()}); }));
+            guardedSlot(QStringLiteral("frm勤務種別.cmdCopy勤務種別表_Click"), [this] { CopyGridsAsHtml({&flx勤務種別表->data()}, GridCopyAsHtml()); }));
     connect(minButton, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm勤務種別.cmdMinWorkHours_Click"), [this] {
                 frMinWorkHours->setVisible(!frMinWorkHours->isVisible());
             }));

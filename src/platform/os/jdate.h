@@ -28,3 +28,10 @@ QString storedDateTime(const QDateTime& dt);
 QString storedTime(const QTime& t);
 
 }  // namespace ros::jdate
+
+namespace ros {
+
+// 1 = Sunday .. 7 = Saturday of a date; 0 for an invalid date.
+inline int WeekdayOf(const QDate& d) { return d.isValid() ? d.dayOfWeek() % 7 + 1 : 0; }
+
+}  // namespace ros

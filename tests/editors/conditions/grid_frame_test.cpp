@@ -1,7 +1,7 @@
 // The shared frame of the condition editors: stored window sizes, the flag
 // colour, Enter navigation, cell marks and the member-by-day layout.
 #include "editors/conditions/grid_frame.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "model/shift_kinds.h"
 #include "ward_sample.h"
 

@@ -2,7 +2,7 @@
 // into its target grid (and the marked cells), what Esc and Cancel leave.
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/input_dialogs.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "ward_sample.h"
 
 namespace ros::test {

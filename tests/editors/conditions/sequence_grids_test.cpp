@@ -2,11 +2,11 @@
 // toggles, what the pattern saves write and what they keep.
 #include "common/grid_utils.h"
 #include "editors/conditions/sequence_grids.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "editors/conditions/shift_kind_editor.h"
 #include "editors/conditions/shift_kind_table.h"
 #include "model/shift_kinds.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "ward_sample.h"
 
 namespace ros::test {

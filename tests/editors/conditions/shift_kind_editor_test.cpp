@@ -5,9 +5,9 @@
 #include "editors/conditions/sequence_grids.h"
 #include "editors/conditions/shift_kind_editor.h"
 #include "editors/conditions/shift_kind_table.h"
-#include "model/colour_codes.h"
+#include "common/colour_codes.h"
 #include "model/shift_kinds.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "platform/db/recordset.h"
 #include "ward_sample.h"
 

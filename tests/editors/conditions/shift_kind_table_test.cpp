@@ -4,7 +4,7 @@
 #include "editors/conditions/group_picker.h"
 #include "editors/conditions/shift_kind_editor.h"
 #include "editors/conditions/shift_kind_table.h"
-#include "model/value_utils.h"
+#include "platform/os/value_utils.h"
 #include "ward_sample.h"
 
 namespace ros::test {

@@ -1,0 +1,261 @@
+#include "common/logs.h"
+
+#include "common/notices.h"
+
+#include "common/state.h"
+#include "common/stop_wait.h"
+#include "common/sysinfo.h"
+#include "platform/os/clock.h"
+#include "platform/os/encoding.h"
+#include "platform/os/jdate.h"
+#include "platform/ui/ui.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <vector>
+
+namespace ros {
+
+namespace {
+
+int g_bootLogCount = 0;
+int g_failures = 0;
+qint64 g_timeStampStart = 0;
+std::vector<std::pair<qint64, QString>> g_timeStampTable;
+
+QString stampNow() { return jdate::format(clock().now(), QStringLiteral("yyyy/mm/dd hh:nn:ss")); }
+
+bool ensureFolder()
+{
+    QDir d(LogFolder());
+    return d.exists() || QDir().mkpath(LogFolder());
+}
+
+// Log writes held back while another instance may own the logs, in order.
+struct HeldWrite {
+    QString fileName;
+    QString text;
+    bool truncate;
+};
+bool g_holding = false;
+std::vector<HeldWrite> g_held;
+
+void writeNow(const QString& fileName, const QString& text, bool truncate);
+
+// Write lines to a log file; failures are counted, never raised.
+void writeLines(const QString& fileName, const QString& text, bool truncate)
+{
+    if (g_holding) {
+        g_held.push_back({fileName, text, truncate});
+        return;
+    }
+    writeNow(fileName, text, truncate);
+}
+
+void writeNow(const QString& fileName, const QString& text, bool truncate)
+{
+    QFile f(QDir(LogFolder()).filePath(fileName));
+    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    mode |= truncate ? QIODevice::Truncate : QIODevice::Append;
+    if (!f.open(mode)) {
+        ++g_failures;
+        return;
+    }
+    if (!text.isEmpty()) {
+        const QByteArray bytes = enc::toSystem(text + QStringLiteral("\r\n"));
+        if (f.write(bytes) != bytes.size()) ++g_failures;
+    }
+    f.close();
+}
+
+// "#,##0"
+QString groupThousands(qint64 v)
+{
+    QString digits = QString::number(v < 0 ? -v : v);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
+    return v < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+}  // namespace
+
+QString LogFolder() { return QDir(gPaths.MyPath).filePath(QStringLiteral("log")); }
+
+void LogWrite(const QString& fileName, const QString& text, bool truncate, bool noStamp)
+{
+    const QString line = noStamp || text.isEmpty() ? text : stampNow() + QLatin1Char(',') + text;
+    if (!ensureFolder()) {
+        ++g_failures;
+        return;
+    }
+    writeLines(fileName, line, truncate);
+}
+
+void LogOut(const QString& text, bool truncate) { LogWrite(QStringLiteral("log.txt"), text, truncate); }
+void LogResult(const QString& text, bool truncate) { LogWrite(QStringLiteral("log_result.txt"), text, truncate, true); }
+void LogExl(const QString& text, bool truncate) { LogWrite(QStringLiteral("log_exl.txt"), text, truncate); }
+
+void LogWarning(const QDate& date, const QString& text, bool truncate)
+{
+    if (truncate) {
+        LogWrite(QStringLiteral("log_warning.txt"), QString(), true, true);
+        return;
+    }
+    const QDate& d = date;
+    const QString md = d.isValid() ? jdate::format(d, QStringLiteral("mm/dd")) : QStringLiteral("--/--");
+    LogWrite(QStringLiteral("log_warning.txt"), md + QStringLiteral("  ") + text, false, true);
+}
+
+void LogAnalyze(const QString& text, const Value& value, bool truncate)
+{
+    if (!ensureFolder()) {
+        ++g_failures;
+        return;
+    }
+    writeLines(QStringLiteral("log_analyze.txt"), text + QLatin1Char('\t') + value.toText(), truncate);
+}
+
+QString ReadLogAnalyze(bool* ok)
+{
+    const QString path = QDir(LogFolder()).filePath(QStringLiteral("log_analyze.txt"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (ok) *ok = false;
+        MsgBox(QDir::toNativeSeparators(path) + QStringLiteral("が存在しません！\r\n\r\n分析結果を表示できません。"),
+               btn::Critical | btn::SystemModal, QStringLiteral("エラー"));
+        return QString();
+    }
+    if (ok) *ok = true;
+    const QString all = enc::fromSystem(f.readAll());
+    QString out;
+    QStringList lines = all.split(QStringLiteral("\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        out += line + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString FormatMs(qint64 ms)
+{
+    if (ms < 0) ms = 0;
+    const qint64 secs = ms / 1000;
+    const int mm = static_cast<int>((secs / 60) % 60);
+    const int ss = static_cast<int>(secs % 60);
+    return QStringLiteral("%1:%2.%3")
+        .arg(mm, 2, 10, QLatin1Char('0'))
+        .arg(ss, 2, 10, QLatin1Char('0'))
+        .arg(static_cast<int>(ms % 1000), 3, 10, QLatin1Char('0'));
+}
+
+void TimeStamp(const QString& text, bool start)
+{
+    const qint64 t = clock().msecs();
+    if (start) {
+        g_timeStampStart = t;
+        g_timeStampTable.clear();
+        g_timeStampTable.emplace_back(t, text);
+        if (!ensureFolder()) {
+            ++g_failures;
+            return;
+        }
+        writeLines(QStringLiteral("TimeStamp.txt"), stampNow() + QLatin1Char(' ') + text + QStringLiteral("-------\r\n"), true);
+        return;
+    }
+    QString line = text;
+    if (text.endsWith(QLatin1String("End"))) {
+        const QString head = text.left(text.size() - 4).trimmed();
+        qint64 s = 0;
+        for (auto it = g_timeStampTable.rbegin(); it != g_timeStampTable.rend(); ++it) {
+            const QString candidate = (it->second + QStringLiteral(" Start")).trimmed();
+            if (candidate.startsWith(head)) {
+                s = it->first;
+                break;
+            }
+        }
+        line = text + QStringLiteral("  (") + QString::number(t - s) + QLatin1Char(')');
+    }
+    g_timeStampTable.emplace_back(t, line);
+    const qint64 elapsed = t - g_timeStampStart;
+    const QString grouped = groupThousands(elapsed);
+    const QString stampLine =
+        FormatMs(elapsed) + QLatin1Char(' ') + grouped.rightJustified(7, QLatin1Char(' ')) + QLatin1Char(' ') + line;
+    // The start-up window shows each line while it is up.
+    BootSplashProgress(stampLine);
+    if (!ensureFolder()) {
+        ++g_failures;
+        return;
+    }
+    writeLines(QStringLiteral("TimeStamp.txt"), stampLine, false);
+}
+
+void LogBoot(const QString& text, bool truncate)
+{
+    if (!ensureFolder()) {
+        ++g_failures;
+        return;
+    }
+    if (truncate) {
+        writeLines(QStringLiteral("log_boot.txt"), text, true);
+        return;
+    }
+    if (g_bootLogCount > 200) return;
+    ++g_bootLogCount;
+    writeLines(QStringLiteral("log_boot.txt"),
+               QString::number(g_bootLogCount).rightJustified(5, QLatin1Char(' ')) + QLatin1Char(' ') + text, false);
+}
+
+void LogHeader(qint64 bootMs)
+{
+    if (!ensureFolder()) {
+        ++g_failures;
+        return;
+    }
+    QStringList lines;
+    lines << stampNow() << QString() << QStringLiteral("Me Ver    : ") + MyVersion()
+          << QStringLiteral("OS Ver.   : ") + GetWinVer()
+          << QStringLiteral("64bit.    : ") + (IsWin64() ? QStringLiteral("True") : QStringLiteral("False"))
+          << QStringLiteral("CurDir    : ") + QDir::currentPath() << QStringLiteral("App.Path  : ") + gPaths.MyPath
+          << QStringLiteral("boot time : ") + QString::number(bootMs) << QString();
+    writeLines(QStringLiteral("log.txt"), lines.join(QStringLiteral("\r\n")), true);
+}
+
+void HoldLogs() { g_holding = true; }
+
+void CommitHeldLogs()
+{
+    g_holding = false;
+    std::vector<HeldWrite> held;
+    held.swap(g_held);
+    if (held.empty()) return;
+    if (!ensureFolder()) {
+        ++g_failures;
+        return;
+    }
+    for (const HeldWrite& w : held) writeNow(w.fileName, w.text, w.truncate);
+}
+
+void DropHeldLogs()
+{
+    g_holding = false;
+    g_held.clear();
+}
+
+bool LogsHeld() { return g_holding; }
+
+QString MyVersion() { return QStringLiteral(ROSTARIO_VERSION); }
+
+int LogFailureCount() { return g_failures; }
+
+void ResetLogState()
+{
+    g_holding = false;
+    g_held.clear();
+    g_bootLogCount = 0;
+    g_failures = 0;
+    g_timeStampStart = 0;
+    g_timeStampTable.clear();
+}
+
+}  // namespace ros

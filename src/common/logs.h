@@ -1,0 +1,62 @@
+// The program's plain-text logs in the folder "log" of the program folder.
+// Each write opens its file, writes one line (or one block) and closes it,
+// so a log is complete up to its last line even after a crash. A log that
+// cannot be written never fails its caller: the failure is dropped (and
+// counted, for the log viewer and tests).
+#pragma once
+
+#include "platform/os/value.h"
+
+#include <QString>
+
+namespace ros {
+
+// The log folder: MyPath/log.
+QString LogFolder();
+
+// The common writer: file name inside the log folder; truncate empties the
+// file first; noStamp leaves out the "date time," prefix. An empty text
+// writes nothing (a truncating call with it empties the file).
+void LogWrite(const QString& fileName, const QString& text, bool truncate = false, bool noStamp = false);
+void LogOut(const QString& text, bool truncate = false);     // log.txt
+void LogResult(const QString& text, bool truncate = false);  // log_result.txt
+// log_warning.txt: the date as mm/dd ("--/--" for none), two blanks and the
+// text; with truncate the file is emptied and nothing is written. The model
+// writes by period day (LogWarning(int day, ...) of model/lookups.h).
+void LogWarning(const QDate& date, const QString& text, bool truncate = false);
+void LogExl(const QString& text, bool truncate = false);  // log_exl.txt
+// log_analyze.txt: text, TAB, value.
+void LogAnalyze(const QString& text, const Value& value, bool truncate = false);
+// The whole of log_analyze.txt, each line followed by CR LF. When the file
+// is missing the user is told so and the result is empty.
+QString ReadLogAnalyze(bool* ok = nullptr);
+// TimeStamp.txt: with start the file restarts; a text ending in "End"
+// carries the milliseconds since its matching "Start".
+void TimeStamp(const QString& text, bool start = false);
+// mm:ss.fff of a number of milliseconds (hours are not shown).
+QString FormatMs(qint64 ms);
+// log_boot.txt: at most 201 numbered lines per process; truncate rewrites
+// the file with the text alone.
+void LogBoot(const QString& text, bool truncate = false);
+// Rewrite log.txt with the environment header.
+void LogHeader(qint64 bootMs);
+
+// Holding back at start-up: until the database is known not to be in use
+// by another instance, nothing may empty a log that instance is writing.
+// While held, every log write is kept in memory; CommitHeldLogs writes
+// them out (a truncating write empties its file then), DropHeldLogs
+// forgets them (a refused instance then only appends its refusal).
+void HoldLogs();
+void CommitHeldLogs();
+void DropHeldLogs();
+bool LogsHeld();
+
+// The program's version text (Me Ver): the project's version as the build sets it.
+QString MyVersion();
+
+// Number of log writes that failed in this process.
+int LogFailureCount();
+// Reset the per-process counters (tests).
+void ResetLogState();
+
+}  // namespace ros

@@ -1,0 +1,87 @@
+#include "model/workbook/database_switch.h"
+
+#include "common/main_window_services.h"
+#include "common/notices.h"
+#include "common/state.h"
+#include "model/workbook/workbook_display.h"
+#include "model/creation_conditions.h"
+#include "model/model_state.h"
+#include "model/workbook/prev_period.h"
+#include "model/prime_loader.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/sheet_appearance.h"
+#include "model/workbook/workbook_handles.h"
+#include "model/workbook/workbook_refresh.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "common/logs.h"
+#include "model/stored_rosters.h"
+#include "store/upgrade.h"
+
+#include <QDir>
+
+namespace ros {
+
+namespace {
+
+QString openFailureText(const QString& file, const db::OpenResult& r)
+{
+    QString why;
+    switch (r.status) {
+    case db::OpenStatus::Missing: why = QStringLiteral("が見つかりません。"); break;
+    case db::OpenStatus::WrongPassword:
+        why = QStringLiteral("は現在のデータベースパスワードでは開けません（パスワードが違います）。");
+        break;
+    case db::OpenStatus::NotADatabase: why = QStringLiteral("はこのプログラムのデータベースではありません。"); break;
+    case db::OpenStatus::Damaged:
+        why = QStringLiteral("は壊れています（整合性の検査に失敗しました）。\r\n") + r.message.section(QLatin1Char('\n'), 0, 2);
+        break;
+    default: why = QStringLiteral("を開けませんでした。（") + r.message + QStringLiteral("）"); break;
+    }
+    return QDir::toNativeSeparators(file) + QStringLiteral("\r\n\r\n") + why +
+           QStringLiteral("\r\n\r\n現在のデータベース（") + gPaths.DbName + QStringLiteral("）のまま続けます。");
+}
+
+}  // namespace
+
+bool ReopenDatabase(const QString& folder, const QString& name)
+{
+    const QString file = QDir(folder).filePath(name);
+    const db::OpenResult r = CnOpenCheck(file, gPaths.Db_Password);
+    if (!r.ok()) {
+        LogOut(QStringLiteral("ReopenDatabase: ") + QDir::toNativeSeparators(file) + QStringLiteral(" ") +
+               db::statusName(r.status));
+        DspSplashMsg(QString());
+        MsgBox(openFailureText(file, r), btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
+        return false;
+    }
+    CloseAllCn();
+    gPaths.DbPath = folder;
+    gPaths.DbName = name;
+    xl::Application& app = XlApplication();
+    app.run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
+    app.setScreenUpdating(false);
+    xl::Worksheet& sheet = RosterSheet();
+    sheet.setBackgroundPicture(QString());
+    NamedRange(QStringLiteral("DbPath")).setValue(Value(QDir::toNativeSeparators(folder)));
+    NamedRange(QStringLiteral("DbName")).setValue(Value(name));
+    NamedRange(QStringLiteral("DbPasswd")).setValue(Value(QString()));  // the password never goes into a cell
+    SetSampleBackground();
+    app.setScreenUpdating(true);
+    if (AddTableField() != 0) return false;
+    作業配列初期化();
+    // The settings load: 作成条件読込 begins with ReadPrimeData itself, and
+    // nothing runs between the two, so one load serves both steps.
+    作成条件読込(true);
+    強制情報更新(false);
+    DspSplashMsg(QString());
+    過去結果読込(false);
+    更新履歴消去();
+    app.setScreenUpdating(true);
+    mainWindow().InitMenu(0);
+    mainWindow().SetCustomMenu();
+    Cal(true, true, true);
+    return true;
+}
+
+}  // namespace ros

@@ -1,0 +1,24 @@
+// The blocks next to the roster that look back: the last days of the
+// previous period (先月_結果 with its dates 先月_日 and month 先月_月) and
+// the past totals per member (過去計), loaded from the stored rosters; the
+// comparison of the shown previous-period block with the stored rows; and
+// the sheet's update mark (the shape "rec更新").
+#pragma once
+
+#include "model/lookups.h"  // PrevPeriodFirstDay, PrevPeriodLastDay
+
+#include <QDate>
+#include <QString>
+
+namespace ros {
+
+// Reloads the previous-period and past-total data into memory and into the
+// blocks. clearPast empties 過去計 first. Raises what goes wrong.
+void 過去結果読込(bool clearPast);
+// One line per stored row of the previous period whose cell on the sheet
+// shows another kind ("ID：date stored > shown"); "" when none. Never raises.
+QString CheckLastMonthResult();
+// Shows or hides the fill of the shape "rec更新"; a failure is shown in a box.
+void SetRecUpdateMark(bool visible);
+
+}  // namespace ros

@@ -1,0 +1,118 @@
+#include "model/workbook/roster_transfer.h"
+
+#include "common/state.h"
+#include "common/stop_wait.h"
+#include "model/model_state.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/speed_mode.h"
+#include "model/tallies.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/ui/ui.h"
+#include "store/recordset_access.h"
+
+namespace ros {
+
+namespace {
+
+xl::Range rosterRange(const QString& name)
+{
+    if (!xlBook) throw RosError(err::ObjectRequired, QStringLiteral("オブジェクトが必要です。"));
+    return xlBook->name(name);
+}
+
+}  // namespace
+
+Array2<QString> ReadRangeTexts(const xl::Range& range)
+{
+    const int rows = range.rowCount(), cols = range.columnCount();
+    Array2<QString> cells(rows, cols);
+    xl::Worksheet& s = range.worksheet();
+    for (int i = 1; i <= rows; ++i)
+        for (int j = 0; j < cols; ++j) cells(i, j) = s.text(range.row() + i - 1, range.column() + j).trimmed();
+    return cells;
+}
+
+void ReadTimeTable(int& from, int& to, bool noTally, bool resetTallies)
+{
+    RosterModel& m = gModel;
+    if (from == -1) from = 1;
+    if (to == -1) to = m.Day_Cnt;
+    集計配列再定義();
+    const Array2<QString> cells = ReadRangeTexts(rosterRange(QStringLiteral("Time_Table_Ex")));
+    if (resetTallies) 集計配列初期化();
+    const int last = std::min(to, m.Time_Table.colUpper());
+    for (int i = 1; i <= m.Mem_Rows && i <= m.Time_Table.rowUpper(); ++i)
+        for (int d = std::max(from, 0); d <= last; ++d) {
+            const qint32 n = ShiftNoOfAbbr(cells.get(i, d));
+            if (n <= 0) {
+                m.Time_Table(i, d) = 0;
+                continue;
+            }
+            m.Time_Table(i, d) = n;
+            if (!noTally) メンバー集計設定(i, n, d, 1);
+        }
+    休日調査読込();
+}
+
+void WriteReservedToSheet(int startDay)
+{
+    RosterModel& m = gModel;
+    if (m.Mem_Rows < 1 || startDay < 1 || startDay > m.Day_Cnt) return;
+    SpeedModeScope speed;
+    const xl::Range block = rosterRange(QStringLiteral("Time_Table")).cell(1, startDay).resize(m.Mem_Rows, m.Day_Cnt - startDay + 1);
+    Array2<Value> values = block.values();
+    for (int i = 1; i <= m.Mem_Rows; ++i)
+        for (int d = startDay; d <= m.Day_Cnt; ++d) {
+            const qint32 r = m.Reserve_Table.get(i, d, 0);
+            if (r <= 0) continue;
+            values(i, d - startDay + 1) = Value(ShiftAbbr(r));
+            m.Time_Table.set(i, d, r);
+        }
+    SetValueRetry(block, values);
+}
+
+void UpdateSwappedCells(int a, int b, int d)
+{
+    auto write = [d](int member) {
+        try {
+            const QString abbr = ShiftAbbr(gModel.Time_Table.get(member, d, 0));
+            rosterRange(QStringLiteral("Time_Table")).cell(member, d).setValue(abbr.isEmpty() ? Value() : Value(abbr));
+        } catch (...) {
+        }
+    };
+    write(a);
+    write(b);
+    DoEvents();
+}
+
+int 休日調査読込()
+{
+    RosterModel& m = gModel;
+    bool overflow = false;
+    try {
+        db::Recordset rs;
+        if (OpenRsObj(rs, QStringLiteral("select \"休日\" from \"T_休日リスト\""), true) != 0) return 0;
+        if (m.Holiday_Flag.size() < static_cast<size_t>(lim::DayCols) + 1) m.Holiday_Flag.resize(lim::DayCols + 1, 0);
+        int i = 0;
+        for (; !rs.eof(); rs.moveNext()) {
+            if (++i == 32) {
+                overflow = true;
+                break;
+            }
+            m.Holiday_Flag[static_cast<size_t>(i)] = static_cast<qint16>(cellInt(rs.value(0)));
+        }
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly, QString());
+        return 0;
+    }
+    if (overflow)
+        MsgBox(QStringLiteral("月日数オーバー\r\nT_休日リスト , T_PrimeData を調べて見て下さい！\r\n\r\n"
+                              "続行しても、休日関連のデータは正しく反映されません！\r\n\r\n"
+                              "対処：T_PrimeData で2行目が出来ていたら削除\r\n"
+                              "　　　基準作成年を変更して戻す。これで、T_休日リストが再作成されます。"),
+               btn::OkOnly | btn::SystemModal, QStringLiteral("エラー発生"));
+    return 0;
+}
+
+}  // namespace ros

@@ -1,0 +1,3 @@
+// Its library names no LIBS.
+#pragma once
+#include "platform/os/value.h"

@@ -1,0 +1,161 @@
+// Edge cases of the colouring and previous-period routines on the ward
+// sample after a full refresh.
+#include "model/workbook/workbook_display.h"
+#include "common/colour_codes.h"
+#include "model/workbook/prev_period.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/sheet_appearance.h"
+#include "model/workbook/speed_mode.h"
+#include "model/ward_refresh.h"
+#include "model/workbook/workbook_refresh.h"
+#include "platform/os/error.h"
+
+#include <functional>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+class PrevPeriodTest : public WardRefreshFixture {
+protected:
+    void refreshLeapMarch()
+    {
+        leapMarch();
+        storeFebruary();
+        startUp();
+        強制情報更新(true);
+    }
+};
+
+TEST_F(PrevPeriodTest, AbbreviationsRestAndErrAndTheShorterPreviousPeriod)
+{
+    refreshLeapMarch();
+    Array2<qint32> src(1, 3);
+    src(1, 1) = 1;
+    src(1, 2) = 0;
+    src(1, 3) = -1;
+    const xl::Range t = named("Time_Table").resize(1, 3);
+    WriteAbbrArray(src, t);
+    EXPECT_EQ(t.cell(1, 1).text(), ShiftAbbr(1));
+    EXPECT_EQ(t.cell(1, 2).text(), gSettings.休み記号);
+    EXPECT_EQ(t.cell(1, 3).text(), QStringLiteral("Err"));
+    // A period starting on 1 March 2027: 28 days of February, right-aligned.
+    gModel.作成年 = 2027;
+    EXPECT_EQ(PrevPeriodDays(), 28);
+    gModel.Time_Table_Prev(1, 1) = 5;   // the day before the period
+    gModel.Time_Table_Prev(1, 28) = 3;  // the first day of February
+    const Array2<qint32> b = PrevPeriodBlock(1, 28);
+    EXPECT_EQ(b(1, 31), 5);
+    EXPECT_EQ(b(1, 4), 3);
+    EXPECT_EQ(b(1, 1) + b(1, 2) + b(1, 3), 0);
+}
+
+TEST_F(PrevPeriodTest, ReservationFramesFollowTheColourSettingAndClearingFromAColumn)
+{
+    refreshLeapMarch();
+    const xl::Range t = named("Time_Table");
+    auto thickCells = [&] {
+        int n = 0;
+        for (int r = 1; r <= gModel.Mem_Rows; ++r)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) n += t.cell(r, d).format().edges[xl::Top].weight == xl::weight::Thick;
+        return n;
+    };
+    EXPECT_GT(thickCells(), 0);
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("予約罫線色"), Value(0));
+    予約勤務強調表示();
+    EXPECT_EQ(thickCells(), 0);
+    EXPECT_EQ(t.cell(1, 1).format().edges[xl::Left].color, kRosterGridColour);
+    // From the last column only.
+    const xl::Range block = t.resize(2, 3);
+    block.setFill(xl::rgb(9, 9, 9));
+    EXPECT_EQ(ClearRangeFromColumn(block, 3), 0);
+    EXPECT_EQ(block.cell(1, 2).format().fill, xl::rgb(9, 9, 9));
+    EXPECT_EQ(block.cell(1, 3).format().fill, xl::kNone);
+    EXPECT_EQ(block.cell(2, 3).format().fontColor, xl::kAutomatic);
+}
+
+TEST_F(PrevPeriodTest, EditedPreviousPeriodCellIsReportedMembersWhoLeftAreNot)
+{
+    refreshLeapMarch();
+    EXPECT_EQ(CheckLastMonthResult(), QString());
+    const xl::Range prev = named("先月_結果");
+    // Member row 1, 29 February (column 31) was stored as 29 % 7 = 1.
+    prev.cell(1, 31).setValue(Value(ShiftAbbr(4)));
+    const QString id = QString::number(cellInt(gModel.Member_Table(1, mcol::ID)));
+    EXPECT_EQ(CheckLastMonthResult(),
+              id + QStringLiteral("：2028/02/29 ") + ShiftAbbr(1) + QStringLiteral(" > ") + ShiftAbbr(4) + QStringLiteral("\r\n"));
+    // The member leaves the member table: no line.
+    gModel.Member_Table(1, mcol::ID) = Value(-5);
+    EXPECT_EQ(CheckLastMonthResult(), QString());
+}
+
+TEST_F(PrevPeriodTest, JanuaryShowsDecemberAndAMissingMarkIsReported)
+{
+    PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), Value(2027));
+    PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), Value(1));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("初期値使用"), Value(-1));
+    startUp();
+    強制情報更新(true);
+    EXPECT_EQ(named("先月_月").value().toInt64(), 12);
+    EXPECT_TRUE(sheet().shapeRequired(QStringLiteral("rec更新")).fillVisible);
+    SetRecUpdateMark(false);
+    EXPECT_FALSE(sheet().shapeRequired(QStringLiteral("rec更新")).fillVisible);
+    // A workbook without the mark: the box, and the protection as before.
+    auto& shapes = sheet().shapes();
+    shapes.erase(std::remove_if(shapes.begin(), shapes.end(),
+                                [](const xl::Shape& s) { return s.name == QStringLiteral("rec更新"); }),
+                 shapes.end());
+    sheet().protect();
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("前期更新無効"));
+    SetRecUpdateMark(true);
+    EXPECT_TRUE(sheet().protectContents());
+    EXPECT_EQ(ui.pending(), 0u);
+}
+
+// A block the workbook lacks raises half-way through each routine; the
+// speed mode, the display and the protection the routine switched are put
+// back all the same (a leftover speed mode freezes the sheet's window).
+TEST_F(PrevPeriodTest, ARoutineStoppedByAMissingBlockLeavesTheSheetIdle)
+{
+    refreshLeapMarch();
+    gFlags.Sw_初期値使用 = true;
+    struct Case {
+        const char* routine;
+        const char* missing;
+        std::function<void()> run;
+        bool protects;  // the routine unprotects the sheet and protects it again
+    };
+    const Case cases[] = {
+        {"勤務色設定", "先月_末日", [] { 勤務色設定(); }, true},
+        {"名簿更新", "List_要員配置表", [] { 名簿更新(); }, true},
+        {"過去結果読込", "先月_日", [] { 過去結果読込(false); }, true},
+        {"強制情報更新_後処理", "Member_Cnt", [] { 強制情報更新_後処理(true); }, false},
+        {"WriteTimeTableCells", "Time_Table", [] { WriteTimeTableCells(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        const QString name = QString::fromUtf8(c.missing);
+        const xl::Range kept = xlBook->name(name);
+        Cal(true, true, true);
+        SheetProtect(xlSheet, true);
+        xlBook->removeName(name);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), 1004);
+        }
+        xlBook->addName(name, kept);
+        EXPECT_FALSE(ExcelSpeedActive());
+        EXPECT_TRUE(xlApp->screenUpdating());
+        EXPECT_EQ(xlApp->calculation(), xl::calc::Automatic);
+        if (c.protects) {
+            EXPECT_TRUE(sheet().protectContents());
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// The full and light refresh of the roster sheet on the ward sample: the
+// sheet against a golden snapshot of values and colours, the previous
+// period of a leap-year March, the row re-ordering when a member is
+// inserted, and the light refresh driven by the change keys.
+#include "model/workbook/workbook_display.h"
+#include "common/colour_codes.h"
+#include "model/groups.h"
+#include "model/lookups.h"
+#include "model/workbook/prev_period.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/shift_kinds.h"
+#include "model/ward_refresh.h"
+#include "support/workplace_fixture.h"
+
+#include <QTextStream>
+
+using namespace ros;
+using namespace ros::test;
+using namespace ros::book;
+
+namespace {
+
+QString GoldenPath() { return QStringLiteral(ROSTARIO_SOURCE_DIR "/tests/data/ward_refresh_golden.txt"); }
+
+class WorkbookRefreshTest : public WardRefreshFixture {};
+
+TEST_F(WorkbookRefreshTest, FullRefreshOfTheWardSampleMatchesTheGoldenSnapshot)
+{
+    leapMarch();
+    storeFebruary();
+    startUp();
+    強制情報更新(true);
+    // A roster on the sheet, read back by the refresh of a database switch
+    // or a restore: every kind and the rest in turn.
+    {
+        const xl::Range table = named("Time_Table");
+        for (int r = 1; r <= gModel.Mem_Rows; ++r)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d)
+                table.cell(r, d).setValue(Value(ShiftAbbrOrRest(ShiftNoAt((r + d) % (gModel.Type_Cnt + 1)))));
+    }
+    強制情報更新(false);
+    const RosterModel& m = gModel;
+    ASSERT_EQ(m.Mem_Rows, 30);
+    ASSERT_EQ(m.Day_Cnt, 31);
+    // Member list in group colours.
+    const xl::Range list = named("List_要員配置表");
+    for (int i = 1; i <= m.Mem_Rows; ++i) {
+        EXPECT_EQ(list.cell(i, 2).text(), MemberNameOf(i));
+        const int g = GroupColorCode(GroupNoOfIndex(i));
+        EXPECT_EQ(list.cell(i, 1).format().fill, ColorCodeToRgb(g)) << i;
+        EXPECT_EQ(list.cell(i, 2).format().fontColor, ColorCodeToRgb(TextColorNoOf(g))) << i;
+    }
+    // The previous period: 29 days of February right-aligned.
+    const xl::Range days = named("先月_日");
+    EXPECT_TRUE(days.cell(1, 1).value().isEmpty() || days.cell(1, 1).text().isEmpty());
+    EXPECT_TRUE(days.cell(1, 2).text().isEmpty());
+    for (int c = 3; c <= 31; ++c) {
+        const QDate d = days.cell(1, c).value().toDateTime().date();
+        EXPECT_EQ(d, QDate(2028, 2, c - 2)) << c;
+    }
+    EXPECT_EQ(named("先月_月").value().toInt64(), 2);
+    const xl::Range prev = named("先月_結果");
+    for (int c = 3; c <= 31; ++c) {
+        const qint32 no = (c - 2) % 7;
+        EXPECT_EQ(prev.cell(1, c).text(), ShiftAbbrOrRest(no)) << c;
+        const int code = no == 0 ? gSettings.休み色 : ShiftColorCode(no);
+        EXPECT_EQ(prev.cell(1, c).format().fill, ColorCodeToRgb(code)) << c;
+    }
+    // Roster cells in their kind's colours; reserved cells framed.
+    const xl::Range table = named("Time_Table");
+    int reserved = 0;
+    for (int r = 1; r <= m.Mem_Rows; ++r)
+        for (int d = 1; d <= m.Day_Cnt; ++d) {
+            const xl::Range cell = table.cell(r, d);
+            const qint32 no = ShiftNoOfAbbr(cell.text());
+            ASSERT_GE(no, 0) << r << "," << d << " " << cell.text().toStdString();
+            EXPECT_EQ(no, m.Time_Table(r, d));
+            if (m.Reserve_Flag(r, d) == 0) {
+                EXPECT_EQ(no, ShiftNoAt((r + d) % (m.Type_Cnt + 1)));
+            }
+            const int code = no == 0 ? gSettings.休み色 : ShiftColorCode(no);
+            EXPECT_EQ(cell.format().fill, ColorCodeToRgb(code));
+            EXPECT_EQ(cell.format().fontColor, ColorCodeToRgb(TextColorNoOf(code)));
+            const xl::Border top = cell.format().edges[xl::Top];
+            if (m.Reserve_Flag(r, d) != 0) {
+                ++reserved;
+                EXPECT_EQ(top.weight, xl::weight::Thick);
+                EXPECT_EQ(top.color, ColorCodeToRgb(3));
+            }
+        }
+    EXPECT_GT(reserved, 5);
+    // Trace lines of a start-up refresh.
+    const QString boot = LogText(QStringLiteral("log_boot.txt"));
+    EXPECT_TRUE(boot.contains(QStringLiteral(" 強制情報更新:Start ----------"))) << boot.toStdString();
+    EXPECT_TRUE(boot.contains(QStringLiteral(" 強制情報更新: Call 名簿更新")));
+    EXPECT_TRUE(boot.contains(QStringLiteral(" 強制情報更新:End ----------")));
+    EXPECT_TRUE(window_.calls.contains(QStringLiteral("SetMenuCaption mnu月間休数 月間休み日数")));
+
+    const QString snap = Snapshot(sheet(), m.Mem_Rows);
+    QFile golden(GoldenPath());
+    if (qEnvironmentVariableIsSet("ROSTARIO_UPDATE_GOLDEN") || !golden.exists()) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        golden.write(snap.toUtf8());
+        golden.close();
+        if (!qEnvironmentVariableIsSet("ROSTARIO_UPDATE_GOLDEN")) FAIL() << "golden snapshot written; check it in";
+    } else {
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(golden.readAll()), snap);
+    }
+}
+
+TEST_F(WorkbookRefreshTest, MemberInsertedAtTheTopMovesEveryRosterRowDown)
+{
+    startUp();
+    強制情報更新(true);
+    const int members = gModel.Mem_Rows;
+    const xl::Range table = named("Time_Table");
+    // A roster on the sheet: row r holds kind ((r + d) % 5) + 1.
+    for (int r = 1; r <= members; ++r)
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) table.cell(r, d).setValue(Value(ShiftAbbr((r + d) % 5 + 1)));
+    const Array2<Value> before = table.values();
+    sql(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"並び順\", \"氏名\", \"グループNo\") "
+                       "VALUES (999999, 0, -1, '新人 一郎', 1)"));
+    ChangeFlagAdd(QStringLiteral("名簿データ"));
+    強制情報更新(false);
+    ASSERT_EQ(gModel.Mem_Rows, members + 1);
+    EXPECT_EQ(named("List_要員配置表").cell(1, 1).value().toInt64(), 999999);
+    const Array2<Value> after = table.values();
+    for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+        EXPECT_EQ(after(1, d).toText(), gSettings.休み記号) << d;
+        for (int r = 1; r <= members; ++r) EXPECT_EQ(after(r + 1, d).toText(), before(r, d).toText()) << r << "," << d;
+    }
+    // Memory and colours follow the moved rows.
+    for (int r = 1; r <= members + 1; ++r) {
+        const qint32 no = ShiftNoOfAbbr(after(r, 1).toText());
+        EXPECT_EQ(gModel.Time_Table(r, 1), no) << r;
+        EXPECT_EQ(table.cell(r, 1).format().fill, ColorCodeToRgb(no == 0 ? gSettings.休み色 : ShiftColorCode(no))) << r;
+    }
+}
+
+TEST_F(WorkbookRefreshTest, LightRefreshWithOnlyTextColourRewritesColoursAndLeavesThePreviousPeriod)
+{
+    leapMarch();
+    storeFebruary();
+    startUp();
+    強制情報更新(true);
+    const xl::Range table = named("Time_Table");
+    const xl::Range prev = named("先月_結果");
+    const xl::Range days = named("先月_日");
+    // Spoil the colours, and mark the previous-period blocks.
+    table.setFill(xl::rgb(1, 2, 3));
+    days.cell(1, 3).setValue(Value(QStringLiteral("marker")));
+    const QString prevText = prev.cell(2, 10).text();
+    sql(QStringLiteral("DELETE FROM \"T_勤務表\""));  // a reload would empty the block
+    ChangeFlagsClear();
+    ChangeFlagAdd(QStringLiteral("文字色"));
+    window_.calls.clear();
+    強制情報更新_後処理(false);
+    EXPECT_NE(table.cell(1, 1).format().fill, xl::rgb(1, 2, 3));
+    EXPECT_EQ(days.cell(1, 3).text(), QStringLiteral("marker"));
+    EXPECT_EQ(prev.cell(2, 10).text(), prevText);
+    EXPECT_TRUE(window_.calls.contains(QStringLiteral("InitMenu")));
+    // No key marked: colours are not rewritten.
+    ChangeFlagsClear();
+    table.setFill(xl::rgb(1, 2, 3));
+    強制情報更新_後処理(false);
+    EXPECT_EQ(table.cell(1, 1).format().fill, xl::rgb(1, 2, 3));
+}
+
+TEST_F(WorkbookRefreshTest, WorkDaysCaptionAndRestoreWritesRestForNegatives)
+{
+    startUp();
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("予定休み日数区分"), Value(1));
+    強制情報更新(true);
+    EXPECT_EQ(window_.calls.filter(QStringLiteral("mnu月間休数")).last(), QStringLiteral("SetMenuCaption mnu月間休数 月間勤務日数"));
+    gModel.Time_Table(1, 1) = 2;
+    SaveShiftArrays();
+    gModel.Time_Table(1, 1) = -1;
+    gModel.Time_Table(1, 2) = -1;
+    RestoreShiftArrays();
+    EXPECT_EQ(gModel.Time_Table(1, 1), 2);
+    gModel.Time_Table(1, 2) = -1;
+    WriteTimeTableCells();
+    EXPECT_EQ(named("Time_Table").cell(1, 1).text(), ShiftAbbr(2));
+    EXPECT_EQ(named("Time_Table").cell(1, 2).text(), gSettings.休み記号);
+}
+
+}  // namespace
