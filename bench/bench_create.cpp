@@ -1,0 +1,167 @@
+// The creation run headless, as the create button runs it, on a workplace
+// file: the ward sample of build/app/rezevu (default), the ward copied five
+// times (--ward5: 150 members with their impossible shifts, reservations
+// and planned days off, requirements x 5), or any file (--db FILE, keyed
+// with the default password and upgraded as at start). No window library:
+// questions take a fixed answer, every wait runs on a fake clock.
+//
+// build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT]
+//
+// The last line is one JSON object: members, days, attempts,
+// cpu_s_per_attempt, cpu_s_total, shortfall (person-days below the
+// requirement), members_off_plan, hard_violations (from the rule scans).
+#include "bench/bench_quality.h"
+#include "common/main_window_services.h"
+#include "common/state.h"
+#include "engine/creation_run.h"
+#include "model/model_state.h"
+#include "model/roster_workbook.h"
+#include "model/workbook_bridge.h"
+#include "platform/db/connection.h"
+#include "platform/os/clock.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "store/password_file.h"
+#include "store/settings.h"
+#include "store/upgrade.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+using namespace ros;
+
+namespace {
+
+// Questions answered without a window: No where a box asks, OK otherwise;
+// the program's own dialogs take their unattended answer.
+class BenchUi final : public Ui {
+public:
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        const int set = r.buttons & 7;
+        if (set == btn::YesNo || set == btn::YesNoCancel) return answer::No;
+        return defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        if (cancelled) *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void copyWardFiveTimes()
+{
+    db::Connection& cn = Cn();
+    for (int k = 1; k <= 4; ++k) {
+        const Value off(10000 * k);
+        cn.execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"並び順\", \"氏名\", \"フリガナ\", \"グループNo\", "
+                                  "\"補助GrpNo\", \"予定総勤務時間\") "
+                                  "SELECT \"ID\" + ?1, 0, \"並び順\" + ?2, \"氏名\" || ?3, \"フリガナ\", \"グループNo\", "
+                                  "\"補助GrpNo\", \"予定総勤務時間\" FROM \"T_名簿\" WHERE \"ID\" < 10000 AND \"除外\" = 0"),
+                   {off, Value(100 * k), Value(QString::number(k))});
+        cn.execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") "
+                                  "SELECT \"ID\" + ?1, \"日付\", \"勤務\" FROM \"T_Work_不可\" WHERE \"ID\" < 10000"),
+                   {off});
+        cn.execute(QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") "
+                                  "SELECT \"ID\" + ?1, \"日付\", \"勤務\" FROM \"T_Work_予約\" WHERE \"ID\" < 10000"),
+                   {off});
+        cn.execute(QStringLiteral("INSERT INTO \"T_Work_予定休み数\" (\"Id\", \"予定休み数\", \"許容日数\") "
+                                  "SELECT \"Id\" + ?1, \"予定休み数\", \"許容日数\" FROM \"T_Work_予定休み数\" WHERE \"Id\" < 10000"),
+                   {off});
+    }
+    cn.execute(QStringLiteral("UPDATE \"T_Work_要員\" SET \"人数\" = \"人数\" * 5"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication qapp(argc, argv);
+    QString dbFile;
+    bool ward5 = false;
+    qint32 series = -1;
+    int attempts = 1;
+    QString csvOut;
+    const QStringList args = qapp.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == QStringLiteral("--db")) dbFile = next();
+        else if (a == QStringLiteral("--ward5")) ward5 = true;
+        else if (a == QStringLiteral("--series")) series = next().toInt();
+        else if (a == QStringLiteral("--attempts")) attempts = std::max(1, next().toInt());
+        else if (a == QStringLiteral("--csv")) csvOut = next();
+        else {
+            std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT]\n");
+            return 2;
+        }
+    }
+    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
+    const QString source = dbFile.isEmpty() ? sample : QFileInfo(dbFile).absoluteFilePath();
+    if (!QFile::exists(source)) {
+        std::fprintf(stderr, "no workplace file at %s\n", qPrintable(source));
+        return 1;
+    }
+
+    QTemporaryDir tmp;
+    FakeClock fake;
+    ScopedClock scoped(&fake);
+    BenchUi benchUi;
+    ScopedUi ui(&benchUi);
+    gPaths.MyPath = tmp.path();
+    QDir(tmp.path()).mkpath(QStringLiteral("log"));
+    gPaths.DbPath = tmp.path();
+    gPaths.DbName = QStringLiteral("bench.mdb");
+    gPaths.Db_Password = DefaultDbPassword();
+    QFile::copy(source, CurrentDbFile());
+    QFile::setPermissions(CurrentDbFile(), QFile::ReadOwner | QFile::WriteOwner);
+    QString path = CurrentDbFile();
+    if (OpenCn(path)) {
+        std::fprintf(stderr, "cannot open %s with the default password\n", qPrintable(source));
+        return 1;
+    }
+    if (AddTableField() != 0) {
+        std::fprintf(stderr, "the database could not be upgraded\n");
+        return 1;
+    }
+    if (ward5 && dbFile.isEmpty()) copyWardFiveTimes();
+    PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
+    OpenRosterWorkbook();
+
+    const double start = cpuSeconds();
+    for (int k = 0; k < attempts; ++k) {
+        gRun.乱数系列 = series;
+        cmd勤務表作成_Click();
+    }
+    const double total = cpuSeconds() - start;
+
+    const bench::Quality q = bench::MeasureQuality();
+    if (!csvOut.isEmpty()) {
+        QFile f(csvOut);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QTextStream out(&f);
+            out << bench::RosterCsv();
+        }
+    }
+    std::printf("{\"members\": %d, \"days\": %d, \"attempts\": %d, \"cpu_s_per_attempt\": %.3f, \"cpu_s_total\": %.3f, "
+                "\"shortfall\": %d, \"members_off_plan\": %d, \"hard_violations\": %d}\n",
+                gModel.Mem_Rows, gModel.Day_Cnt, attempts, total / attempts, total, q.shortfall, q.membersOffPlan,
+                q.hardViolations);
+    ReleaseXlApps();
+    CloseAllCn();
+    ReleaseAllDbLocks();
+    return 0;
+}
