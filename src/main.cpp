@@ -7,6 +7,7 @@
 #include "common/state.h"
 #include "common/windows_ui.h"
 #include "engine/analysis_window_ui.h"
+#include "engine/run_windows_ui.h"
 #include "model/db_window_ui.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     ros::InstallSampleChooser(ui);
     ros::InstallDbWindow(ui);
     ros::InstallAnalysisWindow(ui);
+    ros::InstallRunWindows();
     ros::InstallMainCommands();
     ros::InstallWindowCommands();
 
@@ -51,6 +53,7 @@ int main(int argc, char** argv)
     ros::frm勤務管理 mainForm;
     ros::setMainWindow(&mainForm);
     ros::setAppWindow(&mainForm);
+    ros::setRunHost(&mainForm);
 
     QTimer::singleShot(0, &app, [&] {
         const ros::StartupOutcome outcome = ros::RunStartup(args.join(QLatin1Char(' ')));
@@ -63,5 +66,6 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     ros::setMainWindow(nullptr);
     ros::setAppWindow(nullptr);
+    ros::setRunHost(nullptr);
     return rc;
 }
