@@ -10,7 +10,7 @@
 // The last line is one JSON object: members, days, attempts,
 // cpu_s_per_attempt, cpu_s_total, shortfall (person-days below the
 // requirement), members_off_plan, hard_violations (from the rule scans).
-#include "bench/bench_quality.h"
+#include "support/roster_quality.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
