@@ -137,6 +137,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the database could not be upgraded\n");
         return 1;
     }
+    if (OpenCn()) return 1;
     if (ward5 && dbFile.isEmpty()) copyWardFiveTimes();
     PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
     OpenRosterWorkbook();
@@ -149,6 +150,12 @@ int main(int argc, char** argv)
     const double total = cpuSeconds() - start;
 
     const bench::Quality q = bench::MeasureQuality();
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        // Per member: ID, planned work days, work-day value, deviation.
+        for (int m = 1; m <= gModel.Mem_Rows; ++m)
+            std::fprintf(stderr, "%d\t%.1f\t%.1f\t%.1f\n", MemberIdOf(m), PlannedDaysOf(m),
+                         gModel.Member_DaySum[static_cast<size_t>(m)], WorkDayDeviation(m));
+    }
     if (!csvOut.isEmpty()) {
         QFile f(csvOut);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
