@@ -1,0 +1,25 @@
+#include "engine/pass_support.h"
+
+#include "common/stop_wait.h"
+#include "model/model_state.h"
+#include "model/roster_colouring.h"
+#include "platform/os/clock.h"
+
+namespace ros {
+
+void YieldToEvents()
+{
+    static qint64 last = 0;
+    const qint64 now = clock().msecs();
+    if (now - last < 10 && now >= last) return;
+    last = now;
+    DoEvents();
+}
+
+void WriteRosterRange()
+{
+    const RosterModel& m = gModel;
+    WriteAbbrArray(m.Time_Table, NamedRange(QStringLiteral("Time_Table")).resize(m.Mem_Rows, m.Day_Cnt));
+}
+
+}  // namespace ros

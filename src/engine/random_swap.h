@@ -1,0 +1,20 @@
+// One pass of random same-day exchanges that the swap check allows, no
+// score taken into account: for each day from max(F, StartIdx) to L, as
+// many tries as there are members, each drawing two member rows from the
+// run's random series. Nothing happens when L <= F.
+#pragma once
+
+#include "engine/engine_types.h"
+#include "engine/pass_progress.h"
+
+namespace ros {
+
+// With t, each try is followed by the rest/work two-day exchanges of the
+// optimiser (told once per run as not built yet until it is).
+void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bool t,
+                    PassProgress* progress = nullptr);
+// The same on the current problem and roster; the sheet's roster range is
+// rewritten from memory at the end.
+void RandomSwapPass(int L, int F, bool t);
+
+}  // namespace ros

@@ -1,0 +1,288 @@
+#include "engine/swap_check.h"
+
+#include "engine/day_counting.h"
+#include "model/count_limits.h"
+#include "model/judge_script.h"
+#include "model/lookups.h"
+#include "model/rules_fixture.h"
+#include "model/shift_kinds.h"
+#include "support/scripted_ui.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace ros::test {
+namespace {
+
+using namespace kind;
+
+// The roster is set up as it stands after the exchange of members 1 (A)
+// and 2 (B); each case names the mode, the day and the expected code.
+struct SwapCase {
+    const char* name;
+    std::function<void()> setup;
+    const char* mode;
+    int d;
+    qint32 expected;
+};
+
+constexpr int A = 1, B = 2;
+constexpr qint32 onA = 1000 * A, onB = 1000000 * B, onBoth = onA + onB;
+
+class SideJudge : public JudgeScript {
+public:
+    int refuses = 0;  // member row whose shift the script vetoes
+    QString judge(int m, int, qint32, Value*) override
+    {
+        return m == refuses ? QStringLiteral("スクリプトによる制限") : QString();
+    }
+};
+
+// A flexible-staff condition as its setting text holds it: line 1 the
+// shift numbers of day d, line 6 the group of day d.
+QString flexText(int d, qint32 shift, qint32 group)
+{
+    QStringList lines;
+    for (int i = 0; i <= 7; ++i) {
+        QStringList fields;
+        for (int j = 0; j <= 31; ++j) fields << QString();
+        if (i == 1) fields[d - 1] = QString::number(shift);
+        if (i == 6) fields[d - 1] = QString::number(group);
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+class SwapCheckTest : public RulesFixture {
+protected:
+    void reset()
+    {
+        RulesFixture::setRosterMembers(5);
+        作業配列初期化();
+        AllocateReserveTables();
+        AllocateCombTables();
+        gModel.DayBefore_Table.assign(33, Value(0));
+        gModel.Kinsi_Table.redim(0, 20);
+        gModel.Hissu_Table.redim(0, 4);
+        gModel.Kinsi_Cnt = gModel.Hissu_Cnt = 0;
+        for (int p = 1; p <= gModel.Type_Cnt; ++p) {
+            gModel.Type_Table(p, tcol::回数上限) = Value(0);
+            gModel.Type_Table(p, tcol::回数下限) = Value(0);
+            gModel.Type_Table(p, tcol::優先GRP) = Value(QString());
+        }
+        gSettings = RosterSettings();
+        gSettings.試行回数 = 10;
+        gSettings.許容適用再試行回数 = 3;
+        gRun.CreateResult = 0;
+        gFlags.StopFlag = false;
+    }
+    static void setLower(qint32 no, int lower)
+    {
+        gModel.Type_Table(ShiftPosOf(no), tcol::回数下限) = Value(lower);
+    }
+};
+
+TEST_F(SwapCheckTest, EachRuleRefusesWithItsCodeAndSide)
+{
+    SideJudge judge;
+    const std::vector<SwapCase> cases = {
+        {"both exchanged cells allowed", [] { put(A, 10, 夜); put(B, 10, 日); }, "勤務日数判定要", 10, 0},
+        {"shift of a required pattern", [] { addHissu(1, bit(夜), bit(明)); put(B, 10, 明); }, "", 10, 10 + onBoth},
+        {"required pattern mask of two kinds is skipped",
+         [] { addHissu(1, bit(夜) | bit(日), bit(公)); put(A, 10, 日); }, "", 10, 0},
+        {"impossible on B", [] { gModel.Fuka_Table(B, 10) = bit(2); put(B, 10, 日); }, "", 10, 20 + onB},
+        {"empty cell is never impossible", [] { gModel.Fuka_Table(A, 10) = 0x1F; }, "", 10, 0},
+        {"previous day forbids A's new shift", [] { forbidNext(夜, 日); put(A, 9, 夜); put(A, 10, 日); }, "", 10,
+         30 + onA},
+        {"day 1 reads the previous period's last day", [] { forbidNext(夜, 日); put(A, 0, 夜); put(A, 1, 日); }, "",
+         1, 30 + onA},
+        {"B's new shift forbids the next day", [] { forbidNext(夜, 日); put(B, 10, 夜); put(B, 11, 日); }, "", 10,
+         31 + onB},
+        {"the day after the period is empty", [] { forbidNext(夜, 日); put(B, 30, 夜); put(B, 31, 日); }, "", 30, 0},
+        {"forbidden sequence through the previous day",
+         [] { addKinsi(7, {bit(夜), bit(夜)}); putRun(A, 8, 9, 夜); }, "", 10, 40 + onA},
+        {"forbidden sequence from the day", [] { addKinsi(7, {bit(日), bit(夜)}); put(B, 10, 日); put(B, 11, 夜); },
+         "", 10, 41 + onB},
+        {"work run too long", [] { gSettings.連続勤務日数上限 = 3; putRun(A, 7, 10, 日); }, "", 10, 50 + onA},
+        {"a rest on the day ends the run", [] { gSettings.連続勤務日数上限 = 3; putRun(A, 7, 9, 日); putRun(A, 11, 13, 日); },
+         "", 10, 0},
+        {"planned hours exceeded after creation",
+         [] {
+             gRun.CreateResult = 1;
+             gModel.Member_Table(A, mcol::予定総勤務時間) = Value(20);
+             put(A, 3, 夜);
+             put(A, 10, 日);
+         },
+         "勤務日数判定要", 10, 60 + onA},
+        {"hour or day limit text during creation",
+         [] { gModel.Member_PlanDays[B] = 1; put(B, 3, 日); put(B, 10, 日); }, "勤務日数判定要", 10, 61 + onB},
+        {"planned days exceeded after creation",
+         [] { gRun.CreateResult = 1; gModel.Member_PlanDays[A] = 1; put(A, 3, 日); put(A, 10, 日); },
+         "勤務日数判定要", 10, 62 + onA},
+        {"day rules only in their mode", [] { gModel.Member_PlanDays[B] = 1; put(B, 3, 日); put(B, 10, 日); }, "", 10,
+         0},
+        {"adjustment on: below plan and gave a work day away",
+         [] {
+             gSettings.Sw_勤務日数調整 = true;
+             gRun.CreateResult = 1;
+             gModel.Member_PlanDays[A] = 5;
+             put(A, 3, 日);
+             put(B, 10, 日);
+         },
+         "勤務日数判定要", 10, 65 + onA},
+        {"adjustment on: a member planned every day is exempt",
+         [] {
+             gSettings.Sw_勤務日数調整 = true;
+             gRun.CreateResult = 1;
+             put(A, 3, 日);
+             put(B, 10, 日);
+         },
+         "勤務日数判定要", 10, 0},
+        {"adjustment on: above plan during creation",
+         [] {
+             gSettings.Sw_勤務日数調整 = true;
+             gModel.Member_PlanDays[B] = 1;
+             putRun(B, 3, 4, 日);
+         },
+         "勤務日数判定要", 10, 66 + onB},
+        {"weekly limit with the day rules", [] { gSettings.週間勤務日数上限 = 3; putRun(A, 6, 8, 日); put(A, 10, 日); },
+         "勤務日数判定要", 10, 67 + onA},
+        {"B's cell reserved is told on A's row", [] { gModel.Reserve_Table(B, 10) = 日; put(B, 10, 日); }, "", 10,
+         70 + onA},
+        {"forbidden member combination",
+         [] {
+             CombCond& c = gModel.CombNg_Table[1];
+             c.勤務 = 夜;
+             c.人数 = 2;
+             c.addMember(101);
+             c.addMember(102);
+             put(A, 10, 夜);
+             put(B, 10, 夜);
+         },
+         "", 10, 80 + onA},
+        {"required members missing",
+         [] {
+             CombCond& c = gModel.CombMust_Table[1];
+             c.勤務 = 夜;
+             c.人数 = 1;
+             c.addMember(101);
+             c.addMember(102);
+             put(3, 10, 夜);
+         },
+         "", 10, 90 + onBoth},
+        {"empty cell in a rest run over the limit", [] { gSettings.連続休み日数上限 = 2; put(B, 10, 日); }, "", 10,
+         100 + onBoth},
+        {"rest-run rule left out", [] { gSettings.連続休み日数上限 = 2; put(B, 10, 日); }, "連続休み判定不要", 10, 0},
+        {"minimum interval", [] { put(A, 8, 半); put(A, 10, 半); }, "", 10, 110 + onA},
+        {"upper count reached with the day", [] { setUpper(夜, 2); put(B, 3, 夜); put(B, 10, 夜); }, "", 10,
+         130 + onB},
+        {"lower count of the member who gave the shift away",
+         [] {
+             gRun.CreateResult = 1;
+             setLower(夜, 2);
+             put(B, 3, 夜);
+             put(A, 10, 夜);
+         },
+         "", 10, 140 + onA},
+        {"lower counts only after creation", [] { setLower(夜, 2); put(B, 3, 夜); put(A, 10, 夜); }, "", 10, 0},
+        {"weekly limit without the day rules", [] { gSettings.週間勤務日数上限 = 3; putRun(A, 6, 8, 日); put(A, 10, 日); },
+         "", 10, 150 + onA},
+        {"user script vetoes B's shift",
+         [&judge] {
+             gSettings.UserScriptUse = 1;
+             judge.refuses = B;
+             put(B, 10, 日);
+         },
+         "", 10, 160 + onB},
+        {"flexible-staff shift left its group",
+         [] {
+             gSettings.個人条件_フレックス要員[0] = flexText(10, 夜, 1);
+             put(A, 10, 日);
+             put(B, 10, 夜);
+         },
+         "", 10, 170 + onBoth},
+        {"priority shift left its group",
+         [] {
+             gModel.Type_Table(ShiftPosOf(夜), tcol::優先GRP) = Value(QStringLiteral("1"));
+             put(B, 10, 夜);
+         },
+         "", 10, 180 + onBoth},
+    };
+    SetJudgeScript(&judge);
+    ScriptedUi ui;  // no box may be shown
+    for (const SwapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        judge.refuses = 0;
+        c.setup();
+        RecountStatistics();
+        PrepareRuleTables();
+        const Array2<qint32> before = gModel.Time_Table;
+        qint32 reason = -7;
+        const qint16 result = 入替可否判定(QString::fromUtf8(c.mode), c.d, A, B, reason);
+        EXPECT_EQ(reason, c.expected);
+        EXPECT_EQ(result, c.expected == 0 ? 0 : -1);
+        EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
+        EXPECT_FALSE(gFlags.StopFlag);
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SwapCheckTest, ExchangeAndUndoKeepTalliesInStep)
+{
+    reset();
+    gSettings.連続勤務日数上限 = 2;
+    putRun(A, 8, 9, 日);
+    put(B, 10, 夜);
+    RecountStatistics();
+    PrepareRuleTables();
+    const std::vector<float> daySum = gModel.Member_DaySum;
+    勤務入替(A, B, 10);
+    qint32 reason = 0;
+    ASSERT_EQ(入替可否判定(QStringLiteral("勤務日数判定要"), 10, A, B, reason), -1);
+    EXPECT_EQ(reason, 50 + onA) << "A would work three days running";
+    勤務入替(A, B, 10);
+    EXPECT_EQ(gModel.Time_Table(B, 10), 夜);
+    EXPECT_EQ(gModel.Member_DaySum, daySum);
+}
+
+TEST_F(SwapCheckTest, ReasonNamesAndSides)
+{
+    reset();
+    struct NameCase {
+        qint32 v;
+        const char* name;
+        qint32 code, second, first;
+    };
+    const NameCase cases[] = {
+        {7 * 1000000 + 3 * 1000 + 10, "必須パターン", 10, 107, 103},
+        {20, "不可勤務", 20, -1, -1},
+        {2 * 1000000 + 31, "連続不可 翌日", 31, 102, -1},
+        {1000 + 40, "禁止パターン 当日", 40, -1, 101},
+        {61, "勤務日数超過", 61, -1, -1},
+        {65, "勤務日数不足", 65, -1, -1},
+        {67, "週間勤務日数", 67, -1, -1},
+        {5 * 1000 + 70, "予約済み", 70, -1, 105},
+        {120, "勤務不集中", 120, -1, -1},
+        {130, "勤務回数 上限", 130, -1, -1},
+        {180, "優先割り当て", 180, -1, -1},
+        {999, "", 999, -1, -1},
+        {9 * 1000 + 20, "不可勤務", 20, -1, -1},  // row 9 is no member
+    };
+    gModel.Mem_Cnt = gModel.Mem_Rows = 7;
+    for (int i = 6; i <= 7; ++i) gModel.Member_Table(i, mcol::ID) = Value(100 + i);
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.v);
+        qint32 code = 0, second = 0, first = 0;
+        EXPECT_EQ(理由コード名称(c.v, code, second, first), QString::fromUtf8(c.name));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(second, c.second);
+        EXPECT_EQ(first, c.first);
+    }
+    static_assert(理由コード作成(10, 3, 7) == 7 * 1000000 + 3 * 1000 + 10);
+}
+
+}  // namespace
+}  // namespace ros::test
