@@ -7,7 +7,10 @@
 #include "common/workbook_display.h"
 #include "engine/creation_state.h"
 #include "engine/demand_analysis.h"
-#include "engine/pending_swapcheck.h"
+#include "engine/candidate_table.h"
+#include "engine/random_swap.h"
+#include "engine/scans.h"
+#include "engine/work_day_adjust.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
 #include "engine/creation_run.h"
@@ -352,7 +355,7 @@ int PickMemberForShift(qint32 s, int d, int, QString& refusal)
     Candidates& c = gCand;
     if (c.table.rowUpper() < rows + 1 || c.table.colUpper() < 7) c.table.redim(rows + 1, 7);
     for (int i = 1; i <= rows; ++i) c.table(i, 1) = md.Member_Flag.size() > static_cast<size_t>(i) ? md.Member_Flag[static_cast<size_t>(i)] : i;
-    BuildCandidateTable(c.table, rows, d, s, gRun.RetryNo);
+    BuildCandidateTable(c.table, rows, d, s);
 
     // Stable sort by column 5, highest first (insertion sort: equal keys
     // keep the try's random order).

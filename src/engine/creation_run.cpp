@@ -11,7 +11,9 @@
 #include "engine/creation.h"
 #include "engine/creation_state.h"
 #include "engine/day_counting.h"
-#include "engine/pending_swapcheck.h"
+#include "engine/random_swap.h"
+#include "engine/scans.h"
+#include "engine/work_day_adjust.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
 #include "engine/run_progress.h"
@@ -283,7 +285,7 @@ void cmd開始_Click()
             }
             if (dev == 0) {
                 AdjConsecutiveDaysOff();
-                std::vector<ConsecutiveRun> runs;
+                std::vector<OffRunEntry> runs;
                 const int over = ConsecutiveOffScan(runs);
                 if (gSettings.ベストシフト == 1 || over == 0) {
                     gRun.CreateResult = 1;
@@ -391,8 +393,9 @@ void EndOfCreationRun(bool skipFinal)
                     answer::Yes)
                 DspLog(QStringLiteral("log_warning.txt"));
             QString notes;
-            std::vector<ConsecutiveRun> runs;
-            if (ConsecutiveWorkScan(runs, true) > 0)
+            std::vector<WorkRunEntry> work;
+            std::vector<OffRunEntry> runs;
+            if (ConsecutiveWorkScan(work, true) > 0)
                 notes += QStringLiteral("「連続勤務日数超過」が発生しています。\r\n詳細は[オプション]→[シフト解析]→[連続勤務日数超過]から確認可\r\n\r\n");
             if (ConsecutiveOffScan(runs) > 0)
                 notes += QStringLiteral("「連続休み日数超過」が発生しています。\r\n詳細は[オプション]→[シフト解析]→[連続休み日数超過]から確認可\r\n\r\n");
@@ -519,11 +522,11 @@ void ReloadConditions()
 
 int AdjConsecutiveDaysOff()
 {
-    std::vector<ConsecutiveRun> runs;
+    std::vector<OffRunEntry> runs;
     if (ConsecutiveOffScan(runs) == 0) return 0;
     DspSplashMsg(QStringLiteral("連続休み日数調整中・・"));
     for (int pass = 0; pass < 3; ++pass) {
-        for (const ConsecutiveRun& r : runs) optimiser().最適化ループ(1, r.member, r.firstDay, 0, 0);
+        for (const OffRunEntry& r : runs) optimiser().最適化ループ(1, r.m, r.first, 0, 0);
         if (ConsecutiveOffScan(runs) == 0) break;
     }
     DspSplashMsg(QString());

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/day_counting.h"
-#include "engine/pending_swapcheck.h"
+#include "engine/scans.h"
 #include "model/comb_rules.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
@@ -43,7 +43,7 @@ inline Quality MeasureQuality()
     int to = -1, from = -1;
     q.hardViolations += reportLines(RuleViolationScan(to, from));
     q.hardViolations += reportLines(HissuPatternScan(true));
-    std::vector<ConsecutiveRun> runs;
+    std::vector<WorkRunEntry> runs;
     q.hardViolations += ConsecutiveWorkScan(runs, true);
     for (int d = 1; d <= md.Day_Cnt; ++d) {
         if (メンバー組合せ判定(0, d) != 0) ++q.hardViolations;
