@@ -5,7 +5,10 @@
 // with the default password and upgraded as at start). No window library:
 // questions take a fixed answer, every wait runs on a fake clock.
 //
-// build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT]
+// build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]
+//
+// --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
+// in the copy before the run.
 //
 // The last line is one JSON object: members, days, attempts,
 // cpu_s_per_attempt, cpu_s_total, shortfall (person-days below the
@@ -95,6 +98,7 @@ int main(int argc, char** argv)
     qint32 series = -1;
     int attempts = 1;
     QString csvOut;
+    bool dayAdjust = false;
     const QStringList args = qapp.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -104,8 +108,9 @@ int main(int argc, char** argv)
         else if (a == QStringLiteral("--series")) series = next().toInt();
         else if (a == QStringLiteral("--attempts")) attempts = std::max(1, next().toInt());
         else if (a == QStringLiteral("--csv")) csvOut = next();
+        else if (a == QStringLiteral("--day-adjust")) dayAdjust = true;
         else {
-            std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT]\n");
+            std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]\n");
             return 2;
         }
     }
@@ -140,6 +145,7 @@ int main(int argc, char** argv)
     if (OpenCn()) return 1;
     if (ward5 && dbFile.isEmpty()) copyWardFiveTimes();
     PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
+    if (dayAdjust) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
     OpenRosterWorkbook();
 
     const double start = cpuSeconds();
@@ -155,6 +161,7 @@ int main(int argc, char** argv)
         for (int m = 1; m <= gModel.Mem_Rows; ++m)
             std::fprintf(stderr, "%d\t%.1f\t%.1f\t%.1f\n", MemberIdOf(m), PlannedDaysOf(m),
                          gModel.Member_DaySum[static_cast<size_t>(m)], WorkDayDeviation(m));
+        std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport()));
     }
     if (!csvOut.isEmpty()) {
         QFile f(csvOut);

@@ -319,8 +319,10 @@ bool FillDayShifts(const std::vector<qint32>& order, int d, int trialNo)
             }
             const int p = Pair_Check(m, s);
             if (p < 1) {
-                md.Time_Table(m, d) = s;
+                // The chain is laid while the cell is still empty: the
+                // assignment check of its first day refuses a filled cell.
                 if (連続必須パターン試行(s, m, d) > 0) 連続必須パターン割当(s, m, d);
+                md.Time_Table(m, d) = s;
                 continue;
             }
             const QString r = 勤務可能判定(p, s, d);
@@ -348,7 +350,10 @@ int PickMemberForShift(qint32 s, int d, int, QString& refusal)
     if (翌日可能勤務有無(s) == 0) {
         for (int m = 1; m <= rows; ++m) {
             const qint32 next = d + 1 <= md.Day_Cnt ? md.Reserve_Table.get(m, d + 1, 0) : 0;
-            if (next != 0 && IsRestShift(next) && 勤務可能判定(m, s, d).isEmpty()) return m;
+            // Its required next-day shift must fit as well, as in the scored
+            // search below; otherwise the chain would be left open.
+            if (next != 0 && IsRestShift(next) && 勤務可能判定(m, s, d).isEmpty() && 連続必須パターン試行(s, m, d) >= 0)
+                return m;
         }
     }
 

@@ -164,6 +164,24 @@ TEST_F(CreationPiecesTest, RequiredCombinationChainStartIsTalliedOnce)
     EXPECT_EQ(gModel.Member_Sum(3, kind::夜), 1.0f);
 }
 
+TEST_F(CreationPiecesTest, FilledShiftLaysItsRequiredChain)
+{
+    // 夜 must be followed by 明: whoever takes the 夜 of day 9 gets the 明
+    // of day 10 reserved, and the 夜 counts once.
+    addHissu(1, bit(kind::夜), bit(kind::明));
+    PrepareRuleTables();
+    require(kind::夜, 9, 1);
+    ASSERT_EQ(AllocateDay(9, 1), 1);
+    int m = 0;
+    for (int i = 1; i <= gModel.Mem_Rows; ++i)
+        if (gModel.Time_Table(i, 9) == kind::夜) m = i;
+    ASSERT_GT(m, 0);
+    EXPECT_EQ(gModel.Time_Table(m, 10), kind::明);
+    EXPECT_EQ(gModel.Reserve_Table(m, 10), kind::明);
+    EXPECT_EQ(gModel.Reserve_Table(m, 9), kind::夜);
+    EXPECT_EQ(gModel.Member_Sum(m, kind::夜), 1.0f);
+}
+
 TEST_F(CreationPiecesTest, BrokenEffortRuleOnTheLastTryLeavesLaterRulesInForce)
 {
     // Rule 1 (effort) names a member who cannot work 日 on day 8; rule 2

@@ -53,6 +53,26 @@ inline Quality MeasureQuality()
     return q;
 }
 
+// The findings behind hardViolations, as text.
+inline QString QualityReport()
+{
+    const RosterModel& md = gModel;
+    QString out;
+    int to = -1, from = -1;
+    out += RuleViolationScan(to, from);
+    out += HissuPatternScan(true);
+    std::vector<WorkRunEntry> runs;
+    ConsecutiveWorkScan(runs, true);
+    for (const WorkRunEntry& e : runs)
+        out += QStringLiteral("work run: row %1 from day %2, %3 days\n").arg(e.m).arg(e.first).arg(e.length);
+    for (int d = 1; d <= md.Day_Cnt; ++d) {
+        if (メンバー組合せ判定(0, d) != 0) out += QStringLiteral("forbidden combination on day %1\n").arg(d);
+        QString detail;
+        if (必須メンバー判定(d, detail) == 0) out += QStringLiteral("required members on day %1: %2\n").arg(d).arg(detail);
+    }
+    return out;
+}
+
 // The roster as lines "ID,day,shift" (nothing after the comma for an empty
 // cell).
 inline QString RosterCsv()
