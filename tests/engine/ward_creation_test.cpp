@@ -90,6 +90,29 @@ public:
     void setStopEnabled(bool) override {}
 };
 
+// Notices seen by the test; one text can trigger an action.
+class HookNotices final : public NoticeWindows {
+public:
+    QString trigger;
+    std::function<void()> action;
+    QStringList shown;
+    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
+    {
+        shown << msg;
+        if (!trigger.isEmpty() && msg.startsWith(trigger) && action) {
+            auto a = action;
+            action = nullptr;
+            a();
+        }
+    }
+    void unload(NoticeForm) override {}
+    bool isLoaded(NoticeForm) const override { return false; }
+    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return QSize(28800, 16200); }
+    void setBootProgress(const QString&) override {}
+};
+
 class WardCreationTest : public WardRefreshFixture {
 protected:
     void SetUp() override
@@ -103,9 +126,11 @@ protected:
         gRun.乱数系列 = -1;
         scoped_ = std::make_unique<ScopedUi>(&ui2_);
         setProcessingView(&view_);
+        setNoticeWindows(&notices_);
     }
     void TearDown() override
     {
+        setNoticeWindows(nullptr);
         setProcessingView(nullptr);
         scoped_.reset();
         WardRefreshFixture::TearDown();
@@ -174,6 +199,7 @@ protected:
     std::unique_ptr<ScopedUi> scoped_;
     RunUi ui2_;
     HookView view_;
+    HookNotices notices_;
 };
 
 TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
@@ -223,6 +249,20 @@ TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
         EXPECT_EQ(必須メンバー判定(d, detail), -1) << d << detail.toStdString();
         EXPECT_EQ(メンバー組合せ判定(0, d), 0) << d;
     }
+}
+
+TEST_F(WardCreationTest, DayCountAdjustmentMeetsEveryPlan)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    cmd勤務表作成_Click();
+    expectIdle();
+    EXPECT_EQ(gRun.CreateResult, 1);
+    QString text;
+    EXPECT_EQ(WorkDayDeviationReport(text), 0) << text.toStdString();
+    const bench::Quality q = bench::MeasureQuality();
+    EXPECT_EQ(q.shortfall, 0);
+    EXPECT_EQ(q.membersOffPlan, 0);
+    EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
 }
 
 TEST_F(WardCreationTest, SameSeriesSameRosterAndLogs)
@@ -282,6 +322,25 @@ TEST_F(WardStopTest, StopDuringTheCountdown)
     cmd勤務表作成_Click();
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("中止")));
+    expectStoppedCleanly(before);
+}
+
+TEST_F(WardStopTest, StopOnTheStopButtonInTheDayCountRepair)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("経過表示"), Value(1));
+    const QString before = dumpDb();
+    ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
+    bool stopped = false;
+    notices_.trigger = QStringLiteral("勤務日数調整中");
+    notices_.action = [&] {
+        stopped = true;
+        cmd停止_MouseUp();
+    };
+    cmd勤務表作成_Click();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(window_.calls.contains(QStringLiteral("SetMenuEnabled cmd停止 false")) ||
+                window_.calls.contains(QStringLiteral("SetMenuEnabled cmd停止 0")));
     expectStoppedCleanly(before);
 }
 
