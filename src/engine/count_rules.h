@@ -14,6 +14,19 @@
 
 namespace ros {
 
+struct Problem;
+struct Roster;
+
+// On an explicit problem and roster (problem.h); the flexible-staff and
+// priority rules read the tables compiled into the problem. The forms
+// further down run on the loaded model.
+bool 回数上限超過判定(const Problem& p, const Roster& r, int m, qint32 s, int x);
+int メンバー勤務回数_除外日(const Problem& p, const Roster& r, int m, qint32 s, int x);
+int メンバー勤務回数(const Problem& p, const Roster& r, int m, qint32 s);
+int 勤務回数下限取得(const Problem& p, qint32 s, qint32 id);
+bool フレックス違反判定(const Problem& p, const Roster& r, int d, int a, int b);
+bool 優先割当違反判定(const Problem& p, const Roster& r, int d, int a, int b);
+
 // The 8 x 32 table of one flexible-staff condition: (attribute 0..7,
 // day index 0..31), missing cells empty.
 using FlexTable = Array2<QString>;

@@ -306,12 +306,12 @@ float WorkDayDeviationReport(QString& text)
 void RecountStatistics(int)
 {
     集計配列再定義();
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
+    const Problem& p = CurrentProblem();
+    RosterModel& md = gModel;
     for (int m = 1; m <= md.Mem_Rows && m <= md.Time_Table.rowUpper(); ++m)
         for (int d = 1; d <= md.Day_Cnt; ++d) {
             const qint32 s = md.Time_Table(m, d);
-            if (s > 0) TallyCell(r, m, s, d, 1);
+            if (s > 0) TallyCell(p, md, m, s, d, 1);
         }
 }
 

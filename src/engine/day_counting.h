@@ -10,6 +10,10 @@
 // 1..Mem_Rows and day arguments day indexes, as the callers guarantee; no
 // function allocates or reads the database.
 //
+// Every function comes in two forms: on an explicit problem and roster
+// (problem.h; Problem::Sw_初期値使用 stands for the flag) and with the old
+// arguments only, running on the loaded model.
+//
 // The previous period: only gFlags.Sw_初期値使用 lets the run functions go
 // on into Time_Table_Prev (index 1 = the day before day 1); WeeklyCount
 // always reads it; CountPattern scans it only with the switch on.
@@ -19,6 +23,30 @@
 #include <QtGlobal>
 
 namespace ros {
+
+struct Problem;
+struct Roster;
+
+int RestRunLength(const Problem& p, const Roster& r, int m, int d);
+int RestRunBefore(const Problem& p, const Roster& r, int m, int d);
+int WorkRunBefore(const Problem& p, const Roster& r, int m, int d);
+int WorkRunAfter(const Problem& p, const Roster& r, int m, int d);
+int PastShiftRun(const Problem& p, const Roster& r, int m, int d, qint32 s);
+int ReservedRestRunAfter(const Problem& p, const Roster& r, int m, int d);
+int WorkRunLength(const Problem& p, const Roster& r, int m, int d, qint32 s, qint32 kind);
+int WeekStartDay(const Problem& p, int d, int& b);
+int WeeklyCount(const Problem& p, const Roster& r, int m, int d, int b, qint32 kind, qint32 flag);
+int CountPattern(const Problem& p, const Roster& r, qint32 id, int d, qint32 s, const qint32* pattern, int n);
+int CountRestRuns(const Problem& p, const Roster& r, int L, int m);
+int RunCountOfMember(const Problem& p, const Roster& r, int m, bool restRuns, int L, int start, int end, qint32 min);
+qint32 RunCountAll(const Problem& p, const Roster& r, const QString& kind, int L, int start, int& end);
+int CountWorkDays(const Problem& p, const Roster& r, int m);
+int CountOnShift(const Problem& p, const Roster& r, int d, const QString& g, qint32 s);
+float WorkDayDeviation(const Problem& p, const Roster& r, int m);
+float WorkDayDeviationReport(const Problem& p, const Roster& r, QString& text);
+void RecountStatistics(const Problem& p, Roster& r);
+
+// --- the same on the loaded model
 
 // Length of the rest run through d: rests after d, 1 for d itself (not
 // examined), rests before d, then the previous period when every day

@@ -10,12 +10,29 @@
 //                           placed required chain, else nothing)
 //   "不可:" + reason        a rule refuses
 //   ""                      allowed
+//
+// Each check comes in two forms: on an explicit problem, roster and run
+// context (the engine's form, see problem.h), and with the old arguments
+// only, running on the loaded model (CurrentProblem, CurrentRoster) for the
+// windows and the tests.
 #pragma once
 
 #include <QString>
 #include <QtGlobal>
 
 namespace ros {
+
+struct Problem;
+struct Roster;
+struct RunContext;
+
+// The roster is written during the call (a required chain is laid on
+// trial) and is as it was on return.
+QString 勤務可能判定(const Problem& p, Roster& r, RunContext& ctx, int m, qint32 s, int d, int patternFlag = 0,
+                    int skipLimits = 0);
+int 不可理由(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int d, int m, int last, QString& reason);
+int 必須メンバー選出(const Problem& p, Roster& r, RunContext& ctx, int d, qint32 s, const int* list, int n,
+                    QString& note);
 
 QString 勤務可能判定(int m, qint32 s, int d, int patternFlag = 0, int skipLimits = 0);
 // The shorter chain of the automatic day and hour adjustment: -1 with the

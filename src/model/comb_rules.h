@@ -9,6 +9,18 @@
 
 namespace ros {
 
+struct Problem;
+struct Roster;
+struct RunContext;
+
+// On an explicit problem and roster (problem.h); the forms below without
+// them run on the loaded model.
+bool 曜日条件一致(const Problem& p, int d, const QString& cond, int use);
+int 組合せ禁止判定(const Problem& p, const Roster& r, const RunContext& ctx, int m, qint32 s, int d);
+int メンバー組合せ判定(const Problem& p, const Roster& r, int m, int d);
+int 必須メンバー判定(const Problem& p, const Roster& r, int d, QString& detail);
+int リスト内勤務人数(const Roster& r, int d, qint32 s, const int* list, int n);
+
 bool 曜日条件一致(int d, const QString& cond, int use);
 // -1 when m taking s on d completes a forbidden combination, 0 otherwise.
 // A broken effort rule on the last fill pass gives way and the later

@@ -11,6 +11,19 @@
 
 namespace ros {
 
+struct Problem;
+struct Roster;
+struct RunContext;
+
+// On an explicit problem, roster and run context (problem.h); the forms
+// below without them run on the loaded model and gRun.
+void 勤務入替(const Problem& p, Roster& r, int a, int b, int d);
+QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunContext& ctx, qint32 s, int m, int d, int e);
+// Writes ctx.ShortageMsg when it refuses.
+int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d);
+int 連続勤務日数超過判定(const Problem& p, const Roster& r, const RunContext& ctx, int n, int m);
+int 勤務最少間隔判定(const Problem& p, const Roster& r, qint32 s, int m, int d);
+
 // Exchange the cells of a and b on d, then recount every tally from the
 // grid (RecountStatistics).
 void 勤務入替(int a, int b, int d);

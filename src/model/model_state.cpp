@@ -5,12 +5,11 @@
 namespace ros {
 
 RosterModel gModel;
-RosterSettings gSettings;
+RosterSettings& gSettings = gModel.settings;
 
 void resetModel()
 {
     gModel = RosterModel();
-    gSettings = RosterSettings();
     gPeriod = Period();
 }
 

@@ -6,9 +6,9 @@
 #include "model/tallies.h"
 #include "platform/os/vb.h"
 
-namespace ros {
+#include <QStringList>
 
-RuleTables gRules;
+namespace ros {
 
 namespace {
 
@@ -90,11 +90,46 @@ std::vector<CompiledComb> compileComb(const std::vector<CombCond>& src, int use)
 const QString kReserved = QStringLiteral("：予約済");
 const QString kChained = QStringLiteral("：連続必須");
 
+// The flexible-staff table of one condition text: (attribute 0..7, day
+// index 0..31), missing cells empty.
+Array2<QString> flexTable(const QString& text)
+{
+    Array2<QString> t(7, 31);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size() && i <= 7; ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        for (int j = 0; j < fields.size() && j <= 31; ++j) t(i, j) = fields[j];
+    }
+    return t;
+}
+
+// Member rows 1..Mem_Rows of group g (IsMemberInGroup).
+std::vector<char> groupRows(qint32 g, const std::vector<qint32>& ids)
+{
+    std::vector<char> in(ids.size(), 0);
+    for (size_t r = 1; r < ids.size(); ++r) in[r] = IsMemberInGroup(ids[r], g) ? 1 : 0;
+    return in;
+}
+
 }  // namespace
 
-void InvalidateRuleTables() { gRules.ready = false; }
+void PrepareRuleTables() { gModel.rules = CompileRuleTables(); }
 
-void PrepareRuleTables()
+void InvalidateRuleTables() { gModel.rules.ready = false; }
+
+bool RuleTablesStale(const RuleTables& r, const Problem& m)
+{
+    return !r.ready || r.typeCnt != m.Type_Cnt || r.memRows != m.Mem_Rows || r.dayCnt != m.Day_Cnt ||
+           r.kinsiCnt != m.Kinsi_Cnt || r.hissuCnt != m.Hissu_Cnt || r.ngSize != m.CombNg_Table.size() ||
+           r.mustSize != m.CombMust_Table.size() ||
+           r.startJd != (m.基準開始日付.isValid() ? m.基準開始日付.toJulianDay() : 0);
+}
+
+const RuleTables& rules() { return CurrentProblem().rules; }
+
+RuleTables CompileRuleTables()
 {
     const RosterModel& m = gModel;
     RuleTables r;
@@ -159,6 +194,37 @@ void PrepareRuleTables()
         r.minInterval[static_cast<size_t>(n)] = QStringLiteral("不可:最少勤務間隔 ") + ShiftAbbr(n);
     }
 
+    // Member IDs by row, the priority groups of the kinds and the
+    // flexible-staff conditions, resolved to member rows.
+    r.memberId.assign(static_cast<size_t>(m.Mem_Rows > 0 ? m.Mem_Rows : 0) + 1, -1);
+    for (int i = 1; i <= m.Mem_Rows; ++i) r.memberId[static_cast<size_t>(i)] = MemberIdOf(i);
+    const int kinds = m.Type_Cnt > 0 ? m.Type_Cnt : 0;
+    r.hasPriority.assign(static_cast<size_t>(kinds) + 1, 0);
+    r.priorityIn.assign(static_cast<size_t>(kinds) + 1, {});
+    for (int p = 0; p <= kinds; ++p) {
+        const QString g = cellText(m.Type_Table.get(p, tcol::優先GRP)).trimmed();
+        if (g.isEmpty()) continue;
+        r.hasPriority[static_cast<size_t>(p)] = 1;
+        r.priorityIn[static_cast<size_t>(p)] = groupRows(static_cast<qint32>(vb::Val(g)), r.memberId);
+    }
+    for (size_t k = 0; k < 3; ++k) {
+        const Array2<QString> t = flexTable(m.settings.個人条件_フレックス要員[k]);
+        auto& days = r.flex[k];
+        days.assign(33, {});
+        for (int d = 1; d <= 32; ++d) {
+            RuleTables::FlexDay& f = days[static_cast<size_t>(d)];
+            const QString g = t.get(6, d - 1);
+            if (g.isEmpty()) continue;
+            f.active = true;
+            f.in = groupRows(static_cast<qint32>(vb::Val(g)), r.memberId);
+            for (int a = 1; a <= 5; ++a) {
+                const QString v = t.get(a, d - 1);
+                f.set[static_cast<size_t>(a)] = !v.isEmpty();
+                f.value[static_cast<size_t>(a)] = v.isEmpty() ? 0 : vb::Val(v);
+            }
+        }
+    }
+
     r.typeCnt = m.Type_Cnt;
     r.memRows = m.Mem_Rows;
     r.dayCnt = m.Day_Cnt;
@@ -168,28 +234,28 @@ void PrepareRuleTables()
     r.mustSize = m.CombMust_Table.size();
     r.startJd = m.基準開始日付.isValid() ? m.基準開始日付.toJulianDay() : 0;
     r.ready = true;
-    gRules = std::move(r);
+    return r;
 }
 
-void TallyCell(const RuleTables& r, int p, qint32 q, int d, int c)
+void TallyCell(const Problem& pr, Roster& ro, int p, qint32 q, int d, int c)
 {
-    RosterModel& m = gModel;
-    if (q < 0 || q > 31) {
-        メンバー集計設定(p, q, d, c);
-        return;
-    }
-    if (p < 0 || p > m.Member_Sum.rowUpper()) return;
+    if (p < 0 || p > ro.Member_Sum.rowUpper()) return;
     const float fc = static_cast<float>(c);
-    if (q <= m.Member_Sum.colUpper()) m.Member_Sum(p, q) += fc;
-    if (m.Member_Sum.colUpper() >= 32) m.Member_Sum(p, 32) += fc;
-    const KindFacts& k = r.kinds[static_cast<size_t>(q)];
+    // Column q exists for shift numbers only (1..31, and 0 for rests);
+    // column 32 counts every entry.
+    if (q >= 0 && q <= lim::ShiftKinds && q <= ro.Member_Sum.colUpper()) ro.Member_Sum(p, q) += fc;
+    if (ro.Member_Sum.colUpper() >= 32) ro.Member_Sum(p, 32) += fc;
+    // A rest (0, a kind whose 区分 is 0, any number that names no kind)
+    // stops here.
+    if (q == 0) return;
+    const KindFacts& k = kindOf(pr.rules, q);
     if (k.pos == 0 || k.dayValue == 0) return;
     const size_t i = static_cast<size_t>(p);
-    if (i < m.Member_DaySum.size()) m.Member_DaySum[i] += fc * k.dayValue;
-    const qint16 hol = (d >= 0 && static_cast<size_t>(d) < m.Holiday_Flag.size()) ? m.Holiday_Flag[static_cast<size_t>(d)] : 0;
+    if (i < ro.Member_DaySum.size()) ro.Member_DaySum[i] += fc * k.dayValue;
+    const qint16 hol = (d >= 0 && static_cast<size_t>(d) < pr.Holiday_Flag.size()) ? pr.Holiday_Flag[static_cast<size_t>(d)] : 0;
     const float sign = hol > 0 ? 1.0f : (hol < 0 ? -1.0f : 0.0f);
-    if (i < m.Member_Sum_K.size()) m.Member_Sum_K[i] += fc * sign;
-    if (i < m.Member_Hours.size()) m.Member_Hours[i] += fc * k.hours;
+    if (i < ro.Member_Sum_K.size()) ro.Member_Sum_K[i] += fc * sign;
+    if (i < ro.Member_Hours.size()) ro.Member_Hours[i] += fc * k.hours;
 }
 
 std::vector<int> InvalidHissuRows()

@@ -1,132 +1,44 @@
-// The rule tables in the form the checks read them: the facts of every
-// shift kind by shift number, the next-day masks, the forbidden sequences
-// and required pairs with their exemptions resolved per member row, the
-// combination rules with their member rows and day conditions, and the
-// reason texts the checks answer with. Built from the model's tables
-// (Type_Table, Member_Table, DayBefore_Table, Kinsi_Table, Hissu_Table,
-// CombNg_Table, CombMust_Table, the period) by PrepareRuleTables, which the
-// condition loaders call; the checks then read nothing else of the master
-// tables and never touch the database or allocate.
+// The rule tables in the form the checks read them (compiled_rules.h),
+// built from the model's tables (Type_Table, Member_Table, DayBefore_Table,
+// Kinsi_Table, Hissu_Table, CombNg_Table, CombMust_Table, the period, the
+// per-member rule texts of the settings). A Problem from BuildProblem
+// carries them ready; the model's own copy (gModel.rules) is rebuilt by
+// PrepareRuleTables, which the condition loaders call.
 //
-// Whoever replaces one of those source tables calls InvalidateRuleTables()
-// (the condition loaders rebuild at once). As a safety net rules() also
-// rebuilds when a count it was built with (kinds, members, days, sequence
-// rows, combination rules, period start) no longer matches.
+// Whoever replaces one of those source tables in gModel calls
+// InvalidateRuleTables() (the condition loaders rebuild at once). As a
+// safety net CurrentProblem() also rebuilds when a count they were built
+// with (kinds, members, days, sequence rows, combination rules, period
+// start) no longer matches.
 #pragma once
 
+#include "model/compiled_rules.h"
 #include "model/model_state.h"
 
 #include <QString>
 #include <QtGlobal>
 
-#include <array>
 #include <vector>
 
 namespace ros {
 
-// What the checks need of one shift number.
-struct KindFacts {
-    int pos = 0;           // table position, 0 when no kind has the number
-    bool rest = true;      // IsRestShift
-    float hours = 0;       // ShiftHours
-    float dayValue = 0;    // ShiftDayValue (区分)
-    qint32 interval = 0;   // ShiftInterval
-    qint32 upper = 0;      // 回数上限 (0: none)
-};
+struct Roster;
+struct Problem;
 
-// How a day condition of a combination rule reads.
-enum class DayCond : qint8 { Always, Ordinary, Holiday, Pattern, Never };
-
-struct CompiledKinsi {
-    int inUse = 0;              // non-zero entries among cnt and d1..d6
-    int cnt = 0;                // the sequence's length
-    std::array<qint32, 8> d{};  // d[1..7] the day masks (all-shifts mask for 999)
-    qint32 no = 0;              // the sequence's No
-    std::vector<char> exempt;   // by member row: member of the exemption group
-    QString reasonCheck;        // "不可:禁止パターン No=" & No
-    QString reasonShort;        // "禁止パターン：" & No
-};
-
-struct CompiledHissu {
-    qint32 d1 = 0, d2 = 0;
-    std::vector<char> exempt;  // by member row
-};
-
-struct CompiledComb {
-    qint32 shift = 0;  // 勤務 (999 any shift in prohibitions)
-    qint32 count = 0;  // 人数
-    qint32 effort = 0; // 努力
-    DayCond cond = DayCond::Always;
-    int pattern = 0;                // 1..8 for A..H
-    int entries = 0;                // list entries (element 0 of the list)
-    std::vector<int> rows;          // member row of entry i (index 0 unused), -1 when none
-    std::vector<char> listed;       // by member row: some entry names it
-};
-
-struct RuleTables {
-    bool ready = false;
-    // What the tables were built from (see the header comment).
-    int typeCnt = -1, memRows = -1, dayCnt = -1, kinsiCnt = -1, hissuCnt = -1;
-    size_t ngSize = 0, mustSize = 0;
-    qint64 startJd = 0;
-
-    std::array<KindFacts, 32> kinds{};                 // by shift number 0..31
-    std::vector<std::pair<qint32, KindFacts>> extra;   // kinds numbered outside 0..31
-    std::array<qint32, 33> dayBefore{};                // next-day mask by shift number 0..32
-    qint32 allMask = 0;
-    std::vector<CompiledKinsi> kinsi;  // rows 1..Kinsi_Cnt
-    std::vector<CompiledHissu> hissu;  // rows 1..Hissu_Cnt
-    std::vector<CompiledComb> ng, must;  // indexes as in CombNg_Table / CombMust_Table
-    std::vector<float> plannedHours;     // by member row (予定総勤務時間)
-    std::array<qint8, 34> weekday{};     // 1 = Sunday .. 7 by day index 0..33
-    std::array<qint8, 34> dayOfMonth{};
-    std::array<qint8, 34> month{};
-
-    // Reason texts, built once.
-    std::array<std::array<QString, 3>, 32> filled;  // "(n:abbr)" + note, by shift number and note
-    std::array<QString, 32> minInterval;            // "不可:最少勤務間隔 " & abbr
-};
-
-extern RuleTables gRules;
-
-// Build the tables from the model as it stands.
+// The tables compiled from gModel as it stands.
+RuleTables CompileRuleTables();
+// gModel.rules compiled from gModel as it stands.
 void PrepareRuleTables();
-// Mark them out of date; the next check rebuilds them.
+// Mark gModel.rules out of date; the next adapter call rebuilds them.
 void InvalidateRuleTables();
+// Whether tables no longer fit the problem's counts (the safety net).
+bool RuleTablesStale(const RuleTables& r, const Problem& p);
 
-// The tables, rebuilt first when out of date.
-inline const RuleTables& rules()
-{
-    const RuleTables& r = gRules;
-    const RosterModel& m = gModel;
-    if (!r.ready || r.typeCnt != m.Type_Cnt || r.memRows != m.Mem_Rows || r.dayCnt != m.Day_Cnt ||
-        r.kinsiCnt != m.Kinsi_Cnt || r.hissuCnt != m.Hissu_Cnt || r.ngSize != m.CombNg_Table.size() ||
-        r.mustSize != m.CombMust_Table.size() ||
-        r.startJd != (m.基準開始日付.isValid() ? m.基準開始日付.toJulianDay() : 0))
-        PrepareRuleTables();
-    return gRules;
-}
-
-// The facts of a shift number (the fixed no-match facts when no kind has it).
-inline const KindFacts& kindOf(const RuleTables& r, qint32 n)
-{
-    if (n >= 0 && n <= 31) return r.kinds[static_cast<size_t>(n)];
-    for (const auto& e : r.extra)
-        if (e.first == n) return e.second;
-    static const KindFacts none;
-    return none;
-}
-inline bool isRest(const RuleTables& r, qint32 n) { return kindOf(r, n).rest; }
-inline bool isWork(const RuleTables& r, qint32 n) { return !kindOf(r, n).rest; }
-// The next-day mask of a shift number; 0 for numbers without one.
-inline qint32 dayBeforeMask(const RuleTables& r, qint32 n)
-{
-    return (n >= 0 && n <= 32) ? r.dayBefore[static_cast<size_t>(n)] : 0;
-}
-inline qint32 bitOf(qint32 n) { return (n >= 1 && n <= 31) ? static_cast<qint32>(1u << (n - 1)) : 0; }
+// The adapters' tables: CurrentProblem().rules.
+const RuleTables& rules();
 
 // Member tally of one cell, exactly as メンバー集計設定 counts it.
-void TallyCell(const RuleTables& r, int p, qint32 q, int d, int c);
+void TallyCell(const Problem& p, Roster& roster, int m, qint32 q, int d, int c);
 
 // Rows of a mask table whose masks are not a single known kind: the
 // required pairs whose first mask, or whose non-zero second mask, names

@@ -16,6 +16,20 @@
 
 namespace ros {
 
+struct Problem;
+struct Roster;
+struct RunContext;
+
+// On an explicit problem and roster (problem.h); the forms below without
+// them run on the loaded model.
+bool 翌日不可判定(const Problem& p, qint32 a, qint32 b);
+qint32 禁止パターン判定(const Problem& p, const Roster& r, qint32 s, int m, int d, int last);
+int 連続必須パターン検索(const Problem& p, qint32 s);
+int 連続必須パターン試行(const Problem& p, Roster& r, const RunContext& ctx, qint32 s, int m, int d);
+int 連続必須パターン割当(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d);
+QString 連続必須パターン可否(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d, int last, int skip);
+int 翌日可能勤務有無(const Problem& p, qint32 s);
+
 // Bit b-1 of DayBefore_Table(a): b may not follow a on the next day. A
 // negative number on either side answers false (invalid masks are reported
 // once when the conditions load, never from here).

@@ -1,0 +1,28 @@
+#include "model/problem.h"
+
+#include "common/state.h"
+#include "model/model_state.h"
+#include "model/roster.h"
+#include "model/rule_tables.h"
+
+namespace ros {
+
+Problem BuildProblem()
+{
+    const Problem& current = CurrentProblem();
+    return current;
+}
+
+const Problem& CurrentProblem()
+{
+    RosterModel& m = gModel;
+    m.Sw_初期値使用 = gFlags.Sw_初期値使用;
+    if (RuleTablesStale(m.rules, m)) PrepareRuleTables();
+    return m;
+}
+
+Roster& CurrentRoster() { return gModel; }
+
+void Publish(const Roster& roster) { static_cast<Roster&>(gModel) = roster; }
+
+}  // namespace ros

@@ -1,0 +1,127 @@
+// The engine's state in three types.
+//
+//   Problem     everything fixed during a run: counts, period, master
+//               tables, reservations, impossible masks, requirements, the
+//               previous period, planned days and tolerances, kind weights,
+//               the run's settings and the compiled rule tables.
+//   Roster      the cells and the tallies that follow them (roster.h).
+//   RunContext  the random series, the stop flag, the judge script and the
+//               run's counters (run_context.h).
+//
+// How to use them:
+//
+//   const Problem problem = BuildProblem();       // once, after the loaders
+//   Roster roster = CurrentRoster();              // the roster as loaded
+//   RunContext ctx = RunContextFromGlobals();
+//   ...  勤務可能判定(problem, roster, ctx, m, s, d) and the other checks
+//   Roster trial = roster;                        // a candidate
+//   勤務入替(problem, trial, a, b, d);
+//   if (better) roster = trial;                   // keep it, or drop it
+//   Publish(roster);                              // into gModel for the workbook
+//   StoreRunContext(ctx);                         // counters and stop flag
+//
+// Checks on a Problem and a Roster read nothing else and write only the
+// Roster (and the RunContext) they are given: the process-wide model stays
+// untouched until Publish. Copying a Roster of the same shape allocates
+// nothing, so candidates are cheap.
+//
+// The process-wide model gModel is itself a Problem and a Roster (it
+// derives from both), so the windows and the loaders keep writing
+// gModel.Time_Table, gModel.Fuka_Table, ... as before. The checks' old
+// signatures (without these arguments) are thin adapters: they run the new
+// ones on CurrentProblem() and CurrentRoster(), which are gModel itself.
+#pragma once
+
+#include "model/compiled_rules.h"
+#include "model/model_types.h"
+#include "platform/os/array2.h"
+#include "platform/os/value.h"
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+namespace ros {
+
+struct Roster;
+
+struct Problem {
+    // Counters.
+    int Mem_Cnt = 0;   // active members = rows of Member_Table
+    int Mem_Rows = 0;  // the same number; the engine's member loops use it
+    int Day_Cnt = 0;   // days of the period (28..31); kept in step with gPeriod
+    int Type_Cnt = 0;  // shift kinds = rows of Type_Table
+    int Grp_Cnt = 0;   // groups = rows of Group_Table
+    int Kinsi_Cnt = 0;
+    int Hissu_Cnt = 0;
+
+    // The period.
+    qint32 作成年 = 0;
+    qint32 作成月 = 0;
+    qint32 基準開始日 = 1;  // day of month the period starts
+    qint32 作成開始日 = 1;  // day of month automatic creation starts
+    QDate 基準開始日付;     // first day of the period
+    QDate 作成開始日付;     // first day of creation
+    QDate 終了日付;         // last day of the period
+    QString 作成期間;
+    int StartIdx = 1;       // day index at which creation starts
+
+    // What a run does not change (member row, day).
+    Array2<qint32> Time_Table_Prev;  // (151, 31) column k = k days before day 1
+    Array2<qint32> Reserve_Flag;     // the user's reservations, as loaded (see Roster::Reserve_Table)
+    Array2<qint32> Fuka_Table;       // (Mem_Rows+1, Day_Cnt+1) impossible-shift mask by position
+    Array2<qint32> Require_Table;    // (32, 32) (shift position, day); row 0 the day's total
+    std::vector<qint16> Holiday_Flag;  // (0..32) day class of the day (0 working day)
+    Array2<float> Member_HolPast;    // (151, 32)
+    Array2<float> Member_Sum_Past;   // (151, 35) past periods
+
+    // Master tables (values as read; Null reads as the empty text).
+    Array2<Value> Type_Table;          // (Type_Cnt, 26); (0,0) = count
+    Array2<Value> Member_Table;        // (151, 8); see mcol
+    std::vector<float> Member_PlanDays;  // (0..151) planned work days
+    std::vector<float> Member_Allow;     // (0..151) tolerance days
+    Array2<Value> Group_Table;         // (Grp_Cnt, fields of T_グループ); (0,0) = count
+    std::vector<float> Type_Weight = std::vector<float>(37, 1.0f);  // (0..36) optimisation weight per shift position
+    // Field positions of Group_Table, by name (the loader sets them).
+    int grpColNo = 0, grpColName = 1, grpColColour = 2, grpColSub = 3;
+
+    // Creation conditions.
+    std::vector<Value> DayBefore_Table = std::vector<Value>(33);  // (0..32) next-day prohibition mask by shift number
+    Array2<Value> Kinsi_Table;
+    Array2<Value> Hissu_Table;
+    Array2<qint32> 曜日別条件;           // (8, 7) condition A..H x weekday Sunday..Saturday
+    std::array<qint32, 2> 曜日別条件使用{};  // 0: prohibitions, 1: requirements
+    std::vector<CombCond> CombNg_Table;    // (0..5+g)
+    std::vector<CombCond> CombMust_Table;  // (0..5+g)
+    std::vector<CombGrpCond> CombNgGrp_Table;    // (0..21)
+    std::vector<CombGrpCond> CombMustGrp_Table;  // (0..21)
+
+    // The run's settings (gSettings is this member of gModel) and the one
+    // switch of the process-wide flags the checks read.
+    RosterSettings settings;
+    bool Sw_初期値使用 = false;
+
+    // The rule tables compiled from all of the above. In a Problem from
+    // BuildProblem they are ready and never change.
+    RuleTables rules;
+};
+
+// The problem of the loaded model: a copy of gModel's fixed part with
+// gSettings and gFlags.Sw_初期値使用, its rule tables compiled once.
+Problem BuildProblem();
+
+// The adapters' problem and roster: gModel itself. CurrentProblem first
+// brings gModel's rule tables up to date when a loader invalidated them or
+// a count they were compiled with changed, and copies Sw_初期値使用 from the
+// flags. New engine code builds its own Problem and copies the Roster.
+const Problem& CurrentProblem();
+Roster& CurrentRoster();
+
+// Write a roster back into gModel (cells, reservations, tallies), for the
+// workbook and the windows. The caller refreshes the sheet.
+void Publish(const Roster& roster);
+
+}  // namespace ros

@@ -1,0 +1,55 @@
+// The state of one run that is neither the problem nor the roster: the
+// run's counters (TrialNo, RetryNo, StaffSecured, ShortageMsg, ... as in
+// RunState), the stop flag, the judge script and the random series. See
+// problem.h for how it works with the other two types.
+#pragma once
+
+#include "common/state.h"
+
+#include <QtGlobal>
+
+namespace ros {
+
+class JudgeScript;
+class VbRandom;
+
+struct RunContext : RunState {
+    // The stop request of the run (gFlags.StopFlag for the windows).
+    bool StopFlag = false;
+    // The user's judgement function; nullptr when none is installed.
+    JudgeScript* judge = nullptr;
+    // The random series; nullptr means the process's own series
+    // (seriesGenerator()).
+    VbRandom* random = nullptr;
+    // Counts of the run, for reports and benchmarks.
+    qint64 checks = 0;     // assignment checks made
+    qint64 exchanges = 0;  // exchanges of two cells made
+
+    // The next number of the series in [0, 1), as MyRnd draws it:
+    // 乱数系列 < 0 always takes the next number of the restarted series.
+    float rnd(qint32 arg);
+};
+
+// A context for a run from the process-wide state: gRun, gFlags.StopFlag,
+// the installed judge script and the process's random series.
+RunContext RunContextFromGlobals();
+// The counters and the stop flag back into gRun and gFlags.
+void StoreRunContext(const RunContext& ctx);
+
+// The adapters' context: kept in step with gRun, gFlags.StopFlag and the
+// installed judge script while one old-signature check runs (RunScope).
+RunContext& CurrentRunContext();
+
+// Brings CurrentRunContext() in from the globals for the life of the scope
+// and writes it back at its end (the outermost scope only). Used by the
+// old-signature adapters; allocates nothing.
+class RunScope {
+public:
+    RunScope();
+    ~RunScope();
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+    RunContext& ctx() { return CurrentRunContext(); }
+};
+
+}  // namespace ros
