@@ -196,6 +196,16 @@ TEST_F(CreationPiecesTest, BrokenEffortRuleOnTheLastTryLeavesLaterRulesInForce)
     EXPECT_TRUE(logText("log_warning.txt").contains(QStringLiteral("組合せ必須メンバー失敗！0/1(1人)")));
 }
 
+TEST_F(CreationPiecesTest, CombinationListEndsAtARemovedMember)
+{
+    // 999 names nobody: the list is 101 alone, one short of the two needed.
+    addMust(kind::日, 2, {101, 999, 102});
+    require(kind::日, 2, 2);
+    EXPECT_EQ(AllocateDay(2, 1), 0);
+    EXPECT_TRUE(logText("log_result.txt").contains(QStringLiteral("組合せ必須メンバー失敗！"))) << logText("log_result.txt").toStdString();
+    EXPECT_EQ(Pair_Check(1, kind::日), 0);
+}
+
 TEST_F(CreationPiecesTest, CombinationOfMoreThanFiftyOneMembers)
 {
     setRosterMembers(80);

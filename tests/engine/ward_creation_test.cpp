@@ -374,6 +374,37 @@ TEST_F(WardStopTest, AStepThatThrows)
     expectStoppedCleanly(before);
 }
 
+// Settings at their edges: the run ends idle, inside the arrays, with the
+// database as it was.
+TEST_F(WardStopTest, SettingsAtTheirEdges)
+{
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+    } cases[] = {
+        {"試行回数 0", [] { PutDt(QStringLiteral("T_設定値"), QStringLiteral("試行回数"), Value(0)); }},
+        {"試行回数 empty", [] { PutDt(QStringLiteral("T_設定値"), QStringLiteral("試行回数"), Value::null()); }},
+        {"均等化試行回数 -1", [] { PutDt(QStringLiteral("T_基本設定"), QStringLiteral("均等化試行回数"), Value(-1)); }},
+        {"no 確保成功 wait", [this] { sql(QStringLiteral("DELETE FROM \"T_動作_間\" WHERE \"間名\" = '確保成功'")); }},
+        {"28 days", [] {
+             PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), Value(2));
+             強制情報更新(false);
+         }},
+    };
+    // A day that no try fills makes the run retry until its limit.
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        const QString before = dumpDb();
+        ui2_.asked.clear();
+        cmd勤務表作成_Click();
+        expectIdle();
+        EXPECT_EQ(dumpDb(), before);
+    }
+    EXPECT_EQ(gModel.Day_Cnt, 28);
+}
+
 // A kind that everyone is barred from on one day.
 class WardImpossibleTest : public WardCreationTest {
 protected:
