@@ -463,6 +463,7 @@ bool CreateShiftOnce()
     bool C = true;
     ProcessingPanel& panel = processingPanel();
 
+    gCreation.ReadjustLoaded = false;
     while (C && !gFlags.StopFlag) {
         ++n;
         gRun.StaffSecured = false;

@@ -119,7 +119,10 @@ void cmd勤務表作成_Click()
         UnloadWorkForms();
         remembered = storedSeries();
         haveSeries = true;
-        XlApplication();
+        {
+            xl::Worksheet& sheet = RosterSheet();
+            sheet.workbook().activate(sheet);
+        }
         mainWindow().SetMenuEnabled(QStringLiteral("mnu設定条件値ログ表示"), false);
         cmd開始_Click();
         runHost().bringRosterToFront();
