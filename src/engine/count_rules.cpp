@@ -3,6 +3,8 @@
 #include "model/groups.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/rule_tables.h"
 #include "model/shift_kinds.h"
 #include "platform/os/error.h"
@@ -34,66 +36,54 @@ int wholeNumber(const QString& field)
     return vb::CInt(v);
 }
 
-struct FlexCache {
-    QString source;
-    FlexTable table;
-    bool built = false;
-};
-std::array<FlexCache, 3> gFlex;
-
-const FlexTable& flexTable(int k)
-{
-    FlexCache& c = gFlex[static_cast<size_t>(k)];
-    const QString& text = gSettings.個人条件_フレックス要員[static_cast<size_t>(k)];
-    if (!c.built || c.source != text) {
-        フレックス条件表作成(c.table, k);
-        c.source = text;
-        c.built = true;
-    }
-    return c.table;
-}
-
 inline qint32 groupOf(const QString& cellText) { return static_cast<qint32>(vb::Val(cellText)); }
+
+// The table position of a shift number in the problem (ShiftPosOf).
+inline int kindPos(const Problem& p, qint32 s) { return s == 0 ? 0 : kindOf(p.rules, s).pos; }
 
 }  // namespace
 
-bool 回数上限超過判定(int m, qint32 s, int x)
+bool 回数上限超過判定(const Problem& p, const Roster& r, int m, qint32 s, int x)
 {
-    const qint32 upper = kindOf(rules(), s).upper;
+    const qint32 upper = kindOf(p.rules, s).upper;
     if (upper <= 0) return false;
-    return メンバー勤務回数_除外日(m, s, x) >= upper;
+    return メンバー勤務回数_除外日(p, r, m, s, x) >= upper;
 }
+bool 回数上限超過判定(int m, qint32 s, int x) { return 回数上限超過判定(CurrentProblem(), CurrentRoster(), m, s, x); }
 
-int メンバー勤務回数_除外日(int m, qint32 s, int x)
+int メンバー勤務回数_除外日(const Problem& p, const Roster& r, int m, qint32 s, int x)
 {
-    const RosterModel& md = gModel;
-    if (m < 0 || m > md.Time_Table.rowUpper()) return 0;
-    const qint32* row = md.Time_Table.row(m);
-    const int last = md.Day_Cnt < md.Time_Table.colUpper() ? md.Day_Cnt : md.Time_Table.colUpper();
+    if (m < 0 || m > r.Time_Table.rowUpper()) return 0;
+    const qint32* row = r.Time_Table.row(m);
+    const int last = p.Day_Cnt < r.Time_Table.colUpper() ? p.Day_Cnt : r.Time_Table.colUpper();
     int n = 0;
     for (int i = 1; i <= last; ++i)
         if (i != x && row[i] == s) ++n;
     return n;
 }
+int メンバー勤務回数_除外日(int m, qint32 s, int x) { return メンバー勤務回数_除外日(gModel, gModel, m, s, x); }
 
+int メンバー勤務回数(const Problem& p, const Roster& r, int m, qint32 s) { return メンバー勤務回数_除外日(p, r, m, s, -1); }
 int メンバー勤務回数(int m, qint32 s) { return メンバー勤務回数_除外日(m, s, -1); }
 
-int 勤務回数下限取得(qint32 s, qint32 id)
+int 勤務回数下限取得(const Problem& p, qint32 s, qint32 id)
 {
-    int result = static_cast<int>(cellInt(gModel.Type_Table.get(ShiftPosOf(s), tcol::回数下限)));
-    for (const QString& line : splitLines(gSettings.個人条件_勤務回数下限)) {
+    const int pos = kindPos(p, s);
+    int result = static_cast<int>(cellInt(p.Type_Table.get(pos, tcol::回数下限)));
+    for (const QString& line : splitLines(p.settings.個人条件_勤務回数下限)) {
         if (line.isEmpty()) break;
         QStringList f = line.split(QLatin1Char('\t'));
         while (f.size() < 3) f << QString();
         if (f[0].isEmpty()) break;
         // Each line applies to its own group (and sub-groups) only.
         NumberCollection members;
-        GetGroupMembers(wholeNumber(f[1]), members);
+        GetGroupMembers(p, wholeNumber(f[1]), members);
         const int count = wholeNumber(f[2]);
         if (ShiftNoOfAbbr(f[0]) == s && members.hasKey(id)) result = count;
     }
     return result;
 }
+int 勤務回数下限取得(qint32 s, qint32 id) { return 勤務回数下限取得(LoadedProblem(), s, id); }
 
 int フレックス条件表作成(FlexTable& t, int k)
 {
@@ -123,34 +113,50 @@ bool フレックス勤務一致判定(int m, int d, const FlexTable& t)
     return false;
 }
 
-bool フレックス違反判定(int d, int a, int b)
+bool フレックス違反判定(const Problem& p, const Roster& r, int d, int a, int b)
 {
-    for (int k = 0; k <= 2; ++k) {
-        const FlexTable& t = flexTable(k);
-        const QString g = t.get(6, d - 1);
-        if (g.isEmpty()) continue;
-        const qint32 group = groupOf(g);
-        const bool inA = IsMemberInGroup(MemberIdOf(a), group);
-        const bool onA = フレックス勤務一致判定(a, d, t);
-        const bool inB = IsMemberInGroup(MemberIdOf(b), group);
-        const bool onB = フレックス勤務一致判定(b, d, t);
+    if (d < 1) return false;
+    const qint32 cellA = r.Time_Table.get(a, d, 0);
+    const qint32 cellB = r.Time_Table.get(b, d, 0);
+    for (const auto& days : p.rules.flex) {
+        if (static_cast<size_t>(d) >= days.size()) continue;
+        const RuleTables::FlexDay& f = days[static_cast<size_t>(d)];
+        if (!f.active) continue;
+        auto on = [&](qint32 cell) {
+            for (size_t i = 1; i <= 5; ++i)
+                if (f.set[i] && f.value[i] == static_cast<double>(cell)) return true;
+            return false;
+        };
+        auto in = [&](int m) { return m >= 0 && static_cast<size_t>(m) < f.in.size() && f.in[static_cast<size_t>(m)]; };
+        const bool inA = in(a), onA = on(cellA), inB = in(b), onB = on(cellB);
         if ((inA && !onA && !inB && onB) || (!inA && onA && inB && !onB)) return true;
     }
     return false;
 }
 
-bool 優先割当違反判定(int d, int a, int b)
+bool 優先割当違反判定(const Problem& p, const Roster& r, int d, int a, int b)
 {
-    const RosterModel& md = gModel;
-    const qint32 nA = md.Time_Table.get(a, d, 0);
-    const qint32 nB = md.Time_Table.get(b, d, 0);
-    const qint32 idA = MemberIdOf(a), idB = MemberIdOf(b);
-    auto priorityGroup = [&](qint32 shift) { return cellText(md.Type_Table.get(ShiftPosOf(shift), tcol::優先GRP)).trimmed(); };
-    const QString gB = priorityGroup(nB);
-    if (!gB.isEmpty() && IsMemberInGroup(idA, groupOf(gB)) && !IsMemberInGroup(idB, groupOf(gB))) return true;
-    const QString gA = priorityGroup(nA);
-    if (!gA.isEmpty() && IsMemberInGroup(idB, groupOf(gA)) && !IsMemberInGroup(idA, groupOf(gA))) return true;
+    const RuleTables& k = p.rules;
+    auto inGroupOf = [&](qint32 shift, int m) {
+        const size_t pos = static_cast<size_t>(kindPos(p, shift));
+        const auto& in = k.priorityIn[pos];
+        return m >= 0 && static_cast<size_t>(m) < in.size() && in[static_cast<size_t>(m)];
+    };
+    auto hasGroup = [&](qint32 shift) {
+        const size_t pos = static_cast<size_t>(kindPos(p, shift));
+        return pos < k.hasPriority.size() && k.hasPriority[pos];
+    };
+    const qint32 nA = r.Time_Table.get(a, d, 0);
+    const qint32 nB = r.Time_Table.get(b, d, 0);
+    if (hasGroup(nB) && inGroupOf(nB, a) && !inGroupOf(nB, b)) return true;
+    if (hasGroup(nA) && inGroupOf(nA, b) && !inGroupOf(nA, a)) return true;
     return false;
 }
+
+// --- on the loaded model
+
+bool フレックス違反判定(int d, int a, int b) { return フレックス違反判定(CurrentProblem(), CurrentRoster(), d, a, b); }
+
+bool 優先割当違反判定(int d, int a, int b) { return 優先割当違反判定(CurrentProblem(), CurrentRoster(), d, a, b); }
 
 }  // namespace ros

@@ -4,6 +4,8 @@
 #include "model/groups.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/rule_tables.h"
 #include "model/value_utils.h"
 #include "platform/os/vb.h"
@@ -12,27 +14,26 @@ namespace ros {
 
 namespace {
 
-inline qint32 cell(int m, int d) { return gModel.Time_Table.get(m, d, 0); }
-inline qint32 prev(int m, int j) { return gModel.Time_Table_Prev.get(m, j, 0); }
-inline int prevLast() { return gModel.Time_Table_Prev.colUpper(); }
-inline bool usePrev() { return gFlags.Sw_初期値使用; }
-inline bool rowOk(int m) { return m >= 0 && m <= gModel.Time_Table.rowUpper(); }
+inline qint32 cell(const Roster& r, int m, int d) { return r.Time_Table.get(m, d, 0); }
+inline qint32 prev(const Problem& p, int m, int j) { return p.Time_Table_Prev.get(m, j, 0); }
+inline bool rowOk(const Roster& r, int m) { return m >= 0 && m <= r.Time_Table.rowUpper(); }
 
 // Consecutive days before d (down to day 1) for which test holds, then the
 // previous period from index 1 when every day 1..d-1 held and the switch
 // is on.
 template <class Test>
-int runBefore(int m, int d, Test test)
+int runBefore(const Problem& p, const Roster& r, int m, int d, Test test)
 {
     int count = 0;
     int e = d - 1;
     for (; e >= 1; --e) {
-        if (!test(cell(m, e))) break;
+        if (!test(cell(r, m, e))) break;
         ++count;
     }
-    if (e < 1 && usePrev()) {
-        for (int j = 1; j <= prevLast(); ++j) {
-            if (!test(prev(m, j))) break;
+    if (e < 1 && p.Sw_初期値使用) {
+        const int last = p.Time_Table_Prev.colUpper();
+        for (int j = 1; j <= last; ++j) {
+            if (!test(prev(p, m, j))) break;
             ++count;
         }
     }
@@ -43,171 +44,171 @@ const QString kRestKind = QStringLiteral("休み");
 
 }  // namespace
 
-int RestRunLength(int m, int d)
+int RestRunLength(const Problem& p, const Roster& r, int m, int d)
 {
-    if (!rowOk(m)) return 0;
-    const RuleTables& r = rules();
-    const int last = gModel.Day_Cnt;
+    if (!rowOk(r, m)) return 0;
+    const RuleTables& k = p.rules;
+    const int last = p.Day_Cnt;
     int count = 0;
     for (int e = d + 1; e <= last; ++e) {
-        if (!isRest(r, cell(m, e))) break;
+        if (!isRest(k, cell(r, m, e))) break;
         ++count;
     }
-    return count + 1 + runBefore(m, d, [&](qint32 x) { return isRest(r, x); });
+    return count + 1 + runBefore(p, r, m, d, [&](qint32 x) { return isRest(k, x); });
 }
 
-int RestRunBefore(int m, int d)
+int RestRunBefore(const Problem& p, const Roster& r, int m, int d)
 {
-    if (!rowOk(m)) return 1;
-    const RuleTables& r = rules();
-    return 1 + runBefore(m, d, [&](qint32 x) { return isRest(r, x); });
+    if (!rowOk(r, m)) return 1;
+    const RuleTables& k = p.rules;
+    return 1 + runBefore(p, r, m, d, [&](qint32 x) { return isRest(k, x); });
 }
 
-int WorkRunBefore(int m, int d)
+int WorkRunBefore(const Problem& p, const Roster& r, int m, int d)
 {
-    if (!rowOk(m)) return 1;
-    const RuleTables& r = rules();
-    return 1 + runBefore(m, d, [&](qint32 x) { return isWork(r, x); });
+    if (!rowOk(r, m)) return 1;
+    const RuleTables& k = p.rules;
+    return 1 + runBefore(p, r, m, d, [&](qint32 x) { return isWork(k, x); });
 }
 
-int WorkRunAfter(int m, int d)
+int WorkRunAfter(const Problem& p, const Roster& r, int m, int d)
 {
-    if (!rowOk(m)) return 1;
-    const RuleTables& r = rules();
+    if (!rowOk(r, m)) return 1;
+    const RuleTables& k = p.rules;
     int count = 0;
-    for (int e = d + 1; e <= gModel.Day_Cnt; ++e) {
-        if (!isWork(r, cell(m, e))) break;
+    for (int e = d + 1; e <= p.Day_Cnt; ++e) {
+        if (!isWork(k, cell(r, m, e))) break;
         ++count;
     }
     return 1 + count;
 }
 
-int PastShiftRun(int m, int d, qint32 s)
+int PastShiftRun(const Problem& p, const Roster& r, int m, int d, qint32 s)
 {
-    if (s == 0 || !rowOk(m)) return 0;
-    return runBefore(m, d, [s](qint32 x) { return x == s; });
+    if (s == 0 || !rowOk(r, m)) return 0;
+    return runBefore(p, r, m, d, [s](qint32 x) { return x == s; });
 }
 
-int ReservedRestRunAfter(int m, int d)
+int ReservedRestRunAfter(const Problem& p, const Roster& r, int m, int d)
 {
-    const RuleTables& r = rules();
+    const RuleTables& k = p.rules;
     int count = 0;
-    for (int e = d + 1; e <= gModel.Day_Cnt; ++e) {
-        const qint32 v = gModel.Reserve_Table.get(m, e, 0);
-        if (v == 0 || !isRest(r, v)) break;
+    for (int e = d + 1; e <= p.Day_Cnt; ++e) {
+        const qint32 v = r.Reserve_Table.get(m, e, 0);
+        if (v == 0 || !isRest(k, v)) break;
         ++count;
     }
     return count;
 }
 
-int WorkRunLength(int m, int d, qint32 s, qint32 kind)
+int WorkRunLength(const Problem& p, const Roster& r, int m, int d, qint32 s, qint32 kind)
 {
-    if (!rowOk(m)) return 0;
-    const RuleTables& r = rules();
-    auto match = [&](qint32 x) { return kind > 0 ? x == kind : isWork(r, x); };
+    if (!rowOk(r, m)) return 0;
+    const RuleTables& k = p.rules;
+    auto match = [&](qint32 x) { return kind > 0 ? x == kind : isWork(k, x); };
     int count = 0;
-    for (int e = d + 1; e <= gModel.Day_Cnt; ++e) {
-        if (!match(cell(m, e))) break;
+    for (int e = d + 1; e <= p.Day_Cnt; ++e) {
+        if (!match(cell(r, m, e))) break;
         ++count;
     }
-    count += runBefore(m, d, match);
+    count += runBefore(p, r, m, d, match);
     if (kind > 0) return s == kind ? count + 1 : count;
     if (s == -1) return count + 1;
-    if (isRest(r, s)) return 0;
+    if (isRest(k, s)) return 0;
     return count + 1;
 }
 
-int WeekStartDay(int d, int& b)
+int WeekStartDay(const Problem& p, int d, int& b)
 {
     if (b == 0) b = 1;
-    const RuleTables& r = rules();
-    const int w = (d >= 0 && d < 34) ? r.weekday[static_cast<size_t>(d)] : WeekdayOf(DateOfDay(d));
+    const RuleTables& k = p.rules;
+    const int w = (d >= 0 && d < 34) ? k.weekday[static_cast<size_t>(d)] : WeekdayOf(DateOfDay(p, d));
     return w >= b ? d - (w - b) : d - 7 + (b - w);
 }
 
-int WeeklyCount(int m, int d, int b, qint32 kind, qint32 flag)
+int WeeklyCount(const Problem& p, const Roster& r, int m, int d, int b, qint32 kind, qint32 flag)
 {
-    if (!rowOk(m)) return 0;
-    const RuleTables& r = rules();
-    auto counts = [&](qint32 x) { return isWork(r, x) && (kind == 0 || x == kind); };
-    const int s = WeekStartDay(d, b);
-    const int last = gModel.Day_Cnt;
+    if (!rowOk(r, m)) return 0;
+    const RuleTables& k = p.rules;
+    auto counts = [&](qint32 x) { return isWork(k, x) && (kind == 0 || x == kind); };
+    const int s = WeekStartDay(p, d, b);
+    const int last = p.Day_Cnt;
     int n = 0;
     for (int day = s; day <= s + 6; ++day) {
         if (day > last || day == d) continue;
-        const qint32 x = (s < 0 && day <= 0) ? prev(m, 1 - day) : cell(m, day);
+        const qint32 x = (s < 0 && day <= 0) ? prev(p, m, 1 - day) : cell(r, m, day);
         if (counts(x)) ++n;
     }
     if (flag == -1) {
-        const qint32 x = cell(m, d);
-        if (kind == 0 ? isWork(r, x) : x == kind) ++n;
+        const qint32 x = cell(r, m, d);
+        if (kind == 0 ? isWork(k, x) : x == kind) ++n;
     } else if (kind == 0) {
         ++n;
     }
     return n;
 }
 
-int CountPattern(qint32 id, int d, qint32 s, const qint32* pattern, int n)
+int CountPattern(const Problem& p, const Roster& r, qint32 id, int d, qint32 s, const qint32* pattern, int n)
 {
-    const int m = MemberIndexOfId(id);
+    const int m = MemberIndexOfId(p, id);
     if (m < 0 || n <= 0 || pattern == nullptr) return -1;
     constexpr int kLen = 50;
     qint32 seq[kLen + 1] = {};
-    for (int p = 1; p <= 10; ++p) seq[p] = prev(m, 11 - p);
-    const int last = gModel.Day_Cnt;
-    for (int day = 1; day <= last && day + 10 <= kLen; ++day) seq[day + 10] = cell(m, day);
+    for (int q = 1; q <= 10; ++q) seq[q] = prev(p, m, 11 - q);
+    const int last = p.Day_Cnt;
+    for (int day = 1; day <= last && day + 10 <= kLen; ++day) seq[day + 10] = cell(r, m, day);
     if (d + 10 >= 1 && d + 10 <= kLen) seq[d + 10] = s;
-    auto at = [&](int p) -> qint32 { return (p >= 1 && p <= kLen) ? seq[p] : 0; };
+    auto at = [&](int q) -> qint32 { return (q >= 1 && q <= kLen) ? seq[q] : 0; };
     const int tail = n - 1;
     // With the previous period in use a match may start up to tail days
     // before day 1 as long as it reaches day 1; without it, on day 1.
-    int p = usePrev() ? 11 - tail : 11;
+    int q = p.Sw_初期値使用 ? 11 - tail : 11;
     int count = 0;
-    while (p <= last + 10) {
+    while (q <= last + 10) {
         bool hit = true;
-        for (int i = 0; i <= tail && hit; ++i) hit = pattern[i] == at(p + i);
+        for (int i = 0; i <= tail && hit; ++i) hit = pattern[i] == at(q + i);
         if (hit) {
             ++count;
-            p += tail + 1;
+            q += tail + 1;
         } else {
-            ++p;
+            ++q;
         }
     }
     return count;
 }
 
-int CountRestRuns(int L, int m)
+int CountRestRuns(const Problem& p, const Roster& r, int L, int m)
 {
-    if (!rowOk(m)) return 0;
-    const RuleTables& r = rules();
+    if (!rowOk(r, m)) return 0;
+    const RuleTables& k = p.rules;
     bool open = false;
     int count = 0;
-    for (int day = 1; day <= gModel.Day_Cnt; ++day) {
-        if (isWork(r, cell(m, day))) {
+    for (int day = 1; day <= p.Day_Cnt; ++day) {
+        if (isWork(k, cell(r, m, day))) {
             open = false;
             continue;
         }
         if (open) continue;
-        const int len = RestRunLength(m, day);
+        const int len = RestRunLength(p, r, m, day);
         if (L == 0 || len == L) ++count;
         open = true;
     }
     return count;
 }
 
-int RunCountOfMember(int m, bool restRuns, int L, int start, int end, qint32 min)
+int RunCountOfMember(const Problem& p, const Roster& r, int m, bool restRuns, int L, int start, int end, qint32 min)
 {
-    if (!rowOk(m)) return 0;
-    const RuleTables& r = rules();
-    const int ref = usePrev() ? (start > 0 ? start : 0) : 1;
-    if (end > gModel.Time_Table.colUpper()) end = gModel.Time_Table.colUpper();
-    bool resting = isRest(r, cell(m, ref));
+    if (!rowOk(r, m)) return 0;
+    const RuleTables& k = p.rules;
+    const int ref = p.Sw_初期値使用 ? (start > 0 ? start : 0) : 1;
+    if (end > r.Time_Table.colUpper()) end = r.Time_Table.colUpper();
+    bool resting = isRest(k, cell(r, m, ref));
     // A reference day inside the period belongs to the first run; day 0
     // (the previous period) does not.
     int j = ref >= 1 ? 1 : 0;
     int work = 0, rest = 0;
     for (int e = ref + 1; e <= end; ++e) {
-        const bool dayRest = isRest(r, cell(m, e));
+        const bool dayRest = isRest(k, cell(r, m, e));
         if (dayRest == resting) {
             ++j;
             continue;
@@ -223,53 +224,47 @@ int RunCountOfMember(int m, bool restRuns, int L, int start, int end, qint32 min
     return restRuns ? rest : work;
 }
 
-int RunCountOfMember(int m, const QString& kind, int L, int start, int end, qint32 min)
+qint32 RunCountAll(const Problem& p, const Roster& r, const QString& kind, int L, int start, int& end)
 {
-    return RunCountOfMember(m, kind == kRestKind, L, start, end, min);
-}
-
-qint32 RunCountAll(const QString& kind, int L, int start, int& end)
-{
-    if (end == 0) end = gModel.Day_Cnt;
+    if (end == 0) end = p.Day_Cnt;
     const bool restRuns = kind == kRestKind;
     qint32 sum = 0;
-    for (int m = 1; m <= gModel.Mem_Rows; ++m) sum += RunCountOfMember(m, restRuns, L, start, end, 31);
+    for (int m = 1; m <= p.Mem_Rows; ++m) sum += RunCountOfMember(p, r, m, restRuns, L, start, end, 31);
     return sum;
 }
 
-int CountWorkDays(int m)
+int CountWorkDays(const Problem& p, const Roster& r, int m)
 {
-    if (!rowOk(m)) return 0;
-    const RuleTables& r = rules();
+    if (!rowOk(r, m)) return 0;
+    const RuleTables& k = p.rules;
     int n = 0;
-    for (int day = 1; day <= gModel.Day_Cnt; ++day)
-        if (isWork(r, cell(m, day))) ++n;
+    for (int day = 1; day <= p.Day_Cnt; ++day)
+        if (isWork(k, cell(r, m, day))) ++n;
     return n;
 }
 
-int CountOnShift(int d, const QString& g, qint32 s)
+int CountOnShift(const Problem& p, const Roster& r, int d, const QString& g, qint32 s)
 {
     const qint32 group = g.isEmpty() ? 0 : static_cast<qint32>(vb::Val(g));
     int n = 0;
-    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-        if (cell(m, d) != s) continue;
-        if (!g.isEmpty() && !IsMemberInGroup(MemberIdOf(m), group)) continue;
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
+        if (cell(r, m, d) != s) continue;
+        if (!g.isEmpty() && !IsMemberInGroup(p, MemberIdOf(p, m), group)) continue;
         ++n;
     }
     return n;
 }
 
-float WorkDayDeviation(int m)
+float WorkDayDeviation(const Problem& p, const Roster& r, int m)
 {
-    const RosterModel& md = gModel;
     const size_t i = static_cast<size_t>(m);
-    if (m < 0 || i >= md.Member_PlanDays.size()) return 0;
-    const float planned = md.Member_PlanDays[i];
-    if (planned == static_cast<float>(md.Day_Cnt)) return 0;
-    const float done = i < md.Member_DaySum.size() ? md.Member_DaySum[i] : 0.0f;
+    if (m < 0 || i >= p.Member_PlanDays.size()) return 0;
+    const float planned = p.Member_PlanDays[i];
+    if (planned == static_cast<float>(p.Day_Cnt)) return 0;
+    const float done = i < r.Member_DaySum.size() ? r.Member_DaySum[i] : 0.0f;
     const float dev = planned - done;
     if (dev >= 0) return dev;
-    const float allow = i < md.Member_Allow.size() ? md.Member_Allow[i] : 0.0f;
+    const float allow = i < p.Member_Allow.size() ? p.Member_Allow[i] : 0.0f;
     return dev + allow >= 0 ? 0.0f : -1.0f;
 }
 
@@ -277,23 +272,22 @@ namespace {
 QString single(float v) { return QString::number(static_cast<double>(v), 'g', 7); }
 }  // namespace
 
-float WorkDayDeviationReport(QString& text)
+float WorkDayDeviationReport(const Problem& p, const Roster& r, QString& text)
 {
-    const RosterModel& md = gModel;
     int below = 0, above = 0;
     const QString crlf = QStringLiteral("\r\n");
-    for (int m = 1; m <= md.Mem_Rows; ++m) {
-        const float v = WorkDayDeviation(m);
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
+        const float v = WorkDayDeviation(p, r, m);
         if (v < 0) --below;
         if (v > 0) ++above;
         if (v == 0) continue;
         const size_t i = static_cast<size_t>(m);
-        const float daySum = i < md.Member_DaySum.size() ? md.Member_DaySum[i] : 0.0f;
-        const float plan = i < md.Member_PlanDays.size() ? md.Member_PlanDays[i] : 0.0f;
-        const qint32 actualRest = vb::CInt(static_cast<double>(md.Day_Cnt) - static_cast<double>(daySum));
-        const float plannedRest = static_cast<float>(md.Day_Cnt) - plan;
+        const float daySum = i < r.Member_DaySum.size() ? r.Member_DaySum[i] : 0.0f;
+        const float plan = i < p.Member_PlanDays.size() ? p.Member_PlanDays[i] : 0.0f;
+        const qint32 actualRest = vb::CInt(static_cast<double>(p.Day_Cnt) - static_cast<double>(daySum));
+        const float plannedRest = static_cast<float>(p.Day_Cnt) - plan;
         text += crlf + PadLeftB(QString::number(m), 3) + QLatin1Char(' ') +
-                PadLeftB(QString::number(MemberIdOf(m)), 8) + QStringLiteral(" : ") +
+                PadLeftB(QString::number(MemberIdOf(p, m)), 8) + QStringLiteral(" : ") +
                 PadLeftB(single(static_cast<float>(actualRest) - plannedRest), 3) + QStringLiteral("   (") +
                 PadLeftB(QString::number(actualRest), 2) + QLatin1Char('/') + PadRightB(single(plannedRest), 2) +
                 QLatin1Char(')');
@@ -302,6 +296,57 @@ float WorkDayDeviationReport(QString& text)
         text = QStringLiteral(" No       Id :  ± (実績/予定)") + crlf + QStringLiteral("------------------------------") + text;
     return below < 0 ? static_cast<float>(below) : static_cast<float>(above);
 }
+
+void RecountStatistics(const Problem& p, Roster& r)
+{
+    // The tallies re-created at zero (集計配列再定義 on this roster).
+    const int rows = p.Mem_Rows + 1;
+    r.Member_Sum.redim(rows, lim::SumColsRedefined, 0.0f);
+    r.Member_DaySum.assign(static_cast<size_t>(rows) + 1, 0.0f);
+    r.Member_Sum_K.assign(static_cast<size_t>(rows) + 1, 0.0f);
+    r.Member_Hours.assign(static_cast<size_t>(rows) + 1, 0.0f);
+    for (int m = 1; m <= p.Mem_Rows && m <= r.Time_Table.rowUpper(); ++m)
+        for (int d = 1; d <= p.Day_Cnt; ++d) {
+            const qint32 s = r.Time_Table(m, d);
+            if (s > 0) TallyCell(p, r, m, s, d, 1);
+        }
+}
+
+// --- on the loaded model
+
+int RestRunLength(int m, int d) { return RestRunLength(CurrentProblem(), gModel, m, d); }
+int RestRunBefore(int m, int d) { return RestRunBefore(CurrentProblem(), gModel, m, d); }
+int WorkRunBefore(int m, int d) { return WorkRunBefore(CurrentProblem(), gModel, m, d); }
+int WorkRunAfter(int m, int d) { return WorkRunAfter(CurrentProblem(), gModel, m, d); }
+int PastShiftRun(int m, int d, qint32 s) { return PastShiftRun(LoadedProblem(), gModel, m, d, s); }
+int ReservedRestRunAfter(int m, int d) { return ReservedRestRunAfter(CurrentProblem(), gModel, m, d); }
+int WorkRunLength(int m, int d, qint32 s, qint32 kind) { return WorkRunLength(CurrentProblem(), gModel, m, d, s, kind); }
+int WeekStartDay(int d, int& b) { return WeekStartDay(CurrentProblem(), d, b); }
+int WeeklyCount(int m, int d, int b, qint32 kind, qint32 flag)
+{
+    return WeeklyCount(CurrentProblem(), gModel, m, d, b, kind, flag);
+}
+int CountPattern(qint32 id, int d, qint32 s, const qint32* pattern, int n)
+{
+    return CountPattern(LoadedProblem(), gModel, id, d, s, pattern, n);
+}
+int CountRestRuns(int L, int m) { return CountRestRuns(CurrentProblem(), gModel, L, m); }
+int RunCountOfMember(int m, bool restRuns, int L, int start, int end, qint32 min)
+{
+    return RunCountOfMember(CurrentProblem(), gModel, m, restRuns, L, start, end, min);
+}
+int RunCountOfMember(int m, const QString& kind, int L, int start, int end, qint32 min)
+{
+    return RunCountOfMember(CurrentProblem(), gModel, m, kind == kRestKind, L, start, end, min);
+}
+qint32 RunCountAll(const QString& kind, int L, int start, int& end)
+{
+    return RunCountAll(CurrentProblem(), gModel, kind, L, start, end);
+}
+int CountWorkDays(int m) { return CountWorkDays(CurrentProblem(), gModel, m); }
+int CountOnShift(int d, const QString& g, qint32 s) { return CountOnShift(LoadedProblem(), gModel, d, g, s); }
+float WorkDayDeviation(int m) { return WorkDayDeviation(LoadedProblem(), gModel, m); }
+float WorkDayDeviationReport(QString& text) { return WorkDayDeviationReport(LoadedProblem(), gModel, text); }
 
 void RecountStatistics(int)
 {

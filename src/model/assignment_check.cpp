@@ -9,6 +9,7 @@
 #include "model/model_state.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
+#include "model/run_context.h"
 #include "model/sequence_rules.h"
 #include "model/shift_kinds.h"
 #include "model/value_utils.h"
@@ -65,132 +66,160 @@ QString refused(const QString& reason)
     return kNotePrefix + reason;
 }
 
-QString filledText(const RuleTables& r, qint32 cell, int note)
+// ShiftAbbr on the problem's table (the display codes as ShiftAbbr
+// names them).
+QString kindAbbr(const Problem& p, qint32 n)
 {
-    if (cell >= 0 && cell <= 31) return r.filled[static_cast<size_t>(cell)][static_cast<size_t>(note)];
+    const int pos = kindOf(p.rules, n).pos;
+    return pos > 0 ? cellText(p.Type_Table.get(pos, tcol::略称)) : ShiftAbbr(n);
+}
+
+QString filledText(const Problem& p, qint32 cell, int note)
+{
+    if (cell >= 0 && cell <= 31) return p.rules.filled[static_cast<size_t>(cell)][static_cast<size_t>(note)];
     static const QString notes[3] = {QString(), QStringLiteral("：予約済"), QStringLiteral("：連続必須")};
-    return QLatin1Char('(') + QString::number(cell) + QLatin1Char(':') + ShiftAbbr(cell) + QLatin1Char(')') +
+    return QLatin1Char('(') + QString::number(cell) + QLatin1Char(':') + kindAbbr(p, cell) + QLatin1Char(')') +
            notes[note];
 }
 
 }  // namespace
 
-QString 勤務可能判定(int m, qint32 s, int d, int patternFlag, int skipLimits)
+QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m, qint32 s, int d, int patternFlag,
+                    int skipLimits)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
+    const RuleTables& r = p.rules;
+    ++ctx.checks;
     // 1-3. A filled cell is described, with where it came from.
-    const qint32 cell = md.Time_Table.get(m, d, 0);
+    const qint32 cell = ro.Time_Table.get(m, d, 0);
     int note = 0;
-    if (md.Reserve_Flag.get(m, d, 0) != 0)
+    if (p.Reserve_Flag.get(m, d, 0) != 0)
         note = 1;
-    else if (md.Reserve_Table.get(m, d, 0) != 0)
+    else if (ro.Reserve_Table.get(m, d, 0) != 0)
         note = 2;
-    if (cell != 0) return filledText(r, cell, note);
+    if (cell != 0) return filledText(p, cell, note);
 
     // 4. Planned hours and days (the note of an empty reserved cell only
     // survives when the limits are skipped).
     if (skipLimits == 0) {
-        const QString over = 出勤時間日数超過(s, m, d, 1);
+        const QString over = 出勤時間日数超過(p, ro, ctx, s, m, d, 1);
         if (!over.isEmpty()) return over == kHoursOver ? kHoursOverR : kDaysOverR;
     } else if (note != 0) {
         return note == 1 ? kReservedR : kChainedR;
     }
     // 5. Weekly work-day limit.
-    if (週間勤務日数判定(m, d) == -1) return kWeekly;
+    if (週間勤務日数判定(p, ro, ctx, m, d) == -1) return kWeekly;
     // 6. Impossible shifts (mask by table position).
     const KindFacts& k = kindOf(r, s);
-    if ((md.Fuka_Table.get(m, d, 0) & bitOf(k.pos)) != 0) return kFuka;
+    if ((p.Fuka_Table.get(m, d, 0) & bitOf(k.pos)) != 0) return kFuka;
     // 7. The previous day's next-day mask (day 0: the previous period).
-    if ((dayBeforeMask(r, md.Time_Table.get(m, d - 1, 0)) & bitOf(s)) != 0) return kPrevDay;
+    if ((dayBeforeMask(r, ro.Time_Table.get(m, d - 1, 0)) & bitOf(s)) != 0) return kPrevDay;
     // 8. Minimum interval.
-    if (勤務最少間隔判定(s, m, d) == -1) {
+    if (勤務最少間隔判定(p, ro, s, m, d) == -1) {
         if (s >= 0 && s <= 31) return r.minInterval[static_cast<size_t>(s)];
-        return QStringLiteral("不可:最少勤務間隔 ") + ShiftAbbr(s);
+        return QStringLiteral("不可:最少勤務間隔 ") + kindAbbr(p, s);
     }
     // 9. Forbidden sequences.
-    const qint32 pattern = 禁止パターン判定(s, m, d, md.Day_Cnt);
+    const qint32 pattern = 禁止パターン判定(p, ro, s, m, d, p.Day_Cnt);
     if (pattern > 0) {
         for (size_t e = 1; e < r.kinsi.size(); ++e)
             if (r.kinsi[e].no == pattern) return r.kinsi[e].reasonCheck;
         return QStringLiteral("不可:禁止パターン No=") + QString::number(pattern);
     }
     // 10. The next day's reservation.
-    const qint32 next = ReservedShift(m, d + 1);
-    if (d < md.Day_Cnt && next > 0 && (dayBeforeMask(r, s) & bitOf(next)) != 0) return kNextReserved;
+    const qint32 next = ReservedShift(ro, m, d + 1);
+    if (d < p.Day_Cnt && next > 0 && (dayBeforeMask(r, s) & bitOf(next)) != 0) return kNextReserved;
     // 11. Forbidden member combinations.
-    if (組合せ禁止判定(m, s, d) == -1) return kComb;
+    if (組合せ禁止判定(p, ro, ctx, m, s, d) == -1) return kComb;
     // 12. A rest kind may be taken from here on.
     if (k.rest) return QString();
     // 13. Consecutive work days through d.
-    if (連続勤務日数超過判定(WorkRunLength(m, d, -1, -1), m) == -1) return kRunOver;
+    if (連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, d, -1, -1), m) == -1) return kRunOver;
     // 14. Required sequences.
-    const QString chain = 連続必須パターン可否(s, m, d, md.Day_Cnt, patternFlag);
+    const QString chain = 連続必須パターン可否(p, ro, ctx, s, m, d, p.Day_Cnt, patternFlag);
     if (!chain.isEmpty()) return refused(chain);
     // 15. Upper count of the kind.
-    if (回数上限超過判定(m, s, -1)) return kCountOver;
+    if (回数上限超過判定(p, ro, m, s, -1)) return kCountOver;
     // 16. The user's judgement function.
-    if (gSettings.UserScriptUse != 0) {
-        const QString verdict = RunJudgeKinmu(gSettings.UserScriptUse, m, d, s);
+    if (p.settings.UserScriptUse != 0) {
+        const QString verdict = RunJudgeKinmu(p, ro, ctx, p.settings.UserScriptUse, m, d, s);
         if (!verdict.isEmpty()) return refused(verdict);
     }
     return QString();
 }
 
-int 不可理由(qint32 s, int d, int m, int last, QString& reason)
+int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d, int m, int last, QString& reason)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
+    const RuleTables& r = p.rules;
     reason.clear();
     auto refuse = [&](const QString& why) {
         reason = why;
         return -1;
     };
-    if (isWork(r, md.Time_Table.get(m, d, 0))) return refuse(kShortRest);
-    if ((md.Fuka_Table.get(m, d, 0) & bitOf(kindOf(r, s).pos)) != 0) return refuse(kShortFuka);
-    if (!出勤時間日数超過(s, m, d, 0).isEmpty()) return refuse(kShortLimits);
-    if ((dayBeforeMask(r, md.Time_Table.get(m, d - 1, 0)) & bitOf(s)) != 0) return refuse(kShortPrev);
-    if (d < last && 翌日不可判定(s, md.Time_Table.get(m, d + 1, 0))) return refuse(kShortNext);
-    const qint32 pattern = 禁止パターン判定(s, m, d, last);
+    if (isWork(r, ro.Time_Table.get(m, d, 0))) return refuse(kShortRest);
+    if ((p.Fuka_Table.get(m, d, 0) & bitOf(kindOf(r, s).pos)) != 0) return refuse(kShortFuka);
+    if (!出勤時間日数超過(p, ro, ctx, s, m, d, 0).isEmpty()) return refuse(kShortLimits);
+    if ((dayBeforeMask(r, ro.Time_Table.get(m, d - 1, 0)) & bitOf(s)) != 0) return refuse(kShortPrev);
+    if (d < last && 翌日不可判定(p, s, ro.Time_Table.get(m, d + 1, 0))) return refuse(kShortNext);
+    const qint32 pattern = 禁止パターン判定(p, ro, s, m, d, last);
     if (pattern >= 1) {
         for (size_t e = 1; e < r.kinsi.size(); ++e)
             if (r.kinsi[e].no == pattern) return refuse(r.kinsi[e].reasonShort);
         return refuse(QStringLiteral("禁止パターン：") + QString::number(pattern));
     }
-    if (週間勤務日数判定(m, d) == -1) return refuse(kShortWeekly);
-    if (連続勤務日数超過判定(WorkRunLength(m, d, -1, -1), m) == -1) return refuse(kShortRun);
-    if (組合せ禁止判定(m, s, d) == -1) return refuse(kShortComb);
-    if (回数上限超過判定(m, s, -1)) return refuse(kShortCount);
-    if (gSettings.UserScriptUse != 0 && !RunJudgeKinmu(gSettings.UserScriptUse, m, d, s).isEmpty())
+    if (週間勤務日数判定(p, ro, ctx, m, d) == -1) return refuse(kShortWeekly);
+    if (連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, d, -1, -1), m) == -1) return refuse(kShortRun);
+    if (組合せ禁止判定(p, ro, ctx, m, s, d) == -1) return refuse(kShortComb);
+    if (回数上限超過判定(p, ro, m, s, -1)) return refuse(kShortCount);
+    if (p.settings.UserScriptUse != 0 && !RunJudgeKinmu(p, ro, ctx, p.settings.UserScriptUse, m, d, s).isEmpty())
         return refuse(kShortScript);
     return 0;
 }
 
-int 必須メンバー選出(int d, qint32 s, const int* list, int n, QString& note)
+int 必須メンバー選出(const Problem& pr, Roster& ro, RunContext& ctx, int d, qint32 s, const int* list, int n,
+                    QString& note)
 {
-    const RosterModel& md = gModel;
     int chosen = -1;
     long best = 0;
     for (int i = 1; i <= n; ++i) {
         const int p = list[i];
-        const QString why = 勤務可能判定(p, s, d, 0, 0);
+        const QString why = 勤務可能判定(pr, ro, ctx, p, s, d, 0, 0);
         if (!why.isEmpty()) {
             note += FormatPadded(Value(p), 3, QStringLiteral("右詰")) + QLatin1Char(':') +
-                    FormatPadded(Value(MemberIdOf(p)), 3, QStringLiteral("右詰")) + QStringLiteral("→") + why +
+                    FormatPadded(Value(MemberIdOf(pr, p)), 3, QStringLiteral("右詰")) + QStringLiteral("→") + why +
                     QStringLiteral("\r\n");
             continue;
         }
-        const qint32 fuka = md.Fuka_Table.get(p, d, 0);
-        long score = 100L * MaskBitCount(fuka, md.Type_Cnt);
-        score += 10L * (md.Mem_Rows - RequiredOutsideMask(fuka, md.Type_Cnt, d, md.Require_Table));
-        score += NearestSameShiftDistance(p, s, d);
-        score += 100L * MaskBitCount(dayBeforeMask(rules(), md.Time_Table.get(p, d - 1, 0)), lim::ShiftKinds);
+        const qint32 fuka = pr.Fuka_Table.get(p, d, 0);
+        long score = 100L * MaskBitCount(fuka, pr.Type_Cnt);
+        score += 10L * (pr.Mem_Rows - RequiredOutsideMask(fuka, pr.Type_Cnt, d, pr.Require_Table));
+        score += NearestSameShiftDistance(pr, ro, p, s, d);
+        score += 100L * MaskBitCount(dayBeforeMask(pr.rules, ro.Time_Table.get(p, d - 1, 0)), lim::ShiftKinds);
         if (score >= best) {
             best = score;
             chosen = p;
         }
     }
     return chosen;
+}
+
+// --- on the loaded model and gRun
+
+QString 勤務可能判定(int m, qint32 s, int d, int patternFlag, int skipLimits)
+{
+    RunScope run;
+    return 勤務可能判定(CurrentProblem(), CurrentRoster(), run.ctx(), m, s, d, patternFlag, skipLimits);
+}
+
+int 不可理由(qint32 s, int d, int m, int last, QString& reason)
+{
+    RunScope run;
+    return 不可理由(CurrentProblem(), CurrentRoster(), run.ctx(), s, d, m, last, reason);
+}
+
+int 必須メンバー選出(int d, qint32 s, const int* list, int n, QString& note)
+{
+    RunScope run;
+    return 必須メンバー選出(CurrentProblem(), CurrentRoster(), run.ctx(), d, s, list, n, note);
 }
 
 }  // namespace ros

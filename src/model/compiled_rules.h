@@ -60,6 +60,7 @@ struct RuleTables {
     int typeCnt = -1, memRows = -1, dayCnt = -1, kinsiCnt = -1, hissuCnt = -1;
     size_t ngSize = 0, mustSize = 0;
     qint64 startJd = 0;
+    std::array<QString, 3> flexSource;  // the three flexible-staff texts
 
     std::array<KindFacts, 32> kinds{};                 // by shift number 0..31
     std::vector<std::pair<qint32, KindFacts>> extra;   // kinds numbered outside 0..31

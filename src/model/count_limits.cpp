@@ -7,6 +7,7 @@
 #include "model/model_state.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
+#include "model/run_context.h"
 
 namespace ros {
 
@@ -35,43 +36,42 @@ void appendNumber(QString& s, qint64 v, int width = 1)
 
 }  // namespace
 
-void 勤務入替(int a, int b, int d)
+void 勤務入替(const Problem& p, Roster& r, int a, int b, int d)
 {
-    Array2<qint32>& t = gModel.Time_Table;
+    Array2<qint32>& t = r.Time_Table;
     if (!t.inRange(a, d) || !t.inRange(b, d)) return;
     std::swap(t(a, d), t(b, d));
-    RecountStatistics(0);
+    RecountStatistics(p, r);
 }
 
-QString 出勤時間日数超過(qint32 s, int m, int, int e)
+QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunContext& ctx, qint32 s, int m, int, int e)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
+    const RuleTables& k = p.rules;
     const size_t i = static_cast<size_t>(m);
     QString out;
-    const float planned = i < r.plannedHours.size() ? r.plannedHours[i] : 0.0f;
-    if (planned > 0 && !gSettings.Sw_勤務日数調整) {
-        const float hours = i < md.Member_Hours.size() ? md.Member_Hours[i] : 0.0f;
-        if (kindOf(r, s).hours + hours > planned) out = kHours;
+    const float planned = i < k.plannedHours.size() ? k.plannedHours[i] : 0.0f;
+    if (planned > 0 && !p.settings.Sw_勤務日数調整) {
+        const float hours = i < r.Member_Hours.size() ? r.Member_Hours[i] : 0.0f;
+        if (kindOf(k, s).hours + hours > planned) out = kHours;
     }
-    if (static_cast<float>(CountWorkDays(m) + e) > PlannedDaysOf(m) && !gSettings.Sw_勤務時間調整) out = kDays;
+    if (static_cast<float>(CountWorkDays(p, r, m) + e) > PlannedDaysOf(p, ctx, m) && !p.settings.Sw_勤務時間調整)
+        out = kDays;
     return out;
 }
 
-int 週間勤務日数判定(int m, int d)
+int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d)
 {
-    const int limit = gSettings.週間勤務日数上限;
+    const int limit = p.settings.週間勤務日数上限;
     if (limit == 0) return 0;
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
+    const RuleTables& k = p.rules;
     const size_t i = static_cast<size_t>(m);
-    const float daySum = i < md.Member_DaySum.size() ? md.Member_DaySum[i] : 0.0f;
-    const int base = gSettings.基点曜日 + 1;
-    if (PlannedDaysOf(m) - daySum >= 0 && WeeklyCount(m, d, base, 0, 0) <= limit) return 0;
+    const float daySum = i < r.Member_DaySum.size() ? r.Member_DaySum[i] : 0.0f;
+    const int base = p.settings.基点曜日 + 1;
+    if (PlannedDaysOf(p, ctx, m) - daySum >= 0 && WeeklyCount(p, r, m, d, base, 0, 0) <= limit) return 0;
 
     // The report of the attempt, rebuilt in place (no new buffer once it
     // has grown to the size of one such line).
-    QString& msg = gRun.ShortageMsg;
+    QString& msg = ctx.ShortageMsg;
     msg.resize(0);
     msg += QStringLiteral("週間勤務日数不可 基点=");
     const int w = base >= 1 && base <= 7 ? base : 1;
@@ -79,12 +79,17 @@ int 週間勤務日数判定(int m, int d)
     msg += QStringLiteral(" 上限日数=");
     appendNumber(msg, limit);
     msg += QStringLiteral(" 日=");
-    if (d >= 0 && d < 34 && r.month[static_cast<size_t>(d)] > 0) {
-        appendNumber(msg, r.month[static_cast<size_t>(d)], 2);
+    if (d >= 0 && d < 34 && k.month[static_cast<size_t>(d)] > 0) {
+        appendNumber(msg, k.month[static_cast<size_t>(d)], 2);
         msg += QLatin1Char('/');
-        appendNumber(msg, r.dayOfMonth[static_cast<size_t>(d)], 2);
+        appendNumber(msg, k.dayOfMonth[static_cast<size_t>(d)], 2);
     } else {
-        msg += FormatPeriodDate(d, QStringLiteral("mm/dd"));
+        const QDate dt = DateOfDay(p, d);
+        if (dt.isValid()) {
+            appendNumber(msg, dt.month(), 2);
+            msg += QLatin1Char('/');
+            appendNumber(msg, dt.day(), 2);
+        }
     }
     msg += QStringLiteral(" Mem_No=");
     appendNumber(msg, m);
@@ -92,24 +97,48 @@ int 週間勤務日数判定(int m, int d)
     return -1;
 }
 
-int 連続勤務日数超過判定(int n, int m)
+int 連続勤務日数超過判定(const Problem& p, const Roster& r, const RunContext& ctx, int n, int m)
 {
-    const int limit = gSettings.連続勤務日数上限;
+    const int limit = p.settings.連続勤務日数上限;
     if (limit <= 0 || n <= limit) return 0;
-    if (n > limit + 1 || gSettings.Fazy_連続勤務日数 == 0) return -1;
-    if (gRun.StaffSecured) return 0;
-    const qint32 passes = gSettings.試行回数;
+    if (n > limit + 1 || p.settings.Fazy_連続勤務日数 == 0) return -1;
+    if (ctx.StaffSecured) return 0;
+    const qint32 passes = p.settings.試行回数;
     const bool lateEnough =
-        passes > 0 && static_cast<double>(gRun.TrialNo) / static_cast<double>(passes) >= 0.8;
-    if (lateEnough && RunCountOfMember(m, false, limit + 1, 0, gModel.Day_Cnt, 31) == 0) return 0;
+        passes > 0 && static_cast<double>(ctx.TrialNo) / static_cast<double>(passes) >= 0.8;
+    if (lateEnough && RunCountOfMember(p, r, m, false, limit + 1, 0, p.Day_Cnt, 31) == 0) return 0;
     return -1;
 }
 
-int 勤務最少間隔判定(qint32 s, int m, int d)
+int 勤務最少間隔判定(const Problem& p, const Roster& r, qint32 s, int m, int d)
 {
-    const qint32 i = kindOf(rules(), s).interval;
-    if (i > 0 && NearestSameShiftDistance(m, s, d) < i) return -1;
+    const qint32 i = kindOf(p.rules, s).interval;
+    if (i > 0 && NearestSameShiftDistance(p, r, m, s, d) < i) return -1;
     return 0;
 }
+
+// --- on the loaded model and gRun
+
+void 勤務入替(int a, int b, int d) { 勤務入替(CurrentProblem(), CurrentRoster(), a, b, d); }
+
+QString 出勤時間日数超過(qint32 s, int m, int d, int e)
+{
+    RunScope run;
+    return 出勤時間日数超過(CurrentProblem(), CurrentRoster(), run.ctx(), s, m, d, e);
+}
+
+int 週間勤務日数判定(int m, int d)
+{
+    RunScope run;
+    return 週間勤務日数判定(CurrentProblem(), CurrentRoster(), run.ctx(), m, d);
+}
+
+int 連続勤務日数超過判定(int n, int m)
+{
+    RunScope run;
+    return 連続勤務日数超過判定(CurrentProblem(), CurrentRoster(), run.ctx(), n, m);
+}
+
+int 勤務最少間隔判定(qint32 s, int m, int d) { return 勤務最少間隔判定(CurrentProblem(), CurrentRoster(), s, m, d); }
 
 }  // namespace ros

@@ -18,12 +18,14 @@ bool NumberCollection::hasKey(qint32 n) const { return std::find(items_.begin(),
 
 namespace {
 
-inline int groupRows() { return gModel.Group_Table.rowUpper(); }
-inline const Value& groupCell(int row, int col)
+inline int groupRows(const Problem& p) { return p.Group_Table.rowUpper(); }
+inline int groupRows() { return groupRows(gModel); }
+inline const Value& groupCell(const Problem& p, int row, int col)
 {
     static const Value empty;
-    return gModel.Group_Table.inRange(row, col) ? gModel.Group_Table(row, col) : empty;
+    return p.Group_Table.inRange(row, col) ? p.Group_Table(row, col) : empty;
 }
+inline const Value& groupCell(int row, int col) { return groupCell(gModel, row, col); }
 
 // Whether the comma list holds g as one of its entries.
 bool listHas(const QString& list, qint32 g)
@@ -36,17 +38,17 @@ bool listHas(const QString& list, qint32 g)
 
 // Whether member row i belongs to a group whose closure is `groups` and
 // whose own number is g.
-bool memberQualifies(int i, qint32 g, const NumberCollection& groups)
+bool memberQualifies(const Problem& p, int i, qint32 g, const NumberCollection& groups)
 {
-    const qint64 main = cellInt(gModel.Member_Table(i, mcol::グループNo));
+    const qint64 main = cellInt(p.Member_Table(i, mcol::グループNo));
     if (main > 0 && groups.hasKey(static_cast<qint32>(main))) return true;
-    return listHas(cellText(gModel.Member_Table(i, mcol::補助GrpNo)), g);
+    return listHas(cellText(p.Member_Table(i, mcol::補助GrpNo)), g);
 }
 
-int memberRows()
+int memberRows(const Problem& p)
 {
-    const int rows = gModel.Member_Table.rowUpper();
-    return gModel.Mem_Cnt < rows ? gModel.Mem_Cnt : rows;
+    const int rows = p.Member_Table.rowUpper();
+    return p.Mem_Cnt < rows ? p.Mem_Cnt : rows;
 }
 
 }  // namespace
@@ -123,52 +125,56 @@ int GroupColorCode(qint32 no)
     return 0;
 }
 
-QString SubGroupListOf(qint32 no)
+QString SubGroupListOf(const Problem& p, qint32 no)
 {
     QString found;
-    for (int i = 1; i <= groupRows(); ++i)
-        if (cellIs(groupCell(i, gModel.grpColNo), no)) found = cellText(groupCell(i, gModel.grpColSub));
+    for (int i = 1; i <= groupRows(p); ++i)
+        if (cellIs(groupCell(p, i, p.grpColNo), no)) found = cellText(groupCell(p, i, p.grpColSub));
     return found;
 }
+QString SubGroupListOf(qint32 no) { return SubGroupListOf(gModel, no); }
 
-int CollectSubGroups(qint32 g, NumberCollection& groups)
+int CollectSubGroups(const Problem& p, qint32 g, NumberCollection& groups)
 {
     if (groups.add(g)) {
-        for (qint32 sub : GroupNumbersOfList(SubGroupListOf(g))) CollectSubGroups(sub, groups);
+        for (qint32 sub : GroupNumbersOfList(SubGroupListOf(p, g))) CollectSubGroups(p, sub, groups);
     }
     return groups.count();
 }
+int CollectSubGroups(qint32 g, NumberCollection& groups) { return CollectSubGroups(gModel, g, groups); }
 
-int GetGroupMembers(qint32 g, NumberCollection& members)
+int GetGroupMembers(const Problem& p, qint32 g, NumberCollection& members)
 {
     if (g <= 0) return members.count();
     NumberCollection groups;
-    CollectSubGroups(g, groups);
+    CollectSubGroups(p, g, groups);
     // The order is that of the groups, then of the member rows.
     for (qint32 h : groups.items()) {
-        for (int i = 1; i <= memberRows(); ++i) {
-            const qint64 main = cellInt(gModel.Member_Table(i, mcol::グループNo));
-            const bool in = (main > 0 && main == h) || listHas(cellText(gModel.Member_Table(i, mcol::補助GrpNo)), g);
-            if (in) members.add(static_cast<qint32>(cellInt(gModel.Member_Table(i, mcol::ID))));
+        for (int i = 1; i <= memberRows(p); ++i) {
+            const qint64 main = cellInt(p.Member_Table(i, mcol::グループNo));
+            const bool in = (main > 0 && main == h) || listHas(cellText(p.Member_Table(i, mcol::補助GrpNo)), g);
+            if (in) members.add(static_cast<qint32>(cellInt(p.Member_Table(i, mcol::ID))));
         }
     }
     return members.count();
 }
+int GetGroupMembers(qint32 g, NumberCollection& members) { return GetGroupMembers(gModel, g, members); }
 
-bool IsMemberInGroup(qint32 id, qint32 g)
+bool IsMemberInGroup(const Problem& p, qint32 id, qint32 g)
 {
     if (g <= 0) return false;
     // IDs are unique: find the member first, then test its groups.
-    for (int i = 1; i <= memberRows(); ++i) {
-        if (!cellIs(gModel.Member_Table(i, mcol::ID), id)) continue;
-        const qint64 main = cellInt(gModel.Member_Table(i, mcol::グループNo));
+    for (int i = 1; i <= memberRows(p); ++i) {
+        if (!cellIs(p.Member_Table(i, mcol::ID), id)) continue;
+        const qint64 main = cellInt(p.Member_Table(i, mcol::グループNo));
         if (main == g) return true;
         NumberCollection groups;
-        CollectSubGroups(g, groups);
-        if (memberQualifies(i, g, groups)) return true;
+        CollectSubGroups(p, g, groups);
+        if (memberQualifies(p, i, g, groups)) return true;
     }
     return false;
 }
+bool IsMemberInGroup(qint32 id, qint32 g) { return IsMemberInGroup(gModel, id, g); }
 
 int HolidayShiftDays(int m, int d, qint32 s)
 {

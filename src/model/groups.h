@@ -26,6 +26,8 @@ private:
     std::vector<qint32> items_;
 };
 
+struct Problem;
+
 inline bool CollectionHasKey(qint32 key, const NumberCollection& c) { return c.hasKey(key); }
 
 // "" -> 0, "*" -> 999, the first group with that name, else -1.
@@ -48,6 +50,12 @@ int CollectSubGroups(qint32 g, NumberCollection& groups);
 // (-1) belongs to no group.
 int GetGroupMembers(qint32 g, NumberCollection& members);
 bool IsMemberInGroup(qint32 id, qint32 g);
+// The same three on an explicit problem (problem.h); the forms above read
+// the loaded model.
+QString SubGroupListOf(const Problem& p, qint32 no);
+int CollectSubGroups(const Problem& p, qint32 g, NumberCollection& groups);
+int GetGroupMembers(const Problem& p, qint32 g, NumberCollection& members);
+bool IsMemberInGroup(const Problem& p, qint32 id, qint32 g);
 
 // The member's holidays on shift s, s assumed on day d (see the model).
 int HolidayShiftDays(int m, int d, qint32 s);

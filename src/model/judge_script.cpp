@@ -2,6 +2,7 @@
 
 #include "common/not_built.h"
 #include "model/model_state.h"
+#include "model/run_context.h"
 
 namespace ros {
 
@@ -19,6 +20,19 @@ QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw)
     if (gImpl) return gImpl->judge(m, d, s, raw);
     NoticeJudgeScriptMissing();
     return QString();
+}
+
+QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32 use, int m, int d, qint32 s,
+                      Value* raw)
+{
+    if (use == 0) return QString();
+    if (!ctx.judge) {
+        NoticeJudgeScriptMissing();
+        return QString();
+    }
+    QString verdict = ctx.judge->judgeOn(p, r, m, d, s, raw);
+    if (verdict == QLatin1String("##Cancel##") || verdict == QLatin1String("##Error##")) ctx.StopFlag = true;
+    return verdict;
 }
 
 bool NoticeJudgeScriptMissing()

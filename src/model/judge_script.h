@@ -13,6 +13,10 @@
 
 namespace ros {
 
+struct Problem;
+struct Roster;
+struct RunContext;
+
 class JudgeScript {
 public:
     virtual ~JudgeScript() = default;
@@ -20,6 +24,13 @@ public:
     // "スクリプトによる制限", "##Cancel##" or "##Error##" (the last two also
     // set StopFlag). raw, when given, receives the function's own value.
     virtual QString judge(int m, int d, qint32 s, Value* raw) = 0;
+    // The same on an explicit problem and roster (a candidate of the
+    // engine). An implementation that reads the roster overrides it; the
+    // default asks judge() above, which sees the loaded model.
+    virtual QString judgeOn(const Problem&, const Roster&, int m, int d, qint32 s, Value* raw)
+    {
+        return judge(m, d, s, raw);
+    }
 };
 
 // Install the implementation (nullptr: none). Not owned.
@@ -29,6 +40,10 @@ JudgeScript* CurrentJudgeScript();
 // "" at once when use is 0; otherwise the installed judgement, or "" when
 // none is installed (after the notice, once).
 QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw = nullptr);
+// The same with the judge of the run context; "##Cancel##" and "##Error##"
+// also raise ctx.StopFlag.
+QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32 use, int m, int d, qint32 s,
+                      Value* raw = nullptr);
 inline QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw, QString& text)
 {
     text = RunJudgeKinmu(use, m, d, s, raw);

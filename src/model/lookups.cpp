@@ -2,6 +2,7 @@
 
 #include "common/state.h"
 #include "model/model_state.h"
+#include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "platform/os/vb.h"
 #include "store/settings.h"
@@ -9,28 +10,31 @@
 namespace ros {
 
 namespace {
-int memberRows()
+int memberRows(const Problem& p)
 {
-    const int rows = gModel.Member_Table.rowUpper();
-    return gModel.Mem_Cnt < rows ? gModel.Mem_Cnt : rows;
+    const int rows = p.Member_Table.rowUpper();
+    return p.Mem_Cnt < rows ? p.Mem_Cnt : rows;
 }
+int memberRows() { return memberRows(gModel); }
 inline bool validRow(int m) { return m >= 1 && m <= memberRows(); }
 }  // namespace
 
-int MemberIndexOfId(qint32 id)
+int MemberIndexOfId(const Problem& p, qint32 id)
 {
     if (id <= 0) return -1;
-    const int rows = memberRows();
+    const int rows = memberRows(p);
     for (int i = 1; i <= rows; ++i)
-        if (cellIs(gModel.Member_Table(i, mcol::ID), id)) return i;
+        if (cellIs(p.Member_Table(i, mcol::ID), id)) return i;
     return -1;
 }
+int MemberIndexOfId(qint32 id) { return MemberIndexOfId(gModel, id); }
 
-qint32 MemberIdOf(int m)
+qint32 MemberIdOf(const Problem& p, int m)
 {
-    if (!validRow(m)) return -1;
-    return static_cast<qint32>(cellInt(gModel.Member_Table(m, mcol::ID)));
+    if (m < 1 || m > memberRows(p)) return -1;
+    return static_cast<qint32>(cellInt(p.Member_Table(m, mcol::ID)));
 }
+qint32 MemberIdOf(int m) { return MemberIdOf(gModel, m); }
 
 QString MemberNameOf(int m) { return validRow(m) ? cellText(gModel.Member_Table(m, mcol::氏名)) : QString(); }
 
@@ -52,11 +56,12 @@ qint32 GroupNoOfIndex(int m)
     return static_cast<qint32>(cellInt(gModel.Member_Table(m, mcol::グループNo)));
 }
 
-qint32 ReservedShift(int m, int d, bool raw)
+qint32 ReservedShift(const Roster& r, int m, int d, bool raw)
 {
-    const qint32 v = gModel.Reserve_Table.get(m, d, 0);
+    const qint32 v = r.Reserve_Table.get(m, d, 0);
     return (v == shiftcode::Undecided && !raw) ? 0 : v;
 }
+qint32 ReservedShift(int m, int d, bool raw) { return ReservedShift(gModel, m, d, raw); }
 
 int ReservedShiftWeight(int m, int d)
 {
@@ -65,21 +70,26 @@ int ReservedShiftWeight(int m, int d)
     return vb::CInt(ShiftDayValue(no));
 }
 
-float PlannedDaysOf(int m)
+namespace {
+float plannedDays(const Problem& md, qint32 retryNo, int m)
 {
-    const RosterModel& md = gModel;
     if (m < 0 || static_cast<size_t>(m) >= md.Member_PlanDays.size()) return 0;
     float v = md.Member_PlanDays[static_cast<size_t>(m)];
-    if (gRun.RetryNo >= gSettings.許容適用再試行回数 - 1 && static_cast<size_t>(m) < md.Member_Allow.size())
+    if (retryNo >= md.settings.許容適用再試行回数 - 1 && static_cast<size_t>(m) < md.Member_Allow.size())
         v += md.Member_Allow[static_cast<size_t>(m)];
     return v;
 }
+}  // namespace
 
-QDate DateOfDay(int d)
+float PlannedDaysOf(const Problem& p, const RunContext& ctx, int m) { return plannedDays(p, ctx.RetryNo, m); }
+float PlannedDaysOf(int m) { return plannedDays(gModel, gRun.RetryNo, m); }
+
+QDate DateOfDay(const Problem& p, int d)
 {
-    const QDate start = GetPeriodStartDate();
+    const QDate start = GetPeriodStartDate(p);
     return start.isValid() ? start.addDays(d - 1) : QDate();
 }
+QDate DateOfDay(int d) { return DateOfDay(gModel, d); }
 
 int DayOfMonthOf(int d)
 {
@@ -110,10 +120,11 @@ bool IsAutoAdjustExcludedDay(int d)
     return false;
 }
 
-QDate GetPeriodStartDate()
+QDate GetPeriodStartDate() { return GetPeriodStartDate(gModel); }
+
+QDate GetPeriodStartDate(const Problem& m)
 {
-    if (gModel.基準開始日付.isValid()) return gModel.基準開始日付;
-    const RosterModel& m = gModel;
+    if (m.基準開始日付.isValid()) return m.基準開始日付;
     if (m.作成年 < 100 || m.作成月 < 1 || m.作成月 > 12) return QDate();
     return QDate(m.作成年, m.作成月, 1).addDays(m.基準開始日 - 1);
 }

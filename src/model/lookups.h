@@ -12,6 +12,19 @@
 
 namespace ros {
 
+struct Problem;
+struct Roster;
+struct RunContext;
+
+// The same look-ups on an explicit problem, roster and run context
+// (problem.h); the forms further down read the loaded model and gRun.
+int MemberIndexOfId(const Problem& p, qint32 id);
+qint32 MemberIdOf(const Problem& p, int m);
+qint32 ReservedShift(const Roster& r, int m, int d, bool raw = false);
+float PlannedDaysOf(const Problem& p, const RunContext& ctx, int m);
+QDate DateOfDay(const Problem& p, int d);
+QDate GetPeriodStartDate(const Problem& p);
+
 int MemberIndexOfId(qint32 id);     // ID <= 0 or not found -> -1
 qint32 MemberIdOf(int m);           // outside 1..Mem_Cnt -> -1
 QString MemberNameOf(int m);        // outside 1..Mem_Cnt -> ""

@@ -23,6 +23,12 @@ const Problem& CurrentProblem()
 
 Roster& CurrentRoster() { return gModel; }
 
+const Problem& LoadedProblem()
+{
+    gModel.Sw_初期値使用 = gFlags.Sw_初期値使用;
+    return gModel;
+}
+
 void Publish(const Roster& roster) { static_cast<Roster&>(gModel) = roster; }
 
 }  // namespace ros

@@ -119,6 +119,9 @@ Problem BuildProblem();
 // flags. New engine code builds its own Problem and copies the Roster.
 const Problem& CurrentProblem();
 Roster& CurrentRoster();
+// gModel as a problem with Sw_初期値使用 copied from the flags and the rule
+// tables as they stand: for the adapters of look-ups that do not read them.
+const Problem& LoadedProblem();
 
 // Write a roster back into gModel (cells, reservations, tallies), for the
 // workbook and the windows. The caller refreshes the sheet.

@@ -32,31 +32,35 @@ qint32 FindNeighbourShift(int m, int d, bool after)
     }
 }
 
-int NearestSameShiftDistance(int m, qint32 s, int d)
+int NearestSameShiftDistance(const Problem& p, const Roster& r, int m, qint32 s, int d)
 {
-    const RosterModel& md = gModel;
     int back = 100;
     bool found = false;
     for (int i = d - 1; i >= 0; --i)
-        if (md.Time_Table.get(m, i, 0) == s) {
+        if (r.Time_Table.get(m, i, 0) == s) {
             back = d - i;
             found = true;
             break;
         }
-    if (!found && gFlags.Sw_初期値使用) {
-        for (int b = 2; b <= md.Time_Table_Prev.colUpper(); ++b)
-            if (md.Time_Table_Prev.get(m, b, 0) == s) {
+    if (!found && p.Sw_初期値使用) {
+        for (int b = 2; b <= p.Time_Table_Prev.colUpper(); ++b)
+            if (p.Time_Table_Prev.get(m, b, 0) == s) {
                 back = d + b - 1;
                 break;
             }
     }
     int fwd = 100;
-    for (int j = d + 1; j <= md.Day_Cnt; ++j)
-        if (md.Time_Table.get(m, j, 0) == s) {
+    for (int j = d + 1; j <= p.Day_Cnt; ++j)
+        if (r.Time_Table.get(m, j, 0) == s) {
             fwd = j - d;
             break;
         }
     return back <= fwd ? back : fwd;
+}
+
+int NearestSameShiftDistance(int m, qint32 s, int d)
+{
+    return NearestSameShiftDistance(LoadedProblem(), gModel, m, s, d);
 }
 
 int CountShiftOnDay(qint32 s, int d)

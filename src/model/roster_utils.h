@@ -12,6 +12,12 @@
 
 namespace ros {
 
+struct Problem;
+struct Roster;
+
+// NearestSameShiftDistance on an explicit problem and roster (problem.h).
+int NearestSameShiftDistance(const Problem& p, const Roster& r, int m, qint32 s, int d);
+
 // The roster workbook's file name; the in-process workbook is always the
 // current format, "shift.xlsm". (The path is accepted for the callers.)
 QString SetExcelName(const QString& path);

@@ -124,7 +124,8 @@ bool RuleTablesStale(const RuleTables& r, const Problem& m)
     return !r.ready || r.typeCnt != m.Type_Cnt || r.memRows != m.Mem_Rows || r.dayCnt != m.Day_Cnt ||
            r.kinsiCnt != m.Kinsi_Cnt || r.hissuCnt != m.Hissu_Cnt || r.ngSize != m.CombNg_Table.size() ||
            r.mustSize != m.CombMust_Table.size() ||
-           r.startJd != (m.基準開始日付.isValid() ? m.基準開始日付.toJulianDay() : 0);
+           r.startJd != (m.基準開始日付.isValid() ? m.基準開始日付.toJulianDay() : 0) ||
+           r.flexSource != m.settings.個人条件_フレックス要員;
 }
 
 const RuleTables& rules() { return CurrentProblem().rules; }
@@ -225,6 +226,7 @@ RuleTables CompileRuleTables()
         }
     }
 
+    r.flexSource = m.settings.個人条件_フレックス要員;
     r.typeCnt = m.Type_Cnt;
     r.memRows = m.Mem_Rows;
     r.dayCnt = m.Day_Cnt;

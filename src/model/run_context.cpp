@@ -14,7 +14,7 @@ int gScopeDepth = 0;
 
 // The counters of a RunState from one to the other; the message text is
 // exchanged, not copied, so neither side shares (and later detaches) it.
-void moveCounters(RunState& to, RunState& from)
+void takeCounters(RunState& to, RunState& from)
 {
     to.TrialNo = from.TrialNo;
     to.RetryNo = from.RetryNo;
@@ -55,7 +55,7 @@ RunScope::RunScope()
 {
     if (gScopeDepth++ > 0) return;
     RunContext& c = gAdapterContext;
-    moveCounters(c, gRun);
+    takeCounters(c, gRun);
     c.StopFlag = gFlags.StopFlag;
     c.judge = CurrentJudgeScript();
     c.random = &seriesGenerator();
@@ -64,9 +64,11 @@ RunScope::RunScope()
 RunScope::~RunScope()
 {
     if (--gScopeDepth > 0) return;
+    // The checks change only the message and may raise the stop flag; what
+    // the globals got meanwhile (a script writing gFlags) stays.
     RunContext& c = gAdapterContext;
-    moveCounters(gRun, c);
-    gFlags.StopFlag = c.StopFlag;
+    std::swap(gRun.ShortageMsg, c.ShortageMsg);
+    gFlags.StopFlag = gFlags.StopFlag || c.StopFlag;
 }
 
 }  // namespace ros

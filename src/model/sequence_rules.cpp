@@ -7,6 +7,7 @@
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/rule_tables.h"
+#include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "model/tallies.h"
 #include "platform/ui/ui.h"
@@ -34,12 +35,20 @@ const QString kChainOver = QStringLiteral("連続必須で勤務数オーバー"
 const QString kNextReserved = QStringLiteral("翌日予約有");
 const QString kChainRun = QStringLiteral("連続勤務日数超過(連続必須)");
 
+// ShiftAbbr on the problem's table (the display codes as ShiftAbbr
+// names them).
+QString kindAbbr(const Problem& p, qint32 n)
+{
+    const int pos = kindOf(p.rules, n).pos;
+    return pos > 0 ? cellText(p.Type_Table.get(pos, tcol::略称)) : ShiftAbbr(n);
+}
+
 }  // namespace
 
-bool 翌日不可判定(qint32 a, qint32 b)
+bool 翌日不可判定(const Problem& p, qint32 a, qint32 b)
 {
     if (a < 0 || b < 0) return false;
-    return (dayBeforeMask(rules(), a) & bitOf(b)) != 0;
+    return (dayBeforeMask(p.rules, a) & bitOf(b)) != 0;
 }
 
 void 勤務列コピー(int m, const Array2<qint32>& grid, int firstDay, qint32* window, int firstPos, int count)
@@ -47,21 +56,20 @@ void 勤務列コピー(int m, const Array2<qint32>& grid, int firstDay, qint32*
     for (int i = 0; i < count; ++i) window[firstPos + i] = grid.get(m, firstDay + i, 0);
 }
 
-qint32 禁止パターン判定(qint32 s, int m, int d, int last)
+qint32 禁止パターン判定(const Problem& p, const Roster& ro, qint32 s, int m, int d, int last)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
-    if (md.Kinsi_Cnt <= 0 || r.kinsi.size() <= 1) return 0;
-    const bool prevUsed = gFlags.Sw_初期値使用;
+    const RuleTables& r = p.rules;
+    if (p.Kinsi_Cnt <= 0 || r.kinsi.size() <= 1) return 0;
+    const bool prevUsed = p.Sw_初期値使用;
     qint32 w[14] = {};
     if (d >= 7) {
         const int n = std::min(13, last - d + 7);
-        if (n > 0) 勤務列コピー(m, md.Time_Table, d - 6, w, 1, n);
+        if (n > 0) 勤務列コピー(m, ro.Time_Table, d - 6, w, 1, n);
     } else {
         const int lastDay = std::min(d + 6, last);
-        if (lastDay >= 1) 勤務列コピー(m, md.Time_Table, 1, w, 8 - d, lastDay);
+        if (lastDay >= 1) 勤務列コピー(m, ro.Time_Table, 1, w, 8 - d, lastDay);
         if (prevUsed)
-            for (int p = 1; p <= 7 - d; ++p) w[p] = md.Time_Table_Prev.get(m, 8 - d - p, 0);
+            for (int q = 1; q <= 7 - d; ++q) w[q] = p.Time_Table_Prev.get(m, 8 - d - q, 0);
     }
     w[7] = s;
 
@@ -83,9 +91,9 @@ qint32 禁止パターン判定(qint32 s, int m, int d, int last)
     return 0;
 }
 
-int 連続必須パターン検索(qint32 s)
+int 連続必須パターン検索(const Problem& p, qint32 s)
 {
-    const RuleTables& r = rules();
+    const RuleTables& r = p.rules;
     qint32 cur = bitOf(s);
     int links = 0;
     for (size_t e = 1; e < r.hissu.size(); ++e) {
@@ -97,12 +105,11 @@ int 連続必須パターン検索(qint32 s)
     return links;
 }
 
-int 連続必須パターン試行(qint32 s, int m, int d)
+int 連続必須パターン試行(const Problem& p, Roster& ro, const RunContext& ctx, qint32 s, int m, int d)
 {
-    const RuleTables& r = rules();
-    RosterModel& md = gModel;
-    Array2<qint32>& t = md.Time_Table;
-    const int last = std::min(md.Day_Cnt, t.colUpper());
+    const RuleTables& r = p.rules;
+    Array2<qint32>& t = ro.Time_Table;
+    const int last = std::min(p.Day_Cnt, t.colUpper());
     if (m < 0 || m > t.rowUpper() || d < 1 || d > last || r.hissu.size() <= 1) return 0;
 
     // The chain is written on trial into the member's row; every exit puts
@@ -136,27 +143,27 @@ int 連続必須パターン試行(qint32 s, int m, int d)
     const int len = std::min(last - d + 1, n);
     const bool startsChange = elem[1] != elem[2];
     const size_t row = static_cast<size_t>(m);
-    const float daySum = row < md.Member_DaySum.size() ? md.Member_DaySum[row] : 0.0f;
-    if (daySum + static_cast<float>(len) > PlannedDaysOf(m) && startsChange) return finish(-1);
+    const float daySum = row < ro.Member_DaySum.size() ? ro.Member_DaySum[row] : 0.0f;
+    if (daySum + static_cast<float>(len) > PlannedDaysOf(p, ctx, m) && startsChange) return finish(-1);
 
     // The day after the chain must accept its last element; an empty last
     // element is a rest and follows the next-day mask of an empty day.
-    if (d + n < md.Day_Cnt && 翌日不可判定(ShiftNoOfBit(elem[n]), t(m, d + n))) return finish(-2);
+    if (d + n < p.Day_Cnt && 翌日不可判定(p, ShiftNoOfBit(elem[n]), t(m, d + n))) return finish(-2);
 
     for (int l = 1; l <= n && d + l - 1 <= last; ++l) {
-        const qint32 rv = md.Reserve_Table.get(m, d + l - 1, 0);
+        const qint32 rv = ro.Reserve_Table.get(m, d + l - 1, 0);
         const qint32 want = l == 1 ? s : ShiftNoOfBit(elem[l]);
         if (rv != 0 && rv != want && !(want == 0 && isRest(r, rv))) return finish(-1);
     }
 
-    if (startsChange && 連続勤務日数超過判定(WorkRunLength(m, d, -1, -1), m) == -1) return finish(-1);
+    if (startsChange && 連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, d, -1, -1), m) == -1)
+        return finish(-1);
     return finish(n);
 }
 
-int 連続必須パターン割当(qint32 s, int m, int d)
+int 連続必須パターン割当(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int m, int d)
 {
-    const RuleTables& r = rules();
-    RosterModel& md = gModel;
+    const RuleTables& r = p.rules;
     qint32 chain[kChainCap + 2] = {};
     int k = 1;
     chain[1] = bitOf(s);
@@ -169,25 +176,24 @@ int 連続必須パターン割当(qint32 s, int m, int d)
     }
     for (int i = 1; i <= k; ++i) {
         const int day = d + i - 1;
-        if (day > md.Day_Cnt) break;
+        if (day > p.Day_Cnt) break;
         const qint32 shift = i == 1 ? s : ShiftNoOfBit(chain[i]);
         if (shift == 0) break;  // an empty day: nothing to place
-        if (!勤務可能判定(m, shift, day, 0, 0).isEmpty()) break;
-        if (!md.Time_Table.set(m, day, shift)) break;
-        md.Reserve_Table.set(m, day, shift);
-        メンバー集計設定(m, shift, day, 1);
+        if (!勤務可能判定(p, ro, ctx, m, shift, day, 0, 0).isEmpty()) break;
+        if (!ro.Time_Table.set(m, day, shift)) break;
+        ro.Reserve_Table.set(m, day, shift);
+        TallyCell(p, ro, m, shift, day, 1);
     }
     return -1;
 }
 
-QString 連続必須パターン可否(qint32 s, int m, int d, int last, int skip)
+QString 連続必須パターン可否(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int m, int d, int last, int skip)
 {
-    const int tried = 連続必須パターン試行(s, m, d);
+    const int tried = 連続必須パターン試行(p, ro, ctx, s, m, d);
     if (tried == 0) return QString();
     if (tried < 0) return kChainOver;
 
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
+    const RuleTables& r = p.rules;
     const size_t row = static_cast<size_t>(m);
     qint32 el[kChainCap + 2] = {};
     int k = 1;
@@ -202,38 +208,71 @@ QString 連続必須パターン可否(qint32 s, int m, int d, int last, int ski
 
     QString text;
     for (int j = 1; j <= k - 1 && d + j <= last; ++j) {
-        const qint32 rv = md.Reserve_Table.get(m, d + j, 0);
+        const qint32 rv = ro.Reserve_Table.get(m, d + j, 0);
         if (rv != 0 && rv != el[j + 1] && !(el[j + 1] == 0 && isRest(r, rv))) {
             text = kNextReserved;
             break;
         }
     }
     for (int j = 1; j <= k - 1 && d + j <= last; ++j) {
-        const qint32 f = md.Fuka_Table.get(m, d + j, 0);
+        const qint32 f = p.Fuka_Table.get(m, d + j, 0);
         if (f != 0 && (f & bitOf(kindOf(r, el[j + 1]).pos)) != 0) {
-            text = QStringLiteral("連続必須パターン(") + QString::number(s) + QLatin1Char(':') + ShiftAbbr(s) +
+            text = QStringLiteral("連続必須パターン(") + QString::number(s) + QLatin1Char(':') + kindAbbr(p, s) +
                    QStringLiteral(")の") + QString::number(j + 1) + QStringLiteral("日目に不可勤務指定有");
             break;
         }
     }
-    if (週間勤務日数判定(m, d) == -1 || 連続勤務日数超過判定(WorkRunLength(m, d, -1, -1), m) == -1) return QString();
+    if (週間勤務日数判定(p, ro, ctx, m, d) == -1 ||
+        連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, d, -1, -1), m) == -1)
+        return QString();
     if (skip != 0) return text;
-    const int limit = gSettings.連続勤務日数上限;
-    if (text.isEmpty() && limit > 0 && WorkRunBefore(m, d) + k - 1 > limit) text = kChainRun;
+    const int limit = p.settings.連続勤務日数上限;
+    if (text.isEmpty() && limit > 0 && WorkRunBefore(p, ro, m, d) + k - 1 > limit) text = kChainRun;
     return text;
 }
 
-int 翌日可能勤務有無(qint32 s)
+int 翌日可能勤務有無(const Problem& p, qint32 s)
 {
-    const RuleTables& r = rules();
+    const RuleTables& r = p.rules;
     const qint32 mask = dayBeforeMask(r, s);
-    for (int p = 1; p <= gModel.Type_Cnt; ++p) {
-        const qint32 n = ShiftNoAt(p);
+    for (int q = 1; q <= p.Type_Cnt; ++q) {
+        const qint32 n = static_cast<qint32>(cellInt(p.Type_Table.get(q, tcol::No)));
         if (isRest(r, n)) continue;
         if ((mask & bitOf(n)) == 0) return 1;
     }
     return 0;
 }
+
+// --- on the loaded model
+
+bool 翌日不可判定(qint32 a, qint32 b) { return 翌日不可判定(CurrentProblem(), a, b); }
+
+qint32 禁止パターン判定(qint32 s, int m, int d, int last)
+{
+    return 禁止パターン判定(CurrentProblem(), CurrentRoster(), s, m, d, last);
+}
+
+int 連続必須パターン検索(qint32 s) { return 連続必須パターン検索(CurrentProblem(), s); }
+
+int 連続必須パターン試行(qint32 s, int m, int d)
+{
+    RunScope run;
+    return 連続必須パターン試行(CurrentProblem(), CurrentRoster(), run.ctx(), s, m, d);
+}
+
+int 連続必須パターン割当(qint32 s, int m, int d)
+{
+    RunScope run;
+    return 連続必須パターン割当(CurrentProblem(), CurrentRoster(), run.ctx(), s, m, d);
+}
+
+QString 連続必須パターン可否(qint32 s, int m, int d, int last, int skip)
+{
+    RunScope run;
+    return 連続必須パターン可否(CurrentProblem(), CurrentRoster(), run.ctx(), s, m, d, last, skip);
+}
+
+int 翌日可能勤務有無(qint32 s) { return 翌日可能勤務有無(CurrentProblem(), s); }
 
 bool ReportInvalidSequenceMasks()
 {

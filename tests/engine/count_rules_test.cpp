@@ -92,6 +92,7 @@ TEST_F(CountRulesTest, PriorityGroups)
     // Nights go to group 1 first.
     for (int p = 1; p <= gModel.Type_Cnt; ++p)
         if (cellInt(gModel.Type_Table(p, tcol::No)) == 夜) gModel.Type_Table(p, tcol::優先GRP) = Value(QStringLiteral("1"));
+    PrepareRuleTables();  // the priority groups are compiled with the rule tables
     // After the exchange the outsider (2) holds the night the group member (1) had.
     put(2, 10, 夜);
     put(1, 10, 日);
