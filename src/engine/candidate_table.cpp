@@ -155,4 +155,13 @@ void build(Array2<qint32>& t, int count, int d, qint32 s)
 
 void BuildCandidateTable(Array2<qint32>& table, int count, int d, qint32 s) { build(table, count, d, s); }
 
+qint32 CandidateBalanceValue(int m, int d, qint32 s)
+{
+    const RuleTables& r = rules();
+    const RosterModel& md = gModel;
+    int x = 0, y = 0;
+    tallyBefore(r, md, m, d, s, x, y);
+    return balanceOf(balanceSums(r, md, d, s), x, y);
+}
+
 }  // namespace ros

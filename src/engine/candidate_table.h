@@ -28,5 +28,6 @@ void BuildCandidateTable(Array2<qint32>& table, int count, int d, qint32 s);
 
 // The balance value of member m for kind s on day d (as above).
 qint32 CandidateBalanceValue(const Problem& p, const Roster& r, int m, int d, qint32 s);
+qint32 CandidateBalanceValue(int m, int d, qint32 s);
 
 }  // namespace ros

@@ -3,6 +3,7 @@
 #include "common/stop_wait.h"
 #include "model/model_state.h"
 #include "model/roster_colouring.h"
+#include "model/workbook_handles.h"
 #include "platform/os/clock.h"
 
 namespace ros {
@@ -18,6 +19,7 @@ void YieldToEvents()
 
 void WriteRosterRange()
 {
+    if (!xlBook) return;  // a headless run has no sheet
     const RosterModel& m = gModel;
     WriteAbbrArray(m.Time_Table, NamedRange(QStringLiteral("Time_Table")).resize(m.Mem_Rows, m.Day_Cnt));
 }

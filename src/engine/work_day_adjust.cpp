@@ -83,7 +83,7 @@ bool mayPlace(int i, qint32 s, int d, bool avoidSingles, bool firstPass, QString
     return true;
 }
 
-int adjust(bool avoidSingles, PassProgress* progress)
+int adjust(bool avoidSingles, const std::vector<qint32>* given, PassProgress* progress)
 {
     RosterModel& md = gModel;
     if (!gSettings.Sw_勤務日数調整 || gFlags.StopFlag) return 0;
@@ -95,7 +95,7 @@ int adjust(bool avoidSingles, PassProgress* progress)
     YieldToEvents();
     const bool notices = gSettings.経過表示 >= 1;
     if (notices) DspSplashMsg(QStringLiteral("勤務日数調整中"));
-    const std::vector<qint32> kinds = 割当勤務リスト作成();
+    const std::vector<qint32> kinds = given ? *given : 割当勤務リスト作成();
     if (kinds.size() <= 1) return 0;
 
     QString why;
@@ -109,16 +109,27 @@ int adjust(bool avoidSingles, PassProgress* progress)
             if (pass == 2 && progress) progress->value(i);
             for (size_t e = 1; e < kinds.size(); ++e) {
                 const qint32 s = kinds[e];
+                // Each day is tried once for this member and kind; the order
+                // is rebuilt after every placement, and a day refused stays
+                // refused (so a new shuffle cannot hide a day never tried).
+                quint64 refused = 0;
+                CandidateDays days;
+                buildDays(days);
                 int k = 1;
                 while (RemainingWorkDays(i) > 0) {
-                    const int d = CandidateDayAt(k);
-                    if (d == -1) break;
+                    while (k <= days.n && (refused >> days.day[static_cast<size_t>(k)] & 1u) != 0) ++k;
+                    if (k > days.n) break;
+                    const int d = days.day[static_cast<size_t>(k)];
                     if (mayPlace(i, s, d, avoidSingles, pass == 1, why)) {
                         md.Time_Table(i, d) = s;
                         メンバー集計設定(i, s, d, 1);
+                        buildDays(days);
+                        k = 1;
                     } else {
-                        ++k;
+                        refused |= quint64(1) << d;
                     }
+                    // The placed day is no candidate any more either.
+                    refused |= quint64(md.Time_Table.get(i, d, 0) != 0) << d;
                 }
                 YieldToEvents();
                 if (gFlags.StopFlag) {
@@ -168,9 +179,14 @@ bool SingleDayRisk(int m, int d)
     return WorkRunBefore(m, d) == 1 || WorkRunAfter(m, d) == 1 || RestRunLength(m, d) == 1;
 }
 
+int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress)
+{
+    return adjust(avoidSingles, &kinds, progress);
+}
+
 int AdjustWorkDays(bool avoidSingles)
 {
-    const int result = adjust(avoidSingles, nullptr);
+    const int result = adjust(avoidSingles, nullptr, nullptr);
     if (gSettings.Sw_勤務日数調整) WriteRosterRange();
     return result;
 }

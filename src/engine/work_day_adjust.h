@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <vector>
 
 namespace ros {
 
@@ -44,6 +45,11 @@ bool SingleDayRisk(int m, int d);
 // 勤務日数調整 is off or a stop is requested. avoidSingles is the
 // optimiser's mode.
 int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, PassProgress* progress = nullptr);
+// The same on the current roster with the assignable kinds given (kinds[0]
+// is not used, as 割当勤務リスト作成 leaves it); the sheet is not written.
+int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress = nullptr);
+// The same with the assignable kinds of the settings, the sheet's roster
+// range rewritten at the end.
 int AdjustWorkDays(bool avoidSingles);
 
 // One levelling run; true when at least one exchange stood.
