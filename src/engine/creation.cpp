@@ -20,6 +20,8 @@
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/run_context.h"
 #include "model/prev_period.h"
 #include "model/roster_colouring.h"
 #include "model/roster_transfer.h"
@@ -45,22 +47,15 @@ namespace ros {
 
 namespace {
 
-// The snapshot of one try and the buffers of the member choice, kept for
-// the process so that no try allocates once they have grown.
-struct Snapshot {
-    int rows = 0, days = 0;
-    std::vector<qint32> time, reserve;
-    std::vector<float> sum, daySum, hours, sumK;
-};
-Snapshot gSnap;
-
+// Buffers of the member choice and the allocation, kept for the process so
+// that no try allocates once they have grown.
 struct Candidates {
     Array2<qint32> table;
     std::vector<std::pair<qint32, int>> order;  // (key, table row)
     std::vector<QString> refusal;               // by member row
 };
 Candidates gCand;
-
+Roster gSnapshot;
 std::vector<qint32> gCombList;
 Array2<qint32> gShiftOrder;
 
@@ -68,24 +63,36 @@ QString rightAligned(qint64 v, int width) { return FormatPadded(Value(v), width,
 
 QString mmdd(int d) { return FormatPeriodDate(d, QStringLiteral("mm/dd")); }
 
-// A combination rule's day condition, the kind's requirement and list size.
-bool combApplies(const CombCond& c, int d)
+int posOf(const Problem& P, qint32 s) { return kindOf(P.rules, s).pos; }
+
+qint32 noAt(const Problem& P, int k) { return static_cast<qint32>(cellInt(P.Type_Table.get(k, tcol::No))); }
+
+int countOnDay(const Problem& P, const Roster& R, qint32 s, int d)
 {
-    const RosterModel& md = gModel;
-    const int pos = ShiftPosOf(c.勤務);
-    if (pos <= 0 || md.Require_Table.get(pos, d, 0) <= 0) return false;
-    if (!曜日条件一致(d, c.条件No, md.曜日別条件使用[1])) return false;
+    int n = 0;
+    for (int m = 1; m <= P.Mem_Rows; ++m)
+        if (R.Time_Table.get(m, d, 0) == s) ++n;
+    return n;
+}
+
+// A combination rule's day condition, the kind's requirement and list size.
+bool combApplies(const Problem& P, const CombCond& c, int d)
+{
+    const int pos = posOf(P, c.勤務);
+    if (pos <= 0 || P.Require_Table.get(pos, d, 0) <= 0) return false;
+    if (!曜日条件一致(P, d, c.条件No, P.曜日別条件使用[1])) return false;
     return c.人数 <= c.Member[0];
 }
 
-// The listed members' rows up to the first ID without one.
-int combMembers(const CombCond& c)
+// The listed members' rows up to the first ID without one; any number of
+// members (the list grows with the rule).
+int combMembers(const Problem& P, const CombCond& c)
 {
     const int n = std::min<int>(c.Member[0], lim::CombMembers);
     if (static_cast<int>(gCombList.size()) < n + 1) gCombList.resize(static_cast<size_t>(n) + 1);
     int k = 0;
     for (int i = 1; i <= n; ++i) {
-        const int row = MemberIndexOfId(c.Member[static_cast<size_t>(i)]);
+        const int row = MemberIndexOfId(P, c.Member[static_cast<size_t>(i)]);
         if (row < 1) break;
         gCombList[static_cast<size_t>(++k)] = row;
     }
@@ -94,80 +101,28 @@ int combMembers(const CombCond& c)
 
 }  // namespace
 
-void SaveRosterSnapshot()
-{
-    const RosterModel& md = gModel;
-    const int rows = md.Mem_Rows, days = md.Day_Cnt;
-    Snapshot& s = gSnap;
-    s.rows = rows;
-    s.days = days;
-    const size_t cells = static_cast<size_t>(rows + 1) * static_cast<size_t>(days + 1);
-    if (s.time.size() < cells) {
-        s.time.resize(cells);
-        s.reserve.resize(cells);
-    }
-    const size_t sums = static_cast<size_t>(rows + 1) * 33;
-    if (s.sum.size() < sums) s.sum.resize(sums);
-    if (s.daySum.size() < static_cast<size_t>(rows) + 1) {
-        s.daySum.resize(static_cast<size_t>(rows) + 1);
-        s.hours.resize(static_cast<size_t>(rows) + 1);
-        s.sumK.resize(static_cast<size_t>(rows) + 1);
-    }
-    for (int m = 1; m <= rows; ++m) {
-        const size_t base = static_cast<size_t>(m) * static_cast<size_t>(days + 1);
-        for (int d = 1; d <= days; ++d) {
-            s.time[base + static_cast<size_t>(d)] = md.Time_Table.get(m, d, 0);
-            s.reserve[base + static_cast<size_t>(d)] = md.Reserve_Table.get(m, d, 0);
-        }
-        for (int c = 1; c <= 32; ++c) s.sum[static_cast<size_t>(m) * 33 + static_cast<size_t>(c)] = md.Member_Sum.get(m, c, 0.0f);
-        const auto at = [m](const std::vector<float>& v) { return m < static_cast<int>(v.size()) ? v[static_cast<size_t>(m)] : 0.0f; };
-        s.daySum[static_cast<size_t>(m)] = at(md.Member_DaySum);
-        s.hours[static_cast<size_t>(m)] = at(md.Member_Hours);
-        s.sumK[static_cast<size_t>(m)] = at(md.Member_Sum_K);
-    }
-}
+void SaveRosterSnapshot() { gSnapshot = CurrentRoster(); }
 
-void RestoreRosterSnapshot()
-{
-    RosterModel& md = gModel;
-    const Snapshot& s = gSnap;
-    const int rows = std::min(s.rows, md.Mem_Rows), days = s.days;
-    for (int m = 1; m <= rows; ++m) {
-        const size_t base = static_cast<size_t>(m) * static_cast<size_t>(days + 1);
-        for (int d = 1; d <= days; ++d) {
-            md.Time_Table.set(m, d, s.time[base + static_cast<size_t>(d)]);
-            md.Reserve_Table.set(m, d, s.reserve[base + static_cast<size_t>(d)]);
-        }
-        for (int c = 1; c <= 32; ++c) md.Member_Sum.set(m, c, s.sum[static_cast<size_t>(m) * 33 + static_cast<size_t>(c)]);
-        const auto put = [m](std::vector<float>& v, float x) {
-            if (m < static_cast<int>(v.size())) v[static_cast<size_t>(m)] = x;
-        };
-        put(md.Member_DaySum, s.daySum[static_cast<size_t>(m)]);
-        put(md.Member_Hours, s.hours[static_cast<size_t>(m)]);
-        put(md.Member_Sum_K, s.sumK[static_cast<size_t>(m)]);
-    }
-}
+void RestoreRosterSnapshot() { CurrentRoster() = gSnapshot; }
 
-void ShiftOrderOfTry(int trialNo, std::vector<qint32>& order)
+void ShiftOrderOfTry(const Problem& P, RunContext& C, int trialNo, std::vector<qint32>& order)
 {
-    const RosterModel& md = gModel;
-    const int n = md.Type_Cnt;
+    const int n = P.Type_Cnt;
     Array2<qint32>& t = gShiftOrder;
     if (t.rowUpper() < n || t.colUpper() < 3) t.redim(std::max(n, 31), 3);
     for (int k = 1; k <= n; ++k) {
-        t(k, 1) = ShiftNoAt(k);
+        t(k, 1) = noAt(P, k);
         if (trialNo == 1)
-            t(k, 2) = static_cast<qint32>(cellInt(md.Type_Table.get(k, tcol::間隔)));
+            t(k, 2) = static_cast<qint32>(cellInt(P.Type_Table.get(k, tcol::間隔)));
         else if (trialNo <= 5)
             t(k, 2) = k;
         else
-            t(k, 2) = static_cast<qint32>(MyRnd(gRun.乱数系列) * 10.0f);
+            t(k, 2) = static_cast<qint32>(C.rnd(C.乱数系列) * 10.0f);
         t(k, 3) = 0;
     }
-    VbRandom& gen = seriesGenerator();
     for (int i = 1; i <= 2 * n; ++i) {
-        const int a = static_cast<int>(gen.rnd() * static_cast<float>(n)) + 1;
-        const int b = static_cast<int>(gen.rnd() * static_cast<float>(n)) + 1;
+        const int a = static_cast<int>(C.rnd(1) * static_cast<float>(n)) + 1;
+        const int b = static_cast<int>(C.rnd(1) * static_cast<float>(n)) + 1;
         if (a >= 1 && a <= n && b >= 1 && b <= n) ExchangeRows(t, a, b, 3);
     }
     SortRowsByKey(t, 3, 2, 1, n, 0);
@@ -176,56 +131,61 @@ void ShiftOrderOfTry(int trialNo, std::vector<qint32>& order)
     for (int k = 1; k <= n; ++k) order[static_cast<size_t>(k)] = t(k, 1);
 }
 
-float AllocateDay(int d, int trialNo)
+void ShiftOrderOfTry(int trialNo, std::vector<qint32>& order)
 {
-    RosterModel& md = gModel;
-    const RuleTables& R = rules();
-    const int T = gSettings.試行回数;
-    SaveRosterSnapshot();
+    RunScope scope;
+    ShiftOrderOfTry(CurrentProblem(), scope.ctx(), trialNo, order);
+}
+
+float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo)
+{
+    const RuleTables& rt = P.rules;
+    const int T = P.settings.試行回数;
+    gSnapshot = R;
     float result = 1;
 
     // Required next-day shifts of the previous day.
-    if (d >= 2 || (d == 1 && gFlags.Sw_初期値使用)) {
-        for (int m = 1; m <= md.Mem_Rows; ++m) {
-            const qint32 h = md.Time_Table.get(m, d - 1, 0);
+    if (d >= 2 || (d == 1 && P.Sw_初期値使用)) {
+        for (int m = 1; m <= P.Mem_Rows; ++m) {
+            const qint32 h = R.Time_Table.get(m, d - 1, 0);
             if (h <= 0 || h > 31) continue;
-            for (int e = 1; e < static_cast<int>(R.hissu.size()); ++e) {
-                const CompiledHissu& hp = R.hissu[static_cast<size_t>(e)];
+            for (size_t e = 1; e < rt.hissu.size(); ++e) {
+                const CompiledHissu& hp = rt.hissu[e];
                 if (hp.d1 != bitOf(h)) continue;
                 const int f = ShiftNoOfBit(hp.d2);
-                if (f <= 0 || f > 31 || md.Reserve_Table.get(m, d, 0) != 0) continue;
+                if (f <= 0 || f > 31 || R.Reserve_Table.get(m, d, 0) != 0) continue;
                 if (m < static_cast<int>(hp.exempt.size()) && hp.exempt[static_cast<size_t>(m)]) continue;
-                if (!勤務可能判定(m, f, d, 1).isEmpty()) continue;
-                md.Time_Table(m, d) = f;
-                md.Reserve_Table.set(m, d, f);
-                メンバー集計設定(m, f, d, 1);
+                if (!勤務可能判定(P, R, C, m, f, d, 1).isEmpty()) continue;
+                R.Time_Table(m, d) = f;
+                R.Reserve_Table.set(m, d, f);
+                TallyCell(P, R, m, f, d, 1);
                 break;
             }
         }
     }
 
-    gRun.ShortageMsg.clear();
+    C.ShortageMsg.clear();
 
     // Required combinations.
     bool failed = false;
-    for (int i = 1; i < static_cast<int>(md.CombMust_Table.size()) && !failed; ++i) {
-        const CombCond& c = md.CombMust_Table[static_cast<size_t>(i)];
-        if (c.勤務 <= 0 || !combApplies(c, d)) continue;
+    for (size_t i = 1; i < P.CombMust_Table.size() && !failed; ++i) {
+        const CombCond& c = P.CombMust_Table[i];
+        if (c.勤務 <= 0 || !combApplies(P, c, d)) continue;
         for (;;) {
-            const int n = combMembers(c);
+            const int n = combMembers(P, c);
             Shuffle32(gCombList, n);
-            const int held = リスト内勤務人数(d, c.勤務, gCombList.data(), n);
+            const int held = リスト内勤務人数(R, d, c.勤務, gCombList.data(), n);
             const int need = c.人数 - held;
             if (need <= 0) break;
             QString refusals;
-            const int m = 必須メンバー選出(d, c.勤務, gCombList.data(), n, refusals);
+            const int m = 必須メンバー選出(P, R, C, d, c.勤務, gCombList.data(), n, refusals);
             if (m > 0) {
-                md.Time_Table(m, d) = c.勤務;
-                if (連続必須パターン試行(c.勤務, m, d) != 0) {
+                R.Time_Table(m, d) = c.勤務;
+                if (連続必須パターン試行(P, R, C, c.勤務, m, d) != 0) {
                     // Reserved as a chain start: counted here, since the
                     // day's tally after the try passes reserved cells by.
-                    md.Reserve_Table.set(m, d, c.勤務);
-                    メンバー集計設定(m, c.勤務, d, 1);
+                    R.Reserve_Table.set(m, d, c.勤務);
+                    TallyCell(P, R, m, c.勤務, d, 1);
                 }
                 continue;
             }
@@ -240,9 +200,9 @@ float AllocateDay(int d, int trialNo)
                 // The rule is given up; the later rules still hold.
                 break;
             }
-            gRun.ShortageMsg += QStringLiteral("日=") + mmdd(d) + QStringLiteral(" 勤務=") + ShiftNameOf(c.勤務) +
-                                QStringLiteral(" 組合せ必須メンバー失敗！ 必要要員数<必須メンバー数") + QLatin1Char('(') +
-                                QString::number(need) + QStringLiteral("人)") + QStringLiteral("\r\n") + refusals;
+            C.ShortageMsg += QStringLiteral("日=") + mmdd(d) + QStringLiteral(" 勤務=") + ShiftNameOf(c.勤務) +
+                             QStringLiteral(" 組合せ必須メンバー失敗！ 必要要員数<必須メンバー数") + QLatin1Char('(') +
+                             QString::number(need) + QStringLiteral("人)") + QStringLiteral("\r\n") + refusals;
             failed = true;
             break;
         }
@@ -251,115 +211,131 @@ float AllocateDay(int d, int trialNo)
     if (failed) {
         result = 0;
     } else {
-        RandomPermutation16(md.Member_Flag, md.Mem_Rows);
+        std::vector<qint16>& order16 = gCreation.MemberOrder;
+        if (static_cast<int>(order16.size()) < P.Mem_Rows + 1) order16.resize(static_cast<size_t>(P.Mem_Rows) + 1);
+        RandomPermutation16(order16, P.Mem_Rows);
         static std::vector<qint32> order;
-        ShiftOrderOfTry(trialNo, order);
-        result = FillDayShifts(order, d, trialNo) ? 1 : 0;
+        ShiftOrderOfTry(P, C, trialNo, order);
+        result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
     }
 
-    if (!gRun.ShortageMsg.isEmpty()) {
-        QString& t = gRun.ShortageMsg;
+    if (!C.ShortageMsg.isEmpty()) {
+        QString& t = C.ShortageMsg;
         t += QStringLiteral("\r\n勤務番号　必要人数　確保人数\r\n");
-        for (int k = 1; k <= md.Type_Cnt; ++k) {
-            const qint32 s = ShiftNoAt(k);
-            t += rightAligned(s, 8) + QStringLiteral("　") + rightAligned(md.Require_Table.get(k, d, 0), 8) +
-                 QStringLiteral("　") + rightAligned(CountShiftOnDay(s, d), 8) + QStringLiteral("　\r\n");
+        for (int k = 1; k <= P.Type_Cnt; ++k) {
+            const qint32 s = noAt(P, k);
+            t += rightAligned(s, 8) + QStringLiteral("　") + rightAligned(P.Require_Table.get(k, d, 0), 8) +
+                 QStringLiteral("　") + rightAligned(countOnDay(P, R, s, d), 8) + QStringLiteral("　\r\n");
         }
         LogResult(t, true);
     }
 
     if (result == 0) {
         std::vector<qint32>& col = gCreation.LastTryColumn;
-        if (static_cast<int>(col.size()) < md.Mem_Rows + 1) col.resize(static_cast<size_t>(md.Mem_Rows) + 1);
-        for (int m = 1; m <= md.Mem_Rows; ++m) col[static_cast<size_t>(m)] = md.Time_Table.get(m, d, 0);
+        if (static_cast<int>(col.size()) < P.Mem_Rows + 1) col.resize(static_cast<size_t>(P.Mem_Rows) + 1);
+        for (int m = 1; m <= P.Mem_Rows; ++m) col[static_cast<size_t>(m)] = R.Time_Table.get(m, d, 0);
         col[0] = 1;
-        RestoreRosterSnapshot();
+        R = gSnapshot;
     }
     return result;
 }
 
-bool FillDayShifts(const std::vector<qint32>& order, int d, int trialNo)
+float AllocateDay(int d, int trialNo)
 {
-    RosterModel& md = gModel;
+    RunScope scope;
+    return AllocateDay(CurrentProblem(), CurrentRoster(), scope.ctx(), d, trialNo);
+}
+
+bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector<qint32>& order, int d, int trialNo)
+{
     bool ok = true;
-    gRun.ShortageMsg.clear();
+    C.ShortageMsg.clear();
     const auto done = [&]() {
-        if (ok) gRun.ShortageMsg.clear();
+        if (ok) C.ShortageMsg.clear();
         return ok;
     };
-    for (int k = 1; k <= md.Type_Cnt && k < static_cast<int>(order.size()); ++k) {
+    for (int k = 1; k <= P.Type_Cnt && k < static_cast<int>(order.size()); ++k) {
         const qint32 s = order[static_cast<size_t>(k)];
-        const int pos = ShiftPosOf(s);
-        const qint32 needed = md.Require_Table.get(pos, d, 0);
-        const int need = needed - CountShiftOnDay(s, d);
+        const int pos = posOf(P, s);
+        const qint32 needed = P.Require_Table.get(pos, d, 0);
+        const int need = needed - countOnDay(P, R, s, d);
         for (int rep = 0; rep < need; ++rep) {
-            if (gFlags.StopFlag) return done();
+            if (C.StopFlag) return done();
             QString refusal;
-            const int m = PickMemberForShift(s, d, 1, refusal);
+            const int m = PickMemberForShift(P, R, C, s, d, refusal);
             if (m == 0) {
-                if (gFlags.StopFlag) return done();
-                const bool exempt = cellNumber(md.Type_Table.get(pos, tcol::緩和対象外)) != 0;
-                if (trialNo == gSettings.試行回数 && gSettings.確保条件緩和 == 1 && !exempt) {
+                if (C.StopFlag) return done();
+                const bool exempt = cellNumber(P.Type_Table.get(pos, tcol::緩和対象外)) != 0;
+                if (trialNo == P.settings.試行回数 && P.settings.確保条件緩和 == 1 && !exempt) {
                     LogWarning(d, QStringLiteral(" 勤務=") + ShiftNameOf(s) + QStringLiteral(" 要員確保不足！\t") +
-                                      QString::number(CountShiftOnDay(s, d)) + QLatin1Char('/') +
+                                      QString::number(countOnDay(P, R, s, d)) + QLatin1Char('/') +
                                       QString::number(needed) + QStringLiteral("(確保/要求)"));
                     break;
                 }
-                QString& t = gRun.ShortageMsg;
+                QString& t = C.ShortageMsg;
                 t += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
                      QLatin1Char('(') + ShiftNameOf(s) + QStringLiteral("),適合無し\r\n\r\n");
-                if (d == 1 && gFlags.Sw_初期値使用 && refusal.contains(QStringLiteral("禁止パターン"))) {
+                if (d == 1 && P.Sw_初期値使用 && refusal.contains(QStringLiteral("禁止パターン"))) {
                     bool anyPrev = false;
-                    for (int p = 1; p <= md.Mem_Rows && !anyPrev; ++p) anyPrev = md.Time_Table_Prev.get(p, 1, 0) != 0;
+                    for (int p = 1; p <= P.Mem_Rows && !anyPrev; ++p) anyPrev = P.Time_Table_Prev.get(p, 1, 0) != 0;
                     if (!anyPrev)
                         t += QStringLiteral("　★先月末勤務:無し 初期値使用:オン ＯＫ？\r\n　・禁止パターン\r\n\r\n");
                 }
                 t += refusal + QStringLiteral("\r\n");
                 return false;
             }
-            const int p = Pair_Check(m, s);
+            const int p = Pair_Check(P, m, s);
             if (p < 1) {
                 // The chain is laid while the cell is still empty: the
                 // assignment check of its first day refuses a filled cell.
-                if (連続必須パターン試行(s, m, d) > 0) 連続必須パターン割当(s, m, d);
-                md.Time_Table(m, d) = s;
+                if (連続必須パターン試行(P, R, C, s, m, d) > 0) 連続必須パターン割当(P, R, C, s, m, d);
+                R.Time_Table(m, d) = s;
                 continue;
             }
-            const QString r = 勤務可能判定(p, s, d);
+            const QString r = 勤務可能判定(P, R, C, p, s, d);
             if (r.isEmpty()) {
-                md.Time_Table(m, d) = s;
-                md.Time_Table(p, d) = s;
+                R.Time_Table(m, d) = s;
+                R.Time_Table(p, d) = s;
                 continue;
             }
-            gRun.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
-                                QLatin1Char('(') + ShiftNameOf(s) + QStringLiteral("),メンバー組合せ必須エラー\r\n") + r +
-                                QStringLiteral("\r\n");
+            C.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
+                             QLatin1Char('(') + ShiftNameOf(s) + QStringLiteral("),メンバー組合せ必須エラー\r\n") + r +
+                             QStringLiteral("\r\n");
             return false;
         }
     }
     return done();
 }
 
-int PickMemberForShift(qint32 s, int d, int, QString& refusal)
+bool FillDayShifts(const std::vector<qint32>& order, int d, int trialNo)
 {
-    const RosterModel& md = gModel;
-    const int rows = md.Mem_Rows;
+    RunScope scope;
+    return FillDayShifts(CurrentProblem(), CurrentRoster(), scope.ctx(), order, d, trialNo);
+}
+
+int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int d, QString& refusal)
+{
+    const int rows = P.Mem_Rows;
 
     // A shift no work may follow goes first to a member whose next day is
     // a reserved rest. Past the period's last day nothing is reserved.
-    if (翌日可能勤務有無(s) == 0) {
+    if (翌日可能勤務有無(P, s) == 0) {
         for (int m = 1; m <= rows; ++m) {
-            const qint32 next = d + 1 <= md.Day_Cnt ? md.Reserve_Table.get(m, d + 1, 0) : 0;
+            const qint32 next = d + 1 <= P.Day_Cnt ? R.Reserve_Table.get(m, d + 1, 0) : 0;
             // Its required next-day shift must fit as well, as in the scored
             // search below; otherwise the chain would be left open.
-            if (next != 0 && IsRestShift(next) && 勤務可能判定(m, s, d).isEmpty() && 連続必須パターン試行(s, m, d) >= 0)
+            if (next != 0 && isRest(P.rules, next) && 勤務可能判定(P, R, C, m, s, d).isEmpty() &&
+                連続必須パターン試行(P, R, C, s, m, d) >= 0)
                 return m;
         }
     }
 
     Candidates& c = gCand;
     if (c.table.rowUpper() < rows + 1 || c.table.colUpper() < 7) c.table.redim(rows + 1, 7);
-    for (int i = 1; i <= rows; ++i) c.table(i, 1) = md.Member_Flag.size() > static_cast<size_t>(i) ? md.Member_Flag[static_cast<size_t>(i)] : i;
+    const std::vector<qint16>& flag = gCreation.MemberOrder;
+    for (int i = 1; i <= rows; ++i) c.table(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
+    // The candidate table reads the process-wide roster, which is R for
+    // every caller so far.
     BuildCandidateTable(c.table, rows, d, s);
 
     // Stable sort by column 5, highest first (insertion sort: equal keys
@@ -379,12 +355,12 @@ int PickMemberForShift(qint32 s, int d, int, QString& refusal)
     if (static_cast<int>(c.refusal.size()) < rows + 1) c.refusal.resize(static_cast<size_t>(rows) + 1);
     for (int m = 1; m <= rows; ++m) c.refusal[static_cast<size_t>(m)].clear();
     for (int i = 1; i <= rows; ++i) {
-        if (gFlags.StopFlag) return 0;
+        if (C.StopFlag) return 0;
         const int m = c.table(c.order[static_cast<size_t>(i)].second, 1);
         if (m < 1 || m > rows) continue;
-        const QString r = 勤務可能判定(m, s, d);
+        const QString r = 勤務可能判定(P, R, C, m, s, d);
         if (r.isEmpty()) {
-            if (連続必須パターン試行(s, m, d) >= 0) return m;
+            if (連続必須パターン試行(P, R, C, s, m, d) >= 0) return m;
             continue;
         }
         if (r != QStringLiteral("-")) c.refusal[static_cast<size_t>(m)] = r;
@@ -392,19 +368,24 @@ int PickMemberForShift(qint32 s, int d, int, QString& refusal)
     for (int m = 1; m <= rows; ++m) {
         const QString& r = c.refusal[static_cast<size_t>(m)];
         if (r.isEmpty()) continue;
-        refusal += rightAligned(m, 3) + QLatin1Char(':') + rightAligned(MemberIdOf(m), 3) + QStringLiteral("→") + r +
+        refusal += rightAligned(m, 3) + QLatin1Char(':') + rightAligned(MemberIdOf(P, m), 3) + QStringLiteral("→") + r +
                    QStringLiteral("\r\n");
     }
     return 0;
 }
 
-int Pair_Check(int m, qint32 s)
+int PickMemberForShift(qint32 s, int d, int, QString& refusal)
 {
-    const RosterModel& md = gModel;
-    const qint32 id = MemberIdOf(m);
+    RunScope scope;
+    return PickMemberForShift(CurrentProblem(), CurrentRoster(), scope.ctx(), s, d, refusal);
+}
+
+int Pair_Check(const Problem& P, int m, qint32 s)
+{
+    const qint32 id = MemberIdOf(P, m);
     qint32 partner = 0;
-    for (size_t i = 1; i < md.CombMust_Table.size(); ++i) {
-        const CombCond& c = md.CombMust_Table[i];
+    for (size_t i = 1; i < P.CombMust_Table.size(); ++i) {
+        const CombCond& c = P.CombMust_Table[i];
         const int n = std::min<int>(c.Member[0], lim::CombMembers);
         if (c.勤務 != s || c.人数 != n || n <= 0) continue;
         bool listed = false;
@@ -417,9 +398,11 @@ int Pair_Check(int m, qint32 s)
             }
     }
     if (partner == 0) return 0;
-    const int row = MemberIndexOfId(partner);
+    const int row = MemberIndexOfId(P, partner);
     return row > 0 ? row : 0;
 }
+
+int Pair_Check(int m, qint32 s) { return Pair_Check(LoadedProblem(), m, s); }
 
 void ShowProcessingNote(const QString& text) { processingPanel().setNote(text); }
 

@@ -16,6 +16,9 @@ struct CreationState {
     // The day's column as the last failed try left it; element 0 is 1 once
     // a try failed.
     std::vector<qint32> LastTryColumn;
+    // The random order of the member rows drawn at every try of a day
+    // (Member_Flag), from which the member choice starts.
+    std::vector<qint16> MemberOrder;
     bool ReadjustLoaded = false;
     bool ScriptDebugStop = false;
     // The run is inside the creation loop (the stop button and the caption

@@ -100,7 +100,7 @@ TEST_F(CreationPiecesTest, PickPrefersReservedRestNextDayAndReadsNothingPastTheL
     for (qint32 b : {kind::夜, kind::日, kind::半}) forbidNext(kind::夜, b);
     PrepareRuleTables();
     gModel.Reserve_Table(4, 11) = kind::公;
-    RandomPermutation16(gModel.Member_Flag, gModel.Mem_Rows);
+    RandomPermutation16(gCreation.MemberOrder, gModel.Mem_Rows);
     QString refusal;
     EXPECT_EQ(PickMemberForShift(kind::夜, 10, 1, refusal), 4);
     // On the last day the next day lies outside the period: the scored
@@ -113,7 +113,7 @@ TEST_F(CreationPiecesTest, PickListsEveryRefusalWhenNobodyMay)
 {
     // Every member holds a shift on day 5 already.
     for (int m = 1; m <= 6; ++m) put(m, 5, kind::日);
-    RandomPermutation16(gModel.Member_Flag, gModel.Mem_Rows);
+    RandomPermutation16(gCreation.MemberOrder, gModel.Mem_Rows);
     QString refusal;
     EXPECT_EQ(PickMemberForShift(kind::夜, 5, 1, refusal), 0);
     const QStringList lines = refusal.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
