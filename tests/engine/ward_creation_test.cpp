@@ -22,6 +22,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ros;
@@ -403,6 +404,45 @@ TEST_F(WardStopTest, SettingsAtTheirEdges)
         EXPECT_EQ(dumpDb(), before);
     }
     EXPECT_EQ(gModel.Day_Cnt, 28);
+}
+
+// Rest runs over the limit after the repair: with automatic retry the
+// notice starts a new pass (until the time limit), without it a warning
+// box lets the pass succeed.
+TEST_F(WardStopTest, RestRunsOverTheLimit)
+{
+    // Every member on plan (the rest-run test follows only then), and no
+    // rest of more than a day.
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));
+    cmd勤務表作成_Click();
+    EXPECT_GE(gRun.BestTryNo, 2);
+    EXPECT_TRUE(std::count(ui2_.decided.begin(), ui2_.decided.end(), QStringLiteral("frmMsgWait")) >= 1);
+    EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("作成完了")));
+    EXPECT_FALSE(gApp.ShiftUnsaved);
+    expectIdle();
+
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
+    ui2_.asked.clear();
+    cmd勤務表作成_Click();
+    EXPECT_EQ(gRun.BestTryNo, 1);
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("連続休み日数超過が発生しました。")));
+    EXPECT_EQ(gRun.CreateResult, 1);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    expectIdle();
+}
+
+// The stored series is put back whole on every exit, an error included.
+TEST_F(WardStopTest, SeriesBeyondSixteenBitsIsPutBackAfterAnError)
+{
+    PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-70000));
+    view_.onTrial = [](const QString&) { throw RosError(5, QStringLiteral("プロシージャの呼び出し、または引数が不正です。")); };
+    cmd勤務表作成_Click();
+    EXPECT_EQ(storedSeries(), -70000);
+    EXPECT_EQ(gRun.乱数系列, -70000);
+    EXPECT_TRUE(gApp.ProcStatus.isEmpty());
 }
 
 // A kind that everyone is barred from on one day.
