@@ -5,6 +5,11 @@
 //   BM_AssignmentCheck   勤務可能判定 for every (member, day, kind); time per call
 //   BM_RefusalReason     不可理由 for every (member, empty day, kind)
 //   BM_Swap              勤務入替 (exchange and full recount) per exchange
+//   BM_AssignmentCheckOnProblem, BM_RefusalReasonOnProblem
+//                        the same checks on a built Problem and a copied
+//                        Roster (the engine's form); time per call
+//   BM_Candidate         a candidate: copy the Roster, exchange two cells
+//                        with recount, restore by assignment
 //
 // Every benchmark also reports the heap allocations made per call (the
 // checks must make none once the rule tables are built).
@@ -13,7 +18,10 @@
 #include "model/assignment_check.h"
 #include "model/count_limits.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/rule_tables.h"
+#include "model/run_context.h"
 #include "platform/os/rnd.h"
 
 #include <benchmark/benchmark.h>
@@ -220,6 +228,76 @@ void BM_Swap(benchmark::State& state)
     state.counters["allocs/exchange"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_Swap);
+
+void BM_AssignmentCheckOnProblem(benchmark::State& state)
+{
+    setUpWard();
+    const Problem problem = BuildProblem();
+    Roster roster = CurrentRoster();
+    RunContext ctx = RunContextFromGlobals();
+    long long calls = 0, allowed = 0;
+    const long long before = gAllocs.load();
+    for (auto _ : state) {
+        for (int i = 1; i <= kMembers; ++i)
+            for (int d = 1; d <= problem.Day_Cnt; ++d)
+                for (int p = 1; p <= kKinds; ++p) {
+                    const QString r = 勤務可能判定(problem, roster, ctx, i, kNo[p], d);
+                    allowed += r.isEmpty();
+                    ++calls;
+                }
+    }
+    state.SetItemsProcessed(calls);
+    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs/call"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allowed%"] = 100.0 * static_cast<double>(allowed) / static_cast<double>(calls);
+}
+BENCHMARK(BM_AssignmentCheckOnProblem)->Unit(benchmark::kMillisecond);
+
+void BM_RefusalReasonOnProblem(benchmark::State& state)
+{
+    setUpWard();
+    const Problem problem = BuildProblem();
+    Roster roster = CurrentRoster();
+    RunContext ctx = RunContextFromGlobals();
+    long long calls = 0;
+    QString why;
+    why.reserve(64);
+    const long long before = gAllocs.load();
+    for (auto _ : state) {
+        for (int i = 1; i <= kMembers; ++i)
+            for (int d = 1; d <= problem.Day_Cnt; ++d)
+                for (int p = 1; p <= kKinds; ++p) {
+                    benchmark::DoNotOptimize(不可理由(problem, roster, ctx, kNo[p], d, i, problem.Day_Cnt, why));
+                    ++calls;
+                }
+    }
+    state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs/call"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+}
+BENCHMARK(BM_RefusalReasonOnProblem)->Unit(benchmark::kMillisecond);
+
+void BM_Candidate(benchmark::State& state)
+{
+    setUpWard();
+    const Problem problem = BuildProblem();
+    const Roster roster = CurrentRoster();
+    Roster trial = roster;
+    long long calls = 0;
+    int a = 1, d = 1;
+    const long long before = gAllocs.load();
+    for (auto _ : state) {
+        const int b = a % kMembers + 1;
+        勤務入替(problem, trial, a, b, d);
+        benchmark::DoNotOptimize(trial.Member_DaySum[static_cast<size_t>(a)]);
+        trial = roster;
+        a = a % kMembers + 1;
+        d = d % problem.Day_Cnt + 1;
+        ++calls;
+    }
+    state.counters["ns/candidate"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs/candidate"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+}
+BENCHMARK(BM_Candidate);
 
 }  // namespace
 }  // namespace ros

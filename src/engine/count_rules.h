@@ -2,9 +2,11 @@
 // the repairs: upper count (回数上限), per-member lower counts (回数下限 and
 // the setting 個人条件_勤務回数下限), the flexible-staff conditions of the
 // three settings 個人条件_フレックス要員_0..2 and the priority groups of the
-// shift kinds (優先GRP). The setting texts are those of gSettings, which
-// every condition load refreshes; the flexible-staff tables are parsed
-// again only when their text changed.
+// shift kinds (優先GRP). The setting texts are those of the problem's
+// settings (gSettings for the old forms), which every condition load
+// refreshes; the flexible-staff conditions and the priority groups are
+// compiled with the rule tables, again whenever a flexible-staff text
+// changed.
 #pragma once
 
 #include "platform/os/array2.h"

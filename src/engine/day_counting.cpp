@@ -348,16 +348,6 @@ int CountOnShift(int d, const QString& g, qint32 s) { return CountOnShift(Loaded
 float WorkDayDeviation(int m) { return WorkDayDeviation(LoadedProblem(), gModel, m); }
 float WorkDayDeviationReport(QString& text) { return WorkDayDeviationReport(LoadedProblem(), gModel, text); }
 
-void RecountStatistics(int)
-{
-    集計配列再定義();
-    const Problem& p = CurrentProblem();
-    RosterModel& md = gModel;
-    for (int m = 1; m <= md.Mem_Rows && m <= md.Time_Table.rowUpper(); ++m)
-        for (int d = 1; d <= md.Day_Cnt; ++d) {
-            const qint32 s = md.Time_Table(m, d);
-            if (s > 0) TallyCell(p, md, m, s, d, 1);
-        }
-}
+void RecountStatistics(int) { RecountStatistics(CurrentProblem(), gModel); }
 
 }  // namespace ros

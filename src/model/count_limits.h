@@ -2,8 +2,9 @@
 // the assignment check and the sequence rules apply: planned hours and
 // work days, the weekly work-day limit, the consecutive work-day limit
 // with its one-day allowance, and the minimum interval between two equal
-// shifts. Reads the model and the state of the creation run (gRun); none
-// allocates or reads the database in its answer path.
+// shifts. Each reads the problem, the roster and the run context it is
+// given (the old forms: the loaded model and gRun); none allocates or reads
+// the database in its answer path.
 #pragma once
 
 #include <QString>

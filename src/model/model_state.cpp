@@ -80,40 +80,41 @@ void 集計配列再定義()
 
 namespace {
 // The member rows 1..Mem_Cnt that an array of that many rows holds.
-int rowsIn(int rowUpper) { return gModel.Mem_Cnt < rowUpper ? gModel.Mem_Cnt : rowUpper; }
+int rowsIn(const Problem& p, int rowUpper) { return p.Mem_Cnt < rowUpper ? p.Mem_Cnt : rowUpper; }
+int rowsIn(int rowUpper) { return rowsIn(gModel, rowUpper); }
 void zeroAt(std::vector<float>& v, int i)
 {
     if (i >= 0 && static_cast<size_t>(i) < v.size()) v[static_cast<size_t>(i)] = 0;
 }
 }  // namespace
 
-void ClearWorkArrays()
+void ClearWorkArrays(const Problem& p, Roster& m)
 {
-    RosterModel& m = gModel;
-    const int tt = rowsIn(m.Time_Table.rowUpper());
+    const int tt = rowsIn(p, m.Time_Table.rowUpper());
     const int lastDay = m.Time_Table.colUpper() < lim::Days ? m.Time_Table.colUpper() : lim::Days;
     for (int i = 1; i <= tt; ++i)
         for (int d = 1; d <= lastDay; ++d) m.Time_Table(i, d) = 0;
-    const int ms = rowsIn(m.Member_Sum.rowUpper());
+    const int ms = rowsIn(p, m.Member_Sum.rowUpper());
     for (int i = 1; i <= ms; ++i)
         for (int c = 1; c <= m.Member_Sum.colUpper(); ++c) m.Member_Sum(i, c) = 0;
-    for (int i = 1; i <= m.Mem_Cnt; ++i) {
+    for (int i = 1; i <= p.Mem_Cnt; ++i) {
         zeroAt(m.Member_Sum_K, i);
         zeroAt(m.Member_DaySum, i);
         zeroAt(m.Member_Hours, i);
     }
     if (!m.Member_Sum.empty()) m.Member_Sum(0, 0) = 0;
 }
+void ClearWorkArrays() { ClearWorkArrays(gModel, gModel); }
 
-void ClearCounterArrays()
+void ClearCounterArrays(const Problem& p, Roster& m)
 {
-    RosterModel& m = gModel;
-    const int ms = rowsIn(m.Member_Sum.rowUpper());
+    const int ms = rowsIn(p, m.Member_Sum.rowUpper());
     const int lastCol = m.Member_Sum.colUpper() < 34 ? m.Member_Sum.colUpper() : 34;
     for (int i = 1; i <= ms; ++i)
         for (int c = 1; c <= lastCol; ++c) m.Member_Sum(i, c) = 0;
-    for (int i = 1; i <= m.Mem_Cnt; ++i) zeroAt(m.Member_Sum_K, i);
+    for (int i = 1; i <= p.Mem_Cnt; ++i) zeroAt(m.Member_Sum_K, i);
 }
+void ClearCounterArrays() { ClearCounterArrays(gModel, gModel); }
 
 void ClearPrevPeriodArray()
 {

@@ -53,6 +53,9 @@ void 集計配列初期化();
 void 集計配列再定義();
 void ClearWorkArrays();
 void ClearCounterArrays();
+// The same two on a roster of the engine (rows 1..Mem_Cnt of the problem).
+void ClearWorkArrays(const Problem& p, Roster& r);
+void ClearCounterArrays(const Problem& p, Roster& r);
 void ClearPrevPeriodArray();
 // Reserve_Table, Reserve_Flag and Fuka_Table at the counts of the moment.
 void AllocateReserveTables();

@@ -9,8 +9,11 @@ namespace ros {
 
 Problem BuildProblem()
 {
-    const Problem& current = CurrentProblem();
-    return current;
+    // The rule tables are compiled afresh, so nothing a window changed in
+    // the model without telling the rule tables can leave them stale.
+    Problem p = LoadedProblem();
+    p.rules = CompileRuleTables();
+    return p;
 }
 
 const Problem& CurrentProblem()

@@ -110,7 +110,7 @@ struct Problem {
 };
 
 // The problem of the loaded model: a copy of gModel's fixed part with
-// gSettings and gFlags.Sw_初期値使用, its rule tables compiled once.
+// gSettings and gFlags.Sw_初期値使用, its rule tables compiled afresh.
 Problem BuildProblem();
 
 // The adapters' problem and roster: gModel itself. CurrentProblem first

@@ -105,13 +105,25 @@ Array2<QString> flexTable(const QString& text)
     return t;
 }
 
-// Member rows 1..Mem_Rows of group g (IsMemberInGroup).
-std::vector<char> groupRows(qint32 g, const std::vector<qint32>& ids)
-{
-    std::vector<char> in(ids.size(), 0);
-    for (size_t r = 1; r < ids.size(); ++r) in[r] = IsMemberInGroup(ids[r], g) ? 1 : 0;
-    return in;
-}
+// Member rows 1..Mem_Rows of group g (IsMemberInGroup), each group
+// resolved once per build.
+class GroupRows {
+public:
+    explicit GroupRows(const std::vector<qint32>& ids) : ids_(ids) {}
+    const std::vector<char>& of(qint32 g)
+    {
+        for (const auto& e : seen_)
+            if (e.first == g) return e.second;
+        std::vector<char> in(ids_.size(), 0);
+        for (size_t r = 1; r < ids_.size(); ++r) in[r] = IsMemberInGroup(ids_[r], g) ? 1 : 0;
+        seen_.emplace_back(g, std::move(in));
+        return seen_.back().second;
+    }
+
+private:
+    const std::vector<qint32>& ids_;
+    std::vector<std::pair<qint32, std::vector<char>>> seen_;
+};
 
 }  // namespace
 
@@ -199,6 +211,7 @@ RuleTables CompileRuleTables()
     // flexible-staff conditions, resolved to member rows.
     r.memberId.assign(static_cast<size_t>(m.Mem_Rows > 0 ? m.Mem_Rows : 0) + 1, -1);
     for (int i = 1; i <= m.Mem_Rows; ++i) r.memberId[static_cast<size_t>(i)] = MemberIdOf(i);
+    GroupRows groups(r.memberId);
     const int kinds = m.Type_Cnt > 0 ? m.Type_Cnt : 0;
     r.hasPriority.assign(static_cast<size_t>(kinds) + 1, 0);
     r.priorityIn.assign(static_cast<size_t>(kinds) + 1, {});
@@ -206,7 +219,7 @@ RuleTables CompileRuleTables()
         const QString g = cellText(m.Type_Table.get(p, tcol::優先GRP)).trimmed();
         if (g.isEmpty()) continue;
         r.hasPriority[static_cast<size_t>(p)] = 1;
-        r.priorityIn[static_cast<size_t>(p)] = groupRows(static_cast<qint32>(vb::Val(g)), r.memberId);
+        r.priorityIn[static_cast<size_t>(p)] = groups.of(static_cast<qint32>(vb::Val(g)));
     }
     for (size_t k = 0; k < 3; ++k) {
         const Array2<QString> t = flexTable(m.settings.個人条件_フレックス要員[k]);
@@ -217,7 +230,7 @@ RuleTables CompileRuleTables()
             const QString g = t.get(6, d - 1);
             if (g.isEmpty()) continue;
             f.active = true;
-            f.in = groupRows(static_cast<qint32>(vb::Val(g)), r.memberId);
+            f.in = groups.of(static_cast<qint32>(vb::Val(g)));
             for (int a = 1; a <= 5; ++a) {
                 const QString v = t.get(a, d - 1);
                 f.set[static_cast<size_t>(a)] = !v.isEmpty();

@@ -3,7 +3,9 @@
 #include "common/random_series.h"
 #include "model/judge_script.h"
 #include "platform/os/rnd.h"
+#include "platform/os/vb.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ros {
@@ -31,6 +33,35 @@ float RunContext::rnd(qint32 arg)
     VbRandom& gen = random ? *random : seriesGenerator();
     if (乱数系列 < 0) return gen.rnd();
     return gen.rnd(arg > 0 ? static_cast<float>(arg) : 1.0f);
+}
+
+namespace {
+template <class T>
+void shuffle(RunContext& ctx, std::vector<T>& v, qint32 n)
+{
+    if (v.empty()) return;
+    n = std::min<qint32>(n, static_cast<qint32>(v.size()) - 1);
+    if (n <= 0) return;
+    const float span = static_cast<float>(n);
+    for (qint32 k = 0; k < 2 * n; ++k) {
+        qint32 a = 1 + static_cast<qint32>(vb::Int(span * ctx.rnd(ctx.乱数系列)));
+        qint32 b = 1 + static_cast<qint32>(vb::Int(span * ctx.rnd(ctx.乱数系列)));
+        a = std::clamp(a, 1, n);
+        b = std::clamp(b, 1, n);
+        std::swap(v[static_cast<size_t>(a)], v[static_cast<size_t>(b)]);
+    }
+}
+}  // namespace
+
+void Shuffle16(RunContext& ctx, std::vector<qint16>& values, qint32 n) { shuffle(ctx, values, n); }
+void Shuffle32(RunContext& ctx, std::vector<qint32>& values, qint32 n) { shuffle(ctx, values, n); }
+
+void RandomPermutation16(RunContext& ctx, std::vector<qint16>& values, qint32 n)
+{
+    if (n <= 0) return;
+    if (static_cast<qint32>(values.size()) < n + 1) values.resize(static_cast<size_t>(n) + 1);
+    for (qint32 i = 1; i <= n; ++i) values[static_cast<size_t>(i)] = static_cast<qint16>(i);
+    Shuffle16(ctx, values, n);
 }
 
 RunContext RunContextFromGlobals()

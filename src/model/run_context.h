@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
 namespace ros {
 
 class JudgeScript;
@@ -29,6 +31,12 @@ struct RunContext : RunState {
     // 乱数系列 < 0 always takes the next number of the restarted series.
     float rnd(qint32 arg);
 };
+
+// The shuffles of the random series (random_series.h) drawn from the
+// context's series with its 乱数系列: elements 1..n mixed with 2n exchanges.
+void Shuffle16(RunContext& ctx, std::vector<qint16>& values, qint32 n);
+void Shuffle32(RunContext& ctx, std::vector<qint32>& values, qint32 n);
+void RandomPermutation16(RunContext& ctx, std::vector<qint16>& values, qint32 n);
 
 // A context for a run from the process-wide state: gRun, gFlags.StopFlag,
 // the installed judge script and the process's random series.

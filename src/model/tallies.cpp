@@ -1,6 +1,7 @@
 #include "model/tallies.h"
 
 #include "model/model_state.h"
+#include "model/rule_tables.h"
 #include "model/shift_kinds.h"
 
 namespace ros {
@@ -27,5 +28,7 @@ void メンバー集計設定(int p, qint32 q, int d, int c)
     if (i < m.Member_Sum_K.size()) m.Member_Sum_K[i] += static_cast<float>(c) * sign;
     if (i < m.Member_Hours.size()) m.Member_Hours[i] += static_cast<float>(c) * hours;
 }
+
+void メンバー集計設定(const Problem& pr, Roster& r, int p, qint32 q, int d, int c) { TallyCell(pr, r, p, q, d, c); }
 
 }  // namespace ros

@@ -2,6 +2,9 @@
 
 #include "engine/day_counting.h"
 #include "model/judge_script.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
 #include "model/sequence_rules.h"
 #include "rules_fixture.h"
 #include "support/scripted_ui.h"
@@ -159,6 +162,15 @@ TEST_F(AssignmentCheckTest, GridScenariosGiveTheirExactReasonAndLeaveTheRosterAl
         const Snapshot before = Snapshot::take();
         EXPECT_EQ(勤務可能判定(sc.m, sc.s, sc.d, sc.patternFlag, sc.skipLimits), QString::fromUtf8(sc.expected));
         EXPECT_TRUE(Snapshot::take() == before) << "the check changed the roster or the tallies";
+
+        // The engine's form on a built problem and a copied roster answers
+        // the same and leaves the copy as it was.
+        const Problem problem = BuildProblem();
+        Roster copy = CurrentRoster();
+        RunContext ctx = RunContextFromGlobals();
+        EXPECT_EQ(勤務可能判定(problem, copy, ctx, sc.m, sc.s, sc.d, sc.patternFlag, sc.skipLimits),
+                  QString::fromUtf8(sc.expected));
+        EXPECT_TRUE(copy == CurrentRoster());
     }
     SetJudgeScript(nullptr);
 }
