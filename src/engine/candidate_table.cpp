@@ -3,11 +3,12 @@
 #include "engine/day_counting.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
 
 #include <algorithm>
-#include <array>
 
 namespace ros {
 
@@ -29,98 +30,99 @@ qint64 divRoundHalfEven(qint64 num, qint64 den)
     return q;
 }
 
-// Days of kind s (x) and work days (y) of member m over days 1..d-1.
-void tallyBefore(const RuleTables& r, const RosterModel& md, int m, int d, qint32 s, int& x, int& y)
+// Days of kind s (x) and work days (y) of member m over days 1..d-1, each
+// capped at 8.
+void tallyBefore(const Problem& p, const Roster& r, int m, int d, qint32 s, int& x, int& y)
 {
     x = y = 0;
-    const int last = std::min(d - 1, md.Day_Cnt);
-    if (m < 0 || m > md.Time_Table.rowUpper()) return;
-    const qint32* row = md.Time_Table.row(m);
-    const int cols = md.Time_Table.colUpper();
-    for (int e = 1; e <= last && e <= cols; ++e) {
+    if (m < 0 || m > r.Time_Table.rowUpper()) return;
+    const int last = std::min({d - 1, p.Day_Cnt, r.Time_Table.colUpper()});
+    const qint32* row = r.Time_Table.row(m);
+    for (int e = 1; e <= last; ++e) {
         const qint32 c = row[e];
         if (c == s) ++x;
-        if (isWork(r, c)) ++y;
+        if (isWork(p.rules, c)) ++y;
     }
     x = std::min(x, kCap);
     y = std::min(y, kCap);
 }
 
-int holidayWorkDays(const RuleTables& r, const RosterModel& md, int m)
+int holidayWorkDays(const Problem& p, const Roster& r, int m)
 {
     int n = 0;
-    for (int i = 1; i <= md.Day_Cnt; ++i) {
-        if (static_cast<size_t>(i) >= md.Holiday_Flag.size() || md.Holiday_Flag[static_cast<size_t>(i)] == 0) continue;
-        if (isWork(r, md.Time_Table.get(m, i, 0))) ++n;
+    for (int i = 1; i <= p.Day_Cnt; ++i) {
+        if (static_cast<size_t>(i) >= p.Holiday_Flag.size() || p.Holiday_Flag[static_cast<size_t>(i)] == 0) continue;
+        if (isWork(p.rules, r.Time_Table.get(m, i, 0))) ++n;
     }
     return n;
 }
 
 struct Balance {
-    int n = 0;
-    qint64 X = 0, Y = 0;
+    qint64 n = 0, X = 0, Y = 0;
 };
 
-Balance balanceSums(const RuleTables& r, const RosterModel& md, int d, qint32 s)
+Balance balanceSums(const Problem& p, const Roster& r, int d, qint32 s)
 {
     Balance b;
-    b.n = md.Mem_Rows;
-    for (int m = 1; m <= md.Mem_Rows; ++m) {
+    b.n = p.Mem_Rows;
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
         int x = 0, y = 0;
-        tallyBefore(r, md, m, d, s, x, y);
+        tallyBefore(p, r, m, d, s, x, y);
         b.X += x;
         b.Y += y;
     }
     return b;
 }
 
+// round-half-even((2(y - Y/n) + (x - X/n)) × -500), exactly:
+// -500 (2(ny - Y) + (nx - X)) / n.
 qint32 balanceOf(const Balance& b, int x, int y)
 {
     if (b.n <= 0) return 0;
-    const qint64 n = b.n;
-    // (2(y - Y/n) + (x - X/n)) × -500 = -500 (2(ny - Y) + (nx - X)) / n
-    const qint64 num = -500 * (2 * (n * y - b.Y) + (n * x - b.X));
-    return static_cast<qint32>(divRoundHalfEven(num, n));
+    const qint64 num = -500 * (2 * (b.n * y - b.Y) + (b.n * x - b.X));
+    return static_cast<qint32>(divRoundHalfEven(num, b.n));
 }
 
-void build(Array2<qint32>& t, int count, int d, qint32 s)
+}  // namespace
+
+void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, int count, int d, qint32 s)
 {
     if (count <= 0) return;
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
-    const qint32 limit = gSettings.連続休み日数上限;
-    const int last = md.Day_Cnt;
-    const qint32 allKinds = md.Type_Cnt >= 31 ? 0x7FFFFFFF : static_cast<qint32>((1u << md.Type_Cnt) - 1u);
-    const qint32 interval = kindOf(r, s).interval;
+    const RuleTables& rt = p.rules;
+    const qint32 limit = p.settings.連続休み日数上限;
+    const int last = p.Day_Cnt;
+    const qint32 allKinds = p.Type_Cnt >= 31 ? 0x7FFFFFFF : static_cast<qint32>((1u << p.Type_Cnt) - 1u);
+    const qint32 interval = kindOf(rt, s).interval;
     const bool holiday =
-        d >= 0 && static_cast<size_t>(d) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(d)] != 0;
-    const Balance bal = balanceSums(r, md, d, s);
+        d >= 0 && static_cast<size_t>(d) < p.Holiday_Flag.size() && p.Holiday_Flag[static_cast<size_t>(d)] != 0;
+    const Balance bal = balanceSums(p, r, d, s);
 
+    // The members with the most and the fewest holiday work days.
     int hwMost = 0, hwLeast = 99;
     if (holiday)
-        for (int m = 1; m <= md.Mem_Rows; ++m) {
-            const int v = holidayWorkDays(r, md, m);
+        for (int m = 1; m <= p.Mem_Rows; ++m) {
+            const int v = holidayWorkDays(p, r, m);
             hwMost = std::max(hwMost, v);
             hwLeast = std::min(hwLeast, v);
         }
 
     for (int k = 1; k <= count && k <= t.rowUpper(); ++k) {
         const int m = t(k, ccol::Member);
-        const qint32 workBefore = WorkRunBefore(m, d) - 1;
-        const qint32 restBefore = RestRunBefore(m, d) - 1;
+        const qint32 workBefore = WorkRunBefore(p, r, m, d) - 1;
+        const qint32 restBefore = RestRunBefore(p, r, m, d) - 1;
         t(k, ccol::WorkBefore) = workBefore;
         t(k, ccol::RestBefore) = restBefore;
 
         int x = 0, y = 0;
-        tallyBefore(r, md, m, d, s, x, y);
+        tallyBefore(p, r, m, d, s, x, y);
         qint32 c4 = balanceOf(bal, x, y);
         if (restBefore >= limit) c4 += 20000;
-        if (ReservedRestRunAfter(m, d) + 1 >= limit) c4 += 20000;
+        if (ReservedRestRunAfter(p, r, m, d) + 1 >= limit) c4 += 20000;
         t(k, ccol::Balance) = c4;
 
         qint32 c6 = 0;
         if (interval > 0) {
-            const qint32 e = NearestSameShiftDistance(m, s, d) - interval;
+            const qint32 e = NearestSameShiftDistance(p, r, m, s, d) - interval;
             if (e < 0) c6 += std::max<qint32>(-65535, 10000 * e);
         }
         t(k, ccol::Interval) = c6;
@@ -131,37 +133,41 @@ void build(Array2<qint32>& t, int count, int d, qint32 s)
             L += 1000;
         else if (restBefore == 1)
             L -= 10000;
-        if (d < last && isRest(r, md.Time_Table.get(m, d + 1, 0))) {
+        if (d < last && isRest(rt, r.Time_Table.get(m, d + 1, 0))) {
             L += 300;
-            if (d < last - 1 && isRest(r, md.Time_Table.get(m, d + 2, 0))) L += 300;
+            if (d < last - 1 && isRest(rt, r.Time_Table.get(m, d + 2, 0))) L += 300;
         }
         for (int e = d + 1; e <= d + 4 && e <= last; ++e) {
-            if (md.Fuka_Table.get(m, e, 0) != allKinds) break;
+            if (p.Fuka_Table.get(m, e, 0) != allKinds) break;
             L += 100;
         }
         L += c4 + c6;
         if (holiday) {
-            const int v = holidayWorkDays(r, md, m);
+            const int v = holidayWorkDays(p, r, m);
             if (v == hwMost)
                 L -= 1000;
             else if (v == hwLeast)
                 L += 1000;
         }
-        t(k, ccol::Key) = ReservedShift(m, d, true) == 200 ? 65000 : L;
+        t(k, ccol::Key) = ReservedShift(r, m, d, true) == 200 ? 65000 : L;
     }
 }
 
-}  // namespace
+void BuildCandidateTable(Array2<qint32>& table, int count, int d, qint32 s)
+{
+    BuildCandidateTable(CurrentProblem(), CurrentRoster(), table, count, d, s);
+}
 
-void BuildCandidateTable(Array2<qint32>& table, int count, int d, qint32 s) { build(table, count, d, s); }
+qint32 CandidateBalanceValue(const Problem& p, const Roster& r, int m, int d, qint32 s)
+{
+    int x = 0, y = 0;
+    tallyBefore(p, r, m, d, s, x, y);
+    return balanceOf(balanceSums(p, r, d, s), x, y);
+}
 
 qint32 CandidateBalanceValue(int m, int d, qint32 s)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
-    int x = 0, y = 0;
-    tallyBefore(r, md, m, d, s, x, y);
-    return balanceOf(balanceSums(r, md, d, s), x, y);
+    return CandidateBalanceValue(CurrentProblem(), CurrentRoster(), m, d, s);
 }
 
 }  // namespace ros

@@ -5,9 +5,13 @@
 
 namespace ros {
 
-// Process pending events when 10 ms have passed since the last time.
-void YieldToEvents();
-// The sheet's range Time_Table from Time_Table (one block write).
+struct RunContext;
+
+// Process pending events when 10 ms have passed since the last time; a
+// stop request made meanwhile (the windows' stop flag) reaches ctx.
+void YieldToEvents(RunContext& ctx);
+// The sheet's range Time_Table from Time_Table (one block write); nothing
+// when no workbook is open (a headless run).
 void WriteRosterRange();
 
 }  // namespace ros

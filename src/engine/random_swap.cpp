@@ -1,25 +1,22 @@
 #include "engine/random_swap.h"
 
 #include "common/not_built.h"
-#include "common/random_series.h"
-#include "common/state.h"
 #include "engine/pass_support.h"
 #include "engine/swap_check.h"
 #include "model/count_limits.h"
-#include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ros {
 
-namespace {
-
-void pass(int L, int F, bool t, PassProgress* progress)
+void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bool t, PassProgress* progress)
 {
-    RosterModel& md = gModel;
     if (L <= F) return;
-    const int start = std::max(F, md.StartIdx);
+    const int start = std::max(F, p.StartIdx);
     if (progress) {
         progress->message(QStringLiteral("ランダム交換中"));
         progress->range(1, std::max(1, L - start + 1));
@@ -28,17 +25,16 @@ void pass(int L, int F, bool t, PassProgress* progress)
     }
     // The rest/work two-day exchanges belong to the optimiser.
     if (t) NotBuilt(QStringLiteral("休み勤務交換"));
-    const int count = md.Mem_Cnt;
+    const int count = p.Mem_Cnt;
     qint32 reason = 0;
-    for (int d = start; d <= L && !gFlags.StopFlag; ++d) {
+    for (int d = start; d <= L && !c.StopFlag; ++d) {
         for (int i = 1; i <= count; ++i) {
-            YieldToEvents();
-            if (gFlags.StopFlag) break;
-            const int a = static_cast<int>(std::floor(MyRnd(gRun.乱数系列) * static_cast<float>(count))) + 1;
-            const int b = static_cast<int>(std::floor(MyRnd(gRun.乱数系列) * static_cast<float>(count))) + 1;
+            YieldToEvents(c);
+            if (c.StopFlag) break;
+            const int a = static_cast<int>(std::floor(c.rnd(c.乱数系列) * static_cast<float>(count))) + 1;
+            const int b = static_cast<int>(std::floor(c.rnd(c.乱数系列) * static_cast<float>(count))) + 1;
             if (a == b) continue;
-            勤務入替(a, b, d);
-            if (入替可否判定(QStringLiteral("勤務日数判定要"), d, a, b, reason) == -1) 勤務入替(a, b, d);
+            TrySwap(p, r, c, SwapMode::DayCounts, d, a, b, reason);
         }
         if (progress) {
             progress->value(d - start + 1);
@@ -48,12 +44,13 @@ void pass(int L, int F, bool t, PassProgress* progress)
     if (progress) progress->hide();
 }
 
-}  // namespace
-
 void RandomSwapPass(int L, int F, bool t)
 {
     if (L <= F) return;
-    pass(L, F, t, nullptr);
+    {
+        RunScope scope;
+        RandomSwapPass(CurrentProblem(), CurrentRoster(), scope.ctx(), L, F, t, nullptr);
+    }
     WriteRosterRange();
 }
 

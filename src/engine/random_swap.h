@@ -9,8 +9,9 @@
 
 namespace ros {
 
-// With t, each try is followed by the rest/work two-day exchanges of the
-// optimiser (told once per run as not built yet until it is).
+// With t, each try would be followed by the rest/work two-day exchanges of
+// the optimiser; until those are built the pass tells so once and goes on
+// without them.
 void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bool t,
                     PassProgress* progress = nullptr);
 // The same on the current problem and roster; the sheet's roster range is

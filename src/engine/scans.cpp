@@ -6,12 +6,16 @@
 #include "model/groups.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/prev_period.h"
 #include "model/roster_transfer.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
+#include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "model/value_utils.h"
+#include "platform/os/jdate.h"
 
 namespace ros {
 
@@ -21,37 +25,23 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kDateFormat = QStringLiteral("yyyy/mm/dd");
 const QChar kWideSpace(0x3000);
 
-// "yyyy/mm/dd　 m: ID    　name          : " of member m on day d.
-QString lineHead(int m, int d)
+QString memberName(const Problem& p, int m)
 {
-    return FormatPeriodDate(d, kDateFormat) + kWideSpace + PadLeftB(QString::number(m), 2) + QStringLiteral(": ") +
-           PadRightB(QString::number(MemberIdOf(m)), 6) + kWideSpace + PadRightB(MemberNameOf(m), 14);
+    return m >= 1 && m <= p.Mem_Cnt ? cellText(p.Member_Table.get(m, mcol::氏名)) : QString();
 }
 
-int workScan(std::vector<WorkRunEntry>& list)
+QString abbrOf(const Problem& p, qint32 n)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
-    const int limit = gSettings.連続勤務日数上限;
-    list.clear();
-    for (int m = 1; m <= md.Mem_Rows; ++m) {
-        int j = 0, a = 0;
-        bool unreserved = false;
-        for (int k = 1; k <= md.Day_Cnt; ++k) {
-            if (isWork(r, md.Time_Table.get(m, k, 0))) {
-                if (a == 0) a = k;
-                ++j;
-                if (md.Reserve_Table.get(m, k, 0) == 0) unreserved = true;
-            } else {
-                if (j > limit && unreserved) list.push_back({m, j, a});
-                j = 0;
-                a = 0;
-                unreserved = false;
-            }
-        }
-        if (a != 0 && j > limit && unreserved) list.push_back({m, j, a});
-    }
-    return static_cast<int>(list.size());
+    const int pos = kindOf(p.rules, n).pos;
+    return pos > 0 ? cellText(p.Type_Table.get(pos, tcol::略称)) : ShiftAbbr(n);
+}
+
+// "yyyy/mm/dd　 m: ID    　name          " of member m on day d.
+QString lineHead(const Problem& p, int m, int d)
+{
+    return jdate::format(DateOfDay(p, d), kDateFormat) + kWideSpace + PadLeftB(QString::number(m), 2) +
+           QStringLiteral(": ") + PadRightB(QString::number(MemberIdOf(p, m)), 6) + kWideSpace +
+           PadRightB(memberName(p, m), 14);
 }
 
 // Conditions and roster afresh (no settings): the reload before a scan.
@@ -67,6 +57,30 @@ void reloadConditions()
 
 }  // namespace
 
+int ConsecutiveWorkScan(const Problem& p, const Roster& r, std::vector<WorkRunEntry>& list)
+{
+    const int limit = p.settings.連続勤務日数上限;
+    list.clear();
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
+        int j = 0, a = 0;
+        bool unreserved = false;
+        for (int k = 1; k <= p.Day_Cnt; ++k) {
+            if (isWork(p.rules, r.Time_Table.get(m, k, 0))) {
+                if (a == 0) a = k;
+                ++j;
+                if (r.Reserve_Table.get(m, k, 0) == 0) unreserved = true;
+            } else {
+                if (j > limit && unreserved) list.push_back({m, j, a});
+                j = 0;
+                a = 0;
+                unreserved = false;
+            }
+        }
+        if (a != 0 && j > limit && unreserved) list.push_back({m, j, a});
+    }
+    return static_cast<int>(list.size());
+}
+
 int ConsecutiveWorkScan(std::vector<WorkRunEntry>& list, bool noReload)
 {
     if (!noReload) {
@@ -75,25 +89,23 @@ int ConsecutiveWorkScan(std::vector<WorkRunEntry>& list, bool noReload)
         ReadTimeTable(from, to);
         過去結果読込(false);
     }
-    return workScan(list);
+    return ConsecutiveWorkScan(CurrentProblem(), CurrentRoster(), list);
 }
 
-int ConsecutiveOffScan(std::vector<OffRunEntry>& list)
+int ConsecutiveOffScan(const Problem& p, const Roster& r, std::vector<OffRunEntry>& list)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
-    const int limit = gSettings.連続休み日数上限;
+    const int limit = p.settings.連続休み日数上限;
     list.clear();
     auto append = [&](int m, int j, int a) {
-        list.push_back({QString::number(m) + QLatin1Char(':') + QString::number(MemberIdOf(m)) + kWideSpace +
-                            MemberNameOf(m),
-                        j, a, m});
+        list.push_back({QString::number(m) + QLatin1Char(':') + QString::number(MemberIdOf(p, m)) + kWideSpace +
+                             memberName(p, m),
+                         j, a, m});
     };
-    for (int m = 1; m <= md.Mem_Rows; ++m) {
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
         int j = 0, a = 0;
-        for (int k = 1; k <= md.Day_Cnt; ++k) {
-            const qint32 c = md.Time_Table.get(m, k, 0);
-            if (isRest(r, c)) {
+        for (int k = 1; k <= p.Day_Cnt; ++k) {
+            const qint32 c = r.Time_Table.get(m, k, 0);
+            if (isRest(p.rules, c)) {
                 if (c == 0 || j > 0) {
                     if (a == 0) a = k;
                     ++j;
@@ -109,62 +121,75 @@ int ConsecutiveOffScan(std::vector<OffRunEntry>& list)
     return static_cast<int>(list.size());
 }
 
-QString RuleViolationScan(int& toDay, int& fromDay)
+int ConsecutiveOffScan(std::vector<OffRunEntry>& list)
 {
-    RosterModel& md = gModel;
-    const Array2<qint32> before = md.Time_Table;
+    return ConsecutiveOffScan(CurrentProblem(), CurrentRoster(), list);
+}
+
+QString RuleViolationScan(const Problem& p, Roster& r, RunContext& c, int& toDay, int& fromDay)
+{
     // The whole period runs through its last day.
     int last = toDay - 1;
     if (toDay == -1) {
-        toDay = md.Day_Cnt;
-        last = md.Day_Cnt;
+        toDay = p.Day_Cnt;
+        last = p.Day_Cnt;
     }
     fromDay = std::max(1, fromDay);
-    last = std::min(last, md.Day_Cnt);
+    last = std::min(last, p.Day_Cnt);
     QString text;
     for (int d = fromDay; d <= last; ++d) {
-        for (int m = 1; m <= md.Mem_Rows; ++m) {
-            const qint32 s = md.Time_Table.get(m, d, 0);
-            md.Time_Table.set(m, d, 0);
-            const QString why = 勤務可能判定(m, s, d, 0, 1);
+        for (int m = 1; m <= p.Mem_Rows; ++m) {
+            const qint32 s = r.Time_Table.get(m, d, 0);
+            r.Time_Table.set(m, d, 0);
+            const QString why = 勤務可能判定(p, r, c, m, s, d, 0, 1);
+            r.Time_Table.set(m, d, s);
             if (!why.isEmpty() && !why.contains(QStringLiteral("連続必須")) && !why.contains(QStringLiteral("予約済")))
-                text += lineHead(m, d) + QStringLiteral(": ") + why + kCrLf;
-            md.Time_Table.set(m, d, s);
+                text += lineHead(p, m, d) + QStringLiteral(": ") + why + kCrLf;
         }
     }
-    md.Time_Table = before;
+    return text;
+}
+
+QString RuleViolationScan(int& toDay, int& fromDay)
+{
+    RunScope scope;
+    return RuleViolationScan(CurrentProblem(), CurrentRoster(), scope.ctx(), toDay, fromDay);
+}
+
+QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c)
+{
+    const RuleTables& rt = p.rules;
+    QString text;
+    const int first = p.Sw_初期値使用 ? 0 : 1;
+    for (int i = first; i <= p.Day_Cnt - 1; ++i) {
+        for (int m = 1; m <= p.Mem_Rows; ++m) {
+            const qint32 b = r.Time_Table.get(m, i, 0);
+            if (b <= 0) continue;
+            for (int k = 1; k <= p.Hissu_Cnt && static_cast<size_t>(k) < rt.hissu.size(); ++k) {
+                const CompiledHissu& h = rt.hissu[static_cast<size_t>(k)];
+                // A pattern whose group holds the member does not apply to it.
+                if (static_cast<size_t>(m) < h.exempt.size() && h.exempt[static_cast<size_t>(m)]) continue;
+                if (ShiftNoOfBit(h.d1) != b) continue;
+                const qint32 second = ShiftNoOfBit(h.d2);
+                const qint32 next = r.Time_Table.get(m, i + 1, 0);
+                if (next == second) continue;
+                r.Time_Table.set(m, i + 1, 0);
+                const QString why = 勤務可能判定(p, r, c, m, second, i + 1, 0, 1);
+                r.Time_Table.set(m, i + 1, next);
+                if (!why.contains(QStringLiteral("禁止パターン")))
+                    text += lineHead(p, m, i + 1) + QStringLiteral(":「") + abbrOf(p, b) + QStringLiteral("」の翌日「") +
+                            abbrOf(p, second) + QStringLiteral("」なし - ") + why + kCrLf;
+            }
+        }
+    }
     return text;
 }
 
 QString HissuPatternScan(bool noReload)
 {
     if (!noReload) reloadConditions();
-    RosterModel& md = gModel;
-    const RuleTables& r = rules();
-    QString text;
-    const int first = gFlags.Sw_初期値使用 ? 0 : 1;
-    for (int i = first; i <= md.Day_Cnt - 1; ++i) {
-        for (int m = 1; m <= md.Mem_Rows; ++m) {
-            const qint32 b = md.Time_Table.get(m, i, 0);
-            if (b <= 0) continue;
-            for (int p = 1; p <= md.Hissu_Cnt && static_cast<size_t>(p) < r.hissu.size(); ++p) {
-                const CompiledHissu& h = r.hissu[static_cast<size_t>(p)];
-                // A pattern whose group holds the member does not apply to it.
-                if (static_cast<size_t>(m) < h.exempt.size() && h.exempt[static_cast<size_t>(m)]) continue;
-                if (ShiftNoOfBit(h.d1) != b) continue;
-                const qint32 second = ShiftNoOfBit(h.d2);
-                const qint32 next = md.Time_Table.get(m, i + 1, 0);
-                if (next == second) continue;
-                md.Time_Table.set(m, i + 1, 0);
-                const QString why = 勤務可能判定(m, second, i + 1, 0, 1);
-                if (!why.contains(QStringLiteral("禁止パターン")))
-                    text += lineHead(m, i + 1) + QStringLiteral(":「") + ShiftAbbr(b) + QStringLiteral("」の翌日「") +
-                            ShiftAbbr(second) + QStringLiteral("」なし - ") + why + kCrLf;
-                md.Time_Table.set(m, i + 1, next);
-            }
-        }
-    }
-    return text;
+    RunScope scope;
+    return HissuPatternScan(CurrentProblem(), CurrentRoster(), scope.ctx());
 }
 
 }  // namespace ros

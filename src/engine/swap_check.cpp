@@ -8,9 +8,14 @@
 #include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/rule_tables.h"
+#include "model/run_context.h"
 #include "model/sequence_rules.h"
 #include "model/shift_kinds.h"
+
+#include <algorithm>
 
 namespace ros {
 
@@ -22,15 +27,15 @@ const QString kDayCounts = QStringLiteral("勤務日数判定要");
 const QString kNoRestRun = QStringLiteral("連続休み判定不要");
 
 // The cell of member m on day d; days outside 0..Day_Cnt read empty.
-inline qint32 cellAt(const RosterModel& md, int m, int d)
+inline qint32 cellAt(const Problem& p, const Roster& r, int m, int d)
 {
-    if (d < 0 || d > md.Day_Cnt) return 0;
-    return md.Time_Table.get(m, d, 0);
+    if (d < 0 || d > p.Day_Cnt) return 0;
+    return r.Time_Table.get(m, d, 0);
 }
-inline qint32 reservedAt(const RosterModel& md, int m, int d)
+inline qint32 reservedAt(const Problem& p, const Roster& r, int m, int d)
 {
-    if (d < 1 || d > md.Day_Cnt) return 0;
-    return md.Reserve_Table.get(m, d, 0);
+    if (d < 1 || d > p.Day_Cnt) return 0;
+    return r.Reserve_Table.get(m, d, 0);
 }
 inline float at(const std::vector<float>& v, int i)
 {
@@ -39,24 +44,23 @@ inline float at(const std::vector<float>& v, int i)
 
 // Whether any lower count can be positive: a kind's 回数下限 or a line of
 // the per-member setting. Without one, rule 140 has nothing to test.
-bool lowerLimitsInForce()
+bool lowerLimitsInForce(const Problem& p)
 {
-    const RosterModel& md = gModel;
-    if (!gSettings.個人条件_勤務回数下限.isEmpty()) return true;
-    for (int p = 1; p <= md.Type_Cnt && p <= md.Type_Table.rowUpper(); ++p)
-        if (cellInt(md.Type_Table(p, tcol::回数下限)) > 0) return true;
+    if (!p.settings.個人条件_勤務回数下限.isEmpty()) return true;
+    for (int k = 1; k <= p.Type_Cnt && k <= p.Type_Table.rowUpper(); ++k)
+        if (cellInt(p.Type_Table(k, tcol::回数下限)) > 0) return true;
     return false;
 }
 
-// The check on the process-wide model.
-qint16 check(SwapMode mode, int d, int a, int b, qint32& reason)
+}  // namespace
+
+qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
-    const RosterSettings& st = gSettings;
+    const RuleTables& rt = p.rules;
+    const RosterSettings& st = p.settings;
     reason = 0;
-    const qint32 sA = cellAt(md, a, d);
-    const qint32 sB = cellAt(md, b, d);
+    const qint32 sA = cellAt(p, r, a, d);
+    const qint32 sB = cellAt(p, r, b, d);
     auto failA = [&](qint32 code) {
         reason = 理由コード作成(code, a, 0);
         return qint16(-1);
@@ -72,49 +76,49 @@ qint16 check(SwapMode mode, int d, int a, int b, qint32& reason)
 
     // 10. A shift of a required next-day pattern is never moved. Masks that
     // name no single kind were told at the condition load and match nothing.
-    for (size_t i = 1; i < r.hissu.size(); ++i) {
-        const qint32 n1 = BitIndexOf(r.hissu[i].d1);
-        const qint32 n2 = BitIndexOf(r.hissu[i].d2);
+    for (size_t i = 1; i < rt.hissu.size(); ++i) {
+        const qint32 n1 = BitIndexOf(rt.hissu[i].d1);
+        const qint32 n2 = BitIndexOf(rt.hissu[i].d2);
         if ((n1 > 0 && (n1 == sA || n1 == sB)) || (n2 > 0 && (n2 == sA || n2 == sB))) return failBoth(必須パターン);
     }
     // 20. Impossible shifts (masks by table position).
-    if (sA > 0 && (md.Fuka_Table.get(a, d, 0) & bitOf(kindOf(r, sA).pos)) != 0) return failA(不可勤務);
-    if (sB > 0 && (md.Fuka_Table.get(b, d, 0) & bitOf(kindOf(r, sB).pos)) != 0) return failB(不可勤務);
+    if (sA > 0 && (p.Fuka_Table.get(a, d, 0) & bitOf(kindOf(rt, sA).pos)) != 0) return failA(不可勤務);
+    if (sB > 0 && (p.Fuka_Table.get(b, d, 0) & bitOf(kindOf(rt, sB).pos)) != 0) return failB(不可勤務);
     // 30, 31. Next-day prohibitions; the day after the period is empty.
-    if ((dayBeforeMask(r, cellAt(md, a, d - 1)) & bitOf(sA)) != 0) return failA(連続不可前日);
-    if ((dayBeforeMask(r, sA) & bitOf(cellAt(md, a, d + 1))) != 0) return failA(連続不可翌日);
-    if ((dayBeforeMask(r, cellAt(md, b, d - 1)) & bitOf(sB)) != 0) return failB(連続不可前日);
-    if ((dayBeforeMask(r, sB) & bitOf(cellAt(md, b, d + 1))) != 0) return failB(連続不可翌日);
+    if ((dayBeforeMask(rt, cellAt(p, r, a, d - 1)) & bitOf(sA)) != 0) return failA(連続不可前日);
+    if ((dayBeforeMask(rt, sA) & bitOf(cellAt(p, r, a, d + 1))) != 0) return failA(連続不可翌日);
+    if ((dayBeforeMask(rt, cellAt(p, r, b, d - 1)) & bitOf(sB)) != 0) return failB(連続不可前日);
+    if ((dayBeforeMask(rt, sB) & bitOf(cellAt(p, r, b, d + 1))) != 0) return failB(連続不可翌日);
     // 40, 41. Forbidden sequences around the previous day and the day.
-    if (禁止パターン判定(cellAt(md, a, d - 1), a, d - 1, md.Day_Cnt) > 0) return failA(禁止パターン当日);
-    if (禁止パターン判定(sA, a, d, md.Day_Cnt) > 0) return failA(禁止パターン前日);
-    if (禁止パターン判定(cellAt(md, b, d - 1), b, d - 1, md.Day_Cnt) > 0) return failB(禁止パターン当日);
-    if (禁止パターン判定(sB, b, d, md.Day_Cnt) > 0) return failB(禁止パターン前日);
+    if (禁止パターン判定(p, r, cellAt(p, r, a, d - 1), a, d - 1, p.Day_Cnt) > 0) return failA(禁止パターン当日);
+    if (禁止パターン判定(p, r, sA, a, d, p.Day_Cnt) > 0) return failA(禁止パターン前日);
+    if (禁止パターン判定(p, r, cellAt(p, r, b, d - 1), b, d - 1, p.Day_Cnt) > 0) return failB(禁止パターン当日);
+    if (禁止パターン判定(p, r, sB, b, d, p.Day_Cnt) > 0) return failB(禁止パターン前日);
     // 50. The work run through the day, with the member's new cell (a rest
     // on the day ends every run there).
-    if (連続勤務日数超過判定(WorkRunLength(a, d, sA, -1), a) != 0) return failA(連続勤務日数);
-    if (連続勤務日数超過判定(WorkRunLength(b, d, sB, -1), b) != 0) return failB(連続勤務日数);
+    if (連続勤務日数超過判定(p, r, c, WorkRunLength(p, r, a, d, sA, -1), a) != 0) return failA(連続勤務日数);
+    if (連続勤務日数超過判定(p, r, c, WorkRunLength(p, r, b, d, sB, -1), b) != 0) return failB(連続勤務日数);
 
     if (mode == SwapMode::DayCounts) {
-        const bool created = gRun.CreateResult == 1;
+        const bool created = c.CreateResult == 1;
         if (!st.Sw_勤務日数調整) {
             if (created) {
-                const float hA = at(r.plannedHours, a), hB = at(r.plannedHours, b);
-                if (hA > 0 && hA - at(md.Member_Hours, a) < 0) return failA(予定時間超過);
-                if (hB > 0 && hB - at(md.Member_Hours, b) < 0) return failB(予定時間超過);
+                const float hA = at(rt.plannedHours, a), hB = at(rt.plannedHours, b);
+                if (hA > 0 && hA - at(r.Member_Hours, a) < 0) return failA(予定時間超過);
+                if (hB > 0 && hB - at(r.Member_Hours, b) < 0) return failB(予定時間超過);
             } else {
-                if (!出勤時間日数超過(sA, a, d, 0).isEmpty()) return failA(時間日数上限);
-                if (!出勤時間日数超過(sB, b, d, 0).isEmpty()) return failB(時間日数上限);
+                if (!出勤時間日数超過(p, r, c, sA, a, d, 0).isEmpty()) return failA(時間日数上限);
+                if (!出勤時間日数超過(p, r, c, sB, b, d, 0).isEmpty()) return failB(時間日数上限);
             }
-            if (PlannedDaysOf(a) - at(md.Member_DaySum, a) < 0.0f) return failA(予定日数超過);
-            if (PlannedDaysOf(b) - at(md.Member_DaySum, b) < 0.0f) return failB(予定日数超過);
+            if (PlannedDaysOf(p, c, a) - at(r.Member_DaySum, a) < 0.0f) return failA(予定日数超過);
+            if (PlannedDaysOf(p, c, b) - at(r.Member_DaySum, b) < 0.0f) return failB(予定日数超過);
         } else {
-            const float pA = PlannedDaysOf(a), pB = PlannedDaysOf(b);
-            const float gapA = pA - at(md.Member_DaySum, a);
-            const float gapB = pB - at(md.Member_DaySum, b);
-            const float days = static_cast<float>(md.Day_Cnt);
+            const float pA = PlannedDaysOf(p, c, a), pB = PlannedDaysOf(p, c, b);
+            const float gapA = pA - at(r.Member_DaySum, a);
+            const float gapB = pB - at(r.Member_DaySum, b);
+            const float days = static_cast<float>(p.Day_Cnt);
             if (created) {
-                const bool restA = isRest(r, sA), restB = isRest(r, sB);
+                const bool restA = isRest(rt, sA), restB = isRest(rt, sB);
                 if (pA < days) {
                     if (gapA < 0) return failA(予定日数超過_調整);
                     if (gapA > 0 && restA && !restB) return failA(予定日数不足);
@@ -128,53 +132,51 @@ qint16 check(SwapMode mode, int d, int a, int b, qint32& reason)
                 if (pB < days && gapB < 0) return failB(予定日数超過_調整);
             }
         }
-        if (週間勤務日数判定(a, d) != 0) return failA(週間日数_日数判定);
-        if (週間勤務日数判定(b, d) != 0) return failB(週間日数_日数判定);
+        if (週間勤務日数判定(p, r, c, a, d) != 0) return failA(週間日数_日数判定);
+        if (週間勤務日数判定(p, r, c, b, d) != 0) return failB(週間日数_日数判定);
     }
 
     // 70. Either cell reserved: told on A's side.
-    if (reservedAt(md, a, d) > 0 || reservedAt(md, b, d) > 0) return failA(予約済み);
+    if (reservedAt(p, r, a, d) > 0 || reservedAt(p, r, b, d) > 0) return failA(予約済み);
     // 80. Member combinations of the day.
-    if (メンバー組合せ判定(a, d) == -1) return failA(メンバー組合せ);
+    if (メンバー組合せ判定(p, r, a, d) == -1) return failA(メンバー組合せ);
     // 90. Required members of the day.
     {
         static QString detail;
-        if (必須メンバー判定(d, detail) == 0) return failBoth(必須メンバー);
+        if (必須メンバー判定(p, r, d, detail) == 0) return failBoth(必須メンバー);
     }
     // 100. An empty cell inside a rest run over the limit.
     if (mode != SwapMode::NoRestRun && st.連続休み日数上限 > 0) {
         const int limit = st.連続休み日数上限;
-        if ((sA == 0 && RestRunLength(a, d) > limit) || (sB == 0 && RestRunLength(b, d) > limit))
+        if ((sA == 0 && RestRunLength(p, r, a, d) > limit) || (sB == 0 && RestRunLength(p, r, b, d) > limit))
             return failBoth(連続休み数);
     }
     // 110. Minimum interval.
-    if (勤務最少間隔判定(sA, a, d) != 0) return failA(勤務最少間隔);
-    if (勤務最少間隔判定(sB, b, d) != 0) return failB(勤務最少間隔);
+    if (勤務最少間隔判定(p, r, sA, a, d) != 0) return failA(勤務最少間隔);
+    if (勤務最少間隔判定(p, r, sB, b, d) != 0) return failB(勤務最少間隔);
     // 130. Upper counts, the day included.
-    if (回数上限超過判定(a, sA, -1)) return failA(勤務回数上限);
-    if (回数上限超過判定(b, sB, -1)) return failB(勤務回数上限);
+    if (回数上限超過判定(p, r, a, sA, -1)) return failA(勤務回数上限);
+    if (回数上限超過判定(p, r, b, sB, -1)) return failB(勤務回数上限);
     // 140. Lower counts of the member who gave the shift away.
-    if (gRun.CreateResult == 1 && lowerLimitsInForce()) {
-        int L = 勤務回数下限取得(sA, MemberIdOf(b));
-        if (L > 0 && メンバー勤務回数(b, sA) < L) return failA(勤務回数下限);
-        L = 勤務回数下限取得(sB, MemberIdOf(a));
-        if (L > 0 && メンバー勤務回数(a, sB) < L) return failB(勤務回数下限);
+    if (c.CreateResult == 1 && lowerLimitsInForce(p)) {
+        int L = 勤務回数下限取得(p, sA, MemberIdOf(p, b));
+        if (L > 0 && メンバー勤務回数(p, r, b, sA) < L) return failA(勤務回数下限);
+        L = 勤務回数下限取得(p, sB, MemberIdOf(p, a));
+        if (L > 0 && メンバー勤務回数(p, r, a, sB) < L) return failB(勤務回数下限);
     }
     // 150. Weekly work-day limit.
-    if (週間勤務日数判定(a, d) == -1) return failA(週間勤務日数);
-    if (週間勤務日数判定(b, d) == -1) return failB(週間勤務日数);
+    if (週間勤務日数判定(p, r, c, a, d) == -1) return failA(週間勤務日数);
+    if (週間勤務日数判定(p, r, c, b, d) == -1) return failB(週間勤務日数);
     // 160. The user's judgement function.
     if (st.UserScriptUse != 0) {
-        if (!RunJudgeKinmu(st.UserScriptUse, a, d, sA).isEmpty()) return failA(ユーザースクリプト);
-        if (!RunJudgeKinmu(st.UserScriptUse, b, d, sB).isEmpty()) return failB(ユーザースクリプト);
+        if (!RunJudgeKinmu(p, r, c, st.UserScriptUse, a, d, sA).isEmpty()) return failA(ユーザースクリプト);
+        if (!RunJudgeKinmu(p, r, c, st.UserScriptUse, b, d, sB).isEmpty()) return failB(ユーザースクリプト);
     }
     // 170, 180. Flexible staff and priority groups.
-    if (フレックス違反判定(d, a, b)) return failBoth(フレックス要員);
-    if (優先割当違反判定(d, a, b)) return failBoth(優先割り当て);
+    if (フレックス違反判定(p, r, d, a, b)) return failBoth(フレックス要員);
+    if (優先割当違反判定(p, r, d, a, b)) return failBoth(優先割り当て);
     return 0;
 }
-
-}  // namespace
 
 SwapMode SwapModeOf(const QString& mode)
 {
@@ -185,16 +187,62 @@ SwapMode SwapModeOf(const QString& mode)
 
 qint16 入替可否判定(const QString& mode, int d, int a, int b, qint32& reason)
 {
-    return check(SwapModeOf(mode), d, a, b, reason);
+    RunScope scope;
+    return 入替可否判定(CurrentProblem(), CurrentRoster(), scope.ctx(), SwapModeOf(mode), d, a, b, reason);
 }
 
-QString 理由コード名称(qint32 v, qint32& code, qint32& secondId, qint32& firstId)
+namespace {
+
+// The tallies of member m counted afresh from its cells, exactly as the full
+// recount counts them (from zero, day by day), so the result is the same
+// to the bit; false when the tallies do not have the recount's shape.
+bool recountMember(const Problem& p, Roster& r, int m)
+{
+    const size_t i = static_cast<size_t>(m);
+    if (r.Member_Sum.rowUpper() != p.Mem_Rows + 1 || r.Member_Sum.colUpper() != lim::SumColsRedefined ||
+        i >= r.Member_DaySum.size() || i >= r.Member_Sum_K.size() || i >= r.Member_Hours.size())
+        return false;
+    float* row = r.Member_Sum.row(m);
+    std::fill(row, row + r.Member_Sum.colCount(), 0.0f);
+    r.Member_DaySum[i] = r.Member_Sum_K[i] = r.Member_Hours[i] = 0.0f;
+    for (int d = 1; d <= p.Day_Cnt; ++d) {
+        const qint32 s = r.Time_Table(m, d);
+        if (s > 0) TallyCell(p, r, m, s, d, 1);
+    }
+    return true;
+}
+
+// 勤務入替 with only the two members' tallies recounted (the others cannot
+// change).
+void exchange(const Problem& p, Roster& r, int a, int b, int d)
+{
+    Array2<qint32>& t = r.Time_Table;
+    if (a == b || a < 1 || b < 1 || a > p.Mem_Rows || b > p.Mem_Rows || !t.inRange(a, d) || !t.inRange(b, d) ||
+        d < 1 || d > p.Day_Cnt) {
+        勤務入替(p, r, a, b, d);
+        return;
+    }
+    std::swap(t(a, d), t(b, d));
+    if (!recountMember(p, r, a) || !recountMember(p, r, b)) RecountStatistics(p, r);
+}
+
+}  // namespace
+
+bool TrySwap(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason)
+{
+    exchange(p, r, a, b, d);
+    if (入替可否判定(p, r, c, mode, d, a, b, reason) == 0) return true;
+    exchange(p, r, a, b, d);
+    return false;
+}
+
+QString 理由コード名称(const Problem& p, qint32 v, qint32& code, qint32& secondId, qint32& firstId)
 {
     code = v % 1000;
     const int first = (v / 1000) % 1000;
     const int second = v / 1000000;
-    firstId = first == 0 ? -1 : MemberIdOf(first);
-    secondId = second == 0 ? -1 : MemberIdOf(second);
+    firstId = first == 0 ? -1 : MemberIdOf(p, first);
+    secondId = second == 0 ? -1 : MemberIdOf(p, second);
     switch (code) {
     case 必須パターン: return QStringLiteral("必須パターン");
     case 不可勤務: return QStringLiteral("不可勤務");
@@ -223,6 +271,11 @@ QString 理由コード名称(qint32 v, qint32& code, qint32& secondId, qint32& 
     case 優先割り当て: return QStringLiteral("優先割り当て");
     default: return QString();
     }
+}
+
+QString 理由コード名称(qint32 v, qint32& code, qint32& secondId, qint32& firstId)
+{
+    return 理由コード名称(CurrentProblem(), v, code, secondId, firstId);
 }
 
 }  // namespace ros

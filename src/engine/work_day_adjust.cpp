@@ -1,7 +1,6 @@
 #include "engine/work_day_adjust.h"
 
 #include "common/notices.h"
-#include "common/random_series.h"
 #include "common/state.h"
 #include "common/workbook_display.h"
 #include "engine/day_counting.h"
@@ -12,9 +11,11 @@
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/roster_transfer.h"
 #include "model/rule_tables.h"
-#include "model/tallies.h"
+#include "model/run_context.h"
 #include "model/value_utils.h"
 #include "platform/os/vb.h"
 
@@ -30,31 +31,39 @@ inline float at(const std::vector<float>& v, int i)
     return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : 0.0f;
 }
 
-inline bool isHoliday(const RosterModel& md, int d)
+inline bool isHoliday(const Problem& p, int d)
 {
-    return d >= 0 && static_cast<size_t>(d) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(d)] != 0;
+    return d >= 0 && static_cast<size_t>(d) < p.Holiday_Flag.size() && p.Holiday_Flag[static_cast<size_t>(d)] != 0;
 }
 
-void buildDays(CandidateDays& out)
+// The weekdays (and, with an eighth 1, the ordinary days) the automatic
+// adjustment leaves alone.
+bool excludedDay(const Problem& p, int d)
 {
-    const RuleTables& r = rules();
-    const RosterModel& md = gModel;
-    const int first = std::max(1, md.StartIdx);
-    int n = md.Day_Cnt - first + 1;
-    n = std::clamp(n, 0, 31);
+    const QString& mask = p.settings.自動調整除外曜日;
+    const int w = d >= 0 && d < 34 ? p.rules.weekday[static_cast<size_t>(d)] : 0;
+    if (w >= 1 && w <= mask.size() && mask.at(w - 1) == QLatin1Char('1')) return true;
+    if (mask.size() >= 8 && mask.at(7) == QLatin1Char('1')) return !isHoliday(p, d);
+    return false;
+}
+
+void buildDays(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out)
+{
+    const int first = std::max(1, p.StartIdx);
+    const int n = std::clamp(p.Day_Cnt - first + 1, 0, 31);
     out.n = n;
     for (int i = 1; i <= n; ++i) out.day[static_cast<size_t>(i)] = first + i - 1;
     for (int k = 0; k < 3 * n; ++k) {
-        const int x = static_cast<int>(std::floor(static_cast<double>(n) * MyRnd(gRun.乱数系列))) + 1;
-        const int y = static_cast<int>(std::floor(static_cast<double>(n) * MyRnd(gRun.乱数系列))) + 1;
+        const int x = static_cast<int>(std::floor(static_cast<float>(n) * c.rnd(c.乱数系列))) + 1;
+        const int y = static_cast<int>(std::floor(static_cast<float>(n) * c.rnd(c.乱数系列))) + 1;
         std::swap(out.day[static_cast<size_t>(x)], out.day[static_cast<size_t>(y)]);
     }
     for (int i = 1; i <= n; ++i) {
         const int d = out.day[static_cast<size_t>(i)];
         int working = 0;
-        for (int m = 1; m <= md.Mem_Cnt; ++m)
-            if (isWork(r, md.Time_Table.get(m, d, 0))) ++working;
-        out.surplus[static_cast<size_t>(i)] = working - md.Require_Table.get(0, d, 0);
+        for (int m = 1; m <= p.Mem_Cnt; ++m)
+            if (isWork(p.rules, r.Time_Table.get(m, d, 0))) ++working;
+        out.surplus[static_cast<size_t>(i)] = working - p.Require_Table.get(0, d, 0);
     }
     // Stable: neighbours change places only when strictly out of order.
     for (int i = 2; i <= n; ++i)
@@ -65,44 +74,96 @@ void buildDays(CandidateDays& out)
 }
 
 // The placement tests a..e for member i, shift s, day d.
-bool mayPlace(int i, qint32 s, int d, bool avoidSingles, bool firstPass, QString& why)
+bool mayPlace(const Problem& p, Roster& r, RunContext& c, int i, qint32 s, int d, bool avoidSingles, bool firstPass,
+              QString& why)
 {
-    RosterModel& md = gModel;
-    const RosterSettings& st = gSettings;
-    if (md.Time_Table.get(i, d, -1) != 0) return false;
+    const RosterSettings& st = p.settings;
+    if (r.Time_Table.get(i, d, -1) != 0) return false;
     {
-        md.Time_Table(i, d) = s;
-        const bool refused = (isHoliday(md, d) && (st.Sw_休日対象外 || st.Sw_平日勤務集中)) ||
-                             週間勤務日数判定(i, d) == -1 || IsAutoAdjustExcludedDay(d);
-        md.Time_Table(i, d) = 0;
+        r.Time_Table(i, d) = s;
+        const bool refused = (isHoliday(p, d) && (st.Sw_休日対象外 || st.Sw_平日勤務集中)) ||
+                             週間勤務日数判定(p, r, c, i, d) == -1 || excludedDay(p, d);
+        r.Time_Table(i, d) = 0;
         if (refused) return false;
     }
-    if (不可理由(s, d, i, md.Day_Cnt, why) != 0) return false;
-    if (avoidSingles && isWork(rules(), s) && SingleDayRisk(i, d)) return false;
-    if (firstPass && st.連続休み日数上限 != 0 && RestRunLength(i, d) <= st.連続休み日数上限) return false;
+    if (不可理由(p, r, c, s, d, i, p.Day_Cnt, why) != 0) return false;
+    if (avoidSingles && isWork(p.rules, s) && SingleDayRisk(p, r, i, d)) return false;
+    if (firstPass && st.連続休み日数上限 != 0 && RestRunLength(p, r, i, d) <= st.連続休み日数上限) return false;
     return true;
 }
 
-int adjust(bool avoidSingles, const std::vector<qint32>* given, PassProgress* progress)
+}  // namespace
+
+float RemainingWorkDays(const Problem& p, const Roster& r, int m)
 {
-    RosterModel& md = gModel;
-    if (!gSettings.Sw_勤務日数調整 || gFlags.StopFlag) return 0;
+    const float planned = at(p.Member_PlanDays, m);
+    if (planned == static_cast<float>(p.Day_Cnt)) return 0;
+    return planned - at(r.Member_DaySum, m);
+}
+
+float RemainingWorkDays(int m) { return RemainingWorkDays(CurrentProblem(), CurrentRoster(), m); }
+
+int CandidateDayList(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out)
+{
+    buildDays(p, r, c, out);
+    return out.n;
+}
+
+int CandidateDayList(Array2<qint32>& table)
+{
+    CandidateDays days;
+    {
+        RunScope scope;
+        buildDays(CurrentProblem(), CurrentRoster(), scope.ctx(), days);
+    }
+    if (table.rowUpper() < days.n || table.colUpper() < 2) table.redim(std::max(days.n, 1), 2);
+    for (int i = 1; i <= days.n; ++i) {
+        table(i, 1) = days.day[static_cast<size_t>(i)];
+        table(i, 2) = days.surplus[static_cast<size_t>(i)];
+    }
+    return days.n;
+}
+
+int CandidateDayAt(const Problem& p, const Roster& r, RunContext& c, int k)
+{
+    CandidateDays days;
+    buildDays(p, r, c, days);
+    if (k < 1 || k > days.n) return -1;
+    return days.day[static_cast<size_t>(k)];
+}
+
+int CandidateDayAt(int k)
+{
+    RunScope scope;
+    return CandidateDayAt(CurrentProblem(), CurrentRoster(), scope.ctx(), k);
+}
+
+bool SingleDayRisk(const Problem& p, const Roster& r, int m, int d)
+{
+    return WorkRunBefore(p, r, m, d) == 1 || WorkRunAfter(p, r, m, d) == 1 || RestRunLength(p, r, m, d) == 1;
+}
+
+bool SingleDayRisk(int m, int d) { return SingleDayRisk(CurrentProblem(), CurrentRoster(), m, d); }
+
+int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
+                   PassProgress* progress)
+{
+    if (!p.settings.Sw_勤務日数調整 || c.StopFlag) return 0;
     const QString caption = QStringLiteral("勤務日数調整中・・");
     if (progress) {
         progress->message(caption);
-        progress->range(0, std::max(1, md.Mem_Cnt));
+        progress->range(0, std::max(1, p.Mem_Cnt));
     }
-    YieldToEvents();
-    const bool notices = gSettings.経過表示 >= 1;
+    YieldToEvents(c);
+    const bool notices = p.settings.経過表示 >= 1;
     if (notices) DspSplashMsg(QStringLiteral("勤務日数調整中"));
-    const std::vector<qint32> kinds = given ? *given : 割当勤務リスト作成();
     if (kinds.size() <= 1) return 0;
 
     QString why;
-    const QString total = QStringLiteral("/") + QString::number(md.Mem_Cnt);
-    bool stopped = false;
-    for (int pass = 1; pass <= 2 && !stopped; ++pass) {
-        for (int i = 1; i <= md.Mem_Cnt && !stopped; ++i) {
+    const QString total = QStringLiteral("/") + QString::number(p.Mem_Cnt);
+    CandidateDays days;
+    for (int pass = 1; pass <= 2 && !c.StopFlag; ++pass) {
+        for (int i = 1; i <= p.Mem_Cnt && !c.StopFlag; ++i) {
             const QString head = pass == 1 ? caption : QStringLiteral("勤務日数・・残調整中・・");
             if (pass == 1 && progress) progress->value(i);
             if (notices) DspSplashMsg(head + PadLeftB(QString::number(i), 2) + total);
@@ -112,93 +173,56 @@ int adjust(bool avoidSingles, const std::vector<qint32>* given, PassProgress* pr
                 // Each day is tried once for this member and kind; the order
                 // is rebuilt after every placement, and a day refused stays
                 // refused (so a new shuffle cannot hide a day never tried).
-                quint64 refused = 0;
-                CandidateDays days;
-                buildDays(days);
+                quint64 tried = 0;
+                bool fresh = false;
                 int k = 1;
-                while (RemainingWorkDays(i) > 0) {
-                    while (k <= days.n && (refused >> days.day[static_cast<size_t>(k)] & 1u) != 0) ++k;
+                while (RemainingWorkDays(p, r, i) > 0) {
+                    if (!fresh) {
+                        buildDays(p, r, c, days);
+                        fresh = true;
+                        k = 1;
+                    }
+                    while (k <= days.n && ((tried >> days.day[static_cast<size_t>(k)]) & 1u) != 0) ++k;
                     if (k > days.n) break;
                     const int d = days.day[static_cast<size_t>(k)];
-                    if (mayPlace(i, s, d, avoidSingles, pass == 1, why)) {
-                        md.Time_Table(i, d) = s;
-                        メンバー集計設定(i, s, d, 1);
-                        buildDays(days);
-                        k = 1;
-                    } else {
-                        refused |= quint64(1) << d;
+                    tried |= quint64(1) << d;
+                    if (mayPlace(p, r, c, i, s, d, avoidSingles, pass == 1, why)) {
+                        r.Time_Table(i, d) = s;
+                        TallyCell(p, r, i, s, d, 1);
+                        fresh = false;
                     }
-                    // The placed day is no candidate any more either.
-                    refused |= quint64(md.Time_Table.get(i, d, 0) != 0) << d;
                 }
-                YieldToEvents();
-                if (gFlags.StopFlag) {
-                    stopped = true;
-                    break;
-                }
+                YieldToEvents(c);
+                if (c.StopFlag) break;
             }
         }
     }
     if (notices) DspSplashMsg(QString());
     QString text;
-    return static_cast<int>(WorkDayDeviationReport(text));
-}
-
-}  // namespace
-
-float RemainingWorkDays(int m)
-{
-    const RosterModel& md = gModel;
-    const float planned = at(md.Member_PlanDays, m);
-    if (planned == static_cast<float>(md.Day_Cnt)) return 0;
-    return planned - at(md.Member_DaySum, m);
-}
-
-int CandidateDayList(Array2<qint32>& table)
-{
-    CandidateDays days;
-    buildDays(days);
-    if (table.rowUpper() < days.n || table.colUpper() < 2) table.redim(std::max(days.n, 1), 2);
-    for (int i = 1; i <= days.n; ++i) {
-        table(i, 1) = days.day[static_cast<size_t>(i)];
-        table(i, 2) = days.surplus[static_cast<size_t>(i)];
-    }
-    return days.n;
-}
-
-int CandidateDayAt(int k)
-{
-    CandidateDays days;
-    buildDays(days);
-    if (k < 1 || k > days.n) return -1;
-    return days.day[static_cast<size_t>(k)];
-}
-
-bool SingleDayRisk(int m, int d)
-{
-    return WorkRunBefore(m, d) == 1 || WorkRunAfter(m, d) == 1 || RestRunLength(m, d) == 1;
+    return static_cast<int>(WorkDayDeviationReport(p, r, text));
 }
 
 int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress)
 {
-    return adjust(avoidSingles, &kinds, progress);
+    RunScope scope;
+    return AdjustWorkDays(CurrentProblem(), CurrentRoster(), scope.ctx(), avoidSingles, kinds, progress);
 }
 
 int AdjustWorkDays(bool avoidSingles)
 {
-    const int result = adjust(avoidSingles, nullptr, nullptr);
-    if (gSettings.Sw_勤務日数調整) WriteRosterRange();
+    if (!gSettings.Sw_勤務日数調整 || gFlags.StopFlag) return 0;
+    const int result = AdjustWorkDays(avoidSingles, 割当勤務リスト作成(), nullptr);
+    WriteRosterRange();
     return result;
 }
 
-void 勤務日数過不足一覧(Array2<qint32>& table)
+void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& c, Array2<qint32>& table)
 {
-    const RosterModel& md = gModel;
-    const int n = md.Mem_Cnt;
+    const int n = p.Mem_Cnt;
     if (table.rowUpper() < n || table.colUpper() < 2) table.redim(std::max(n, 1), 2);
     for (int m = 1; m <= n; ++m) {
         table(m, 1) = m;
-        table(m, 2) = vb::CInt(static_cast<double>(PlannedDaysOf(m) - at(md.Member_DaySum, m)));
+        table(m, 2) = vb::CInt(static_cast<double>(PlannedDaysOf(p, c, m) - at(r.Member_DaySum, m)));
     }
     // Descending, stable.
     for (int i = 2; i <= n; ++i)
@@ -208,36 +232,43 @@ void 勤務日数過不足一覧(Array2<qint32>& table)
         }
 }
 
-bool 勤務日数平準化(bool restoreDisplay)
+void 勤務日数過不足一覧(Array2<qint32>& table)
 {
-    RosterModel& md = gModel;
-    Cal(false, false, false);
+    RunScope scope;
+    勤務日数過不足一覧(CurrentProblem(), CurrentRoster(), scope.ctx(), table);
+}
+
+bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qint32>& table, void (*kept)(int, int, int))
+{
     bool result = false;
-    const int n = md.Mem_Cnt;
-    Array2<qint32> table(std::max(n, 1), 2);
+    const int n = p.Mem_Cnt;
     qint32 reason = 0;
-    bool done = false;
-    for (int k = 1; k <= n - 1 && !done; ++k) {
-        for (int d = md.StartIdx; d <= md.Day_Cnt && !gFlags.StopFlag; ++d) {
-            勤務日数過不足一覧(table);
+    for (int k = 1; k <= n - 1; ++k) {
+        for (int d = p.StartIdx; d <= p.Day_Cnt && !c.StopFlag; ++d) {
+            勤務日数過不足一覧(p, r, c, table);
             if (std::abs(table(1, 2) - table(n, 2)) <= 1) break;
             const int a = table(1, 1);
             const int j = n - k + 1;
             const int b = table(j, 1);
-            if (table(1, 2) - table(j, 2) < 1) {
-                done = true;
-                break;
-            }
-            if (md.Time_Table.get(a, d, -1) == 0 && md.Time_Table.get(b, d, 0) != 0) {
-                勤務入替(a, b, d);
-                if (入替可否判定(QStringLiteral("勤務日数判定要"), d, a, b, reason) == -1) {
-                    勤務入替(a, b, d);
-                } else {
-                    UpdateSwappedCells(a, b, d);
-                    result = true;
-                }
+            if (table(1, 2) - table(j, 2) < 1) return result;
+            if (r.Time_Table.get(a, d, -1) == 0 && r.Time_Table.get(b, d, 0) != 0 &&
+                TrySwap(p, r, c, SwapMode::DayCounts, d, a, b, reason)) {
+                if (kept) kept(a, b, d);
+                result = true;
             }
         }
+    }
+    return result;
+}
+
+bool 勤務日数平準化(bool restoreDisplay)
+{
+    Cal(false, false, false);
+    Array2<qint32> table(std::max(gModel.Mem_Cnt, 1), 2);
+    bool result = false;
+    {
+        RunScope scope;
+        result = 勤務日数平準化(CurrentProblem(), CurrentRoster(), scope.ctx(), table, &UpdateSwappedCells);
     }
     if (restoreDisplay) Cal(true, true, false);
     return result;

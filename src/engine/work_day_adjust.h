@@ -44,21 +44,28 @@ bool SingleDayRisk(int m, int d);
 // members above plan, < 0 some below, 0 all on plan); 0 at once when
 // 勤務日数調整 is off or a stop is requested. avoidSingles is the
 // optimiser's mode.
-int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, PassProgress* progress = nullptr);
-// The same on the current roster with the assignable kinds given (kinds[0]
-// is not used, as 割当勤務リスト作成 leaves it); the sheet is not written.
+// kinds: the assignable shift numbers as 割当勤務リスト作成 gives them
+// (kinds[0] is not used).
+int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
+                   PassProgress* progress = nullptr);
+// The same on the current roster; the sheet is not written.
 int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress = nullptr);
 // The same with the assignable kinds of the settings, the sheet's roster
 // range rewritten at the end.
 int AdjustWorkDays(bool avoidSingles);
 
-// One levelling run; true when at least one exchange stood.
-bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c);
+// One levelling run; true when at least one exchange stood. table is the
+// caller's scratch for the balance table; kept, when given, is told each
+// exchange that stood (the sheet's two cells).
+bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qint32>& table,
+                   void (*kept)(int a, int b, int d) = nullptr);
+// The same on the current roster, the sheet's cells written as exchanges
+// stand; with restoreDisplay the sheet's display is switched back on.
 bool 勤務日数平準化(bool restoreDisplay);
 // Rows 1..Mem_Cnt: column 1 the member row, column 2 round-half-even(
 // PlannedDaysOf - Member_DaySum), sorted by column 2 descending (stable).
 // The table gets rows 0..Mem_Cnt and columns 0..2 when smaller.
-void 勤務日数過不足一覧(const Problem& p, const Roster& r, Array2<qint32>& table);
+void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& c, Array2<qint32>& table);
 void 勤務日数過不足一覧(Array2<qint32>& table);
 
 }  // namespace ros

@@ -1,9 +1,14 @@
 #include "engine/swap_check.h"
 
+#include "engine/candidate_table.h"
 #include "engine/day_counting.h"
+#include "engine/scans.h"
 #include "model/count_limits.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "model/shift_kinds.h"
 #include "support/scripted_ui.h"
@@ -230,22 +235,36 @@ TEST_F(SwapCheckTest, EachRuleRefusesWithItsCodeAndSide)
     EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(SwapCheckTest, ExchangeAndUndoKeepTalliesInStep)
+TEST_F(SwapCheckTest, TriedExchangesKeepTalliesAsAFullRecountWould)
 {
     reset();
     gSettings.連続勤務日数上限 = 2;
+    gModel.Holiday_Flag.assign(33, 0);
+    gModel.Holiday_Flag[10] = 1;
     putRun(A, 8, 9, 日);
     put(B, 10, 夜);
+    put(B, 20, 半);
+    put(3, 10, 半);
     RecountStatistics();
     PrepareRuleTables();
-    const std::vector<float> daySum = gModel.Member_DaySum;
-    勤務入替(A, B, 10);
+    const Problem problem = BuildProblem();
+    Roster roster = CurrentRoster();
+    RunContext ctx = RunContextFromGlobals();
+    const Roster start = roster;
     qint32 reason = 0;
-    ASSERT_EQ(入替可否判定(QStringLiteral("勤務日数判定要"), 10, A, B, reason), -1);
+
+    EXPECT_FALSE(TrySwap(problem, roster, ctx, SwapMode::DayCounts, 10, A, B, reason));
     EXPECT_EQ(reason, 50 + onA) << "A would work three days running";
-    勤務入替(A, B, 10);
-    EXPECT_EQ(gModel.Time_Table(B, 10), 夜);
-    EXPECT_EQ(gModel.Member_DaySum, daySum);
+    EXPECT_TRUE(roster == start) << "a refused exchange leaves cells and tallies as they were";
+
+    EXPECT_TRUE(TrySwap(problem, roster, ctx, SwapMode::DayCounts, 10, B, 3, reason));
+    EXPECT_EQ(reason, 0);
+    EXPECT_EQ(roster.Time_Table(B, 10), 半);
+    EXPECT_EQ(roster.Time_Table(3, 10), 夜);
+    Roster recounted = roster;
+    RecountStatistics(problem, recounted);
+    EXPECT_TRUE(roster == recounted) << "the two members' tallies as a full recount gives them";
+    EXPECT_TRUE(gModel.Time_Table == start.Time_Table) << "the loaded model is not touched";
 }
 
 TEST_F(SwapCheckTest, ReasonNamesAndSides)
@@ -282,6 +301,52 @@ TEST_F(SwapCheckTest, ReasonNamesAndSides)
         EXPECT_EQ(first, c.first);
     }
     static_assert(理由コード作成(10, 3, 7) == 7 * 1000000 + 3 * 1000 + 10);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+using namespace kind;
+
+// A 31-day month with the most members the model holds: the last day and
+// the last rows read nothing outside the arrays, and the column after the
+// period (spare in Time_Table, missing in Reserve_Table) reads empty.
+class FullMonthTest : public RulesFixture {
+protected:
+    FullMonthTest() : RulesFixture(150)
+    {
+        SetPeriod(2027, 1, 1, 1);
+        作業配列初期化();
+        AllocateReserveTables();
+        集計配列再定義();
+        PrepareRuleTables();
+    }
+};
+
+TEST_F(FullMonthTest, LastDayAndLastRows)
+{
+    ASSERT_EQ(gModel.Day_Cnt, 31);
+    forbidNext(夜, 日);
+    for (int m = 1; m <= 150; ++m) put(m, 32, 日);  // beyond the period: never read
+    put(149, 31, 夜);
+    put(150, 31, 日);
+    RecountStatistics();
+    PrepareRuleTables();
+    qint32 reason = -1;
+    EXPECT_EQ(入替可否判定(QStringLiteral("勤務日数判定要"), 31, 149, 150, reason), 0);
+    EXPECT_EQ(reason, 0);
+
+    Array2<qint32> t(151, 7);
+    for (int k = 1; k <= 150; ++k) t(k, 1) = 151 - k;
+    BuildCandidateTable(t, 150, 31, 夜);
+    EXPECT_EQ(t(1, 5) - t(1, 4), 1000) << "member 150: a rest run at the limit 0, no look-ahead on the last day";
+
+    int to = -1, from = -1;
+    EXPECT_EQ(RuleViolationScan(to, from), QString());
+    EXPECT_EQ(to, 31);
 }
 
 }  // namespace
