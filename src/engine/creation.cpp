@@ -173,7 +173,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
         if (c.勤務 <= 0 || !combApplies(P, c, d)) continue;
         for (;;) {
             const int n = combMembers(P, c);
-            Shuffle32(gCombList, n);
+            Shuffle32(C, gCombList, n);
             const int held = リスト内勤務人数(R, d, c.勤務, gCombList.data(), n);
             const int need = c.人数 - held;
             if (need <= 0) break;
@@ -213,7 +213,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     } else {
         std::vector<qint16>& order16 = gCreation.MemberOrder;
         if (static_cast<int>(order16.size()) < P.Mem_Rows + 1) order16.resize(static_cast<size_t>(P.Mem_Rows) + 1);
-        RandomPermutation16(order16, P.Mem_Rows);
+        RandomPermutation16(C, order16, P.Mem_Rows);
         static std::vector<qint32> order;
         ShiftOrderOfTry(P, C, trialNo, order);
         result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
@@ -334,9 +334,7 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
     if (c.table.rowUpper() < rows + 1 || c.table.colUpper() < 7) c.table.redim(rows + 1, 7);
     const std::vector<qint16>& flag = gCreation.MemberOrder;
     for (int i = 1; i <= rows; ++i) c.table(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
-    // The candidate table reads the process-wide roster, which is R for
-    // every caller so far.
-    BuildCandidateTable(c.table, rows, d, s);
+    BuildCandidateTable(P, R, c.table, rows, d, s);
 
     // Stable sort by column 5, highest first (insertion sort: equal keys
     // keep the try's random order).
