@@ -6,9 +6,11 @@
 // questions take a fixed answer, every wait runs on a fake clock.
 //
 // build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]
+//                           [--log-dir DIR]
 //
 // --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
-// in the copy before the run.
+// in the copy before the run; --log-dir DIR keeps log_result.txt and
+// log_warning.txt of the run there.
 //
 // The last line is one JSON object: members, days, attempts,
 // cpu_s_per_attempt, cpu_s_total, shortfall (person-days below the
@@ -25,6 +27,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/db_release.h"
+#include "store/logs.h"
 #include "store/password_file.h"
 #include "store/settings.h"
 #include "store/upgrade.h"
@@ -99,6 +102,7 @@ int main(int argc, char** argv)
     int attempts = 1;
     QString csvOut;
     bool dayAdjust = false;
+    QString logDir;
     const QStringList args = qapp.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -109,8 +113,9 @@ int main(int argc, char** argv)
         else if (a == QStringLiteral("--attempts")) attempts = std::max(1, next().toInt());
         else if (a == QStringLiteral("--csv")) csvOut = next();
         else if (a == QStringLiteral("--day-adjust")) dayAdjust = true;
+        else if (a == QStringLiteral("--log-dir")) logDir = next();
         else {
-            std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]\n");
+            std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust] [--log-dir DIR]\n");
             return 2;
         }
     }
@@ -168,6 +173,16 @@ int main(int argc, char** argv)
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             QTextStream out(&f);
             out << bench::RosterCsv();
+        }
+    }
+    if (!logDir.isEmpty()) {
+        // The run's logs kept beside the roster (the program folder is
+        // temporary).
+        QDir().mkpath(logDir);
+        for (const char* name : {"log_result.txt", "log_warning.txt"}) {
+            const QString target = QDir(logDir).filePath(QString::fromLatin1(name));
+            QFile::remove(target);
+            QFile::copy(QDir(LogFolder()).filePath(QString::fromLatin1(name)), target);
         }
     }
     std::printf("{\"members\": %d, \"days\": %d, \"attempts\": %d, \"cpu_s_per_attempt\": %.3f, \"cpu_s_total\": %.3f, "
