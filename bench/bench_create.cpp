@@ -18,7 +18,10 @@
 #include "support/roster_quality.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
+#include "engine/creation.h"
 #include "engine/creation_run.h"
+#include "engine/day_counting.h"
+#include "model/problem.h"
 #include "model/model_state.h"
 #include "model/roster_workbook.h"
 #include "model/workbook_bridge.h"
@@ -39,13 +42,57 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 using namespace ros;
 
 namespace {
+std::atomic<long long> gAllocs{0};
+}  // namespace
+
+// Heap allocations are counted, so that the daily allocation can be shown
+// to allocate nothing once its buffers have grown.
+void* operator new(std::size_t n)
+{
+    ++gAllocs;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Every day of the finished roster filled again by one try from its
+// reservations: heap allocations per filled try (the roster is put back
+// after).
+double allocationsPerDayTry()
+{
+    RosterModel& md = gModel;
+    const Roster kept = CurrentRoster();
+    long long allocs = 0;
+    int tries = 0;
+    for (int round = 0; round < 2; ++round) {  // the first round grows the buffers
+        for (int d = md.StartIdx; d <= md.Day_Cnt; ++d) {
+            for (int m = 1; m <= md.Mem_Rows; ++m)
+                if (md.Reserve_Table.get(m, d, 0) == 0) md.Time_Table(m, d) = 0;
+            RecountStatistics();
+            const long long before = gAllocs.load();
+            const float filled = AllocateDay(d, 1);
+            if (round == 1 && filled > 0) {
+                allocs += gAllocs.load() - before;
+                ++tries;
+            }
+            CurrentRoster() = kept;
+        }
+    }
+    std::fprintf(stderr, "days filled again by one try: %d\n", tries);
+    return tries > 0 ? static_cast<double>(allocs) / tries : 0;
+}
 
 // Questions answered without a window: No where a box asks, OK otherwise;
 // the program's own dialogs take their unattended answer.
@@ -167,6 +214,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%d\t%.1f\t%.1f\t%.1f\n", MemberIdOf(m), PlannedDaysOf(m),
                          gModel.Member_DaySum[static_cast<size_t>(m)], WorkDayDeviation(m));
         std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport()));
+        std::fprintf(stderr, "heap allocations per day try: %.1f\n", allocationsPerDayTry());
     }
     if (!csvOut.isEmpty()) {
         QFile f(csvOut);
