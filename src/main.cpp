@@ -34,6 +34,7 @@ int main(int argc, char** argv)
 
     ros::QtUi ui;
     ros::setUi(&ui);
+    ros::InstallSlotGuard();
     ros::InstallCommonWindows(ui);
     ros::InstallDataWindow(ui);
     ros::InstallDbPasswordDialog(ui);

@@ -4,6 +4,7 @@
 #include "common/files.h"
 #include "common/state.h"
 #include "platform/os/conf_txt.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "store/logs.h"
 
@@ -27,6 +28,7 @@ class LinkLabel : public QLabel {
 public:
     LinkLabel(QWidget* parent, std::function<void()> onClick) : QLabel(parent), onClick_(std::move(onClick))
     {
+        setTextFormat(Qt::PlainText);  // the address comes from Conf.txt
         setCursor(Qt::PointingHandCursor);
         setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     }
@@ -112,8 +114,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     cmdOK->setDefault(true);
     cmdSysInfo = new QPushButton(QStringLiteral("ｼｽﾃﾑ情報(&S)..."), this);
     cmdSysInfo->setGeometry(twips(4200, 3075, 1438, 345));
-    QObject::connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    QObject::connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });
+    QObject::connect(cmdOK, &QPushButton::clicked, this,
+                     guardedSlot(QStringLiteral("frmAbout.cmdOK_Click"), [this] { cmdOK_Click(); }));
+    QObject::connect(cmdSysInfo, &QPushButton::clicked, this,
+                     guardedSlot(QStringLiteral("frmAbout.cmdSysInfo_Click"), [this] { cmdSysInfo_Click(); }));
     Form_Load();
 }
 

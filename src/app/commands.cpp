@@ -17,6 +17,7 @@
 #include "model/workbook_bridge.h"
 #include "model/workbook_handles.h"
 #include "platform/os/error.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "store/log_viewer.h"
 #include "store/logs.h"
@@ -37,8 +38,6 @@ QHash<QString, CommandFn>& table()
     static QHash<QString, CommandFn> t;
     return t;
 }
-
-void showError(const QString& text) { MsgBox(text, btn::OkOnly | btn::Critical, TiTle()); }
 
 // Pattern T: invert the item's mark and store the new state at once.
 bool toggle(const QString& item, const QString& table, const QString& column)
@@ -93,25 +92,12 @@ bool IsCommandWired(const QString& name) { return table().contains(name); }
 
 void ClearCommands() { table().clear(); }
 
-bool RunGuarded(const std::function<void()>& fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const RosError& e) {
-        showError(e.text());
-    } catch (const std::exception& e) {
-        showError(QStringLiteral("0 ") + QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
-
 bool RunCommand(const QString& name, int index)
 {
     const auto it = table().constFind(name);
     if (it == table().cend()) return false;
     const CommandFn fn = *it;
-    return RunGuarded([&] { fn(index); });
+    return RunGuarded(name, [&] { fn(index); });
 }
 
 void InstallMainCommands()

@@ -1,9 +1,12 @@
 // The main window's command table: which handler each button and menu
 // item runs. An item whose subsystem is not built has no handler, and the
 // window shows it disabled. Every handler runs inside RunCommand, which
-// catches the program's exception at the top and shows "number
-// description", so that no exception ever leaves an event handler.
+// runs it through the one guard of the handlers (platform/ui/guarded_slot.h):
+// an error is shown as "number description" and logged, and no exception
+// ever leaves an event handler.
 #pragma once
+
+#include "platform/ui/guarded_slot.h"
 
 #include <QString>
 
@@ -20,10 +23,13 @@ bool IsCommandWired(const QString& name);
 // Run the handler of name with the project's exception caught; false when
 // an error was shown (or nothing is wired).
 bool RunCommand(const QString& name, int index = -1);
-// Run fn the same way (for handlers outside the table).
-bool RunGuarded(const std::function<void()>& fn);
 // Forget every handler (tests).
 void ClearCommands();
+
+// The program's side of the handlers' guard: the box titled with the
+// program's title, the line in the run log (log.txt), and the workbook put
+// back to its idle state after a failed handler.
+void InstallSlotGuard();
 
 // The table of this build: every command that exists is wired. The
 // commands that open windows of the window libraries are added by

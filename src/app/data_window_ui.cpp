@@ -1,6 +1,7 @@
 #include "app/data_window_ui.h"
 
 #include "app/custom_query.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 
 #include <QAction>
@@ -44,8 +45,10 @@ frmData::frmData(QWidget* parent) : QDialog(parent)
     txtData->setFont(font);
     layout->addWidget(txtData);
 
-    connect(mnuSaveAs, &QAction::triggered, this, [this] { mnuSaveAs_Click(); });
-    connect(mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
+    connect(mnuSaveAs, &QAction::triggered, this,
+            guardedSlot(QStringLiteral("frmData.mnuSaveAs_Click"), [this] { mnuSaveAs_Click(); }));
+    connect(mnuClose, &QAction::triggered, this,
+            guardedSlot(QStringLiteral("frmData.mnuClose_Click"), [this] { mnuClose_Click(); }));
 }
 
 void frmData::setText(const QString& text)

@@ -106,6 +106,7 @@ void frm勤務管理::buildMenus()
                 a = parentMenu->addAction(d.caption);
                 const QString name = d.name;
                 const int index = d.index;
+                // guarded by RunCommand
                 QObject::connect(a, &QAction::triggered, this, [this, name, index] { onTriggered(name, index); });
             }
         }
@@ -157,6 +158,7 @@ void frm勤務管理::buildClient()
             btn->setFont(GothicFont(12, true));
         }
         const QString name = b.name;
+        // guarded by RunCommand
         QObject::connect(btn, &QPushButton::clicked, this, [this, name] { onTriggered(name, -1); });
         buttons_.insert(b.name, btn);
         // The create button is disabled in the design; the start-up enables it.
@@ -185,6 +187,7 @@ void frm勤務管理::buildClient()
     cmd停止_->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,224,192); }"));
     cmd停止_->setGeometry(px(30), px(30), px(2535), px(510));
     // The stop request is asked on the release of the mouse button.
+    // guarded by RunCommand
     QObject::connect(cmd停止_, &QPushButton::released, this, [this] { onTriggered(QStringLiteral("cmd停止"), -1); });
     cmd停止_->setEnabled(false);
     picDoing_->setGeometry(px(10000), 0, px(2955), px(3105));

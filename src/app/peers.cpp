@@ -35,7 +35,7 @@ QString AppCompactDb(const QString& file) { return CompactDb(file); }
 
 bool AppShowDbPasswordDialog() { return ShowDbPasswordDialog(); }
 
-int AppSaveShiftData(bool silent, bool roster) { return SaveShiftData(silent, roster); }
+int AppSaveShiftData(bool silent, bool roster, QString* failure) { return SaveShiftData(silent, roster, failure); }
 
 void AppLoadLatestStoredPeriod() { NotBuilt(QStringLiteral("最新シフト自動読込（既存シフト読込）")); }
 

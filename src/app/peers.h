@@ -25,8 +25,9 @@ QString AppCompactDb(const QString& file);
 // The password-change dialog, modal; true when the password changed.
 bool AppShowDbPasswordDialog();
 // Save the period (silent: no question or message; roster: the roster rows
-// too) and its condition snapshot; 0 on success.
-int AppSaveShiftData(bool silent, bool roster);
+// too) and its condition snapshot; 0 on success, else the reason in
+// *failure when given.
+int AppSaveShiftData(bool silent, bool roster, QString* failure = nullptr);
 // The stored-period loader: load the latest stored period without showing
 // its window.
 void AppLoadLatestStoredPeriod();

@@ -11,6 +11,10 @@
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "store/logs.h"
+#include "platform/os/error.h"
+#include "platform/ui/ui.h"
+
+#include <QDir>
 
 namespace ros {
 
@@ -25,12 +29,36 @@ void ignoringFailure(Fn&& fn)
     }
 }
 
+// The one message of the exit's failures (each reason empty when that
+// step did not fail).
+QString ExitFailureText(const QString& snapshotFailure, const QString& file, const QString& compactFailure)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("終了処理で次の処理に失敗しました。") + crLf;
+    if (!snapshotFailure.isEmpty())
+        text += crLf + QStringLiteral("・今期の条件のスナップショット") + crLf + snapshotFailure + crLf;
+    if (!compactFailure.isEmpty())
+        text += crLf + QStringLiteral("・データベースを最適化（圧縮）できませんでした。ファイルは元のままです。") + crLf +
+                QDir::toNativeSeparators(file) + crLf + compactFailure + crLf;
+    text += crLf + QStringLiteral("ディスクの空き容量と書き込みの権限をお確かめ下さい（詳細は log フォルダの log.txt）。");
+    return text;
+}
+
 }  // namespace
 
 bool cmd閉じる_Click()
 {
     if (シフト保存確認() == 2) return false;
-    AppSaveShiftData(true, false);
+    // The period's snapshot; what fails here is told before the end, and
+    // the process then ends with a non-zero code (the snapshot is lost).
+    QString snapshotFailure;
+    try {
+        if (AppSaveShiftData(true, false, &snapshotFailure) != 0 && snapshotFailure.isEmpty())
+            snapshotFailure = QStringLiteral("条件のスナップショットを保存できませんでした。");
+    } catch (const RosError& e) {
+        snapshotFailure = QStringLiteral("条件のスナップショットを保存できませんでした。\r\n") + e.text();
+        LogOut(QStringLiteral("終了時のスナップショット: ") + snapshotFailure);
+    }
 
     // From here on every step ignores its own failure and the next runs.
     ignoringFailure([] { DspSplashMsg(QStringLiteral("終了処理中")); });
@@ -40,17 +68,27 @@ bool cmd閉じる_Click()
         appWindow().closeRosterWindow();
         ReleaseXlApps();
     });
-    ignoringFailure([] {
-        const QString file = CurrentDbFile();
-        const QString rc = AppCompactDb(file);
-        if (!rc.isEmpty()) LogOut(QStringLiteral("CompactDb ") + file + QStringLiteral(": ") + rc);
+    QString compactFailure;
+    const QString file = CurrentDbFile();
+    ignoringFailure([&] {
+        compactFailure = AppCompactDb(file);
+        if (!compactFailure.isEmpty()) LogOut(QStringLiteral("CompactDb ") + file + QStringLiteral(": ") + compactFailure);
     });
     ignoringFailure([] {
         CloseAllCn();
         ReleaseAllDbLocks();
     });
+    // One message for everything that failed, before the window goes.
+    ignoringFailure([&] {
+        if (snapshotFailure.isEmpty() && compactFailure.isEmpty()) return;
+        DspSplashMsg(QString());
+        MsgBox(ExitFailureText(snapshotFailure, file, compactFailure), btn::OkOnly | btn::Exclamation,
+               QStringLiteral("終了処理"));
+    });
     ignoringFailure([] { appWindow().closeMain(); });
-    EndProgram(0);
+    const int code = snapshotFailure.isEmpty() ? 0 : 1;
+    if (code != 0) ignoringFailure([] { LogOut(QStringLiteral("終了コード 1: 条件のスナップショットを保存できませんでした")); });
+    EndProgram(code);
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The exit of the program (the button "閉じる", the menu "終了（閉じる）"
 // and a close request from the window manager): the save question, the
 // period's snapshot, the workbook closed unsaved, the compaction of the
-// current database, the end of the process with exit code 0.
+// current database, the end of the process. When the snapshot or the
+// compaction fails (a full disk), the user is told once before the end,
+// and a lost snapshot ends the process with exit code 1 instead of 0.
 #pragma once
 
 namespace ros {

@@ -6,6 +6,7 @@
 #include "app/menu_state.h"
 #include "app/peers.h"
 #include "app/workbook_events.h"
+#include "common/backup_settings.h"
 #include "common/files.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
@@ -74,8 +75,21 @@ bool isOn(const Value& v)
     return ok ? d != 0 : v.toText().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
+// Before the in-use check has passed, the logs may be another instance's:
+// what this start wrote is forgotten and only its end is appended.
+void endLogs(const QString& why)
+{
+    const bool refused = LogsHeld();
+    if (refused) DropHeldLogs();
+    if (why.isEmpty()) return;
+    const QString line = QString(why).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    LogOut((refused ? QStringLiteral("起動中止: ") : QStringLiteral("起動エラー: ")) + line);
+    if (!refused) LogBoot(QStringLiteral("起動エラー: ") + line);
+}
+
 void fatalExit(bool boxShown, const QString& error)
 {
+    endLogs(error.isEmpty() ? QStringLiteral("致命的な条件のため終了しました") : error);
     // The workbook application stays as it is; the status notice goes.
     DspSplashMsg(QString());
     if (!boxShown && !error.isEmpty()) MsgBox(error + kCrLf2, btn::OkOnly, TiTle());
@@ -103,6 +117,21 @@ void findBaseDatabase()
     LogBoot(QStringLiteral("DbName = DbNameOrg"));
 }
 
+// The newest backup of the base database, as a line for a message.
+QString newestBackupLine()
+{
+    const QString folder = BackupFolder();
+    QString newest;
+    try {
+        newest = GetNewestFileLike(folder, QString::fromLatin1(kBackupAnyPattern));
+    } catch (const RosError&) {
+        newest.clear();
+    }
+    if (newest.isEmpty()) return QStringLiteral("バックアップはありません（") + QDir::toNativeSeparators(folder) + QStringLiteral("）。");
+    return QStringLiteral("最新のバックアップ: ") + QDir::toNativeSeparators(newest) + QStringLiteral("（") +
+           QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")) + QStringLiteral("）");
+}
+
 // Step 29: the test open of the base database.
 void testOpenBaseDatabase()
 {
@@ -110,20 +139,28 @@ void testOpenBaseDatabase()
     db::OpenResult r = CnOpenCheck(file, gPaths.Db_Password);
     LogBoot(QStringLiteral("Rc = CnOpenCheck(BaseDbPath & '\\' & DbNameOrg, Db_Password)"));
     if (r.status == db::OpenStatus::WrongPassword) {
-        // The password file and the database disagree: offer the program's
-        // own password change (no external database program here).
-        const int a = MsgBox(QStringLiteral("データベースパスワードが一致しません。") + kCrLf2 +
-                                 QStringLiteral("パスワードを変更する場合：「ＯＫ」\r\n変更しない場合：「キャンセル」") + kCrLf2 +
-                                 QStringLiteral("をクリックして下さい。"),
-                             btn::OkCancel | btn::SystemModal, TiTle());
-        if (a == answer::Ok) AppShowDbPasswordDialog();
+        // No key opens the file: a password file that disagrees with the
+        // database, or a first page that is damaged; the engine cannot
+        // tell the two apart, so the user is told both, with the backup.
+        LogOut(QStringLiteral("パスワードが一致しないか、ファイルが壊れています: ") + QDir::toNativeSeparators(file));
+        const int a = MsgBox(QStringLiteral("パスワードが一致しないか、ファイルが壊れています。") + kCrLf2 + QDir::toNativeSeparators(file) +
+                                 kCrLf2 + newestBackupLine() + kCrLf2 +
+                                 QStringLiteral("パスワードファイルのパスワードを変更する場合：「はい」\r\n"
+                                                "ファイルが壊れている場合は「いいえ」を選び、バックアップから復元して下さい。"),
+                             btn::YesNo | btn::Exclamation | btn::DefaultButton2 | btn::SystemModal, TiTle());
+        if (a == answer::Yes) AppShowDbPasswordDialog();
         MsgBox(QStringLiteral("再度、起動して下さい。"), btn::OkOnly, QStringLiteral("再起動要"));
         throw FatalExit{};
     }
     r = CnOpenCheck(file, gPaths.Db_Password);
     LogBoot(QStringLiteral("strRc = CnOpenCheck(BaseDbPath & '\\' & DbNameOrg, Db_Password)"));
     if (!r.ok()) {
-        const QString reason = r.message.isEmpty() ? db::statusName(r.status) : r.message;
+        QString reason = r.message.isEmpty() ? db::statusName(r.status) : r.message;
+        if (r.status == db::OpenStatus::Damaged)
+            reason = QStringLiteral("データベースが壊れています（整合性の検査に失敗しました）。\r\n") + r.message.section(QLatin1Char('\n'), 0, 2) +
+                     kCrLf2 + newestBackupLine();
+        LogOut(QStringLiteral("ログインエラー: ") + QDir::toNativeSeparators(file) + QStringLiteral(" ") +
+               QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         MsgBox(reason + kCrLf2 + QStringLiteral("データベース: ") + kCrLf2 + QStringLiteral(" ") +
                    QDir::toNativeSeparators(file) + kCrLf2 + QStringLiteral("を開けませんでした。\r\n") + TiTle() +
                    QStringLiteral("を一旦終了します。"),
@@ -211,6 +248,9 @@ void environmentAndStartingDatabase(const QString& commandLine)
 void runSteps(const QString& commandLine)
 {
     gStart.bootStartMs = clock().msecs();
+    // Until the in-use check has passed, the logs may be those of another
+    // instance that is running: nothing here may empty them.
+    HoldLogs();
     gApp.ProcStatus = QStringLiteral("Booting");
     gStart.ShowExtra = true;
     while (gPaths.MyPath.size() > 1 && (gPaths.MyPath.endsWith(QLatin1Char('/')) || gPaths.MyPath.endsWith(QLatin1Char('\\'))))
@@ -281,12 +321,17 @@ void runSteps(const QString& commandLine)
     gStart.PcName = ComputerName();
     LogBoot(QStringLiteral("PcName = ComputerName"));
     if (ChkUsingDb(BaseDbFile())) {
-        MsgBox(QStringLiteral("データベースは使用中です。") + kCrLf2 + QDir::toNativeSeparators(BaseDbFile()), btn::OkOnly,
-               QStringLiteral("使用中"));
+        const QString text = DbInUseMessage(BaseDbFile());
+        endLogs(text);
+        MsgBox(text, btn::OkOnly, QStringLiteral("使用中"));
         throw EndAtOnce{};
     }
-    BackupOnStart(gStart.Db_File);
+    CommitHeldLogs();
+    // The test open comes first: it rolls back a journal left by a crash,
+    // so that the backup is of the repaired database, and it refuses a
+    // damaged file before anything copies or writes it.
     testOpenBaseDatabase();
+    BackupOnStart(gStart.Db_File);
 
     if (AppAddTableField() != 0) throw FatalExit{};
     LogBoot(QStringLiteral("Call AddTableField"));
@@ -357,6 +402,7 @@ StartupOutcome RunStartup(const QString& commandLine)
     } catch (const FatalExit& f) {
         fatalExit(f.boxShown, QString());
     } catch (const EndAtOnce&) {
+        endLogs(QString());
         EndProgram(1);
         return StartupOutcome::InUse;
     } catch (const RosError& e) {
@@ -413,17 +459,25 @@ bool Sub_mnu作成例の読込(QString& fileName)
         fileName = ChooseSampleDatabase();
         if (fileName.isEmpty()) return false;
     }
-    if (!IsBareFileName(fileName)) {
+    const auto notASample = [&] {
         MsgBox(fileName + kCrLf2 + QStringLiteral("は ") + SampleFolderName() +
                    QStringLiteral(" フォルダ内のファイル名ではありません。\r\nフォルダ名を含まないファイル名を指定して下さい。"),
                btn::OkOnly, QStringLiteral("ファイル名"));
         return false;
-    }
+    };
+    if (!IsBareFileName(fileName)) return notASample();
     const QString folder = QDir(gPaths.MyPath).filePath(SampleFolderName());
     if (!QFileInfo(QDir(folder).filePath(fileName)).isFile()) {
         MsgBox(fileName + QStringLiteral("は「") + SampleFolderName() + QStringLiteral("」フォルダには存在しません！"), btn::OkOnly,
                QStringLiteral("ファイル無し"));
         return false;
+    }
+    // A symbolic link of the folder that leads out of it is no sample: the
+    // file it names is never opened, let alone written.
+    if (!IsFileInsideFolder(folder, fileName)) {
+        LogOut(QStringLiteral("作成例の読込: ") + fileName + QStringLiteral(" は ") + SampleFolderName() +
+               QStringLiteral(" フォルダの外を指しています"));
+        return notASample();
     }
     gStart.SamplePath = folder;
     DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));

@@ -8,6 +8,7 @@
 #include "model/colour_codes.h"
 #include "model/shift_kinds.h"
 #include "platform/os/vb.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -60,13 +61,14 @@ frmColorPalette::frmColorPalette(QWidget* parent)
     cancel_->setGeometry(TwipsToPxX(120) + bw, TwipsToPxY(450), bw, TwipsToPxY(375));
     ok_->setAutoDefault(false);
     cancel_->setAutoDefault(false);
-    connect(ok_, &QPushButton::clicked, this, [this] { choose(); });
-    connect(cancel_, &QPushButton::clicked, this, [this] {
+    connect(ok_, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frmColorPalette.choose"), [this] { choose(); }));
+    connect(cancel_, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frmColorPalette.cancel.clicked"), [this] {
         gDialog.DialogValue = Value(QString());
         gDialog.DialogOk = false;
         result_ = Value(QString());
         accept();
-    });
+    }));
     grid_->onRowColChange = [this] { rowChanged(); };
     grid_->onDblClick = [this] { choose(); };
     grid_->onKeyDown = [this](QKeyEvent* e) {

@@ -757,10 +757,24 @@ QString GetSpecialFolderWsh(const Value& numberOrName)
 
 bool IsBareFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QStringLiteral(".") || name.contains(QStringLiteral(".."))) return false;
+    // Without a separator ".." can only be the parent folder when it is the
+    // whole name.
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
     for (const QChar c : name)
         if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control) return false;
     return true;
+}
+
+bool IsFileInsideFolder(const QString& folder, const QString& name)
+{
+    if (!IsBareFileName(name)) return false;
+    const QString dir = QFileInfo(folder).canonicalFilePath();
+    if (dir.isEmpty()) return false;
+    const QFileInfo target(QFileInfo(QDir(folder).filePath(name)).canonicalFilePath());
+    const QString resolved = target.filePath();
+    if (resolved.isEmpty() || !target.isFile()) return false;
+    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    return resolved.startsWith(prefix) && resolved.size() > prefix.size();
 }
 
 }  // namespace ros

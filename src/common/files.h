@@ -161,10 +161,14 @@ QString SpecialFolderName(const QString& path);
 QString GetSpecialFolderWsh(const Value& numberOrName);
 
 // True for a plain file name that stays inside the folder it is joined to:
-// not empty, not "." or "..", no "..", no separator ("/" or "\"), no drive
-// colon and no control character. Names that come from a database, the
-// command line or the user are checked with it before they are joined to a
-// folder of the program.
+// not empty, not "." or "..", no separator ("/" or "\"), no drive colon and
+// no control character ("病棟..mdb" is a bare name). Names that come from a
+// database, the command line or the user are checked with it before they
+// are joined to a folder of the program.
 bool IsBareFileName(const QString& name);
+// True when folder/name is a bare name that resolves, symbolic links
+// followed, to an existing plain file inside folder (the folder's own
+// links followed too). A link that leads out of the folder is false.
+bool IsFileInsideFolder(const QString& folder, const QString& name);
 
 }  // namespace ros

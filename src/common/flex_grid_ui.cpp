@@ -1,6 +1,7 @@
 #include "common/flex_grid_ui.h"
 
 #include "common/colour_ui.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -121,7 +122,7 @@ void FlexGrid::scrollContentsBy(int, int)
     data_.setLeftCol(horizontalScrollBar()->value());
     syncing_ = false;
     viewport()->update();
-    if (onScroll) onScroll();
+    if (onScroll) RunGuarded(QStringLiteral("FlexGrid.onScroll"), onScroll);
 }
 
 void FlexGrid::resizeEvent(QResizeEvent* e)
@@ -215,11 +216,14 @@ void FlexGrid::paintEvent(QPaintEvent*)
 
 void FlexGrid::notifyMoves(int oldRow, int oldCol, int oldRowSel, int oldColSel)
 {
-    if ((oldRow != data_.Row() || oldCol != data_.Col()) && onRowColChange) onRowColChange();
+    // Called from the user's mouse and key events only: the handlers run
+    // guarded.
+    if ((oldRow != data_.Row() || oldCol != data_.Col()) && onRowColChange)
+        RunGuarded(QStringLiteral("FlexGrid.onRowColChange"), onRowColChange);
     if ((oldRowSel != data_.RowSel() || oldColSel != data_.ColSel() || oldRow != data_.Row() ||
          oldCol != data_.Col()) &&
         onSelChange)
-        onSelChange();
+        RunGuarded(QStringLiteral("FlexGrid.onSelChange"), onSelChange);
 }
 
 void FlexGrid::ensureCurrentVisible()
@@ -269,7 +273,7 @@ void FlexGrid::moveCurrent(int r, int c, bool extend)
 void FlexGrid::mousePressEvent(QMouseEvent* e)
 {
     setFocus(Qt::MouseFocusReason);
-    if (onMouseDown) onMouseDown(e);
+    if (onMouseDown) RunGuarded(QStringLiteral("FlexGrid.onMouseDown"), [&] { onMouseDown(e); });
     if (e->button() != Qt::LeftButton) return;
     int r = 0, c = 0;
     if (!cellAt(e->position().toPoint(), &r, &c)) return;
@@ -317,8 +321,9 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* e)
     const bool wasPressed = pressed_;
     dragging_ = false;
     pressed_ = false;
-    if (onMouseUp) onMouseUp(e);
-    if (e->button() == Qt::LeftButton && wasPressed && onClick) onClick();
+    if (onMouseUp) RunGuarded(QStringLiteral("FlexGrid.onMouseUp"), [&] { onMouseUp(e); });
+    if (e->button() == Qt::LeftButton && wasPressed && onClick)
+        RunGuarded(QStringLiteral("FlexGrid.onClick"), onClick);
 }
 
 void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e)
@@ -326,12 +331,17 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e)
     mousePressEvent(e);
     dragging_ = false;
     pressed_ = false;
-    if (e->button() == Qt::LeftButton && onDblClick) onDblClick();
+    if (e->button() == Qt::LeftButton && onDblClick)
+        RunGuarded(QStringLiteral("FlexGrid.onDblClick"), onDblClick);
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* e)
 {
-    if (onKeyDown && onKeyDown(e)) return;
+    if (onKeyDown) {
+        bool handled = true;  // a failed handler eats its key
+        RunGuarded(QStringLiteral("FlexGrid.onKeyDown"), [&] { handled = onKeyDown(e); });
+        if (handled) return;
+    }
     const bool extend = e->modifiers() & Qt::ShiftModifier;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const int r = extend ? data_.RowSel() : data_.Row();

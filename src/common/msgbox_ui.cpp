@@ -5,6 +5,7 @@
 #include "common/msgbox.h"
 #include "common/state.h"
 #include "platform/os/clock.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -112,7 +113,8 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
         } else {
             b->hide();
         }
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdClose_Click(i); });
+        connect(b, &QPushButton::clicked, this,
+                guardedSlot(QStringLiteral("frmMsgBox.cmdClose_Click"), [this, i] { cmdClose_Click(i); }));
         cmdClose_[i] = b;
     }
     if (captions.isEmpty()) frButton_->hide();
@@ -141,8 +143,10 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
-    connect(mnuSelectAll_, &QAction::triggered, this, [this] { mnuSelectAll_Click(); });
-    connect(mnuCopy_, &QAction::triggered, this, [this] { mnuCopy_Click(); });
+    connect(mnuSelectAll_, &QAction::triggered, this,
+            guardedSlot(QStringLiteral("frmMsgBox.mnuSelectAll_Click"), [this] { mnuSelectAll_Click(); }));
+    connect(mnuCopy_, &QAction::triggered, this,
+            guardedSlot(QStringLiteral("frmMsgBox.mnuCopy_Click"), [this] { mnuCopy_Click(); }));
     txtMsgBox_->installEventFilter(this);
     txtMsgBox_->viewport()->installEventFilter(this);
     txtMsgPlane_->installEventFilter(this);
@@ -150,7 +154,8 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
     timerWait_ = new QTimer(this);
     timerWait_->setObjectName(QStringLiteral("Timer_Wait"));
     timerWait_->setInterval(100);
-    connect(timerWait_, &QTimer::timeout, this, [this] { Timer_Wait_Timer(); });
+    connect(timerWait_, &QTimer::timeout, this,
+            guardedSlot(QStringLiteral("frmMsgBox.Timer_Wait_Timer"), [this] { Timer_Wait_Timer(); }));
     if (r.waitMs > 0) {
         startMs_ = clock().msecs();
         timerWait_->start();

@@ -3,6 +3,7 @@
 #include "common/colour_ui.h"
 #include "common/state.h"
 #include "platform/os/clock.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -94,6 +95,7 @@ frmSplash::frmSplash(bool second) : second_(second)
     setBackground(this, ToQColor(kNoticeBack));
     lblMsg_ = new QLabel(this);
     lblMsg_->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg_->setTextFormat(Qt::PlainText);  // notices may carry names from data
     lblMsg_->setAlignment(Qt::AlignCenter);
     QFont f = GothicFont(36, false);
     f.setItalic(true);
@@ -102,6 +104,7 @@ frmSplash::frmSplash(bool second) : second_(second)
     setTextColour(lblMsg_, ToQColor(kNoticeText));
     lblMsgSub_ = new QLabel(this);
     lblMsgSub_->setObjectName(QStringLiteral("lblMsgSub"));
+    lblMsgSub_->setTextFormat(Qt::PlainText);
     lblMsgSub_->setGeometry(twipsRect(3180, 900, 4155, 285));
     lblMsgSub_->setFrameShape(QFrame::NoFrame);
     dragBy(lblMsg_);
@@ -129,6 +132,7 @@ frmBootSplash::frmBootSplash() : startMs_(clock().msecs())
     setBackground(this, ToQColor(kNoticeBack));
     lblMsg_ = new QLabel(TiTle(), this);
     lblMsg_->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg_->setTextFormat(Qt::PlainText);
     lblMsg_->setAlignment(Qt::AlignCenter);
     QFont f = GothicFont(36, false);
     f.setItalic(true);
@@ -137,6 +141,7 @@ frmBootSplash::frmBootSplash() : startMs_(clock().msecs())
     setTextColour(lblMsg_, ToQColor(0xFF0000));
     lblProgress_ = new QLabel(this);
     lblProgress_->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress_->setTextFormat(Qt::PlainText);
     lblProgress_->setFont(GothicFont(11.25, false));
     setTextColour(lblProgress_, QColor(0, 128, 0));
     lblProgress_->setGeometry(TwipsToPxX(120), TwipsToPxY(800), width() - TwipsToPxX(1800), TwipsToPxY(285));
@@ -148,7 +153,8 @@ frmBootSplash::frmBootSplash() : startMs_(clock().msecs())
     dragBy(lblMsg_);
     timer1_ = new QTimer(this);
     timer1_->setInterval(1000);
-    connect(timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(timer1_, &QTimer::timeout, this,
+            guardedSlot(QStringLiteral("frmBootSplash.Timer1_Timer"), [this] { Timer1_Timer(); }));
     timer1_->start();
 }
 
@@ -255,6 +261,7 @@ frmPrgB::frmPrgB()
     progB2_->setGeometry(twipsRect(0, 300, 5670, 345));
     lblName_ = new QLabel(QStringLiteral("ページ名"), this);
     lblName_->setObjectName(QStringLiteral("lblName"));
+    lblName_->setTextFormat(Qt::PlainText);
     lblName_->setFont(GothicFont(9.75, false));
     setTextColour(lblName_, ToQColor(0x404000));
     lblName_->move(TwipsToPxX(150), TwipsToPxY(750));
@@ -262,7 +269,8 @@ frmPrgB::frmPrgB()
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel_->setGeometry(twipsRect(4590, 690, 1275, 375));
     cmdCancel_->setStyleSheet(QStringLiteral("background-color: #FFC0FF;"));
-    connect(cmdCancel_, &QPushButton::clicked, this, [] { gFlags.StopFlag = true; });
+    connect(cmdCancel_, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frmPrgB.cmdCancel_Click"), [] { gFlags.StopFlag = true; }));
     for (QWidget* w : {static_cast<QWidget*>(lblName_), static_cast<QWidget*>(progB_), static_cast<QWidget*>(progB2_)})
         dragBy(w);
     setHeightTwips(330);
@@ -339,8 +347,10 @@ frmMsgWait::frmMsgWait(const QString& msg, qint32 waitMs, QWidget* parent)
     setWindowTitle(TiTle());
     setFixedSize(TwipsToPxX(7725), TwipsToPxY(405));
     setBackground(this, ToQColor(0xFFFFE0));
-    lblMsg_ = new QLabel(msg, this);
+    lblMsg_ = new QLabel(this);
     lblMsg_->setObjectName(QStringLiteral("lblMsg"));
+    lblMsg_->setTextFormat(Qt::PlainText);
+    lblMsg_->setText(msg);
     lblMsg_->setFont(GothicFont(18, false));
     lblMsg_->setAlignment(Qt::AlignCenter);
     setTextColour(lblMsg_, ToQColor(0x0080FF));
@@ -355,15 +365,16 @@ frmMsgWait::frmMsgWait(const QString& msg, qint32 waitMs, QWidget* parent)
     cmdStop_ = new QPushButton(QStringLiteral("中止"), this);
     cmdStop_->setObjectName(QStringLiteral("cmd中止"));
     cmdStop_->setGeometry(width() - TwipsToPxX(900), 0, TwipsToPxX(900), height());
-    connect(cmdStop_, &QPushButton::clicked, this, [this] {
+    connect(cmdStop_, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frmMsgWait.cmdStop_Click"), [this] {
         gFlags.StopFlag = true;
         stopped_ = true;
         timer1_->stop();
         accept();
-    });
+    }));
     timer1_ = new QTimer(this);
     timer1_->setInterval(100);
-    connect(timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(timer1_, &QTimer::timeout, this,
+            guardedSlot(QStringLiteral("frmMsgWait.Timer1_Timer"), [this] { Timer1_Timer(); }));
     timer1_->start();
     const QRect s = ScreenRectPx();
     move(s.center() - QPoint(width() / 2, height() / 2));

@@ -3,6 +3,7 @@
 #include "common/colour_ui.h"
 #include "common/recordset_model.h"
 #include "common/state.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/recordset_access.h"
@@ -56,7 +57,8 @@ frmTable::frmTable(Source kind, const QString& text, QWidget* parent) : QDialog(
     if (!opened_) model_->reload();
     grid_->setModel(model_);
     setWindowTitle(QStringLiteral("テーブル編集(") + name + QLatin1Char(')'));
-    connect(chk_, &QCheckBox::toggled, this, [this] { applyEditSwitch(); });
+    connect(chk_, &QCheckBox::toggled, this,
+            guardedSlot(QStringLiteral("frmTable.applyEditSwitch"), [this] { applyEditSwitch(); }));
     applyEditSwitch();
     gDialog.DialogValue = Value(QString());
 }
@@ -93,7 +95,7 @@ bool frmTable::eventFilter(QObject* o, QEvent* e)
     if (o == grid_->viewport() && e->type() == QEvent::MouseButtonPress) gDialog.DialogValue = Value(QStringLiteral("change"));
     if (o == grid_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete &&
         model_->editable() && grid_->selectionModel() && !grid_->selectionModel()->selectedRows().isEmpty()) {
-        deleteSelectedRows();
+        RunGuarded(QStringLiteral("frmTable.deleteSelectedRows"), [this] { deleteSelectedRows(); });
         return true;
     }
     return QDialog::eventFilter(o, e);

@@ -22,7 +22,7 @@ void InstallCommonWindows(QtUi& ui)
     setNoticeWindows(notices);
     auto* progress = new QtProgressWindows();
     setProgressWindows(progress);
-    // The windows go before the application does.
+    // The windows go before the application does (not a command).
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [notices, progress] {
         setNoticeWindows(nullptr);
         setProgressWindows(nullptr);

@@ -1,6 +1,7 @@
 #include "engine/analysis_window_ui.h"
 
 #include "common/state.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "store/logs.h"
 #include "store/upgrade.h"
@@ -84,10 +85,14 @@ frm分析結果::frm分析結果(QWidget* parent) : QDialog(parent)
         o->installEventFilter(this);
     Timer1_ = new QTimer(this);
     Timer1_->setInterval(AnalysisPanel::kTimerMs);
-    connect(Timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    connect(cmdEnd_[0], &QPushButton::clicked, this, [this] { cmdEnd_Click(0); });
-    connect(cmdEnd_[1], &QPushButton::clicked, this, [this] { cmdEnd_Click(1); });
-    connect(cmd一時停止_, &QPushButton::clicked, this, [this] { cmd一時停止_Click(); });
+    connect(Timer1_, &QTimer::timeout, this,
+            guardedSlot(QStringLiteral("frm分析結果.Timer1_Timer"), [this] { Timer1_Timer(); }));
+    connect(cmdEnd_[0], &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frm分析結果.cmdEnd_Click"), [this] { cmdEnd_Click(0); }));
+    connect(cmdEnd_[1], &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frm分析結果.cmdEnd_Click"), [this] { cmdEnd_Click(1); }));
+    connect(cmd一時停止_, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frm分析結果.cmd一時停止_Click"), [this] { cmd一時停止_Click(); }));
 }
 
 void frm分析結果::Form_Load()

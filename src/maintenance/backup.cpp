@@ -2,7 +2,9 @@
 
 #include "common/backup_settings.h"
 #include "common/files.h"
+#include "common/state.h"
 #include "platform/os/clock.h"
+#include "platform/db/connection.h"
 #include "platform/os/error.h"
 #include "store/connections.h"
 #include "store/logs.h"
@@ -33,6 +35,47 @@ int PruneBackups(const QString& folder, long keep)
     return pruned;
 }
 
+QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, const QDateTime& fileTime)
+{
+    CloseAllCn();
+    // Written beside the target under a name no search counts, and put in
+    // place only once it reads back whole: a failed copy replaces nothing.
+    const QString part = target + QStringLiteral(".part");
+    {
+        db::Connection cn;
+        const db::OpenResult r = cn.open(dbFile, key);
+        if (!r.ok()) return OpenError(r).text();
+        try {
+            cn.backupTo(part, key);
+        } catch (const RosError& e) {
+            return e.text();
+        }
+    }
+    QString failure;
+    {
+        db::Connection check;
+        const db::OpenResult r = check.open(part, key);
+        failure = r.ok() ? check.quickCheck() : OpenError(r).text();
+    }
+    if (!failure.isEmpty()) {
+        QFile::remove(part);
+        return QStringLiteral("整合性の検査に失敗したため削除しました: ") + failure.section(QLatin1Char('\n'), 0, 0);
+    }
+    if (fileTime.isValid()) {
+        QFile f(part);
+        if (f.open(QIODevice::ReadWrite)) f.setFileTime(fileTime, QFileDevice::FileModificationTime);
+    }
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        QFile::remove(part);
+        return FileErrorText(err::PermissionDenied) + u' ' + QDir::toNativeSeparators(target);
+    }
+    if (!QFile::rename(part, target)) {
+        QFile::remove(part);
+        return FileErrorText(err::PermissionDenied) + u' ' + QDir::toNativeSeparators(target);
+    }
+    return QString();
+}
+
 BackupOnStartResult BackupOnStart(const QString& baseName)
 {
     BackupOnStartResult result;
@@ -54,12 +97,13 @@ BackupOnStartResult BackupOnStart(const QString& baseName)
         // strictly more seconds than that.
         if (newestTime.secsTo(dbTime) > static_cast<qint64>(settings.minHours) * 3600) {
             const QString target = QDir(folder).filePath(BackupFileName(baseName, clock().now()));
-            CloseAllCn();  // a plain copy of the file: none of our connections is open during it
-            result.copyError = MyFileCopy(dbFile, target, true);
-            if (result.copyError.isEmpty())
+            result.copyError = BackupDatabase(dbFile, target, gPaths.Db_Password, dbTime);
+            if (result.copyError.isEmpty()) {
                 result.copied = target;
-            else
+            } else {
                 LogBoot(QStringLiteral("バックアップ失敗 ") + result.copyError + u' ' + target);
+                LogOut(QStringLiteral("バックアップ失敗 ") + result.copyError + u' ' + QDir::toNativeSeparators(target));
+            }
         }
     }
     result.pruned = PruneBackups(folder, settings.generations);

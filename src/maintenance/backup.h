@@ -3,8 +3,11 @@
 // newest copy by more than the minimum interval, the names of the copies,
 // and the pruning of the oldest plain copies beyond the number kept.
 //
-// A copy is a plain copy of the file (it keeps its key and its modification
-// time), made while none of the program's connections is open.
+// A copy is made through the engine's online backup on a keyed connection,
+// so it is the database as the engine reads it (a journal left by a crash
+// rolled back first), never a torn file; it keeps the key and takes the
+// database's modification time. A copy that fails the quick integrity
+// check is deleted and logged, and never counts as a generation.
 #pragma once
 
 #include <QDateTime>
@@ -27,6 +30,14 @@ struct BackupOnStartResult {
     QString copyError;   // "number description" of a failed copy (logged)
     int pruned = 0;      // copies deleted by the pruning
 };
+
+// Copy dbFile to target through the online backup, keyed with key, check
+// the copy and give it fileTime (when valid); the copy is written beside
+// the target and replaces it only once it reads back whole. Empty on
+// success, else the reason ("number description"); a copy that fails its
+// check is deleted and an earlier target stays. The program's connections
+// are closed first.
+QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, const QDateTime& fileTime);
 
 // The start-up backup of the current database (DbPath/DbName), named
 // after baseName ("shift_db"); then the pruning, also when no copy was

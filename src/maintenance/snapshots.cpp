@@ -199,8 +199,9 @@ int DropTablesLike(const QString& pattern)
 namespace {
 
 // A failure of the save: shown unless silent, always logged.
-int saveFailed(bool silent, const QString& text)
+int saveFailed(bool silent, const QString& text, QString* failure)
 {
+    if (failure) *failure = text;
     LogOut(text);
     if (!silent) MsgBox(text, btn::OkOnly | btn::Critical | btn::SystemModal, QStringLiteral("失敗"));
     return -1;
@@ -223,14 +224,14 @@ struct SaveNotice {
 
 }  // namespace
 
-int SaveShiftData(bool silent, bool saveRoster)
+int SaveShiftData(bool silent, bool saveRoster, QString* failure)
 {
     const RosterModel& m = gModel;
     const QString prefix = SnapshotPrefix(m.作成年, m.作成月);
     QString why;
     if (!saveRoster) {
         if (CopySnapshotTables(GetSnapshotTables(), QString(), prefix, &why) != 0)
-            return saveFailed(silent, snapshotFailure(why));
+            return saveFailed(silent, snapshotFailure(why), failure);
         return 0;
     }
 
@@ -240,7 +241,7 @@ int SaveShiftData(bool silent, bool saveRoster)
     try {
         stored = CountShiftRecords(first, last);
     } catch (const RosError& e) {
-        return saveFailed(silent, e.text());
+        return saveFailed(silent, e.text(), failure);
     }
     const QString range = first.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("～") +
                           last.toString(QStringLiteral("yyyy/MM/dd"));
@@ -266,7 +267,7 @@ int SaveShiftData(bool silent, bool saveRoster)
                 int to = gModel.Day_Cnt;
                 ReadTimeTable(from, to);
             } catch (const RosError& e) {
-                return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text());
+                return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text(), failure);
             }
         }
         try {
@@ -274,15 +275,16 @@ int SaveShiftData(bool silent, bool saveRoster)
             // The rows and the snapshot: one transaction, whole or not at all.
             db::Transaction tx(Cn());
             if (SaveShiftTable(stored > 0) != 0) {
+                if (failure) *failure = QStringLiteral("データの追加に失敗しました！");
                 // The error itself is already shown.
                 MsgBox(QStringLiteral("データの追加に失敗しました！"), btn::OkOnly | btn::SystemModal, QStringLiteral("失敗"));
                 return -1;
             }
             if (CopySnapshotTables(GetSnapshotTables(), QString(), prefix, &why) != 0)
-                return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + snapshotFailure(why));
+                return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + snapshotFailure(why), failure);
             tx.commit();
         } catch (const RosError& e) {
-            return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text());
+            return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text(), failure);
         }
         gApp.ShiftUnsaved = false;
     }

@@ -48,7 +48,8 @@ int DropTablesLike(const QString& pattern);
 // nothing and shows nothing (a failure is logged). 0 done, 2 cancelled at
 // a question, -1 failed: the roster rows and the snapshot are written in
 // one transaction, so a failure leaves the stored period and its snapshot
-// as they were. Without SaveRoster only the snapshot is taken.
-int SaveShiftData(bool silent, bool saveRoster);
+// as they were. Without SaveRoster only the snapshot is taken. On failure
+// *failure, when given, receives the text that was logged (or shown).
+int SaveShiftData(bool silent, bool saveRoster, QString* failure = nullptr);
 
 }  // namespace ros

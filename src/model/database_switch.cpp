@@ -33,6 +33,9 @@ QString openFailureText(const QString& file, const db::OpenResult& r)
         why = QStringLiteral("は現在のデータベースパスワードでは開けません（パスワードが違います）。");
         break;
     case db::OpenStatus::NotADatabase: why = QStringLiteral("はこのプログラムのデータベースではありません。"); break;
+    case db::OpenStatus::Damaged:
+        why = QStringLiteral("は壊れています（整合性の検査に失敗しました）。\r\n") + r.message.section(QLatin1Char('\n'), 0, 2);
+        break;
     default: why = QStringLiteral("を開けませんでした。（") + r.message + QStringLiteral("）"); break;
     }
     return QDir::toNativeSeparators(file) + QStringLiteral("\r\n\r\n") + why +

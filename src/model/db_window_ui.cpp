@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "common/table_viewer_ui.h"
 #include "model/db_window.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "store/connections.h"
 
@@ -32,7 +33,9 @@ frmDbWindow::frmDbWindow(QWidget* parent) : QDialog(parent)
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(460, 560);
 
-    lblDb = new QLabel(QDir::toNativeSeparators(CurrentDbFile()), this);
+    lblDb = new QLabel(this);
+    lblDb->setTextFormat(Qt::PlainText);
+    lblDb->setText(QDir::toNativeSeparators(CurrentDbFile()));
     lblDb->setObjectName(QStringLiteral("lblDb"));
     lblDb->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lstObjects = new QTreeWidget(this);
@@ -55,9 +58,12 @@ frmDbWindow::frmDbWindow(QWidget* parent) : QDialog(parent)
     layout->addWidget(lstObjects, 1);
     layout->addLayout(buttons);
 
-    connect(lstObjects, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { cmd開く_Click(); });
-    connect(cmd開く, &QPushButton::clicked, this, [this] { cmd開く_Click(); });
-    connect(cmd閉じる, &QPushButton::clicked, this, [this] { accept(); });
+    connect(lstObjects, &QTreeWidget::itemActivated, this,
+            guardedSlot(QStringLiteral("frmDbWindow.cmd開く_Click"), [this](QTreeWidgetItem*, int) { cmd開く_Click(); }));
+    connect(cmd開く, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frmDbWindow.cmd開く_Click"), [this] { cmd開く_Click(); }));
+    connect(cmd閉じる, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frmDbWindow.accept"), [this] { accept(); }));
 
     ListObjects();
 }
@@ -88,9 +94,9 @@ frmTable* frmDbWindow::OpenObject(const QString& name)
     // The name comes from the catalogue; the viewer checks it again.
     auto* viewer = new frmTable(frmTable::Source::Table, name, this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    connect(viewer, &QDialog::finished, this, [this] {
+    connect(viewer, &QDialog::finished, this, guardedSlot(QStringLiteral("frmDbWindow.viewer.finished"), [this] {
         if (gDialog.DialogValue.toText() == QStringLiteral("change")) changed_ = true;
-    });
+    }));
     viewer->open();
     return viewer;
 }

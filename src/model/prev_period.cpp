@@ -18,6 +18,8 @@
 #include "store/recordset_access.h"
 #include "store/stored_rosters.h"
 
+#include <optional>
+
 namespace ros {
 
 namespace {
@@ -36,7 +38,7 @@ QDate PrevPeriodLastDay() { return periodFirstDay().addDays(-1); }
 void 過去結果読込(bool clearPast)
 {
     RosterModel& m = gModel;
-    ExcelSpeedOn();
+    SpeedModeScope speed;
     TimeStamp(QStringLiteral("過去結果読込 Start"));
     Cal(false, false, false);
     TimeStamp(QStringLiteral("　　休日調査読込 Start"));
@@ -52,19 +54,21 @@ void 過去結果読込(bool clearPast)
     if (gFlags.Sw_初期値使用 && m.Mem_Cnt > 0) {
         TimeStamp(QStringLiteral("　　先月勤務 Start"));
         SetValue(NamedRange(QStringLiteral("先月_月")), Value(m.作成月 == 1 ? 12 : m.作成月 - 1));
-        SheetUnprotect(xlSheet);
-        const xl::Range days = NamedRange(QStringLiteral("先月_日"));
-        ClearXlRange(days);
-        Array2<Value> b = days.values();
-        const QDate d0 = periodFirstDay();
-        const int n = PrevPeriodDays();
-        for (int i = 1; i <= n && i <= 31; ++i) {
-            const QDate d = d0.addDays(-i);
-            b(1, 32 - i) = Value(d);
-            if (b.rowUpper() >= 2) b(2, 32 - i) = Value(jdate::weekdayShort(d));
+        {
+            ProtectAtExit protect(xlSheet);
+            SheetUnprotect(xlSheet);
+            const xl::Range days = NamedRange(QStringLiteral("先月_日"));
+            ClearXlRange(days);
+            Array2<Value> b = days.values();
+            const QDate d0 = periodFirstDay();
+            const int n = PrevPeriodDays();
+            for (int i = 1; i <= n && i <= 31; ++i) {
+                const QDate d = d0.addDays(-i);
+                b(1, 32 - i) = Value(d);
+                if (b.rowUpper() >= 2) b(2, 32 - i) = Value(jdate::weekdayShort(d));
+            }
+            SetValue(days, b);
         }
-        SetValue(days, b);
-        SheetProtect(xlSheet, true);
         ClearPrevPeriodArray();
         ReadPreviousShifts(m.Time_Table_Prev, m.作成年, m.作成月, m.基準開始日);
     }
@@ -95,7 +99,6 @@ void 過去結果読込(bool clearPast)
     SetRecUpdateMark(true);
     if (RangeExists(RosterSheetName(), QStringLiteral("先月_結果更新")))
         NamedRange(QStringLiteral("先月_結果更新")).setValue(Value(QString()));
-    ExcelSpeedOff();
     TimeStamp(QStringLiteral("過去結果読込 End"));
 }
 
@@ -133,13 +136,13 @@ void SetRecUpdateMark(bool visible)
     if (!xlSheet) return;
     xl::Worksheet& s = *xlSheet;
     const bool wasProtected = s.protectContents();
+    std::optional<ProtectAtExit> protect;
+    if (wasProtected) protect.emplace(xlSheet);
     try {
         if (wasProtected) SheetUnprotect(xlSheet);
         s.shapeRequired(QStringLiteral("rec更新")).fillVisible = visible;
-        if (wasProtected) SheetProtect(xlSheet, true);
     } catch (const RosError& e) {
         MsgBox(e.text() + QStringLiteral("\r\n\r\n前期更新無効"), btn::OkOnly);
-        if (wasProtected) SheetProtect(xlSheet, true);
     }
 }
 

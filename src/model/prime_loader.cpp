@@ -15,8 +15,14 @@
 #include "store/recordset_access.h"
 #include "store/settings.h"
 
+#include <QDir>
+#include <QSet>
+
 #include <algorithm>
+#include <cfloat>
+#include <limits>
 #include <numeric>
+#include <vector>
 
 namespace ros {
 
@@ -55,9 +61,81 @@ double settingNumber(const Value& v, const QString& column)
     return d;
 }
 
-// Whole numbers of the settings as 32-bit values; a column read as Empty
-// (missing) is 0.
-qint32 whole(const QString& table, const QString& column) { return SettingWhole(GetDt(table, column), column); }
+// The ranges of the stored whole numbers: what the variable holds.
+struct Range {
+    double lo, hi;
+};
+constexpr Range k32{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+constexpr Range k16{-32768, 32767};
+constexpr Range kByte{0, 255};
+constexpr Range kSingle{-FLT_MAX, FLT_MAX};
+
+// A stored setting outside its range is read as the nearest value inside
+// it, so that one bad value never stops the program; the value stays in
+// the database until a later save writes the one in use. Each such setting
+// is logged and shown once per process and database (the loader runs again
+// and again with the same stored value).
+class OutOfRange {
+public:
+    // v rounded as the conversion rounds, brought into r.
+    double fit(const QString& table, const QString& column, const Value& raw, double v, Range r)
+    {
+        if (v >= r.lo && v <= r.hi) return v;
+        const double used = v < r.lo ? r.lo : r.hi;
+        notes_.push_back({table, column, raw.toText(), used, r});
+        return used;
+    }
+    // The log lines and one box for what has not been told yet.
+    void report()
+    {
+        static QSet<QString> told;
+        const QString file = QDir(gPaths.DbPath).filePath(gPaths.DbName);
+        QStringList lines;
+        for (const Note& n : notes_) {
+            const QString key = file + u'|' + n.table + u'|' + n.column + u'|' + n.stored;
+            if (told.contains(key)) continue;
+            told.insert(key);
+            const QString line = QStringLiteral("%1 = %2 は範囲（%3～%4）の外です。%5 を使用します。")
+                                     .arg(n.column, n.stored, number(n.range.lo), number(n.range.hi), number(n.used));
+            const QString log = QStringLiteral("設定値読込: ") + n.table + u'.' + line;
+            LogOut(log);
+            // log.txt starts anew with its header late in the start-up: the
+            // boot log keeps the line of a start.
+            if (gApp.ProcStatus == QStringLiteral("Booting")) LogBoot(log);
+            lines << line;
+        }
+        notes_.clear();
+        if (lines.isEmpty()) return;
+        MsgBox(QStringLiteral("設定値が範囲外のため、範囲内の値で読み込みました。\r\n\r\n") + lines.join(QStringLiteral("\r\n")) +
+                   QStringLiteral("\r\n\r\n設定を保存すると、使用中の値がデータベースに書き込まれます。"),
+               btn::OkOnly | btn::Exclamation, QStringLiteral("設定値の範囲"));
+    }
+
+private:
+    struct Note {
+        QString table, column, stored;
+        double used;
+        Range range;
+    };
+    static QString number(double d) { return QString::number(d, 'g', 10); }
+    std::vector<Note> notes_;
+};
+
+OutOfRange* g_outOfRange = nullptr;
+
+double fitted(const QString& table, const QString& column, const Value& raw, double v, Range r)
+{
+    return g_outOfRange ? g_outOfRange->fit(table, column, raw, v, r) : std::clamp(v, r.lo, r.hi);
+}
+
+// Whole numbers of the settings, brought into the range of their variable;
+// a column read as Empty (missing) is 0.
+qint32 whole(const QString& table, const QString& column, Range r = k32)
+{
+    const Value v = GetDt(table, column);
+    const double d = static_cast<double>(vb::CLng64(settingNumber(v, column)));
+    return static_cast<qint32>(fitted(table, column, v, d, r));
+}
 bool sw(const QString& table, const QString& column) { return SettingSwitch(GetDt(table, column), column); }
 QString text(const QString& table, const QString& column) { return NullToSpc(GetDt(table, column)); }
 
@@ -256,19 +334,38 @@ int 個人情報読込()
     return i;
 }
 
+namespace {
+void readPrimeSteps();
+}
+
 void ReadPrimeData()
+{
+    // Settings outside their ranges are told once the load ends, also when
+    // it ends with an error.
+    OutOfRange outOfRange;
+    g_outOfRange = &outOfRange;
+    try {
+        readPrimeSteps();
+    } catch (...) {
+        g_outOfRange = nullptr;
+        outOfRange.report();
+        throw;
+    }
+    g_outOfRange = nullptr;
+    outOfRange.report();
+}
+
+namespace {
+
+void readPrimeSteps()
 {
     InvalidateRuleTables();  // the rule checks rebuild their tables from what follows
     RosterSettings& s = gSettings;
     RosterModel& m = gModel;
 
     // 1
-    {
-        const qint32 t = whole(k設定値, QStringLiteral("透明度"));
-        if (t < 0 || t > 255) throw RosError(err::Overflow, QStringLiteral("オーバーフローしました。(透明度)"));
-        s.透明度 = t;
-    }
-    s.EXCEL_ZOOM = whole(k設定値, QStringLiteral("EXCEL_ZOOM"));
+    s.透明度 = whole(k設定値, QStringLiteral("透明度"), kByte);
+    s.EXCEL_ZOOM = whole(k設定値, QStringLiteral("EXCEL_ZOOM"), k16);
     s.Sw_時間集計 = sw(k設定値, QStringLiteral("時間集計"));
     if (stopped()) return;
     // 2
@@ -277,7 +374,10 @@ void ReadPrimeData()
     mainWindow().SetMenuChecked(QStringLiteral("mnuDebugRndChange"), s.乱数CountUp);
     if (stopped()) return;
     // 3: the condition log starts anew
-    s.作成時間上限 = SettingSingle(GetDt(k設定値, QStringLiteral("作成時間上限")), QStringLiteral("作成時間上限"));
+    {
+        const Value v = GetDt(k設定値, QStringLiteral("作成時間上限"));
+        s.作成時間上限 = static_cast<float>(fitted(k設定値, QStringLiteral("作成時間上限"), v, settingNumber(v, QStringLiteral("作成時間上限")), kSingle));
+    }
     analyze(QStringLiteral("作成時間上限"), Value(s.作成時間上限).toText() + QStringLiteral(" 分"), true);
     if (stopped()) return;
     // 4
@@ -289,7 +389,9 @@ void ReadPrimeData()
     if (stopped()) return;
     // 5
     {
-        const qint32 v = static_cast<qint32>(vb::CLng64(vb::Val(text(k設定値, QStringLiteral("許容適用再試行回数")))));
+        const Value raw = GetDt(k設定値, QStringLiteral("許容適用再試行回数"));
+        const double d = static_cast<double>(vb::CLng64(vb::Val(NullToSpc(raw))));
+        const qint32 v = static_cast<qint32>(fitted(k設定値, QStringLiteral("許容適用再試行回数"), raw, d, k32));
         s.許容適用再試行回数 = v == 0 ? 3 : v;
         analyze(QStringLiteral("許容適用再試行回数"), QString::number(s.許容適用再試行回数));
     }
@@ -317,7 +419,7 @@ void ReadPrimeData()
     s.Sw_勤務集中 = sw(k基本設定, QStringLiteral("勤務集中"));
     analyzeOn(s.Sw_勤務集中, QStringLiteral("勤務集中"));
     if (stopped()) return;
-    s.確保優先 = whole(k基本設定, QStringLiteral("確保優先"));
+    s.確保優先 = whole(k基本設定, QStringLiteral("確保優先"), k16);
     analyze(QStringLiteral("確保優先"), QString::number(s.確保優先));
     if (stopped()) return;
     s.Sw_勤務日数調整 = sw(k基本設定, QStringLiteral("勤務日数調整"));
@@ -336,8 +438,8 @@ void ReadPrimeData()
     s.休み色 = whole(k基本設定, QStringLiteral("休み色"));
     if (stopped()) return;
     // 17
-    s.基点曜日 = whole(k基本設定, QStringLiteral("基点曜日"));
-    s.週間勤務日数上限 = whole(k基本設定, QStringLiteral("週間勤務日数上限"));
+    s.基点曜日 = whole(k基本設定, QStringLiteral("基点曜日"), k16);
+    s.週間勤務日数上限 = whole(k基本設定, QStringLiteral("週間勤務日数上限"), k16);
     if (s.週間勤務日数上限 > 0) {
         analyze(QStringLiteral("週間勤務日数上限"), QString::number(s.週間勤務日数上限));
         // 0 stands for Sunday: 2000-01-02 was a Sunday.
@@ -351,7 +453,7 @@ void ReadPrimeData()
     if (stopped()) return;
     // 19
     {
-        const qint32 days = whole(kPrimeData, QStringLiteral("月日数"));
+        const qint32 days = whole(kPrimeData, QStringLiteral("月日数"), k16);
         m.Day_Cnt = std::clamp(days, 0, lim::Days);
         analyze(QStringLiteral("月日数"), QString::number(days) + QStringLiteral(" 日"));
     }
@@ -387,7 +489,7 @@ void ReadPrimeData()
     // 24
     フラグNo基準設定();
     s.フラグNo基準 = NullToZero(GetDt(k設定値, QStringLiteral("フラグNo基準")));
-    s.不可_NUM_FLAG = whole(k基本設定, QStringLiteral("不可_NUM_FLAG"));
+    s.不可_NUM_FLAG = whole(k基本設定, QStringLiteral("不可_NUM_FLAG"), k16);
     if (stopped()) return;
     // 25
     s.ベストシフト = whole(k基本設定, QStringLiteral("ベストシフト"));
@@ -395,8 +497,10 @@ void ReadPrimeData()
     s.優先項目 = whole(k基本設定, QStringLiteral("優先項目"));
     if (stopped()) return;
     // 26
-    s.最小勤務時間 = whole(k設定値, QStringLiteral("最小勤務時間"));
+    s.最小勤務時間 = whole(k設定値, QStringLiteral("最小勤務時間"), k16);
     stopped();
 }
+
+}  // namespace
 
 }  // namespace ros

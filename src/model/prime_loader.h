@@ -15,9 +15,14 @@ namespace ros {
 // Steps 1..26 in their fixed order. After each step a failed table open
 // (gFlags.DbError) sets StopFlag and ends the load; the later values stay
 // as the previous load left them. A setting that cannot be converted (text
-// where a number or switch is expected, a Null rest symbol, a transparency
-// above 255) raises a RosError to the caller; an empty number or switch
-// reads as 0 or off with a line in log.txt.
+// where a number or switch is expected, a Null rest symbol) raises a
+// RosError to the caller; an empty number or switch reads as 0 or off with
+// a line in log.txt. A number outside what its setting holds (透明度
+// 0..255, the 16-bit and 32-bit whole numbers, the single-precision time
+// limit) is read as the nearest value inside, with a line in log.txt (and
+// in the boot log during the start-up) and one warning box per load that
+// names each such setting and the value used, each told once per process
+// and database file; the stored value is left as it is.
 void ReadPrimeData();
 
 // The shift kinds into Type_Table (ascending 並び順 × 100 + No; at most 31,

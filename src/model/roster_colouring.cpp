@@ -24,6 +24,33 @@ xl::Workbook& book()
     return *xlBook;
 }
 
+// Speed mode for the span of a routine, unless its caller has it on
+// already (InSpeed).
+class SpeedUnlessInSpeed {
+public:
+    explicit SpeedUnlessInSpeed(bool inSpeed) : on_(!inSpeed)
+    {
+        if (on_) ExcelSpeedOn();
+    }
+    ~SpeedUnlessInSpeed()
+    {
+        if (on_) ExcelSpeedOff();
+    }
+    SpeedUnlessInSpeed(const SpeedUnlessInSpeed&) = delete;
+    SpeedUnlessInSpeed& operator=(const SpeedUnlessInSpeed&) = delete;
+
+private:
+    bool on_;
+};
+
+// The application's alerts on again when the scope ends.
+struct AlertsOnAtExit {
+    ~AlertsOnAtExit()
+    {
+        if (xlApp) xlApp->setDisplayAlerts(true);
+    }
+};
+
 // Contains-matching, as the application's default search options do; an
 // empty text (an empty rest symbol) matches the empty cells.
 xl::Range::FindOptions containsOptions(const QString& what)
@@ -47,7 +74,11 @@ int PrevPeriodDays()
 
 void 勤務色設定()
 {
-    ExcelSpeedOn();
+    // Declared in this order, the guards end as the steps do: the sheet is
+    // protected, then speed mode ends, on every way out (a missing named
+    // range raises).
+    SpeedModeScope speed;
+    ProtectAtExit protect(xlSheet);
     SheetUnprotect(xlSheet);
     const RosterModel& m = gModel;
     if (m.Mem_Rows > 0) {
@@ -58,7 +89,7 @@ void 勤務色設定()
             RosterSheet().calculate();
         } catch (const RosError&) {
         }
-        ExcelSpeedOn();
+        SpeedModeScope colouring;
         ColorByReplaceFormat(t, gSettings.休み色, true);
         if (gFlags.Sw_初期値使用) {
             ColorByReplaceFormat(p, gSettings.休み色, true);
@@ -67,15 +98,12 @@ void 勤務色設定()
             ClearRangeFromColumn(p, 1);
             ClearRangeFromColumn(e, 1);
         }
-        ExcelSpeedOff();
     }
-    SheetProtect(xlSheet, true);
-    ExcelSpeedOff();
 }
 
 int ColorByReplaceFormat(const xl::Range& target, qint32 restColour, bool inSpeed)
 {
-    if (!inSpeed) ExcelSpeedOn();
+    SpeedUnlessInSpeed speed(inSpeed);
     try {
         for (int i = 0; i <= gModel.Type_Cnt; ++i) {
             const qint32 no = ShiftNoAt(i);
@@ -100,16 +128,16 @@ int ColorByReplaceFormat(const xl::Range& target, qint32 restColour, bool inSpee
             target.replace(text, QString(), o, &rf);
         }
     } catch (const RosError&) {
-        if (!inSpeed) ExcelSpeedOff();
         return -1;
     }
-    if (!inSpeed) ExcelSpeedOff();
     return 0;
 }
 
+// An error ends the speed mode this routine switched on, as every other
+// routine here does (a speed mode left on would freeze the sheet's window).
 int ColorCellsByValue(const xl::Range& target, qint32 restColour, bool inSpeed)
 {
-    if (!inSpeed) ExcelSpeedOn();
+    SpeedUnlessInSpeed speed(inSpeed);
     try {
         for (int r = 1; r <= target.rowCount(); ++r)
             for (int c = 1; c <= target.columnCount(); ++c) {
@@ -125,7 +153,6 @@ int ColorCellsByValue(const xl::Range& target, qint32 restColour, bool inSpeed)
     } catch (const RosError&) {
         return -1;
     }
-    if (!inSpeed) ExcelSpeedOff();
     return 0;
 }
 
@@ -171,7 +198,7 @@ void 勤務略称設定()
 
 void 予約勤務強調表示()
 {
-    ExcelSpeedOn();
+    SpeedModeScope speed;
     try {
         const qint64 code = cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("予約罫線色"), true));
         const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
@@ -187,7 +214,6 @@ void 予約勤務強調表示()
     } catch (const RosError& e) {
         LogOut(e.text() + QStringLiteral("\r\n\r\n予約勤務強調表示"));
     }
-    ExcelSpeedOff();
 }
 
 namespace {
@@ -195,13 +221,24 @@ namespace {
 int gridStyle(const xl::Range& target, xl::Color colour, bool clearDiagonals)
 {
     xl::Worksheet& s = target.worksheet();
+    // Protected again with the application's default protection however
+    // the borders end.
+    struct ProtectAgain {
+        xl::Worksheet& s;
+        ~ProtectAgain()
+        {
+            try {
+                s.protect();
+            } catch (...) {
+            }
+        }
+    } again{s};
     s.unprotect();
     if (clearDiagonals) {
         target.setBorder(xl::BorderIndex::DiagonalDown, xl::Border{});
         target.setBorder(xl::BorderIndex::DiagonalUp, xl::Border{});
     }
     target.setAllBorders(xl::Border{xl::line::Continuous, xl::weight::Thin, colour});
-    s.protect();
     return 0;
 }
 
@@ -228,34 +265,31 @@ int ResetBorders(const xl::Range& target)
 
 int ClearRangeFromColumn(const xl::Range& target, int firstColumn)
 {
-    ExcelSpeedOn();
+    SpeedModeScope speed;
     Cal(false, false, false);
     try {
         const xl::Range s =
             target.offset(0, firstColumn - 1).resize(target.rowCount(), target.columnCount() - firstColumn + 1);
         xl::Application& app = XlApplication();
+        AlertsOnAtExit alerts;
         app.setDisplayAlerts(false);
         s.setFill(xl::kNone);
         s.setFontColor(xl::kAutomatic);
         if (!gSettings.休み記号.isEmpty()) s.replace(QString(), gSettings.休み記号);
-        app.setDisplayAlerts(true);
     } catch (const RosError&) {
-        if (xlApp) xlApp->setDisplayAlerts(true);
-        ExcelSpeedOff();
         return -1;
     }
-    ExcelSpeedOff();
     return 0;
 }
 
 void RangeReplace(const xl::Range& target, const QString& replacement, const QString& what)
 {
+    AlertsOnAtExit alerts;
     try {
         XlApplication().setDisplayAlerts(false);
         target.replace(what, replacement);
     } catch (const RosError&) {
     }
-    if (xlApp) xlApp->setDisplayAlerts(true);
 }
 
 int ClearXlRange(const xl::Range& target)

@@ -91,6 +91,16 @@ UnprotectScope::~UnprotectScope()
     }
 }
 
+void RestoreIdleWorkbook()
+{
+    try {
+        ExcelSpeedReset();
+        Cal(true, true, true);
+        if (xlSheet && !xlSheet->protectContents()) SheetProtect(xlSheet, true);
+    } catch (...) {
+    }
+}
+
 void ExcelApearance()
 {
     using namespace book;

@@ -9,8 +9,9 @@
 // protected sheet anyway; protection is what keeps the user's hands off.
 //
 // Scope guards restore what a command changed on every exit, an error
-// included: SpeedModeScope (model/speed_mode.h) and UnprotectScope
-// (SheetUnprotect ... the protection found at the start).
+// included: SpeedModeScope (model/speed_mode.h), UnprotectScope
+// (SheetUnprotect ... the protection found at the start) and ProtectAtExit
+// (SheetUnprotect ... SheetProtect).
 #pragma once
 
 #include "model/speed_mode.h"
@@ -47,6 +48,26 @@ private:
     int uncaught_ = 0;
     bool keep_ = false;
 };
+
+// Protects the sheet (nullptr: xlSheet as it is then) in the idle way
+// (SheetProtect(sheet, true)) when the scope ends, an error included: for
+// the routines that unprotect the sheet to write and end with it protected.
+class ProtectAtExit {
+public:
+    explicit ProtectAtExit(xl::Worksheet* sheet = nullptr) : sheet_(sheet) {}
+    ~ProtectAtExit() { SheetProtect(sheet_, true); }
+    ProtectAtExit(const ProtectAtExit&) = delete;
+    ProtectAtExit& operator=(const ProtectAtExit&) = delete;
+
+private:
+    xl::Worksheet* sheet_;
+};
+
+// The workbook's idle state, put back at the top of a handler that failed:
+// every speed mode left on ended, screen updating, automatic calculation
+// and events on, the roster sheet protected when it was left unprotected.
+// Without a workbook nothing happens. Never raises.
+void RestoreIdleWorkbook();
 
 // Apply the display settings of T_基本設定 and T_設定値 to the workbook's
 // window and option cells, in the order of its steps. An error (a missing

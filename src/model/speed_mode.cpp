@@ -37,4 +37,14 @@ void ExcelSpeedOff()
     xlApp->setScreenUpdating(gRecord.screenUpdating);
 }
 
+bool ExcelSpeedActive() { return gDepth > 0; }
+
+void ExcelSpeedReset()
+{
+    if (gDepth == 0) return;
+    gDepth = 1;
+    ExcelSpeedOff();
+    gDepth = 0;
+}
+
 }  // namespace ros

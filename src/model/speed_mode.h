@@ -9,6 +9,12 @@ namespace ros {
 
 void ExcelSpeedOn();
 void ExcelSpeedOff();
+// True while a speed mode is on (any depth).
+bool ExcelSpeedActive();
+// Ends every speed mode left on, however deep, and puts back the state the
+// outermost one found; nothing when none is on. For the top of a handler
+// that failed half-way through hand-paired calls.
+void ExcelSpeedReset();
 
 // On for the lifetime of the guard, and back on every exit.
 class SpeedModeScope {

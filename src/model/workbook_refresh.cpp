@@ -27,6 +27,8 @@
 
 #include <QStringList>
 
+#include <exception>
+
 namespace ros {
 
 namespace {
@@ -56,6 +58,23 @@ void writeCounters()
 {
     NamedRange(QStringLiteral("Member_Cnt")).setValue(Value(gModel.Mem_Cnt));
 }
+
+// Screen updating and automatic calculation on again (events stay off)
+// when a routine that switched them off ends by an error; on success the
+// routine's own last steps switch them on.
+class DisplayOnAfterError {
+public:
+    DisplayOnAfterError() = default;
+    ~DisplayOnAfterError()
+    {
+        if (std::uncaught_exceptions() > uncaught_) Cal(true, true, false);
+    }
+    DisplayOnAfterError(const DisplayOnAfterError&) = delete;
+    DisplayOnAfterError& operator=(const DisplayOnAfterError&) = delete;
+
+private:
+    int uncaught_ = std::uncaught_exceptions();
+};
 
 void setMonthlyDaysCaption() { mainWindow().SetMenuCaption(QStringLiteral("mnu月間休数"), MonthlyDaysCaption()); }
 
@@ -152,6 +171,7 @@ void 強制情報更新(bool initial)
 void 強制情報更新_後処理(bool noRead)
 {
     LogOut(QStringLiteral("強制情報更新_後処理: Start"));
+    DisplayOnAfterError display;
     XlApplication().setScreenUpdating(false);
     writeCounters();
     LogOut(QStringLiteral("   : xlSheet.Range('Member_Cnt') = Mem_Cnt"));
@@ -235,6 +255,7 @@ void シフト表初期化()
 void 名簿更新()
 {
     SpeedModeScope speed;
+    ProtectAtExit protect(xlSheet);
     SheetUnprotect(xlSheet);
     const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
     ClearRangeFromColumn(list, 1);
@@ -250,7 +271,6 @@ void 名簿更新()
             c.setFontColor(ink);
         }
     }
-    SheetProtect(xlSheet, true);
 }
 
 void LoadTimeTableArrays()
@@ -307,6 +327,7 @@ void RestoreShiftArrays()
 
 void WriteTimeTableCells()
 {
+    DisplayOnAfterError display;
     bool off = false;
     CalDoEvents(off);
     const RosterModel& m = gModel;

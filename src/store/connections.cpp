@@ -78,6 +78,8 @@ RosError OpenError(const db::OpenResult& r)
         return RosError(err::Database + 26, QStringLiteral("パスワードが正しくありません。") + r.message);
     case db::OpenStatus::NotADatabase:
         return RosError(err::Database + 26, QStringLiteral("データベースではありません。") + r.message);
+    case db::OpenStatus::Damaged:
+        return RosError(err::Database + 11, QStringLiteral("データベースが壊れています。") + r.message);
     case db::OpenStatus::Other: break;
     }
     return RosError(r.engineCode ? err::Database + r.engineCode : err::PathNotFound, r.message);
@@ -98,6 +100,12 @@ db::OpenResult CnOpenCheck(const QString& file, const QString& password)
     {
         db::Connection probe;
         r = probe.open(file, password);
+        if (r.ok()) {
+            // Opening reads page one only: a damaged data page shows in
+            // the quick check, before anything is written to the file.
+            const QString findings = probe.quickCheck();
+            if (!findings.isEmpty()) r = db::OpenResult{db::OpenStatus::Damaged, 11, findings};
+        }
     }
     CloseAllCn();
     return r;

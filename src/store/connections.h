@@ -51,7 +51,10 @@ void CloseAllCn();
 
 // Can file be opened with password? Closes every connection first and
 // leaves none open. The result tells a wrong password from a file that is
-// not a database and from a missing one without reading any message text.
+// not a database and from a missing one without reading any message text;
+// a file that opens but fails the quick integrity check is Damaged (the
+// engine's findings in the message). Opening rolls back a hot journal
+// left by a crash.
 db::OpenResult CnOpenCheck(const QString& file, const QString& password);
 
 }  // namespace ros

@@ -3,12 +3,24 @@
 #include "common/state.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/logs.h"
+#include "platform/os/clock.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QHash>
 #include <QLockFile>
 
+#include <limits>
 #include <memory>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace ros {
 
@@ -43,38 +55,174 @@ bool HoldsDbLock(const QString& file) { return heldLocks().contains(keyOf(file))
 
 bool IsFileLocked(const QString& file)
 {
-    if (HoldsDbLock(file)) return false;
+    switch (InspectDbLock(file).kind) {
+    case DbLockInfo::Kind::Live:
+    case DbLockInfo::Kind::Orphan:
+    case DbLockInfo::Kind::OtherHost: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Whether the running process pid is another program than the one that
+// wrote the lock (its number reused after a restart); unknown counts as not.
+bool pidReused(qint64 pid, const QString& app)
+{
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (exe.isEmpty() || app.isEmpty()) return false;
+    return QFileInfo(exe).fileName() != app;
+}
+
+// Whether a process holds the lock file open with its native lock (as a
+// running program does for as long as it holds the lock).
+bool nativelyLocked(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// A lock file younger than this may still be being written by a program
+// that is starting at the same moment.
+constexpr qint64 kFreshLockSecs = 5;
+
+bool removeLockFile(const DbLockInfo& info, const QString& why)
+{
+    const QFileInfo fi(info.lockPath);
+    const bool removed = fi.isDir() && !fi.isSymLink() ? QDir().rmdir(info.lockPath) : QFile::remove(info.lockPath);
+    const QString line = (removed ? QStringLiteral("ロックファイルを削除しました（") : QStringLiteral("ロックファイルを削除できません（")) + why +
+                         QStringLiteral("）: ") + QDir::toNativeSeparators(info.lockPath);
+    LogOut(line);
+    LogBoot(line);
+    return removed;
+}
+
+bool askToRemove(const QString& file, const DbLockInfo& info)
+{
+    const QString why = info.kind == DbLockInfo::Kind::OtherHost
+                            ? QStringLiteral("別のコンピュータ（%1）のロスタリオがこのデータベースを使用中か、そのコンピュータで異常終了したまま残ったロックです。")
+                                  .arg(info.host)
+                            : QStringLiteral("このコンピュータで動いている別のプログラム（プロセス %1）のロックですが、"
+                                             "そのプログラムはこのデータベースを使用していません（使用中のプログラムフォルダをコピーした場合など）。")
+                                  .arg(info.pid);
+    const QString prompt =
+        QStringLiteral("データベースにロックファイルがあります。\r\n\r\n") + QDir::toNativeSeparators(file) +
+        QStringLiteral("\r\n\r\n") + DescribeDbLock(info) + QStringLiteral("\r\n\r\n") + why +
+        QStringLiteral("\r\n\r\nロックを削除して起動すると、使用中のプログラムがあった場合は両方から同じデータベースに書き込み、"
+                       "変更が失われたりデータベースが壊れたりするおそれがあります。\r\n"
+                       "どこでも使用されていないことを確かめた場合だけ「はい」を選んで下さい。\r\n\r\n"
+                       "ロックを削除して起動しますか？");
+    return MsgBox(prompt, btn::YesNo | btn::Exclamation | btn::DefaultButton2, QStringLiteral("使用中")) == answer::Yes;
+}
+
+// Take the lock of file; true when somebody else holds it. A folder where
+// no lock can be made (read-only media) cannot be in use by anybody else.
+bool lockRefused(const QString& file)
+{
     auto lock = newLock(file);
     if (lock->tryLock(0)) {
-        lock->unlock();
+        heldLocks().insert(keyOf(file), lock);
         return false;
     }
     return lock->error() == QLockFile::LockFailedError;
 }
 
+}  // namespace
+
+DbLockInfo InspectDbLock(const QString& file)
+{
+    DbLockInfo info;
+    info.lockPath = DbLockPath(file);
+    if (HoldsDbLock(file)) {
+        info.kind = DbLockInfo::Kind::Ours;
+        return info;
+    }
+    const QFileInfo fi(info.lockPath);
+    if (!fi.exists() && !fi.isSymLink()) return info;
+    info.written = fi.lastModified();
+    QString host, app;
+    qint64 pid = 0;
+    const bool readable = fi.isFile() && QLockFile(info.lockPath).getLockInfo(&pid, &host, &app);
+    info.pid = pid;
+    info.host = host;
+    info.app = app;
+    const bool fresh = info.written.isValid() && qAbs(info.written.secsTo(clock().now())) < kFreshLockSecs;
+    if (!readable) {
+        // Being written by a program starting right now, or nobody's.
+        info.kind = fi.isFile() && (nativelyLocked(info.lockPath) || fresh) ? DbLockInfo::Kind::Live
+                                                                             : DbLockInfo::Kind::Unreadable;
+        return info;
+    }
+    const QString here = QSysInfo::machineHostName();
+    if (!host.isEmpty() && host != here) {
+        info.kind = DbLockInfo::Kind::OtherHost;
+    } else if (nativelyLocked(info.lockPath)) {
+        info.kind = DbLockInfo::Kind::Live;
+    } else if (processRunning(pid) && !pidReused(pid, app)) {
+        info.kind = DbLockInfo::Kind::Orphan;
+    } else {
+        info.kind = DbLockInfo::Kind::Dead;
+    }
+    return info;
+}
+
+QString DescribeDbLock(const DbLockInfo& info)
+{
+    QStringList lines;
+    if (info.pid > 0) {
+        lines << QStringLiteral("コンピュータ: ") + (info.host.isEmpty() ? QSysInfo::machineHostName() : info.host);
+        lines << QStringLiteral("プロセス: ") + QString::number(info.pid) +
+                     (info.app.isEmpty() ? QString() : QStringLiteral("（") + info.app + QStringLiteral("）"));
+    }
+    if (info.written.isValid()) {
+        const qint64 minutes = info.written.secsTo(clock().now()) / 60;
+        QString age;
+        if (minutes >= 24 * 60) age = QStringLiteral("%1 日前").arg(minutes / (24 * 60));
+        else if (minutes >= 60) age = QStringLiteral("%1 時間前").arg(minutes / 60);
+        else age = QStringLiteral("%1 分前").arg(qMax<qint64>(minutes, 0));
+        lines << QStringLiteral("作成: ") + info.written.toString(QStringLiteral("yyyy/MM/dd HH:mm")) + QStringLiteral("（") + age +
+                     QStringLiteral("）");
+    }
+    lines << QStringLiteral("ロックファイル: ") + QDir::toNativeSeparators(info.lockPath);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString DbInUseMessage(const QString& file)
+{
+    return QStringLiteral("データベースは使用中です。\r\n\r\n") + QDir::toNativeSeparators(file) + QStringLiteral("\r\n\r\n") +
+           DescribeDbLock(InspectDbLock(file));
+}
+
 bool ChkUsingDb(const QString& file)
 {
-    if (HoldsDbLock(file)) return false;
-    auto lock = newLock(file);
-    bool inUse = false;
-    if (lock->tryLock(0)) {
-        heldLocks().insert(keyOf(file), lock);
-    } else {
-        // A folder where no lock can be made (read-only media) cannot be in
-        // use by anybody else either.
-        inUse = lock->error() == QLockFile::LockFailedError;
+    const DbLockInfo info = InspectDbLock(file);
+    switch (info.kind) {
+    case DbLockInfo::Kind::Ours: return false;
+    case DbLockInfo::Kind::Live: return true;
+    case DbLockInfo::Kind::Free: break;
+    case DbLockInfo::Kind::Unreadable: removeLockFile(info, QStringLiteral("内容を読めない古いロック")); break;
+    case DbLockInfo::Kind::Dead:
+        removeLockFile(info, QStringLiteral("終了したプロセス %1 のロック").arg(info.pid));
+        break;
+    case DbLockInfo::Kind::Orphan:
+    case DbLockInfo::Kind::OtherHost:
+        if (!askToRemove(file, info)) return true;
+        removeLockFile(info, QStringLiteral("確認の上、%1 のプロセス %2 のロック")
+                                 .arg(info.host.isEmpty() ? QSysInfo::machineHostName() : info.host)
+                                 .arg(info.pid));
+        break;
     }
-    if (inUse && gFlags.DebugMode) {
-        MsgBoxRequest r;
-        r.prompt = QFileInfo(DbLockPath(file)).fileName() + QStringLiteral(" 使用中");
-        r.title = QStringLiteral("ChkUsingDb");
-        r.width = 300;
-        r.height = 100;
-        r.waitMs = 3000;
-        ui().msgBox(r);
-        return false;
-    }
-    return inUse;
+    // Two programs starting together: only one of them takes the lock.
+    return lockRefused(file);
 }
 
 void ReleaseDbLock(const QString& file) { heldLocks().remove(keyOf(file)); }

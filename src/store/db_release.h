@@ -7,6 +7,7 @@
 // by a process that no longer runs does not count.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -16,13 +17,42 @@ namespace ros {
 // The lock file of a database: "<file>.lock".
 QString DbLockPath(const QString& file);
 
-// True when another running process holds the database. Otherwise this
-// process takes the lock (when it does not hold it already) and keeps it.
-// In debug mode a database in use is only shown ("<lock file> 使用中",
-// closing by itself after 3 s) and the answer is false.
+// What the lock file beside a database tells of its holder.
+struct DbLockInfo {
+    enum class Kind {
+        Free,        // no lock file
+        Ours,        // this process holds it
+        Unreadable,  // empty, garbage, unreadable or a folder: nobody's lock
+        Dead,        // written on this computer by a process that has ended (its
+                     // number may belong to another program now)
+        Live,        // held by a running process on this computer
+        Orphan,      // names a running process on this computer that does not
+                     // hold it (a copy of a program folder made while it ran)
+        OtherHost,   // written on another computer: cannot be checked from here
+    };
+    Kind kind = Kind::Free;
+    QString lockPath;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    QDateTime written;  // the lock file's modification time
+};
+DbLockInfo InspectDbLock(const QString& file);
+// The holder as lines for a message: computer, process, age (by the
+// program's clock) and the lock file's path.
+QString DescribeDbLock(const DbLockInfo& info);
+
+// True when the database must not be used: another running process holds
+// it, or its lock names another computer or another folder's program and
+// the user did not confirm its removal. Otherwise this process takes the
+// lock (when it does not hold it already) and keeps it. A lock that is
+// nobody's (unreadable, or left by an ended process) is removed with a log
+// line. The refusal holds in debug mode too.
 bool ChkUsingDb(const QString& file);
-// True when another running process holds the lock beside file; takes
-// nothing.
+// The text of the in-use box: the database, its holder and the lock file.
+QString DbInUseMessage(const QString& file);
+// True when the lock beside file is held by a running process, or names
+// another computer or another folder's running program; takes nothing.
 bool IsFileLocked(const QString& file);
 // Give up this process's lock of a database (or of all of them).
 void ReleaseDbLock(const QString& file);

@@ -32,8 +32,28 @@ bool ensureFolder()
     return d.exists() || QDir().mkpath(LogFolder());
 }
 
+// Log writes held back while another instance may own the logs, in order.
+struct HeldWrite {
+    QString fileName;
+    QString text;
+    bool truncate;
+};
+bool g_holding = false;
+std::vector<HeldWrite> g_held;
+
+void writeNow(const QString& fileName, const QString& text, bool truncate);
+
 // Write lines to a log file; failures are counted, never raised.
 void writeLines(const QString& fileName, const QString& text, bool truncate)
+{
+    if (g_holding) {
+        g_held.push_back({fileName, text, truncate});
+        return;
+    }
+    writeNow(fileName, text, truncate);
+}
+
+void writeNow(const QString& fileName, const QString& text, bool truncate)
 {
     QFile f(QDir(LogFolder()).filePath(fileName));
     QIODevice::OpenMode mode = QIODevice::WriteOnly;
@@ -201,12 +221,37 @@ void LogHeader(qint64 bootMs)
     writeLines(QStringLiteral("log.txt"), lines.join(QStringLiteral("\r\n")), true);
 }
 
+void HoldLogs() { g_holding = true; }
+
+void CommitHeldLogs()
+{
+    g_holding = false;
+    std::vector<HeldWrite> held;
+    held.swap(g_held);
+    if (held.empty()) return;
+    if (!ensureFolder()) {
+        ++g_failures;
+        return;
+    }
+    for (const HeldWrite& w : held) writeNow(w.fileName, w.text, w.truncate);
+}
+
+void DropHeldLogs()
+{
+    g_holding = false;
+    g_held.clear();
+}
+
+bool LogsHeld() { return g_holding; }
+
 QString MyVersion() { return QStringLiteral("0.1.0"); }
 
 int LogFailureCount() { return g_failures; }
 
 void ResetLogState()
 {
+    g_holding = false;
+    g_held.clear();
     g_bootLogCount = 0;
     g_failures = 0;
     g_timeStampStart = 0;

@@ -40,6 +40,16 @@ void LogBoot(const QString& text, bool truncate = false);
 // Rewrite log.txt with the environment header.
 void LogHeader(qint64 bootMs);
 
+// Holding back at start-up: until the database is known not to be in use
+// by another instance, nothing may empty a log that instance is writing.
+// While held, every log write is kept in memory; CommitHeldLogs writes
+// them out (a truncating write empties its file then), DropHeldLogs
+// forgets them (a refused instance then only appends its refusal).
+void HoldLogs();
+void CommitHeldLogs();
+void DropHeldLogs();
+bool LogsHeld();
+
 // The program's version text (Me Ver).
 QString MyVersion();
 

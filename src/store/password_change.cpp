@@ -1,5 +1,6 @@
 #include "store/password_change.h"
 
+#include "common/files.h"
 #include "common/state.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
@@ -50,6 +51,20 @@ void rekeyAndCheck(db::Connection& cn, const QString& newKey)
         throw RosError(db::dberr::Busy, QStringLiteral("ファイルを書き換えられませんでした（他の接続が使用中です）。"));
 }
 
+// Why an opened file may not be rekeyed: a key of ours opened it (every
+// page it reads carries the key's check), but a page that fails the quick
+// integrity check would be rewritten damaged under the new key. Empty when
+// the file is sound.
+QString whyNotOurs(db::Connection& cn)
+{
+    try {
+        if (!cn.quickCheck().isEmpty()) return QStringLiteral("ファイルが壊れています");
+    } catch (const RosError& e) {
+        return e.description();
+    }
+    return QString();
+}
+
 // Put the files back on their old keys, newest change first. The files
 // that could not be put back are returned (and logged).
 QStringList rekeyBack(const std::vector<Rekeyed>& done, const QString& newPassword)
@@ -94,9 +109,19 @@ QStringList PasswordChangeFiles()
     samples.setNameFilters({QStringLiteral("*.md?")});
     samples.setFilter(QDir::Files);
     samples.setSorting(QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& fi : samples.entryInfoList()) {
-        const QString f = fi.absoluteFilePath();
-        if (QFileInfo(f) != QFileInfo(files.first())) files << f;
+    // A link leading out of the folder is no sample: its target is never
+    // rekeyed. A file is rekeyed once, under its own name rather than a
+    // link's.
+    const QFileInfoList entries = samples.entryInfoList();
+    QStringList seen{QFileInfo(files.first()).canonicalFilePath()};
+    for (const QFileInfo& fi : entries)
+        if (!fi.isSymLink()) seen << fi.canonicalFilePath();
+    for (const QFileInfo& fi : entries) {
+        if (!IsFileInsideFolder(samples.absolutePath(), fi.fileName())) continue;
+        const QString canonical = fi.canonicalFilePath();
+        if (fi.isSymLink() ? seen.contains(canonical) : canonical == seen.first()) continue;
+        if (fi.isSymLink()) seen << canonical;
+        files << fi.absoluteFilePath();
     }
     return files;
 }
@@ -134,8 +159,8 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
             } else if (base) {
                 InputBoxRequest q;
                 q.title = TiTle();
-                q.prompt = name + QStringLiteral(" は旧パスワードで開けません。\r\n\r\n") + name +
-                           QStringLiteral(" の現在のデータベースパスワードを入力して下さい。");
+                q.prompt = name + QStringLiteral(" は旧パスワードで開けません（パスワードが違うか、ファイルが壊れています）。\r\n\r\n") +
+                           name + QStringLiteral(" の現在のデータベースパスワードを入力して下さい。");
                 q.secret = true;
                 bool cancelled = false;
                 entered = ui().inputBox(q, &cancelled);
@@ -151,6 +176,16 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
             if (base) throw RosError(OpenError(r).number(), name + QStringLiteral(" を開けません。") + OpenError(r).description() +
                                                                 QStringLiteral("\r\n\r\nパスワードは変更されていません。"));
             result.skipped << name + QStringLiteral("（") + db::statusName(r.status) + QStringLiteral("）");
+            continue;
+        }
+        // Only a sound workplace database of ours is rekeyed.
+        const QString notOurs = whyNotOurs(cn);
+        if (!notOurs.isEmpty()) {
+            cn.close();
+            if (base)
+                failAfterRollback(RosError(err::Database + 11, notOurs), done, newPassword,
+                                  name + QStringLiteral(" のパスワードは変更できません。"));
+            result.skipped << name + QStringLiteral("（") + notOurs + QStringLiteral("）");
             continue;
         }
         try {

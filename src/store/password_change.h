@@ -15,7 +15,9 @@
 namespace ros {
 
 // The files a change rekeys: the base database first, then every sample
-// (*.md?) of the folder rezevu of the program folder, in name order.
+// (*.md?) of the folder rezevu of the program folder, in name order. A link
+// leading out of the folder is left out, and so is a link to a file that is
+// listed already (each file is rekeyed once).
 QStringList PasswordChangeFiles();
 
 struct PasswordChangeResult {

@@ -1,5 +1,6 @@
 #include "store/password_dialog_ui.h"
 
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 
 #include <QGroupBox>
@@ -66,10 +67,14 @@ frmDbPassWord::frmDbPassWord(QWidget* parent) : QDialog(parent)
     for (QPushButton* b : cmdGo) b->setAutoDefault(false);
     fraPassWd->hide();
 
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(txtOldPasswd, &QLineEdit::returnPressed, this, [this] { cmdOK_Click(); });
-    connect(cmdGo[0], &QPushButton::clicked, this, [this] { cmdGo_Click(0); });
-    connect(cmdGo[1], &QPushButton::clicked, this, [this] { cmdGo_Click(1); });
+    connect(cmdOK, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frmDbPassWord.cmdOK_Click"), [this] { cmdOK_Click(); }));
+    connect(txtOldPasswd, &QLineEdit::returnPressed, this,
+            guardedSlot(QStringLiteral("frmDbPassWord.cmdOK_Click"), [this] { cmdOK_Click(); }));
+    connect(cmdGo[0], &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frmDbPassWord.cmdGo_Click"), [this] { cmdGo_Click(0); }));
+    connect(cmdGo[1], &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frmDbPassWord.cmdGo_Click"), [this] { cmdGo_Click(1); }));
     txtNewPassWd->installEventFilter(this);
 
     form_.load();
@@ -94,7 +99,10 @@ void frmDbPassWord::cmdOK_Click()
 
 bool frmDbPassWord::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtNewPassWd && event->type() == QEvent::KeyPress && form_.refuseNewBeforeAccepted()) {
+    if (watched != txtNewPassWd || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    bool refused = false;
+    RunGuarded(QStringLiteral("frmDbPassWord.txtNewPassWd_KeyPress"), [&] { refused = form_.refuseNewBeforeAccepted(); });
+    if (refused) {
         txtNewPassWd->clear();
         txtConPassWd->clear();
         txtOldPasswd->setFocus();

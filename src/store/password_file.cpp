@@ -83,6 +83,13 @@ void WriteScrambledFile(const QString& text, const QString& path)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw RosError(err::PermissionDenied, QStringLiteral("%1 を書き込めません: %2").arg(path, f.errorString()));
+    // Whoever reads the file can unscramble the password: it is the
+    // owner's alone, from its first byte on and on every rewrite (the new
+    // file replaces the old one whole, whatever mode the old one had).
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        f.cancelWriting();
+        throw RosError(err::PermissionDenied, QStringLiteral("%1 の権限を設定できません: %2").arg(path, f.errorString()));
+    }
     const QByteArray bytes = enc::toSystem(ScrambleStr(DbPassScramblerKey(), text));
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw RosError(err::DiskFull, QStringLiteral("%1 を書き込めません: %2").arg(path, f.errorString()));

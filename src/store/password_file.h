@@ -34,7 +34,8 @@ void SaveDbPasswordTo(const QString& path, const QString& password);
 
 // The unscrambled text of a file; empty when it is missing or empty.
 QString ReadScrambledFile(const QString& path);
-// Write text scrambled to path (created or replaced). Raises on failure.
+// Write text scrambled to path (created or replaced, readable and writable
+// by its owner only). Raises on failure.
 void WriteScrambledFile(const QString& text, const QString& path);
 
 // Scramble and unscramble a text of n characters (code points) with key.

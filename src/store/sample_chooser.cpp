@@ -50,6 +50,9 @@ QStringList ListSampleFiles(const QString& folder)
     dir.setNameFilters({QStringLiteral("*.md?")});
     // Without QDir::CaseSensitive the pattern ignores case.
     QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    // Only what can be picked is listed: a name with a control character,
+    // or a link that leads out of the folder, is no sample.
+    names.removeIf([&](const QString& name) { return !IsFileInsideFolder(folder, name); });
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
@@ -70,6 +73,7 @@ QString ReadSampleDescription(const QString& file)
         return QStringLiteral("【現在のデータベースパスワードでは開けません。別のパスワードのデータベースか、壊れたファイルです。】");
     case db::OpenStatus::NotADatabase:
         return QStringLiteral("【このファイルはデータベースではありません: ") + r.message + QStringLiteral("】");
+    case db::OpenStatus::Damaged: return QStringLiteral("【データベースが壊れています】");
     case db::OpenStatus::Other: return QStringLiteral("【データベースを開けません: ") + r.message + QStringLiteral("】");
     }
     try {

@@ -19,7 +19,9 @@ namespace ros {
 QString SampleFolderPath();
 
 // The plain files of folder matching "*.md?" (any letter case), in name
-// order without regard to case. A missing folder has none.
+// order without regard to case. A missing folder has none. Names with a
+// control character and symbolic links that lead out of the folder are
+// left out (they cannot be opened as samples).
 QStringList ListSampleFiles(const QString& folder);
 
 // T_PrimeData.説明 of a database file (Null as ""), or a note in 【】 that

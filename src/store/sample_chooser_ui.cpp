@@ -2,6 +2,7 @@
 
 #include "common/state.h"
 #include "platform/os/error.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 
 #include <QAction>
@@ -21,19 +22,7 @@ namespace ros {
 
 namespace {
 
-// What the user started; an error is shown as "number description" and
-// never leaves the event handler.
-template <class F>
-void guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
-    } catch (const std::exception& e) {
-        MsgBox(RosError(err::ApplicationDefined, QString::fromUtf8(e.what())).text(), btn::OkOnly | btn::Critical, TiTle());
-    }
-}
+QString where(const char* handler) { return QStringLiteral("frm作成例.") + QString::fromUtf8(handler); }
 
 }  // namespace
 
@@ -112,24 +101,30 @@ frm作成例::frm作成例(QWidget* parent) : QDialog(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
 
-    connect(lst作成例, &QListWidget::currentRowChanged, this, [this](int) { lst作成例_Click(); });
-    connect(lst作成例, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { lst作成例_DblClick(); });
-    connect(lst作成例, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { lst作成例_MouseDown(p); });
-    connect(mnuDelete, &QAction::triggered, this, [this] { mnuDelete_Click(); });
-    connect(mnuRename, &QAction::triggered, this, [this] { mnuRename_Click(); });
-    connect(chk次回自動起動, &QCheckBox::toggled, this, [this](bool on) { chooser_.setAutoStart(on); });
-    connect(cmd閉じる[0], &QPushButton::clicked, this, [this] { cmd閉じる_Click(0); });
-    connect(cmd閉じる[1], &QPushButton::clicked, this, [this] { cmd閉じる_Click(1); });
-    connect(cmdReload, &QPushButton::clicked, this, [this] { cmdReload_Click(); });
-    connect(cmdフォルダを開く, &QPushButton::clicked, this, [this] { cmdフォルダを開く_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(lst作成例, &QListWidget::currentRowChanged, this,
+            guardedSlot(where("lst作成例_Click"), [this](int) { lst作成例_Click(); }));
+    connect(lst作成例, &QListWidget::itemDoubleClicked, this,
+            guardedSlot(where("lst作成例_DblClick"), [this](QListWidgetItem*) { lst作成例_DblClick(); }));
+    connect(lst作成例, &QWidget::customContextMenuRequested, this,
+            guardedSlot(where("lst作成例_MouseDown"), [this](const QPoint& p) { lst作成例_MouseDown(p); }));
+    connect(mnuDelete, &QAction::triggered, this, guardedSlot(where("mnuDelete_Click"), [this] { mnuDelete_Click(); }));
+    connect(mnuRename, &QAction::triggered, this, guardedSlot(where("mnuRename_Click"), [this] { mnuRename_Click(); }));
+    connect(chk次回自動起動, &QCheckBox::toggled, this,
+            guardedSlot(where("chk次回自動起動_Click"), [this](bool on) { chooser_.setAutoStart(on); }));
+    connect(cmd閉じる[0], &QPushButton::clicked, this, guardedSlot(where("cmd閉じる_Click"), [this] { cmd閉じる_Click(0); }));
+    connect(cmd閉じる[1], &QPushButton::clicked, this, guardedSlot(where("cmd閉じる_Click"), [this] { cmd閉じる_Click(1); }));
+    connect(cmdReload, &QPushButton::clicked, this,
+            guardedSlot(where("cmdReload_Click"), [this] { cmdReload_Click(); }));
+    connect(cmdフォルダを開く, &QPushButton::clicked, this,
+            guardedSlot(where("cmdフォルダを開く_Click"), [this] { cmdフォルダを開く_Click(); }));
+    connect(Timer1, &QTimer::timeout, this, guardedSlot(where("Timer1_Timer"), [this] { Timer1_Timer(); }));
 
     Form_Load();
 }
 
 void frm作成例::Form_Load()
 {
-    guarded([this] {
+    RunGuarded(where("Form_Load"), [this] {
         Timer1->stop();
         chooser_.load();
         showList(true);
@@ -154,10 +149,8 @@ void frm作成例::showList(bool withSwitch)
 void frm作成例::lst作成例_Click()
 {
     if (filling_) return;
-    guarded([this] {
-        chooser_.select(lst作成例->currentRow());
-        showDescription();
-    });
+    chooser_.select(lst作成例->currentRow());
+    showDescription();
 }
 
 void frm作成例::lst作成例_DblClick() { cmd閉じる_Click(0); }
@@ -173,40 +166,34 @@ bool frm作成例::lst作成例_MouseDown(const QPoint& pos)
 
 void frm作成例::mnuDelete_Click()
 {
-    guarded([this] {
-        Timer1->stop();
-        chooser_.deleteSelected();
-        showList(true);
-        Timer1->start();
-    });
+    Timer1->stop();
+    chooser_.deleteSelected();
+    showList(true);
+    Timer1->start();
 }
 
 void frm作成例::mnuRename_Click()
 {
-    guarded([this] {
-        Timer1->stop();
-        chooser_.renameSelected();
-        showList(true);
-        Timer1->start();
-    });
+    Timer1->stop();
+    chooser_.renameSelected();
+    showList(true);
+    Timer1->start();
 }
 
 void frm作成例::cmd閉じる_Click(int index)
 {
-    guarded([this, index] {
-        if (index == 0) {
-            result_ = chooser_.ok();
-        } else {
-            result_.clear();
-            chooser_.cancel();
-        }
-        Timer1->stop();
-        closing_ = true;
-        if (index == 0)
-            accept();
-        else
-            QDialog::reject();
-    });
+    if (index == 0) {
+        result_ = chooser_.ok();
+    } else {
+        result_.clear();
+        chooser_.cancel();
+    }
+    Timer1->stop();
+    closing_ = true;
+    if (index == 0)
+        accept();
+    else
+        QDialog::reject();
 }
 
 void frm作成例::reject()
@@ -215,27 +202,20 @@ void frm作成例::reject()
         QDialog::reject();
         return;
     }
-    cmd閉じる_Click(1);
+    RunGuarded(where("cmd閉じる_Click"), [this] { cmd閉じる_Click(1); });
 }
 
 void frm作成例::cmdReload_Click()
 {
-    guarded([this] {
-        chooser_.listDbFiles();
-        showList(false);
-    });
+    chooser_.listDbFiles();
+    showList(false);
 }
 
-void frm作成例::cmdフォルダを開く_Click()
-{
-    guarded([this] { chooser_.openFolder(); });
-}
+void frm作成例::cmdフォルダを開く_Click() { chooser_.openFolder(); }
 
 void frm作成例::Timer1_Timer()
 {
-    guarded([this] {
-        if (chooser_.tick()) showList(false);
-    });
+    if (chooser_.tick()) showList(false);
 }
 
 void InstallSampleChooser(QtUi& ui)

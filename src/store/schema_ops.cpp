@@ -1,5 +1,6 @@
 #include "store/schema_ops.h"
 
+#include "platform/db/db_error.h"
 #include "platform/db/db_value.h"
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
@@ -152,14 +153,14 @@ void splitDefinition(const QString& def, QString* name, QString* rest)
 
 }  // namespace
 
-Savepoint::Savepoint(db::Connection& cn, const QString& name) : cn_(cn), name_(name)
+Savepoint::Savepoint(db::Connection& cn, const QString& name) : cn_(cn), name_(name), faults_(db::fileFaultCount())
 {
     cn_.execute(QStringLiteral("SAVEPOINT ") + name_);
 }
 
 Savepoint::~Savepoint()
 {
-    if (done_) return;
+    if (done_ || !cn_.inTransaction()) return;  // released, or already rolled back by the engine
     try {
         cn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
         cn_.execute(QStringLiteral("RELEASE ") + name_);
@@ -169,6 +170,15 @@ Savepoint::~Savepoint()
 
 void Savepoint::release()
 {
+    // After a disk-full or input/output failure the engine may have rolled
+    // the whole transaction back: the savepoint is gone, and what matters
+    // is why, not that there is nothing left to release.
+    if (!cn_.inTransaction()) {
+        done_ = true;
+        if (db::fileFaultCount() > faults_) throw db::lastFileFault();
+        throw RosError(err::Database + 1, QStringLiteral("トランザクションがデータベースによって取り消されました（") + name_ +
+                                              QStringLiteral("）。"));
+    }
     cn_.execute(QStringLiteral("RELEASE ") + name_);
     done_ = true;
 }

@@ -62,7 +62,8 @@ bool hasIndexes(const db::Connection& cn, const QString& table);
 
 // A savepoint that rolls back unless released: whole or not at all, also
 // inside a caller's transaction (savepoints nest). `name` is a fixed
-// identifier of the caller.
+// identifier of the caller. A savepoint that the engine has rolled back
+// (disk full) is never released: release() raises the fault instead.
 class Savepoint {
 public:
     Savepoint(db::Connection& cn, const QString& name);
@@ -74,6 +75,7 @@ public:
 private:
     db::Connection& cn_;
     QString name_;
+    int faults_ = 0;  // file faults raised before the savepoint began
     bool done_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/settings.h"
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/db/db_value.h"
 #include "platform/os/error.h"
@@ -22,10 +23,13 @@ namespace {
 
 class Upgrader {
 public:
-    explicit Upgrader(db::Connection& cn) : cn_(cn) {}
+    explicit Upgrader(db::Connection& cn) : cn_(cn), faults_(db::fileFaultCount()) {}
 
     void problem(const QString& s)
     {
+        // A full disk, a damaged or read-only file: no later step can do
+        // better, and the cause is what the user must see.
+        if (db::fileFaultCount() > faults_) throw db::lastFileFault();
         report_.problems << s;
         LogOut(QStringLiteral("スキーマ更新: ") + s);
     }
@@ -228,6 +232,7 @@ public:
 
 private:
     db::Connection& cn_;
+    int faults_;
     UpgradeReport report_;
 };
 

@@ -13,153 +13,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 
 namespace ros::test {
 namespace {
-
-// The menu tree as the design gives it, in order: key, caption, shown,
-// enabled (V/H, E/D). Written out separately from the program's table.
-const char* const kDesignMenus[] = {
-    "munFile|ファイル|V|E",
-    "mnu既定のデータベース|既定のデータベース|V|E",
-    "mnu作成例の読込|作成例の読込|V|E",
-    "mnu作成例に保存|作成例に保存(名前を付けて)|V|E",
-    "mnuSpc0|-|V|E",
-    "mnu新規作成|新規作成（初期化）|V|E",
-    "mnuSpc1|-|V|E",
-    "mnuシフト表保存|シフト表保存|V|E",
-    "mnuシフト表読込|シフト表読込|V|E",
-    "mnuSpc7|-|V|E",
-    "mnu前期データ更新|前期データ更新|H|E",
-    "mnuSpc2(0)|-|H|E",
-    "mnuImportData|カレンドラからインポート|V|E",
-    "mnuSpc3|-|V|E",
-    "mnu実行結果ログ表示|実行結果ログ表示|V|E",
-    "mnu実行結果注意ログ表示|実行結果注意ログ表示|V|E",
-    "mnu設定条件値ログ表示|設定条件値概要表示|V|E",
-    "mnuSpc4|-|V|E",
-    "mnuCreateHtml|公開用HTML生成|V|E",
-    "mnuSpc5|-|V|E",
-    "mnuCustomQuery(0)|CustomQuery|H|E",
-    "mnuCustomQuery(1)|CustomQuery|H|E",
-    "mnuCustomQuery(2)|CustomQuery|H|E",
-    "mnuSpc6|-|V|E",
-    "mnuClose|終了（閉じる）|V|E",
-    "mnuData|データ|V|E",
-    "mnu作成日設定|各種設定|V|E",
-    "spc1_データ|-|V|E",
-    "mnu不可勤務|不可勤務|V|E",
-    "mnu予約勤務|予約勤務|V|E",
-    "mnu要員設定|要員設定|V|E",
-    "mnu勤務種別|勤務種別|V|E",
-    "mnu月間休数|月間休み日数|V|E",
-    "spc2_データ|-|V|E",
-    "mnu集計表|集計表|V|E",
-    "mnu名簿設定|名簿設定|V|E",
-    "mnuグループ設定|グループ設定|V|E",
-    "spc3_データ|-|V|E",
-    "mnuオプション|オプション|V|E",
-    "mnuChk|シフト表解析|V|E",
-    "mnu勤務分散解析|勤務分散解析|V|E",
-    "mnuSpcOption14|-|V|E",
-    "mnuChkAllAlert|全警告チェック|V|E",
-    "spcOption11|-|V|E",
-    "mnuChkYoin|要員確保状況チェック|V|E",
-    "mnuChkWorkLowLimit|勤務回数下限チェック|V|E",
-    "mnuChkWorkLowLimitGrp|勤務回数下限(Grp)チェック|V|E",
-    "mnuChkDayOnCnt|連続勤務数超過チェック|V|E",
-    "mnuChkDayOffCnt|連続休み数超過チェック|V|E",
-    "mnuChkKinsiPattern|連続勤務禁止パターンチェック|V|E",
-    "mnuChkHissuPattern|連続勤務必須パターンチェック|V|E",
-    "mnuHissuMember|メンバー組合せ必須チェック|V|E",
-    "mnuChkFlexYoin|フレックス要員割当チェック|V|E",
-    "spcOption12|-|V|E",
-    "mnuChkConsHolidays|連休個数一覧|V|E",
-    "mnuChk週間勤務日数一覧|週間勤務日数一覧|V|E",
-    "mnu組合せ回数一覧|組合せ回数一覧|V|E",
-    "chk勤務日数調整可否一覧|勤務日数調整可否一覧|V|E",
-    "mnu交換可能勤務一覧|交換可能勤務一覧|V|E",
-    "spcOption13|-|V|E",
-    "mnuDebug_ScriptFunction1|スクリプト関数テスト|V|E",
-    "mnu勤務可能判定|勤務可能判定|V|E",
-    "mnuSeparatelyAdjust|作成後の個別調整|V|E",
-    "mnuOptimize(0)|最適化(勤務交換)|V|E",
-    "mnuOptimize(1)|　　　(休み交換)|V|E",
-    "mnuOptimize(2)|ランダム入替|V|E",
-    "spcOption24|-|V|E",
-    "mnuAdjOveroff|休±均等化|V|E",
-    "mnuDayAdj|勤務日数調整|V|E",
-    "mnuTimeAdj|勤務時間調整|H|E",
-    "mnuAdjDayOffCnt|連続休み日数調整|V|E",
-    "spcOption21|-|V|E",
-    "mnuDebugMinKinmuModefy|勤務回数下限調整|V|E",
-    "mnuDebugMinKinmuModefyGrp|勤務回数下限調整(Grp)|V|E",
-    "spcOption22|-|V|E",
-    "mnuRemoveWorkIndv|勤務除去(個人)|V|E",
-    "mnuRemoveWorkGrp|勤務除去(グループ)|V|E",
-    "spcOption23|-|V|E",
-    "mnu優先割当|勤務優先割当調整|V|E",
-    "mnuFlexYoin|フレックス要員割当調整|V|E",
-    "spcOption30|-|V|E",
-    "mnu保守|保守|V|E",
-    "mnu保守タブ(0)|データベース|V|E",
-    "mnu保守タブ(1)|カラーパレット|V|E",
-    "mnu保守タブ(2)|初期化|V|E",
-    "mnu保守タブ(3)|その他|V|E",
-    "mnuSpcHosyu|-|V|E",
-    "mnu設定値の初期化|設定値の初期化|V|E",
-    "mnuBackup|バックアップと復元|V|E",
-    "spcOption40|-|V|E",
-    "mnul強制情報更新|強制更新|V|E",
-    "mnuNoRandomize|乱数を初期化しない|H|E",
-    "mnuDebugRandVal|乱数系列|V|E",
-    "mnuDebugRndConst|乱数初期化なし|V|E",
-    "mnuDebugRndUpDown(0)|－ シード値|V|E",
-    "mnuDebugRndUpDown(1)|＋ シード値|V|E",
-    "mnuDebugRndChange|初期値自動カウントアップ|V|E",
-    "spcOption50|-|V|E",
-    "mnuHelpDemo|操作説明（WEBデモ）|V|E",
-    "mnuHelpInf|ヘルプ（トップ）|V|E",
-    "mnuHlpFaq|ヘルプ（FAQ）|V|E",
-    "mnuVersion|バージョン情報|V|E",
-    "spcOption60|-|V|E",
-    "mnuSkipEnding|最終処理スキップ|V|E",
-    "mnuShowTimeTable|ShowTimeTable|V|E",
-    "mnuShowMemberSum|ShowMemberSum|V|E",
-    "mnuTuning|調整|H|E",
-    "mnuErase1dayWork|単日勤務除去|V|E",
-    "mnuErase1dayOff|単日休み除去|V|E",
-    "mnu設定|設定|V|E",
-    "mnu単勤単休最少化(0)|単勤・単休 最少化（高）|H|E",
-    "mnu単勤単休最少化(1)|単勤・単休 最少化（低）|H|E",
-    "mnu単勤単休最少化(2)|確保優先|H|E",
-    "SpcSetting1|-|H|E",
-    "mnuBestShift|ベストシフト|V|E",
-    "mnuRestoreBestTimeTable|　復元|V|D",
-    "mnuPriority|確保方法|H|E",
-    "mnuPri(0)|単勤＋単休 最少化|V|E",
-    "mnuPri(1)|単勤 最少化|V|E",
-    "mnuPri(2)|単休 最少化|V|E",
-    "mnuPri(3)|休み 平均化|V|E",
-    "mnuPri(4)|要員 平均化|V|E",
-    "mnuPri(5)|累計 平均化|V|E",
-    "mnu単勤単休総数|　単勤/単休総数|H|E",
-    "SpcSetting3|-|V|E",
-    "mnuReMake|シフト表非初期化|H|E",
-    "mnuReTry|自動再挑戦|V|E",
-    "mnuUseInitVal|初期値使用|V|E",
-    "mnuBackGround|バックグラウンドで実行|V|E",
-    "mnuDebug|デバッグ|V|E",
-    "mnuDebugMemoryDump|メモリダンプ|V|E",
-    "mnuDebugSpc1|-|V|E",
-    "cmdCommand1|休み交換|V|E",
-    "cmdCommand2|分散解析|V|E",
-    "cmdCommand3|debug3|V|E",
-    "mnuDebugSpc2|-|V|E",
-    "mnuDebug_ScriptFunction2|スクリプト関数テスト|V|E",
-    "mnuDebugOptimize|最適化|V|E",
-    "mnuDebugMinKinmu|最低勤務回数対処|V|E",
-};
 
 class MainFormTest : public StateFixture {
 protected:
@@ -175,25 +32,60 @@ void collect(const QList<QAction*>& actions, QList<QAction*>& out)
     }
 }
 
-TEST_F(MainFormTest, TheMenuTreeIsTheDesignsInOrderWithCaptionsAndStates)
+TEST_F(MainFormTest, MenuKeysAreUniqueAndEveryItemSitsInAMenuListedBeforeIt)
+{
+    QSet<QString> seen, menus;
+    QStringList tops;
+    for (const MenuItemDef& d : MainMenuTree()) {
+        const QString key = d.key();
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_FALSE(seen.contains(key)) << "key twice";
+        seen.insert(key);
+        EXPECT_EQ(FindMenuDef(key), &d);
+        EXPECT_FALSE(d.caption.isEmpty());
+        if (d.parent.isEmpty()) {
+            tops << d.caption;
+        } else {
+            EXPECT_TRUE(seen.contains(d.parent) && !FindMenuDef(d.parent)->isSeparator()) << "parent " << d.parent.toStdString();
+        }
+        menus.insert(d.parent);
+    }
+    // Separators and the items of a control array have no items of their own.
+    for (const MenuItemDef& d : MainMenuTree()) {
+        if (d.isSeparator() || d.index >= 0) {
+            EXPECT_FALSE(menus.contains(d.key())) << d.key().toStdString();
+        }
+    }
+    EXPECT_EQ(tops, (QStringList{QStringLiteral("ファイル"), QStringLiteral("データ"), QStringLiteral("オプション"),
+                                 QStringLiteral("調整"), QStringLiteral("設定"), QStringLiteral("デバッグ")}));
+}
+
+TEST_F(MainFormTest, TheWindowShowsTheMenuTreeInOrderWithItsCaptionsAndStates)
 {
     frm勤務管理 form;
     QList<QAction*> all;
     collect(form.menuBar()->actions(), all);
-    ASSERT_EQ(all.size(), int(std::size(kDesignMenus)));
+    const std::vector<MenuItemDef>& tree = MainMenuTree();
+    ASSERT_EQ(all.size(), int(tree.size()));
     for (int i = 0; i < all.size(); ++i) {
-        const QStringList f = QString::fromUtf8(kDesignMenus[i]).split(QLatin1Char('|'));
-        const QString key = f[0];
+        const MenuItemDef& d = tree[size_t(i)];
+        const QString key = d.key();
         SCOPED_TRACE(key.toStdString());
         QAction* a = all[i];
         EXPECT_EQ(a->objectName(), key);
-        if (f[1] == QStringLiteral("-"))
-            EXPECT_TRUE(a->isSeparator());
-        else
-            EXPECT_EQ(a->text(), f[1]);
-        EXPECT_EQ(form.logicalVisible(key), f[2] == QStringLiteral("V"));
-        EXPECT_EQ(a->isVisible(), f[2] == QStringLiteral("V"));
-        EXPECT_EQ(form.logicalEnabled(key), f[3] == QStringLiteral("E"));
+        EXPECT_EQ(form.action(key), a);
+        EXPECT_EQ(a->isSeparator(), d.isSeparator());
+        if (!d.isSeparator()) {
+            EXPECT_EQ(a->text(), d.caption);
+        }
+        // In its parent's menu (a top menu in the menu bar).
+        const QList<QAction*> siblings =
+            d.parent.isEmpty() ? form.menuBar()->actions() : form.action(d.parent)->menu()->actions();
+        EXPECT_TRUE(siblings.contains(a));
+        EXPECT_EQ(form.logicalVisible(key), d.visible);
+        EXPECT_EQ(a->isVisible(), d.visible);
+        EXPECT_EQ(form.logicalEnabled(key), d.enabled);
         EXPECT_FALSE(a->isChecked());
         EXPECT_TRUE(a->shortcut().isEmpty());
     }

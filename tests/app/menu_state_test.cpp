@@ -149,12 +149,9 @@ TEST(FormPositionTest, PlacesByThePositionSetting)
 
 TEST(SampleNameTest, OnlyABareFileNameIsASampleName)
 {
-    for (const char* good : {"病棟_30名.mdb", "ward.mde", "a..mde"})
-        if (QString::fromUtf8(good).contains(QStringLiteral("..")))
-            EXPECT_FALSE(IsBareFileName(QString::fromUtf8(good))) << good;
-        else
-            EXPECT_TRUE(IsBareFileName(QString::fromUtf8(good))) << good;
-    for (const char* bad : {"", "..", ".", "../x.mde", "sub/x.mde", "sub\\x.mde", "/etc/passwd", "C:x.mde"})
+    for (const char* good : {"病棟_30名.mdb", "ward.mde", "a..mde", "病棟..mdb", "..mdb", ".hidden.mde"})
+        EXPECT_TRUE(IsBareFileName(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", "..", ".", "../x.mde", "sub/x.mde", "sub\\x.mde", "/etc/passwd", "C:x.mde", "a\nb.mde", "a\x7f.mde"})
         EXPECT_FALSE(IsBareFileName(QString::fromUtf8(bad))) << bad;
 }
 

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         WardRefreshFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         // A period from 1 March 2027: the previous period is 1..28 February,
         // columns 4..31 of the block.
         PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), Value(2027));

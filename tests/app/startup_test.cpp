@@ -182,7 +182,7 @@ TEST_P(StartupFailureTest, ShowsItsMessageAndEnds)
     const FailureCase& c = GetParam();
     c.prepare(tmp_.path());
     ScriptedUi ui;
-    if (c.wrongPassword) ui.answerMsg(answer::Cancel, QStringLiteral("データベースパスワードが一致しません。"));
+    if (c.wrongPassword) ui.answerMsg(answer::No, QStringLiteral("パスワードが一致しないか、ファイルが壊れています。"));
     ui.allowAnyMsg();
     EXPECT_EQ(RunStartup(QString()), c.outcome);
     ASSERT_EQ(exitCodes.size(), 1u);
@@ -241,13 +241,13 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StartupTest, WrongPasswordOffersThePasswordDialogOnOk)
+TEST_F(StartupTest, WrongPasswordOffersThePasswordDialogOnYes)
 {
     makeProgramFolder(tmp_.path(), false);
     gPaths.SharePath = path(QStringLiteral("Shift"));
     SaveDbPasswordTo(path(QStringLiteral("Shift/DbPass")), QStringLiteral("another"));
     ScriptedUi ui;
-    ui.answerMsg(answer::Ok, QStringLiteral("一致しません"));
+    ui.answerMsg(answer::Yes, QStringLiteral("パスワードが一致しないか"));
     ui.answerDecision(QStringLiteral("frmDbPassWord"), Value(false));
     ui.answerMsg(answer::Ok, QStringLiteral("再度、起動して下さい。"));
     EXPECT_EQ(RunStartup(QString()), StartupOutcome::Fatal);

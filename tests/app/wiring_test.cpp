@@ -190,7 +190,7 @@ protected:
     void SetUp() override
     {
         WardRefreshFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         InstallMainCommands();
         leapMarch();
         storeFebruary();

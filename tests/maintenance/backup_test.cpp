@@ -3,6 +3,8 @@
 #include "common/state.h"
 #include "platform/os/error.h"
 
+#include "platform/db/connection.h"
+#include "support/faulty_vfs.h"
 #include "support/fixture.h"
 
 #include <QDir>
@@ -24,6 +26,30 @@ void writeFile(const QString& path, const QByteArray& content, const QDateTime& 
     ASSERT_TRUE(f.setFileTime(mtime, QFileDevice::FileModificationTime));
 }
 
+// A small keyed database holding one marker text, with the given time.
+void writeDb(const QString& path, const QString& marker, const QDateTime& mtime)
+{
+    QFile::remove(path);
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(path, gPaths.Db_Password, db::OpenMode::CreateIfMissing).ok());
+        cn.execute(QStringLiteral("CREATE TABLE t(v TEXT)"));
+        cn.execute(QStringLiteral("INSERT INTO t VALUES (?1)"), {Value(marker)});
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(mtime, QFileDevice::FileModificationTime));
+}
+
+// The marker of a copy, read through the engine with the key; empty when
+// it does not open or read.
+QString markerOf(const QString& path)
+{
+    db::Connection cn;
+    if (!cn.open(path, gPaths.Db_Password).ok() || !cn.quickCheck().isEmpty()) return QString();
+    return cn.scalar(QStringLiteral("SELECT v FROM t")).toText();
+}
+
 }  // namespace
 
 class BackupTest : public test::StateFixture {
@@ -33,6 +59,7 @@ protected:
         gPaths.SharePath = path("Shift");
         gPaths.DbPath = path("Shift/App_Data");
         gPaths.DbName = QStringLiteral("shift_db.mde");
+        gPaths.Db_Password = QStringLiteral("pw");
         QDir().mkpath(gPaths.DbPath);
         clock_.setNow(QDateTime(QDate(2024, 2, 1), QTime(8, 30)));
     }
@@ -46,11 +73,12 @@ protected:
 
 TEST_F(BackupTest, FirstStartMakesTheFolderAndACopyWithTheDatabasesTime)
 {
-    writeFile(db(), "database", kT0);
+    writeDb(db(), QStringLiteral("database"), kT0);
     const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
     EXPECT_EQ(r.copied, bk(QStringLiteral("shift_db_20240201_0830.mde")));
     EXPECT_EQ(copies(), QStringList{QStringLiteral("shift_db_20240201_0830.mde")});
     EXPECT_EQ(QFileInfo(r.copied).lastModified(), kT0);
+    EXPECT_EQ(markerOf(r.copied), QStringLiteral("database"));  // opens with the key, reads whole
     // A second start without a change of the database makes none.
     clock_.setNow(QDateTime(QDate(2024, 2, 3), QTime(8, 30)));
     EXPECT_TRUE(BackupOnStart(QStringLiteral("shift_db")).copied.isEmpty());
@@ -79,7 +107,7 @@ TEST_F(BackupTest, CopiesOnlyWhenTheDatabaseIsNewerByMoreThanTheMinimum)
         QDir().mkpath(BackupFolder());
         if (c.settings) writeFile(BackupSettingsPath(), c.settings, kT0);
         writeFile(bk(QStringLiteral("shift_db_20240131_0905.mde")), "old", kT0);
-        writeFile(db(), "database", kT0.addSecs(c.minutesNewer * 60));
+        writeDb(db(), QStringLiteral("database"), kT0.addSecs(c.minutesNewer * 60));
         const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
         EXPECT_EQ(!r.copied.isEmpty(), c.copy) << (c.settings ? c.settings : "-") << " " << c.minutesNewer;
         EXPECT_EQ(copies().size(), c.copy ? 2 : 1) << c.minutesNewer;
@@ -90,11 +118,9 @@ TEST_F(BackupTest, ACopyInTheSameMinuteReplacesTheEarlierOne)
 {
     QDir().mkpath(BackupFolder());
     writeFile(bk(QStringLiteral("shift_db_20240201_0830.mde")), "stale", kT0);
-    writeFile(db(), "database", kT0.addDays(1));
+    writeDb(db(), QStringLiteral("database"), kT0.addDays(1));
     EXPECT_FALSE(BackupOnStart(QStringLiteral("shift_db")).copied.isEmpty());
-    QFile f(bk(QStringLiteral("shift_db_20240201_0830.mde")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("database"));
+    EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830.mde"))), QStringLiteral("database"));
 }
 
 TEST_F(BackupTest, PruningKeepsTheNewestPlainCopiesByFileTime)
@@ -135,7 +161,7 @@ TEST_F(BackupTest, ACopyAtStartThenPruningToTheMaximum)
     for (int i = 0; i < 5; ++i)
         writeFile(bk(QStringLiteral("shift_db_2024012%1_1000.mde").arg(i)), "x", kT0.addDays(-10 + i));
     writeFile(BackupSettingsPath(), "最小更新時間 = 1\r\n最大世代数 = 2.5\r\n", kT0);  // 2.5 gives 2
-    writeFile(db(), "database", kT0);
+    writeDb(db(), QStringLiteral("database"), kT0);
     const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
     EXPECT_FALSE(r.copied.isEmpty());
     EXPECT_EQ(r.pruned, 4);
@@ -153,18 +179,61 @@ TEST_F(BackupTest, NoDatabaseAndNoFolderIsQuiet)
 
 TEST_F(BackupTest, AFolderThatCannotBeMadeReachesTheCaller)
 {
-    writeFile(db(), "database", kT0);
+    writeDb(db(), QStringLiteral("database"), kT0);
     writeFile(path("Shift/BackUp"), "a file in the way", kT0);
     EXPECT_THROW(BackupOnStart(QStringLiteral("shift_db")), RosError);
 }
 
 TEST_F(BackupTest, AFailedCopyIsLoggedAndPassedOver)
 {
-    writeFile(db(), "database", kT0);
+    writeDb(db(), QStringLiteral("database"), kT0);
     QDir().mkpath(BackupFolder());
     // A folder where the copy should go: the copy fails.
     QDir().mkpath(bk(QStringLiteral("shift_db_20240201_0830.mde")));
     const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
     EXPECT_TRUE(r.copied.isEmpty());
     EXPECT_FALSE(r.copyError.isEmpty());
+}
+
+// A copy that cannot be written whole, or does not read back, is deleted and
+// logged, and the copies kept before it stay the generations.
+TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
+{
+    struct Case {
+        const char* name;
+        test::ScopedDiskFault::Mode mode;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"disk full", test::ScopedDiskFault::Mode::Full, "ディスクがいっぱいです"},
+        {"garbled on the disk", test::ScopedDiskFault::Mode::Garble, "バックアップ失敗"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(BackupFolder()).removeRecursively();
+        QDir().mkpath(BackupFolder());
+        writeFile(BackupSettingsPath(), "最大世代数 = 2\r\n", kT0);
+        writeDb(bk(QStringLiteral("shift_db_20240130_0900.mde")), QStringLiteral("older"), kT0.addDays(-2));
+        // Named as the new copy will be: a failed copy must not replace it.
+        writeDb(bk(QStringLiteral("shift_db_20240201_0830.mde")), QStringLiteral("old"), kT0.addDays(-1));
+        writeDb(db(), QStringLiteral("database"), kT0);
+        QFile::remove(path("log/log.txt"));
+        BackupOnStartResult r;
+        {
+            // Only the copy's writes go wrong; the database reads as usual.
+            test::ScopedDiskFault fault(QStringLiteral("BackUp/shift_db_20240201"), c.mode);
+            r = BackupOnStart(QStringLiteral("shift_db"));
+            EXPECT_GT(fault.faults(), 0);
+        }
+        EXPECT_TRUE(r.copied.isEmpty());
+        EXPECT_FALSE(r.copyError.isEmpty());
+        EXPECT_EQ(r.pruned, 0);
+        EXPECT_EQ(copies(), (QStringList{QStringLiteral("shift_db_20240130_0900.mde"), QStringLiteral("shift_db_20240201_0830.mde")}));
+        EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830.mde"))), QStringLiteral("old"));
+        EXPECT_EQ(QDir(BackupFolder()).entryList(QDir::Files).size(), 3);  // the two and 設定.txt: nothing half written
+        QFile log(path("log/log.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.logged)));
+        EXPECT_EQ(markerOf(db()), QStringLiteral("database"));
+    }
 }

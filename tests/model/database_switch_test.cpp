@@ -44,8 +44,8 @@ protected:
     void SetUp() override
     {
         WardRefreshFixture::SetUp();
-        if (IsSkipped()) return;
-        if (!QFile::exists(EmptyWorkplaceFile())) GTEST_SKIP() << "no empty workplace in app/Shift";
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(QFile::exists(EmptyWorkplaceFile())) << "no empty workplace: " << EmptyWorkplaceFile().toStdString();
         wardFolder_ = gPaths.DbPath;
         QDir().mkpath(path(QStringLiteral("base")));
         ASSERT_TRUE(QFile::copy(EmptyWorkplaceFile(), path(QStringLiteral("base/shift_db.mde"))));

@@ -68,8 +68,8 @@ TEST_F(LoaderCasesTest, UnconvertibleSettingReachesTheCaller)
     EXPECT_EQ(gSettings.試行回数, 0);
     EXPECT_FALSE(gSettings.Sw_勤務集中);
     EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("試行回数 が空です")));
-    // Text where a number belongs, a transparency beyond 255 and an empty
-    // rest symbol reach the caller.
+    // Text where a number belongs and an empty rest symbol reach the caller
+    // (a number out of range does not: it is brought into range).
     struct Case {
         const char* table;
         const char* column;
@@ -78,7 +78,6 @@ TEST_F(LoaderCasesTest, UnconvertibleSettingReachesTheCaller)
     } cases[] = {
         {"T_設定値", "試行回数", Value("十"), 13},
         {"T_基本設定", "過去累計使用", Value("たぶん"), 13},
-        {"T_設定値", "透明度", Value(300), 6},
         {"T_基本設定", "休み記号", Value::null(), 94},
     };
     for (const Case& c : cases) {

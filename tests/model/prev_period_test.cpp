@@ -5,7 +5,13 @@
 #include "model/prev_period.h"
 #include "model/roster_colouring.h"
 #include "model/shift_kinds.h"
+#include "model/sheet_appearance.h"
+#include "model/speed_mode.h"
 #include "model/ward_refresh.h"
+#include "model/workbook_refresh.h"
+#include "platform/os/error.h"
+
+#include <functional>
 
 using namespace ros;
 using namespace ros::test;
@@ -107,6 +113,49 @@ TEST_F(PrevPeriodTest, JanuaryShowsDecemberAndAMissingMarkIsReported)
     SetRecUpdateMark(true);
     EXPECT_TRUE(sheet().protectContents());
     EXPECT_EQ(ui.pending(), 0u);
+}
+
+// A block the workbook lacks raises half-way through each routine; the
+// speed mode, the display and the protection the routine switched are put
+// back all the same (a leftover speed mode freezes the sheet's window).
+TEST_F(PrevPeriodTest, ARoutineStoppedByAMissingBlockLeavesTheSheetIdle)
+{
+    refreshLeapMarch();
+    gFlags.Sw_初期値使用 = true;
+    struct Case {
+        const char* routine;
+        const char* missing;
+        std::function<void()> run;
+        bool protects;  // the routine unprotects the sheet and protects it again
+    };
+    const Case cases[] = {
+        {"勤務色設定", "先月_末日", [] { 勤務色設定(); }, true},
+        {"名簿更新", "List_要員配置表", [] { 名簿更新(); }, true},
+        {"過去結果読込", "先月_日", [] { 過去結果読込(false); }, true},
+        {"強制情報更新_後処理", "Member_Cnt", [] { 強制情報更新_後処理(true); }, false},
+        {"WriteTimeTableCells", "Time_Table", [] { WriteTimeTableCells(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        const QString name = QString::fromUtf8(c.missing);
+        const xl::Range kept = xlBook->name(name);
+        Cal(true, true, true);
+        SheetProtect(xlSheet, true);
+        xlBook->removeName(name);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), 1004);
+        }
+        xlBook->addName(name, kept);
+        EXPECT_FALSE(ExcelSpeedActive());
+        EXPECT_TRUE(xlApp->screenUpdating());
+        EXPECT_EQ(xlApp->calculation(), xl::calc::Automatic);
+        if (c.protects) {
+            EXPECT_TRUE(sheet().protectContents());
+        }
+    }
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ protected:
     {
         resetModel();
         ChangeFlagsClear();
-        if (!QFile::exists(WardSampleFile())) GTEST_SKIP() << "no ward sample in app/rezevu";
+        // The build writes the sample; without it the test fails, never skips.
+        ASSERT_TRUE(QFile::exists(WardSampleFile())) << "no ward sample: " << WardSampleFile().toStdString();
         gPaths.DbPath = tmp_.path();
         gPaths.DbName = QStringLiteral("ward.mdb");
         gPaths.Db_Password = DefaultDbPassword();

@@ -27,7 +27,8 @@ protected:
     {
         resetModel();
         const QString sample = QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb");
-        if (!QFile::exists(sample)) GTEST_SKIP() << "no ward sample in app/rezevu";
+        // The build writes the sample; without it the test fails, never skips.
+        ASSERT_TRUE(QFile::exists(sample)) << "no ward sample: " << sample.toStdString();
         gPaths.DbPath = tmp_.path();
         gPaths.DbName = QStringLiteral("ward.mdb");
         gPaths.Db_Password = DefaultDbPassword();

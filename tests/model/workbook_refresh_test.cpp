@@ -10,11 +10,8 @@
 #include "model/roster_colouring.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
-#include "platform/sheet/sheet_window_ui.h"
 #include "support/workplace_fixture.h"
 
-#include <QDir>
-#include <QImage>
 #include <QTextStream>
 
 using namespace ros;
@@ -110,15 +107,6 @@ TEST_F(WorkbookRefreshTest, FullRefreshOfTheWardSampleMatchesTheGoldenSnapshot)
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(golden.readAll()), snap);
     }
-
-    // The sheet as a planner sees it.
-    Cal(true, true, false);
-    xl::SheetWindow w(*xlApp, *xlBook);
-    w.resize(1400, 800);
-    w.show();
-    const QImage shot = w.grab().toImage();
-    QDir().mkpath(QStringLiteral(ROSTARIO_BINARY_DIR "/screenshots"));
-    EXPECT_TRUE(shot.save(QStringLiteral(ROSTARIO_BINARY_DIR "/screenshots/ward_refresh.png")));
 }
 
 TEST_F(WorkbookRefreshTest, MemberInsertedAtTheTopMovesEveryRosterRowDown)

@@ -3,7 +3,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QProcess>
+#include <QSysInfo>
+
+#include <functional>
 
 #include <cstdio>
 #include <unistd.h>
@@ -77,18 +81,130 @@ TEST_F(DbReleaseTest, ASecondProcessSeesTheDatabaseInUseUntilTheFirstIsKilled)
     EXPECT_FALSE(QFile::exists(DbLockPath(file)));
 }
 
-TEST_F(DbReleaseTest, InDebugModeADatabaseInUseIsOnlyShown)
+TEST_F(DbReleaseTest, DebugModeRefusesADatabaseInUseToo)
 {
     const QString file = BaseDbFile();
     QProcess holder;
     startHolder(holder, file);
     gFlags.DebugMode = true;
-    test::ScriptedUi ui;
-    ui.answerMsg(answer::None, QStringLiteral("shift_db.mde.lock 使用中"));
-    EXPECT_FALSE(ChkUsingDb(file));
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("ChkUsingDb"));
-    EXPECT_EQ(ui.messages()[0].waitMs, 3000);
+    test::ScriptedUi ui;  // no notice, no question
+    EXPECT_TRUE(ChkUsingDb(file));
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_FALSE(HoldsDbLock(file));
+    holder.kill();
+    holder.waitForFinished(30000);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeLock(const QString& path, const QByteArray& content, const QDateTime& mtime)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(content);
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(mtime, QFileDevice::FileModificationTime));
+}
+
+TEST_F(DbReleaseTest, EachKindOfLeftOverOrForeignLockGetsItsOutcome)
+{
+    const QString file = BaseDbFile();
+    const QString lock = DbLockPath(file);
+    const QDateTime hourAgo = clock_.now().addSecs(-3 * 3600);
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    enum Ask { NoQuestion, AnswerYes, AnswerNo };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        Ask ask;
+        bool inUse;
+        const char* logged;  // part of the log line, nullptr = none
+    };
+    const Case cases[] = {
+        {"empty file", [&] { writeLock(lock, "", hourAgo); }, NoQuestion, false, "内容を読めない古いロック"},
+        {"garbage", [&] { writeLock(lock, "\x01\x02not a lock\n\xff", hourAgo); }, NoQuestion, false, "内容を読めない古いロック"},
+        {"empty folder", [&] { ASSERT_TRUE(QDir().mkpath(lock)); }, NoQuestion, false, "内容を読めない古いロック"},
+        {"ended process here", [&] { writeLock(lock, "999999999\nRostario\n" + here + "\n", hourAgo); }, NoQuestion, false,
+         "終了したプロセス 999999999"},
+        {"process number reused by another program",
+         [&] { writeLock(lock, QByteArray::number(QCoreApplication::applicationPid()) + "\nrostario\n" + here + "\n", hourAgo); },
+         NoQuestion, false, "終了したプロセス"},
+        {"another computer, declined", [&] { writeLock(lock, "4242\nRostario\nfarhost\n", hourAgo); }, AnswerNo, true, nullptr},
+        {"another computer, confirmed", [&] { writeLock(lock, "4242\nRostario\nfarhost\n", hourAgo); }, AnswerYes, false,
+         "確認の上、farhost のプロセス 4242"},
+        // Written a moment ago: a program starting right now.
+        {"fresh empty file", [&] { writeLock(lock, "", clock_.now()); }, NoQuestion, true, nullptr},
+        {"folder with content", [&] {
+             ASSERT_TRUE(QDir().mkpath(lock));
+             writeLock(lock + QStringLiteral("/x"), "x", hourAgo);
+         }, NoQuestion, true, "ロックファイルを削除できません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseAllDbLocks();
+        QDir(lock).removeRecursively();
+        QFile::remove(lock);
+        QFile::remove(QDir(LogFolder()).filePath(QStringLiteral("log.txt")));
+        c.prepare();
+        const QByteArray before = readAll(lock);
+        test::ScriptedUi ui;
+        if (c.ask != NoQuestion) ui.answerMsg(c.ask == AnswerYes ? answer::Yes : answer::No, QStringLiteral("ロックを削除して起動しますか？"));
+        EXPECT_EQ(ChkUsingDb(file), c.inUse);
+        EXPECT_EQ(ui.pending(), 0u);
+        EXPECT_EQ(ui.messages().size(), c.ask == NoQuestion ? 0u : 1u);
+        if (c.ask != NoQuestion && !ui.messages().empty()) {
+            // The question names the holder, its age and the lock file, and
+            // says what removing it risks; "no" is its default.
+            const QString q = ui.messages()[0].prompt;
+            for (const QString& part : {QStringLiteral("farhost"), QStringLiteral("4242"), QStringLiteral("3 時間前"),
+                                        QDir::toNativeSeparators(lock), QStringLiteral("壊れたりするおそれ")})
+                EXPECT_TRUE(q.contains(part)) << part.toStdString() << "\n" << q.toStdString();
+            EXPECT_TRUE(ui.messages()[0].buttons & btn::DefaultButton2);
+        }
+        EXPECT_EQ(HoldsDbLock(file), !c.inUse);
+        if (c.inUse) {
+            EXPECT_EQ(readAll(lock), before);  // left exactly as it was
+        }
+        const QString log = QString::fromUtf8(readAll(QDir(LogFolder()).filePath(QStringLiteral("log.txt"))));
+        if (c.logged) EXPECT_TRUE(log.contains(QString::fromUtf8(c.logged))) << log.toStdString();
+        else EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+    }
+    QDir(lock).removeRecursively();
+}
+
+TEST_F(DbReleaseTest, ALiveHolderIsInUseAndACopiedFoldersLockAsksFirst)
+{
+    const QString file = BaseDbFile();
+    QProcess holder;
+    startHolder(holder, file);
+    {
+        test::ScriptedUi ui;  // the running holder: refused without a question
+        EXPECT_TRUE(ChkUsingDb(file));
+        EXPECT_TRUE(IsFileLocked(file));
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_TRUE(DbInUseMessage(file).contains(QString::number(holder.processId())));
+        EXPECT_TRUE(DbInUseMessage(file).contains(QDir::toNativeSeparators(DbLockPath(file))));
+    }
+    // A copy of the folder made while the holder runs: its lock names the
+    // live holder, which does not hold the copy.
+    const QString copy = path(QStringLiteral("copy/shift_db.mde"));
+    QDir().mkpath(path(QStringLiteral("copy")));
+    writeLock(DbLockPath(copy), readAll(DbLockPath(file)), clock_.now().addSecs(-600));
+    EXPECT_TRUE(IsFileLocked(copy));
+    {
+        test::ScriptedUi ui;
+        ui.answerMsg(answer::No, QStringLiteral("使用中のプログラムフォルダをコピーした場合"));
+        EXPECT_TRUE(ChkUsingDb(copy));
+        ui.answerMsg(answer::Yes, QStringLiteral("使用中のプログラムフォルダをコピーした場合"));
+        EXPECT_FALSE(ChkUsingDb(copy));
+        EXPECT_EQ(ui.pending(), 0u);
+    }
+    EXPECT_TRUE(HoldsDbLock(copy));
+    EXPECT_FALSE(HoldsDbLock(file));
     holder.kill();
     holder.waitForFinished(30000);
 }

@@ -118,3 +118,50 @@ TEST_F(LogsTest, AMissingFeatureIsToldAndLogged)
     NotBuilt(QStringLiteral("作成例に保存"));
     EXPECT_TRUE(readLog(QStringLiteral("log.txt")).contains(QStringLiteral("作成例に保存")));
 }
+
+// Held writes touch no file until committed; committed, they land in
+// order, a truncating one emptying its file then; dropped, they never land.
+TEST_F(LogsTest, HeldWritesLandInOrderOnCommitAndNeverOnDrop)
+{
+    const auto write = [](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(LogFolder());
+        QFile f(QDir(LogFolder()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "drop");
+        ResetLogState();
+        write(QStringLiteral("log.txt"), "other instance\r\n");
+        write(QStringLiteral("log_boot.txt"), "other boot\r\n");
+        HoldLogs();
+        LogBoot(QStringLiteral("before"));
+        LogBoot(QStringLiteral("-- Start Init"), true);
+        LogBoot(QStringLiteral("after"));
+        LogOut(QStringLiteral("起動"), true);
+        TimeStamp(QStringLiteral("起動開始"), true);
+        EXPECT_TRUE(LogsHeld());
+        EXPECT_EQ(readLog(QStringLiteral("log.txt")), QStringLiteral("other instance\r\n"));
+        EXPECT_EQ(readLog(QStringLiteral("log_boot.txt")), QStringLiteral("other boot\r\n"));
+        EXPECT_FALSE(QFile::exists(QDir(LogFolder()).filePath(QStringLiteral("TimeStamp.txt"))));
+        if (commit) CommitHeldLogs();
+        else DropHeldLogs();
+        EXPECT_FALSE(LogsHeld());
+        LogOut(QStringLiteral("end"));
+        const QString run = readLog(QStringLiteral("log.txt"));
+        const QString boot = readLog(QStringLiteral("log_boot.txt"));
+        if (commit) {
+            EXPECT_FALSE(run.contains(QStringLiteral("other instance")));
+            EXPECT_TRUE(run.contains(QStringLiteral("起動")) && run.endsWith(QStringLiteral("end\r\n"))) << run.toStdString();
+            EXPECT_TRUE(boot.startsWith(QStringLiteral("-- Start Init\r\n")) && boot.contains(QStringLiteral("after")) &&
+                        !boot.contains(QStringLiteral("before")))
+                << boot.toStdString();
+            EXPECT_TRUE(readLog(QStringLiteral("TimeStamp.txt")).contains(QStringLiteral("起動開始")));
+        } else {
+            EXPECT_TRUE(run.startsWith(QStringLiteral("other instance\r\n")) && run.endsWith(QStringLiteral("end\r\n")));
+            EXPECT_EQ(run.count(QStringLiteral("\r\n")), 2);
+            EXPECT_EQ(boot, QStringLiteral("other boot\r\n"));
+            EXPECT_FALSE(QFile::exists(QDir(LogFolder()).filePath(QStringLiteral("TimeStamp.txt"))));
+        }
+    }
+}

@@ -122,6 +122,50 @@ TEST_F(PasswordChangeTest, ABaseDatabaseOnAnotherKeyAsksForItsCurrentPassword)
     EXPECT_EQ(GetDbPassword(DbPassFile()), kNew);
 }
 
+// A file that opens with the key but has a damaged page is never rekeyed
+// (its damage would be rewritten under the new key): a sample is skipped
+// and listed, the base database refuses the whole change.
+TEST_F(PasswordChangeTest, AFileWithADamagedPageIsNeverRekeyed)
+{
+    const auto damage = [](const QString& file) {
+        {
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(file, kOld).ok());
+            cn.execute(QStringLiteral("CREATE TABLE filler(b TEXT)"));
+            cn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                                      " INSERT INTO filler SELECT hex(randomblob(50)) FROM n"));
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() - 4 * 1024 + 300);
+        f.write(QByteArray(100, 'x'));
+    };
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    damage(sample("ward.mde"));
+    const QByteArray ward = bytes(sample("ward.mde"));
+    const PasswordChangeResult r = ChangeDatabasePassword(kOld, kNew);
+    EXPECT_EQ(r.changed, (QStringList{BaseDbFile(), sample("clinic.mdb")}));
+    EXPECT_TRUE(r.skipped.contains(QStringLiteral("ward.mde（ファイルが壊れています）"))) << r.skipped.join(u',').toStdString();
+    EXPECT_EQ(bytes(sample("ward.mde")), ward);
+
+    // Back on the old password, now with the base database damaged.
+    ChangeDatabasePassword(kNew, kOld);
+    damage(BaseDbFile());
+    const QByteArray base = bytes(BaseDbFile());
+    try {
+        ChangeDatabasePassword(kOld, kNew);
+        ADD_FAILURE() << "a damaged base database was rekeyed";
+    } catch (const RosError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("壊れています"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(bytes(BaseDbFile()), base);
+    EXPECT_EQ(GetDbPassword(DbPassFile()), kOld);
+    EXPECT_TRUE(opensWith(sample("clinic.mdb"), kOld));
+}
+
 class PasswordDialogTest : public PasswordChangeTest {
 protected:
     static void typeKey(QWidget* w)

@@ -1,7 +1,9 @@
 #include "schema_support.h"
+#include "support/faulty_vfs.h"
 #include "support/fixture.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "store/defaults.h"
 #include "store/schema.h"
@@ -212,6 +214,35 @@ TEST_F(UpgradeTest, PaletteOfAnotherSizeIsLeftAlone)
     sql("DELETE FROM T_ColorPalette WHERE No = 15");
     upgradeDatabase(cn);
     EXPECT_EQ(count("T_ColorPalette"), 15);
+}
+
+// A full disk stops the upgrade at its first write with the cause and the
+// file; the savepoint the engine gave up is not released, and nothing of
+// the database is lost.
+TEST_F(UpgradeTest, AFullDiskEndsTheUpgradeWithItsCauseAndLeavesTheDatabaseWhole)
+{
+    buildOlderRelease();
+    cn.close();
+    db::Connection faulty;
+    {
+        test::ScopedDiskFault full(QStringLiteral("old.mdb"));
+        ASSERT_TRUE(faulty.open(path(QStringLiteral("old.mdb")), QStringLiteral("pw")).ok());
+        try {
+            upgradeDatabase(faulty);
+            ADD_FAILURE() << "the upgrade went through a full disk";
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), db::dberr::DiskFull) << e.text().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("ディスクがいっぱいです"))) << e.text().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("old.mdb"))) << e.text().toStdString();
+            EXPECT_FALSE(e.description().contains(QStringLiteral("savepoint"))) << e.text().toStdString();
+        }
+        EXPECT_FALSE(faulty.inTransaction());
+    }
+    faulty.close();
+    ASSERT_TRUE(cn.open(path(QStringLiteral("old.mdb")), QStringLiteral("pw")).ok());
+    EXPECT_TRUE(cn.quickCheck().isEmpty());
+    EXPECT_EQ(get("T_設定値", "試行回数").toInt64(), 7);
+    EXPECT_FALSE(cn.hasTable(QStringLiteral("T_曜日別条件")));  // nothing half done
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ QString statusName(OpenStatus s)
     case OpenStatus::Missing: return QStringLiteral("missing");
     case OpenStatus::WrongPassword: return QStringLiteral("wrong password");
     case OpenStatus::NotADatabase: return QStringLiteral("not a database");
+    case OpenStatus::Damaged: return QStringLiteral("damaged");
     case OpenStatus::Other: return QStringLiteral("other");
     }
     return QString();
@@ -319,6 +320,55 @@ void Connection::rekey(const QString& newKey)
         throw RosError(err::Database + SQLITE_NOTADB,
                        QStringLiteral("パスワードの変更がファイルに書き込まれませんでした（他の接続が使用中です）。"),
                        QStringLiteral("パスワードの変更"));
+}
+
+QString Connection::quickCheck()
+{
+    sqlite3* db = detail::requireOpen(s_);
+    sqlite3_stmt* st = nullptr;
+    QStringList findings;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &st, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW) break;
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const QString line = t ? QString::fromUtf8(t) : QString();
+        if (line != QLatin1String("ok")) findings << line;
+    }
+    if (rc != SQLITE_DONE) findings << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return findings.join(QLatin1Char('\n')).left(500);
+}
+
+void Connection::backupTo(const QString& target, const QString& key)
+{
+    sqlite3* src = detail::requireOpen(s_);
+    QFile::remove(target);
+    sqlite3* dst = nullptr;
+    const QByteArray k = key.toUtf8();
+    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK && !k.isEmpty()) rc = sqlite3_key(dst, k.constData(), static_cast<int>(k.size()));
+    if (rc == SQLITE_OK && cipherIsVersion4OrLater())
+        rc = sqlite3_exec(dst, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
+    RosError failure(0, QString());
+    if (rc != SQLITE_OK) {
+        failure = engineError(dst, rc, QStringLiteral("バックアップ"));
+    } else if (sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main")) {
+        do {
+            rc = sqlite3_backup_step(b, 256);
+        } while (rc == SQLITE_OK);
+        const int finish = sqlite3_backup_finish(b);
+        if (rc == SQLITE_DONE) rc = finish;
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) failure = engineError(dst, rc, QStringLiteral("バックアップ"));
+    } else {
+        failure = engineError(dst, sqlite3_errcode(dst), QStringLiteral("バックアップ"));
+    }
+    sqlite3_close_v2(dst);
+    if (failure.number() != 0) {
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
+        throw failure;
+    }
 }
 
 void Connection::setBusyTimeout(int ms)

@@ -3,6 +3,7 @@
 // other failures; statements take bound values only.
 #pragma once
 
+#include "platform/db/db_error.h"
 #include "platform/db/db_value.h"
 #include "platform/os/value.h"
 
@@ -18,7 +19,8 @@ namespace ros::db {
 
 using Params = std::vector<Value>;
 
-enum class OpenStatus { Ok, Missing, WrongPassword, NotADatabase, Other };
+// Damaged: the file opens with the key but fails the quick integrity check.
+enum class OpenStatus { Ok, Missing, WrongPassword, NotADatabase, Damaged, Other };
 
 struct OpenResult {
     OpenStatus status = OpenStatus::Other;
@@ -85,6 +87,17 @@ public:
     // Change the key of the open database (every page is rewritten).
     void rekey(const QString& newKey);
 
+    // The engine's quick integrity check (every page read and decrypted,
+    // the tree structure checked): empty when the file is sound, else the
+    // engine's first findings (or its error) as one text.
+    QString quickCheck();
+    // Copy the open database page by page into target, keyed with key,
+    // through the engine's online backup: the copy is of the database as
+    // this connection reads it (a hot journal rolled back, nothing torn).
+    // An existing target is replaced. Throws RosError (and leaves no
+    // target) when the copy fails.
+    void backupTo(const QString& target, const QString& key);
+
     // How long a statement waits for another connection's lock before it
     // fails with "database is locked" (waits go through the clock).
     void setBusyTimeout(int ms);
@@ -108,16 +121,19 @@ private:
     std::shared_ptr<detail::Session> s_;
 };
 
-// Rolls back unless committed.
+// Rolls back unless committed. When the engine has already rolled the
+// transaction back after a disk-full or input/output failure, commit()
+// raises that failure rather than "no transaction is active".
 class Transaction {
 public:
-    explicit Transaction(Connection& cn) : cn_(cn) { cn_.begin(); }
+    explicit Transaction(Connection& cn) : cn_(cn), faults_(fileFaultCount()) { cn_.begin(); }
     ~Transaction()
     {
         if (!done_) cn_.rollback();
     }
     void commit()
     {
+        if (!cn_.inTransaction() && fileFaultCount() > faults_) throw lastFileFault();
         cn_.commit();
         done_ = true;
     }
@@ -126,6 +142,7 @@ public:
 
 private:
     Connection& cn_;
+    int faults_;
     bool done_ = false;
 };
 

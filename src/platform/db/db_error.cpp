@@ -2,15 +2,52 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
+
 namespace ros::db {
+
+namespace {
+RosError gLastFault(0, QString());
+int gFaultCount = 0;
+}  // namespace
+
+bool isFileFault(int rc) { return !faultReason(rc).isEmpty(); }
+
+QString faultReason(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("ディスクがいっぱいです");
+    case SQLITE_CORRUPT: return QStringLiteral("データベースが壊れています");
+    case SQLITE_NOTADB: return QStringLiteral("データベースではないか、壊れています");
+    case SQLITE_READONLY: return QStringLiteral("読み取り専用のため書き込めません");
+    case SQLITE_CANTOPEN: return QStringLiteral("ファイルを開けません");
+    case SQLITE_IOERR: return QStringLiteral("ディスクの読み書きに失敗しました");
+    case SQLITE_PERM: return QStringLiteral("アクセス権がありません");
+    default: return QString();
+    }
+}
+
+const RosError& lastFileFault() { return gLastFault; }
+int fileFaultCount() { return gFaultCount; }
 
 RosError engineError(sqlite3* db, int rc, const QString& what)
 {
     const int primary = rc & 0xff;
     QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (db && (sqlite3_errcode(db) & 0xff) != primary) text = QString::fromUtf8(sqlite3_errstr(rc));
+    const QString reason = faultReason(primary);
+    if (!reason.isEmpty()) {
+        text = reason + QStringLiteral("（") + text + QStringLiteral("）");
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        if (file && *file) text += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(QString::fromUtf8(file));
+    }
     if (!what.isEmpty()) text = what + QStringLiteral(": ") + text;
-    return RosError(err::Database + primary, text, QStringLiteral("db"));
+    RosError e(err::Database + primary, text, QStringLiteral("db"));
+    if (!reason.isEmpty()) {
+        gLastFault = e;
+        ++gFaultCount;
+    }
+    return e;
 }
 
 void throwEngine(sqlite3* db, int rc, const QString& what) { throw engineError(db, rc, what); }

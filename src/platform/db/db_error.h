@@ -28,6 +28,20 @@ constexpr long NoConnection = 3709;             // the connection is not open
 constexpr long UnknownTable = 3078;             // a table name not in the catalogue
 }  // namespace dberr
 
+// Result codes that tell of the file or the disk rather than of a
+// statement: full, damaged, read-only, cannot open, input/output, not a
+// database, no access. Their errors say so in plain words and name the
+// file: "ディスクがいっぱいです（database or disk is full）" and a line
+// "ファイル: <path>".
+bool isFileFault(int rc);
+QString faultReason(int rc);  // empty for any other code
+
+// The last such error raised by this layer, and how many were raised in
+// this process: a caller that counts before a long piece of work can tell
+// that one of the errors it passed over was a fault of the file.
+const RosError& lastFileFault();
+int fileFaultCount();
+
 // A RosError for the engine's last error on db (rc is the result code of
 // the failed call); `what` is put before the engine's text when given.
 RosError engineError(sqlite3* db, int rc, const QString& what = QString());

@@ -1,6 +1,7 @@
 #include "platform/sheet/sheet_window_ui.h"
 
 #include "platform/os/error.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 
 #include <QApplication>
@@ -34,22 +35,6 @@ const QColor kFreezeLine(0x9A, 0x9A, 0x9A);
 const QString kProtectedMessage = QStringLiteral(
     "変更しようとしているセルやグラフは保護されているシート上にあります。変更するには、シートの保護を解除してください。");
 const QString kReady = QStringLiteral("準備完了");
-
-// Run what the user started; an error is shown as "number description"
-// and never leaves the event handler.
-template <class F>
-bool guarded(const QString& title, F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, title);
-    } catch (const std::exception& e) {
-        MsgBox(RosError(err::ApplicationDefined, QString::fromUtf8(e.what())).text(), btn::OkOnly | btn::Critical, title);
-    }
-    return false;
-}
 
 QColor colorOf(Color c, const QColor& fallback)
 {
@@ -204,7 +189,7 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
     Worksheet* sheet = sheet_;
     QTimer::singleShot(0, this, [this, sheet, r, c, v] {
         bool ok = true;
-        guarded(sheet->workbook().name(), [&] { ok = sheet->userEdit(r, c, v); });
+        RunGuarded(sheet->workbook().name(), [&] { ok = sheet->userEdit(r, c, v); });
         if (!ok) emit editRefused();
     });
     return true;
@@ -520,7 +505,7 @@ void SheetPane::mousePressEvent(QMouseEvent* e)
         if (xl::Shape* sh = shapeAt(e->position().toPoint())) {
             if (sh->onClick) {
                 const auto click = sh->onClick;  // the handler may change the shapes
-                guarded(window_->workbook().name(), click);
+                RunGuarded(window_->workbook().name(), click);
             }
             return;
         }
@@ -555,11 +540,12 @@ void SheetPane::contextMenuEvent(QContextMenuEvent* e)
     for (const ContextMenuItem& item : window_->sheet().contextMenuItems()) {
         const auto action = item.action;
         menu.addAction(item.caption, this, [this, action] {
-            if (action) guarded(window_->workbook().name(), action);
+            if (action) RunGuarded(window_->workbook().name(), action);
         });
     }
     if (!menu.isEmpty()) menu.addSeparator();
-    menu.addAction(QStringLiteral("コピー(&C)"), this, [this] { window_->copySelection(); });
+    menu.addAction(QStringLiteral("コピー(&C)"), this,
+                   guardedSlot(window_->workbook().name(), [this] { window_->copySelection(); }));
     menu.addAction(QStringLiteral("貼り付け(&P)"), this,
                    [this] { window_->userPasteText(QGuiApplication::clipboard()->text()); });
     menu.exec(e->globalPos());
@@ -690,10 +676,10 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
     bl->addStretch(1);
     bottom_->setStyleSheet(QStringLiteral("QWidget{background:#F3F3F3;}"));
     outer->addWidget(bottom_);
-    connect(tabs_, &QTabBar::currentChanged, this, [this](int i) {
+    connect(tabs_, &QTabBar::currentChanged, this, guardedSlot(book_.name(), [this](int i) {
         if (syncing_ || i < 0) return;
         if (Worksheet* s = book_.findSheet(tabs_->tabText(i))) book_.activate(*s);
-    });
+    }));
 
     statusBar_ = new QStatusBar(this);
     statusBar_->setSizeGripEnabled(false);
@@ -708,12 +694,13 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
 
     connect(&model_, &SheetModel::editRefused, this, &SheetWindow::refuseEdit);
     connect(selection_, &QItemSelectionModel::currentChanged, this, &SheetWindow::onCurrentChanged);
+    // guarded by onSelectionChanged (the user's selection runs guarded)
     connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { onSelectionChanged(); });
-    connect(formulaEdit_, &QLineEdit::returnPressed, this, [this] {
+    connect(formulaEdit_, &QLineEdit::returnPressed, this, guardedSlot(book_.name(), [this] {
         if (!shown_) return;
         userType(shown_->activeRow(), shown_->activeColumn(), formulaEdit_->text());
         panes_[SheetPane::Main]->setFocus();
-    });
+    }));
 
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
@@ -1055,7 +1042,7 @@ void SheetWindow::onSelectionChanged()
     if (!r.contains(cur.row() + 1, cur.column() + 1)) return;
     if (r == shown_->selection() && shown_->activeRow() == cur.row() + 1 && shown_->activeColumn() == cur.column() + 1)
         return;
-    guarded(book_.name(), [&] { shown_->userSelect(r, cur.row() + 1, cur.column() + 1); });
+    RunGuarded(book_.name(), [&] { shown_->userSelect(r, cur.row() + 1, cur.column() + 1); });
     selectionPending_ = false;
     updateFormulaBar();
     updateStatus();
@@ -1085,7 +1072,7 @@ bool SheetWindow::userType(int row, int col, const QString& text)
         return false;
     }
     bool ok = false;
-    guarded(book_.name(), [&] { ok = shown_->userEdit(row, col, SheetModel::parseInput(text)); });
+    RunGuarded(book_.name(), [&] { ok = shown_->userEdit(row, col, SheetModel::parseInput(text)); });
     if (!ok && !shown_->userCanEdit(row, col)) refuseEdit();
     flush();
     return ok;
@@ -1154,7 +1141,7 @@ bool SheetWindow::userPasteText(const QString& tabText)
     const Array2<Value> block = parseTabText(tabText);
     if (block.rowUpper() < 1 || block.colUpper() < 1) return true;
     bool ok = false;
-    const bool ran = guarded(book_.name(), [&] { ok = shown_->userPaste(shown_->activeRow(), shown_->activeColumn(), block); });
+    const bool ran = RunGuarded(book_.name(), [&] { ok = shown_->userPaste(shown_->activeRow(), shown_->activeColumn(), block); });
     if (ran && !ok) refuseEdit();
     flush();
     return ok;
@@ -1165,7 +1152,7 @@ void SheetWindow::userDeleteSelection()
     const Range r = selectedRange();
     Array2<Value> empty(r.rowCount(), r.columnCount());
     bool ok = false;
-    if (guarded(book_.name(), [&] { ok = shown_->userPaste(r.row(), r.column(), empty); }) && !ok) refuseEdit();
+    if (RunGuarded(book_.name(), [&] { ok = shown_->userPaste(r.row(), r.column(), empty); }) && !ok) refuseEdit();
     flush();
 }
 

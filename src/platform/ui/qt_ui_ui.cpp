@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -27,11 +28,10 @@ QString captionOf(int answerCode)
 
 }  // namespace
 
-int QtUi::msgBox(const MsgBoxRequest& r)
+void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton*>* buttons, QList<int>* answers)
 {
-    if (ownMsgBox_ && r.kind == MsgBoxRequest::Kind::Own) return ownMsgBox_(r);
-    QMessageBox box;
     box.setWindowTitle(r.title.isEmpty() ? QApplication::applicationDisplayName() : r.title);
+    box.setTextFormat(Qt::PlainText);
     box.setText(r.prompt);
     switch (r.buttons & 0x70) {
     case btn::Critical: box.setIcon(QMessageBox::Critical); break;
@@ -40,12 +40,31 @@ int QtUi::msgBox(const MsgBoxRequest& r)
     case btn::Information: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    const QList<int> answers = answersOf(r.buttons & 0x0F);
-    QList<QPushButton*> buttons;
-    for (int a : answers) buttons.append(box.addButton(captionOf(a), QMessageBox::AcceptRole));
+    *answers = answersOf(r.buttons & 0x0F);
+    buttons->clear();
+    for (int a : *answers) buttons->append(box.addButton(captionOf(a), QMessageBox::AcceptRole));
     const int def = defaultAnswer(r.buttons);
-    for (int i = 0; i < answers.size(); ++i)
-        if (answers.at(i) == def) box.setDefaultButton(buttons.at(i));
+    for (int i = 0; i < answers->size(); ++i)
+        if (answers->at(i) == def) box.setDefaultButton(buttons->at(i));
+}
+
+void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)
+{
+    dlg.setWindowTitle(r.title);
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setLabelText(r.prompt);
+    dlg.setTextEchoMode(r.secret ? QLineEdit::Password : QLineEdit::Normal);
+    dlg.setTextValue(r.defaultText);
+    for (QLabel* label : dlg.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
+
+int QtUi::msgBox(const MsgBoxRequest& r)
+{
+    if (ownMsgBox_ && r.kind == MsgBoxRequest::Kind::Own) return ownMsgBox_(r);
+    QMessageBox box;
+    QList<QPushButton*> buttons;
+    QList<int> answers;
+    SetUpMessageBox(box, r, &buttons, &answers);
     box.exec();
     for (int i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons.at(i)) return answers.at(i);
@@ -54,11 +73,11 @@ int QtUi::msgBox(const MsgBoxRequest& r)
 
 QString QtUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 {
-    bool ok = false;
-    QString text = QInputDialog::getText(nullptr, r.title, r.prompt, r.secret ? QLineEdit::Password : QLineEdit::Normal,
-                                         r.defaultText, &ok);
+    QInputDialog dlg;
+    SetUpInputDialog(dlg, r);
+    const bool ok = dlg.exec() == QDialog::Accepted;
     if (cancelled) *cancelled = !ok;
-    return ok ? text : QString();
+    return ok ? dlg.textValue() : QString();
 }
 
 QString QtUi::fileDialog(const FileDialogRequest& r)

@@ -5,10 +5,24 @@
 #include "platform/ui/ui.h"
 
 #include <QHash>
+#include <QList>
 
 #include <functional>
 
+class QInputDialog;
+class QMessageBox;
+class QPushButton;
+
 namespace ros {
+
+// The platform message box of a request, ready to be shown: caption, icon,
+// buttons (added in the order of *answers) and default button. The prompt
+// is plain text: a name from data or the file system is never read as
+// markup.
+void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton*>* buttons, QList<int>* answers);
+// The input dialog of a request, ready to be shown; its prompt is plain
+// text too.
+void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r);
 
 class QtUi : public Ui {
 public:

@@ -1,10 +1,14 @@
 #include "db_test_util.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "support/faulty_vfs.h"
 #include "support/fixture.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <functional>
+
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -321,6 +325,76 @@ TEST(DbValues, DeclaredTypesAndStoredForms)
     EXPECT_FALSE(ok);
     parseStored(QStringLiteral("2026-02-30"), &ok);
     EXPECT_FALSE(ok);
+}
+
+}  // namespace
+
+namespace {
+
+// A failure of the file or the disk is told by its cause and names the
+// file; a savepoint the engine rolled back is never released.
+TEST_F(ConnectionTest, FileFaultsAreToldByTheirCauseWithTheFileName)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> run;  // raises the fault
+        long number;
+        const char* cause;
+    };
+    const auto bigRow = QStringLiteral("INSERT INTO \"T_設定値\" VALUES (2, zeroblob(20000))");
+    const Case cases[] = {
+        {"disk full",
+         [&](const QString& file) {
+             Connection cn;
+             ASSERT_TRUE(cn.open(file, QStringLiteral("A")).ok());
+             ros::test::ScopedDiskFault full(QStringLiteral("shift_db.mde"));
+             Connection faulty;
+             ASSERT_TRUE(faulty.open(file, QStringLiteral("A")).ok());
+             faulty.execute(bigRow);
+         },
+         dberr::DiskFull, "ディスクがいっぱいです"},
+        {"read-only",
+         [&](const QString& file) {
+             Connection cn;
+             ASSERT_TRUE(cn.open(file, QStringLiteral("A"), OpenMode::ReadOnly).ok());
+             cn.execute(bigRow);
+         },
+         err::Database + SQLITE_READONLY, "読み取り専用"},
+        {"damaged data page",
+         [&](const QString& file) {
+             {
+                 Connection cn;
+                 ASSERT_TRUE(cn.open(file, QStringLiteral("A")).ok());
+                 cn.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                                           " INSERT INTO \"T_設定値\" SELECT i, hex(randomblob(60)) FROM n"));
+             }
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(f.size() - 3 * 1024 + 200);
+             f.write(QByteArray(100, 'x'));
+             f.close();
+             Connection cn;
+             ASSERT_TRUE(cn.open(file, QStringLiteral("A")).ok());
+             EXPECT_FALSE(cn.quickCheck().isEmpty());
+             cn.scalar(QStringLiteral("SELECT sum(length(\"名前\")) FROM \"T_設定値\""));
+         },
+         err::Database + SQLITE_CORRUPT, "データベースが壊れています"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeKeyed();
+        const int before = fileFaultCount();
+        try {
+            c.run(db());
+            ADD_FAILURE() << "no error";
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), c.number) << e.text().toStdString();
+            EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.cause))) << e.text().toStdString();
+            EXPECT_TRUE(e.description().contains(QDir::toNativeSeparators(db()))) << e.text().toStdString();
+            EXPECT_EQ(fileFaultCount(), before + 1);
+            EXPECT_EQ(lastFileFault().text(), e.text());
+        }
+    }
 }
 
 }  // namespace

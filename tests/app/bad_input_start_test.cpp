@@ -1,0 +1,219 @@
+// The start-up against bad input: a stored setting outside its range, and
+// sample names that lead out of the sample folder or carry markup.
+#include "app/commands.h"
+#include "app/main_form_ui.h"
+#include "app/startup.h"
+#include "app/workbook_events.h"
+#include "common/program_end.h"
+#include "model/model_state.h"
+#include "model/workbook_bridge.h"
+#include "model/workbook_handles.h"
+#include "platform/ui/qt_ui_ui.h"
+#include "store/base_settings.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "store/logs.h"
+#include "store/settings.h"
+#include "support/fixture.h"
+#include "support/scripted_ui.h"
+#include "program_folder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ros::test {
+namespace {
+
+class BadInputStartTest : public StateFixture {
+protected:
+    BadInputStartTest() : endHandler_([this](int code) { exitCodes.push_back(code); })
+    {
+        ResetLogState();
+        gStart = StartupState();
+        setMainWindow(&form);
+        setAppWindow(&form);
+    }
+    ~BadInputStartTest() override
+    {
+        endRun();
+        setMainWindow(nullptr);
+        setAppWindow(nullptr);
+        ClearCommands();
+    }
+    // What the end of the process would let go, so that the same folder
+    // can be started again.
+    void endRun()
+    {
+        form.closeRosterWindow();
+        UnbindWorkbookEvents();
+        ReleaseXlApps();
+        CloseAllCn();
+        ReleaseAllDbLocks();
+        gStart = StartupState();
+    }
+
+    static void putSetting(const QString& file, const char* table, const char* column, const Value& v)
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(file, DefaultDbPassword()).ok());
+        schema::putSetting(cn, QString::fromUtf8(table), QString::fromUtf8(column), v);
+    }
+    QString bootLog() const
+    {
+        QFile f(path(QStringLiteral("log/log_boot.txt")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static QByteArray digest(const QString& file)
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    static std::vector<MsgBoxRequest> titled(const ScriptedUi& ui, const QString& title)
+    {
+        std::vector<MsgBoxRequest> out;
+        for (const MsgBoxRequest& m : ui.messages())
+            if (m.title == title) out.push_back(m);
+        return out;
+    }
+
+    struct Commands {
+        Commands() { InstallMainCommands(); }
+    };
+    std::vector<int> exitCodes;
+    ScopedEndProgramHandler endHandler_;
+    Commands commands_;
+    frm勤務管理 form;
+};
+
+TEST_F(BadInputStartTest, AStoredSettingOutOfRangeStartsWithOneWarningAndStaysStored)
+{
+    makeProgramFolder(tmp_.path(), false);
+    putSetting(baseDbFile(tmp_.path()), "T_設定値", "透明度", Value(999));
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+    EXPECT_TRUE(exitCodes.empty());
+
+    // One warning, though the settings were loaded more than once.
+    const auto warnings = titled(ui, QStringLiteral("設定値の範囲"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].prompt.contains(QStringLiteral("透明度 = 999"))) << warnings[0].prompt.toStdString();
+    EXPECT_TRUE(warnings[0].prompt.contains(QStringLiteral("255 を使用"))) << warnings[0].prompt.toStdString();
+    EXPECT_EQ(ui.messages().size(), 1u);
+
+    // The window is drawn with the value used; the database keeps its value
+    // until a save writes one.
+    EXPECT_EQ(gSettings.透明度, 255);
+    EXPECT_DOUBLE_EQ(form.windowOpacity(), 1.0);
+    EXPECT_EQ(GetDt(QStringLiteral("T_設定値"), QStringLiteral("透明度")).toInt64(), 999);
+    EXPECT_TRUE(bootLog().contains(QStringLiteral("設定値読込: T_設定値.透明度 = 999"))) << bootLog().toStdString();
+}
+
+TEST_F(BadInputStartTest, CommandLineNamesThatAreNoSampleAreRefusedAndNothingOutsideChanges)
+{
+    makeProgramFolder(tmp_.path());
+    // A workplace database outside the sample folder, reached by a link of
+    // the folder whose name passes as a bare name.
+    const QString outside = path(QStringLiteral("outside/victim.mde"));
+    makeWorkplaceDb(outside, DefaultDbPassword(), true);
+    ASSERT_TRUE(QFile::link(outside, path(QStringLiteral("rezevu/evil.mde"))));
+    const QByteArray before = digest(outside);
+    const QDateTime touched = QFileInfo(outside).lastModified();
+
+    // The command line, the title of the box that refuses it and what the
+    // box says after the name.
+    struct Case {
+        QString commandLine;
+        QString title;
+        QString says;
+    } cases[] = {
+        {QStringLiteral("evil.mde"), QStringLiteral("ファイル名"), QStringLiteral("フォルダ内のファイル名ではありません")},
+        {QStringLiteral("<h1>BIG<br>TEXT"), QStringLiteral("ファイル無し"), QStringLiteral("は「rezevu」フォルダには存在しません！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine.toStdString());
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ASSERT_EQ(RunStartup(c.commandLine), StartupOutcome::Idle);
+        const auto refusals = titled(ui, c.title);
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_EQ(ui.messages().size(), 1u);
+        // The name as it was given, drawn as plain text by the platform's box.
+        EXPECT_TRUE(refusals[0].prompt.startsWith(c.commandLine)) << refusals[0].prompt.toStdString();
+        EXPECT_TRUE(refusals[0].prompt.contains(c.says)) << refusals[0].prompt.toStdString();
+        QMessageBox box;
+        QList<QPushButton*> buttons;
+        QList<int> answers;
+        SetUpMessageBox(box, refusals[0], &buttons, &answers);
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        // The base database stays the current one, also for the next start.
+        EXPECT_EQ(gPaths.DbName, QStringLiteral("shift_db.mde"));
+        EXPECT_EQ(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).toText(), QString());
+        endRun();
+    }
+    EXPECT_EQ(digest(outside), before);
+    EXPECT_EQ(QFileInfo(outside).lastModified(), touched);
+}
+
+TEST_F(BadInputStartTest, SampleNamesOnTheWayIn)
+{
+    makeProgramFolder(tmp_.path());
+    const QString rezevu = path(QStringLiteral("rezevu"));
+    ASSERT_TRUE(QFile::copy(QDir(rezevu).filePath(QStringLiteral("ward.mde")), QDir(rezevu).filePath(QStringLiteral("病棟..mdb"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("ward.mde"), QDir(rezevu).filePath(QStringLiteral("alias.mde"))));
+    makeWorkplaceDb(path(QStringLiteral("victim.mde")), DefaultDbPassword());
+    ASSERT_TRUE(QFile::link(QStringLiteral("../victim.mde"), QDir(rezevu).filePath(QStringLiteral("up.mde"))));
+    {
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+    }
+    const QByteArray victim = digest(path(QStringLiteral("victim.mde")));
+
+    // name, whether it becomes the current database, else the title of the
+    // box that refuses it.
+    struct Case {
+        QString name;
+        bool opens;
+        QString refusal;
+    } cases[] = {
+        {QStringLiteral("病棟..mdb"), true, {}},
+        {QStringLiteral("alias.mde"), true, {}},  // a link that stays inside the folder
+        {QStringLiteral("up.mde"), false, QStringLiteral("ファイル名")},
+        {QStringLiteral("<h1>BIG<br>TEXT"), false, QStringLiteral("ファイル無し")},
+        {QStringLiteral("ward\x01.mde"), false, QStringLiteral("ファイル名")},
+        {QStringLiteral(".."), false, QStringLiteral("ファイル名")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString current = gPaths.DbName;
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        QString name = c.name;
+        EXPECT_EQ(Sub_mnu作成例の読込(name), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(gPaths.DbName, c.name);
+            continue;
+        }
+        EXPECT_EQ(gPaths.DbName, current);
+        const auto boxes = titled(ui, c.refusal);
+        ASSERT_EQ(boxes.size(), 1u);
+        // The name is part of the text as it was given, and the platform's
+        // box draws that text as plain text, never as markup.
+        EXPECT_TRUE(boxes[0].prompt.startsWith(c.name)) << boxes[0].prompt.toStdString();
+        QMessageBox box;
+        QList<QPushButton*> buttons;
+        QList<int> answers;
+        SetUpMessageBox(box, boxes[0], &buttons, &answers);
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+    }
+    CloseAllCn();
+    EXPECT_EQ(digest(path(QStringLiteral("victim.mde"))), victim);
+}
+
+}  // namespace
+}  // namespace ros::test

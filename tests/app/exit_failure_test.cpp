@@ -1,0 +1,122 @@
+// The exit on a full disk: the failures of the snapshot and of the
+// compaction are told in one box, and a lost snapshot ends the process
+// with a non-zero code.
+#include "app/shutdown.h"
+#include "common/program_end.h"
+#include "maintenance/snapshots.h"
+#include "model/roster_workbook.h"
+#include "model/workbook_bridge.h"
+#include "model/workbook_handles.h"
+#include "store/connections.h"
+#include "fake_app_window.h"
+#include "full_disk.h"
+#include "support/fake_main_window.h"
+#include "support/scripted_ui.h"
+#include "support/workplace_fixture.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ros::test {
+namespace {
+
+class ExitFailureTest : public WorkplaceFixture {
+protected:
+    ExitFailureTest() : end_([this](int code) { codes.push_back(code); })
+    {
+        put("T_PrimeData", "作成年", Value(2026));
+        put("T_PrimeData", "作成月", Value(4));
+        put("T_PrimeData", "基準開始日", Value(1));
+        put("T_PrimeData", "作成開始日", Value(1));
+        put("T_PrimeData", "月日数", Value(30));
+        put("T_基本設定", "勤務集中", Value(false));
+        put("T_休日", "平日勤務集中", Value(0));
+        gModel.作成年 = 2026;
+        gModel.作成月 = 4;
+        OpenRosterWorkbook();
+    }
+    ~ExitFailureTest() override { ReleaseXlApps(); }
+
+    static QByteArray digest(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    }
+
+    std::vector<int> codes;
+    ScopedEndProgramHandler end_;
+    FakeMainWindow window;
+    FakeAppWindow app;
+};
+
+TEST_F(ExitFailureTest, AFullDiskIsToldOnceAndALostSnapshotEndsWithANonZeroCode)
+{
+    struct Case {
+        const char* what;
+        FullDisk::Mode disk;
+        int code;
+        bool snapshotKept;
+        const char* told;  // part of the one box; nullptr: no box
+    } cases[] = {
+        {"free disk", FullDisk::Mode::Free, 0, true, nullptr},
+        // Room for the snapshot, not for the copy that compaction writes.
+        {"no room to compact", FullDisk::Mode::Little, 0, true, "最適化（圧縮）できませんでした"},
+        {"disk full", FullDisk::Mode::All, 1, false, "スナップショットを保存できませんでした"},
+    };
+    const QString file = CurrentDbFile();
+    const QString snapshot = SnapshotPrefix(2026, 4) + QStringLiteral("T_名簿");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        codes.clear();
+        app.closed = false;
+        if (!xlApp) OpenRosterWorkbook();
+        ASSERT_FALSE(OpenCn());
+        Cn().execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(snapshot));
+        CloseAllCn();
+        const QByteArray before = digest(file);
+
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        {
+            FullDisk disk;
+            disk.setMode(c.disk);
+            // The snapshot writes less than the file's size; compaction
+            // writes the whole file twice (its journal and the new file).
+            disk.setBytesLeft(QFileInfo(file).size() * 3 / 2);
+            EXPECT_TRUE(cmd閉じる_Click());
+            if (c.disk != FullDisk::Mode::Free) {
+                EXPECT_GT(disk.refused(), 0);
+            }
+        }
+        EXPECT_EQ(codes, std::vector<int>{c.code});
+        EXPECT_TRUE(app.closed);
+        if (c.told) {
+            ASSERT_EQ(ui.messages().size(), 1u);
+            const MsgBoxRequest& box = ui.messages().front();
+            EXPECT_EQ(box.title, QStringLiteral("終了処理"));
+            EXPECT_TRUE(box.prompt.contains(QString::fromUtf8(c.told))) << box.prompt.toStdString();
+            if (c.disk == FullDisk::Mode::All) {
+                // Both failed: one box names both, and the file compacted.
+                EXPECT_TRUE(box.prompt.contains(QStringLiteral("最適化（圧縮）できませんでした")));
+                EXPECT_TRUE(box.prompt.contains(QDir::toNativeSeparators(file)));
+            }
+        } else {
+            EXPECT_TRUE(ui.messages().empty());
+        }
+
+        // Nothing is lost: the database opens, and holds the snapshot only
+        // when it could be written.
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(file, gPaths.Db_Password).ok());
+        EXPECT_EQ(cn.hasTable(snapshot), c.snapshotKept);
+        EXPECT_EQ(cn.scalar(QStringLiteral("PRAGMA quick_check")).toText(), QStringLiteral("ok"));
+        cn.close();
+        if (c.disk == FullDisk::Mode::All) {
+            EXPECT_EQ(digest(file), before);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ros::test

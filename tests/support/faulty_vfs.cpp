@@ -1,0 +1,128 @@
+#include "support/faulty_vfs.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QByteArray>
+
+#include <cstring>
+#include <vector>
+
+namespace ros::test {
+
+namespace {
+
+struct State {
+    sqlite3_vfs* real = nullptr;
+    sqlite3_vfs shim{};
+    sqlite3_io_methods methods{};
+    QByteArray part;
+    ScopedDiskFault::Mode mode = ScopedDiskFault::Mode::Full;
+    int faults = 0;
+};
+State g;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    bool faulty;
+};
+
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), p, n, o); }
+int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
+{
+    if (reinterpret_cast<File*>(f)->faulty) {
+        ++g.faults;
+        if (g.mode == ScopedDiskFault::Mode::Full) return SQLITE_FULL;
+        std::vector<unsigned char> garbled(static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);
+        for (size_t i = 0; i < garbled.size(); i += 7) garbled[i] ^= 0x5a;
+        return real(f)->pMethods->xWrite(real(f), garbled.data(), n, o);
+    }
+    return real(f)->pMethods->xWrite(real(f), p, n, o);
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+int xSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int xLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int xUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+int xCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int xFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+
+int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
+{
+    auto* file = reinterpret_cast<File*>(f);
+    file->base.pMethods = nullptr;
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->faulty = name && std::strstr(name, g.part.constData()) != nullptr;
+    const int rc = g.real->xOpen(g.real, name, file->real, flags, outFlags);
+    if (rc == SQLITE_OK && file->real->pMethods) file->base.pMethods = &g.methods;
+    return rc;
+}
+
+int xDelete(sqlite3_vfs*, const char* n, int s) { return g.real->xDelete(g.real, n, s); }
+int xAccess(sqlite3_vfs*, const char* n, int f, int* o) { return g.real->xAccess(g.real, n, f, o); }
+int xFullPathname(sqlite3_vfs*, const char* n, int s, char* o) { return g.real->xFullPathname(g.real, n, s, o); }
+void* xDlOpen(sqlite3_vfs*, const char* n) { return g.real->xDlOpen(g.real, n); }
+void xDlError(sqlite3_vfs*, int n, char* m) { g.real->xDlError(g.real, n, m); }
+void (*xDlSym(sqlite3_vfs*, void* h, const char* s))(void) { return g.real->xDlSym(g.real, h, s); }
+void xDlClose(sqlite3_vfs*, void* h) { g.real->xDlClose(g.real, h); }
+int xRandomness(sqlite3_vfs*, int n, char* o) { return g.real->xRandomness(g.real, n, o); }
+int xSleep(sqlite3_vfs*, int us) { return g.real->xSleep(g.real, us); }
+int xCurrentTime(sqlite3_vfs*, double* t) { return g.real->xCurrentTime(g.real, t); }
+int xGetLastError(sqlite3_vfs*, int n, char* o) { return g.real->xGetLastError(g.real, n, o); }
+
+}  // namespace
+
+ScopedDiskFault::ScopedDiskFault(const QString& pathPart, Mode mode)
+{
+    g.real = sqlite3_vfs_find(nullptr);
+    g.part = pathPart.toUtf8();
+    g.mode = mode;
+    g.faults = 0;
+    g.methods = sqlite3_io_methods{};
+    g.methods.iVersion = 1;  // no shared memory, no memory mapping
+    g.methods.xClose = xClose;
+    g.methods.xRead = xRead;
+    g.methods.xWrite = xWrite;
+    g.methods.xTruncate = xTruncate;
+    g.methods.xSync = xSync;
+    g.methods.xFileSize = xFileSize;
+    g.methods.xLock = xLock;
+    g.methods.xUnlock = xUnlock;
+    g.methods.xCheckReservedLock = xCheckReservedLock;
+    g.methods.xFileControl = xFileControl;
+    g.methods.xSectorSize = xSectorSize;
+    g.methods.xDeviceCharacteristics = xDeviceCharacteristics;
+    g.shim = sqlite3_vfs{};
+    g.shim.iVersion = 1;
+    g.shim.szOsFile = static_cast<int>(sizeof(File)) + g.real->szOsFile;
+    g.shim.mxPathname = g.real->mxPathname;
+    g.shim.zName = "ros_test_faulty";
+    g.shim.xOpen = xOpen;
+    g.shim.xDelete = xDelete;
+    g.shim.xAccess = xAccess;
+    g.shim.xFullPathname = xFullPathname;
+    g.shim.xDlOpen = xDlOpen;
+    g.shim.xDlError = xDlError;
+    g.shim.xDlSym = xDlSym;
+    g.shim.xDlClose = xDlClose;
+    g.shim.xRandomness = xRandomness;
+    g.shim.xSleep = xSleep;
+    g.shim.xCurrentTime = xCurrentTime;
+    g.shim.xGetLastError = xGetLastError;
+    sqlite3_vfs_register(&g.shim, 1);
+}
+
+ScopedDiskFault::~ScopedDiskFault()
+{
+    sqlite3_vfs_unregister(&g.shim);
+    sqlite3_vfs_register(g.real, 1);
+}
+
+int ScopedDiskFault::faults() const { return g.faults; }
+
+}  // namespace ros::test
