@@ -89,7 +89,7 @@ RunScope::RunScope()
     takeCounters(c, gRun);
     c.StopFlag = gFlags.StopFlag;
     c.judge = CurrentJudgeScript();
-    c.random = &seriesGenerator();
+    c.random = nullptr;  // the process's own series
 }
 
 RunScope::~RunScope()
