@@ -79,19 +79,6 @@ void フレックス要員調整処理(int)
     NotBuiltOncePerRun(QStringLiteral("フレックス要員調整"));
 }
 
-void 勤務回数下限調整(bool, bool)
-{
-    if (!anyKindColumn(tcol::回数下限) && gSettings.個人条件_勤務回数下限.trimmed().isEmpty()) return;
-    NotBuiltOncePerRun(QStringLiteral("勤務回数下限調整"));
-}
-
-QString 勤務回数下限Grp調整(bool, bool)
-{
-    if (gSettings.個人条件_勤務回数下限.trimmed().isEmpty()) return QString();
-    NotBuiltOncePerRun(QStringLiteral("勤務回数下限Grp調整"));
-    return QString();
-}
-
 void 優先割当調整()
 {
     if (!anyKindColumn(tcol::優先GRP)) return;
