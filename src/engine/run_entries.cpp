@@ -9,15 +9,6 @@ namespace ros {
 namespace {
 OptimiserHooks* gHooks = nullptr;
 
-bool anyKindColumn(int col)
-{
-    const RosterModel& md = gModel;
-    for (int k = 1; k <= md.Type_Cnt && k <= md.Type_Table.rowUpper(); ++k) {
-        const Value& v = md.Type_Table.get(k, col);
-        if (col == tcol::優先GRP ? !cellText(v).trimmed().isEmpty() : cellNumber(v) > 0) return true;
-    }
-    return false;
-}
 }  // namespace
 
 OptimiserHooks& optimiser()
@@ -64,26 +55,6 @@ QString OptimiserHooks::分散値レポート(qint64, const QString& hint)
 }
 
 QString OptimiserHooks::荷重パラメータ表示() { return QString(); }
-
-void フレックス要員調整(bool)
-{
-    FlexTable t;
-    if (フレックス条件表作成(t, -1) <= 0) return;
-    NotBuiltOncePerRun(QStringLiteral("フレックス要員調整"));
-}
-
-void フレックス要員調整処理(int)
-{
-    FlexTable t;
-    if (フレックス条件表作成(t, -1) <= 0) return;
-    NotBuiltOncePerRun(QStringLiteral("フレックス要員調整"));
-}
-
-void 優先割当調整()
-{
-    if (!anyKindColumn(tcol::優先GRP)) return;
-    NotBuiltOncePerRun(QStringLiteral("優先割当調整"));
-}
 
 int 警告一覧作成(bool)
 {

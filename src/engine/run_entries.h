@@ -7,6 +7,10 @@
 // feature is missing, and the run goes on with the roster as it is.
 #pragma once
 
+#include "engine/count_minimum.h"
+#include "engine/flex_staff.h"
+#include "engine/priority_assign.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -47,14 +51,8 @@ OptimiserHooks& optimiser();
 void setOptimiser(OptimiserHooks* h);
 
 // Repairs of the creation run.
-// Flexible staff over the period (withCells: the sheet is rewritten).
-void フレックス要員調整(bool withCells);
-// Flexible staff for one day before its tries.
-void フレックス要員調整処理(int d);
-void 勤務回数下限調整(bool rewrite, bool box);
-// The group shortfalls left ("" when none).
-QString 勤務回数下限Grp調整(bool rewrite, bool box);
-void 優先割当調整();
+// The flexible-staff driver and one-day repair are in flex_staff.h, the
+// minimum-count drivers in count_minimum.h.
 // The warnings of the roster: their number; show opens the list window.
 int 警告一覧作成(bool show);
 
