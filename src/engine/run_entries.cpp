@@ -56,10 +56,4 @@ QString OptimiserHooks::分散値レポート(qint64, const QString& hint)
 
 QString OptimiserHooks::荷重パラメータ表示() { return QString(); }
 
-int 警告一覧作成(bool)
-{
-    NotBuiltOncePerRun(QStringLiteral("警告一覧"));
-    return 0;
-}
-
 }  // namespace ros

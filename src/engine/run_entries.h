@@ -10,6 +10,7 @@
 #include "engine/count_minimum.h"
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
+#include "engine/warnings.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -53,7 +54,5 @@ void setOptimiser(OptimiserHooks* h);
 // Repairs of the creation run.
 // The flexible-staff driver and one-day repair are in flex_staff.h, the
 // minimum-count drivers in count_minimum.h.
-// The warnings of the roster: their number; show opens the list window.
-int 警告一覧作成(bool show);
 
 }  // namespace ros
