@@ -182,6 +182,12 @@ QString WarningSummary(const Problem& p, Roster& r, RunContext& c, int& count, v
     return text;
 }
 
+QString WarningDescription(int count)
+{
+    if (count == 0) return QStringLiteral("警告は発生していません。");
+    return fullWidthDigits(count) + QStringLiteral(" 個の警告発生！") + kCrLf + QStringLiteral("　　▲の項目クリックで詳細を表示");
+}
+
 namespace {
 void statusOf(int n) { SetStatusBar(QString::number(n) + QStringLiteral("/10")); }
 }  // namespace
@@ -198,12 +204,7 @@ int 警告一覧作成(bool show)
     }
     const QStringList items = text.split(kCrLf);
     statusOf(10);
-    if (show) {
-        const QString desc = count == 0 ? QStringLiteral("警告は発生していません。")
-                                        : fullWidthDigits(count) + QStringLiteral(" 個の警告発生！") + kCrLf +
-                                              QStringLiteral("　　▲の項目クリックで詳細を表示");
-        resultLists().ShowListResult(desc, items);
-    }
+    if (show) resultLists().ShowListResult(WarningDescription(count), items);
     return count;
 }
 

@@ -47,6 +47,8 @@ int 同一勤務日数(qint32 s, int r1, int r2, int d, int a, qint32 x);
 // The nine lines of the summary ("▲" or nothing, TAB, label, CR LF) and
 // the number of marks; progress, when given, is told after check n.
 QString WarningSummary(const Problem& p, Roster& r, RunContext& c, int& count, void (*progress)(int n) = nullptr);
+// txtDesc of the result list for count warnings.
+QString WarningDescription(int count);
 // The run's form: reloads the conditions and the roster silently, shows
 // "n/10" in the status bar, with show opens the result list; the count.
 int 警告一覧作成(bool show);
