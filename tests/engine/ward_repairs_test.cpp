@@ -1,7 +1,7 @@
 // The repairs and reports on a ward variant of the ward sample (January
 // 2027, random series -1): a flexible-staff condition of five on 早番+日勤
 // on weekdays, 回数下限 2 for 遅番, a group minimum for 夜勤 and the
-// leaders. priority on 日勤.
+// leaders' priority on 日勤.
 #include "common/state.h"
 #include "engine/count_minimum.h"
 #include "engine/creation_run.h"
