@@ -319,6 +319,26 @@ TEST_F(RepairsTest, WarningSummaryLines)
     EXPECT_EQ(WarningDescription(3), QStringLiteral("３ 個の警告発生！\r\n　　▲の項目クリックで詳細を表示"));
 }
 
+TEST_F(RepairsTest, DayStaffingReportShowsTheSecuredCount)
+{
+    CombCond& rule = gModel.CombMust_Table[1];
+    rule.勤務 = 日;
+    rule.人数 = 2;
+    rule.努力 = 1;
+    rule.addMember(101);
+    rule.addMember(102);
+    rule.addMember(103);
+    PrepareRuleTables();
+    putRun(1, 1, 30, 日);
+    putRun(2, 1, 30, 日);
+    put(2, 2, 0);
+    EXPECT_EQ(DayStaffingReport(-1),
+              QStringLiteral("2026/04/02 個人条件No= 1：勤務= 1 日勤    ：確保=1  必要=2  非厳守:オン\r\n"));
+    rule.努力 = 0;
+    PrepareRuleTables();
+    EXPECT_EQ(DayStaffingReport(-1), QStringLiteral("2026/04/02 個人条件No= 1：勤務= 1 日勤    ：確保=1  必要=2 \r\n"));
+}
+
 TEST_F(RepairsTest, SameShiftDays)
 {
     put(1, 1, 夜);
