@@ -348,6 +348,29 @@ void 交換可能勤務一覧()
     Cal(true, true, true);
 }
 
+void ClearTimeTableSheet()
+{
+    if (!xlBook) return;
+    ClearRangeFromColumn(NamedRange(QStringLiteral("Time_Table")), 1);
+}
+
+Value SheetCellInfo(const QString& key)
+{
+    if (!xlBook) return Value();
+    const QString k = key.toLower();
+    const auto whole = [](const char* name) {
+        return static_cast<qint64>(std::llround(vb::Val(cellText(NamedRange(QString::fromUtf8(name)).value()))));
+    };
+    if (k == QStringLiteral("row")) return Value(whole("行番号"));
+    if (k == QStringLiteral("col")) return Value(whole("列番号"));
+    if (k == QStringLiteral("dt")) {
+        const qint64 row = whole("行番号"), col = whole("列番号");
+        if (row < 1 || col < 1) return Value();
+        return NamedRange(QStringLiteral("Time_Table")).cell(static_cast<int>(row), static_cast<int>(col)).value();
+    }
+    return Value();
+}
+
 void ReleaseShiftsOfMember()
 {
     ReleaseFrame frame;

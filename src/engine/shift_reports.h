@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/engine_types.h"
+#include "platform/os/value.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,13 @@ void 勤務日数調整可否一覧();
 // refused exchanges. The roster is unchanged afterwards.
 QStringList ExchangeListLines(const Problem& p, Roster& r, RunContext& c, int m, bool restOnly, bool refused);
 void 交換可能勤務一覧();
+
+// The roster range's fills and font colours reset, empty cells given the
+// rest symbol.
+void ClearTimeTableSheet();
+// "row" / "col": the sheet's 行番号 / 列番号 as whole numbers; "dt": the
+// roster cell there; any other key (case ignored) or no workbook: Empty.
+Value SheetCellInfo(const QString& key);
 
 void ReleaseShiftsOfMember();
 void ReleaseShiftsOfGroup();

@@ -134,4 +134,14 @@ TEST_F(WardRepairsTest, ReleaseDialogues)
     EXPECT_EQ(ui_.pending(), 0u);
 }
 
+TEST_F(WardRepairsTest, SheetCellInfoKeys)
+{
+    startUp();
+    EXPECT_EQ(SheetCellInfo(QStringLiteral("ROW")).toText(), SheetCellInfo(QStringLiteral("row")).toText());
+    EXPECT_EQ(SheetCellInfo(QStringLiteral("Col")).toText(), SheetCellInfo(QStringLiteral("col")).toText());
+    EXPECT_TRUE(SheetCellInfo(QStringLiteral("other")).isEmpty());
+    ClearTimeTableSheet();
+    EXPECT_EQ(named("Time_Table").cell(1, 1).text(), gSettings.休み記号) << "empty cells get the rest symbol";
+}
+
 }  // namespace
