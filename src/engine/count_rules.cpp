@@ -38,6 +38,17 @@ int wholeNumber(const QString& field)
 
 inline qint32 groupOf(const QString& cellText) { return static_cast<qint32>(vb::Val(cellText)); }
 
+// ShiftNoOfAbbr on the problem's kinds and rest symbol.
+qint32 abbrNo(const Problem& p, const QString& abbr)
+{
+    if (abbr.isEmpty() || abbr == p.settings.休み記号) return 0;
+    if (abbr == QLatin1String("??")) return 200;
+    if (abbr == QLatin1String("*")) return 999;
+    for (int i = 1; i <= p.Type_Table.rowUpper(); ++i)
+        if (cellText(p.Type_Table(i, tcol::略称)) == abbr) return static_cast<qint32>(cellInt(p.Type_Table(i, tcol::No)));
+    return -1;
+}
+
 // The table position of a shift number in the problem (ShiftPosOf).
 inline int kindPos(const Problem& p, qint32 s) { return s == 0 ? 0 : kindOf(p.rules, s).pos; }
 
@@ -79,7 +90,7 @@ int 勤務回数下限取得(const Problem& p, qint32 s, qint32 id)
         NumberCollection members;
         GetGroupMembers(p, wholeNumber(f[1]), members);
         const int count = wholeNumber(f[2]);
-        if (ShiftNoOfAbbr(f[0]) == s && members.hasKey(id)) result = count;
+        if (abbrNo(p, f[0]) == s && members.hasKey(id)) result = count;
     }
     return result;
 }

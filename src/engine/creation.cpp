@@ -544,7 +544,7 @@ bool CreateShiftOnce()
                         Cal(true, true, false);
                         CalMode(progress, false);
                     }
-                    RandomSwapPass(d - 1, md.StartIdx, false);
+                    RunRandomSwapPass(d - 1, md.StartIdx);
                     if (i >= 10) DspSplashMsg(QStringLiteral("休±均等化・・・・") + QString::number(i) + QLatin1Char('/') + QString::number(R));
                     if (!勤務日数平準化(false)) break;
                     if (progress >= 1) {
@@ -576,7 +576,7 @@ bool CreateShiftOnce()
             for (int k = 0; k < 5; ++k) {
                 int to = d, from = d - 3;
                 if (RuleViolationScan(to, from).isEmpty()) break;
-                RandomSwapPass(d - 1, 1, false);
+                RunRandomSwapPass(d - 1, 1);
             }
         }
         Cal(true, true, false);

@@ -268,10 +268,10 @@ void cmd開始_Click()
                     CalDoEvents(flag);
                     if (i >= 2) {
                         RestoreShiftArrays();
-                        RandomSwapPass(md.Day_Cnt, md.StartIdx, false);
+                        RunRandomSwapPass(md.Day_Cnt, md.StartIdx);
                     }
                     勤務日数平準化(false);
-                    AdjustWorkDays(false);
+                    RunAdjustWorkDays();
                     text.clear();
                     if (WorkDayDeviationReport(text) == 0) break;
                     flag = false;
@@ -333,7 +333,7 @@ void cmd開始_Click()
                     優先割当調整();
                     Cal(true, true, true);
                     if (left.isEmpty() || gFlags.StopFlag || cycle == 2) break;
-                    RandomSwapPass(md.Day_Cnt, md.StartIdx, false);
+                    RunRandomSwapPass(md.Day_Cnt, md.StartIdx);
                     勤務日数平準化(false);
                     Cal(true, true, true);
                 }

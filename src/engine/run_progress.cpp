@@ -1,6 +1,13 @@
 #include "engine/run_progress.h"
 
 #include "engine/creation_state.h"
+#include "engine/pass_support.h"
+#include "engine/random_swap.h"
+#include "engine/work_day_adjust.h"
+#include "model/creation_conditions.h"
+#include "model/problem.h"
+#include "model/run_context.h"
+#include "model/workbook_bridge.h"
 
 #include "common/state.h"
 #include "common/stop_wait.h"
@@ -155,7 +162,7 @@ void OptimisePanel::load()
 
 void OptimisePanel::unload()
 {
-    if (!loaded_) return;
+    // The window may exist without a load: a pass wrote its message only.
     loaded_ = false;
     fading_ = false;
     if (gOptimiseView) gOptimiseView->unloadWindow();
@@ -188,6 +195,60 @@ OptimisePanel& optimisePanel()
 {
     static OptimisePanel p;
     return p;
+}
+
+namespace {
+class OptimiseWindowProgress final : public PassProgress {
+public:
+    void message(const QString& text) override
+    {
+        if (gOptimiseView) gOptimiseView->setMessage(text);
+        SetStatusBar(text);
+    }
+    void range(int min, int max) override
+    {
+        min_ = min;
+        max_ = max;
+        if (gOptimiseView) gOptimiseView->setProgress(max - min, 0);
+    }
+    void value(int v) override
+    {
+        if (gOptimiseView) gOptimiseView->setProgress(max_ - min_, v - min_);
+        optimisePanel().poll();
+    }
+    void show() override
+    {
+        if (!optimisePanel().loaded()) optimisePanel().load();
+    }
+    void hide() override { optimisePanel().unload(); }
+
+private:
+    int min_ = 0, max_ = 0;
+};
+}  // namespace
+
+PassProgress& runPassProgress()
+{
+    static OptimiseWindowProgress p;
+    return p;
+}
+
+void RunRandomSwapPass(int lastDay, int firstDay)
+{
+    if (lastDay <= firstDay) return;
+    {
+        RunScope scope;
+        RandomSwapPass(CurrentProblem(), CurrentRoster(), scope.ctx(), lastDay, firstDay, false, &runPassProgress());
+    }
+    WriteRosterRange();
+}
+
+int RunAdjustWorkDays()
+{
+    if (!gSettings.Sw_勤務日数調整 || gFlags.StopFlag) return 0;
+    const int result = AdjustWorkDays(false, 割当勤務リスト作成(), &runPassProgress());
+    WriteRosterRange();
+    return result;
 }
 
 void PollRun()

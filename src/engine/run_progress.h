@@ -6,6 +6,8 @@
 // because the run polls the panel at every yield (PollRun).
 #pragma once
 
+#include "engine/pass_progress.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -113,6 +115,16 @@ private:
 
 ProcessingPanel& processingPanel();
 OptimisePanel& optimisePanel();
+
+// The exchange and adjustment passes of a creation run report through the
+// optimisation window: its message line (and the status bar), its bar, and
+// the window itself, which fades in only when a pass lasts over a second.
+PassProgress& runPassProgress();
+// The run's random exchange pass and work-day adjustment on the process-wide
+// model, reporting through runPassProgress(); the sheet's roster range is
+// rewritten afterwards.
+void RunRandomSwapPass(int lastDay, int firstDay);
+int RunAdjustWorkDays();
 
 // The yield of a long run: the panels' timers that are due, then pending
 // events (at most once per 10 ms of the clock).

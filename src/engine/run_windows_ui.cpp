@@ -79,7 +79,7 @@ public:
     frm処理中& w()
     {
         if (!gProcessing) {
-            gProcessing = std::make_unique<frm処理中>(QApplication::activeWindow());
+            gProcessing = std::make_unique<frm処理中>();
             gProcessing->Form_Load();
         }
         return *gProcessing;
@@ -110,7 +110,7 @@ public:
     frm最適化& w()
     {
         if (!gOptimise) {
-            gOptimise = std::make_unique<frm最適化>(QApplication::activeWindow());
+            gOptimise = std::make_unique<frm最適化>();
             gOptimise->Form_Load();
         }
         return *gOptimise;

@@ -20,9 +20,10 @@
 //   Publish(roster);                              // into gModel for the workbook
 //   StoreRunContext(ctx);                         // counters and stop flag
 //
-// Checks on a Problem and a Roster read nothing else and write only the
-// Roster (and the RunContext) they are given: the process-wide model stays
-// untouched until Publish. Copying a Roster of the same shape allocates
+// Checks on a Problem and a Roster read nothing else of the model (only the
+// fixed texts of the display codes) and write only the Roster (and the
+// RunContext) they are given: the process-wide model stays untouched until
+// Publish. Copying a Roster of the same shape allocates
 // nothing, so candidates are cheap.
 //
 // The process-wide model gModel is itself a Problem and a Roster (it

@@ -120,6 +120,20 @@ TEST_F(RunPanelTest, OptimisationWindowFadesOnTheClock)
     o.unload();
 }
 
+TEST_F(RunPanelTest, PassesReportThroughTheOptimisationWindow)
+{
+    PassProgress& p = runPassProgress();
+    p.message(QStringLiteral("ランダム交換中"));
+    p.range(1, 31);
+    p.show();
+    EXPECT_TRUE(optimisePanel().loaded());
+    clock_.advance(1500);
+    p.value(10);
+    EXPECT_EQ(optimisePanel().opacity(), 125);  // a pass over a second shows
+    p.hide();
+    EXPECT_FALSE(optimisePanel().loaded());
+}
+
 TEST(BestShiftCaption, Texts)
 {
     EXPECT_EQ(BestShiftCaption(0, 0, 0, 30, 0, 1), QStringLiteral("★ ベストシフト 1th 残30"));

@@ -448,10 +448,10 @@ TEST_F(WardStopTest, SeriesBeyondSixteenBitsIsPutBackAfterAnError)
 // A kind that everyone is barred from on one day.
 class WardImpossibleTest : public WardCreationTest {
 protected:
-    // 日勤 on day 5, stored as the database stores impossible shifts.
-    void barEveryoneFromDayShift()
+    // A kind on day 5, stored as the database stores impossible shifts.
+    void barEveryoneFromDayShift(const QString& kind = QStringLiteral("日勤"))
     {
-        const qint32 no = ShiftNoOfName(QStringLiteral("日勤"));
+        const qint32 no = ShiftNoOfName(kind);
         ASSERT_GT(no, 0);
         const qint32 mask = IsFlagNoBase() ? ShiftBit(no) : ShiftBit(ShiftPosOf(no));
         sql(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"日付\" = 5"));
@@ -464,15 +464,16 @@ TEST_F(WardImpossibleTest, WithoutRetryOnePassAndTheErrorQuestion)
 {
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保条件緩和"), Value(0));
-    barEveryoneFromDayShift();
+    barEveryoneFromDayShift(QStringLiteral("遅番"));
     cmd勤務表作成_Click();
     EXPECT_EQ(gRun.BestTryNo, 1);
     EXPECT_NE(gRun.CreateResult, 1);
     EXPECT_FALSE(gApp.ShiftUnsaved);
     EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("確保エラー")));
     const QString report = ReadLogText(QStringLiteral("log_result.txt"));
-    // The report names the day and why each member was refused.
-    EXPECT_TRUE(report.contains(QStringLiteral("01/05"))) << report.toStdString();
+    // The report names the day and kind nobody fits and why each member was
+    // refused.
+    EXPECT_TRUE(report.contains(QStringLiteral("月日=01/05,勤務=3(遅番),適合無し"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("→不可:個人不可条件と一致"))) << report.toStdString();
     expectIdle();
 }
