@@ -99,7 +99,9 @@ std::vector<MinimumLine> minimumLines(const Problem& p)
         MinimumLine m;
         m.g = wholeField(f[1]);
         m.c = wholeField(f[2]);
-        m.s = ShiftNoOfAbbr(f[0]);
+        m.s = -1;  // the problem's own kinds
+        for (int i = 1; i <= p.Type_Table.rowUpper() && m.s < 0; ++i)
+            if (cellText(p.Type_Table(i, tcol::略称)) == f[0]) m.s = static_cast<qint32>(cellInt(p.Type_Table(i, tcol::No)));
         if (m.s > 0 && kindOf(p.rules, m.s).pos > 0) out.push_back(m);
     }
     return out;
