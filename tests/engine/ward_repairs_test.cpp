@@ -134,6 +134,33 @@ TEST_F(WardRepairsTest, ReleaseDialogues)
     EXPECT_EQ(ui_.pending(), 0u);
 }
 
+TEST_F(WardRepairsTest, WeeklySurveyDialogue)
+{
+    startUp();
+    ui_.answerInput(QStringLiteral("1 , 2 , 6"))
+        .answerMsg(answer::Ok, QStringLiteral("週間勤務日数調査"))
+        .answerInput(QStringLiteral("０ "))
+        .answerMsg(answer::Cancel, QStringLiteral("週間勤務日数調査"));
+    WeeklyWorkSurvey();
+    EXPECT_EQ(ui_.pending(), 0u);
+    ASSERT_GE(ui_.inputRequests().size(), 2u);
+    EXPECT_EQ(ui_.inputRequests()[0].defaultText, QStringLiteral("0 , 1"));
+    EXPECT_EQ(ui_.inputRequests()[1].defaultText, QStringLiteral("1 , 2 , 6")) << "the last answer is the next default";
+    std::vector<MsgBoxRequest> boxes;
+    for (const auto& r : ui_.messages())
+        if (r.title.startsWith(QStringLiteral("週間勤務日数調査"))) boxes.push_back(r);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].prompt.startsWith(QStringLiteral("勤務 1:") + ShiftAbbr(1) + QStringLiteral("  基点曜日 2:月　NG長:6日")))
+        << boxes[0].prompt.left(40).toStdString();
+    EXPECT_TRUE(boxes[1].prompt.startsWith(QStringLiteral("勤務 0:全勤務  基点曜日 1:日　NG長:0日")));
+    EXPECT_EQ(boxes[0].mode, 1);
+    EXPECT_EQ(boxes[0].width, 800);
+    // Every member line is as wide as the day heading: columns aligned.
+    const QStringList lines = boxes[0].prompt.split(QStringLiteral("\r\n"));
+    const int width = gModel.Day_Cnt * 3 + 5;
+    for (int i = 5; i < 5 + gModel.Mem_Rows && i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), width) << i;
+}
+
 TEST_F(WardRepairsTest, SheetCellInfoKeys)
 {
     startUp();
