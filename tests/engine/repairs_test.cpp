@@ -171,9 +171,6 @@ TEST_F(RepairsTest, GroupRepairClosesTheShortfallWithAllowedExchanges)
     EXPECT_EQ(gModel.Time_Table(1, 4), 0);
     EXPECT_TRUE(勤務回数下限Grp不足().isEmpty());
     expectTalliesRecounted();
-
-    // A refusing rule: nights are impossible for row 1 on day 3.
-    gModel.Fuka_Table(1, 3) = bit(posOf(夜));
 }
 
 TEST_F(RepairsTest, FlexibleStaffFillsEmptyCellsOfMembersWithDaysLeft)
