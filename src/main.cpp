@@ -10,6 +10,7 @@
 #include "editors/conditions/condition_dialogs_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
+#include "engine/run_windows_ui.h"
 #include "model/db_window_ui.h"
 #include "model/shift_kinds.h"
 #include "platform/os/clock.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     ros::InstallAnalysisWindow(ui);
     ros::InstallConditionDialogs(ui);
     ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
+    ros::InstallRunWindows();
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
     ros::frm勤務管理 mainForm;
     ros::setMainWindow(&mainForm);
     ros::setAppWindow(&mainForm);
+    ros::setRunHost(&mainForm);
 
     QTimer::singleShot(0, &app, [&] {
         const qint64 sequenceAt = sinceStart.elapsed();
@@ -75,5 +78,6 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     ros::setMainWindow(nullptr);
     ros::setAppWindow(nullptr);
+    ros::setRunHost(nullptr);
     return rc;
 }

@@ -11,6 +11,7 @@
 #include "common/main_window_services.h"
 #include "common/online_help.h"
 #include "common/state.h"
+#include "engine/creation_run.h"
 #include "maintenance/snapshots.h"
 #include "model/model_state.h"
 #include "model/workbook/workbook_bridge.h"
@@ -104,10 +105,8 @@ void InstallMainCommands()
     const QString values = QStringLiteral("T_設定値");
     RegisterCommand(QStringLiteral("cmd閉じる"), [](int) { cmd閉じる_Click(); });
     RegisterCommand(QStringLiteral("mnuClose"), [](int) { cmd閉じる_Click(); });
-    RegisterCommand(QStringLiteral("cmd停止"), [](int) {
-        if (MsgBox(QStringLiteral("中止しますか？"), btn::YesNo | btn::DefaultButton2, TiTle()) == answer::Yes)
-            gFlags.StopFlag = true;
-    });
+    RegisterCommand(QStringLiteral("cmd停止"), [](int) { cmd停止_MouseUp(); });
+    RegisterCommand(QStringLiteral("cmd勤務表作成"), [](int) { cmd勤務表作成_Click(); });
     RegisterCommand(QStringLiteral("mnu既定のデータベース"), [](int) { Sub_mnu既定のデータベース(); });
     RegisterCommand(QStringLiteral("mnu作成例の読込"), [](int) {
         QString name;

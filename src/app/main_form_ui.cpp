@@ -4,11 +4,14 @@
 #include "app/commands.h"
 #include "app/menu_state.h"
 #include "app/menu_tree.h"
+#include "app/startup.h"
 #include "common/colour_ui.h"
 #include "common/state.h"
 #include "common/window_utils_ui.h"
 #include "common/window_activation.h"
 #include "model/workbook/workbook_handles.h"
+#include "engine/creation_run.h"
+#include "model/workbook/workbook_display.h"
 #include "platform/sheet/sheet_window_ui.h"
 
 #include <QAction>
@@ -72,6 +75,7 @@ frm勤務管理::frm勤務管理(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildClient();
     timerCaption_.setInterval(1000);
+    QObject::connect(&timerCaption_, &QTimer::timeout, this, [] { RunGuarded([] { Timer_Caption_Timer(); }); });
     fitHeight();
 }
 
@@ -390,6 +394,25 @@ void frm勤務管理::closeMain()
 {
     closing_ = true;
     close();
+}
+
+QString frm勤務管理::initialCaption() const { return gStart.InitMsg; }
+
+void frm勤務管理::activateMain()
+{
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void frm勤務管理::bringRosterToFront() { ActivateExcelWindow(); }
+
+void frm勤務管理::setCaptionTimer(bool on)
+{
+    if (on)
+        timerCaption_.start();
+    else
+        timerCaption_.stop();
 }
 
 }  // namespace ros

@@ -7,6 +7,7 @@
 
 #include "app/app_window.h"
 #include "common/main_window_services.h"
+#include "engine/run_host.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -26,7 +27,7 @@ namespace xl {
 class SheetWindow;
 }
 
-class frm勤務管理 : public QMainWindow, public MainWindowServices, public AppWindow {
+class frm勤務管理 : public QMainWindow, public MainWindowServices, public AppWindow, public RunHost {
 public:
     explicit frm勤務管理(QWidget* parent = nullptr);
     ~frm勤務管理() override;
@@ -61,6 +62,15 @@ public:
     void setRosterCaption(const QString& caption) override;
     void showAbout() override;
     void closeMain() override;
+
+    // RunHost (the creation run)
+    void setMainCaption(const QString& caption) override { setCaption(caption); }
+    QString initialCaption() const override;
+    void setMainNotTopMost() override { setNotTopMost(); }
+    void setMainWindowOrder(bool background) override { setWindowOrder(background); }
+    void activateMain() override;
+    void bringRosterToFront() override;
+    void setCaptionTimer(bool on) override;
 
     // The items and controls by key ("name" or "name(index)").
     QAction* action(const QString& key) const;

@@ -228,6 +228,8 @@ void exchange(const Problem& p, Roster& r, int a, int b, int d)
 
 }  // namespace
 
+void ExchangeCells(const Problem& p, Roster& r, int a, int b, int d) { exchange(p, r, a, b, d); }
+
 bool TrySwap(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason)
 {
     exchange(p, r, a, b, d);

@@ -43,6 +43,10 @@ qint16 入替可否判定(const QString& mode, int d, int a, int b, qint32& reas
 // refuses; true when the exchange stands.
 bool TrySwap(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason);
 
+// 勤務入替 with only the two members' tallies recounted (the others cannot
+// change); no check.
+void ExchangeCells(const Problem& p, Roster& r, int a, int b, int d);
+
 constexpr qint32 理由コード作成(qint32 code, qint32 x, qint32 y) { return code + 1000 * x + 1000000 * y; }
 
 // The rule's name of reason code v ("" for codes no rule has); code, the

@@ -1,5 +1,7 @@
 #include "engine/work_day_adjust.h"
 
+#include "engine/exchange.h"
+
 #include "common/notices.h"
 #include "common/state.h"
 #include "model/workbook/workbook_display.h"
@@ -242,7 +244,6 @@ bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qi
 {
     bool result = false;
     const int n = p.Mem_Cnt;
-    qint32 reason = 0;
     for (int k = 1; k <= n - 1; ++k) {
         for (int d = p.StartIdx; d <= p.Day_Cnt && !c.StopFlag; ++d) {
             勤務日数過不足一覧(p, r, c, table);
@@ -252,10 +253,8 @@ bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qi
             const int b = table(j, 1);
             if (table(1, 2) - table(j, 2) < 1) return result;
             if (r.Time_Table.get(a, d, -1) == 0 && r.Time_Table.get(b, d, 0) != 0 &&
-                TrySwap(p, r, c, SwapMode::DayCounts, d, a, b, reason)) {
-                if (kept) kept(a, b, d);
+                入替実行(p, r, c, SwapMode::DayCounts, d, a, b, kept))
                 result = true;
-            }
         }
     }
     return result;

@@ -104,7 +104,8 @@ int 必須メンバー判定(const Problem& p, const Roster& ro, int d, QString&
         }
         if (k < c.count) {
             detail = QString::number(i) + QLatin1Char(',') + QString::number(c.shift) + QLatin1Char(',') +
-                     QString::number(c.count) + QLatin1Char(',') + QString::number(c.effort);
+                     QString::number(c.count) + QLatin1Char(',') + QString::number(c.effort) +
+                     QLatin1Char(',') + QString::number(k);
             return 0;
         }
     }

@@ -29,8 +29,8 @@ int 組合せ禁止判定(int m, qint32 s, int d);
 // -1 when some forbidden combination is already complete on d.
 int メンバー組合せ判定(int m, int d);
 // -1 when every mandatory rule that applies on d is met; 0 at the first
-// that is not, with detail "rule,shift,人数,努力" (shift: the rule's shift
-// number).
+// that is not, with detail "rule,shift,人数,努力,secured" (shift: the rule's
+// shift number; secured: how many of the rule's members hold it).
 int 必須メンバー判定(int d, QString& detail);
 // Entries 1..n of list (member rows) holding s on d.
 int リスト内勤務人数(int d, qint32 s, const int* list, int n);

@@ -4,6 +4,7 @@
 #include "common/lunar.h"
 #include "common/state.h"
 #include "common/text_utils.h"
+#include "engine/warnings.h"
 #include "model/day_counting.h"
 #include "model/groups.h"
 #include "model/lookups.h"
@@ -497,7 +498,7 @@ QString compute(const QString& key, Ctx& x)
         const int a = MemberIndexOfId(x.strict(2));
         const int b = MemberIndexOfId(x.strict(3));
         if (a < 0 || b < 0) callError();
-        return whole(同一勤務日数(s, a, b, x.m, x.d, x.c));
+        return whole(同一勤務日数(s, a, b, x.d, x.m, x.c));
     }
     // ---- runs and patterns
     if (key == u"連続勤務日数") {
@@ -623,17 +624,6 @@ int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int
     for (int t = from; t <= to; ++t) {
         const qint32 cell = (k == m && t == d) ? c : gModel.Time_Table.get(k, t, 0);
         if (matches(cell, s)) ++n;
-    }
-    return n;
-}
-
-int 同一勤務日数(qint32 s, int a, int b, int m, int d, qint32 c)
-{
-    int n = 0;
-    for (int t = 1; t <= gModel.Day_Cnt; ++t) {
-        const qint32 x = (a == m && t == d) ? c : gModel.Time_Table.get(a, t, 0);
-        const qint32 y = (b == m && t == d) ? c : gModel.Time_Table.get(b, t, 0);
-        if (x == s && y == s) ++n;
     }
     return n;
 }

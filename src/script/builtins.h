@@ -43,9 +43,6 @@ QString EvaluateBuiltin(const QString& name, const QString& args, const QString&
 // cell on day d taken to hold c. s = 0 matches any work shift.
 int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind);
 int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to);
-// Days of the period on which members a and b (rows) both hold shift s;
-// on day d member m is taken to hold c.
-int 同一勤務日数(qint32 s, int a, int b, int m, int d, qint32 c);
 
 // Failing calls during a creation attempt show their box once per name and
 // argument text; repeats are logged. ResetBuiltinErrorBoxes forgets them

@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "app/workbook_events.h"
+#include "engine/run_host.h"
 #include "common/program_end.h"
 #include "model/model_state.h"
 #include "model/workbook/workbook_bridge.h"
@@ -281,6 +282,37 @@ TEST_F(StartupTest, ToleratesUnknownConfKeysCp932TextAStaleLockAndExtraColumns)
     EXPECT_TRUE(exitCodes.empty());
     EXPECT_EQ(gPaths.DbDriver, QStringLiteral("jet"));
     EXPECT_EQ(GetDt(QStringLiteral("T_設定値"), QStringLiteral("将来の設定")).toInt64(), 7);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+// After the start-up, the create button runs a creation on the sample and
+// hands the window back idle.
+TEST_F(StartupTest, TheCreateButtonRunsACreationAndTheWindowIsIdleAgain)
+{
+    makeProgramFolder(tmp_.path());
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    setRunHost(&form);
+    ui.answerDecision(QStringLiteral("frm分析結果"), Value());
+    QPushButton* create = form.button(QStringLiteral("cmd勤務表作成"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->isEnabled());
+    create->click();
+    setRunHost(nullptr);
+    EXPECT_TRUE(gApp.ProcStatus.isEmpty());
+    EXPECT_FALSE(gFlags.StopFlag);
+    EXPECT_TRUE(create->isEnabled());
+    EXPECT_FALSE(form.button(QStringLiteral("cmd停止"))->isEnabled());
+    EXPECT_FALSE(form.busyCover()->isVisible());
+    EXPECT_FALSE(form.Timer_Caption().isActive());
+    EXPECT_TRUE(xlSheet->isProtected());
+    EXPECT_EQ(ui.decisions().front(), QStringLiteral("frm分析結果"));
 }
 
 }  // namespace

@@ -261,7 +261,7 @@ TEST_F(CombRulesTest, MandatoryCombinations)
     put(2, 10, 夜);
     QString detail = QStringLiteral("kept");
     EXPECT_EQ(必須メンバー判定(10, detail), 0);
-    EXPECT_EQ(detail, QStringLiteral("2,3,2,0"));
+    EXPECT_EQ(detail, QStringLiteral("2,3,2,0,1")) << "the fifth field: listed members holding the shift";
     b.Member[2] = 102;
     b.Member[3] = 103;
     PrepareRuleTables();

@@ -81,6 +81,9 @@ QString PadLeftB(const QString& s, int width)
     return QString(width - len, QLatin1Char(' ')) + s;
 }
 
+QString BlanksInFrontB(const QString& s, int width) { return PadLeftB(s, width); }
+QString BlanksAfterB(const QString& s, int width) { return PadRightB(s, width); }
+
 QString FormatPadded(const Value& v, int width, const QString& mode)
 {
     bool ok = false;

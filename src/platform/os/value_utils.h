@@ -37,6 +37,11 @@ Value MinVar(const Value& a, const Value& b);
 // longer text is returned as it is.
 QString PadRightB(const QString& s, int width);
 QString PadLeftB(const QString& s, int width);
+// Report columns by their effect: right-aligned (blanks in front) and
+// left-aligned (blanks after), widths in CP932 bytes, never cut, "" for a
+// negative width.
+QString BlanksInFrontB(const QString& s, int width);
+QString BlanksAfterB(const QString& s, int width);
 // The value as a whole number padded with spaces to width characters:
 // mode "左詰" pads behind, any other mode in front; never cut.
 QString FormatPadded(const Value& v, int width, const QString& mode = QString());

@@ -47,6 +47,9 @@ TEST(ValueUtils, PaddingCountsCp932Bytes)
     for (const Case& c : cases) {
         EXPECT_EQ(PadRightB(QString::fromUtf8(c.text), c.width), QString::fromUtf8(c.right)) << c.text;
         EXPECT_EQ(PadLeftB(QString::fromUtf8(c.text), c.width), QString::fromUtf8(c.left)) << c.text;
+        // The report helpers named for their effect.
+        EXPECT_EQ(BlanksInFrontB(QString::fromUtf8(c.text), c.width), QString::fromUtf8(c.left)) << c.text;
+        EXPECT_EQ(BlanksAfterB(QString::fromUtf8(c.text), c.width), QString::fromUtf8(c.right)) << c.text;
     }
     EXPECT_EQ(FormatPadded(Value(7), 3), QStringLiteral("  7"));
     EXPECT_EQ(FormatPadded(Value(7), 3, QStringLiteral("左詰")), QStringLiteral("7  "));

@@ -1,0 +1,244 @@
+// The creation run headless, as the create button runs it, on a workplace
+// file: the ward sample of build/app/rezevu (default), the ward copied five
+// times (--ward5: 150 members with their impossible shifts, reservations
+// and planned days off, requirements x 5), or any file (--db FILE, keyed
+// with the default password and upgraded as at start). No window library:
+// questions take a fixed answer, every wait runs on a fake clock.
+//
+// build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]
+//                           [--log-dir DIR]
+//
+// --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
+// in the copy before the run; --log-dir DIR keeps log_result.txt and
+// log_warning.txt of the run there.
+//
+// The last line is one JSON object: members, days, attempts,
+// cpu_s_per_attempt, cpu_s_total, shortfall (person-days below the
+// requirement), members_off_plan, hard_violations (from the rule scans).
+#include "support/roster_quality.h"
+#include "common/main_window_services.h"
+#include "common/state.h"
+#include "engine/creation.h"
+#include "engine/creation_run.h"
+#include "model/day_counting.h"
+#include "model/problem.h"
+#include "model/model_state.h"
+#include "model/workbook/roster_workbook.h"
+#include "model/workbook/workbook_bridge.h"
+#include "platform/db/connection.h"
+#include "platform/os/clock.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "common/logs.h"
+#include "store/password_file.h"
+#include "store/settings.h"
+#include "store/upgrade.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+using namespace ros;
+
+namespace {
+std::atomic<long long> gAllocs{0};
+}  // namespace
+
+// Heap allocations are counted, so that the daily allocation can be shown
+// to allocate nothing once its buffers have grown.
+void* operator new(std::size_t n)
+{
+    ++gAllocs;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Every day of the finished roster filled again by one try from its
+// reservations: heap allocations per filled try (the roster is put back
+// after).
+double allocationsPerDayTry()
+{
+    RosterModel& md = gModel;
+    const Roster kept = CurrentRoster();
+    long long allocs = 0;
+    int tries = 0;
+    for (int round = 0; round < 2; ++round) {  // the first round grows the buffers
+        for (int d = md.StartIdx; d <= md.Day_Cnt; ++d) {
+            for (int m = 1; m <= md.Mem_Rows; ++m)
+                if (md.Reserve_Table.get(m, d, 0) == 0) md.Time_Table(m, d) = 0;
+            RecountStatistics();
+            const long long before = gAllocs.load();
+            const float filled = AllocateDay(d, 1);
+            if (round == 1 && filled > 0) {
+                allocs += gAllocs.load() - before;
+                ++tries;
+            }
+            CurrentRoster() = kept;
+        }
+    }
+    std::fprintf(stderr, "days filled again by one try: %d\n", tries);
+    return tries > 0 ? static_cast<double>(allocs) / tries : 0;
+}
+
+// Questions answered without a window: No where a box asks, OK otherwise;
+// the program's own dialogs take their unattended answer.
+class BenchUi final : public Ui {
+public:
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        const int set = r.buttons & 7;
+        if (set == btn::YesNo || set == btn::YesNoCancel) return answer::No;
+        return defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        if (cancelled) *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void copyWardFiveTimes()
+{
+    db::Connection& cn = Cn();
+    for (int k = 1; k <= 4; ++k) {
+        const Value off(10000 * k);
+        cn.execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"並び順\", \"氏名\", \"フリガナ\", \"グループNo\", "
+                                  "\"補助GrpNo\", \"予定総勤務時間\") "
+                                  "SELECT \"ID\" + ?1, 0, \"並び順\" + ?2, \"氏名\" || ?3, \"フリガナ\", \"グループNo\", "
+                                  "\"補助GrpNo\", \"予定総勤務時間\" FROM \"T_名簿\" WHERE \"ID\" < 10000 AND \"除外\" = 0"),
+                   {off, Value(100 * k), Value(QString::number(k))});
+        cn.execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") "
+                                  "SELECT \"ID\" + ?1, \"日付\", \"勤務\" FROM \"T_Work_不可\" WHERE \"ID\" < 10000"),
+                   {off});
+        cn.execute(QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") "
+                                  "SELECT \"ID\" + ?1, \"日付\", \"勤務\" FROM \"T_Work_予約\" WHERE \"ID\" < 10000"),
+                   {off});
+        cn.execute(QStringLiteral("INSERT INTO \"T_Work_予定休み数\" (\"Id\", \"予定休み数\", \"許容日数\") "
+                                  "SELECT \"Id\" + ?1, \"予定休み数\", \"許容日数\" FROM \"T_Work_予定休み数\" WHERE \"Id\" < 10000"),
+                   {off});
+    }
+    cn.execute(QStringLiteral("UPDATE \"T_Work_要員\" SET \"人数\" = \"人数\" * 5"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication qapp(argc, argv);
+    QString dbFile;
+    bool ward5 = false;
+    qint32 series = -1;
+    int attempts = 1;
+    QString csvOut;
+    bool dayAdjust = false;
+    QString logDir;
+    const QStringList args = qapp.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == QStringLiteral("--db")) dbFile = next();
+        else if (a == QStringLiteral("--ward5")) ward5 = true;
+        else if (a == QStringLiteral("--series")) series = next().toInt();
+        else if (a == QStringLiteral("--attempts")) attempts = std::max(1, next().toInt());
+        else if (a == QStringLiteral("--csv")) csvOut = next();
+        else if (a == QStringLiteral("--day-adjust")) dayAdjust = true;
+        else if (a == QStringLiteral("--log-dir")) logDir = next();
+        else {
+            std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust] [--log-dir DIR]\n");
+            return 2;
+        }
+    }
+    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
+    const QString source = dbFile.isEmpty() ? sample : QFileInfo(dbFile).absoluteFilePath();
+    if (!QFile::exists(source)) {
+        std::fprintf(stderr, "no workplace file at %s\n", qPrintable(source));
+        return 1;
+    }
+
+    QTemporaryDir tmp;
+    FakeClock fake;
+    ScopedClock scoped(&fake);
+    BenchUi benchUi;
+    ScopedUi ui(&benchUi);
+    gPaths.MyPath = tmp.path();
+    QDir(tmp.path()).mkpath(QStringLiteral("log"));
+    gPaths.DbPath = tmp.path();
+    gPaths.DbName = QStringLiteral("bench.mdb");
+    gPaths.Db_Password = DefaultDbPassword();
+    QFile::copy(source, CurrentDbFile());
+    QFile::setPermissions(CurrentDbFile(), QFile::ReadOwner | QFile::WriteOwner);
+    QString path = CurrentDbFile();
+    if (OpenCn(path)) {
+        std::fprintf(stderr, "cannot open %s with the default password\n", qPrintable(source));
+        return 1;
+    }
+    if (AddTableField() != 0) {
+        std::fprintf(stderr, "the database could not be upgraded\n");
+        return 1;
+    }
+    if (OpenCn()) return 1;
+    if (ward5 && dbFile.isEmpty()) copyWardFiveTimes();
+    PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
+    if (dayAdjust) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    OpenRosterWorkbook();
+
+    const double start = cpuSeconds();
+    for (int k = 0; k < attempts; ++k) {
+        gRun.乱数系列 = series;
+        cmd勤務表作成_Click();
+    }
+    const double total = cpuSeconds() - start;
+
+    const bench::Quality q = bench::MeasureQuality();
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        // Per member: ID, planned work days, work-day value, deviation.
+        for (int m = 1; m <= gModel.Mem_Rows; ++m)
+            std::fprintf(stderr, "%d\t%.1f\t%.1f\t%.1f\n", MemberIdOf(m), PlannedDaysOf(m),
+                         gModel.Member_DaySum[static_cast<size_t>(m)], WorkDayDeviation(m));
+        std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport()));
+        std::fprintf(stderr, "heap allocations per day try: %.1f\n", allocationsPerDayTry());
+    }
+    if (!csvOut.isEmpty()) {
+        QFile f(csvOut);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QTextStream out(&f);
+            out << bench::RosterCsv();
+        }
+    }
+    if (!logDir.isEmpty()) {
+        // The run's logs kept beside the roster (the program folder is
+        // temporary).
+        QDir().mkpath(logDir);
+        for (const char* name : {"log_result.txt", "log_warning.txt"}) {
+            const QString target = QDir(logDir).filePath(QString::fromLatin1(name));
+            QFile::remove(target);
+            QFile::copy(QDir(LogFolder()).filePath(QString::fromLatin1(name)), target);
+        }
+    }
+    std::printf("{\"members\": %d, \"days\": %d, \"attempts\": %d, \"cpu_s_per_attempt\": %.3f, \"cpu_s_total\": %.3f, "
+                "\"shortfall\": %d, \"members_off_plan\": %d, \"hard_violations\": %d}\n",
+                gModel.Mem_Rows, gModel.Day_Cnt, attempts, total / attempts, total, q.shortfall, q.membersOffPlan,
+                q.hardViolations);
+    ReleaseXlApps();
+    CloseAllCn();
+    ReleaseAllDbLocks();
+    return 0;
+}

@@ -1,0 +1,368 @@
+#include "engine/count_minimum.h"
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "model/workbook/workbook_display.h"
+#include "model/count_rules.h"
+#include "engine/pass_support.h"
+#include "engine/random_swap.h"
+#include "engine/run_entries.h"
+#include "engine/work_day_adjust.h"
+#include "model/count_limits.h"
+#include "model/groups.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/run_context.h"
+#include "model/rule_tables.h"
+#include "model/shift_kinds.h"
+#include "platform/os/value_utils.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/error.h"
+#include "platform/os/vb.h"
+#include "platform/ui/ui.h"
+#include "common/logs.h"
+#include "store/settings.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace ros {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kRule = QStringLiteral("------------------------------------------------");
+
+inline qint32 kindNoAt(const Problem& p, int pos) { return static_cast<qint32>(cellInt(p.Type_Table.get(pos, tcol::No))); }
+
+QString kindName(const Problem& p, qint32 s)
+{
+    if (s == 0) return QString();
+    const int pos = kindOf(p.rules, s).pos;
+    if (pos <= 0) return QStringLiteral("-1");
+    return cellText(p.Type_Table.get(pos, tcol::勤務名));
+}
+
+QString memberName(const Problem& p, int m)
+{
+    if (m < 1 || m > p.Mem_Cnt) return QString();
+    return cellText(p.Member_Table.get(m, mcol::氏名));
+}
+
+// "　 回数:a 不足:a-c　　 m　ID:name"
+QString memberLine(const Problem& p, int m, int a, int c)
+{
+    return QStringLiteral("　 回数:") + QString::number(a) + QStringLiteral(" 不足:") + QString::number(a - c) +
+           QStringLiteral("　　") + (QStringLiteral(" ") + QString::number(m)).right(2) + QStringLiteral("　") +
+           QString::number(MemberIdOf(p, m)) + QStringLiteral(":") + memberName(p, m) + kCrLf;
+}
+
+QStringList settingLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+    return lines;
+}
+
+// A number field as CInt reads it; RosError 13 otherwise.
+int wholeField(const QString& field)
+{
+    bool ok = false;
+    const double v = field.trimmed().toDouble(&ok);
+    if (!ok) throw RosError(err::TypeMismatch, QStringLiteral("型が一致しません。"));
+    return vb::CInt(v);
+}
+
+struct MinimumLine {
+    qint32 s = 0;
+    qint32 g = 0;
+    int c = 0;
+};
+
+// The lines of 個人条件_勤務回数下限 up to the first empty one. A line
+// whose abbreviation names no kind is left out (it names no shift).
+std::vector<MinimumLine> minimumLines(const Problem& p)
+{
+    std::vector<MinimumLine> out;
+    for (const QString& line : settingLines(p.settings.個人条件_勤務回数下限)) {
+        if (line.isEmpty()) break;
+        QStringList f = line.split(QLatin1Char('\t'));
+        while (f.size() < 3) f << QString();
+        if (f[0].isEmpty()) break;
+        MinimumLine m;
+        m.g = wholeField(f[1]);
+        m.c = wholeField(f[2]);
+        m.s = -1;  // the problem's own kinds
+        for (int i = 1; i <= p.Type_Table.rowUpper() && m.s < 0; ++i)
+            if (cellText(p.Type_Table(i, tcol::略称)) == f[0]) m.s = static_cast<qint32>(cellInt(p.Type_Table(i, tcol::No)));
+        if (m.s > 0 && kindOf(p.rules, m.s).pos > 0) out.push_back(m);
+    }
+    return out;
+}
+
+bool stopRequested(RunContext& c)
+{
+    YieldToEvents(c);
+    return c.StopFlag;
+}
+
+}  // namespace
+
+int 勤務回数下限値(const Problem& p, qint32 s)
+{
+    const int pos = s == 0 ? 0 : kindOf(p.rules, s).pos;
+    if (pos <= 0) return 0;
+    return static_cast<int>(cellInt(p.Type_Table.get(pos, tcol::回数下限)));
+}
+
+int 勤務回数集計(const Problem& p, const Roster& r, int m, qint32 s) { return メンバー勤務回数(p, r, m, s); }
+
+int 最大不足メンバー(const Problem& p, const Roster& r, qint32 s)
+{
+    const int c = 勤務回数下限値(p, s);
+    int best = 0, worst = 0;
+    for (int m = 1; m <= p.Mem_Cnt; ++m) {
+        const int gap = 勤務回数集計(p, r, m, s) - c;
+        if (gap < worst) {
+            worst = gap;
+            best = m;
+        }
+    }
+    return best;
+}
+
+QString 勤務回数下限不足(const Problem& p, const Roster& r)
+{
+    QString text;
+    for (int pos = 1; pos <= p.Type_Cnt; ++pos) {
+        const qint32 s = kindNoAt(p, pos);
+        const int c = 勤務回数下限値(p, s);
+        if (c <= 0) continue;
+        QString lines;
+        for (int m = 1; m <= p.Mem_Cnt; ++m) {
+            const int a = 勤務回数集計(p, r, m, s);
+            if (a < c) lines += memberLine(p, m, a, c);
+        }
+        if (!lines.isEmpty())
+            text += QStringLiteral("勤務:") + QString::number(s) + QStringLiteral(" ") + kindName(p, s) + kCrLf + lines + kCrLf;
+    }
+    return text;
+}
+
+QString 勤務回数下限Grp不足明細(const Problem& p, const Roster& r, qint32 id, qint32 s, int c)
+{
+    if (c <= 0) return QString();
+    const int m = MemberIndexOfId(p, id);
+    if (m < 1 || m > p.Mem_Cnt) return QString();
+    const int a = 勤務回数集計(p, r, m, s);
+    if (a >= c) return QString();
+    return QStringLiteral("勤務:") + QString::number(s) + QStringLiteral(" ") + kindName(p, s) + QStringLiteral("　回数下限：") +
+           QString::number(c) + kCrLf + memberLine(p, m, a, c) + kRule + kCrLf;
+}
+
+QString 勤務回数下限Grp不足(const Problem& p, const Roster& r)
+{
+    QString text;
+    for (const MinimumLine& line : minimumLines(p)) {
+        // Each line measures the members of its own group only, as the
+        // per-member minimum reads it.
+        NumberCollection members;
+        GetGroupMembers(p, line.g, members);
+        for (qint32 id : members.items()) {
+            const QString t = 勤務回数下限Grp不足明細(p, r, id, line.s, line.c);
+            if (!t.isEmpty()) text += t + kCrLf;
+        }
+    }
+    return text;
+}
+
+bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept)
+{
+    for (int pos = 1; pos <= p.Type_Cnt; ++pos) {
+        const qint32 s = kindNoAt(p, pos);
+        const int floor = 勤務回数下限値(p, s);
+        if (floor <= 0) continue;
+        for (int cycle = 1; cycle <= p.Mem_Cnt; ++cycle) {
+            const int d = 最大不足メンバー(p, r, s);
+            if (d == 0) break;
+            bool stood = false;
+            for (int day = 1; day <= p.Day_Cnt && !stood; ++day) {
+                const qint32 own = r.Time_Table(d, day);
+                // The short member takes the shift only in place of another
+                // work shift: a day off never becomes the shift.
+                if (own == s || own == 0 || !isWork(p.rules, own)) continue;
+                for (int k = 1; k <= p.Mem_Cnt; ++k) {
+                    if (k == d || r.Time_Table(k, day) != s) continue;
+                    if (メンバー勤務回数(p, r, k, s) <= floor) continue;
+                    if (入替実行(p, r, c, SwapMode::DayCounts, day, d, k, kept)) {
+                        stood = true;
+                        break;
+                    }
+                }
+            }
+            // Nothing moved: every further cycle would scan the same roster
+            // to the same end, so the kind is given up now.
+            if (!stood) return true;
+        }
+        if (最大不足メンバー(p, r, s) != 0) return true;
+    }
+    return false;
+}
+
+bool 勤務回数下限Grp調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept)
+{
+    bool found = false;
+    std::vector<int> minimum(static_cast<size_t>(p.Mem_Cnt) + 1, 0);
+    for (int pos = 1; pos <= p.Type_Cnt && !c.StopFlag; ++pos) {
+        const qint32 s = kindNoAt(p, pos);
+        for (int m = 1; m <= p.Mem_Cnt; ++m) minimum[static_cast<size_t>(m)] = 勤務回数下限取得(p, s, MemberIdOf(p, m));
+        for (int m = 1; m <= p.Mem_Cnt && !c.StopFlag; ++m) {
+            const int need = minimum[static_cast<size_t>(m)];
+            if (メンバー勤務回数(p, r, m, s) >= need) continue;
+            found = true;
+            bool reached = false;
+            for (int day = 1; day <= p.Day_Cnt && !reached && !c.StopFlag; ++day) {
+                const qint32 own = r.Time_Table(m, day);
+                if (own == s || own == 0 || !isWork(p.rules, own)) continue;
+                for (int k = 1; k <= p.Mem_Cnt; ++k) {
+                    if (stopRequested(c)) break;
+                    if (k == m || r.Time_Table(k, day) != s) continue;
+                    if (メンバー勤務回数(p, r, k, s) <= minimum[static_cast<size_t>(k)]) continue;
+                    if (入替実行(p, r, c, SwapMode::DayCounts, day, m, k, kept)) {
+                        reached = メンバー勤務回数(p, r, m, s) >= need;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// --- on the loaded model
+
+namespace {
+
+// The roster block's colours after a repair pass that wrote the sheet.
+void RecolourRosterBlock()
+{
+    if (!xlBook) return;
+    const RosterModel& md = gModel;
+    const xl::Range block = NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt);
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務色置換"));
+    RangeReplace(block, QString(), gSettings.休み記号);
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.休み色置換"));
+}
+
+void keepOnSheet(int a, int b, int d) { UpdateSwappedCells(a, b, d); }
+
+void showResult(const QString& text)
+{
+    if (!text.isEmpty())
+        MsgBox(text, btn::OkOnly, QStringLiteral("異常終了"));
+    else
+        MsgBox(QStringLiteral("調整完了！"), btn::OkOnly, QStringLiteral("正常終了"));
+}
+
+void logAndShow(QString text, bool log, bool show, const QString& header)
+{
+    if (!text.isEmpty() && log) LogWrite(QStringLiteral("log_warning.txt"), header + text);
+    if (show) MsgBox(text.isEmpty() ? QStringLiteral("不足勤務無し！") : text, btn::OkOnly);
+}
+
+}  // namespace
+
+int 勤務回数下限値(qint32 s) { return 勤務回数下限値(LoadedProblem(), s); }
+int 勤務回数集計(int m, qint32 s) { return 勤務回数集計(LoadedProblem(), gModel, m, s); }
+int 最大不足メンバー(qint32 s) { return 最大不足メンバー(LoadedProblem(), gModel, s); }
+
+QString 勤務回数下限不足(bool log, bool show)
+{
+    const QString text = 勤務回数下限不足(CurrentProblem(), CurrentRoster());
+    logAndShow(text, log, show,
+               QStringLiteral("「勤務回数下限」不足発生") + kCrLf + kRule + kCrLf);
+    return text;
+}
+
+QString 勤務回数下限Grp不足() { return 勤務回数下限Grp不足(CurrentProblem(), CurrentRoster()); }
+
+QString 勤務回数下限Grp不足明細(qint32 id, qint32 s, int c, bool log, bool show)
+{
+    const QString text = 勤務回数下限Grp不足明細(CurrentProblem(), CurrentRoster(), id, s, c);
+    logAndShow(text, log, show,
+               QStringLiteral("「勤務回数下限」不足発生") + kCrLf + kRule + kCrLf);
+    return text;
+}
+
+bool 勤務回数下限調整処理(bool writeSheet)
+{
+    bool result = false;
+    {
+        RunScope scope;
+        result = 勤務回数下限調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
+    }
+    if (writeSheet) RecolourRosterBlock();
+    return result;
+}
+
+bool 勤務回数下限Grp調整処理(bool writeSheet)
+{
+    bool result = false;
+    {
+        RunScope scope;
+        result = 勤務回数下限Grp調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
+    }
+    if (writeSheet) RecolourRosterBlock();
+    return result;
+}
+
+void 勤務回数下限調整(bool writeSheet, bool show)
+{
+    QString text = 勤務回数下限不足(false, false);
+    if (!text.isEmpty()) {
+        DspSplashMsg(QStringLiteral("勤務回数下限調整中・・・・"));
+        Cal(false, false, false);
+        勤務回数下限調整処理(writeSheet);
+        optimiser().OptimizeLoop(1, gModel.Day_Cnt, 0, 0, true, 0);
+        Cal(true, true, true);
+        DspSplashMsg(QString());
+        text = 勤務回数下限不足(false, false);
+    }
+    Cal(true, true, true);
+    if (show) showResult(text);
+}
+
+QString 勤務回数下限Grp調整(bool writeSheet, bool show)
+{
+    QString text = 勤務回数下限Grp不足();
+    if (!text.isEmpty()) {
+        const int tries = static_cast<int>(cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務下限Grp試行回数"), true)));
+        for (int i = 1; i <= tries && !gFlags.StopFlag; ++i) {
+            Cal(false, false, false);
+            DspSplashMsg(QStringLiteral("勤務回数下限_Grp 調整中・・・・") + QString::number(i) + QStringLiteral("/") +
+                         QString::number(tries));
+            勤務回数下限Grp調整処理(writeSheet);
+            if (勤務回数下限Grp不足().isEmpty()) break;
+            RandomSwapPass(gModel.Day_Cnt, 1, false);
+            勤務日数平準化(false);
+            if (i % 5 == 0) Cal(true, true, false);
+        }
+        if (xlBook) {
+            勤務略称設定();
+            勤務色設定();
+        }
+        DspSplashMsg(QString());
+        text = 勤務回数下限Grp不足();
+    }
+    if (show) showResult(text);
+    return text;
+}
+
+}  // namespace ros

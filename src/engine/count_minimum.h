@@ -1,0 +1,42 @@
+// Minimum shift counts: the members below a kind's 回数下限 or below the
+// group minimums of the setting 個人条件_勤務回数下限, their reports and
+// the repairs that close them by same-day exchanges with members holding
+// the shift more often than their own minimum.
+#pragma once
+
+#include "engine/engine_types.h"
+#include "engine/exchange.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace ros {
+
+// On an explicit problem and roster.
+int 勤務回数下限値(const Problem& p, qint32 s);
+int 勤務回数集計(const Problem& p, const Roster& r, int m, qint32 s);
+// The member furthest below the kind's minimum (first row on ties); 0 none.
+int 最大不足メンバー(const Problem& p, const Roster& r, qint32 s);
+// The report blocks without header, log or box.
+QString 勤務回数下限不足(const Problem& p, const Roster& r);
+QString 勤務回数下限Grp不足(const Problem& p, const Roster& r);
+QString 勤務回数下限Grp不足明細(const Problem& p, const Roster& r, qint32 id, qint32 s, int c);
+// One repair pass for 回数下限; true when it gave up on a kind.
+bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept = nullptr);
+// One repair pass for the group minimums; true when some member was short.
+bool 勤務回数下限Grp調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept = nullptr);
+
+// On the loaded model (the sheet's cells follow each exchange).
+int 勤務回数下限値(qint32 s);
+int 勤務回数集計(int m, qint32 s);
+int 最大不足メンバー(qint32 s);
+QString 勤務回数下限不足(bool log, bool show);
+QString 勤務回数下限Grp不足();
+QString 勤務回数下限Grp不足明細(qint32 id, qint32 s, int c, bool log, bool show);
+bool 勤務回数下限調整処理(bool writeSheet);
+bool 勤務回数下限Grp調整処理(bool writeSheet);
+// The drivers (declared for the run in run_entries.h too).
+void 勤務回数下限調整(bool writeSheet, bool show);
+QString 勤務回数下限Grp調整(bool writeSheet, bool show);
+
+}  // namespace ros

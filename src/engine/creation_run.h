@@ -1,0 +1,68 @@
+// The creation run: the request of the create button (cmd勤務表作成) with
+// its closing steps on every exit, the stop button, the caption timer of
+// best-shift runs, the loop of passes (each one attempt, then repairs and
+// optimiser steps), and the end of the run. Also the reload sequences,
+// the consecutive-days-off adjustment and the best-shift restore that the
+// run and the main window's menus share.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+namespace ros {
+
+// The whole request; returns when the main window is idle again. Never
+// throws: an error is shown as "number description" and the closing steps
+// still run.
+void cmd勤務表作成_Click();
+// The stop button: asks "中止しますか？" (title "中止"); Yes sets StopFlag
+// and disables the button.
+void cmd停止_MouseUp();
+// The caption timer's tick (every second while a run is busy).
+void Timer_Caption_Timer();
+// The caption a best-shift run shows elapsedMs after its start.
+QString BestShiftCaption(int count, int ok, int ng, float limitMinutes, qint64 elapsedMs, qint32 series);
+
+// The loop of passes and the end of the run (the run form's start button).
+void cmd開始_Click();
+
+// End of the run: final processing unless skipFinal, then the closing
+// steps; result is CreateResult as the loop left it.
+void EndOfCreationRun(bool skipFinal);
+// Abbreviations, colours and reservation frames of the sheet after a
+// creation or restore; the text has no effect.
+void 作成後処理(const QString& outcome);
+// Single work-day and single rest-day totals of the roster on the sheet.
+QString 単勤単休総数情報();
+void RefreshTimeTableCell();
+void PokeTimeTableCell();
+
+// Reload sequences.
+void CollectCurrentStatus(bool silent);
+void ReloadConditions();
+// Adjust rest runs over the limit; always 0.
+int AdjConsecutiveDaysOff();
+void RunOptimizationOnce();
+
+// Best-shift restore.
+// The candidate to restore of (ranking value text, warning mark) pairs,
+// numbered from 1: the smallest value without a mark, else the smallest,
+// else 1.
+int BestShiftChoice(const std::vector<std::pair<QString, QString>>& candidates);
+int BestShiftList();
+// True when it failed (no candidate).
+bool RestoreBestShiftNo(int n);
+void Sub_mnuRestoreBestTimeTable();
+
+// Best-shift mode as the run sees it: the setting, as long as the store
+// of candidates exists.
+bool BestShiftModeOn();
+
+// A log file of the log folder as written (the system encoding); "" when
+// missing.
+QString ReadLogText(const QString& fileName);
+
+}  // namespace ros

@@ -1,0 +1,271 @@
+#include "engine/flex_staff.h"
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "common/stop_wait.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/cal_events.h"
+#include "model/count_rules.h"
+#include "model/day_counting.h"
+#include "engine/pass_support.h"
+#include "engine/random_swap.h"
+#include "engine/work_day_adjust.h"
+#include "model/assignment_check.h"
+#include "model/groups.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/run_context.h"
+#include "model/shift_kinds.h"
+#include "model/tallies.h"
+#include "platform/os/value_utils.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/jdate.h"
+#include "platform/os/vb.h"
+#include "store/settings.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ros {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Condition k (0..2) of the problem's settings: (attribute 0..7, day index
+// 0..31), missing cells empty.
+void flexTable(const Problem& p, int k, FlexTable& t)
+{
+    t.redim(7, 31);
+    for (int i = 0; i <= 7; ++i)
+        for (int j = 0; j <= 31; ++j) t(i, j).clear();
+    QStringList lines = p.settings.個人条件_フレックス要員[static_cast<size_t>(k)].split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size() && i <= 7; ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        for (int j = 0; j < fields.size() && j <= 31; ++j) t(i, j) = fields[j];
+    }
+}
+
+int conditionsSet(const Problem& p)
+{
+    int n = 0;
+    for (const QString& text : p.settings.個人条件_フレックス要員)
+        if (vb::Val(text) != 0) ++n;
+    return n;
+}
+
+// A cell read as a whole number; text that is not a number reads as 0.
+inline qint32 whole(const QString& v) { return static_cast<qint32>(vb::CInt(vb::Val(v))); }
+
+FlexList dayList(const FlexTable& t, int d)
+{
+    FlexList list{};
+    for (int a = 1; a <= 5; ++a) list[static_cast<size_t>(a)] = whole(t.get(a, d - 1));
+    return list;
+}
+
+bool inGroup(const Problem& p, int m, const QString& g)
+{
+    return g.isEmpty() || IsMemberInGroup(p, MemberIdOf(p, m), static_cast<qint32>(vb::Val(g)));
+}
+
+}  // namespace
+
+int フレックス確保人数(const Problem& p, const Roster& r, int d, const QString& g, const FlexList& list, int entries)
+{
+    int n = 0;
+    for (int i = 1; i <= entries && i <= 5; ++i) {
+        const qint32 s = list[static_cast<size_t>(i)];
+        if (s > 0) n += CountOnShift(p, r, d, g, s);
+    }
+    return n;
+}
+
+int フレックス勤務状態(const Roster& r, int m, int d, const FlexList& list)
+{
+    const qint32 cell = r.Time_Table.get(m, d, 0);
+    if (cell == 0) return 0;
+    for (int i = 1; i <= 5; ++i)
+        if (list[static_cast<size_t>(i)] == cell) return 1;
+    return -1;
+}
+
+QString フレックス割当チェック(const Problem& p, const Roster& r)
+{
+    static const char* const letters[] = {"A", "B", "C"};
+    QString result;
+    FlexTable t;
+    for (int k = 0; k < 3; ++k) {
+        flexTable(p, k, t);
+        QString lines;
+        for (int d = 1; d <= p.Day_Cnt; ++d) {
+            FlexList list{};
+            int sum = 0;
+            for (int a = 1; a <= 4; ++a) {
+                list[static_cast<size_t>(a)] = whole(t.get(a, d - 1));
+                sum += list[static_cast<size_t>(a)];
+            }
+            if (sum <= 0) continue;
+            const QString g = t.get(6, d - 1);
+            const int required = whole(t.get(0, d - 1));
+            const int shortfall = フレックス確保人数(p, r, d, g, list, 4) - required;
+            if (shortfall >= 0) continue;
+            QString shifts;
+            for (int a = 1; a <= 3; ++a)
+                if (whole(t.get(a, d - 1)) > 0) shifts += t.get(a, d - 1) + QLatin1Char(',');
+            shifts.chop(1);
+            lines += BlanksInFrontB(jdate::format(DateOfDay(p, d), QStringLiteral("dd(aaa)")), 6) + QLatin1Char(':') +
+                     BlanksInFrontB(t.get(0, d - 1), 4) + BlanksInFrontB(QString::number(shortfall), 5) + QLatin1Char(' ') +
+                     BlanksInFrontB(g, 7) + QStringLiteral("  ") + shifts + kCrLf;
+        }
+        if (lines.isEmpty()) continue;
+        const QString mark = cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), true)) == 1 ? QStringLiteral("優先:オン") : QString();
+        result += kCrLf + QStringLiteral("条件 ") + QLatin1String(letters[k]) + QStringLiteral("   ") + mark + kCrLf +
+                  QStringLiteral("--------------------------------") + kCrLf + lines;
+    }
+    return result;
+}
+
+int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c, int d, bool noTally, void (*placed)(int m, int d))
+{
+    if (conditionsSet(p) == 0 || d < 1 || d > p.Day_Cnt) return 0;
+    int total = 0;
+    FlexTable t;
+    for (int k = 0; k < 3; ++k) {
+        flexTable(p, k, t);
+        const int n = whole(t.get(0, d - 1));
+        const FlexList list = dayList(t, d);
+        int sum = 0;
+        for (int a = 1; a <= 5; ++a) sum += list[static_cast<size_t>(a)];
+        if (sum <= 0) continue;
+        const QString g = t.get(6, d - 1);
+        int secured = フレックス確保人数(p, r, d, g, list);
+        for (int attempt = 1; attempt <= 2 && !c.StopFlag; ++attempt) {
+            secured = フレックス確保人数(p, r, d, g, list);
+            if (secured >= n) break;
+            for (int m = 1; m <= p.Mem_Cnt && !c.StopFlag && secured < n; ++m) {
+                if (フレックス勤務状態(r, m, d, list) != 0 || !inGroup(p, m, g)) continue;
+                for (int a = 1; a <= 5; ++a) {
+                    YieldToEvents(c);
+                    if (c.StopFlag) break;
+                    const qint32 s = list[static_cast<size_t>(a)];
+                    if (s <= 0) continue;
+                    if (PlannedDaysOf(p, c, m) - static_cast<float>(CountWorkDays(p, r, m)) <= 0) continue;
+                    if (!勤務可能判定(p, r, c, m, s, d).isEmpty()) continue;
+                    r.Time_Table(m, d) = s;
+                    if (!noTally) メンバー集計設定(p, r, m, s, d, 1);
+                    if (placed) placed(m, d);
+                    ++secured;
+                    break;
+                }
+            }
+            if (secured < n && !c.StopFlag) {
+                RandomSwapPass(p, r, c, std::min(p.Day_Cnt, d + 2), p.StartIdx, false);
+                if (!g.isEmpty())
+                    ExchangeOutGroup(p, r, c, static_cast<qint32>(vb::Val(g)), p.StartIdx, d);
+                secured = フレックス確保人数(p, r, d, g, list);
+            }
+        }
+        if (secured < n) total += secured - n;
+    }
+    return total;
+}
+
+// --- on the loaded model
+
+namespace {
+
+void placeOnSheet(int m, int d)
+{
+    if (!xlBook) return;
+    try {
+        NamedRange(QStringLiteral("Time_Table")).cell(m, d).setValue(Value(ShiftAbbr(gModel.Time_Table.get(m, d, 0))));
+    } catch (...) {
+    }
+}
+
+// Puts 勤務日数調整 back on every exit of the driver.
+class DayCountSwitchGuard {
+public:
+    DayCountSwitchGuard() : saved_(gSettings.Sw_勤務日数調整) { gSettings.Sw_勤務日数調整 = false; }
+    ~DayCountSwitchGuard() { gSettings.Sw_勤務日数調整 = saved_; }
+    DayCountSwitchGuard(const DayCountSwitchGuard&) = delete;
+    DayCountSwitchGuard& operator=(const DayCountSwitchGuard&) = delete;
+
+private:
+    bool saved_;
+};
+
+}  // namespace
+
+QString フレックス割当チェック() { return フレックス割当チェック(CurrentProblem(), CurrentRoster()); }
+
+int フレックス要員調整処理(int d, bool writeCells, bool noTally)
+{
+    RunScope scope;
+    return フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), d, noTally,
+                            writeCells ? &placeOnSheet : nullptr);
+}
+
+void フレックス要員調整処理(int d) { フレックス要員調整処理(d, false, true); }
+
+QString フレックス要員調整(bool writeCells)
+{
+    if (conditionsSet(CurrentProblem()) == 0 || フレックス割当チェック().isEmpty()) return QString();
+    const int tries = static_cast<int>(cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("フレックス試行回数"), true)));
+    {
+        DayCountSwitchGuard dayCounts;
+        int total = 0;
+        bool stopped = false;
+        for (int t = 1; t <= tries && !stopped; ++t) {
+            bool flag = false;
+            CalDoEvents(flag);
+            total = 0;
+            const int days = gModel.Day_Cnt;
+            for (int d = 1; d <= days; ++d) {
+                if (gFlags.StopFlag) {
+                    stopped = true;
+                    break;
+                }
+                Cal(false, false, false);
+                const int r = フレックス要員調整処理(d, writeCells, false);
+                if (t == 1) Cal(true, false, false);
+                total += std::abs(r);
+                if (t == 1)
+                    DspSplashMsg(QStringLiteral("フレックス要員調整中 ") + BlanksInFrontB(QString::number(d), 2) +
+                                 QStringLiteral("/") + QString::number(days));
+                else
+                    DspSplashMsg(QStringLiteral("フレックス要員調整中 ") + QString::number(t) + QStringLiteral("/") +
+                                 QString::number(tries) + QStringLiteral(" ") + QString::number(total));
+            }
+            if (stopped) break;
+            Cal(false, false, false);
+            flag = true;
+            CalDoEvents(flag);
+            DoEvents();
+            flag = false;
+            CalDoEvents(flag);
+            if (total == 0) break;
+            RandomSwapPass(gModel.Day_Cnt, 1, false);
+            勤務日数平準化(false);
+            flag = true;
+            CalDoEvents(flag);
+        }
+        if (!stopped)
+            DspSplashMsg(total == 0 ? QStringLiteral("調整成功 (^o^)")
+                                    : QStringLiteral("調整失敗 (i。i)・・ ") + QString::number(total),
+                         0, 0, 2000);
+    }
+    DspSplashMsg(QString());
+    return フレックス割当チェック();
+}
+
+}  // namespace ros

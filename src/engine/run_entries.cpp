@@ -1,0 +1,59 @@
+#include "engine/run_entries.h"
+
+#include "model/count_rules.h"
+#include "engine/creation_state.h"
+#include "model/model_state.h"
+
+namespace ros {
+
+namespace {
+OptimiserHooks* gHooks = nullptr;
+
+}  // namespace
+
+OptimiserHooks& optimiser()
+{
+    static OptimiserHooks defaults;
+    return gHooks ? *gHooks : defaults;
+}
+
+void setOptimiser(OptimiserHooks* h) { gHooks = h; }
+
+double OptimiserHooks::OptimizeDayOffSwap(int passes, bool, bool)
+{
+    if (passes > 0) NotBuiltOncePerRun(QStringLiteral("最適化（休み交換）"));
+    return 0;
+}
+
+double OptimiserHooks::RunOptimization(bool skip, int passes, bool)
+{
+    if (!skip && passes > 0) NotBuiltOncePerRun(QStringLiteral("最適化（勤務交換）"));
+    return 0;
+}
+
+double OptimiserHooks::OptimizeLoop(int limit, int, int, int, bool, double startScore)
+{
+    if (limit > 0) NotBuiltOncePerRun(QStringLiteral("最適化ループ"));
+    return startScore;
+}
+
+double OptimiserHooks::最適化ループ(int limit, int, int, int, double startScore)
+{
+    if (limit > 0) NotBuiltOncePerRun(QStringLiteral("最適化ループ"));
+    return startScore;
+}
+
+QString OptimiserHooks::BestShiftValue(int) const { return QString(); }
+QString OptimiserHooks::BestShiftMark(int) const { return QString(); }
+bool OptimiserHooks::LoadBestShift(int) { return false; }
+void OptimiserHooks::ShowBestShiftList() { NotBuiltOncePerRun(QStringLiteral("ベストシフトリスト")); }
+
+QString OptimiserHooks::分散値レポート(qint64, const QString& hint)
+{
+    NotBuiltOncePerRun(QStringLiteral("分散値レポート"));
+    return hint;
+}
+
+QString OptimiserHooks::荷重パラメータ表示() { return QString(); }
+
+}  // namespace ros

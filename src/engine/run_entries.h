@@ -1,0 +1,58 @@
+// The entry points the creation run calls into features that are built
+// elsewhere or later: the optimiser and the best-shift store (through the
+// hooks the optimiser installs), and the repairs of the flexible staff,
+// the minimum counts, the priority assignment and the warning summary.
+// Each first does what its feature would do with nothing to do (the
+// feature's own first test); otherwise it tells once per run that the
+// feature is missing, and the run goes on with the roster as it is.
+#pragma once
+
+#include "engine/count_minimum.h"
+#include "engine/flex_staff.h"
+#include "engine/priority_assign.h"
+#include "engine/warnings.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace ros {
+
+// What the optimiser installs. The defaults tell that it is missing.
+class OptimiserHooks {
+public:
+    virtual ~OptimiserHooks() = default;
+    virtual bool built() const { return false; }
+    // Up to passes passes of rest exchanges; the final score.
+    virtual double OptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap);
+    // Up to passes repetitions of the shift-exchange optimiser.
+    virtual double RunOptimization(bool skip, int passes, bool quiet);
+    virtual double OptimizeLoop(int limit, int a, int lastDay, int b, bool quiet, double startScore);
+    virtual double 最適化ループ(int limit, int member, int day, int ignored, double startScore);
+    // The best-shift store: without it best-shift mode runs as off.
+    virtual bool bestShiftStoreBuilt() const { return false; }
+    virtual void ベストシフト初期化() {}
+    virtual void ベストシフト追加() {}
+    virtual int BestShiftCount() const { return 0; }
+    virtual int BestShiftOkCount() const { return 0; }
+    virtual int BestShiftNgCount() const { return 0; }
+    // Column 0 (ranking value as text) and column 21 ("?" or "") of
+    // candidate i, 1..BestShiftCount().
+    virtual QString BestShiftValue(int i) const;
+    virtual QString BestShiftMark(int i) const;
+    // Put candidate i into Time_Table; false when there is none.
+    virtual bool LoadBestShift(int i);
+    virtual void ShowBestShiftList();
+    // The summary of a finished run and the weight block.
+    virtual QString 分散値レポート(qint64 startTick, const QString& hint);
+    virtual QString 荷重パラメータ表示();
+};
+
+OptimiserHooks& optimiser();
+// Install the optimiser's hooks (nullptr puts the defaults back).
+void setOptimiser(OptimiserHooks* h);
+
+// Repairs of the creation run.
+// The flexible-staff driver and one-day repair are in flex_staff.h, the
+// minimum-count drivers in count_minimum.h.
+
+}  // namespace ros

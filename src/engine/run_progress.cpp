@@ -1,0 +1,265 @@
+#include "engine/run_progress.h"
+
+#include "engine/creation_state.h"
+#include "engine/pass_support.h"
+#include "engine/random_swap.h"
+#include "engine/work_day_adjust.h"
+#include "model/creation_conditions.h"
+#include "model/problem.h"
+#include "model/run_context.h"
+#include "model/workbook/workbook_bridge.h"
+
+#include "common/state.h"
+#include "common/stop_wait.h"
+#include "model/model_state.h"
+#include "platform/os/clock.h"
+#include "platform/os/vb.h"
+#include "platform/ui/ui.h"
+
+#include <cmath>
+
+namespace ros {
+
+namespace {
+ProcessingView* gProcessingView = nullptr;
+OptimiseView* gOptimiseView = nullptr;
+qint64 gLastEvents = -1000;
+}  // namespace
+
+void setProcessingView(ProcessingView* v) { gProcessingView = v; }
+void setOptimiseView(OptimiseView* v) { gOptimiseView = v; }
+
+QString RemainingTimeText(double seconds)
+{
+    const qint64 minutes = static_cast<qint64>(std::floor(seconds / 60.0));
+    qint64 secs = vb::CInt(seconds) % 60;
+    if (secs < 0) secs += 60;
+    return QString::number(minutes) + QLatin1Char(':') + QString::number(secs);
+}
+
+QString LimitText(float minutes) { return QString::number(static_cast<double>(minutes), 'g', 7); }
+
+int FadeOpacity(qint64 e)
+{
+    if (e > 2000) return 255;
+    if (e > 1000) {
+        const int a = vb::CInt(static_cast<double>(e - 1000) / 4.0);
+        return a < 255 ? a : 255;
+    }
+    return 0;
+}
+
+// --- processing window
+
+void ProcessingPanel::load()
+{
+    if (loaded_) return;
+    loaded_ = true;
+    timerOn_ = true;
+    fired_ = false;
+    nextTick_ = clock().msecs() + kTickMs;
+}
+
+void ProcessingPanel::show()
+{
+    load();
+    shown_ = true;
+    if (gProcessingView) {
+        gProcessingView->showWindow();
+        gProcessingView->setStopEnabled(true);
+    }
+}
+
+void ProcessingPanel::hide()
+{
+    shown_ = false;
+    if (gProcessingView) gProcessingView->hideWindow();
+}
+
+void ProcessingPanel::unload()
+{
+    if (!loaded_) return;
+    loaded_ = false;
+    shown_ = false;
+    timerOn_ = false;
+    note_.clear();
+    trial_.clear();
+    if (gProcessingView) gProcessingView->unloadWindow();
+}
+
+void ProcessingPanel::poll()
+{
+    if (!loaded_ || !timerOn_ || inTick_) return;
+    const qint64 now = clock().msecs();
+    if (now < nextTick_) return;
+    // Ticks that fell due while the thread was busy run once, as a timer's do.
+    nextTick_ = now + kTickMs;
+    tick();
+}
+
+void ProcessingPanel::tick()
+{
+    if (!timerOn_ || inTick_) return;
+    inTick_ = true;
+    const double r = static_cast<double>(gSettings.作成時間上限) * 60.0 -
+                     static_cast<double>(clock().msecs() - gCreation.StartTick) / 1000.0;
+    remaining_ = RemainingTimeText(static_cast<float>(r));
+    if (gProcessingView) gProcessingView->setRemaining(remaining_);
+    if (r < 0) {
+        gFlags.StopFlag = true;
+        timerOn_ = false;
+        fired_ = true;
+        remaining_ = QStringLiteral("0:00");
+        if (gProcessingView) gProcessingView->setRemaining(remaining_);
+        MsgBox(QStringLiteral("制限時間の") + LimitText(gSettings.作成時間上限) + QStringLiteral("分が過ぎました！\r\n処理を中止します。"),
+               btn::OkOnly | btn::SystemModal, QStringLiteral("制限時間オーバー"));
+    }
+    inTick_ = false;
+}
+
+void ProcessingPanel::stopButton()
+{
+    if (MsgBox(QStringLiteral("中止しますか？"), btn::YesNo | btn::DefaultButton2, QStringLiteral("中止の確認")) !=
+        answer::Yes)
+        return;
+    if (gProcessingView) gProcessingView->setStopEnabled(false);
+    gFlags.StopFlag = true;
+}
+
+void ProcessingPanel::setTrialText(const QString& text)
+{
+    trial_ = text;
+    if (gProcessingView) gProcessingView->setTrialText(text);
+}
+
+void ProcessingPanel::setBar(int maximum, int value)
+{
+    barMax_ = maximum;
+    barValue_ = value;
+    if (gProcessingView) gProcessingView->setBar(maximum, value);
+}
+
+void ProcessingPanel::setNote(const QString& text)
+{
+    note_ = text;
+    if (gProcessingView) gProcessingView->setNote(text, !text.isEmpty());
+}
+
+// --- optimisation window
+
+void OptimisePanel::load()
+{
+    loaded_ = true;
+    fading_ = true;
+    opacity_ = 0;
+    tag_ = clock().msecs();
+    if (gOptimiseView) {
+        gOptimiseView->setMessage(QStringLiteral("最適化しています！"));
+        gOptimiseView->setOpacity(0);
+        gOptimiseView->showWindow();
+    }
+}
+
+void OptimisePanel::unload()
+{
+    // The window may exist without a load: a pass wrote its message only.
+    loaded_ = false;
+    fading_ = false;
+    if (gOptimiseView) gOptimiseView->unloadWindow();
+}
+
+void OptimisePanel::poll()
+{
+    if (!loaded_ || !fading_) return;
+    const qint64 e = clock().msecs() - tag_;
+    const int a = FadeOpacity(e);
+    if (e > 1000) opacity_ = a;
+    if (e > 2000) fading_ = false;
+    if (gOptimiseView) gOptimiseView->setOpacity(opacity_);
+}
+
+void OptimisePanel::stopButton()
+{
+    if (MsgBox(QStringLiteral("中止しますか？"), btn::YesNo | btn::DefaultButton2, QStringLiteral("中止確認")) ==
+        answer::Yes)
+        gFlags.StopFlag = true;
+}
+
+ProcessingPanel& processingPanel()
+{
+    static ProcessingPanel p;
+    return p;
+}
+
+OptimisePanel& optimisePanel()
+{
+    static OptimisePanel p;
+    return p;
+}
+
+namespace {
+class OptimiseWindowProgress final : public PassProgress {
+public:
+    void message(const QString& text) override
+    {
+        if (gOptimiseView) gOptimiseView->setMessage(text);
+        SetStatusBar(text);
+    }
+    void range(int min, int max) override
+    {
+        min_ = min;
+        max_ = max;
+        if (gOptimiseView) gOptimiseView->setProgress(max - min, 0);
+    }
+    void value(int v) override
+    {
+        if (gOptimiseView) gOptimiseView->setProgress(max_ - min_, v - min_);
+        optimisePanel().poll();
+    }
+    void show() override
+    {
+        if (!optimisePanel().loaded()) optimisePanel().load();
+    }
+    void hide() override { optimisePanel().unload(); }
+
+private:
+    int min_ = 0, max_ = 0;
+};
+}  // namespace
+
+PassProgress& runPassProgress()
+{
+    static OptimiseWindowProgress p;
+    return p;
+}
+
+void RunRandomSwapPass(int lastDay, int firstDay)
+{
+    if (lastDay <= firstDay) return;
+    {
+        RunScope scope;
+        RandomSwapPass(CurrentProblem(), CurrentRoster(), scope.ctx(), lastDay, firstDay, false, &runPassProgress());
+    }
+    WriteRosterRange();
+}
+
+int RunAdjustWorkDays()
+{
+    if (!gSettings.Sw_勤務日数調整 || gFlags.StopFlag) return 0;
+    const int result = AdjustWorkDays(false, 割当勤務リスト作成(), &runPassProgress());
+    WriteRosterRange();
+    return result;
+}
+
+void PollRun()
+{
+    processingPanel().poll();
+    optimisePanel().poll();
+    const qint64 now = clock().msecs();
+    if (now - gLastEvents >= 10 || now < gLastEvents) {
+        gLastEvents = now;
+        DoEvents();
+    }
+}
+
+}  // namespace ros

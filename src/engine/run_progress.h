@@ -1,0 +1,133 @@
+// The two progress windows of a creation run, as core logic on the
+// injectable clock: the processing window frm処理中 with the run's time
+// limit and its remaining-time text, and the optimisation window frm最適化
+// with its fade-in. The widgets (run_windows_ui) only draw what the panels
+// decide; a headless run installs no view and keeps the limit all the same,
+// because the run polls the panel at every yield (PollRun).
+#pragma once
+
+#include "engine/pass_progress.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace ros {
+
+// What the processing window shows; installed by the windows library.
+class ProcessingView {
+public:
+    virtual ~ProcessingView() = default;
+    virtual void showWindow() = 0;
+    virtual void hideWindow() = 0;
+    virtual void unloadWindow() = 0;
+    virtual void setTrialText(const QString& text) = 0;   // txt試行
+    virtual void setBar(int maximum, int value) = 0;      // PBar
+    virtual void setNote(const QString& text, bool visible) = 0;  // txtErr
+    virtual void setRemaining(const QString& text) = 0;   // txt残分
+    virtual void setStopEnabled(bool on) = 0;             // cmd中止
+};
+
+// What the optimisation window shows.
+class OptimiseView {
+public:
+    virtual ~OptimiseView() = default;
+    virtual void showWindow() = 0;
+    virtual void unloadWindow() = 0;
+    virtual void setOpacity(int alpha) = 0;
+    virtual void setMessage(const QString& text) = 0;  // lblMsg
+    virtual void setProgress(int maximum, int value) = 0;  // Prg
+    virtual void setScore(const QString& text) = 0;        // lbl標準偏差
+};
+
+void setProcessingView(ProcessingView* v);
+void setOptimiseView(OptimiseView* v);
+
+// The remaining-time text of r seconds: whole minutes (floor), ":", the
+// seconds rounded half to even, modulo 60, without a leading zero.
+QString RemainingTimeText(double seconds);
+// The limit in its shortest number form ("1", "1.5", "0.5").
+QString LimitText(float minutes);
+// The fade of the optimisation window e ms after its load: 0 up to 1 s,
+// then (e - 1000) / 4 rounded half to even (at most 255), 255 after 2 s.
+int FadeOpacity(qint64 elapsedMs);
+
+// The processing window frm処理中 of the run in progress.
+class ProcessingPanel {
+public:
+    static constexpr int kTickMs = 200;
+    // Loaded at the first attempt of a run: the timer starts.
+    void load();
+    bool loaded() const { return loaded_; }
+    void show();
+    void hide();
+    // End of the run (UnloadWorkForms).
+    void unload();
+    // Every timer tick that is due by the clock runs once; the limit fires
+    // at the first tick after 作成時間上限 minutes since StartTick.
+    void poll();
+    // One tick now.
+    void tick();
+    // The stop button: asks, and on Yes disables itself and sets StopFlag.
+    void stopButton();
+    void setTrialText(const QString& text);
+    void setBar(int maximum, int value);
+    void setNote(const QString& text);
+    const QString& remaining() const { return remaining_; }
+    const QString& trialText() const { return trial_; }
+    const QString& note() const { return note_; }
+    bool noteVisible() const { return !note_.isEmpty(); }
+    bool limitFired() const { return fired_; }
+    int barMaximum() const { return barMax_; }
+    int barValue() const { return barValue_; }
+    bool shown() const { return shown_; }
+
+private:
+    bool loaded_ = false;
+    bool shown_ = false;
+    bool timerOn_ = false;
+    bool fired_ = false;
+    bool inTick_ = false;
+    qint64 nextTick_ = 0;
+    QString remaining_;
+    QString trial_;
+    QString note_;
+    int barMax_ = 0;
+    int barValue_ = 0;
+};
+
+// The optimisation window frm最適化.
+class OptimisePanel {
+public:
+    static constexpr int kTickMs = 50;
+    void load();
+    void unload();
+    bool loaded() const { return loaded_; }
+    void poll();
+    void stopButton();
+    int opacity() const { return opacity_; }
+
+private:
+    bool loaded_ = false;
+    bool fading_ = false;
+    qint64 tag_ = 0;
+    int opacity_ = 0;
+};
+
+ProcessingPanel& processingPanel();
+OptimisePanel& optimisePanel();
+
+// The exchange and adjustment passes of a creation run report through the
+// optimisation window: its message line (and the status bar), its bar, and
+// the window itself, which fades in only when a pass lasts over a second.
+PassProgress& runPassProgress();
+// The run's random exchange pass and work-day adjustment on the process-wide
+// model, reporting through runPassProgress(); the sheet's roster range is
+// rewritten afterwards.
+void RunRandomSwapPass(int lastDay, int firstDay);
+int RunAdjustWorkDays();
+
+// The yield of a long run: the panels' timers that are due, then pending
+// events (at most once per 10 ms of the clock).
+void PollRun();
+
+}  // namespace ros

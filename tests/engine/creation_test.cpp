@@ -1,0 +1,226 @@
+// The pieces of one creation attempt on a small model: member choice and
+// pairing, the order of the kinds per try, and one try of a day.
+#include "common/random_series.h"
+#include "common/state.h"
+#include "engine/creation.h"
+#include "engine/creation_state.h"
+#include "model/model_state.h"
+#include "model/roster_utils.h"
+#include "model/rules_fixture.h"
+#include "model/shift_kinds.h"
+#include "common/logs.h"
+#include "support/scripted_ui.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+class CreationPiecesTest : public RulesFixture {
+protected:
+    CreationPiecesTest() : RulesFixture(6)
+    {
+        ui_.allowAnyMsg();
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        gRun.乱数系列 = -1;
+        RandomizeSeries();
+        gSettings.試行回数 = 3;
+    }
+    // A required combination of shift s listing the IDs, needing count.
+    static void addMust(qint32 s, int count, std::initializer_list<qint32> ids, int effort = 0)
+    {
+        CombCond c;
+        c.勤務 = s;
+        c.人数 = count;
+        for (qint32 id : ids) c.addMember(id);
+        c.努力 = effort;
+        gModel.CombMust_Table.push_back(c);
+        InvalidateRuleTables();
+    }
+    static void require(qint32 s, int d, int n) { gModel.Require_Table(ShiftPosOf(s), d) = n; }
+    static QString logText(const char* name)
+    {
+        QFile f(QDir(LogFolder()).filePath(QString::fromUtf8(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+    ScriptedUi ui_;
+};
+
+TEST_F(CreationPiecesTest, PairCheckNamesTheTeamPartner)
+{
+    addMust(kind::夜, 2, {101, 102});
+    addMust(kind::日, 3, {103, 104, 105});
+    addMust(kind::日, 1, {101, 106});  // one of two: no team
+    struct Case {
+        int member;
+        qint32 shift;
+        int partner;
+    };
+    const Case cases[] = {
+        {1, kind::夜, 2}, {2, kind::夜, 1}, {3, kind::日, 5}, {4, kind::日, 5},
+        {5, kind::日, 4}, {1, kind::日, 0}, {6, kind::日, 0}, {3, kind::夜, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Pair_Check(c.member, c.shift), c.partner) << c.member << "/" << c.shift;
+}
+
+TEST_F(CreationPiecesTest, KindOrderByTry)
+{
+    std::vector<qint32> order;
+    // Try 1: the largest minimum interval first (半 has 3, the rest 0).
+    ShiftOrderOfTry(1, order);
+    EXPECT_EQ(order[1], kind::半);
+    // Tries 2 to 5: the table from its end.
+    for (int t = 2; t <= 5; ++t) {
+        ShiftOrderOfTry(t, order);
+        EXPECT_EQ(std::vector<qint32>(order.begin() + 1, order.begin() + 6),
+                  (std::vector<qint32>{kind::半, kind::公, kind::明, kind::日, kind::夜}))
+            << t;
+    }
+    // From try 6: every kind once, and the same series gives the same order.
+    RandomizeSeries();
+    ShiftOrderOfTry(6, order);
+    std::vector<qint32> first(order.begin() + 1, order.begin() + 6);
+    std::vector<qint32> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<qint32>{1, 2, 3, 4, 5}));
+    RandomizeSeries();
+    ShiftOrderOfTry(6, order);
+    EXPECT_EQ(std::vector<qint32>(order.begin() + 1, order.begin() + 6), first);
+}
+
+TEST_F(CreationPiecesTest, PickPrefersReservedRestNextDayAndReadsNothingPastTheLastDay)
+{
+    // 夜 may be followed by nothing that works: a member whose next day is
+    // reserved 公 (a rest kind) is taken before any score.
+    for (qint32 b : {kind::夜, kind::日, kind::半}) forbidNext(kind::夜, b);
+    PrepareRuleTables();
+    gModel.Reserve_Table(4, 11) = kind::公;
+    RandomPermutation16(gCreation.MemberOrder, gModel.Mem_Rows);
+    QString refusal;
+    EXPECT_EQ(PickMemberForShift(kind::夜, 10, 1, refusal), 4);
+    // On the last day the next day lies outside the period: the scored
+    // search decides, and somebody is found.
+    const int last = gModel.Day_Cnt;
+    EXPECT_GT(PickMemberForShift(kind::夜, last, 1, refusal), 0);
+}
+
+TEST_F(CreationPiecesTest, PickListsEveryRefusalWhenNobodyMay)
+{
+    // Every member holds a shift on day 5 already.
+    for (int m = 1; m <= 6; ++m) put(m, 5, kind::日);
+    RandomPermutation16(gCreation.MemberOrder, gModel.Mem_Rows);
+    QString refusal;
+    EXPECT_EQ(PickMemberForShift(kind::夜, 5, 1, refusal), 0);
+    const QStringList lines = refusal.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("  1:101→"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[5].startsWith(QStringLiteral("  6:106→"))) << lines[5].toStdString();
+}
+
+TEST_F(CreationPiecesTest, OneTryFillsTheDayOrRestoresItWithItsReport)
+{
+    require(kind::夜, 3, 2);
+    require(kind::日, 3, 3);
+    EXPECT_EQ(AllocateDay(3, 1), 1);
+    EXPECT_EQ(CountShiftOnDay(kind::夜, 3), 2);
+    EXPECT_EQ(CountShiftOnDay(kind::日, 3), 3);
+
+    // Seven places for six members: the try fails, the day is as before
+    // and the report names the kind that found nobody.
+    require(kind::日, 4, 7);
+    put(1, 4, kind::半);
+    EXPECT_EQ(AllocateDay(4, 1), 0);
+    EXPECT_EQ(CountShiftOnDay(kind::日, 4), 0);
+    EXPECT_EQ(gModel.Time_Table(1, 4), kind::半);
+    EXPECT_EQ(gCreation.LastTryColumn[0], 1);
+    const QString report = logText("log_result.txt");
+    EXPECT_TRUE(report.contains(QStringLiteral("勤務=1(日勤),適合無し"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("勤務番号　必要人数　確保人数"))) << report.toStdString();
+
+    // The last try with relaxation on: the day counts as filled, the
+    // shortage goes into the warning log.
+    gSettings.確保条件緩和 = 1;
+    EXPECT_EQ(AllocateDay(4, gSettings.試行回数), 1);
+    EXPECT_EQ(CountShiftOnDay(kind::日, 4), 5);
+    EXPECT_TRUE(logText("log_warning.txt").contains(QStringLiteral("要員確保不足！"))) << logText("log_warning.txt").toStdString();
+}
+
+TEST_F(CreationPiecesTest, RequiredCombinationChainStartIsTalliedOnce)
+{
+    // 夜 must be followed by 明: a 夜 laid for a combination starts a
+    // chain, is reserved, and counts once in the member's tallies.
+    addHissu(1, bit(kind::夜), bit(kind::明));
+    PrepareRuleTables();
+    addMust(kind::夜, 1, {103});
+    require(kind::夜, 6, 1);
+    ASSERT_EQ(AllocateDay(6, 1), 1);
+    EXPECT_EQ(gModel.Time_Table(3, 6), kind::夜);
+    EXPECT_EQ(gModel.Reserve_Table(3, 6), kind::夜);
+    EXPECT_EQ(gModel.Member_Sum(3, kind::夜), 1.0f);
+}
+
+TEST_F(CreationPiecesTest, FilledShiftLaysItsRequiredChain)
+{
+    // 夜 must be followed by 明: whoever takes the 夜 of day 9 gets the 明
+    // of day 10 reserved, and the 夜 counts once.
+    addHissu(1, bit(kind::夜), bit(kind::明));
+    PrepareRuleTables();
+    require(kind::夜, 9, 1);
+    ASSERT_EQ(AllocateDay(9, 1), 1);
+    int m = 0;
+    for (int i = 1; i <= gModel.Mem_Rows; ++i)
+        if (gModel.Time_Table(i, 9) == kind::夜) m = i;
+    ASSERT_GT(m, 0);
+    EXPECT_EQ(gModel.Time_Table(m, 10), kind::明);
+    EXPECT_EQ(gModel.Reserve_Table(m, 10), kind::明);
+    EXPECT_EQ(gModel.Reserve_Table(m, 9), kind::夜);
+    EXPECT_EQ(gModel.Member_Sum(m, kind::夜), 1.0f);
+}
+
+TEST_F(CreationPiecesTest, BrokenEffortRuleOnTheLastTryLeavesLaterRulesInForce)
+{
+    // Rule 1 (effort) names a member who cannot work 日 on day 8; rule 2
+    // (strict) still gets its member.
+    put(1, 8, kind::公);
+    addMust(kind::日, 1, {101}, 1);
+    addMust(kind::日, 1, {102});
+    require(kind::日, 8, 1);
+    EXPECT_EQ(AllocateDay(8, 1), 0);  // before the last try the effort rule fails the try
+    ASSERT_EQ(AllocateDay(8, gSettings.試行回数), 1);
+    EXPECT_EQ(gModel.Time_Table(2, 8), kind::日);
+    EXPECT_TRUE(logText("log_warning.txt").contains(QStringLiteral("組合せ必須メンバー失敗！0/1(1人)")));
+}
+
+TEST_F(CreationPiecesTest, CombinationListEndsAtARemovedMember)
+{
+    // 999 names nobody: the list is 101 alone, one short of the two needed.
+    addMust(kind::日, 2, {101, 999, 102});
+    require(kind::日, 2, 2);
+    EXPECT_EQ(AllocateDay(2, 1), 0);
+    EXPECT_TRUE(logText("log_result.txt").contains(QStringLiteral("組合せ必須メンバー失敗！"))) << logText("log_result.txt").toStdString();
+    EXPECT_EQ(Pair_Check(1, kind::日), 0);
+}
+
+TEST_F(CreationPiecesTest, CombinationOfMoreThanFiftyOneMembers)
+{
+    setRosterMembers(80);
+    作業配列初期化();
+    AllocateReserveTables();
+    集計配列再定義();
+    CombCond c;
+    c.勤務 = kind::日;
+    c.人数 = 60;
+    for (int i = 1; i <= 80; ++i) c.addMember(100 + i);
+    gModel.CombMust_Table.push_back(c);
+    PrepareRuleTables();
+    require(kind::日, 2, 60);
+    ASSERT_EQ(AllocateDay(2, 1), 1);
+    EXPECT_EQ(CountShiftOnDay(kind::日, 2), 60);
+}
+
+}  // namespace

@@ -1,0 +1,498 @@
+// The creation run of シフト表作成 on a copy of the ward sample (January
+// 2027, random series -1), answered through the UI seam on the fake clock:
+// the finished roster, its repeatability, the stop paths and a requirement
+// nobody can meet.
+#include "common/notices.h"
+#include "common/state.h"
+#include "engine/creation_run.h"
+#include "engine/creation_state.h"
+#include "model/day_counting.h"
+#include "engine/run_entries.h"
+#include "engine/run_progress.h"
+#include "model/comb_rules.h"
+#include "model/lookups.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/roster_utils.h"
+#include "model/shift_kinds.h"
+#include "model/ward_refresh.h"
+#include "platform/db/recordset.h"
+#include "common/logs.h"
+#include "support/roster_quality.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <functional>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+// Answers every question through a function (No to Yes/No questions and
+// the default button otherwise, unless the test says more) and records it.
+class RunUi final : public Ui {
+public:
+    std::function<int(const MsgBoxRequest&)> answerFn;
+    std::vector<MsgBoxRequest> asked;
+    std::vector<QString> decided;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        asked.push_back(r);
+        if (answerFn) {
+            const int a = answerFn(r);
+            if (a >= 0) return a;
+        }
+        const int set = r.buttons & 7;
+        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString& dialog, const Value&) override
+    {
+        decided.push_back(dialog);
+        return Value();
+    }
+    bool askedTitle(const QString& title) const
+    {
+        for (const auto& r : asked)
+            if (r.title == title) return true;
+        return false;
+    }
+    bool askedText(const QString& text) const
+    {
+        for (const auto& r : asked)
+            if (r.prompt.contains(text)) return true;
+        return false;
+    }
+};
+
+// A processing view that lets a test act while the run shows progress.
+class HookView final : public ProcessingView {
+public:
+    std::function<void(const QString&)> onTrial;
+    QStringList trials;
+    void showWindow() override {}
+    void hideWindow() override {}
+    void unloadWindow() override {}
+    void setTrialText(const QString& t) override
+    {
+        trials << t;
+        if (onTrial) onTrial(t);
+    }
+    void setBar(int, int) override {}
+    void setNote(const QString&, bool) override {}
+    void setRemaining(const QString&) override {}
+    void setStopEnabled(bool) override {}
+};
+
+// Notices seen by the test; one text can trigger an action.
+class HookNotices final : public NoticeWindows {
+public:
+    QString trigger;
+    std::function<void()> action;
+    QStringList shown;
+    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
+    {
+        shown << msg;
+        if (!trigger.isEmpty() && msg.startsWith(trigger) && action) {
+            auto a = action;
+            action = nullptr;
+            a();
+        }
+    }
+    void unload(NoticeForm) override {}
+    bool isLoaded(NoticeForm) const override { return false; }
+    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return QSize(28800, 16200); }
+    void setBootProgress(const QString&) override {}
+};
+
+class WardCreationTest : public WardRefreshFixture {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        startUp();
+        強制情報更新(false);
+        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
+        gRun.乱数系列 = -1;
+        scoped_ = std::make_unique<ScopedUi>(&ui2_);
+        setProcessingView(&view_);
+        setNoticeWindows(&notices_);
+    }
+    void TearDown() override
+    {
+        setNoticeWindows(nullptr);
+        setProcessingView(nullptr);
+        scoped_.reset();
+        WardRefreshFixture::TearDown();
+    }
+    // Every table of the database, row by row.
+    static QString dumpDb()
+    {
+        EXPECT_FALSE(OpenCn());
+        QString out;
+        db::Recordset tables;
+        tables.open(Cn(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        QStringList names;
+        for (; !tables.eof(); tables.moveNext()) names << tables.value(0).toText();
+        for (const QString& t : names) {
+            db::Recordset rs;
+            rs.open(Cn(), QStringLiteral("SELECT * FROM \"%1\"").arg(t));
+            out += t + QLatin1Char('\n');
+            for (; !rs.eof(); rs.moveNext()) {
+                for (int c = 0; c < rs.fieldCount(); ++c) out += rs.value(c).toText() + QLatin1Char('\t');
+                out += QLatin1Char('\n');
+            }
+        }
+        return out;
+    }
+    static qint32 storedSeries()
+    {
+        return static_cast<qint32>(cellInt(GetDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"))));
+    }
+    // The roster of memory as the sheet must show it.
+    static QString memoryRoster()
+    {
+        QString out;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
+            out += QLatin1Char('\n');
+        }
+        return out;
+    }
+    static QString sheetRoster()
+    {
+        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+        QString out;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+                QString text = t.cell(m, d).text();
+                if (text == gSettings.休み記号) text.clear();
+                out += text + QLatin1Char(',');
+            }
+            out += QLatin1Char('\n');
+        }
+        return out;
+    }
+    // The state of the main window and the sheet after any run.
+    void expectIdle()
+    {
+        EXPECT_TRUE(gApp.ProcStatus.isEmpty());
+        EXPECT_FALSE(gFlags.StopFlag);
+        EXPECT_FALSE(gCreation.running);
+        EXPECT_TRUE(window_.calls.contains(QStringLiteral("SetBusyCover false")) ||
+                    window_.calls.contains(QStringLiteral("SetBusyCover 0")));
+        EXPECT_TRUE(xlSheet->protectContents());
+        EXPECT_NE(xlSheet->enableSelection(), xl::selection::NoSelection);
+        EXPECT_FALSE(processingPanel().loaded());
+        EXPECT_EQ(storedSeries(), -1);
+    }
+    std::unique_ptr<ScopedUi> scoped_;
+    RunUi ui2_;
+    HookView view_;
+    HookNotices notices_;
+};
+
+TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
+{
+    cmd勤務表作成_Click();
+    expectIdle();
+    const RosterModel& md = gModel;
+    ASSERT_EQ(md.Mem_Rows, 30);
+    ASSERT_EQ(md.Day_Cnt, 31);
+    EXPECT_EQ(gRun.CreateResult, 1);
+    EXPECT_TRUE(gRun.StaffSecured);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("作成完了")));
+    // The analysis window was asked and started the run by its countdown.
+    ASSERT_FALSE(ui2_.decided.empty());
+    EXPECT_EQ(ui2_.decided.front(), QStringLiteral("frm分析結果"));
+
+    // Sheet, memory and the read-back agree.
+    const QString memory = memoryRoster();
+    EXPECT_EQ(sheetRoster(), memory);
+    int from = 1, to = md.Day_Cnt;
+    ReadTimeTable(from, to);
+    EXPECT_EQ(memoryRoster(), memory);
+
+    const bench::Quality q = bench::MeasureQuality();
+    EXPECT_EQ(q.shortfall, 0);
+    EXPECT_EQ(q.hardViolations, 0);
+    const qint32 night = ShiftNoOfName(QStringLiteral("夜勤"));
+    for (int m = 1; m <= md.Mem_Rows; ++m) {
+        int nights = 0, run = 0, longest = 0;
+        for (int d = 1; d <= md.Day_Cnt; ++d) {
+            const qint32 s = md.Time_Table(m, d);
+            if (s == night) ++nights;
+            run = IsRestShift(s) ? 0 : run + 1;
+            longest = std::max(longest, run);
+            const qint32 r = md.Reserve_Flag.get(m, d, 0);
+            if (r > 0 && r < 100) {
+                EXPECT_EQ(s, r) << "reservation of row " << m << " day " << d;
+            }
+        }
+        EXPECT_LE(nights, 5) << m;
+        EXPECT_LE(longest, 5) << m;
+        EXPECT_LE(md.Member_DaySum[static_cast<size_t>(m)], PlannedDaysOf(m)) << m;
+    }
+    for (int d = 1; d <= md.Day_Cnt; ++d) {
+        QString detail;
+        EXPECT_EQ(必須メンバー判定(d, detail), -1) << d << detail.toStdString();
+        EXPECT_EQ(メンバー組合せ判定(0, d), 0) << d;
+    }
+}
+
+TEST_F(WardCreationTest, DayCountAdjustmentMeetsEveryPlan)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    cmd勤務表作成_Click();
+    expectIdle();
+    EXPECT_EQ(gRun.CreateResult, 1);
+    QString text;
+    EXPECT_EQ(WorkDayDeviationReport(text), 0) << text.toStdString();
+    const bench::Quality q = bench::MeasureQuality();
+    EXPECT_EQ(q.shortfall, 0);
+    EXPECT_EQ(q.membersOffPlan, 0);
+    EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+}
+
+TEST_F(WardCreationTest, SameSeriesSameRosterAndLogs)
+{
+    cmd勤務表作成_Click();
+    const QString first = memoryRoster();
+    const QString warning = ReadLogText(QStringLiteral("log_warning.txt"));
+    const QString result = ReadLogText(QStringLiteral("log_result.txt"));
+    clock_.advance(123457);  // another time of day must not matter
+    cmd勤務表作成_Click();
+    EXPECT_EQ(memoryRoster(), first);
+    EXPECT_EQ(ReadLogText(QStringLiteral("log_warning.txt")), warning);
+    EXPECT_EQ(ReadLogText(QStringLiteral("log_result.txt")), result);
+    EXPECT_EQ(storedSeries(), -1);
+}
+
+// Stops: the run ends within one poll, the database is as it was, nothing
+// is unsaved and the main window is idle.
+class WardStopTest : public WardCreationTest {
+protected:
+    void expectStoppedCleanly(const QString& before)
+    {
+        expectIdle();
+        EXPECT_FALSE(gApp.ShiftUnsaved);
+        EXPECT_NE(gRun.CreateResult, 1);
+        EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("作成完了")));
+        EXPECT_EQ(dumpDb(), before);
+    }
+    int yesToStop(const MsgBoxRequest& r)
+    {
+        return r.prompt == QStringLiteral("中止しますか？") ? answer::Yes : -1;
+    }
+};
+
+TEST_F(WardStopTest, StopInTheProcessingWindowDuringTheFill)
+{
+    const QString before = dumpDb();
+    ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
+    int fills = 0;
+    view_.onTrial = [&](const QString& t) {
+        if (t.contains(QLatin1Char('/')) && ++fills == 10) processingPanel().stopButton();
+    };
+    cmd勤務表作成_Click();
+    EXPECT_EQ(fills, 10);  // no try after the stop
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("中止の確認")));
+    expectStoppedCleanly(before);
+}
+
+TEST_F(WardStopTest, StopDuringTheCountdown)
+{
+    const QString before = dumpDb();
+    ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
+    int ticks = 0;
+    view_.onTrial = [&](const QString& t) {
+        if (!t.contains(QLatin1Char('/')) && ++ticks == 3) cmd停止_MouseUp();
+    };
+    cmd勤務表作成_Click();
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("中止")));
+    expectStoppedCleanly(before);
+}
+
+TEST_F(WardStopTest, StopOnTheStopButtonInTheDayCountRepair)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("経過表示"), Value(1));
+    const QString before = dumpDb();
+    ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
+    bool stopped = false;
+    notices_.trigger = QStringLiteral("勤務日数調整中");
+    notices_.action = [&] {
+        stopped = true;
+        cmd停止_MouseUp();
+    };
+    cmd勤務表作成_Click();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(window_.calls.contains(QStringLiteral("SetMenuEnabled cmd停止 false")) ||
+                window_.calls.contains(QStringLiteral("SetMenuEnabled cmd停止 0")));
+    expectStoppedCleanly(before);
+}
+
+TEST_F(WardStopTest, TimeLimitOnTheClock)
+{
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
+    const QString before = dumpDb();
+    // Each try display moves the clock on by 2.5 s.
+    int fills = 0;
+    view_.onTrial = [&](const QString& t) {
+        if (t.contains(QLatin1Char('/'))) {
+            ++fills;
+            clock_.advance(2500);
+        }
+    };
+    cmd勤務表作成_Click();
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("制限時間の1分が過ぎました！")));
+    EXPECT_LE(fills, 25);
+    expectStoppedCleanly(before);
+}
+
+TEST_F(WardStopTest, AStepThatThrows)
+{
+    const QString before = dumpDb();
+    int fills = 0;
+    view_.onTrial = [&](const QString& t) {
+        if (t.contains(QLatin1Char('/')) && ++fills == 10) throw RosError(9, QStringLiteral("インデックスが有効範囲にありません。"));
+    };
+    cmd勤務表作成_Click();
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("9 インデックスが有効範囲にありません。")));
+    expectStoppedCleanly(before);
+}
+
+// Settings at their edges: the run ends idle, inside the arrays, with the
+// database as it was.
+TEST_F(WardStopTest, SettingsAtTheirEdges)
+{
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+    } cases[] = {
+        {"試行回数 0", [] { PutDt(QStringLiteral("T_設定値"), QStringLiteral("試行回数"), Value(0)); }},
+        {"試行回数 empty", [] { PutDt(QStringLiteral("T_設定値"), QStringLiteral("試行回数"), Value::null()); }},
+        {"均等化試行回数 -1", [] { PutDt(QStringLiteral("T_基本設定"), QStringLiteral("均等化試行回数"), Value(-1)); }},
+        {"no 確保成功 wait", [this] { sql(QStringLiteral("DELETE FROM \"T_動作_間\" WHERE \"間名\" = '確保成功'")); }},
+        {"28 days", [] {
+             PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), Value(2));
+             強制情報更新(false);
+         }},
+    };
+    // A day that no try fills makes the run retry until its limit.
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        const QString before = dumpDb();
+        ui2_.asked.clear();
+        cmd勤務表作成_Click();
+        expectIdle();
+        EXPECT_EQ(dumpDb(), before);
+    }
+    EXPECT_EQ(gModel.Day_Cnt, 28);
+}
+
+// Rest runs over the limit after the repair: with automatic retry the
+// notice starts a new pass (until the time limit), without it a warning
+// box lets the pass succeed.
+TEST_F(WardStopTest, RestRunsOverTheLimit)
+{
+    // Every member on plan (the rest-run test follows only then), and no
+    // rest of more than a day.
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));
+    cmd勤務表作成_Click();
+    EXPECT_GE(gRun.BestTryNo, 2);
+    EXPECT_TRUE(std::count(ui2_.decided.begin(), ui2_.decided.end(), QStringLiteral("frmMsgWait")) >= 1);
+    EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("作成完了")));
+    EXPECT_FALSE(gApp.ShiftUnsaved);
+    expectIdle();
+
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
+    ui2_.asked.clear();
+    cmd勤務表作成_Click();
+    EXPECT_EQ(gRun.BestTryNo, 1);
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("連続休み日数超過が発生しました。")));
+    EXPECT_EQ(gRun.CreateResult, 1);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    expectIdle();
+}
+
+// The stored series is put back whole on every exit, an error included.
+TEST_F(WardStopTest, SeriesBeyondSixteenBitsIsPutBackAfterAnError)
+{
+    PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-70000));
+    view_.onTrial = [](const QString&) { throw RosError(5, QStringLiteral("プロシージャの呼び出し、または引数が不正です。")); };
+    cmd勤務表作成_Click();
+    EXPECT_EQ(storedSeries(), -70000);
+    EXPECT_EQ(gRun.乱数系列, -70000);
+    EXPECT_TRUE(gApp.ProcStatus.isEmpty());
+}
+
+// A kind that everyone is barred from on one day.
+class WardImpossibleTest : public WardCreationTest {
+protected:
+    // A kind on day 5, stored as the database stores impossible shifts.
+    void barEveryoneFromDayShift(const QString& kind = QStringLiteral("日勤"))
+    {
+        const qint32 no = ShiftNoOfName(kind);
+        ASSERT_GT(no, 0);
+        const qint32 mask = IsFlagNoBase() ? ShiftBit(no) : ShiftBit(ShiftPosOf(no));
+        sql(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"日付\" = 5"));
+        sql(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") SELECT \"ID\", 5, ?1 FROM \"T_名簿\" WHERE \"除外\" = 0"),
+            {Value(mask)});
+    }
+};
+
+TEST_F(WardImpossibleTest, WithoutRetryOnePassAndTheErrorQuestion)
+{
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保条件緩和"), Value(0));
+    barEveryoneFromDayShift(QStringLiteral("遅番"));
+    cmd勤務表作成_Click();
+    EXPECT_EQ(gRun.BestTryNo, 1);
+    EXPECT_NE(gRun.CreateResult, 1);
+    EXPECT_FALSE(gApp.ShiftUnsaved);
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("確保エラー")));
+    const QString report = ReadLogText(QStringLiteral("log_result.txt"));
+    // The report names the day and kind nobody fits and why each member was
+    // refused.
+    EXPECT_TRUE(report.contains(QStringLiteral("月日=01/05,勤務=3(遅番),適合無し"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("→不可:個人不可条件と一致"))) << report.toStdString();
+    expectIdle();
+}
+
+TEST_F(WardImpossibleTest, WithRetryCyclesUntilTheLimit)
+{
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保条件緩和"), Value(0));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
+    barEveryoneFromDayShift();
+    cmd勤務表作成_Click();
+    // Each cycle waits 5 s of countdown (and 2 s of notice): the limit of
+    // a minute ends the run after some cycles.
+    const QStringList& t = view_.trials;
+    EXPECT_TRUE(t.contains(QStringLiteral("2  1/") + QString::number(gSettings.試行回数))) << t.join(' ').toStdString();
+    EXPECT_GE(gRun.RetryNo, 3);
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("制限時間の1分が過ぎました！")));
+    EXPECT_FALSE(gApp.ShiftUnsaved);
+    expectIdle();
+}
+
+}  // namespace

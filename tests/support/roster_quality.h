@@ -1,0 +1,91 @@
+// The figures by which a finished roster is judged, shared by the creation
+// benchmark and the tests: staffing shortfall, members off their plan, and
+// the broken hard rules the rule scans find.
+#pragma once
+
+#include "model/day_counting.h"
+#include "engine/scans.h"
+#include "model/comb_rules.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/roster_utils.h"
+#include "model/shift_kinds.h"
+
+#include <QString>
+
+namespace ros::bench {
+
+struct Quality {
+    int shortfall = 0;       // person-days below the requirement
+    int membersOffPlan = 0;  // members whose work days miss the plan
+    int hardViolations = 0;  // findings of the rule scans
+};
+
+inline int reportLines(const QString& text)
+{
+    int n = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        if (!line.trimmed().isEmpty()) ++n;
+    return n;
+}
+
+inline Quality MeasureQuality()
+{
+    const RosterModel& md = gModel;
+    Quality q;
+    for (int d = 1; d <= md.Day_Cnt; ++d)
+        for (int k = 1; k <= md.Type_Cnt; ++k) {
+            const int short_ = md.Require_Table.get(k, d, 0) - CountShiftOnDay(ShiftNoAt(k), d);
+            if (short_ > 0) q.shortfall += short_;
+        }
+    for (int m = 1; m <= md.Mem_Rows; ++m)
+        if (WorkDayDeviation(m) != 0) ++q.membersOffPlan;
+    int to = -1, from = -1;
+    q.hardViolations += reportLines(RuleViolationScan(to, from));
+    q.hardViolations += reportLines(HissuPatternScan(true));
+    std::vector<WorkRunEntry> runs;
+    q.hardViolations += ConsecutiveWorkScan(runs, true);
+    for (int d = 1; d <= md.Day_Cnt; ++d) {
+        if (メンバー組合せ判定(0, d) != 0) ++q.hardViolations;
+        QString detail;
+        if (必須メンバー判定(d, detail) == 0) ++q.hardViolations;
+    }
+    return q;
+}
+
+// The findings behind hardViolations, as text.
+inline QString QualityReport()
+{
+    const RosterModel& md = gModel;
+    QString out;
+    int to = -1, from = -1;
+    out += RuleViolationScan(to, from);
+    out += HissuPatternScan(true);
+    std::vector<WorkRunEntry> runs;
+    ConsecutiveWorkScan(runs, true);
+    for (const WorkRunEntry& e : runs)
+        out += QStringLiteral("work run: row %1 from day %2, %3 days\n").arg(e.m).arg(e.first).arg(e.length);
+    for (int d = 1; d <= md.Day_Cnt; ++d) {
+        if (メンバー組合せ判定(0, d) != 0) out += QStringLiteral("forbidden combination on day %1\n").arg(d);
+        QString detail;
+        if (必須メンバー判定(d, detail) == 0) out += QStringLiteral("required members on day %1: %2\n").arg(d).arg(detail);
+    }
+    return out;
+}
+
+// The roster as lines "ID,day,shift" (nothing after the comma for an empty
+// cell).
+inline QString RosterCsv()
+{
+    const RosterModel& md = gModel;
+    QString out;
+    for (int m = 1; m <= md.Mem_Rows; ++m)
+        for (int d = 1; d <= md.Day_Cnt; ++d) {
+            const qint32 s = md.Time_Table.get(m, d, 0);
+            out += QString::number(MemberIdOf(m)) + QLatin1Char(',') + QString::number(d) + QLatin1Char(',') +
+                   (s > 0 ? QString::number(s) : QString()) + QLatin1Char('\n');
+        }
+    return out;
+}
+
+}  // namespace ros::bench
