@@ -8,6 +8,7 @@
 #include "common/state.h"
 #include "common/windows_ui.h"
 #include "editors/conditions/condition_dialogs_ui.h"
+#include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "model/db_window_ui.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     ros::InstallAnalysisWindow(ui);
     ros::InstallConditionDialogs(ui);
     ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
     ros::InstallMainCommands();
     ros::InstallWindowCommands();
 
