@@ -8,6 +8,7 @@
 #include "common/state.h"
 #include "common/windows_ui.h"
 #include "editors/conditions/condition_dialogs_ui.h"
+#include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     ros::InstallConditionDialogs(ui);
     ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
     ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm不可勤務"), [] { ros::ShowImpossibleShiftEditor(); });
     ros::InstallMainCommands();
     ros::InstallWindowCommands();
 

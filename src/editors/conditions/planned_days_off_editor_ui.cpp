@@ -194,8 +194,9 @@ void frm予定休み::refresh()
 
 void frm予定休み::予定休み合計欄配置()
 {
+    if (!sumFrame_ || !flx予定休み数) return;
     const int w = 60;
-    const QPoint origin = flx予定休み数->viewport()->mapTo(sumFrame_, QPoint(0, 0));
+    const QPoint origin = sumFrame_->mapFromGlobal(flx予定休み数->viewport()->mapToGlobal(QPoint(0, 0)));
     for (int i = 0; i < pdcol::Count; ++i) {
         QLabel* l = lblSum[static_cast<size_t>(i)];
         const QRect cell = flx予定休み数->cellRect(0, i);
