@@ -10,6 +10,7 @@
 #include "editors/conditions/condition_dialogs_ui.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
+#include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "model/db_window_ui.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
     ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
     ros::RegisterEditor(QStringLiteral("frm不可勤務"), [] { ros::ShowImpossibleShiftEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm予約勤務"), [] { ros::ShowReservationEditor(); });
     ros::InstallMainCommands();
     ros::InstallWindowCommands();
 

@@ -4,6 +4,7 @@
 #include "common/flex_grid_ui.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
+#include "editors/conditions/reservation_editor_ui.h"
 #include "model/lookups.h"
 #include "ward_sample.h"
 
@@ -43,6 +44,24 @@ TEST_F(MemberConditionWindows, ImpossibleShiftsOpensFilledAndClosesThroughCancel
     w.cmd閉じる_Click(1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(MemberConditionWindows, ReservationsOpenFilledAndCancelAsksAfterABorderChange)
+{
+    ScriptedUi ui;
+    frm予約勤務 w;
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.grid()->data().TextMatrix(MemberIndexOfId(1001), 4), QStringLiteral("日"));
+    EXPECT_EQ(gFlags.SubDataChanged, 0);
+    w.editor().setBorder(QStringLiteral("12"));
+    ui.answerMsg(answer::Cancel, QStringLiteral("変更を保存せずに終了しますか？"));
+    w.cmd閉じる_Click(1);
+    EXPECT_TRUE(w.isVisible());
+    ui.answerMsg(answer::Ok, QStringLiteral("変更を保存せずに終了しますか？"));
+    w.cmd閉じる_Click(1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(gFlags.SubDataChanged, 0);
 }
 
 }  // namespace
