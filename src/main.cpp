@@ -9,6 +9,7 @@
 #include "common/windows_ui.h"
 #include "editors/conditions/condition_dialogs_ui.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
+#include "editors/conditions/pickers_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     ros::InstallDbWindow(ui);
     ros::InstallAnalysisWindow(ui);
     ros::InstallConditionDialogs(ui);
+    ros::InstallPickerWindows(ui);
     ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
     ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
     ros::RegisterEditor(QStringLiteral("frm不可勤務"), [] { ros::ShowImpossibleShiftEditor(); });
