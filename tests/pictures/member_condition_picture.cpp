@@ -3,6 +3,7 @@
 // the three pickers, written to <build>/screenshots/member_*.png.
 #include "common/flex_grid_ui.h"
 #include "common/state.h"
+#include "editors/conditions/analysis_viewer_ui.h"
 #include "editors/conditions/condition_dialogs_ui.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/pickers.h"
@@ -60,6 +61,14 @@ TEST_F(MemberConditionPicture, EditorsAndPickers)
     {
         frm不可勤務 w;
         shoot(w, QStringLiteral("member_impossible_flags.png"), 1280, 760);
+        w.grid()->data().setTextMatrix(1, 2, QStringLiteral("5"));
+        ScopedUi real(&qtUi);
+        gDialog.DialogParam = QStringLiteral("個人別不可勤務");
+        grabNextDialog(QStringLiteral("member_analysis_personal.png"));
+        ShowAnalysisViewer(w.grid()->data());
+        gDialog.DialogParam = QStringLiteral("勤務可能人数");
+        grabNextDialog(QStringLiteral("member_analysis_counts.png"));
+        ShowAnalysisViewer(w.grid()->data());
     }
     Cn().execute(QStringLiteral("UPDATE \"T_設定値\" SET \"不可勤務入力方法\" = '略称入力'"));
     {

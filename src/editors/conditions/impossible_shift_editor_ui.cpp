@@ -3,9 +3,9 @@
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
 #include "common/grid_utils.h"
-#include "common/not_built.h"
 #include "common/online_help.h"
 #include "common/state.h"
+#include "editors/conditions/analysis_viewer_ui.h"
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "platform/ui/guarded_slot.h"
@@ -116,8 +116,11 @@ frm不可勤務::frm不可勤務(QWidget* parent)
                 guardedSlot(QStringLiteral("frm不可勤務.Opt入力方法_Click"), [this, i] { Opt入力方法_Click(i); }));
     connect(cmb不可勤務詳細, &QComboBox::activated, this, guardedSlot(QStringLiteral("frm不可勤務.cmb不可勤務詳細_Click"), [this](int) {
                 gDialog.DialogParam = cmb不可勤務詳細->currentText();
+                ShowAnalysisViewer(flx不可勤務->data());
                 cmb不可勤務詳細->setCurrentIndex(-1);
-                NotBuilt(QStringLiteral("不可勤務の詳細分析"));
+                ed_->不可勤務色更新(false);
+                if (gDialog.DialogOk) gFlags.DataChanged = 1;
+                refresh();
             }));
 
     FlexGrid* g = flx不可勤務;
