@@ -249,6 +249,28 @@ TEST_F(ImpossibleShifts, WeekdayFixedStorageMapsDaysAndKeepsOtherDays)
     EXPECT_EQ(rowsOf(1001), QStringLiteral("1:2 6:4"));
 }
 
+TEST_F(ImpossibleShifts, SwitchingTheMethodAsksOnlyAfterKeyEdits)
+{
+    setMethod(fmethod::フラグ入力);
+    ed.load();
+    const int m = MemberIndexOfId(1001);
+    ed.grid.setRow(m);
+    ed.grid.setCol(4);
+    ed.keyDown(Qt::Key_2, false);
+    ScriptedUi ui;
+    ui.answerMsg(answer::Cancel, QStringLiteral("未保存データあり"));
+    EXPECT_FALSE(ed.switchMethod(0));
+    EXPECT_TRUE(ed.flagInput());
+    EXPECT_EQ(ed.grid.TextMatrix(m, 4), QStringLiteral("2"));
+    ui.answerMsg(answer::No, QStringLiteral("未保存データあり"));
+    ui.answerMsg(answer::Ok, QStringLiteral("勤務混在"));
+    EXPECT_TRUE(ed.switchMethod(0));  // the edit is dropped, the grid reloaded
+    EXPECT_FALSE(ed.flagInput());
+    EXPECT_EQ(ed.grid.TextMatrix(m, 4), QString());
+    EXPECT_EQ(NullToSpc(Cn().scalar(QStringLiteral("SELECT \"不可勤務入力方法\" FROM \"T_設定値\""))), fmethod::略称入力);
+    EXPECT_EQ(ui.pending(), 0u);
+}
+
 TEST_F(ImpossibleShifts, BadMasksAndTextInFlagCells)
 {
     setMethod(fmethod::フラグ入力);
