@@ -8,6 +8,10 @@
 #include "common/state.h"
 #include "common/windows_ui.h"
 #include "editors/conditions/condition_dialogs_ui.h"
+#include "editors/conditions/impossible_shift_editor_ui.h"
+#include "editors/conditions/pickers_ui.h"
+#include "editors/conditions/planned_days_off_editor_ui.h"
+#include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
@@ -47,8 +51,12 @@ int main(int argc, char** argv)
     ros::InstallDbWindow(ui);
     ros::InstallAnalysisWindow(ui);
     ros::InstallConditionDialogs(ui);
+    ros::InstallPickerWindows(ui);
     ros::RegisterEditor(QStringLiteral("frm勤務種別"), [] { ros::ShowShiftKindEditor(); });
     ros::InstallRunWindows();
+    ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm不可勤務"), [] { ros::ShowImpossibleShiftEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm予約勤務"), [] { ros::ShowReservationEditor(); });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();

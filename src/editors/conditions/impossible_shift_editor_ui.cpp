@@ -1,0 +1,263 @@
+#include "editors/conditions/impossible_shift_editor_ui.h"
+
+#include "common/flex_grid_ui.h"
+#include "common/grid_export.h"
+#include "common/grid_utils.h"
+#include "common/online_help.h"
+#include "common/state.h"
+#include "editors/conditions/analysis_viewer_ui.h"
+#include "editors/conditions/grid_frame.h"
+#include "editors/conditions/planned_days_off_editor_ui.h"
+#include "platform/ui/guarded_slot.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ros {
+
+namespace {
+
+QLabel* helpLabel(QWidget* parent, const QString& path)
+{
+    auto* l = new QLabel(QStringLiteral("<a href=\"%1\">ヘルプ</a>").arg(path), parent);
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QObject::connect(l, &QLabel::linkActivated, parent,
+                     guardedSlot(QStringLiteral("frm不可勤務.Label67_Click"),
+                                 [](const QString& p) { OnlineHelp(HelpRootAddress() + p); }));
+    return l;
+}
+
+}  // namespace
+
+frm不可勤務::frm不可勤務(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)
+{
+    setObjectName(QStringLiteral("frm不可勤務"));
+    flx不可勤務 = new FlexGrid;
+    flx不可勤務->setObjectName(QStringLiteral("flx不可勤務"));
+    ed_ = std::make_unique<ImpossibleShiftEditor>(flx不可勤務->data());
+
+    auto* top = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    lbl入力方法 = new QLabel(this);
+    lbl入力方法->setObjectName(QStringLiteral("lbl入力方法"));
+    Opt入力方法[0] = new QRadioButton(QStringLiteral("略称入力"), this);
+    Opt入力方法[0]->setToolTip(QStringLiteral("略称で入力します。不可勤務が一種類の場合"));
+    Opt入力方法[1] = new QRadioButton(QStringLiteral("フラグ入力（複数指定可）"), this);
+    Opt入力方法[1]->setToolTip(QStringLiteral("複数の勤務を同時に指定できます"));
+    head->addWidget(Opt入力方法[0]);
+    head->addWidget(Opt入力方法[1]);
+    frDetail = new QFrame(this);
+    auto* dl = new QHBoxLayout(frDetail);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->addWidget(new QLabel(QStringLiteral("詳細分析"), frDetail));
+    cmb不可勤務詳細 = new QComboBox(frDetail);
+    cmb不可勤務詳細->setObjectName(QStringLiteral("cmb不可勤務詳細"));
+    cmb不可勤務詳細->addItems({QStringLiteral("勤務可能人数"), QStringLiteral("個人別不可勤務"), QStringLiteral("勤務不可要員"),
+                            QStringLiteral("日別不可要員")});
+    cmb不可勤務詳細->setCurrentIndex(-1);
+    cmb不可勤務詳細->setToolTip(QStringLiteral("不可勤務の入力を詳細に分析します。"));
+    dl->addWidget(cmb不可勤務詳細);
+    dl->addWidget(helpLabel(frDetail, QStringLiteral("joken_settei/fuka.html#fuka-analyze")));
+    head->addWidget(frDetail);
+    head->addStretch(1);
+    auto* days = new QPushButton(QStringLiteral("月間休み日数設定"), this);
+    days->setObjectName(QStringLiteral("cmd月間休み日数設定"));
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("cmd閉じる0"));
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel->setObjectName(QStringLiteral("cmd閉じる1"));
+    for (QPushButton* b : {days, save, cancel}) {
+        b->setAutoDefault(false);
+        head->addWidget(b);
+    }
+    head->addWidget(helpLabel(this, QStringLiteral("joken_settei/fuka.html")));
+    top->addLayout(head);
+    auto* row2 = new QHBoxLayout;
+    auto* copy = new QToolButton(this);
+    copy->setText(QStringLiteral("コピー"));
+    copy->setObjectName(QStringLiteral("cmdCopyflx不可勤務"));
+    copy->setToolTip(QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。"));
+    row2->addWidget(copy);
+    row2->addWidget(new QLabel(QStringLiteral("不許可→"), this));
+    lbl重複 = new QLabel(this);
+    lbl重複->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    row2->addWidget(lbl重複);
+    row2->addStretch(1);
+    row2->addWidget(lbl入力方法);
+    top->addLayout(row2);
+    top->addWidget(flx不可勤務, 1);
+    top->addWidget(new QLabel(QStringLiteral("複数セルの選択：Ctrl(コントロール)キーを併用　　コピー/貼り付け：Ctrl+C/Ctrl+V を使用"), this));
+
+    connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm不可勤務.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
+    connect(cancel, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frm不可勤務.cmd閉じる_Click(1)"), [this] { cmd閉じる_Click(1); }));
+    connect(days, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm不可勤務.cmd月間休み日数設定_Click"), [this] {
+                ShowPlannedDaysOffEditor();
+                activateWindow();
+                flx不可勤務->setFocus();
+            }));
+    connect(copy, &QToolButton::clicked, this,
+            guardedSlot(QStringLiteral("frm不可勤務.cmdCopyflx不可勤務_Click"), [this] { CopyGridsAsText({&flx不可勤務->data()}); }));
+    for (int i = 0; i < 2; ++i)
+        connect(Opt入力方法[i], &QRadioButton::clicked, this,
+                guardedSlot(QStringLiteral("frm不可勤務.Opt入力方法_Click"), [this, i] { Opt入力方法_Click(i); }));
+    connect(cmb不可勤務詳細, &QComboBox::activated, this, guardedSlot(QStringLiteral("frm不可勤務.cmb不可勤務詳細_Click"), [this](int) {
+                gDialog.DialogParam = cmb不可勤務詳細->currentText();
+                ShowAnalysisViewer(flx不可勤務->data());
+                cmb不可勤務詳細->setCurrentIndex(-1);
+                ed_->不可勤務色更新(false);
+                if (gDialog.DialogOk) gFlags.DataChanged = 1;
+                refresh();
+            }));
+
+    FlexGrid* g = flx不可勤務;
+    g->onDblClick = [this] {
+        RunGuarded(QStringLiteral("frm不可勤務.flx不可勤務_DblClick"), [&] {
+            ed_->Input不可勤務();
+            refresh();
+        });
+    };
+    g->onKeyDown = [this](QKeyEvent* e) {
+        bool handled = false;
+        RunGuarded(QStringLiteral("frm不可勤務.flx不可勤務_KeyDown"), [&] {
+            handled = ed_->keyDown(e->key(), e->modifiers() == Qt::ControlModifier);
+            refresh();
+        });
+        return handled;
+    };
+    g->onMouseDown = [this](QMouseEvent* e) {
+        RunGuarded(QStringLiteral("frm不可勤務.flx不可勤務_MouseDown"), [&] {
+            if (e->button() == Qt::RightButton) popupMenu(e->globalPosition().toPoint());
+        });
+    };
+    g->onMouseUp = [this](QMouseEvent* e) {
+        RunGuarded(QStringLiteral("frm不可勤務.flx不可勤務_MouseUp"), [&] {
+            GridData& d = flx不可勤務->data();
+            if (e->button() != Qt::LeftButton || d.Col() < 2 || d.ColSel() < 2) return;
+            const bool changed = CellMarkingMouseUp(
+                d, e->modifiers() & Qt::ControlModifier, e->modifiers() & Qt::ShiftModifier, 2,
+                [this](int r, int c) { ed_->SetSelectColor(r, c, false); }, [this] { ed_->不可勤務色更新(false); });
+            if (changed) refresh();
+        });
+    };
+    Form_Load();
+}
+
+frm不可勤務::~frm不可勤務() = default;
+
+void frm不可勤務::Form_Load()
+{
+    qint32 w = 0, h = 0;
+    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800);
+    LoadFormSize(3, w, h, screen.width() * 15, screen.height() * 15);
+    resize(w / 15, h / 15);
+    ed_->load();
+    loading_ = true;
+    Opt入力方法[ed_->flagInput() ? 1 : 0]->setChecked(true);
+    loading_ = false;
+    refresh();
+}
+
+void frm不可勤務::refresh()
+{
+    setWindowTitle(ed_->caption);
+    lbl入力方法->setText(ed_->method);
+    lbl重複->setText(ed_->overlapText);
+    frDetail->setVisible(ed_->flagInput());
+    for (int i = 0; i < 2; ++i)
+        Opt入力方法[i]->setStyleSheet(Opt入力方法[i]->isChecked() ? QStringLiteral("background: #C0FFFF;") : QString());
+    flx不可勤務->viewport()->update();
+}
+
+void frm不可勤務::Opt入力方法_Click(int index)
+{
+    if (loading_) return;
+    if (!ed_->switchMethod(index)) {
+        loading_ = true;
+        Opt入力方法[ed_->flagInput() ? 1 : 0]->setChecked(true);
+        loading_ = false;
+    }
+    refresh();
+}
+
+void frm不可勤務::popupMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    QAction* input = menu.addAction(QStringLiteral("入力"));
+    menu.addSeparator();
+    QAction* cut = menu.addAction(QStringLiteral("切り取り"));
+    QAction* copy = menu.addAction(QStringLiteral("コピー"));
+    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
+    menu.addSeparator();
+    QAction* plain = menu.addAction(QStringLiteral("全コピー（テキスト）"));
+    QAction* html = menu.addAction(QStringLiteral("全コピー（HTML）"));
+    QAction* browser = menu.addAction(QStringLiteral("既定ブラウザに表示"));
+    QAction* chosen = menu.exec(at);
+    GridData& g = flx不可勤務->data();
+    if (chosen == input) {
+        ed_->Input不可勤務();
+    } else if (chosen == copy) {
+        FlexCopy(g);
+    } else if (chosen == cut) {
+        FlexCopy(g);
+        g.setText(QString());
+        ed_->不可勤務色更新(false);
+        gFlags.DataChanged = 1;
+    } else if (chosen == paste) {
+        if (g.Col() >= 2) {
+            FlexPaste(g, false, QString(), 999);
+            ed_->不可勤務セル設定(false);
+            ed_->不可勤務色更新(false);
+            gFlags.DataChanged = 1;
+        }
+    } else if (chosen == plain) {
+        CopyGridsAsText({&g});
+    } else if (chosen == html) {
+        CopyGridsAsHtmlPage({&g});
+    } else if (chosen == browser) {
+        ShowHtmlInBrowser(GridsToHtmlTable({&g}), QStringLiteral("不可勤務設定表"), ed_->caption, QString());
+    }
+    refresh();
+}
+
+void frm不可勤務::cmd閉じる_Click(int index)
+{
+    if (!ed_->cmd閉じる_Click(index)) {
+        refresh();
+        return;
+    }
+    closing_ = true;
+    accept();
+}
+
+void frm不可勤務::closeEvent(QCloseEvent* e)
+{
+    if (!closing_) {
+        e->ignore();
+        RunGuarded(QStringLiteral("frm不可勤務.Form_QueryUnload"), [&] { cmd閉じる_Click(1); });
+        return;
+    }
+    SaveFormSize(3, width() * 15, height() * 15);
+    e->accept();
+}
+
+void ShowImpossibleShiftEditor()
+{
+    frm不可勤務 w;
+    w.exec();
+}
+
+}  // namespace ros

@@ -1,0 +1,144 @@
+#include "editors/conditions/pickers.h"
+
+#include "common/state.h"
+#include "common/text_utils.h"
+#include "model/model_state.h"
+#include "model/shift_kinds.h"
+#include "platform/os/value_utils.h"
+#include "platform/os/array2.h"
+#include "platform/os/vb.h"
+#include "platform/ui/ui.h"
+#include "store/settings.h"
+
+#include <QRegularExpression>
+
+namespace ros {
+
+QString GroupMultiLine(const QString& no, const QString& name) { return vb::Right(QStringLiteral("   ") + no, 3) + QStringLiteral("  ") + name; }
+
+QStringList GroupMultiLines()
+{
+    Array2<Value> a;
+    const int n = ReadTableToArray(a, QStringLiteral("SELECT \"グループNo\", \"グループ名\" FROM \"T_グループ\" ORDER BY \"グループNo\""));
+    QStringList lines;
+    for (int i = 1; i <= n; ++i) lines << GroupMultiLine(NullToSpc(a.get(i, 0)), NullToSpc(a.get(i, 1)));
+    return lines;
+}
+
+double グループNo抽出(const QString& line)
+{
+    return vb::Val(line.trimmed().section(QLatin1Char(' '), 0, 0));
+}
+
+QString 選択グループ一覧(const QStringList& lines, const std::vector<bool>& selected)
+{
+    QStringList out;
+    for (int i = 0; i < lines.size(); ++i)
+        if (static_cast<size_t>(i) < selected.size() && selected[static_cast<size_t>(i)])
+            out << QString::number(グループNo抽出(lines[i]));
+    return out.join(QLatin1Char(','));
+}
+
+std::vector<bool> GroupMultiPreselect(const QStringList& lines, const Value& dialogValue)
+{
+    std::vector<bool> sel(static_cast<size_t>(lines.size()), false);
+    for (const QString& part : NullToSpc(dialogValue).split(QLatin1Char(','))) {
+        if (part.trimmed().isEmpty()) continue;
+        const double n = vb::Val(part.trimmed());
+        for (int i = 0; i < lines.size(); ++i)
+            if (グループNo抽出(lines[i]) == n) sel[static_cast<size_t>(i)] = true;
+    }
+    return sel;
+}
+
+void GroupMultiClose(int button, const QString& label)
+{
+    gDialog.DialogValue = Value(QString());
+    gDialog.DialogButton = static_cast<qint16>(button);
+    if (button == 0 && !label.isEmpty()) gDialog.DialogValue = Value(label);
+}
+
+int PickGroups(const Value& current)
+{
+    gDialog.DialogValue = current;
+    const Value a = ui().decide(QStringLiteral("frmグループ_Multi"), current);
+    if (a.isEmpty()) return -1;
+    const QString t = a.toText();
+    GroupMultiClose(t.section(QLatin1Char('\t'), 0, 0).toInt(), t.section(QLatin1Char('\t'), 1));
+    return gDialog.DialogButton;
+}
+
+double ListBoxLineValue(const QString& line) { return vb::Val(line.section(QLatin1Char('\t'), 0, 0)); }
+
+int ListBoxPreselect(const QString& dialogParam, int lineCount)
+{
+    const int p = ShiftPosOf(static_cast<qint32>(vb::Val(dialogParam)));
+    const int row = p - 1;
+    return row >= 0 && row < lineCount ? row : -1;
+}
+
+void ListBoxClose(int button, const QString& selectedLine)
+{
+    gDialog.DialogOk = button == 0;
+    gDialog.DialogParam = QString::number(ListBoxLineValue(selectedLine));
+}
+
+bool PickListLine(const QString& caption, const QStringList& lines)
+{
+    const Value a = ui().decide(QStringLiteral("frm入力_リストボックス"), Value(caption + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))));
+    if (a.isEmpty()) return false;
+    const QString t = a.toText();
+    const int row = t.section(QLatin1Char('\t'), 1).toInt();
+    ListBoxClose(t.section(QLatin1Char('\t'), 0, 0).toInt(), row >= 0 && row < lines.size() ? lines[row] : QString());
+    return gDialog.DialogOk;
+}
+
+QString KinmuListText(const QString& abbr, qint32 no)
+{
+    const QString number = QString::number(no);
+    const int blanks = qMax(1, 10 - LenAnsiB(Value(abbr + number)));
+    return abbr + QString(blanks, QLatin1Char(' ')) + number;
+}
+
+qint32 勤務リスト番号取得(const QString& line)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return words.isEmpty() ? 0 : static_cast<qint32>(vb::Val(words.last()));
+}
+
+std::vector<KinmuListLine> KinmuListLines()
+{
+    std::vector<KinmuListLine> out;
+    for (int p = 1; p <= gModel.Type_Cnt; ++p) {
+        const qint32 no = ShiftNoAt(p);
+        if (IsRestShift(no)) continue;
+        KinmuListLine l;
+        l.no = no;
+        l.text = KinmuListText(ShiftAbbr(no), no);
+        l.ticked = IsTrueText(LookupWhere(QStringLiteral("T_勤務種別表"), QStringLiteral("No"), Value(no), QStringLiteral("緩和対象外")));
+        out.push_back(l);
+    }
+    return out;
+}
+
+void KinmuListSave(const std::vector<KinmuListLine>& lines, const std::vector<bool>& ticks)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool on = i < ticks.size() && ticks[i];
+        PutDtWhere(QStringLiteral("T_勤務種別表"), QStringLiteral("No"), Value(勤務リスト番号取得(lines[i].text)),
+                   QStringLiteral("緩和対象外"), Value(on ? -1 : 0));
+    }
+}
+
+bool PickKinmuList()
+{
+    const std::vector<KinmuListLine> lines = KinmuListLines();
+    const Value a = ui().decide(QStringLiteral("frm入力_勤務リスト"), Value(QStringLiteral("緩和不可リスト")));
+    if (a.isEmpty() || (a.kind() == Value::Kind::Bool && !a.asBool())) return false;
+    std::vector<bool> ticks;
+    for (const QString& t : a.toText().split(QLatin1Char(','))) ticks.push_back(t.trimmed() == QStringLiteral("1"));
+    KinmuListSave(lines, ticks);
+    return true;
+}
+
+}  // namespace ros

@@ -1,0 +1,278 @@
+#include "editors/conditions/planned_days_off_editor_ui.h"
+
+#include "common/colour_ui.h"
+#include "common/flex_grid_ui.h"
+#include "common/grid_export.h"
+#include "common/grid_utils.h"
+#include "common/online_help.h"
+#include "common/state.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/workbook/prev_period.h"
+#include "platform/os/error.h"
+#include "platform/ui/guarded_slot.h"
+#include "platform/ui/ui.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ros {
+
+namespace {
+
+const QString kHelpPage = QStringLiteral("joken_settei/dayoff.htm");
+
+QLabel* helpLabel(QWidget* parent, const QString& path)
+{
+    auto* l = new QLabel(QStringLiteral("<a href=\"%1\">ヘルプ</a>").arg(path), parent);
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QObject::connect(l, &QLabel::linkActivated, parent,
+                     guardedSlot(QStringLiteral("frm予定休み.hlp関数テスト_Click"),
+                                 [](const QString& p) { OnlineHelp(HelpRootAddress() + p); }));
+    return l;
+}
+
+}  // namespace
+
+frm予定休み::frm予定休み(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)
+{
+    setObjectName(QStringLiteral("frm予定休み"));
+    setWindowTitle(QStringLiteral("予定休み"));
+    flx予定休み数 = new FlexGrid;
+    flx予定休み数->setObjectName(QStringLiteral("flx予定休み数"));
+    ed_ = std::make_unique<PlannedDaysOffEditor>(flx予定休み数->data());
+
+    auto* top = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* head = new QHBoxLayout;
+    lb日数指定[0] = new QLabel(ed_->lead[0], this);
+    lb日数指定[0]->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    lblDate = new QLabel(this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    auto* copy = new QToolButton(this);
+    copy->setObjectName(QStringLiteral("cmdCopyflx予定休み数"));
+    copy->setText(QStringLiteral("コピー"));
+    copy->setToolTip(QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。"));
+    head->addWidget(lb日数指定[0]);
+    head->addWidget(lblDate);
+    head->addStretch(1);
+    head->addWidget(helpLabel(this, kHelpPage));
+    head->addWidget(copy);
+    left->addLayout(head);
+    lb日数指定[1] = new QLabel(ed_->lead[1], this);
+    left->addWidget(lb日数指定[1]);
+    left->addWidget(flx予定休み数, 1);
+    sumFrame_ = new QWidget(this);
+    sumFrame_->setMinimumHeight(22);
+    for (int i = 0; i < pdcol::Count; ++i) {
+        lblSum[static_cast<size_t>(i)] = new QLabel(sumFrame_);
+        lblSum[static_cast<size_t>(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lblSum[static_cast<size_t>(i)]->setObjectName(QStringLiteral("lblSum%1").arg(i));
+    }
+    left->addWidget(sumFrame_);
+    lblWorkDays = new QLabel(this);
+    lblWorkDays->setObjectName(QStringLiteral("lblWorkDays"));
+    left->addWidget(lblWorkDays);
+    top->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("cmd閉じる0"));
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel->setObjectName(QStringLiteral("cmd閉じる1"));
+    save->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    right->addWidget(save);
+    right->addWidget(cancel);
+    Chk勤務日数指定 = new QCheckBox(QStringLiteral("勤務日数で指定"), this);
+    Chk勤務日数指定->setObjectName(QStringLiteral("Chk勤務日数指定"));
+    Chk勤務日数指定->setToolTip(QStringLiteral("月間の勤務数で指定します。休み日数は月内日数から勤務日数を引いた値となる。"));
+    right->addWidget(Chk勤務日数指定);
+    auto* limit = new QLabel(PlannedDaysOffEditor::limitText(), this);
+    limit->setObjectName(QStringLiteral("lbl上限"));
+    right->addWidget(limit);
+    right->addWidget(helpLabel(this, kHelpPage + QStringLiteral("#item-1")));
+    auto* retry = new QLabel(PlannedDaysOffEditor::retryLabel(), this);
+    retry->setObjectName(QStringLiteral("lbl許容適用再試行回数"));
+    retry->setWordWrap(true);
+    retry->setMaximumWidth(TwipsToPxX(3000));
+    right->addWidget(retry);
+    cmb許容適用再試行回数 = new QComboBox(this);
+    cmb許容適用再試行回数->setObjectName(QStringLiteral("cmb許容適用再試行回数"));
+    cmb許容適用再試行回数->setToolTip(QStringLiteral("許容適用再試行回数"));
+    cmb許容適用再試行回数->setEditable(true);
+    cmb許容適用再試行回数->addItems(RetryChoices());
+    right->addWidget(cmb許容適用再試行回数);
+    right->addWidget(helpLabel(this, kHelpPage + QStringLiteral("#item-5")));
+    right->addStretch(1);
+    top->addLayout(right);
+
+    connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予定休み.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
+    connect(cancel, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frm予定休み.cmd閉じる_Click(1)"), [this] { cmd閉じる_Click(1); }));
+    connect(copy, &QToolButton::clicked, this,
+            guardedSlot(QStringLiteral("frm予定休み.cmdCopyflx予定休み数_Click"), [this] { CopyGridsAsText({&flx予定休み数->data()}); }));
+    connect(Chk勤務日数指定, &QCheckBox::clicked, this, guardedSlot(QStringLiteral("frm予定休み.Chk勤務日数指定_Click"), [this](bool on) {
+                ed_->setWorkDaysMode(on);
+                refresh();
+            }));
+    connect(cmb許容適用再試行回数, &QComboBox::currentTextChanged, this,
+            guardedSlot(QStringLiteral("frm予定休み.cmb許容適用再試行回数_Change"), [this](const QString& t) { ed_->retryText = t; }));
+
+    FlexGrid* g = flx予定休み数;
+    g->onDblClick = [this] {
+        RunGuarded(QStringLiteral("frm予定休み.flx予定休み数_DblClick"), [&] {
+            ed_->予定休み数入力();
+            refresh();
+        });
+    };
+    g->onKeyDown = [this](QKeyEvent* e) {
+        bool handled = false;
+        RunGuarded(QStringLiteral("frm予定休み.flx予定休み数_KeyDown"), [&] {
+            handled = ed_->keyDown(e->key());
+            refresh();
+        });
+        return handled;
+    };
+    g->onMouseDown = [this](QMouseEvent* e) {
+        RunGuarded(QStringLiteral("frm予定休み.flx予定休み数_MouseDown"), [&] {
+            if (e->button() == Qt::RightButton) popupMenu(e->globalPosition().toPoint());
+        });
+    };
+    g->setMouseTracking(true);
+    g->viewport()->setMouseTracking(true);
+    g->onScroll = [this] { RunGuarded(QStringLiteral("frm予定休み.flx予定休み数_Scroll"), [&] { 予定休み合計欄配置(); }); };
+
+    Form_Load();
+}
+
+frm予定休み::~frm予定休み() = default;
+
+void frm予定休み::Form_Load()
+{
+    ed_->load();
+    try {
+        過去結果読込(false);
+        ed_->Calc予定休み合計();
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+    }
+    cmb許容適用再試行回数->blockSignals(true);
+    cmb許容適用再試行回数->setCurrentText(ed_->retryText);
+    cmb許容適用再試行回数->blockSignals(false);
+    Chk勤務日数指定->setChecked(ed_->workDaysMode);
+    // Past totals may have arrived after the load: the opened window is unchanged.
+    gFlags.DataChanged = 0;
+    resize(TwipsToPxX(9500), TwipsToPxX(7500));
+    refresh();
+}
+
+void frm予定休み::refresh()
+{
+    setWindowTitle(ed_->caption);
+    lb日数指定[0]->setText(ed_->lead[0]);
+    lb日数指定[1]->setText(ed_->lead[1]);
+    lblDate->setText(ed_->dateText);
+    lblWorkDays->setText(ed_->workDaysText);
+    for (int i = 0; i < pdcol::Count; ++i) lblSum[static_cast<size_t>(i)]->setText(ed_->sums[static_cast<size_t>(i)]);
+    予定休み合計欄配置();
+    flx予定休み数->viewport()->update();
+}
+
+void frm予定休み::予定休み合計欄配置()
+{
+    if (!sumFrame_ || !flx予定休み数) return;
+    const int w = 60;
+    const QPoint origin = sumFrame_->mapFromGlobal(flx予定休み数->viewport()->mapToGlobal(QPoint(0, 0)));
+    for (int i = 0; i < pdcol::Count; ++i) {
+        QLabel* l = lblSum[static_cast<size_t>(i)];
+        const QRect cell = flx予定休み数->cellRect(0, i);
+        if (cell.isEmpty()) {
+            l->hide();
+            continue;
+        }
+        const int right = origin.x() + cell.right() - 5;
+        l->setGeometry(right - w, 0, w, sumFrame_->height());
+        l->show();
+    }
+}
+
+void frm予定休み::popupMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    QAction* input = menu.addAction(QStringLiteral("入力"));
+    menu.addSeparator();
+    QAction* copy = menu.addAction(QStringLiteral("コピー"));
+    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
+    menu.addSeparator();
+    QAction* plain = menu.addAction(QStringLiteral("全コピー（テキスト）"));
+    QAction* html = menu.addAction(QStringLiteral("全コピー（HTML）"));
+    QAction* browser = menu.addAction(QStringLiteral("既定ブラウザに表示"));
+    QAction* chosen = menu.exec(at);
+    GridData& g = flx予定休み数->data();
+    if (chosen == input) {
+        ed_->予定休み数入力();
+    } else if (chosen == copy) {
+        FlexCopy(g);
+    } else if (chosen == paste) {
+        ed_->paste(QApplication::clipboard()->text());
+    } else if (chosen == plain) {
+        CopyGridsAsText({&g});
+    } else if (chosen == html) {
+        CopyGridsAsHtmlPage({&g});
+    } else if (chosen == browser) {
+        ShowHtmlInBrowser(GridsToHtmlTable({&g}), QStringLiteral("予定休み数"), ed_->dateText, QString());
+    }
+    refresh();
+}
+
+void frm予定休み::cmd閉じる_Click(int index)
+{
+    if (!ed_->cmd閉じる_Click(index)) return;
+    closing_ = true;
+    accept();
+}
+
+void frm予定休み::closeEvent(QCloseEvent* e)
+{
+    // No close box: the window closes through its buttons only.
+    if (closing_) {
+        ed_->forgetTyped();
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void frm予定休み::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) return;  // only the buttons close
+    QDialog::keyPressEvent(e);
+}
+
+void frm予定休み::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    予定休み合計欄配置();
+}
+
+void ShowPlannedDaysOffEditor()
+{
+    frm予定休み w;
+    w.exec();
+}
+
+}  // namespace ros

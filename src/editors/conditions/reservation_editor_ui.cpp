@@ -1,0 +1,268 @@
+#include "editors/conditions/reservation_editor_ui.h"
+
+#include "common/colour_pick.h"
+#include "common/flex_grid_ui.h"
+#include "common/grid_export.h"
+#include "common/grid_utils.h"
+#include "common/notices.h"
+#include "common/online_help.h"
+#include "common/state.h"
+#include "editors/conditions/grid_frame.h"
+#include "editors/conditions/planned_days_off_editor_ui.h"
+#include "common/colour_codes.h"
+#include "platform/os/value_utils.h"
+#include "platform/os/error.h"
+#include "platform/ui/guarded_slot.h"
+#include "platform/ui/ui.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ros {
+
+namespace {
+
+QLabel* helpLabel(QWidget* parent, const QString& path)
+{
+    auto* l = new QLabel(QStringLiteral("<a href=\"%1\">?</a>").arg(path), parent);
+    l->setToolTip(QStringLiteral("ヘルプ"));
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QObject::connect(l, &QLabel::linkActivated, parent,
+                     guardedSlot(QStringLiteral("frm予約勤務.Label67_Click"),
+                                 [](const QString& p) { OnlineHelp(HelpRootAddress() + p); }));
+    return l;
+}
+
+QString hex(qint32 rgb) { return QStringLiteral("#") + ColorToHtmlHex(rgb); }
+
+}  // namespace
+
+frm予約勤務::frm予約勤務(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)
+{
+    setObjectName(QStringLiteral("frm予約勤務"));
+    flx予約勤務 = new FlexGrid;
+    flx予約勤務->setObjectName(QStringLiteral("flx予約勤務"));
+    ed_ = std::make_unique<ReservationEditor>(flx予約勤務->data());
+
+    auto* top = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    lbl重複 = new QLabel(this);
+    lbl重複->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    head->addWidget(new QLabel(QStringLiteral("予約勤務"), this));
+    head->addWidget(lbl重複);
+    head->addStretch(1);
+    auto* paste = new QPushButton(QStringLiteral("Excel から貼り付け"), this);
+    paste->setObjectName(QStringLiteral("cmdPaste"));
+    paste->setToolTip(QStringLiteral("エクセルの表をコピー後に、このボタンをクリックします。"));
+    auto* days = new QPushButton(QStringLiteral("月間休み日数設定"), this);
+    days->setObjectName(QStringLiteral("cmd月間休み日数設定"));
+    auto* save = new QPushButton(QStringLiteral("保存"), this);
+    save->setObjectName(QStringLiteral("cmd閉じる0"));
+    auto* cancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    cancel->setObjectName(QStringLiteral("cmd閉じる1"));
+    for (QPushButton* b : {paste, days, save, cancel}) {
+        b->setAutoDefault(false);
+        head->addWidget(b);
+    }
+    head->addWidget(helpLabel(this, QStringLiteral("joken_settei/yoyaku.htm")));
+    top->addLayout(head);
+    top->addWidget(flx予約勤務, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("予約罫線色"), this));
+    cmb予約罫線色 = new QComboBox(this);
+    cmb予約罫線色->setObjectName(QStringLiteral("cmb予約罫線色"));
+    cmb予約罫線色->setEditable(true);
+    for (int i = 0; i <= 56; ++i) cmb予約罫線色->addItem(QString::number(i));
+    cmb予約罫線色->setToolTip(QStringLiteral("シフト表で「予約」勤務の罫線を強調表示します（0:指定無し）"));
+    bottom->addWidget(cmb予約罫線色);
+    lblColorPaletteNo = new QLabel(this);
+    lblColorPaletteNo->setToolTip(QStringLiteral("カラーパレット番号"));
+    bottom->addWidget(lblColorPaletteNo);
+    bottom->addWidget(new QLabel(QStringLiteral("(0:罫線なし)"), this));
+    Shape予約罫線色 = new QLabel(this);
+    Shape予約罫線色->setFixedSize(40, 18);
+    bottom->addWidget(Shape予約罫線色);
+    auto* palette = new QPushButton(QStringLiteral("予約罫線色変更"), this);
+    palette->setObjectName(QStringLiteral("lblColorPalette"));
+    palette->setToolTip(QStringLiteral("カラーパレットから色を選択できます"));
+    palette->setAutoDefault(false);
+    bottom->addWidget(palette);
+    bottom->addWidget(helpLabel(this, QStringLiteral("joken_settei/yoyaku.htm#keisen_a")));
+    bottom->addStretch(1);
+    bottom->addWidget(new QLabel(QStringLiteral("入力：DblClick/右クリック　消去：Deleteキー　複数セルの選択はCtrl(コントロール)キーを併用します。"), this));
+    auto* copy = new QToolButton(this);
+    copy->setText(QStringLiteral("コピー"));
+    copy->setObjectName(QStringLiteral("cmdCopyflx予約勤務"));
+    copy->setToolTip(QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。"));
+    bottom->addWidget(copy);
+    top->addLayout(bottom);
+
+    connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
+    connect(cancel, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frm予約勤務.cmd閉じる_Click(1)"), [this] { cmd閉じる_Click(1); }));
+    connect(paste, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.cmdPaste_Click"), [this] { pasteFromClipboard(); }));
+    connect(days, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.cmd月間休み日数設定_Click"), [this] {
+                ShowPlannedDaysOffEditor();
+                activateWindow();
+                flx予約勤務->setFocus();
+            }));
+    connect(copy, &QToolButton::clicked, this,
+            guardedSlot(QStringLiteral("frm予約勤務.cmdCopyflx予約勤務_Click"), [this] { CopyGridsAsText({&flx予約勤務->data()}); }));
+    connect(cmb予約罫線色, &QComboBox::currentTextChanged, this,
+            guardedSlot(QStringLiteral("frm予約勤務.cmb予約罫線色_Change"), [this](const QString& t) {
+                ed_->setBorder(t);
+                refresh();
+            }));
+    connect(palette, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.lblColorPalette_Click"), [this] {
+                const Value v = PickColour(Value(cmb予約罫線色->currentText()));
+                if (!NullToSpc(v).isEmpty()) cmb予約罫線色->setCurrentText(NullToSpc(v));
+            }));
+
+    FlexGrid* g = flx予約勤務;
+    g->onDblClick = [this] {
+        RunGuarded(QStringLiteral("frm予約勤務.flx予約勤務_DblClick"), [&] {
+            ed_->予約勤務入力();
+            refresh();
+        });
+    };
+    g->onKeyDown = [this](QKeyEvent* e) {
+        bool handled = false;
+        RunGuarded(QStringLiteral("frm予約勤務.flx予約勤務_KeyDown"), [&] {
+            handled = ed_->keyDown(e->key(), e->modifiers() == Qt::ControlModifier);
+            refresh();
+        });
+        return handled;
+    };
+    g->onMouseDown = [this](QMouseEvent* e) {
+        RunGuarded(QStringLiteral("frm予約勤務.flx予約勤務_MouseDown"), [&] {
+            if (e->button() == Qt::RightButton) popupMenu(e->globalPosition().toPoint());
+        });
+    };
+    g->onMouseUp = [this](QMouseEvent* e) {
+        RunGuarded(QStringLiteral("frm予約勤務.flx予約勤務_MouseUp"), [&] {
+            if (e->button() != Qt::LeftButton) return;
+            const bool changed = CellMarkingMouseUp(
+                flx予約勤務->data(), e->modifiers() & Qt::ControlModifier, e->modifiers() & Qt::ShiftModifier, 1,
+                [this](int r, int c) { ed_->予約セル色設定(r, c); }, [this] { ed_->予約選択色更新(); });
+            if (changed) refresh();
+        });
+    };
+
+    qint32 w = 0, h = 0;
+    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800);
+    LoadFormSize(2, w, h, screen.width() * 15, screen.height() * 15);
+    resize(w / 15, h / 15);
+    DspSplashMsg(QStringLiteral("予約勤務表示中・・"));
+    ed_->load();
+    DspSplashMsg(QString());
+    ed_->loading = true;
+    cmb予約罫線色->setCurrentText(ed_->borderText);
+    ed_->loading = false;
+    gFlags.SubDataChanged = 0;
+    refresh();
+}
+
+frm予約勤務::~frm予約勤務() = default;
+
+void frm予約勤務::refresh()
+{
+    setWindowTitle(ed_->caption);
+    lbl重複->setText(ed_->overlapText);
+    const int code = ed_->borderCode();
+    lblColorPaletteNo->setText(QString::number(code));
+    Shape予約罫線色->setStyleSheet(code != 0 ? QStringLiteral("border: 3px solid %1;").arg(hex(ColorCodeToRgb(code))) : QString());
+    flx予約勤務->viewport()->update();
+}
+
+void frm予約勤務::pasteFromClipboard()
+{
+    try {
+        ed_->pasteTable(QApplication::clipboard()->text());
+    } catch (const RosError& e) {
+        DspSplashMsg(QString());
+        MsgBox(QString::number(e.number()) + QLatin1Char(' ') + e.description(), btn::OkOnly | btn::SystemModal,
+               QStringLiteral("エラー発生"));
+    }
+    refresh();
+}
+
+void frm予約勤務::popupMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    QAction* input = menu.addAction(QStringLiteral("入力"));
+    QAction* fromExcel = menu.addAction(QStringLiteral("Excelから貼り付け"));
+    menu.addSeparator();
+    QAction* copy = menu.addAction(QStringLiteral("コピー"));
+    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
+    QAction* cut = menu.addAction(QStringLiteral("切り取り"));
+    menu.addSeparator();
+    QAction* plain = menu.addAction(QStringLiteral("全コピー（テキスト）"));
+    QAction* html = menu.addAction(QStringLiteral("全コピー（HTML）"));
+    QAction* browser = menu.addAction(QStringLiteral("既定のブラウザに表示"));
+    QAction* chosen = menu.exec(at);
+    GridData& g = flx予約勤務->data();
+    if (chosen == input) {
+        ed_->予約勤務入力();
+    } else if (chosen == fromExcel) {
+        pasteFromClipboard();
+    } else if (chosen == copy) {
+        FlexCopy(g);
+    } else if (chosen == paste) {
+        FlexPaste(g, false, QString(), 999);
+        GridSetCellMark(g, ed_->borderCode(), 3);
+        gFlags.DataChanged = 1;
+    } else if (chosen == cut) {
+        FlexCopy(g);
+        g.setText(QString());
+        GridSetCellMark(g, 0, 3);
+        gFlags.DataChanged = 1;
+    } else if (chosen == plain) {
+        CopyGridsAsText({&g});
+    } else if (chosen == html) {
+        CopyGridsAsHtmlPage({&g});
+    } else if (chosen == browser) {
+        ShowHtmlInBrowser(GridsToHtmlTable({&g}), QStringLiteral("予約設定表"), ed_->caption, QString());
+    }
+    refresh();
+}
+
+void frm予約勤務::cmd閉じる_Click(int index)
+{
+    if (!ed_->cmd閉じる_Click(index)) {
+        refresh();
+        return;
+    }
+    closing_ = true;
+    accept();
+}
+
+void frm予約勤務::closeEvent(QCloseEvent* e)
+{
+    if (!closing_) {
+        e->ignore();
+        return;
+    }
+    SaveFormSize(2, width() * 15, height() * 15);
+    e->accept();
+}
+
+void ShowReservationEditor()
+{
+    frm予約勤務 w;
+    w.exec();
+}
+
+}  // namespace ros
