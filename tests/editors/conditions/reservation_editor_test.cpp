@@ -7,6 +7,7 @@
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/reservation_editor.h"
 #include "common/colour_codes.h"
+#include "common/shift_colours.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
@@ -18,6 +19,17 @@ namespace {
 
 class Reservations : public WardSampleFixture {
 protected:
+    // The kinds' colours come from the loaded model, as the program installs it.
+    void SetUp() override
+    {
+        WardSampleFixture::SetUp();
+        InstallShiftColours();
+    }
+    void TearDown() override
+    {
+        SetShiftColourSource(nullptr);
+        WardSampleFixture::TearDown();
+    }
     QString rowsOf(qint32 id)
     {
         db::Recordset rs;
