@@ -9,6 +9,7 @@
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
 #include "model/db_window_ui.h"
+#include "optimise/optimiser.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "store/password_dialog_ui.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     ros::InstallDataWindow(ui);
     ros::InstallDbPasswordDialog(ui);
     ros::InstallSampleChooser(ui);
+    ros::InstallOptimiser();
     ros::InstallDbWindow(ui);
     ros::InstallAnalysisWindow(ui);
     ros::InstallRunWindows();

@@ -9,6 +9,8 @@
 #include "model/rule_tables.h"
 #include "model/run_context.h"
 
+#include <algorithm>
+
 namespace ros {
 
 namespace {
@@ -36,12 +38,31 @@ void appendNumber(QString& s, qint64 v, int width = 1)
 
 }  // namespace
 
+bool RecountMemberTallies(const Problem& p, Roster& r, int m)
+{
+    const size_t i = static_cast<size_t>(m);
+    if (m < 1 || m > p.Mem_Rows || r.Member_Sum.rowUpper() != p.Mem_Rows + 1 ||
+        r.Member_Sum.colUpper() != lim::SumColsRedefined || i >= r.Member_DaySum.size() ||
+        i >= r.Member_Sum_K.size() || i >= r.Member_Hours.size() || m > r.Time_Table.rowUpper())
+        return false;
+    float* row = r.Member_Sum.row(m);
+    std::fill(row, row + r.Member_Sum.colCount(), 0.0f);
+    r.Member_DaySum[i] = r.Member_Sum_K[i] = r.Member_Hours[i] = 0.0f;
+    for (int d = 1; d <= p.Day_Cnt && d <= r.Time_Table.colUpper(); ++d) {
+        const qint32 s = r.Time_Table(m, d);
+        if (s > 0) TallyCell(p, r, m, s, d, 1);
+    }
+    return true;
+}
+
 void 勤務入替(const Problem& p, Roster& r, int a, int b, int d)
 {
     Array2<qint32>& t = r.Time_Table;
     if (!t.inRange(a, d) || !t.inRange(b, d)) return;
     std::swap(t(a, d), t(b, d));
-    RecountStatistics(p, r);
+    // Only the two members' rows can change; a tally of another shape is
+    // rebuilt whole.
+    if (a == b || !RecountMemberTallies(p, r, a) || !RecountMemberTallies(p, r, b)) RecountStatistics(p, r);
 }
 
 QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunContext& ctx, qint32 s, int m, int, int e)

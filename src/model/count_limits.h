@@ -18,7 +18,13 @@ struct RunContext;
 
 // On an explicit problem, roster and run context (problem.h); the forms
 // below without them run on the loaded model and gRun.
+// Swaps the two cells and recounts the two members' tallies from their
+// cells (the same to the bit as a full recount: each member's row is
+// counted on its own, day by day from zero).
 void 勤務入替(const Problem& p, Roster& r, int a, int b, int d);
+// Member m's tallies counted afresh from its cells; false (nothing
+// changed) when the tallies do not have the full recount's shape.
+bool RecountMemberTallies(const Problem& p, Roster& r, int m);
 QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunContext& ctx, qint32 s, int m, int d, int e);
 // Writes ctx.ShortageMsg when it refuses.
 int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d);
