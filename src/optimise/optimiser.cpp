@@ -63,11 +63,16 @@ public:
             }
             return r;
         };
+        if (!gStats.seen) {
+            gStats.seen = true;
+            gStats.before = run_.obj.terms();
+        }
     }
     ~LoadedRun()
     {
         gStats.passes += run_.passes;
         gStats.keptExchanges += run_.kept;
+        gStats.after = run_.obj.terms();
         if (run_.progress) run_.progress->hide();
     }
     OptimiseRun& operator*() { return run_; }

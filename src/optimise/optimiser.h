@@ -15,6 +15,9 @@ struct OptimiserStats {
     qint64 passes = 0;          // OptimizePass calls
     qint64 keptExchanges = 0;   // scored exchanges kept
     qint64 cpuNs = 0;           // thread CPU time spent in the runs
+    bool seen = false;          // a run started since the reset
+    ObjectiveTerms before;      // at the start of the first run
+    ObjectiveTerms after;       // at the end of the last run
 };
 OptimiserStats& optimiserStats();
 void ResetOptimiserStats();
