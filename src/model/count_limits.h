@@ -18,9 +18,10 @@ struct RunContext;
 
 // On an explicit problem, roster and run context (problem.h); the forms
 // below without them run on the loaded model and gRun.
-// Swaps the two cells and recounts the two members' tallies from their
-// cells (the same to the bit as a full recount: each member's row is
-// counted on its own, day by day from zero).
+// Swaps the two cells and updates the two members' tallies to what a full
+// recount gives, to the bit: in O(1) when the kinds' hours and day values
+// are sums a float holds exactly (multiples of 1/256), otherwise by
+// recounting the two members' rows.
 void 勤務入替(const Problem& p, Roster& r, int a, int b, int d);
 // Member m's tallies counted afresh from its cells; false (nothing
 // changed) when the tallies do not have the full recount's shape.

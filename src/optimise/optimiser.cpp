@@ -3,6 +3,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
+#include "engine/day_counting.h"
 #include "engine/pass_support.h"
 #include "engine/run_entries.h"
 #include "engine/run_progress.h"
@@ -78,7 +79,13 @@ public:
     OptimiseRun& operator*() { return run_; }
 
 private:
+    // The tallies recounted before the run, as the current-state collection
+    // does: the exchanges keep them equal to a recount from there on.
+    struct Recount {
+        Recount() { RecountStatistics(CurrentProblem(), CurrentRoster()); }
+    };
     RunScope scope_;
+    Recount recount_;
     OptimiseRun run_;
 };
 

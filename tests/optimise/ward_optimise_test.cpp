@@ -216,6 +216,7 @@ TEST_F(WardOptimiseTest, IncrementalObjectiveEqualsTheFullOneOverTenThousandAllo
     createUnoptimised();
     const Problem p = BuildProblem();
     Roster r = CurrentRoster();
+    RecountStatistics(p, r);
     RunContext c;
     c.CreateResult = gRun.CreateResult;
     Objective o(p, r);
