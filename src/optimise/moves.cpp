@@ -3,6 +3,7 @@
 #include "engine/day_counting.h"
 #include "engine/pass_progress.h"
 #include "engine/pass_support.h"
+#include "model/count_limits.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
@@ -23,6 +24,8 @@ bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
     qint32 reason = 0;
     return 入替可否判定(p, r, c, mode, d, a, b, reason) == 0;
 }
+
+void OptimiseRun::rawExchange(int a, int b, int d) { 勤務入替(p, r, a, b, d); }
 
 bool OptimiseRun::stopped() const { return c.StopFlag; }
 void OptimiseRun::yield() { YieldToEvents(c); }
@@ -45,13 +48,16 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         o.yield();
         if (o.stopped()) break;
         if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d)) continue;
+        // The check first; the objective sees only allowed exchanges.
+        o.rawExchange(m, j, d);
+        const bool ok = o.allowed(SwapMode::DayCounts, d, m, j);
+        o.rawExchange(m, j, d);
+        if (!ok) continue;
         o.exchange(m, j, d);
-        if (o.allowed(SwapMode::DayCounts, d, m, j)) {
-            const float x = o.score();
-            if (x < best) {
-                best = x;
-                partner = j;
-            }
+        const float x = o.score();
+        if (x < best) {
+            best = x;
+            partner = j;
         }
         o.exchange(m, j, d);
     }
@@ -71,10 +77,16 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         for (int c = first; c <= last && !o.stopped(); ++c) {
             // Day q itself would exchange twice: no change.
             if (c == q || o.rest(p, c) || !o.rest(i, c)) continue;
+            o.rawExchange(p, i, q);
+            o.rawExchange(p, i, c);
+            bool keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
+            o.rawExchange(p, i, c);
+            o.rawExchange(p, i, q);
+            if (!keep) continue;
+            // Allowed: made again through the objective.
             o.exchange(p, i, q);
             o.exchange(p, i, c);
-            bool keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
-            if (keep && scoring) {
+            if (scoring) {
                 const float x = o.score();
                 keep = x < best;
                 if (keep) {

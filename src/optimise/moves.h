@@ -39,6 +39,10 @@ struct OptimiseRun {
 
     float score() const { return obj.score(); }
     void exchange(int a, int b, int d) { obj.exchange(p, r, a, b, d); }
+    // The exchange without the objective: for a trial that the swap check
+    // decides first. The objective stays right only when the same exchange
+    // is undone the same way before it is asked again.
+    void rawExchange(int a, int b, int d);
     // The swap check on the roster as it stands (the exchange made).
     bool allowed(SwapMode mode, int d, int a, int b);
     bool stopped() const;

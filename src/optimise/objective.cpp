@@ -56,6 +56,7 @@ void Objective::reset(const Problem& p, const Roster& r)
         const KindFacts& k = kindOf(p.rules, no);
         workKind_[static_cast<size_t>(i)] = (!k.rest && k.pos == i) ? 1 : 0;
     }
+    for (size_t n = 0; n < restSmall_.size(); ++n) restSmall_[n] = isRest(p.rules, static_cast<qint32>(n)) ? 1 : 0;
     cnt_.assign(cells, 0);
     past_.assign(cells, 0);
     hol_.assign(cells, 0);
@@ -92,7 +93,11 @@ void Objective::reset(const Problem& p, const Roster& r)
     }
 }
 
-bool Objective::restAt(int m, int d) const { return isRest(p_->rules, r_->Time_Table(m, d)); }
+bool Objective::restAt(int m, int d) const
+{
+    const qint32 s = r_->Time_Table(m, d);
+    return (s >= 0 && s <= 31) ? restSmall_[static_cast<size_t>(s)] != 0 : isRest(p_->rules, s);
+}
 
 // Count (sign 1) or uncount (sign -1) cell (m, d) holding s.
 void Objective::cell(int m, int d, qint32 s, int sign)
@@ -121,9 +126,13 @@ void Objective::singlesAround(int m, int d, int& work, int& rest) const
 {
     work = rest = 0;
     const int from = std::max(first_, d - 1), to = std::min(D_ - 1, d + 1);
+    if (from > to) return;
+    // Rest flags of the days from - 1 .. to + 1 (at most five).
+    bool flag[5];
+    for (int j = from - 1; j <= to + 1; ++j) flag[j - from + 1] = restAt(m, j);
     for (int j = from; j <= to; ++j) {
-        const bool r = restAt(m, j);
-        if (r != restAt(m, j - 1) && r != restAt(m, j + 1)) ++(r ? rest : work);
+        const bool r = flag[j - from + 1];
+        if (r != flag[j - from] && r != flag[j - from + 2]) ++(r ? rest : work);
     }
 }
 

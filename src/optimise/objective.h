@@ -82,6 +82,7 @@ private:
     const Roster* r_ = nullptr;
     int M_ = 0, D_ = 0, K_ = 0, first_ = 2;
     std::array<qint32, 18> w_{};
+    std::array<char, 32> restSmall_{};  // rest test of shift numbers 0..31
     std::vector<qint32> no_;        // by position: shift number
     std::vector<double> kindW_;     // by position: Type_Weight
     std::vector<char> workKind_;    // by position: not a rest kind
