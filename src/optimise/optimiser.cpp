@@ -15,6 +15,8 @@
 #include "model/run_context.h"
 #include "model/workbook_handles.h"
 #include "optimise/moves.h"
+#include "optimise/reports.h"
+#include "platform/os/clock.h"
 
 #include <ctime>
 
@@ -146,6 +148,12 @@ public:
         finishRun(false);
         return score;
     }
+
+    QString 分散値レポート(qint64 startTick, const QString& hint) override
+    {
+        return ros::分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - startTick, nullptr, hint);
+    }
+    QString 荷重パラメータ表示() override { return ros::荷重パラメータ表示(CurrentProblem()); }
 
     double 最適化ループ(int limit, int member, int day, int scoring, double startScore) override
     {

@@ -15,6 +15,9 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "optimise/objective.h"
+#include "optimise/reports.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,9 @@ Small makeSmall(const std::vector<const char*>& rows, std::initializer_list<int>
     const float weights[] = {1, 2, 1, 1};
     for (int i = 1; i <= 4; ++i) {
         p.Type_Table(i, tcol::No) = Value(nos[i - 1]);
+        p.Type_Table(i, tcol::略称) = Value(QString(QLatin1Char("DNRA"[i - 1])));
+        p.Type_Table(i, tcol::勤務名) = Value(QStringList{QStringLiteral("日勤"), QStringLiteral("夜勤"), QStringLiteral("公休"),
+                                                           QStringLiteral("明け")}[i - 1]);
         p.Type_Weight[static_cast<size_t>(i)] = weights[i - 1];
         KindFacts& k = p.rules.kinds[static_cast<size_t>(nos[i - 1])];
         k.pos = i;
@@ -195,6 +201,54 @@ TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
         ASSERT_EQ(o.score(), full.score()) << i;
         ASSERT_EQ(o.terms().t, full.terms().t) << i;
     }
+}
+
+TEST(ObjectiveReport, AlignedNumbers)
+{
+    const std::pair<float, const char*> cases[] = {
+        {3.5f, "   3.5  "}, {12.0f, "  12.0  "}, {0.123456f, "   0.123"}, {12345.6f, "2345.6  "}, {0.0f, "   0.0  "}};
+    for (const auto& [v, text] : cases) EXPECT_EQ(数値桁揃え(v), QString::fromUtf8(text)) << v;
+}
+
+TEST(ObjectiveReport, ElapsedTimeAndKindLines)
+{
+    Small s = makeSmall({kBase[0], kBase[1], kBase[2]});
+    const QString plain = 分散値レポート(s.p, s.r, 59700, nullptr, QStringLiteral("前文\r\n"));
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("前文\r\n処理時間 59.7秒\r\n"))) << plain.toStdString();
+    EXPECT_TRUE(分散値レポート(s.p, s.r, 65250, nullptr, QString()).startsWith(QStringLiteral("処理時間 1分5.25秒\r\n")));
+    // Work kinds have a line in each block; rest kinds none.
+    EXPECT_EQ(plain.count(QStringLiteral("D(日勤)")), 2);
+    EXPECT_EQ(plain.count(QStringLiteral("N(夜勤)")), 2);
+    EXPECT_FALSE(plain.contains(QStringLiteral("公休")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("明け")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("　解析値")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("▲")));
+    // The score line: the label right-aligned in 24 bytes, the aligned value.
+    EXPECT_TRUE(plain.contains(QStringLiteral("         【荷重分散計】   42.234        \r\n"))) << plain.toStdString();
+
+    // Compared with a roster that had more single rest days: the marker
+    // tells the way each value went.
+    ObjectiveParts before = 分散値内訳(s.p, s.r);
+    before.singleRest = 5;
+    before.score = 50;
+    const QString compared = 分散値レポート(s.p, s.r, 0, &before, QString());
+    EXPECT_TRUE(compared.contains(QStringLiteral("　更新後")));
+    EXPECT_TRUE(compared.contains(QStringLiteral("         【荷重分散計】   42.234    50.0              ▽\r\n")))
+        << compared.toStdString();
+    EXPECT_TRUE(compared.contains(QStringLiteral("                 単休      1         5           1    ▽\r\n")))
+        << compared.toStdString();
+}
+
+TEST(ObjectiveReport, WeightBlockShowsThePriorityShiftOnlyWhenSet)
+{
+    Small s = makeSmall({kBase[0], kBase[1], kBase[2]});
+    QString t = 荷重パラメータ表示(s.p);
+    EXPECT_TRUE(t.startsWith(QStringLiteral("  ■分散値計算 荷重パラメータ ■ =====================\r\n\r\n")));
+    EXPECT_TRUE(t.contains(QStringLiteral("   　今期  各勤務日数：  10　 [累計]：  10\r\n"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("優先勤務")));
+    s.p.settings.荷重[weight::優先勤務] = 2;
+    t = 荷重パラメータ表示(s.p);
+    EXPECT_TRUE(t.contains(QStringLiteral("優先勤務　2：N(夜勤)\r\n"))) << t.toStdString();
 }
 
 }  // namespace
