@@ -359,4 +359,44 @@ TEST_F(WardOptimiseTest, ANegativeSeriesGivesTheSameOptimisedRosterTwice)
     EXPECT_EQ(memoryRoster(), first);
 }
 
+TEST_F(WardOptimiseTest, BadInputGivesCleanReturnsAndAConsistentRoster)
+{
+    createUnoptimised();
+    const QString created = memoryRoster();
+    struct Case {
+        const char* name;
+        std::function<void(Problem&)> change;
+    };
+    const Case cases[] = {
+        {"no members", [](Problem& p) { p.Mem_Cnt = p.Mem_Rows = 0; }},
+        {"no kinds", [](Problem& p) { p.Type_Cnt = 0; }},
+        {"creation starts on the last day", [](Problem& p) { p.StartIdx = p.Day_Cnt; }},
+        {"28 days", [](Problem& p) { p.Day_Cnt = 28; }},
+        {"weights of 9999", [](Problem& p) { p.settings.荷重.fill(9999); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problem p = BuildProblem();
+        c.change(p);
+        Roster r = CurrentRoster();
+        RecountStatistics(p, r);
+        const Roster start = r;
+        RunContext ctx;
+        OptimiseRun o(p, r, ctx);
+        const float s0 = o.score();
+        OptimizeDayOffSwapCore(o, 1, true);
+        OptimizeLoop(o, 2, p.Day_Cnt, true, 0);
+        最適化ループ(o, 3, 0, 0, false, 0);
+        EXPECT_LE(o.score(), s0);
+        EXPECT_EQ(o.score(), Objective(p, r).score());
+        // Nothing outside the adjustable days or the members moved.
+        for (int m = 1; m <= 30; ++m)
+            for (int d = 0; d <= 31; ++d)
+                if (m > p.Mem_Rows || d < p.StartIdx || d > p.Day_Cnt) {
+                    ASSERT_EQ(r.Time_Table(m, d), start.Time_Table(m, d)) << m << " " << d;
+                }
+    }
+    EXPECT_EQ(memoryRoster(), created);
+}
+
 }  // namespace
