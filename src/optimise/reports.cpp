@@ -1,6 +1,18 @@
 #include "optimise/reports.h"
 
+#include "common/main_window_services.h"
+#include "common/msgbox.h"
+#include "common/notices.h"
+#include "common/state.h"
+#include "engine/creation_run.h"
+#include "engine/day_counting.h"
 #include "model/creation_conditions.h"
+#include "model/workbook_handles.h"
+#include "platform/os/clock.h"
+#include "store/logs.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
@@ -191,6 +203,22 @@ QString 荷重パラメータ表示(const Problem& p)
     t += fill + PadLeftB(QStringLiteral("分散 単勤："), 20) + wt(weight::単勤分散_今期) + crlf;
     t += fill + PadLeftB(QStringLiteral("　　 単休："), 20) + wt(weight::単休分散_今期) + crlf + crlf;
     return t;
+}
+
+void 処理結果表示()
+{
+    gFlags.StopFlag = false;
+    gRun.StaffSecured = true;
+    if (xlBook) CollectCurrentStatus(false);
+    else RecountStatistics(CurrentProblem(), CurrentRoster());
+    const qint64 start = clock().msecs();
+    DspSplashMsg(QString());
+    const QString text = 分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - start, nullptr, QString()) +
+                         crlf + 荷重パラメータ表示(CurrentProblem());
+    MyMsgBox(text, btn::OkOnly, QStringLiteral("処理結果"), 500, 450);
+    LogResult(text, true);
+    const QFileInfo log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+    mainWindow().SetMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), log.exists() && log.size() > 0);
 }
 
 }  // namespace ros

@@ -35,4 +35,9 @@ QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedM
                       const QString& intro);
 QString 荷重パラメータ表示(const Problem& p);
 
+// The objective report of the current roster (brought up to date from the
+// workbook first when one is open), shown in a box and written to
+// log_result.txt; the menu of the result log follows the file.
+void 処理結果表示();
+
 }  // namespace ros

@@ -21,9 +21,12 @@
 #include "optimise/moves.h"
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
+#include "optimise/reports.h"
+#include "store/logs.h"
 #include "support/roster_quality.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <random>
 
@@ -397,6 +400,20 @@ TEST_F(WardOptimiseTest, BadInputGivesCleanReturnsAndAConsistentRoster)
                 }
     }
     EXPECT_EQ(memoryRoster(), created);
+}
+
+TEST_F(WardOptimiseTest, TheAnalysisShowsTheReportAndWritesTheResultLog)
+{
+    createUnoptimised();
+    window_.calls.clear();
+    処理結果表示();
+    QFile log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("処理時間 ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("【荷重分散計】")));
+    EXPECT_TRUE(text.contains(QStringLiteral("■分散値計算 荷重パラメータ ■")));
+    EXPECT_TRUE(window_.calls.join(QLatin1Char('|')).contains(QStringLiteral("mnu実行結果ログ表示"))) << window_.calls.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace
