@@ -6,15 +6,24 @@
 // questions take a fixed answer, every wait runs on a fake clock.
 //
 // build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]
-//                           [--log-dir DIR]
+//                           [--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge]
 //
 // --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
 // in the copy before the run; --log-dir DIR keeps log_result.txt and
 // log_warning.txt of the run there.
 //
+// The run includes its optimiser passes (最適化休み回数 and 最適化回数 of
+// the database; --dayoff-passes N and --passes N override them).
+// --converge then goes on with the same moves until a round of rest and
+// shift exchanges keeps nothing.
+//
 // The last line is one JSON object: members, days, attempts,
-// cpu_s_per_attempt, cpu_s_total, shortfall (person-days below the
-// requirement), members_off_plan, hard_violations (from the rule scans).
+// cpu_s_per_attempt (the optimiser included), cpu_s_total, shortfall
+// (person-days below the requirement), members_off_plan, hard_violations
+// (from the rule scans), objective_before and objective_after (the score
+// when the run's optimiser starts and ends), terms_before and terms_after
+// (T1..T10), passes, kept_exchanges, optimiser_cpu_s; with --converge also
+// converged_objective, converged_passes, converged_cpu_s.
 #include "support/roster_quality.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
@@ -25,6 +34,10 @@
 #include "model/model_state.h"
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
+#include "model/roster.h"
+#include "model/run_context.h"
+#include "optimise/moves.h"
+#include "optimise/optimiser.h"
 #include "platform/db/connection.h"
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
@@ -150,6 +163,8 @@ int main(int argc, char** argv)
     QString csvOut;
     bool dayAdjust = false;
     QString logDir;
+    int passes = -1, dayoffPasses = -1;
+    bool converge = false;
     const QStringList args = qapp.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -161,8 +176,12 @@ int main(int argc, char** argv)
         else if (a == QStringLiteral("--csv")) csvOut = next();
         else if (a == QStringLiteral("--day-adjust")) dayAdjust = true;
         else if (a == QStringLiteral("--log-dir")) logDir = next();
+        else if (a == QStringLiteral("--passes")) passes = std::max(0, next().toInt());
+        else if (a == QStringLiteral("--dayoff-passes")) dayoffPasses = std::max(0, next().toInt());
+        else if (a == QStringLiteral("--converge")) converge = true;
         else {
-            std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust] [--log-dir DIR]\n");
+            std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust] "
+                                 "[--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge]\n");
             return 2;
         }
     }
@@ -198,7 +217,11 @@ int main(int argc, char** argv)
     if (ward5 && dbFile.isEmpty()) copyWardFiveTimes();
     PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
     if (dayAdjust) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    if (passes >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(passes));
+    if (dayoffPasses >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(dayoffPasses));
     OpenRosterWorkbook();
+    InstallOptimiser();
+    ResetOptimiserStats();
 
     const double start = cpuSeconds();
     for (int k = 0; k < attempts; ++k) {
@@ -206,6 +229,27 @@ int main(int argc, char** argv)
         cmd勤務表作成_Click();
     }
     const double total = cpuSeconds() - start;
+    const OptimiserStats st = optimiserStats();
+
+    // The same moves until a round keeps nothing.
+    float converged = 0;
+    qint64 convergedPasses = 0;
+    double convergedCpu = 0;
+    if (converge) {
+        const double c0 = cpuSeconds();
+        RunScope scope;
+        OptimiseRun o(CurrentProblem(), CurrentRoster(), scope.ctx());
+        scope.ctx().CreateResult = 1;
+        for (int round = 0; round < 1000; ++round) {
+            const qint64 kept = o.kept;
+            OptimizeDayOffSwapCore(o, 1, false);
+            OptimizePass(o, gModel.Day_Cnt, o.score());
+            if (o.kept == kept) break;
+        }
+        converged = o.score();
+        convergedPasses = o.passes;
+        convergedCpu = cpuSeconds() - c0;
+    }
 
     const bench::Quality q = bench::MeasureQuality();
     if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
@@ -233,10 +277,28 @@ int main(int argc, char** argv)
             QFile::copy(QDir(LogFolder()).filePath(QString::fromLatin1(name)), target);
         }
     }
+    const auto termList = [](const ObjectiveTerms& t) {
+        QString out = QStringLiteral("[");
+        for (int i = 1; i <= 10; ++i) {
+            if (i > 1) out += QStringLiteral(", ");
+            out += QString::number(static_cast<double>(t.t[static_cast<size_t>(i)]), 'g', 9);
+        }
+        return out + QLatin1Char(']');
+    };
+    QString convergedJson;
+    if (converge)
+        convergedJson = QStringLiteral(", \"converged_objective\": %1, \"converged_passes\": %2, \"converged_cpu_s\": %3")
+                            .arg(static_cast<double>(converged), 0, 'g', 9)
+                            .arg(convergedPasses)
+                            .arg(convergedCpu, 0, 'f', 3);
     std::printf("{\"members\": %d, \"days\": %d, \"attempts\": %d, \"cpu_s_per_attempt\": %.3f, \"cpu_s_total\": %.3f, "
-                "\"shortfall\": %d, \"members_off_plan\": %d, \"hard_violations\": %d}\n",
+                "\"shortfall\": %d, \"members_off_plan\": %d, \"hard_violations\": %d, "
+                "\"objective_before\": %.9g, \"objective_after\": %.9g, \"terms_before\": %s, \"terms_after\": %s, "
+                "\"passes\": %lld, \"kept_exchanges\": %lld, \"optimiser_cpu_s\": %.3f%s}\n",
                 gModel.Mem_Rows, gModel.Day_Cnt, attempts, total / attempts, total, q.shortfall, q.membersOffPlan,
-                q.hardViolations);
+                q.hardViolations, static_cast<double>(st.before.score), static_cast<double>(st.after.score),
+                qPrintable(termList(st.before)), qPrintable(termList(st.after)), static_cast<long long>(st.passes),
+                static_cast<long long>(st.keptExchanges), static_cast<double>(st.cpuNs) / 1e9, qPrintable(convergedJson));
     ReleaseXlApps();
     CloseAllCn();
     ReleaseAllDbLocks();

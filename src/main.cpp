@@ -17,6 +17,7 @@
 #include "engine/run_windows_ui.h"
 #include "model/db_window_ui.h"
 #include "model/shift_kinds.h"
+#include "optimise/optimiser.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "script/judge_engine.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     ros::InstallDataWindow(ui);
     ros::InstallDbPasswordDialog(ui);
     ros::InstallSampleChooser(ui);
+    ros::InstallOptimiser();
     ros::InstallDbWindow(ui);
     ros::InstallAnalysisWindow(ui);
     ros::InstallConditionDialogs(ui);

@@ -16,6 +16,7 @@
 #include "model/model_state.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
+#include "optimise/reports.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
@@ -150,6 +151,7 @@ void InstallMainCommands()
     RegisterCommand(QStringLiteral("cmd勤務表クリア"), [](int) { cmd勤務表クリア_Click(); });
     RegisterCommand(QStringLiteral("mnuシフト表保存"), [](int) { SaveShiftData(false, true); });
     RegisterCommand(QStringLiteral("mnu実行結果ログ表示"), [](int) { showLogIfWritten(QStringLiteral("log_result.txt")); });
+    RegisterCommand(QStringLiteral("mnu勤務分散解析"), [](int) { 処理結果表示(); });
     RegisterCommand(QStringLiteral("mnu実行結果注意ログ表示"), [](int) { showLogIfWritten(QStringLiteral("log_warning.txt")); });
     RegisterCommand(QStringLiteral("mnu設定条件値ログ表示"), [](int) { DspLog(QStringLiteral("log_analyze.txt")); });
     for (const HelpPage& h : kHelpPages) {

@@ -193,38 +193,8 @@ qint16 入替可否判定(const QString& mode, int d, int a, int b, qint32& reas
 
 namespace {
 
-// The tallies of member m counted afresh from its cells, exactly as the full
-// recount counts them (from zero, day by day), so the result is the same
-// to the bit; false when the tallies do not have the recount's shape.
-bool recountMember(const Problem& p, Roster& r, int m)
-{
-    const size_t i = static_cast<size_t>(m);
-    if (r.Member_Sum.rowUpper() != p.Mem_Rows + 1 || r.Member_Sum.colUpper() != lim::SumColsRedefined ||
-        i >= r.Member_DaySum.size() || i >= r.Member_Sum_K.size() || i >= r.Member_Hours.size())
-        return false;
-    float* row = r.Member_Sum.row(m);
-    std::fill(row, row + r.Member_Sum.colCount(), 0.0f);
-    r.Member_DaySum[i] = r.Member_Sum_K[i] = r.Member_Hours[i] = 0.0f;
-    for (int d = 1; d <= p.Day_Cnt; ++d) {
-        const qint32 s = r.Time_Table(m, d);
-        if (s > 0) TallyCell(p, r, m, s, d, 1);
-    }
-    return true;
-}
-
-// 勤務入替 with only the two members' tallies recounted (the others cannot
-// change).
-void exchange(const Problem& p, Roster& r, int a, int b, int d)
-{
-    Array2<qint32>& t = r.Time_Table;
-    if (a == b || a < 1 || b < 1 || a > p.Mem_Rows || b > p.Mem_Rows || !t.inRange(a, d) || !t.inRange(b, d) ||
-        d < 1 || d > p.Day_Cnt) {
-        勤務入替(p, r, a, b, d);
-        return;
-    }
-    std::swap(t(a, d), t(b, d));
-    if (!recountMember(p, r, a) || !recountMember(p, r, b)) RecountStatistics(p, r);
-}
+// 勤務入替 updates only the two members' tallies (the others cannot change).
+void exchange(const Problem& p, Roster& r, int a, int b, int d) { 勤務入替(p, r, a, b, d); }
 
 }  // namespace
 

@@ -9,6 +9,9 @@
 #include "model/rule_tables.h"
 #include "model/run_context.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ros {
 
 namespace {
@@ -36,12 +39,69 @@ void appendNumber(QString& s, qint64 v, int width = 1)
 
 }  // namespace
 
+namespace {
+
+// A tally value that float sums hold exactly: a multiple of 1/256 well
+// inside the mantissa. Sums of such values do not depend on their order.
+bool exactValue(float v) { return v > -1024.0f && v < 1024.0f && v * 256.0f == std::trunc(v * 256.0f); }
+
+bool exactCell(const Problem& p, qint32 s)
+{
+    if (s <= 0) return true;  // not tallied
+    const KindFacts& k = kindOf(p.rules, s);
+    return exactValue(k.hours) && exactValue(k.dayValue);
+}
+
+bool recountShape(const Problem& p, const Roster& r, int m)
+{
+    const size_t i = static_cast<size_t>(m);
+    return m >= 1 && m <= p.Mem_Rows && r.Member_Sum.rowUpper() == p.Mem_Rows + 1 &&
+           r.Member_Sum.colUpper() == lim::SumColsRedefined && i < r.Member_DaySum.size() &&
+           i < r.Member_Sum_K.size() && i < r.Member_Hours.size() && m <= r.Time_Table.rowUpper();
+}
+
+}  // namespace
+
+bool RecountMemberTallies(const Problem& p, Roster& r, int m)
+{
+    const size_t i = static_cast<size_t>(m);
+    if (!recountShape(p, r, m)) return false;
+    float* row = r.Member_Sum.row(m);
+    std::fill(row, row + r.Member_Sum.colCount(), 0.0f);
+    r.Member_DaySum[i] = r.Member_Sum_K[i] = r.Member_Hours[i] = 0.0f;
+    for (int d = 1; d <= p.Day_Cnt && d <= r.Time_Table.colUpper(); ++d) {
+        const qint32 s = r.Time_Table(m, d);
+        if (s > 0) TallyCell(p, r, m, s, d, 1);
+    }
+    return true;
+}
+
 void 勤務入替(const Problem& p, Roster& r, int a, int b, int d)
 {
     Array2<qint32>& t = r.Time_Table;
     if (!t.inRange(a, d) || !t.inRange(b, d)) return;
+    const qint32 sa = t(a, d), sb = t(b, d);
     std::swap(t(a, d), t(b, d));
-    RecountStatistics(p, r);
+    if (a == b || d < 1 || d > p.Day_Cnt || !recountShape(p, r, a) || !recountShape(p, r, b)) {
+        RecountStatistics(p, r);
+        return;
+    }
+    if (exactCell(p, sa) && exactCell(p, sb)) {
+        // Every value exact: taking the old cells out and putting the new
+        // ones in gives what a recount gives, in O(1).
+        if (sa > 0) {
+            TallyCell(p, r, a, sa, d, -1);
+            TallyCell(p, r, b, sa, d, 1);
+        }
+        if (sb > 0) {
+            TallyCell(p, r, b, sb, d, -1);
+            TallyCell(p, r, a, sb, d, 1);
+        }
+        return;
+    }
+    // Only the two members' rows can change.
+    RecountMemberTallies(p, r, a);
+    RecountMemberTallies(p, r, b);
 }
 
 QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunContext& ctx, qint32 s, int m, int, int e)

@@ -18,7 +18,14 @@ struct RunContext;
 
 // On an explicit problem, roster and run context (problem.h); the forms
 // below without them run on the loaded model and gRun.
+// Swaps the two cells and updates the two members' tallies to what a full
+// recount gives, to the bit: in O(1) when the kinds' hours and day values
+// are sums a float holds exactly (multiples of 1/256), otherwise by
+// recounting the two members' rows.
 void 勤務入替(const Problem& p, Roster& r, int a, int b, int d);
+// Member m's tallies counted afresh from its cells; false (nothing
+// changed) when the tallies do not have the full recount's shape.
+bool RecountMemberTallies(const Problem& p, Roster& r, int m);
 QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunContext& ctx, qint32 s, int m, int d, int e);
 // Writes ctx.ShortageMsg when it refuses.
 int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d);

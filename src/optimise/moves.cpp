@@ -1,0 +1,288 @@
+#include "optimise/moves.h"
+
+#include "model/day_counting.h"
+#include "engine/pass_progress.h"
+#include "engine/pass_support.h"
+#include "model/count_limits.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ros {
+
+OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& context)
+    : p(problem), r(roster), c(context), obj(problem, roster)
+{
+}
+
+bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
+{
+    qint32 reason = 0;
+    return 入替可否判定(p, r, c, mode, d, a, b, reason) == 0;
+}
+
+void OptimiseRun::rawExchange(int a, int b, int d) { 勤務入替(p, r, a, b, d); }
+
+bool OptimiseRun::stopped() const { return c.StopFlag; }
+void OptimiseRun::yield() { YieldToEvents(c); }
+bool OptimiseRun::rest(int m, int d) const { return isRest(p.rules, r.Time_Table(m, d)); }
+
+namespace {
+// Members and days the moves may touch.
+int members(const OptimiseRun& o) { return std::min(o.p.Mem_Rows, o.r.Time_Table.rowUpper()); }
+int lastDay(const OptimiseRun& o) { return std::min(o.p.Day_Cnt, o.r.Time_Table.colUpper()); }
+int firstDay(const OptimiseRun& o) { return std::max(1, o.p.StartIdx); }
+}  // namespace
+
+float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
+{
+    const int M = members(o);
+    if (m < 1 || m >= M || d < firstDay(o) || d > lastDay(o)) return s;
+    float best = s;
+    int partner = 0;
+    for (int j = m + 1; j <= M; ++j) {
+        o.yield();
+        if (o.stopped()) break;
+        if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d)) continue;
+        // The check first; the objective sees only allowed exchanges.
+        o.rawExchange(m, j, d);
+        const bool ok = o.allowed(SwapMode::DayCounts, d, m, j);
+        o.rawExchange(m, j, d);
+        if (!ok) continue;
+        o.exchange(m, j, d);
+        const float x = o.score();
+        if (x < best) {
+            best = x;
+            partner = j;
+        }
+        o.exchange(m, j, d);
+    }
+    if (partner == 0 || !(best < s)) return s;
+    o.exchange(m, partner, d);
+    ++o.kept;
+    return best;
+}
+
+float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
+{
+    float best = b;
+    const int M = members(o), first = firstDay(o), last = lastDay(o);
+    if (p < 1 || p > M || q < first || q > last || !o.rest(p, q)) return best;
+    for (int i = 1; i <= M && !o.stopped(); ++i) {
+        if (i == p || o.rest(i, q)) continue;
+        for (int c = first; c <= last && !o.stopped(); ++c) {
+            // Day q itself would exchange twice: no change.
+            if (c == q || o.rest(p, c) || !o.rest(i, c)) continue;
+            o.rawExchange(p, i, q);
+            o.rawExchange(p, i, c);
+            bool keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
+            o.rawExchange(p, i, c);
+            o.rawExchange(p, i, q);
+            if (!keep) continue;
+            // Allowed: made again through the objective.
+            o.exchange(p, i, q);
+            o.exchange(p, i, c);
+            if (scoring) {
+                const float x = o.score();
+                keep = x < best;
+                if (keep) {
+                    best = x;
+                    ++o.kept;
+                }
+            }
+            if (!keep) {
+                o.exchange(p, i, c);
+                o.exchange(p, i, q);
+            }
+        }
+    }
+    return best;
+}
+
+float 最適化ループ(OptimiseRun& o, int n, int m, int d, bool scoring, float s)
+{
+    float best = s;
+    const int M = members(o);
+    for (int k = 1; k <= n; ++k) {
+        if (m != 0) {
+            const float x = 休み勤務交換(o, m, d, scoring, best);
+            if (x < best) best = x;
+        } else {
+            if (M < 1) break;
+            const int row = std::clamp(static_cast<int>(1.0f + static_cast<float>(M) * o.c.rnd(o.c.乱数系列)), 1, M);
+            for (int e = firstDay(o); e <= lastDay(o); ++e) {
+                o.yield();
+                休み勤務交換(o, row, e, scoring, 0);
+            }
+        }
+    }
+    return best;
+}
+
+bool 連続休み分割(OptimiseRun& o)
+{
+    bool changed = false;
+    const int M = members(o), first = firstDay(o), last = lastDay(o);
+    const qint32 limit = o.p.settings.連続休み日数上限;
+    for (int d = first; d <= last && !o.stopped(); ++d) {
+        for (int m = 1; m <= M && !o.stopped(); ++m) {
+            if (!o.rest(m, d) || RestRunLength(o.p, o.r, m, d) <= limit) continue;
+            bool done = false;
+            for (int k = 1; k <= M && !done; ++k) {
+                if (k == m || o.rest(k, d)) continue;
+                for (int c = first; c <= last && !done; ++c) {
+                    o.yield();
+                    if (c == d || o.r.Time_Table(m, c) != o.r.Time_Table(k, d) || !o.rest(k, c)) continue;
+                    o.exchange(m, k, d);
+                    o.exchange(m, k, c);
+                    if (o.allowed(SwapMode::Plain, c, m, k) && o.allowed(SwapMode::NoRestRun, d, m, k)) {
+                        done = changed = true;
+                    } else {
+                        o.exchange(m, k, c);
+                        o.exchange(m, k, d);
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+float OptimizePass(OptimiseRun& o, int L, float s)
+{
+    ++o.passes;
+    const int first = firstDay(o);
+    L = std::min(L, lastDay(o));
+    if (o.progress) {
+        o.progress->message(QStringLiteral("最適化しています・・"));
+        o.progress->range(std::max(0, first - 1), std::max({1, first + 1, L}));
+    }
+    float score = s;
+    // A split changes the roster without scoring it: the reference is then
+    // the score of the roster as it stands, so no exchange kept below can
+    // end above it.
+    if (連続休み分割(o)) score = o.score();
+    if (L < first) return score;
+    std::vector<int> order(static_cast<size_t>(L + 1), 0);
+    for (int p = first; p <= L; ++p) order[static_cast<size_t>(p)] = p;
+    const int span = L - first + 1;
+    for (int k = 0; k < 30; ++k) {
+        const int x = std::clamp(static_cast<int>(o.c.rnd(o.c.乱数系列) * static_cast<float>(span)) + first, first, L);
+        const int y = std::clamp(static_cast<int>(o.c.rnd(o.c.乱数系列) * static_cast<float>(span)) + first, first, L);
+        std::swap(order[static_cast<size_t>(x)], order[static_cast<size_t>(y)]);
+    }
+    const int M = members(o);
+    for (int p = first; p <= L; ++p) {
+        o.yield();
+        const int d = order[static_cast<size_t>(p)];
+        if (o.stopped()) break;
+        for (int m = 1; m <= M; ++m) {
+            o.yield();
+            if (o.stopped()) break;
+            const float x = 勤務交換最良(o, m, d, score);
+            if (x < score) score = x;
+        }
+        if (o.progress) o.progress->value(p);
+    }
+    return score;
+}
+
+float OptimizeLoop(OptimiseRun& o, int n, int L, bool a, float s0)
+{
+    if (o.stopped()) return 0;
+    if (n <= 0) {
+        QString text;
+        if (o.adjust && WorkDayDeviationReport(o.p, o.r, text) > 0 && o.c.StaffSecured) {
+            o.adjust();
+            o.obj.reset(o.p, o.r);
+        }
+        return 0;
+    }
+    if (o.progress) {
+        o.progress->range(0, std::max(1, n * L));
+        o.progress->value(0);
+    }
+    float score = s0 > 0 ? s0 : o.score();
+    int i = 0;
+    bool go = true;
+    do {
+        if (o.c.StaffSecured && o.c.CreateResult != 1) {
+            int r = 0;
+            if (!a && o.adjust) {
+                r = o.adjust();
+                o.obj.reset(o.p, o.r);
+                score = o.score();
+            }
+            if (r == 0) {
+                o.c.CreateResult = 1;
+            } else {
+                最適化ループ(o, 20, 0, 0, false, 0);
+                score = o.score();
+            }
+        }
+        ++i;
+        const float next = OptimizePass(o, L, score);
+        if (std::fabs(score - next) < 0.1f) go = false;
+        score = next;
+        if (o.stopped()) i = n;
+    } while (go && i < n);
+    return score;
+}
+
+float OptimizeShiftSwapCore(OptimiseRun& o)
+{
+    float score = o.score();
+    if (o.progress) {
+        o.progress->message(QStringLiteral("最適化(勤務交換)中"));
+        o.progress->range(1, std::max(1, members(o)));
+    }
+    for (int m = 1; m <= members(o) && !o.stopped(); ++m) {
+        if (o.progress) o.progress->value(m);
+        for (int d = firstDay(o); d <= lastDay(o) && !o.stopped(); ++d) {
+            const float x = 勤務交換最良(o, m, d, score);
+            if (x < score) score = x;
+            o.yield();
+        }
+    }
+    return score;
+}
+
+float OptimizeDayOffSwapCore(OptimiseRun& o, int n, bool thenShiftSwap)
+{
+    if (o.p.Type_Cnt + o.p.Mem_Cnt <= 0 || n <= 0) return 0;
+    float score = o.score();
+    if (o.progress) {
+        o.progress->message(QStringLiteral("最適化(休み交換)中"));
+        o.progress->range(1, std::max(1, members(o)));
+    }
+    for (int i = 1; i <= n && !o.stopped(); ++i) {
+        const float x = score;
+        for (int m = 1; m <= members(o) && !o.stopped(); ++m) {
+            for (int d = firstDay(o); d <= lastDay(o) && !o.stopped(); ++d) {
+                o.yield();
+                score = 最適化ループ(o, 1, m, d, true, score);
+            }
+            if (o.progress) o.progress->value(m);
+        }
+        if (!(score < x)) break;
+    }
+    if (thenShiftSwap) score = OptimizeShiftSwapCore(o);
+    return score;
+}
+
+float RunOptimizationCore(OptimiseRun& o, int n)
+{
+    float s = o.score();
+    for (int i = 1; i <= n; ++i) {
+        s = o.score();
+        OptimizeLoop(o, 1, o.p.Day_Cnt, false, s);
+        if (o.score() == s || o.stopped()) break;
+    }
+    return s;
+}
+
+}  // namespace ros

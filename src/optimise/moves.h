@@ -1,0 +1,75 @@
+// The optimiser's local-search moves, its loop and passes, and the cores
+// of its runs, on an explicit problem, roster and run context. Every trial
+// exchange goes through the run's Objective (an O(1) update of the sums and
+// of the two members' tallies) and the swap check; a refused or unwanted
+// exchange is undone at once, so the roster is consistent whenever a move
+// returns, also after a stop request.
+//
+// The moves change the roster in memory only; the callers on the loaded
+// model write the sheet's roster range from it after each pass.
+#pragma once
+
+#include "engine/engine_types.h"
+#include "engine/swap_check.h"
+#include "optimise/objective.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace ros {
+
+class PassProgress;
+
+struct OptimiseRun {
+    OptimiseRun(const Problem& problem, Roster& roster, RunContext& context);
+
+    const Problem& p;
+    Roster& r;
+    RunContext& c;
+    Objective obj;
+    PassProgress* progress = nullptr;
+    // The work-day adjustment step of the loop (returns what AdjustWorkDays
+    // returns); none in a headless run.
+    std::function<int()> adjust;
+
+    // Counts for reports and the benchmark.
+    qint64 kept = 0;    // scored exchanges kept
+    qint64 passes = 0;  // OptimizePass calls
+
+    float score() const { return obj.score(); }
+    void exchange(int a, int b, int d) { obj.exchange(p, r, a, b, d); }
+    // The exchange without the objective: for a trial that the swap check
+    // decides first. The objective stays right only when the same exchange
+    // is undone the same way before it is asked again.
+    void rawExchange(int a, int b, int d);
+    // The swap check on the roster as it stands (the exchange made).
+    bool allowed(SwapMode mode, int d, int a, int b);
+    bool stopped() const;
+    void yield();
+    bool rest(int m, int d) const;
+};
+
+// The best same-day exchange for member m on day d against score s: the
+// new score, or s when none is kept.
+float 勤務交換最良(OptimiseRun& o, int m, int d, float s);
+// Rest/work two-day exchanges of resting member p on day q (see the
+// source for the details); the best score, or b.
+float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b);
+// n repetitions of 休み勤務交換 for (m, d), or for a random member over all
+// adjustable days when m is 0.
+float 最適化ループ(OptimiseRun& o, int n, int m, int d, bool scoring, float s);
+// Breaks rest runs longer than 連続休み日数上限; true when a cell changed.
+bool 連続休み分割(OptimiseRun& o);
+
+// One pass of best exchanges over the days StartIdx..L in a shuffled order.
+float OptimizePass(OptimiseRun& o, int L, float s);
+// Up to n passes while a pass lowers the score by 0.1 or more.
+float OptimizeLoop(OptimiseRun& o, int n, int L, bool a, float s0);
+
+// The cores of the runs (no notices, no sheet).
+float OptimizeShiftSwapCore(OptimiseRun& o);
+float OptimizeDayOffSwapCore(OptimiseRun& o, int n, bool thenShiftSwap);
+float RunOptimizationCore(OptimiseRun& o, int n);
+
+}  // namespace ros

@@ -1,0 +1,123 @@
+// The objective of the optimiser: one score for a roster, the weighted sum
+// of how unevenly the shifts, the holiday duty and the isolated single days
+// are spread over the members. Lower is fairer.
+//
+// One number rule for every evaluation: each deviation is taken from its
+// column's whole-number sum and sum of squares (64-bit) as
+// sqrt(M·Σx² − (Σx)²) / M in double; a term is rounded to Single where it
+// is added to the score, and the running score is rounded to Single after
+// every addition. The full evaluation and the incremental one below share
+// that code, so they give the same Single bit for bit.
+//
+// Objective keeps those sums for one roster and updates them for an
+// exchange of two cells (O(1) in members and days), so a move scores a
+// trial exchange without a pass over the grid. Terms:
+//   T1 per-kind deviation, this period       T2 the same, cumulative
+//   T3 priority shift, this period (×倍率)   T4 the same, cumulative
+//   T5 holiday duty, this period             T6 the same, cumulative
+//   T7 single work days, total               T8 single rest days, total
+//   T9 deviation of single work days         T10 deviation of single rest days
+#pragma once
+
+#include "engine/engine_types.h"
+#include "model/creation_conditions.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+namespace ros {
+
+// T1..T10 (index 0 unused) as the term functions return them (T3 and T4
+// already multiplied by their factors), and the score.
+struct ObjectiveTerms {
+    std::array<float, 11> t{};
+    float score = 0;
+};
+
+class Objective {
+public:
+    Objective() = default;
+    explicit Objective(const Problem& p, const Roster& r) { reset(p, r); }
+
+    // Count everything afresh from the grid (days 1..Day_Cnt, day 0 for the
+    // single-day test when the problem's Sw_初期値使用 is on).
+    void reset(const Problem& p, const Roster& r);
+
+    float score() const;
+    ObjectiveTerms terms() const;
+
+    // Exchange the cells of a and b on d with 勤務入替 and update the sums
+    // by what the two cells touch. The cells must already be the ones the
+    // objective counted. Arguments outside the roster: 勤務入替 decides and
+    // the sums are counted afresh.
+    void exchange(const Problem& p, Roster& r, int a, int b, int d);
+
+    // The term functions, from the sums held.
+    float perKind(bool cumulative, qint32 kind) const;  // T1 / T2 before weighting; kind <= 0 for all
+    float priority(bool cumulative) const;               // T3 / T4
+    float holiday(bool cumulative) const;                // T5 / T6 before weighting
+    qint16 singleTotal(bool work) const;                 // T7 / T8 before weighting
+    float singleDeviation(bool work) const;              // T9 / T10 before weighting
+
+    bool empty() const { return M_ * K_ <= 0; }
+
+private:
+    struct Col {
+        qint64 s = 0, q = 0;
+    };
+    static void add(Col& c, qint64 before, qint64 delta)
+    {
+        c.s += delta;
+        c.q += (before + delta) * (before + delta) - before * before;
+    }
+    void cell(int m, int d, qint32 s, int sign);
+    void singlesAround(int m, int d, int& work, int& rest) const;
+    bool restAt(int m, int d) const;
+    size_t at(int m, int i) const { return static_cast<size_t>(m) * static_cast<size_t>(K_ + 1) + static_cast<size_t>(i); }
+
+    const Problem* p_ = nullptr;
+    const Roster* r_ = nullptr;
+    int M_ = 0, D_ = 0, K_ = 0, first_ = 2;
+    std::array<qint32, 18> w_{};
+    std::array<char, 32> restSmall_{};  // rest test of shift numbers 0..31
+    std::vector<qint32> no_;        // by position: shift number
+    std::vector<double> kindW_;     // by position: Type_Weight
+    std::vector<char> workKind_;    // by position: not a rest kind
+    std::vector<qint32> cnt_;       // (m, position) work days of the period
+    std::vector<qint64> past_;      // (m, position) past counts (cumulative term)
+    std::vector<qint32> hol_;       // (m, position 0..K) holiday cells
+    std::vector<qint64> holPast_;   // (m, position 0..K)
+    std::vector<qint32> singleW_, singleR_;  // by member
+    std::vector<Col> c1_, c2_, h1_, h2_;     // by position
+    Col sw_, sr_;
+};
+
+// The score of the roster (0 when M × K is 0 or less); also stores each
+// member's work-day shortfall against its plan in column 33 of Member_Sum.
+float 分散値計算(const Problem& p, Roster& r, const RunContext& c, ObjectiveTerms* terms = nullptr);
+// The same on the loaded model.
+float 分散値計算();
+
+// Population deviation of rows 1..n of a column (col -1: a one-column table
+// given as rows 1..n of its column 0), by the number rule above with the
+// values rounded to whole numbers.
+float 標準偏差(int n, const std::vector<float>& values);
+
+// The term functions on the loaded model, as the reports show them.
+float 各勤務日数分散_今期(qint32 kind);
+float 各勤務日数分散_累計(qint32 kind);
+float 優先勤務分散_今期();
+float 優先勤務分散_累計();
+float 休日勤務分散_今期();
+float 休日勤務分散_累計();
+// Rest (shift number 0) by weekday; shown, never scored.
+float 休み曜日分散_今期(const Problem& p, const Roster& r);
+float 休み曜日分散_今期();
+// kind "勤務": single work days; any other text: single rest days.
+qint16 単勤単休総数(const QString& kind);
+float 単勤単休分散(const QString& kind);
+
+}  // namespace ros

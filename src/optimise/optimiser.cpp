@@ -1,0 +1,181 @@
+#include "optimise/optimiser.h"
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "engine/creation_run.h"
+#include "model/day_counting.h"
+#include "engine/pass_support.h"
+#include "engine/run_entries.h"
+#include "engine/run_progress.h"
+#include "engine/work_day_adjust.h"
+#include "model/creation_conditions.h"
+#include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
+#include "model/workbook/workbook_handles.h"
+#include "optimise/moves.h"
+#include "optimise/reports.h"
+#include "platform/os/clock.h"
+
+#include <ctime>
+
+namespace ros {
+
+namespace {
+
+OptimiserStats gStats;
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The switches a run changes, given back on every way out, and the run's
+// counts added to the statistics.
+class RunGuard {
+public:
+    RunGuard() : days_(gSettings.Sw_勤務日数調整), background_(gFlags.Sw_バックグラウンド), start_(threadCpuNs()) {}
+    ~RunGuard()
+    {
+        gSettings.Sw_勤務日数調整 = days_;
+        gFlags.Sw_バックグラウンド = background_;
+        gStats.cpuNs += threadCpuNs() - start_;
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+private:
+    bool days_, background_;
+    qint64 start_;
+};
+
+// An optimiser run on the loaded model, with the run's progress window.
+class LoadedRun {
+public:
+    LoadedRun() : run_(CurrentProblem(), CurrentRoster(), scope_.ctx())
+    {
+        run_.progress = &runPassProgress();
+        run_.adjust = [] {
+            int r = 0;
+            if (gSettings.Sw_勤務日数調整) {
+                AdjustWorkDays(true, 割当勤務リスト作成(), &runPassProgress());
+                r = AdjustWorkDays(false, 割当勤務リスト作成(), &runPassProgress());
+            }
+            return r;
+        };
+        if (!gStats.seen) {
+            gStats.seen = true;
+            gStats.before = run_.obj.terms();
+        }
+    }
+    ~LoadedRun()
+    {
+        gStats.passes += run_.passes;
+        gStats.keptExchanges += run_.kept;
+        gStats.after = run_.obj.terms();
+        if (run_.progress) run_.progress->hide();
+    }
+    OptimiseRun& operator*() { return run_; }
+
+private:
+    // The tallies recounted before the run, as the current-state collection
+    // does: the exchanges keep them equal to a recount from there on.
+    struct Recount {
+        Recount() { RecountStatistics(CurrentProblem(), CurrentRoster()); }
+    };
+    RunScope scope_;
+    Recount recount_;
+    OptimiseRun run_;
+};
+
+void finishRun(bool cancelNotice)
+{
+    WriteRosterRange();
+    if (cancelNotice && gFlags.StopFlag) {
+        gFlags.StopFlag = false;
+        DspSplashMsg(QStringLiteral("最適化キャンセル"), 0, 0, 1000);
+    }
+}
+
+class Optimiser final : public OptimiserHooks {
+public:
+    bool built() const override { return true; }
+
+    double OptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap) override
+    {
+        if (gModel.Type_Cnt + gModel.Mem_Cnt <= 0 || passes <= 0) return 0;
+        RunGuard guard;
+        if (!quiet && xlBook) CollectCurrentStatus(false);
+        float score = 0;
+        {
+            LoadedRun run;
+            score = OptimizeDayOffSwapCore(*run, passes, withShiftSwap);
+        }
+        finishRun(false);
+        return score;
+    }
+
+    double RunOptimization(bool skip, int passes, bool quiet) override
+    {
+        if (skip || passes <= 0) return 0;
+        RunGuard guard;
+        gRun.StaffSecured = true;
+        gFlags.StopFlag = false;
+        if (!quiet) DspSplashMsg(QStringLiteral("最適化準備中"));
+        if (!quiet && xlBook) CollectCurrentStatus(false);
+        gSettings.Sw_勤務日数調整 = false;
+        gFlags.Sw_バックグラウンド = false;
+        float score = 0;
+        {
+            LoadedRun run;
+            score = RunOptimizationCore(*run, passes);
+        }
+        if (!quiet) DspSplashMsg(QString());
+        finishRun(true);
+        return score;
+    }
+
+    double OptimizeLoop(int limit, int, int lastDay, int a, bool, double startScore) override
+    {
+        float score = 0;
+        {
+            LoadedRun run;
+            score = ros::OptimizeLoop(*run, limit, lastDay, a != 0, static_cast<float>(startScore));
+        }
+        finishRun(false);
+        return score;
+    }
+
+    QString 分散値レポート(qint64 startTick, const QString& hint) override
+    {
+        return ros::分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - startTick, nullptr, hint);
+    }
+    QString 荷重パラメータ表示() override { return ros::荷重パラメータ表示(CurrentProblem()); }
+
+    double 最適化ループ(int limit, int member, int day, int scoring, double startScore) override
+    {
+        float score = 0;
+        {
+            LoadedRun run;
+            score = ros::最適化ループ(*run, limit, member, day, scoring != 0, static_cast<float>(startScore));
+        }
+        finishRun(false);
+        return score;
+    }
+};
+
+}  // namespace
+
+OptimiserStats& optimiserStats() { return gStats; }
+void ResetOptimiserStats() { gStats = OptimiserStats{}; }
+
+void InstallOptimiser()
+{
+    static Optimiser instance;
+    setOptimiser(&instance);
+}
+
+}  // namespace ros

@@ -1,0 +1,255 @@
+// The objective on a small hand-made problem: three members, kinds
+//   position  No  abbr  区分  weight
+//   1         1   D     1     1
+//   2         2   N     1     2
+//   3         3   R     0     1      (rest kind)
+//   4         4   A     0     1      (rest kind: counts in the divisor K = 4)
+// holidays on days 1 and 5. A roster row is written "day 0, then days
+// 1..D": D N R A, "." empty, 1 = 100, 2 = 200, 9 = 999, - = -1 (display
+// codes, read as rest). Expected figures counted by hand from the
+// definitions (population deviations over the members).
+#include "model/count_limits.h"
+#include "model/creation_conditions.h"
+#include "model/model_types.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
+#include "optimise/objective.h"
+#include "optimise/reports.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+
+namespace ros::test {
+namespace {
+
+qint32 code(char c)
+{
+    switch (c) {
+    case 'D': return 1;
+    case 'N': return 2;
+    case 'R': return 3;
+    case 'A': return 4;
+    case '1': return 100;
+    case '2': return 200;
+    case '9': return 999;
+    case '-': return -1;
+    default: return 0;
+    }
+}
+
+struct Small {
+    Problem p;
+    Roster r;
+};
+
+// The problem and roster of the given rows; weights at their defaults.
+Small makeSmall(const std::vector<const char*>& rows, std::initializer_list<int> holidays = {1, 5})
+{
+    Small s;
+    Problem& p = s.p;
+    const int M = static_cast<int>(rows.size());
+    const int D = M > 0 ? static_cast<int>(std::strlen(rows.front())) - 1 : 5;
+    p.Mem_Cnt = p.Mem_Rows = M;
+    p.Day_Cnt = D;
+    p.Type_Cnt = 4;
+    p.Type_Table.redim(4, lim::TypeCols);
+    const qint32 nos[] = {1, 2, 3, 4};
+    const float weights[] = {1, 2, 1, 1};
+    for (int i = 1; i <= 4; ++i) {
+        p.Type_Table(i, tcol::No) = Value(nos[i - 1]);
+        p.Type_Table(i, tcol::略称) = Value(QString(QLatin1Char("DNRA"[i - 1])));
+        p.Type_Table(i, tcol::勤務名) = Value(QStringList{QStringLiteral("日勤"), QStringLiteral("夜勤"), QStringLiteral("公休"),
+                                                           QStringLiteral("明け")}[i - 1]);
+        p.Type_Weight[static_cast<size_t>(i)] = weights[i - 1];
+        KindFacts& k = p.rules.kinds[static_cast<size_t>(nos[i - 1])];
+        k.pos = i;
+        k.rest = i >= 3;
+        k.dayValue = i >= 3 ? 0.0f : 1.0f;
+    }
+    p.Holiday_Flag.assign(33, 0);
+    for (int d : holidays) p.Holiday_Flag[static_cast<size_t>(d)] = 1;
+    p.Member_Sum_Past.redim(lim::MemberRows, 34, 0.0f);
+    p.Member_HolPast.redim(lim::MemberRows, 31, 0.0f);
+    p.Member_PlanDays.assign(lim::MemberRows + 1, 0.0f);
+    p.Member_Allow.assign(lim::MemberRows + 1, 0.0f);
+    std::array<qint32, 17>& w = p.settings.荷重;
+    w.fill(10);
+    w[weight::単勤総数_今期] = w[weight::単休総数_今期] = w[weight::単勤分散_今期] = w[weight::単休分散_今期] = 1;
+    w[weight::優先勤務] = 0;
+    s.r.Time_Table.redim(lim::MemberRows, 31, 0);
+    int m = 0;
+    for (const char* row : rows) {
+        ++m;
+        for (int d = 0; row[d] != 0; ++d) s.r.Time_Table(m, d) = code(row[d]);
+    }
+    return s;
+}
+
+constexpr const char* kBase[] = {"RDRDND", "DNNRRD", "RRDDDR"};
+
+struct TermCase {
+    const char* name;
+    std::vector<const char*> rows;
+    std::function<void(Problem&)> setup;
+    std::array<double, 11> t;  // T1..T10 (index 0 unused)
+    double score;
+};
+
+TEST(Objective, TermsAndScoreCountedByHand)
+{
+    const std::vector<const char*> base(std::begin(kBase), std::end(kBase));
+    const auto none = [](Problem&) {};
+    const auto sixWeights = [](Problem& p) {
+        for (int k : {weight::総勤務日数, weight::総勤務日数_今期, weight::休日出勤, weight::休日出勤_今期,
+                      weight::休み曜日_今期, weight::単勤単休_今期})
+            p.settings.荷重[static_cast<size_t>(k)] = 9999;
+    };
+    const TermCase cases[] = {
+        {"base", base, none, {0, 0.6439506, 0.6439506, 0, 0, 2.23071, 0.5576775, 0, 1, 0, 0.4714045}, 42.23429},
+        {"past counts and the priority shift", base,
+         [](Problem& p) {
+             p.settings.Sw_過去累計使用 = true;
+             p.Member_Sum_Past(1, 1) = 2;
+             p.Member_Sum_Past(2, 2) = 1;
+             p.Member_Sum_Past(1, 3) = 5;  // a rest kind: never counted
+             p.Member_HolPast(3, 0) = 1;
+             p.Member_HolPast(1, 2) = 2;
+             p.settings.荷重[weight::優先勤務] = 2;
+             p.settings.荷重[weight::優先勤務倍率_今期] = 3;
+             p.settings.荷重[weight::優先勤務倍率] = 4;
+         },
+         {0, 0.6439506, 1.031858, 1.224745, 2.494438, 2.23071, 1.115355, 0, 1, 0, 0.4714045}, 55.40932},
+        {"priority shift that holds no kind", base,
+         [](Problem& p) {
+             p.settings.荷重[weight::優先勤務] = 9;
+             p.settings.荷重[weight::優先勤務倍率_今期] = 3;
+         },
+         {0, 0.6439506, 0.6439506, 0, 0, 2.23071, 0.5576775, 0, 1, 0, 0.4714045}, 42.23429},
+        {"day 1 single with the previous period's last day", base, [](Problem& p) { p.Sw_初期値使用 = true; },
+         {0, 0.6439506, 0.6439506, 0, 0, 2.23071, 0.5576775, 1, 1, 0.4714045, 0.4714045}, 43.7057},
+        {"identical rows", {"RDNRDN", "RDNRDN", "RDNRDN"}, none, {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0}, 3},
+        {"the last day is never single", {"RDDDRD", "RDDDRD", "RDDDRD"}, none, {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0}, 3},
+        {"single counts 0, 2, 4", {"RRRRRRRRRR", "RRDRDRRRRR", "RRDRDRDRDR"},
+         [](Problem& p) { p.Holiday_Flag.assign(33, 0); },
+         {0, 0.4082483, 0.4082483, 0, 0, 0, 0, 6, 4, 1.632993, 1.247219}, 21.04518},
+        {"display codes are rest", {"RD1D9D", "DN-NRD", "R2DDDR"}, none,
+         {0, 0.7071068, 0.7071068, 0, 0, 2.23071, 0.9112309, 2, 4, 0.4714045, 0.942809}, 52.97576},
+        {"the six weights outside the score", base, sixWeights,
+         {0, 0.6439506, 0.6439506, 0, 0, 2.23071, 0.5576775, 0, 1, 0, 0.4714045}, 42.23429},
+    };
+    for (const TermCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Small s = makeSmall(c.rows);
+        c.setup(s.p);
+        RunContext ctx;
+        ObjectiveTerms terms;
+        const float score = 分散値計算(s.p, s.r, ctx, &terms);
+        for (int i = 1; i <= 10; ++i) EXPECT_NEAR(terms.t[static_cast<size_t>(i)], c.t[static_cast<size_t>(i)], 2e-6) << "T" << i;
+        EXPECT_NEAR(score, c.score, 5e-5);
+        EXPECT_EQ(score, terms.score);
+    }
+}
+
+TEST(Objective, PerKindDividesByEveryKindAndRestKindsAddNothing)
+{
+    Small s = makeSmall({kBase[0], kBase[1], kBase[2]});
+    const Objective o(s.p, s.r);
+    // Column D holds 3, 1, 3: sqrt(8)/3, divided by K = 4 (not by 1).
+    EXPECT_NEAR(o.perKind(false, 1), std::sqrt(8.0) / 3 / 4, 1e-7);
+    EXPECT_EQ(o.perKind(false, 3), 0.0f);  // a rest kind
+    EXPECT_EQ(o.perKind(true, 42), 0.0f);  // no such kind
+}
+
+TEST(Objective, EmptyTablesGiveZeroForEveryTerm)
+{
+    for (int variant = 0; variant < 2; ++variant) {
+        Small s = makeSmall({kBase[0], kBase[1], kBase[2]});
+        if (variant == 0) s.p.Mem_Cnt = s.p.Mem_Rows = 0;
+        else s.p.Type_Cnt = 0;
+        RunContext ctx;
+        ObjectiveTerms terms;
+        EXPECT_EQ(分散値計算(s.p, s.r, ctx, &terms), 0.0f);
+        for (float t : terms.t) EXPECT_EQ(t, 0.0f);
+        Objective o(s.p, s.r);
+        o.exchange(s.p, s.r, 1, 2, 3);  // nothing to count: no crash, still 0
+        EXPECT_EQ(o.score(), 0.0f);
+    }
+}
+
+TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
+{
+    Small s = makeSmall({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"}, {1, 5, 6, 12});
+    s.p.Sw_初期値使用 = true;
+    s.p.settings.Sw_過去累計使用 = true;
+    s.p.Member_Sum_Past(2, 1) = 4;
+    s.p.Member_HolPast(1, 0) = 2;
+    s.p.settings.荷重[weight::優先勤務] = 1;
+    Objective o(s.p, s.r);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        const int a = 1 + static_cast<int>(rng() % 3), b = 1 + static_cast<int>(rng() % 3);
+        const int d = 1 + static_cast<int>(rng() % 12);
+        o.exchange(s.p, s.r, a, b, d);
+        const Objective full(s.p, s.r);
+        ASSERT_EQ(o.score(), full.score()) << i;
+        ASSERT_EQ(o.terms().t, full.terms().t) << i;
+    }
+}
+
+TEST(ObjectiveReport, AlignedNumbers)
+{
+    const std::pair<float, const char*> cases[] = {
+        {3.5f, "   3.5  "}, {12.0f, "  12.0  "}, {0.123456f, "   0.123"}, {12345.6f, "2345.6  "}, {0.0f, "   0.0  "}};
+    for (const auto& [v, text] : cases) EXPECT_EQ(数値桁揃え(v), QString::fromUtf8(text)) << v;
+}
+
+TEST(ObjectiveReport, ElapsedTimeAndKindLines)
+{
+    Small s = makeSmall({kBase[0], kBase[1], kBase[2]});
+    const QString plain = 分散値レポート(s.p, s.r, 59700, nullptr, QStringLiteral("前文\r\n"));
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("前文\r\n処理時間 59.7秒\r\n"))) << plain.toStdString();
+    EXPECT_TRUE(分散値レポート(s.p, s.r, 65250, nullptr, QString()).startsWith(QStringLiteral("処理時間 1分5.25秒\r\n")));
+    // Work kinds have a line in each block; rest kinds none.
+    EXPECT_EQ(plain.count(QStringLiteral("D(日勤)")), 2);
+    EXPECT_EQ(plain.count(QStringLiteral("N(夜勤)")), 2);
+    EXPECT_FALSE(plain.contains(QStringLiteral("公休")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("明け")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("　解析値")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("▲")));
+    // The score line: the label right-aligned in 24 bytes, the aligned value.
+    EXPECT_TRUE(plain.contains(QStringLiteral("         【荷重分散計】   42.234        \r\n"))) << plain.toStdString();
+
+    // Compared with a roster that had more single rest days: the marker
+    // tells the way each value went.
+    ObjectiveParts before = 分散値内訳(s.p, s.r);
+    before.singleRest = 5;
+    before.score = 50;
+    const QString compared = 分散値レポート(s.p, s.r, 0, &before, QString());
+    EXPECT_TRUE(compared.contains(QStringLiteral("　更新後")));
+    EXPECT_TRUE(compared.contains(QStringLiteral("         【荷重分散計】   42.234    50.0              ▽\r\n")))
+        << compared.toStdString();
+    EXPECT_TRUE(compared.contains(QStringLiteral("                 単休      1         5           1    ▽\r\n")))
+        << compared.toStdString();
+}
+
+TEST(ObjectiveReport, WeightBlockShowsThePriorityShiftOnlyWhenSet)
+{
+    Small s = makeSmall({kBase[0], kBase[1], kBase[2]});
+    QString t = 荷重パラメータ表示(s.p);
+    EXPECT_TRUE(t.startsWith(QStringLiteral("  ■分散値計算 荷重パラメータ ■ =====================\r\n\r\n")));
+    EXPECT_TRUE(t.contains(QStringLiteral("   　今期  各勤務日数：  10　 [累計]：  10\r\n"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("優先勤務")));
+    s.p.settings.荷重[weight::優先勤務] = 2;
+    t = 荷重パラメータ表示(s.p);
+    EXPECT_TRUE(t.contains(QStringLiteral("優先勤務　2：N(夜勤)\r\n"))) << t.toStdString();
+}
+
+}  // namespace
+}  // namespace ros::test

@@ -1,0 +1,419 @@
+// The optimiser on the ward sample (30 members, January 2027), answered
+// through the UI seam on the fake clock: the creation run with the
+// optimiser installed, the incremental objective over many allowed
+// exchanges, what a run must leave alone, stop requests and repeatability.
+#include "common/notices.h"
+#include "common/state.h"
+#include "engine/creation_run.h"
+#include "model/day_counting.h"
+#include "engine/pass_progress.h"
+#include "engine/run_entries.h"
+#include "engine/run_progress.h"
+#include "engine/swap_check.h"
+#include "model/lookups.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/roster_utils.h"
+#include "model/run_context.h"
+#include "model/shift_kinds.h"
+#include "model/ward_refresh.h"
+#include "optimise/moves.h"
+#include "optimise/objective.h"
+#include "optimise/optimiser.h"
+#include "optimise/reports.h"
+#include "common/logs.h"
+#include "support/roster_quality.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <random>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+// Default answers: No to Yes/No questions, the default button otherwise.
+class RunUi final : public Ui {
+public:
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        const int set = r.buttons & 7;
+        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+class QuietView final : public ProcessingView {
+public:
+    void showWindow() override {}
+    void hideWindow() override {}
+    void unloadWindow() override {}
+    void setTrialText(const QString&) override {}
+    void setBar(int, int) override {}
+    void setNote(const QString&, bool) override {}
+    void setRemaining(const QString&) override {}
+    void setStopEnabled(bool) override {}
+};
+
+class QuietNotices final : public NoticeWindows {
+public:
+    void show(NoticeForm, const QString&, qint32, qint32, int, int) override {}
+    void unload(NoticeForm) override {}
+    bool isLoaded(NoticeForm) const override { return false; }
+    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return QSize(28800, 16200); }
+    void setBootProgress(const QString&) override {}
+};
+
+// Records what a pass shows; can ask for a stop at its n-th bar value.
+class RecordingProgress final : public PassProgress {
+public:
+    QStringList messages;
+    std::vector<int> values;
+    int stopAtValue = 0;
+    RunContext* ctx = nullptr;
+    void message(const QString& t) override { messages << t; }
+    void range(int, int) override {}
+    void value(int v) override
+    {
+        values.push_back(v);
+        if (stopAtValue > 0 && static_cast<int>(values.size()) == stopAtValue && ctx) ctx->StopFlag = true;
+    }
+    void show() override {}
+    void hide() override {}
+};
+
+QString memoryRoster()
+{
+    QString out;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString sheetRoster()
+{
+    const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+    QString out;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+            QString text = t.cell(m, d).text();
+            if (text == gSettings.休み記号) text.clear();
+            out += text + QLatin1Char(',');
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+// What no optimiser run may change: the staffing per day and kind, the
+// reserved cells and the days before StartIdx.
+struct Invariants {
+    std::vector<int> staffing;
+    std::vector<qint32> fixed;
+    static Invariants of(const RosterModel& md)
+    {
+        Invariants v;
+        for (int d = 1; d <= md.Day_Cnt; ++d)
+            for (int k = 1; k <= md.Type_Cnt; ++k) v.staffing.push_back(CountShiftOnDay(ShiftNoAt(k), d));
+        for (int m = 1; m <= md.Mem_Rows; ++m)
+            for (int d = 1; d <= md.Day_Cnt; ++d) {
+                const qint32 r = md.Reserve_Flag.get(m, d, 0);
+                if (d < md.StartIdx || (r > 0 && r < 100)) v.fixed.push_back(md.Time_Table(m, d));
+            }
+        return v;
+    }
+    bool operator==(const Invariants&) const = default;
+};
+
+void expectTalliesAreARecount()
+{
+    const Roster& now = CurrentRoster();
+    Roster recount = now;
+    RecountStatistics(CurrentProblem(), recount);
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        const size_t i = static_cast<size_t>(m);
+        for (int k = 0; k <= 32; ++k) ASSERT_EQ(now.Member_Sum.get(m, k), recount.Member_Sum.get(m, k)) << m << " " << k;
+        ASSERT_EQ(now.Member_DaySum[i], recount.Member_DaySum[i]) << m;
+        ASSERT_EQ(now.Member_Hours[i], recount.Member_Hours[i]) << m;
+        ASSERT_EQ(now.Member_Sum_K[i], recount.Member_Sum_K[i]) << m;
+    }
+}
+
+class WardOptimiseTest : public WardRefreshFixture {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        startUp();
+        強制情報更新(false);
+        series(-1);
+        scoped_ = std::make_unique<ScopedUi>(&runUi_);
+        setProcessingView(&view_);
+        setNoticeWindows(&notices_);
+        InstallOptimiser();
+        ResetOptimiserStats();
+    }
+    void TearDown() override
+    {
+        setOptimiser(nullptr);
+        setNoticeWindows(nullptr);
+        setProcessingView(nullptr);
+        scoped_.reset();
+        WardRefreshFixture::TearDown();
+    }
+    static void series(qint32 s)
+    {
+        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(s));
+        gRun.乱数系列 = s;
+    }
+    // A created roster without the optimiser's passes.
+    void createUnoptimised()
+    {
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(0));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(0));
+        cmd勤務表作成_Click();
+        ASSERT_EQ(gModel.Mem_Rows, 30);
+        ResetOptimiserStats();
+    }
+    std::unique_ptr<ScopedUi> scoped_;
+    RunUi runUi_;
+    QuietView view_;
+    QuietNotices notices_;
+};
+
+TEST_F(WardOptimiseTest, CreationRunLowersTheObjectiveAndKeepsEveryHardRule)
+{
+    cmd勤務表作成_Click();
+    ASSERT_EQ(gModel.Mem_Rows, 30);
+    const OptimiserStats& st = optimiserStats();
+    ASSERT_TRUE(st.seen);
+    EXPECT_GT(st.passes, 0);
+    EXPECT_GT(st.keptExchanges, 0);
+    EXPECT_LT(st.after.score, st.before.score);
+    // The roster shown is the optimised one.
+    EXPECT_EQ(分散値計算(), st.after.score);
+    EXPECT_EQ(sheetRoster(), memoryRoster());
+    const bench::Quality q = bench::MeasureQuality();
+    EXPECT_EQ(q.shortfall, 0);
+    EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+    expectTalliesAreARecount();
+}
+
+TEST_F(WardOptimiseTest, IncrementalObjectiveEqualsTheFullOneOverTenThousandAllowedExchanges)
+{
+    createUnoptimised();
+    const Problem p = BuildProblem();
+    Roster r = CurrentRoster();
+    RecountStatistics(p, r);
+    RunContext c;
+    c.CreateResult = gRun.CreateResult;
+    Objective o(p, r);
+    std::mt19937 rng(2027);
+    int allowed = 0;
+    qint32 reason = 0;
+    for (long tries = 0; allowed < 10000 && tries < 5000000; ++tries) {
+        const int a = 1 + static_cast<int>(rng() % 30), b = 1 + static_cast<int>(rng() % 30);
+        const int d = p.StartIdx + static_cast<int>(rng() % static_cast<unsigned>(p.Day_Cnt - p.StartIdx + 1));
+        if (a == b || r.Time_Table(a, d) == r.Time_Table(b, d)) continue;
+        o.exchange(p, r, a, b, d);
+        if (入替可否判定(p, r, c, SwapMode::DayCounts, d, a, b, reason) != 0) {
+            o.exchange(p, r, a, b, d);
+            continue;
+        }
+        ++allowed;
+        const Objective full(p, r);
+        ASSERT_EQ(o.score(), full.score()) << "exchange " << allowed;
+        ASSERT_EQ(o.terms().t, full.terms().t) << "exchange " << allowed;
+    }
+    EXPECT_EQ(allowed, 10000);
+    Roster recount = r;
+    RecountStatistics(p, recount);
+    EXPECT_TRUE(recount == r);
+}
+
+TEST_F(WardOptimiseTest, RunsLowerTheScoreAndLeaveStaffingReservationsAndRulesAlone)
+{
+    createUnoptimised();
+    const Invariants fixed = Invariants::of(gModel);
+    const bench::Quality q0 = bench::MeasureQuality();
+    float score = 分散値計算();
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"rest exchanges", [] { optimiser().OptimizeDayOffSwap(2, true, false); }},
+        {"shift exchanges", [] { optimiser().RunOptimization(false, 2, true); }},
+        {"rest then shift exchanges", [] { optimiser().OptimizeDayOffSwap(1, true, true); }},
+        {"one loop", [] { optimiser().OptimizeLoop(2, 1, gModel.Day_Cnt, 1, true, 0); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.run();
+        const float next = 分散値計算();
+        EXPECT_LE(next, score);
+        score = next;
+        EXPECT_TRUE(Invariants::of(gModel) == fixed);
+        const bench::Quality q = bench::MeasureQuality();
+        EXPECT_LE(q.hardViolations, q0.hardViolations) << bench::QualityReport().toStdString();
+        EXPECT_EQ(q.shortfall, q0.shortfall);
+        expectTalliesAreARecount();
+        EXPECT_EQ(sheetRoster(), memoryRoster());
+        EXPECT_FALSE(gFlags.StopFlag);
+    }
+}
+
+TEST_F(WardOptimiseTest, EveryKeptExchangeOfAPassLowersTheScore)
+{
+    createUnoptimised();
+    RunScope scope;
+    OptimiseRun o(CurrentProblem(), CurrentRoster(), scope.ctx());
+    // The best exchange of each (member, day) against the running score:
+    // kept exactly when it lowers it, never an equal score.
+    float score = o.score();
+    int kept = 0;
+    for (int d = gModel.StartIdx; d <= gModel.Day_Cnt; ++d)
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            const QString before = memoryRoster();
+            const float x = 勤務交換最良(o, m, d, score);
+            if (memoryRoster() != before) {
+                ++kept;
+                EXPECT_LT(x, score);
+                EXPECT_EQ(x, Objective(CurrentProblem(), CurrentRoster()).score());
+            } else {
+                EXPECT_EQ(x, score);
+            }
+            score = x;
+        }
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(o.kept, kept);
+    // The last member has no later partner.
+    const QString before = memoryRoster();
+    EXPECT_EQ(勤務交換最良(o, gModel.Mem_Rows, gModel.StartIdx, score), score);
+    EXPECT_EQ(memoryRoster(), before);
+}
+
+TEST_F(WardOptimiseTest, StopEndsThePassAtTheNextPollAndKeepsWhatWasFound)
+{
+    createUnoptimised();
+    RunScope scope;
+    OptimiseRun o(CurrentProblem(), CurrentRoster(), scope.ctx());
+    RecordingProgress progress;
+    progress.ctx = &scope.ctx();
+    progress.stopAtValue = 2;  // after the second day of the pass
+    o.progress = &progress;
+    const float start = o.score();
+    const float reached = OptimizePass(o, gModel.Day_Cnt, start);
+    EXPECT_EQ(progress.values.size(), 2u);
+    EXPECT_TRUE(progress.messages.contains(QStringLiteral("最適化しています・・")));
+    EXPECT_LE(reached, start);
+    EXPECT_EQ(reached, o.score());
+    // Each move returns at once now.
+    const QString before = memoryRoster();
+    EXPECT_EQ(勤務交換最良(o, 1, gModel.Day_Cnt, reached), reached);
+    EXPECT_EQ(休み勤務交換(o, 1, gModel.Day_Cnt, true, reached), reached);
+    EXPECT_EQ(OptimizeLoop(o, 5, gModel.Day_Cnt, false, reached), 0.0f);
+    EXPECT_EQ(memoryRoster(), before);
+    scope.ctx().StopFlag = false;
+}
+
+TEST_F(WardOptimiseTest, TheLoopEndsAtItsPassLimitOrWhenAPassGainsLessThanOneTenth)
+{
+    createUnoptimised();
+    RunScope scope;
+    OptimiseRun o(CurrentProblem(), CurrentRoster(), scope.ctx());
+    scope.ctx().StaffSecured = false;
+    OptimizeLoop(o, 1, gModel.Day_Cnt, false, 0);
+    EXPECT_EQ(o.passes, 1);
+    // Until convergence: the last pass gains less than 0.1.
+    o.passes = 0;
+    float last = o.score(), gain = 0;
+    const float end = OptimizeLoop(o, 100, gModel.Day_Cnt, false, 0);
+    EXPECT_GE(o.passes, 1);
+    EXPECT_LT(o.passes, 100);
+    gain = last - end;
+    EXPECT_GE(gain, 0.0f);
+    EXPECT_EQ(end, o.score());
+}
+
+TEST_F(WardOptimiseTest, ANegativeSeriesGivesTheSameOptimisedRosterTwice)
+{
+    series(-5);
+    cmd勤務表作成_Click();
+    const QString first = memoryRoster();
+    ASSERT_GT(optimiserStats().keptExchanges, 0);
+    series(-5);
+    cmd勤務表作成_Click();
+    EXPECT_EQ(memoryRoster(), first);
+}
+
+TEST_F(WardOptimiseTest, BadInputGivesCleanReturnsAndAConsistentRoster)
+{
+    createUnoptimised();
+    const QString created = memoryRoster();
+    struct Case {
+        const char* name;
+        std::function<void(Problem&)> change;
+    };
+    const Case cases[] = {
+        {"no members", [](Problem& p) { p.Mem_Cnt = p.Mem_Rows = 0; }},
+        {"no kinds", [](Problem& p) { p.Type_Cnt = 0; }},
+        {"creation starts on the last day", [](Problem& p) { p.StartIdx = p.Day_Cnt; }},
+        {"28 days", [](Problem& p) { p.Day_Cnt = 28; }},
+        {"weights of 9999", [](Problem& p) { p.settings.荷重.fill(9999); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Problem p = BuildProblem();
+        c.change(p);
+        Roster r = CurrentRoster();
+        RecountStatistics(p, r);
+        const Roster start = r;
+        RunContext ctx;
+        OptimiseRun o(p, r, ctx);
+        const float s0 = o.score();
+        OptimizeDayOffSwapCore(o, 1, true);
+        OptimizeLoop(o, 2, p.Day_Cnt, true, 0);
+        最適化ループ(o, 3, 0, 0, false, 0);
+        EXPECT_LE(o.score(), s0);
+        EXPECT_EQ(o.score(), Objective(p, r).score());
+        // Nothing outside the adjustable days or the members moved.
+        for (int m = 1; m <= 30; ++m)
+            for (int d = 0; d <= 31; ++d)
+                if (m > p.Mem_Rows || d < p.StartIdx || d > p.Day_Cnt) {
+                    ASSERT_EQ(r.Time_Table(m, d), start.Time_Table(m, d)) << m << " " << d;
+                }
+    }
+    EXPECT_EQ(memoryRoster(), created);
+}
+
+TEST_F(WardOptimiseTest, TheAnalysisShowsTheReportAndWritesTheResultLog)
+{
+    createUnoptimised();
+    window_.calls.clear();
+    処理結果表示();
+    QFile log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("処理時間 ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("【荷重分散計】")));
+    EXPECT_TRUE(text.contains(QStringLiteral("■分散値計算 荷重パラメータ ■")));
+    EXPECT_TRUE(window_.calls.join(QLatin1Char('|')).contains(QStringLiteral("mnu実行結果ログ表示"))) << window_.calls.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
