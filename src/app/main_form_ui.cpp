@@ -13,6 +13,7 @@
 #include "engine/creation_run.h"
 #include "model/workbook/workbook_display.h"
 #include "platform/sheet/sheet_window_ui.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,7 +76,8 @@ frm勤務管理::frm勤務管理(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildClient();
     timerCaption_.setInterval(1000);
-    QObject::connect(&timerCaption_, &QTimer::timeout, this, [] { RunGuarded([] { Timer_Caption_Timer(); }); });
+    QObject::connect(&timerCaption_, &QTimer::timeout, this,
+                     guardedSlot(QStringLiteral("frm勤務管理.Timer_Caption_Timer"), [] { Timer_Caption_Timer(); }));
     fitHeight();
 }
 

@@ -3,6 +3,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/run_progress.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -155,9 +156,11 @@ frm処理中::frm処理中(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
     txtErr->setVisible(false);
     cmd中止 = new QPushButton(QStringLiteral("中止"), this);
     cmd中止->setGeometry(230, 118, 90, 26);
-    QObject::connect(cmd中止, &QPushButton::clicked, this, [] { processingPanel().stopButton(); });
+    QObject::connect(cmd中止, &QPushButton::clicked, this,
+                     guardedSlot(QStringLiteral("frm処理中.cmd中止_Click"), [] { processingPanel().stopButton(); }));
     Timer1 = new QTimer(this);
-    QObject::connect(Timer1, &QTimer::timeout, this, [] { processingPanel().poll(); });
+    QObject::connect(Timer1, &QTimer::timeout, this,
+                     guardedSlot(QStringLiteral("frm処理中.Timer1_Timer"), [] { processingPanel().poll(); }));
     PBar->installEventFilter(this);
 }
 
@@ -198,9 +201,11 @@ frm最適化::frm最適化(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
     Prg->setTextVisible(false);
     cmd中止 = new QPushButton(QStringLiteral("中止"), this);
     cmd中止->setGeometry(200, 100, 90, 24);
-    QObject::connect(cmd中止, &QPushButton::clicked, this, [] { optimisePanel().stopButton(); });
+    QObject::connect(cmd中止, &QPushButton::clicked, this,
+                     guardedSlot(QStringLiteral("frm最適化.cmd中止_Click"), [] { optimisePanel().stopButton(); }));
     Timer1 = new QTimer(this);
-    QObject::connect(Timer1, &QTimer::timeout, this, [] { optimisePanel().poll(); });
+    QObject::connect(Timer1, &QTimer::timeout, this,
+                     guardedSlot(QStringLiteral("frm最適化.Timer1_Timer"), [] { optimisePanel().poll(); }));
     for (QWidget* w : {static_cast<QWidget*>(lblHensati), static_cast<QWidget*>(lblMsg), static_cast<QWidget*>(Prg)})
         w->installEventFilter(this);
     installEventFilter(this);
