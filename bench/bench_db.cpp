@@ -69,10 +69,10 @@ int main(int argc, char** argv)
     CloseRs();
 
     std::printf("connection open (key derivation included): %lld ms\n", static_cast<long long>(openMs));
-    std::printf("GetDt x 10000: %.1f ms total, %.1f us each (check %lld)\n", getDtNs / 1e6, getDtNs / 1e4 / 1e3,
+    std::printf("GetDt x 10000: %.1f ms total, %.1f us each (check %lld)\n", static_cast<double>(getDtNs) / 1e6, static_cast<double>(getDtNs) / 1e4 / 1e3,
                 static_cast<long long>(sum));
     std::printf("recordset of %d rows x %d fields: open %.1f ms, open + walk %.1f ms (%lld values)\n", rows, fields,
-                openRsNs / 1e6, walkNs / 1e6, static_cast<long long>(cells));
+                static_cast<double>(openRsNs) / 1e6, static_cast<double>(walkNs) / 1e6, static_cast<long long>(cells));
     CloseAllCn();
     return 0;
 }

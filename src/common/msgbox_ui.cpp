@@ -196,7 +196,7 @@ void frmMsgBox::applyHighlights()
         fmt.setForeground(ToQColor(colour == -1 ? 255 : colour));
         int from = 0;
         for (int n = 0; n < kMaxHighlights; ++n) {
-            const int p = text.indexOf(word, from, Qt::CaseInsensitive);
+            const int p = static_cast<int>(text.indexOf(word, from, Qt::CaseInsensitive));
             if (p < 0) break;
             c.setPosition(p);
             c.setPosition(p + static_cast<int>(word.size()), QTextCursor::KeepAnchor);

@@ -42,8 +42,8 @@ void shuffle(std::vector<T>& v, qint32 n)
     n = std::min<qint32>(n, static_cast<qint32>(v.size()) - 1);
     if (n <= 0) return;
     for (qint32 k = 0; k < 2 * n; ++k) {
-        qint32 a = 1 + static_cast<qint32>(vb::Int(n * MyRnd(gRun.乱数系列)));
-        qint32 b = 1 + static_cast<qint32>(vb::Int(n * MyRnd(gRun.乱数系列)));
+        qint32 a = 1 + static_cast<qint32>(vb::Int(static_cast<float>(n) * MyRnd(gRun.乱数系列)));
+        qint32 b = 1 + static_cast<qint32>(vb::Int(static_cast<float>(n) * MyRnd(gRun.乱数系列)));
         a = std::clamp(a, 1, n);
         b = std::clamp(b, 1, n);
         std::swap(v[a], v[b]);

@@ -61,7 +61,7 @@ std::vector<qint32> GroupNumbersOfList(const QString& list)
     const int n = static_cast<int>(list.size());
     int i = 0;
     while (i <= n) {
-        int end = list.indexOf(QLatin1Char(','), i);
+        int end = static_cast<int>(list.indexOf(QLatin1Char(','), i));
         if (end < 0) end = n;
         qint64 v = 0;
         bool any = false, digits = false, negative = false, done = false;

@@ -297,7 +297,7 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
         if (err.fatal && err.number == scriptstop::MemoryLimit)
             err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(kScriptMemoryGuardBytes >> 20);
         else if (err.number == scriptstop::TimeLimit)
-            err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg((gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs) / 1000.0);
+            err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg(static_cast<double>(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs) / 1000.0);
         ctl.vbs.clearStop();
         if (js) js->clearStop();
         value = errorPath(language, err, original, script);

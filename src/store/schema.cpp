@@ -608,7 +608,7 @@ int paletteComplement(int code)
 CrosstabResult pivot(const QStringList& keyNames, const std::vector<std::vector<Value>>& rows,
                      bool withTotal, const QString& totalName)
 {
-    const int nk = keyNames.size();
+    const int nk = static_cast<int>(keyNames.size());
     QStringList headings;
     QMap<QString, int> headingSet;
     for (const auto& r : rows) {

@@ -140,8 +140,8 @@ void splitDefinition(const QString& def, QString* name, QString* rest)
         *name = d.mid(1, end - 1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
         ++end;
     } else if (d.startsWith(QLatin1Char('['))) {
-        end = d.indexOf(QLatin1Char(']'));
-        if (end < 0) end = d.size();
+        end = static_cast<int>(d.indexOf(QLatin1Char(']')));
+        if (end < 0) end = static_cast<int>(d.size());
         *name = d.mid(1, end - 1);
         ++end;
     } else {

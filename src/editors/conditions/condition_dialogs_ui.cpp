@@ -154,7 +154,7 @@ Value RunListDialog(const Value& title)
     const QStringList choices = ListDialogChoices(gDialog.InputList);
     list->addItems(choices);
     const QString initial = ListDialogInitial(choices, gDialog.InputValue);
-    const int at = choices.indexOf(initial);
+    const int at = static_cast<int>(choices.indexOf(initial));
     if (at >= 0) {
         list->setCurrentIndex(at);
     } else {

@@ -11,7 +11,7 @@ QStringList splitLines(const QString& text)
 {
     QStringList lines;
     QString cur;
-    const int n = text.size();
+    const int n = static_cast<int>(text.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r')) {
@@ -34,7 +34,7 @@ ConfTxt ConfTxt::fromText(const QString& text)
     ConfTxt c;
     c.exists_ = true;
     for (const QString& line : splitLines(text)) {
-        const int eq = line.indexOf(QLatin1Char('='));
+        const int eq = static_cast<int>(line.indexOf(QLatin1Char('=')));
         if (eq <= 0) continue;
         const QString key = line.left(eq).trimmed().toLower();
         if (key.isEmpty()) continue;

@@ -20,7 +20,7 @@ QString format(const QDateTime& dt, const QString& p)
     QString out;
     bool afterHour = false;
     int i = 0;
-    const int n = p.size();
+    const int n = static_cast<int>(p.size());
     auto run = [&](QChar c) {
         int j = i;
         while (j < n && p.at(j).toLower() == c) ++j;
@@ -30,7 +30,7 @@ QString format(const QDateTime& dt, const QString& p)
         const QChar c = p.at(i);
         const QChar lc = c.toLower();
         if (c == QLatin1Char('"')) {
-            int j = p.indexOf(QLatin1Char('"'), i + 1);
+            int j = static_cast<int>(p.indexOf(QLatin1Char('"'), i + 1));
             if (j < 0) j = n;
             out += p.mid(i + 1, j - i - 1);
             i = j + 1;

@@ -55,7 +55,7 @@ double Val(const QString& s)
         return static_cast<double>(v);
     }
     int i = 0;
-    const int n = t.size();
+    const int n = static_cast<int>(t.size());
     QString num;
     if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) num.append(t[i++]);
     bool digits = false;

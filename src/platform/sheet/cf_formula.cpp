@@ -59,7 +59,7 @@ private:
     {
         skip();
         if (QStringView(s_).mid(pos_).startsWith(tok)) {
-            pos_ += tok.size();
+            pos_ += static_cast<int>(tok.size());
             return true;
         }
         return false;

@@ -101,7 +101,7 @@ QString QtUi::fileDialog(const FileDialogRequest& r)
     if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     if (r.chosenFilter) {
-        const int i = filters.indexOf(dlg.selectedNameFilter());
+        const int i = static_cast<int>(filters.indexOf(dlg.selectedNameFilter()));
         if (i >= 0) *r.chosenFilter = i + 1;
     }
     if (r.kind == FileDialogRequest::Kind::Open && r.multiple) return dlg.selectedFiles().join(QChar(0));

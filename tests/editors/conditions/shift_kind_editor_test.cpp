@@ -152,22 +152,22 @@ TEST_F(ShiftKindWindow, ClosingAsksAndLeavesFlagsAndKeys)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChangeFlagsClear();
-        ShiftKindEditor ed;
-        ed.load();
+        ShiftKindEditor editor;
+        editor.load();
         ScriptedUi ui;
         if (c.edit) {
-            ed.kinds.setRow(2);
-            ed.kinds.setCol(kcol::メモ);
-            ed.kinds.setText(QString::fromUtf8(c.name));  // the database keeps earlier cases' saves
-            ed.deleteKindCell(kcol::間隔);  // a key edit: SubDataChanged 1, DataChanged -1
+            editor.kinds.setRow(2);
+            editor.kinds.setCol(kcol::メモ);
+            editor.kinds.setText(QString::fromUtf8(c.name));  // the database keeps earlier cases' saves
+            editor.deleteKindCell(kcol::間隔);  // a key edit: SubDataChanged 1, DataChanged -1
         }
         if (c.save) {
             ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
-            ASSERT_TRUE(ed.cmd保存_Click());
-            if (c.answerGiven) ed.setDirty(2);
+            ASSERT_TRUE(editor.cmd保存_Click());
+            if (c.answerGiven) editor.setDirty(2);
         }
         if (c.answerGiven) ui.answerMsg(c.answerGiven, QStringLiteral("変更を保存しますか？"));
-        EXPECT_EQ(ed.cmd閉じる_Click(), c.unloads);
+        EXPECT_EQ(editor.cmd閉じる_Click(), c.unloads);
         EXPECT_EQ(gFlags.DataChanged, c.dataChanged);
         EXPECT_EQ(gFlags.SubDataChanged, c.subChanged);
         EXPECT_EQ(ChangedItems(), c.keys);

@@ -87,15 +87,15 @@ TEST_F(KindTable, SaveRefusesMissingEntriesAndValuesTheTableCannotHold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShiftKindEditor ed;
-        ed.load();
+        ShiftKindEditor editor;
+        editor.load();
         const QString before = dump(QStringLiteral("T_勤務種別表"));
-        ed.kinds.setTextMatrix(c.row, c.col, QString::fromUtf8(c.text));
+        editor.kinds.setTextMatrix(c.row, c.col, QString::fromUtf8(c.text));
         ScriptedUi ui;
         ui.answerMsg(answer::Ok, QString::fromUtf8(c.message));
-        EXPECT_FALSE(ed.cmd保存_Click());
-        EXPECT_EQ(ed.kinds.Row(), c.failRow);
-        EXPECT_EQ(ed.kinds.RowSel(), c.failRow);
+        EXPECT_FALSE(editor.cmd保存_Click());
+        EXPECT_EQ(editor.kinds.Row(), c.failRow);
+        EXPECT_EQ(editor.kinds.RowSel(), c.failRow);
         EXPECT_EQ(dump(QStringLiteral("T_勤務種別表")), before);
     }
 }
