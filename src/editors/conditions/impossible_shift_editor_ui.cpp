@@ -7,6 +7,7 @@
 #include "common/state.h"
 #include "editors/conditions/analysis_viewer_ui.h"
 #include "editors/conditions/grid_frame.h"
+#include "editors/conditions/help_label_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "platform/ui/guarded_slot.h"
 
@@ -31,12 +32,7 @@ namespace {
 
 QLabel* helpLabel(QWidget* parent, const QString& path)
 {
-    auto* l = new QLabel(QStringLiteral("<a href=\"%1\">ヘルプ</a>").arg(path), parent);
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    QObject::connect(l, &QLabel::linkActivated, parent,
-                     guardedSlot(QStringLiteral("frm不可勤務.Label67_Click"),
-                                 [](const QString& p) { OnlineHelp(HelpRootAddress() + p); }));
-    return l;
+    return EditorHelpLabel(parent, path, QStringLiteral("frm不可勤務.Label67_Click"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
+#include "editors/conditions/help_label_ui.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,12 +37,7 @@ const QString kHelpPage = QStringLiteral("joken_settei/dayoff.htm");
 
 QLabel* helpLabel(QWidget* parent, const QString& path)
 {
-    auto* l = new QLabel(QStringLiteral("<a href=\"%1\">ヘルプ</a>").arg(path), parent);
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    QObject::connect(l, &QLabel::linkActivated, parent,
-                     guardedSlot(QStringLiteral("frm予定休み.hlp関数テスト_Click"),
-                                 [](const QString& p) { OnlineHelp(HelpRootAddress() + p); }));
-    return l;
+    return EditorHelpLabel(parent, path, QStringLiteral("frm予定休み.hlp関数テスト_Click"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
+#include "editors/conditions/help_label_ui.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,12 +36,8 @@ namespace {
 
 QLabel* helpLabel(QWidget* parent, const QString& path)
 {
-    auto* l = new QLabel(QStringLiteral("<a href=\"%1\">?</a>").arg(path), parent);
+    QLabel* l = EditorHelpLabel(parent, path, QStringLiteral("frm予約勤務.Label67_Click"), QStringLiteral("?"));
     l->setToolTip(QStringLiteral("ヘルプ"));
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    QObject::connect(l, &QLabel::linkActivated, parent,
-                     guardedSlot(QStringLiteral("frm予約勤務.Label67_Click"),
-                                 [](const QString& p) { OnlineHelp(HelpRootAddress() + p); }));
     return l;
 }
 
