@@ -335,8 +335,11 @@ QString compute(const QString& key, Ctx& x)
         x.val = QStringLiteral("0");
         const qint32 s = x.integer(1);
         if (s < 1 || s > 32) return whole(0);
-        if (s > md.Require_Table.rowUpper() || x.d < 0 || x.d > md.Require_Table.colUpper()) callError();
-        return whole(md.Require_Table(s, x.d));
+        // The requirement rows follow the kinds' table order, not their numbers.
+        const int p = ShiftPosOf(s);
+        if (p <= 0) return whole(0);
+        if (p > md.Require_Table.rowUpper() || x.d < 0 || x.d > md.Require_Table.colUpper()) callError();
+        return whole(md.Require_Table(p, x.d));
     }
     if (key == u"ID番号") {
         needRow(x.m);

@@ -121,7 +121,8 @@ TEST_F(BuiltinsTest, LookupBuiltins)
         {"出勤判定", "1", 1, 5, 1, "true", nullptr},
         {"出勤判定", "5", 1, 5, 1, "false", nullptr},
         {"出勤判定", "\" 3 \"", 1, 5, 1, "true", nullptr},
-        {"必要人数", "1", 1, 5, 1, "4", nullptr},
+        {"必要人数", "3", 1, 5, 1, "4", nullptr},  // 夜 (No 3) stands at position 1
+        {"必要人数", "1", 1, 5, 1, "0", nullptr},  // 日 (No 1) stands elsewhere
         {"必要人数", "0", 1, 5, 1, "0", nullptr},
         {"必要人数", "40", 1, 5, 1, "0", nullptr},
         {"ID番号", "", 2, 5, 1, "102", nullptr},

@@ -82,7 +82,8 @@ TEST_F(WardScriptTest, SpotValues)
         {"グループ番号", "", 2, 1, QString::number(GroupNoOfIndex(2))},
         {"出勤判定", firstText.constData(), 1, 1, IsRestShift(first) ? QStringLiteral("false") : QStringLiteral("true")},
         {"必要人数", firstText.constData(), 1, 3,
-         first >= 1 && first <= 32 ? QString::number(gModel.Require_Table(first, 3)) : QStringLiteral("0")},
+         first >= 1 && first <= 32 && ShiftPosOf(first) > 0 ? QString::number(gModel.Require_Table(ShiftPosOf(first), 3))
+                                                            : QStringLiteral("0")},
         {"勤務番号", "", 5, 9, QStringLiteral("4")},
     };
     for (const auto& c : cases) {
