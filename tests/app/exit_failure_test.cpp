@@ -9,7 +9,7 @@
 #include "model/workbook/workbook_handles.h"
 #include "store/connections.h"
 #include "fake_app_window.h"
-#include "full_disk.h"
+#include "support/faulty_vfs.h"
 #include "support/fake_main_window.h"
 #include "support/scripted_ui.h"
 #include "support/workplace_fixture.h"
@@ -54,15 +54,15 @@ TEST_F(ExitFailureTest, AFullDiskIsToldOnceAndALostSnapshotEndsWithANonZeroCode)
 {
     struct Case {
         const char* what;
-        FullDisk::Mode disk;
+        ScopedDiskFault::Mode disk;
         int code;
         bool snapshotKept;
         const char* told;  // part of the one box; nullptr: no box
     } cases[] = {
-        {"free disk", FullDisk::Mode::Free, 0, true, nullptr},
+        {"free disk", ScopedDiskFault::Mode::Free, 0, true, nullptr},
         // Room for the snapshot, not for the copy that compaction writes.
-        {"no room to compact", FullDisk::Mode::Little, 0, true, "最適化（圧縮）できませんでした"},
-        {"disk full", FullDisk::Mode::All, 1, false, "スナップショットを保存できませんでした"},
+        {"no room to compact", ScopedDiskFault::Mode::Little, 0, true, "最適化（圧縮）できませんでした"},
+        {"disk full", ScopedDiskFault::Mode::Full, 1, false, "スナップショットを保存できませんでした"},
     };
     const QString file = CurrentDbFile();
     const QString snapshot = SnapshotPrefix(2026, 4) + QStringLiteral("T_名簿");
@@ -79,14 +79,13 @@ TEST_F(ExitFailureTest, AFullDiskIsToldOnceAndALostSnapshotEndsWithANonZeroCode)
         ScriptedUi ui;
         ui.allowAnyMsg();
         {
-            FullDisk disk;
-            disk.setMode(c.disk);
+            ScopedDiskFault disk(QString(), c.disk);
             // The snapshot writes less than the file's size; compaction
             // writes the whole file twice (its journal and the new file).
             disk.setBytesLeft(QFileInfo(file).size() * 3 / 2);
             EXPECT_TRUE(cmd閉じる_Click());
-            if (c.disk != FullDisk::Mode::Free) {
-                EXPECT_GT(disk.refused(), 0);
+            if (c.disk != ScopedDiskFault::Mode::Free) {
+                EXPECT_GT(disk.faults(), 0);
             }
         }
         EXPECT_EQ(codes, std::vector<int>{c.code});
@@ -96,7 +95,7 @@ TEST_F(ExitFailureTest, AFullDiskIsToldOnceAndALostSnapshotEndsWithANonZeroCode)
             const MsgBoxRequest& box = ui.messages().front();
             EXPECT_EQ(box.title, QStringLiteral("終了処理"));
             EXPECT_TRUE(box.prompt.contains(QString::fromUtf8(c.told))) << box.prompt.toStdString();
-            if (c.disk == FullDisk::Mode::All) {
+            if (c.disk == ScopedDiskFault::Mode::Full) {
                 // Both failed: one box names both, and the file compacted.
                 EXPECT_TRUE(box.prompt.contains(QStringLiteral("最適化（圧縮）できませんでした")));
                 EXPECT_TRUE(box.prompt.contains(QDir::toNativeSeparators(file)));
@@ -112,7 +111,7 @@ TEST_F(ExitFailureTest, AFullDiskIsToldOnceAndALostSnapshotEndsWithANonZeroCode)
         EXPECT_EQ(cn.hasTable(snapshot), c.snapshotKept);
         EXPECT_EQ(cn.scalar(QStringLiteral("PRAGMA quick_check")).toText(), QStringLiteral("ok"));
         cn.close();
-        if (c.disk == FullDisk::Mode::All) {
+        if (c.disk == ScopedDiskFault::Mode::Full) {
             EXPECT_EQ(digest(file), before);
         }
     }

@@ -17,6 +17,7 @@ struct State {
     sqlite3_io_methods methods{};
     QByteArray part;
     ScopedDiskFault::Mode mode = ScopedDiskFault::Mode::Full;
+    sqlite3_int64 left = 0;
     int faults = 0;
 };
 State g;
@@ -33,12 +34,29 @@ int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
 int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), p, n, o); }
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
 {
+    using Mode = ScopedDiskFault::Mode;
     if (reinterpret_cast<File*>(f)->faulty) {
-        ++g.faults;
-        if (g.mode == ScopedDiskFault::Mode::Full) return SQLITE_FULL;
-        std::vector<unsigned char> garbled(static_cast<const unsigned char*>(p), static_cast<const unsigned char*>(p) + n);
-        for (size_t i = 0; i < garbled.size(); i += 7) garbled[i] ^= 0x5a;
-        return real(f)->pMethods->xWrite(real(f), garbled.data(), n, o);
+        switch (g.mode) {
+        case Mode::Free:
+            break;
+        case Mode::Full:
+            ++g.faults;
+            return SQLITE_FULL;
+        case Mode::Little:
+            if (g.left < n) {
+                ++g.faults;
+                return SQLITE_FULL;
+            }
+            g.left -= n;
+            break;
+        case Mode::Garble: {
+            ++g.faults;
+            std::vector<unsigned char> garbled(static_cast<const unsigned char*>(p),
+                                               static_cast<const unsigned char*>(p) + n);
+            for (size_t i = 0; i < garbled.size(); i += 7) garbled[i] ^= 0x5a;
+            return real(f)->pMethods->xWrite(real(f), garbled.data(), n, o);
+        }
+        }
     }
     return real(f)->pMethods->xWrite(real(f), p, n, o);
 }
@@ -51,13 +69,20 @@ int xCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xC
 int xFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
 int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
 int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int xShmMap(sqlite3_file* f, int i, int sz, int w, void volatile** pp)
+{
+    return real(f)->pMethods->xShmMap(real(f), i, sz, w, pp);
+}
+int xShmLock(sqlite3_file* f, int o, int n, int fl) { return real(f)->pMethods->xShmLock(real(f), o, n, fl); }
+void xShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
+int xShmUnmap(sqlite3_file* f, int d) { return real(f)->pMethods->xShmUnmap(real(f), d); }
 
 int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
 {
     auto* file = reinterpret_cast<File*>(f);
     file->base.pMethods = nullptr;
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-    file->faulty = name && std::strstr(name, g.part.constData()) != nullptr;
+    file->faulty = g.part.isEmpty() || (name && std::strstr(name, g.part.constData()) != nullptr);
     const int rc = g.real->xOpen(g.real, name, file->real, flags, outFlags);
     if (rc == SQLITE_OK && file->real->pMethods) file->base.pMethods = &g.methods;
     return rc;
@@ -79,12 +104,14 @@ int xGetLastError(sqlite3_vfs*, int n, char* o) { return g.real->xGetLastError(g
 
 ScopedDiskFault::ScopedDiskFault(const QString& pathPart, Mode mode)
 {
+    sqlite3_initialize();
     g.real = sqlite3_vfs_find(nullptr);
     g.part = pathPart.toUtf8();
     g.mode = mode;
     g.faults = 0;
+    g.left = 0;
     g.methods = sqlite3_io_methods{};
-    g.methods.iVersion = 1;  // no shared memory, no memory mapping
+    g.methods.iVersion = 2;  // shared memory passed on, no memory mapping
     g.methods.xClose = xClose;
     g.methods.xRead = xRead;
     g.methods.xWrite = xWrite;
@@ -97,6 +124,10 @@ ScopedDiskFault::ScopedDiskFault(const QString& pathPart, Mode mode)
     g.methods.xFileControl = xFileControl;
     g.methods.xSectorSize = xSectorSize;
     g.methods.xDeviceCharacteristics = xDeviceCharacteristics;
+    g.methods.xShmMap = xShmMap;
+    g.methods.xShmLock = xShmLock;
+    g.methods.xShmBarrier = xShmBarrier;
+    g.methods.xShmUnmap = xShmUnmap;
     g.shim = sqlite3_vfs{};
     g.shim.iVersion = 1;
     g.shim.szOsFile = static_cast<int>(sizeof(File)) + g.real->szOsFile;
@@ -123,6 +154,9 @@ ScopedDiskFault::~ScopedDiskFault()
     sqlite3_vfs_register(g.real, 1);
 }
 
+void ScopedDiskFault::setMode(Mode mode) { g.mode = mode; }
+void ScopedDiskFault::setBytesLeft(std::int64_t bytes) { g.left = bytes; }
+std::int64_t ScopedDiskFault::bytesLeft() const { return g.left; }
 int ScopedDiskFault::faults() const { return g.faults; }
 
 }  // namespace ros::test

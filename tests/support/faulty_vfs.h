@@ -1,21 +1,34 @@
 // Disk faults on demand: while a ScopedDiskFault lives, database files
-// whose path contains a given text are opened through a thin layer over the
-// engine's own file layer that fails every write as a full disk does, or
-// garbles what is written (a copy that does not read back). Connections
-// opened before keep their files as they were.
+// whose path contains a given text (every file for an empty text) are
+// opened through a thin layer over the engine's own file layer. Depending
+// on the mode, writes to them pass, fail as on a full disk, fail once a
+// given room is used up, or are garbled (a copy that does not read back).
+// Connections opened before keep their files as they were.
 #pragma once
 
 #include <QString>
+
+#include <cstdint>
 
 namespace ros::test {
 
 class ScopedDiskFault {
 public:
-    enum class Mode { Full, Garble };
-    ScopedDiskFault(const QString& pathPart, Mode mode = Mode::Full);
+    enum class Mode {
+        Free,    // nothing fails
+        Full,    // every write fails with "database or disk is full"
+        Little,  // writes fail once the room left (setBytesLeft) is used up
+        Garble,  // writes succeed but change what is written
+    };
+    explicit ScopedDiskFault(const QString& pathPart, Mode mode = Mode::Full);
     ~ScopedDiskFault();
     ScopedDiskFault(const ScopedDiskFault&) = delete;
     ScopedDiskFault& operator=(const ScopedDiskFault&) = delete;
+
+    void setMode(Mode mode);
+    // The room for Mode::Little: every byte written to a matching file counts.
+    void setBytesLeft(std::int64_t bytes);
+    std::int64_t bytesLeft() const;
 
     // Writes refused or garbled so far.
     int faults() const;
