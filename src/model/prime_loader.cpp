@@ -201,8 +201,14 @@ void readGroupsAndPalette()
 
 qint32 SettingWhole(const Value& v, const QString& column)
 {
-    const double d = settingNumber(v, column);
-    return static_cast<qint32>(vb::CLng64(d));
+    const double d = static_cast<double>(vb::CLng64(settingNumber(v, column)));
+    if (d >= k32.lo && d <= k32.hi) return static_cast<qint32>(d);
+    // Beyond a whole number's reach: the nearest one, never a wrapped value.
+    const double used = d < k32.lo ? k32.lo : k32.hi;
+    LogOut(QStringLiteral("設定値読込: %1 = %2 は範囲（%3～%4）の外です。%5 を使用します。")
+               .arg(column, v.toText(), QString::number(k32.lo, 'g', 10), QString::number(k32.hi, 'g', 10),
+                    QString::number(used, 'g', 10)));
+    return static_cast<qint32>(used);
 }
 
 bool SettingSwitch(const Value& v, const QString& column)

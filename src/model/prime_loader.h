@@ -40,7 +40,8 @@ void OrderShiftKinds(Array2<Value>& table);
 
 // Conversions of setting values as the loader applies them: Empty (no such
 // column) and Null (an empty field, logged) are 0 or off; a text that is
-// no number or switch raises a RosError naming the column.
+// no number or switch raises a RosError naming the column. A whole number
+// beyond 32 bits reads as the nearest one that fits, with a log line.
 qint32 SettingWhole(const Value& v, const QString& column);
 bool SettingSwitch(const Value& v, const QString& column);
 float SettingSingle(const Value& v, const QString& column);

@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <functional>
+#include <limits>
 
 using namespace ros;
 using namespace ros::test;
@@ -113,4 +114,26 @@ TEST_F(SettingRangeTest, AnOutOfRangeValueIsStillToldWhenALaterSettingFails)
     EXPECT_THROW(ReadPrimeData(), RosError);
     ASSERT_EQ(rangeBoxes(ui).size(), 1u);
     EXPECT_TRUE(rangeBoxes(ui)[0].prompt.contains(QStringLiteral("透明度 = 300")));
+}
+
+// The condition loader's whole numbers never wrap: beyond 32 bits they read
+// as the nearest whole number, with a log line; inside, as they are.
+TEST(SettingWholeTest, ValuesBeyondThirtyTwoBitsAreTakenAtTheNearestEnd)
+{
+    const struct {
+        Value stored;
+        qint32 want;
+    } cases[] = {
+        {Value(5000000000.0), std::numeric_limits<qint32>::max()},
+        {Value(-5000000000.0), std::numeric_limits<qint32>::min()},
+        {Value(QStringLiteral("4294967297")), std::numeric_limits<qint32>::max()},
+        {Value(2147483647.0), std::numeric_limits<qint32>::max()},
+        {Value(-2147483648.0), std::numeric_limits<qint32>::min()},
+        {Value(2.5), 2},
+        {Value(-7), -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toText().toStdString());
+        EXPECT_EQ(SettingWhole(c.stored, QStringLiteral("勤務日数調整")), c.want);
+    }
 }
