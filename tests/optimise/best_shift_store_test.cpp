@@ -6,6 +6,7 @@
 #include "engine/run_entries.h"
 #include "model/count_limits.h"
 #include "model/model_state.h"
+#include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
 #include "model/workbook/workbook_refresh.h"
 #include "optimise/best_shift_store.h"
