@@ -148,6 +148,7 @@ frmベストシフトリスト::frmベストシフトリスト(bool analysis, QW
     lstBestShiftList->setSelectionMode(QAbstractItemView::SingleSelection);
     lstBestShiftList->header()->setSectionsClickable(true);
     lstBestShiftList->header()->setStretchLastSection(false);
+    lstBestShiftList->header()->setMinimumSectionSize(1);
     QFont lf = lstBestShiftList->font();
     lf.setPointSize(10);
     lstBestShiftList->setFont(lf);
@@ -225,7 +226,9 @@ void frmベストシフトリスト::Form_Load()
     lastSortColumn = -1;
     lastSortOrder = 0;
     if (st.BestShift_Cnt > 0) {
-        const int best = std::clamp(BestShiftList(), 1, st.BestShift_Cnt);
+        std::vector<std::pair<QString, QString>> keys;
+        for (int k = 1; k <= st.BestShift_Cnt; ++k) keys.emplace_back(BestShiftField(k, 0), BestShiftField(k, 21));
+        const int best = std::clamp(BestShiftChoice(keys), 1, st.BestShift_Cnt);
         QTreeWidgetItem* item = l->topLevelItem(best - 1);
         l->setCurrentItem(item);
         l->scrollToItem(item);
@@ -387,6 +390,7 @@ void frmベストシフトリスト::closeEvent(QCloseEvent* e)
                                           ? 0
                                           : lstBestShiftList->columnWidth(c) * static_cast<int>(gApp.TwipsPerPixelX)) +
                       QLatin1Char(',');
+        if (current() == this) current() = nullptr;
         gDialog.DialogParam.clear();
         PutDt(kSettings, QStringLiteral("ベストシフト列幅"), Value(widths));
     });
