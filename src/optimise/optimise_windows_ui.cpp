@@ -6,6 +6,7 @@
 #include "optimise/best_shift_store.h"
 #include "optimise/result_lists_ui.h"
 
+#include <QCursor>
 #include <QPointer>
 
 namespace ros {
@@ -42,6 +43,7 @@ public:
         frmリストボックス_交換 dlg;
         dlg.Form_Load();
         dlg.Fill(top, items, refusedIncluded);
+        dlg.PlaceAt(QCursor::pos());
         if (exchangeRunner())
             exchangeRunner()(dlg);
         else
