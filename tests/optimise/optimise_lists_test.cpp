@@ -440,3 +440,28 @@ TEST_F(WardSwapTest, RefusedPromptIsRedBlackRedAndAnEmptySurveyIsDisabled)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WardSwapTest, TheSurveyFillsTheDialogThroughTheHook)
+{
+    InstallOptimiserWindows();
+    QStringList seen;
+    setExchangeDialogRunner([&](frmリストボックス_交換& d) {
+        seen << d.lblPromptTop->text() << QString::number(d.lstItem->count()) << QString::number(d.frList->isEnabled())
+             << QString::number(d.width());
+    });
+    ui_.answerInput(QStringLiteral("2001 *"));
+    ui_.answerInput(QString(), true);
+    交換可能勤務一覧();
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_EQ(seen[0], QString::number(MemberIndexOfId(2001)) + QStringLiteral(":2001 ") + MemberNameOf(MemberIndexOfId(2001)));
+    EXPECT_GT(seen[1].toInt(), 2);
+    EXPECT_EQ(seen[2], QStringLiteral("1"));
+    EXPECT_EQ(seen[3], QStringLiteral("650"));
+    EXPECT_EQ(ui_.pending(), 0u);
+    setExchangeDialogRunner(nullptr);
+    setResultLists(nullptr);
+}
+
+}  // namespace
