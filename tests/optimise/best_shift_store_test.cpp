@@ -86,7 +86,9 @@ TEST_F(WardBestShiftTest, AppendKeepsDeepCopiesAndRestoresThem)
     gSettings.優先項目 = 5;
     gRun.乱数系列 = -7;
     const Array2<qint32> first = gModel.Time_Table;
+    gFlags.StopFlag = false;
     ベストシフト追加();
+    EXPECT_FALSE(gFlags.StopFlag);  // the checks leave a run going
     ASSERT_EQ(st.BestShift_Cnt, 1);
     EXPECT_NE(window_.calls.indexOf(QStringLiteral("SetMenuEnabled mnuRestoreBestTimeTable 1")), -1);
 

@@ -25,6 +25,7 @@
 #include "optimise/result_lists_ui.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -462,6 +463,63 @@ TEST_F(WardSwapTest, TheSurveyFillsTheDialogThroughTheHook)
     EXPECT_EQ(ui_.pending(), 0u);
     setExchangeDialogRunner(nullptr);
     setResultLists(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Stops the run once the second candidate is stored (the store enables
+// the restore item at every append).
+class StopAtSecondCandidate final : public MainWindowServices {
+public:
+    void InitMenu(int) override {}
+    void SetCustomMenu() override {}
+    void SetCreationPriorityMark(int) override {}
+    void SetMenuChecked(const QString&, bool) override {}
+    void SetMenuCaption(const QString&, const QString&) override {}
+    void SetMenuEnabled(const QString& m, bool e) override
+    {
+        if (m == QStringLiteral("mnuRestoreBestTimeTable") && e && bestShiftStore().BestShift_Cnt == 2) gFlags.StopFlag = true;
+    }
+    void SetBusyCover(bool) override {}
+    void SetTransparency(int) override {}
+};
+
+TEST_F(WardListsTest, ABestShiftRunStoresItsTriesAndRestoresTheBestWithTheList)
+{
+    QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+    InstallOptimiser();
+    InstallOptimiserWindows();
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
+    gSettings.ベストシフト = 1;
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(0));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(0));
+    PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
+    gRun.乱数系列 = -1;
+    for (int i = 0; i < 2; ++i) ui_.answerDecision(QStringLiteral("frm分析結果"), Value(0));
+    StopAtSecondCandidate stopper;
+    setMainWindow(&stopper);
+    cmd勤務表作成_Click();
+    setMainWindow(&window_);
+    const BestShiftStore& st = bestShiftStore();
+    ASSERT_EQ(st.BestShift_Cnt, 2);
+    EXPECT_EQ(st.BestShift_OkCnt + st.BestShift_NgCnt, 2);
+    int work = 0;  // the stored roster is a created one
+    for (int m = 1; m <= gModel.Mem_Rows; ++m)
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) work += st.BestShift_Table[2](m, d) > 0 && !IsRestShift(st.BestShift_Table[2](m, d));
+    EXPECT_GT(work, gModel.Mem_Rows * 10);
+    EXPECT_TRUE(shown(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")));
+    // Answered Yes: the best candidate is on the sheet and the list shows it.
+    std::vector<std::pair<QString, QString>> keys;
+    for (int k = 1; k <= 2; ++k) keys.emplace_back(BestShiftField(k, 0), BestShiftField(k, 21));
+    const int best = BestShiftChoice(keys);
+    EXPECT_EQ(gModel.Time_Table, st.BestShift_Table[static_cast<size_t>(best)]);
+    frmベストシフトリスト* w = bestShiftListWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("SelNo = ") + QString::number(best));
+    setResultLists(nullptr);
+    setBestShiftListOpener(nullptr);
 }
 
 }  // namespace
