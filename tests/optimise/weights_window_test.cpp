@@ -246,3 +246,50 @@ TEST_F(WeightsWindowTest, ARefusedWriteIsShownAndKeepsTheWindowOpen)
 }
 
 }  // namespace
+
+#include "model/shift_kinds.h"
+#include "model/ward_refresh.h"
+
+namespace {
+
+// The priority shift on the ward's kinds: chosen entries are written at
+// once, the tooltip names the kind.
+class WardWeightsTest : public WardRefreshFixture {};
+
+TEST_F(WardWeightsTest, PriorityShiftAndMultipliersAreWrittenWhenChosen)
+{
+    startUp();
+    PutDt(kBasic, QStringLiteral("荷重_優先勤務"), Value(ShiftNoAt(1)));
+    PutDt(kBasic, QStringLiteral("荷重_優先勤務倍率"), Value(20));
+    gDialog.DialogParam = QStringLiteral("0");
+    frm最適化荷重設定 w;
+    w.Form_Load();
+    QStringList expected{QString()};
+    for (int k = 1; k <= gModel.Type_Cnt; ++k)
+        if (!IsRestShift(ShiftNoAt(k))) expected << ShiftAbbr(ShiftNoAt(k));
+    QStringList entries;
+    for (int i = 0; i < w.cmb優先勤務->count(); ++i) entries << w.cmb優先勤務->itemText(i);
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(w.cmb優先勤務->currentText(), ShiftAbbr(ShiftNoAt(1)));
+    EXPECT_EQ(w.cmb優先勤務->toolTip(), ShiftNameOf(ShiftNoAt(1)));
+    EXPECT_EQ(w.cmb優先勤務倍率[1]->currentText(), QStringLiteral("20"));
+
+    w.cmb優先勤務->setCurrentIndex(2);
+    w.cmb優先勤務_Click();
+    const qint32 chosen = ShiftNoOfAbbr(expected[2]);
+    EXPECT_EQ(GetDt(kBasic, QStringLiteral("荷重_優先勤務")).toInt64(), chosen);
+    EXPECT_EQ(w.cmb優先勤務->toolTip(), ShiftNameOf(chosen));
+    w.cmb優先勤務倍率[0]->setCurrentIndex(w.cmb優先勤務倍率[0]->findText(QStringLiteral("50")));
+    w.cmb優先勤務倍率_Click(0);
+    EXPECT_EQ(GetDt(kBasic, QStringLiteral("荷重_優先勤務倍率_今期")).toInt64(), 50);
+    // Typing into the priority and multiplier boxes is discarded.
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, expected[1].left(1));
+    QApplication::sendEvent(w.cmb優先勤務, &k);
+    EXPECT_EQ(w.cmb優先勤務->currentIndex(), 2);
+    QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QApplication::sendEvent(w.cmb優先勤務倍率[1], &one);
+    EXPECT_EQ(w.cmb優先勤務倍率[1]->currentText(), QStringLiteral("20"));
+    w.close();
+}
+
+}  // namespace
