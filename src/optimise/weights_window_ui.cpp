@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -353,6 +354,7 @@ void frm最適化荷重設定::Timer_Load_Timer()
     }
     paintCurrent(k);
     FocusAndMoveCursor(cmd最適化[static_cast<size_t>(k)], false);
+    armed_ = true;
     Timer_Go->start();
 }
 
@@ -492,8 +494,12 @@ bool frm最適化荷重設定::eventFilter(QObject* watched, QEvent* e)
             return;
         }
         if (e->type() == QEvent::FocusOut) {
+            // The user moving the focus inside the window, not the start-up
+            // step focusing the current run nor another window activated.
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (!armed_ || running_ || why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason) return;
             for (QPushButton* b : cmd最適化)
-                if (watched == b && !running_) カウントダウン停止();
+                if (watched == b) カウントダウン停止();
             return;
         }
         if (e->type() == QEvent::MouseButtonPress) {

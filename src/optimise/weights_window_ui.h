@@ -99,6 +99,7 @@ private:
     void refreshPriorityTip();
     bool loaded_ = false;
     bool running_ = false;
+    bool armed_ = false;  // the countdown has begun
 };
 
 // mnuOptimize(index): opens the window for run index (0..2) and returns

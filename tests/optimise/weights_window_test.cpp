@@ -123,6 +123,11 @@ TEST_F(WeightsWindowTest, AnyPressOrFocusLossStopsTheCountdownForGood)
         EXPECT_TRUE(runs.empty()) << c.what;
         w->close();
     }
+    // Another window activated is no click into this one.
+    auto w = open(0);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w->cmd最適化[0], &away);
+    EXPECT_TRUE(w->countdownRunning());
 }
 
 TEST_F(WeightsWindowTest, TypedCountRunsTheClickedButtonAndIsStoredForIt)
