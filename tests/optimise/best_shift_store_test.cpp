@@ -90,6 +90,13 @@ TEST_F(WardBestShiftTest, AppendKeepsDeepCopiesAndRestoresThem)
     ベストシフト追加();
     EXPECT_FALSE(gFlags.StopFlag);  // the checks leave a run going
     ASSERT_EQ(st.BestShift_Cnt, 1);
+    // The figures are the objective's terms of the roster as it stood.
+    EXPECT_EQ(BestShiftField(1, 20), BestShiftNumber(分散値計算()));
+    EXPECT_EQ(BestShiftField(1, 1), QString::number(単勤単休総数(QStringLiteral("勤務"))));
+    EXPECT_EQ(BestShiftField(1, 4), BestShiftNumber(単勤単休分散(QStringLiteral("休み"))));
+    EXPECT_EQ(BestShiftField(1, 85), BestShiftNumber(休日勤務分散_累計()));
+    EXPECT_EQ(BestShiftField(1, 30 + ShiftNoAt(2)), BestShiftNumber(各勤務日数分散_今期(ShiftNoAt(2))));
+    EXPECT_EQ(BestShiftField(1, 110 + ShiftNoAt(2)), BestShiftNumber(各勤務日数分散_累計(ShiftNoAt(2))));
     EXPECT_NE(window_.calls.indexOf(QStringLiteral("SetMenuEnabled mnuRestoreBestTimeTable 1")), -1);
 
     // A later roster: two members exchange a cell on some day where they differ.
