@@ -1,6 +1,7 @@
 // Rostario: monthly staff duty rosters for one workplace.
 #include "app/commands.h"
 #include "app/commands_ui.h"
+#include "app/optimise_commands_ui.h"
 #include "app/data_window_ui.h"
 #include "app/editor_frame.h"
 #include "app/main_form_ui.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();
+    ros::InstallOptimiserCommands();
     ros::InstallJudgeScript();
 
     // The command line names a sample database of rezevu (optional).

@@ -14,6 +14,7 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/workbook/workbook_handles.h"
+#include "optimise/best_shift_store.h"
 #include "optimise/moves.h"
 #include "optimise/reports.h"
 #include "platform/os/clock.h"
@@ -154,6 +155,18 @@ public:
         return ros::分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - startTick, nullptr, hint);
     }
     QString 荷重パラメータ表示() override { return ros::荷重パラメータ表示(CurrentProblem()); }
+
+    // The best-shift store (best_shift_store.h).
+    bool bestShiftStoreBuilt() const override { return true; }
+    void ベストシフト初期化() override { ros::ベストシフト初期化(); }
+    void ベストシフト追加() override { ros::ベストシフト追加(); }
+    int BestShiftCount() const override { return bestShiftStore().BestShift_Cnt; }
+    int BestShiftOkCount() const override { return bestShiftStore().BestShift_OkCnt; }
+    int BestShiftNgCount() const override { return bestShiftStore().BestShift_NgCnt; }
+    QString BestShiftValue(int i) const override { return BestShiftField(i, 0); }
+    QString BestShiftMark(int i) const override { return BestShiftField(i, 21); }
+    bool LoadBestShift(int i) override { return LoadBestShiftCells(i); }
+    void ShowBestShiftList() override { ShowBestShiftListWindow(); }
 
     double 最適化ループ(int limit, int member, int day, int scoring, double startScore) override
     {

@@ -1,0 +1,25 @@
+#include "app/optimise_commands_ui.h"
+
+#include "app/commands.h"
+#include "common/not_built.h"
+#include "engine/creation_run.h"
+#include "optimise/analysis_links.h"
+#include "optimise/optimise_windows_ui.h"
+#include "optimise/weights_window_ui.h"
+
+namespace ros {
+
+void InstallOptimiserCommands()
+{
+    InstallOptimiserWindows();
+    setAnalysisCommandRunner([](const QString& menu) {
+        if (IsCommandWired(menu))
+            RunCommand(menu);
+        else
+            NotBuilt(menu);
+    });
+    RegisterCommand(QStringLiteral("mnuOptimize"), [](int i) { ShowOptimiseWeights(i); });
+    RegisterCommand(QStringLiteral("mnuRestoreBestTimeTable"), [](int) { Sub_mnuRestoreBestTimeTable(); });
+}
+
+}  // namespace ros

@@ -1,0 +1,300 @@
+// The optimisation weights window with its runs replaced by a recording
+// fake, on a fresh workplace database: the countdown on explicit ticks,
+// stopping it, the trial counts stored, the bound weights written on
+// closing (and a refused write kept visible), 既定値 / 最小値, the keys a
+// weight box takes, and stored trial texts that are empty or broken.
+#include "common/state.h"
+#include "optimise/weights_window_ui.h"
+#include "support/scripted_ui.h"
+#include "support/workplace_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+const QString kBasic = QStringLiteral("T_基本設定");
+
+class WeightsWindowTest : public WorkplaceFixture {
+protected:
+    WeightsWindowTest()
+    {
+        saved_ = weightWindowRuns();
+        weightWindowRuns() = {[this](int n) { runs.push_back({0, n}); }, [this](int n) { runs.push_back({1, n}); },
+                              [this](int n) { runs.push_back({2, n}); }};
+    }
+    ~WeightsWindowTest() override { weightWindowRuns() = saved_; }
+
+    // The window as the menu opens it for index, past its start-up step.
+    std::unique_ptr<frm最適化荷重設定> open(int index)
+    {
+        gDialog.DialogParam = QString::number(index);
+        auto w = std::make_unique<frm最適化荷重設定>();
+        w->Form_Load();
+        w->show();
+        w->Timer_Load_Timer();
+        return w;
+    }
+    QString trials() { return scalar(QStringLiteral("select \"最適化試行回数\" from \"T_基本設定\"")).toText(); }
+    qint64 column(const char* name)
+    {
+        return scalar(QStringLiteral("select \"%1\" from \"T_基本設定\"").arg(QString::fromUtf8(name))).toInt64();
+    }
+    static void press(QWidget* w)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    static void key(QWidget* w, Qt::Key k, const QString& text)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &e);
+    }
+
+    std::vector<std::pair<int, int>> runs;
+    WeightWindowRuns saved_;
+    ScriptedUi ui_;
+};
+
+TEST_F(WeightsWindowTest, CountdownStartsTheRunOfTheMenuIndexAfterSeventyTicks)
+{
+    put("T_基本設定", "最適化試行回数", Value(QStringLiteral("5,1,10,")));
+    auto w = open(1);
+    EXPECT_EQ(w->cmd試行回数->currentText(), QStringLiteral("1"));
+    EXPECT_TRUE(w->cmd最適化[1]->styleSheet().contains(QStringLiteral("rgb(236, 236, 255)")));
+    EXPECT_TRUE(w->cmd最適化[0]->styleSheet().isEmpty());
+    EXPECT_TRUE(w->cmd最適化[2]->styleSheet().isEmpty());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("最適化荷重設定 カウントダウン停止：どこかをクリック"));
+    EXPECT_TRUE(w->countdownRunning());
+
+    QStringList shown;
+    int firstRed = 0;
+    for (int tick = 1; tick <= 69; ++tick) {
+        w->Timer_Go_Timer();
+        if (shown.isEmpty() || shown.last() != w->lblTime->text()) shown << w->lblTime->text();
+        if (!firstRed && w->lblTime->styleSheet().contains(QStringLiteral("255, 0, 0"))) firstRed = tick;
+    }
+    EXPECT_EQ(shown, QStringList({"7", "6", "5", "4", "3", "2", "1"}));
+    EXPECT_EQ(firstRed, 41);  // 2900 ms left: the first tick that shows 3
+    EXPECT_TRUE(runs.empty());
+    w->Timer_Go_Timer();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::make_pair(1, 1));
+    EXPECT_TRUE(gFlags.StopFlag);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(trials(), QStringLiteral("5,1,10,"));
+}
+
+TEST_F(WeightsWindowTest, AnyPressOrFocusLossStopsTheCountdownForGood)
+{
+    const struct {
+        const char* what;
+        std::function<void(frm最適化荷重設定&)> act;
+    } cases[] = {
+        {"background", [](frm最適化荷重設定& w) { press(&w); }},
+        {"weights panel", [](frm最適化荷重設定& w) { press(w.fr開閉メニュー); }},
+        {"run panel", [](frm最適化荷重設定& w) { press(w.fr最適化); }},
+        {"countdown label", [](frm最適化荷重設定& w) { press(w.lblTime); }},
+        {"focus into a box",
+         [](frm最適化荷重設定& w) {
+             QFocusEvent e(QEvent::FocusOut, Qt::MouseFocusReason);
+             QApplication::sendEvent(w.cmd最適化[static_cast<size_t>(w.current)], &e);
+         }},
+    };
+    for (const auto& c : cases) {
+        auto w = open(0);
+        for (int i = 0; i < 10; ++i) w->Timer_Go_Timer();
+        c.act(*w);
+        EXPECT_FALSE(w->countdownRunning()) << c.what;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("最適化荷重設定")) << c.what;
+        EXPECT_TRUE(w->lblTime->isHidden()) << c.what;
+        EXPECT_TRUE(w->lblTime->text().isEmpty()) << c.what;
+        EXPECT_TRUE(runs.empty()) << c.what;
+        w->close();
+    }
+    // Another window activated is no click into this one.
+    auto w = open(0);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w->cmd最適化[0], &away);
+    EXPECT_TRUE(w->countdownRunning());
+}
+
+TEST_F(WeightsWindowTest, TypedCountRunsTheClickedButtonAndIsStoredForIt)
+{
+    put("T_基本設定", "最適化試行回数", Value(QStringLiteral("5,1,10,")));
+    auto w = open(0);
+    w->カウントダウン停止();
+    w->cmd試行回数->setEditText(QStringLiteral("3"));
+    w->cmd最適化[2]->click();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::make_pair(2, 3));
+    EXPECT_EQ(trials(), QStringLiteral("5,1,3,"));
+}
+
+TEST_F(WeightsWindowTest, CancelAfterAnEditKeepsTheWeight)
+{
+    auto w = open(0);
+    w->カウントダウン停止();
+    w->cmb最適化荷重[1]->setEditText(QStringLiteral("200"));
+    w->cmb最適化荷重[12]->setEditText(QStringLiteral("5"));
+    w->cmdClose->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(column("荷重_各勤務日数_今期"), 200);
+    EXPECT_EQ(column("荷重_単休分散_今期"), 5);
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(WeightsWindowTest, DefaultAndMinimumSetEveryWeightThePriorityAndBothMultipliers)
+{
+    put("T_基本設定", "荷重_優先勤務", Value(3));
+    const struct {
+        int button;
+        int weights[13];
+        int multiplier;
+    } cases[] = {
+        {1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {0, {10, 10, 10, 10, 10, 10, 10, 10, 10, 1, 1, 1, 1}, 10},
+    };
+    for (const auto& c : cases) {
+        auto w = open(0);
+        w->カウントダウン停止();
+        w->cmd値設定_荷重[static_cast<size_t>(c.button)]->click();
+        // The priority settings are written at once, the weights on closing.
+        EXPECT_EQ(column("荷重_優先勤務"), 0) << c.button;
+        EXPECT_EQ(column("荷重_優先勤務倍率_今期"), c.multiplier) << c.button;
+        EXPECT_EQ(column("荷重_優先勤務倍率"), c.multiplier) << c.button;
+        w->close();
+        for (size_t i = 0; i < 13; ++i) EXPECT_EQ(column(WeightBoxes()[i].column), c.weights[i]) << c.button << " " << i;
+        put("T_基本設定", "荷重_優先勤務", Value(3));
+    }
+}
+
+TEST_F(WeightsWindowTest, AWeightBoxTakesAtMostFourDigitsAndNoLetters)
+{
+    auto w = open(0);
+    w->カウントダウン停止();
+    QLineEdit* e = w->cmb最適化荷重[4]->lineEdit();
+    e->clear();
+    for (const char* t : {"1", "a", "2", "-", "3", "4", "5", "x"}) key(e, Qt::Key_A, QString::fromLatin1(t));
+    EXPECT_EQ(e->text(), QStringLiteral("1234"));
+    key(e, Qt::Key_Backspace, QString());
+    EXPECT_EQ(e->text(), QStringLiteral("123"));
+    // The trial box takes any key; a text without a leading number runs 0.
+    w->cmd試行回数->setEditText(QString());
+    key(w->cmd試行回数->lineEdit(), Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(w->cmd試行回数->currentText(), QStringLiteral("a"));
+    w->cmd最適化[0]->click();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], std::make_pair(0, 0));
+    EXPECT_EQ(column("荷重_各勤務日数"), 123);
+}
+
+TEST_F(WeightsWindowTest, StoredTrialTextsThatAreEmptyBrokenOrTooLong)
+{
+    const struct {
+        const char* stored;
+        int index;
+        const char* shown;
+        int ran;
+        const char* after;
+    } cases[] = {
+        {"", 0, "", 0, "0,,,"},
+        {"abc,,x", 2, "x", 0, "0,,0,"},
+        {"5,1,10,", 7, "5", 5, "5,1,10,"},
+        {"99999999999999999999,1,10,", 0, "99999999999999999999", 32767, "32767,1,10,"},
+    };
+    for (const auto& c : cases) {
+        runs.clear();
+        // Written past the column's checks, as another program might have.
+        exec(QStringLiteral("update \"T_基本設定\" set \"最適化試行回数\" = ?"), {Value(QString::fromUtf8(c.stored))});
+        auto w = open(c.index);
+        EXPECT_EQ(w->cmd試行回数->currentText(), QString::fromUtf8(c.shown)) << c.stored;
+        const int button = c.index > 2 ? 0 : c.index;
+        EXPECT_TRUE(w->cmd最適化[static_cast<size_t>(button)]->styleSheet().contains(QStringLiteral("236"))) << c.stored;
+        w->カウントダウン停止();
+        w->cmd最適化[static_cast<size_t>(button)]->click();
+        ASSERT_EQ(runs.size(), 1u) << c.stored;
+        EXPECT_EQ(runs[0], std::make_pair(button, c.ran)) << c.stored;
+        EXPECT_EQ(trials(), QString::fromUtf8(c.after)) << c.stored;
+        EXPECT_LE(trials().size(), 20) << c.stored;
+    }
+}
+
+TEST_F(WeightsWindowTest, ARefusedWriteIsShownAndKeepsTheWindowOpen)
+{
+    auto w = open(0);
+    w->カウントダウン停止();
+    w->cmb最適化荷重[1]->setEditText(QStringLiteral("50"));
+    exec(QStringLiteral("create trigger refuse before update on \"T_基本設定\" begin select raise(abort, 'locked'); end"));
+    ui_.answerMsg(answer::Ok, QStringLiteral("locked"));
+    w->cmdClose->click();
+    EXPECT_TRUE(w->isVisible());
+    ui_.answerMsg(answer::Ok, QStringLiteral("locked"));
+    w->cmd最適化[0]->click();
+    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(w->isVisible());
+    exec(QStringLiteral("drop trigger refuse"));
+    w->cmdClose->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(column("荷重_各勤務日数_今期"), 50);
+}
+
+}  // namespace
+
+#include "model/shift_kinds.h"
+#include "model/ward_refresh.h"
+
+namespace {
+
+// The priority shift on the ward's kinds: chosen entries are written at
+// once, the tooltip names the kind.
+class WardWeightsTest : public WardRefreshFixture {};
+
+TEST_F(WardWeightsTest, PriorityShiftAndMultipliersAreWrittenWhenChosen)
+{
+    startUp();
+    PutDt(kBasic, QStringLiteral("荷重_優先勤務"), Value(ShiftNoAt(1)));
+    PutDt(kBasic, QStringLiteral("荷重_優先勤務倍率"), Value(20));
+    gDialog.DialogParam = QStringLiteral("0");
+    frm最適化荷重設定 w;
+    w.Form_Load();
+    QStringList expected{QString()};
+    for (int k = 1; k <= gModel.Type_Cnt; ++k)
+        if (!IsRestShift(ShiftNoAt(k))) expected << ShiftAbbr(ShiftNoAt(k));
+    QStringList entries;
+    for (int i = 0; i < w.cmb優先勤務->count(); ++i) entries << w.cmb優先勤務->itemText(i);
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(w.cmb優先勤務->currentText(), ShiftAbbr(ShiftNoAt(1)));
+    EXPECT_EQ(w.cmb優先勤務->toolTip(), ShiftNameOf(ShiftNoAt(1)));
+    EXPECT_EQ(w.cmb優先勤務倍率[1]->currentText(), QStringLiteral("20"));
+
+    w.cmb優先勤務->setCurrentIndex(2);
+    w.cmb優先勤務_Click();
+    const qint32 chosen = ShiftNoOfAbbr(expected[2]);
+    EXPECT_EQ(GetDt(kBasic, QStringLiteral("荷重_優先勤務")).toInt64(), chosen);
+    EXPECT_EQ(w.cmb優先勤務->toolTip(), ShiftNameOf(chosen));
+    w.cmb優先勤務倍率[0]->setCurrentIndex(w.cmb優先勤務倍率[0]->findText(QStringLiteral("50")));
+    w.cmb優先勤務倍率_Click(0);
+    EXPECT_EQ(GetDt(kBasic, QStringLiteral("荷重_優先勤務倍率_今期")).toInt64(), 50);
+    // Typing into the priority and multiplier boxes is discarded.
+    QKeyEvent k(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, expected[1].left(1));
+    QApplication::sendEvent(w.cmb優先勤務, &k);
+    EXPECT_EQ(w.cmb優先勤務->currentIndex(), 2);
+    QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    QApplication::sendEvent(w.cmb優先勤務倍率[1], &one);
+    EXPECT_EQ(w.cmb優先勤務倍率[1]->currentText(), QStringLiteral("20"));
+    w.close();
+}
+
+}  // namespace
