@@ -53,11 +53,7 @@ void showError(const QString& text) { MsgBox(text, btn::OkOnly | btn::Exclamatio
 
 void SetRestoreFaultHook(RestoreFaultHook hook) { faultHook() = std::move(hook); }
 
-QString BackupBaseName()
-{
-    const QString name = gPaths.DbNameOrg.isEmpty() ? QStringLiteral("shift_db.mde") : gPaths.DbNameOrg;
-    return QFileInfo(name).completeBaseName();
-}
+QString BackupBaseName() { return QStringLiteral("shift_db"); }
 
 QStringList ListBackupNames(const QString& folder)
 {

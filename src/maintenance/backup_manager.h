@@ -19,8 +19,7 @@
 
 namespace ros {
 
-// The base name of the copies: the base database's name without its
-// extension ("shift_db").
+// The base name of the copies, the start-up backup's too: "shift_db".
 QString BackupBaseName();
 
 // The names of the copies in the folder ("*.mde", plain files), sorted

@@ -28,7 +28,7 @@ frm既存シフト読込::frm既存シフト読込(QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("既存シフト読込"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     setFont(GothicFont(9, false));
-    resize(TwipsToPxX(5400), TwipsToPxY(5200));
+    resize(TwipsToPxX(6300), TwipsToPxY(5200));
     setMinimumSize(TwipsToPxX(1500), TwipsToPxY(1500));
 
     lblMsg = new QLabel(QStringLiteral("読み込むデータを指定して下さい。"), this);
