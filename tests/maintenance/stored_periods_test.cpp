@@ -2,6 +2,8 @@
 // counts, saved conditions, months without rows passed over, the start
 // day), "全期間表示", the delete of a period with its snapshot, and the load
 // of a period back into the workbook, also without the window at start.
+#include "common/backup_settings.h"
+#include "maintenance/backup_manager.h"
 #include "maintenance/snapshots.h"
 #include "maintenance/stored_periods.h"
 #include "model/lookups.h"
@@ -290,6 +292,47 @@ TEST_F(StoredPeriodsTest, StartUpLoadTakesTheNewestMonthAndLeavesTheOptionOn)
     EXPECT_EQ(gModel.作成月, 5);
     EXPECT_TRUE(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toBool());
     EXPECT_EQ(named("Time_Table").cell(1, 1).text(), ShiftAbbr((0 + 1) % 5 + 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A restore on the ward sample with its workbook: the base database holds
+// the copy again and the roster sheet is cleared and rebuilt from it.
+TEST_F(StoredPeriodsTest, RestoreClearsAndRefreshesTheRosterSheet)
+{
+    gPaths.SharePath = path(QStringLiteral("Shift"));
+    gPaths.BaseDbPath = gPaths.DbPath;
+    gPaths.DbNameOrg = gPaths.DbName;
+    QDir().mkpath(BackupFolder());
+    startUp();
+    強制情報更新(true);
+    const qint32 firstId = MemberIdOf(1);
+    const QString firstName = MemberNameOf(1);
+
+    BackupManager m;
+    m.LoadBackupSetting();
+    ui_.allowAnyMsg(false);
+    ui_.answerMsg(answer::Ok, QStringLiteral("手動バックアップ完了！"));
+    ASSERT_TRUE(m.cmdSave_Click());
+    const QString copy = m.selected();
+
+    sql(QStringLiteral("UPDATE \"T_名簿\" SET \"氏名\" = '改名' WHERE \"ID\" = ?1"), {Value(firstId)});
+    ReadPrimeData();
+    強制情報更新(false);
+    named("Time_Table").cell(1, 1).setValue(Value(ShiftAbbr(1)));
+    ASSERT_EQ(named("List_要員配置表").cell(1, 2).text(), QStringLiteral("改名"));
+
+    ASSERT_TRUE(m.Select(copy));
+    ui_.allowAnyMsg(true);
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+    ASSERT_TRUE(m.cmd復元_Click());
+    EXPECT_TRUE(shown(ui_, QStringLiteral("復元完了！")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"氏名\" FROM \"T_名簿\" WHERE \"ID\" = ?1"), {Value(firstId)}).toText(), firstName);
+    EXPECT_EQ(named("List_要員配置表").cell(1, 2).text(), firstName);
+    EXPECT_TRUE(named("Time_Table").cell(1, 1).text().isEmpty());
+    EXPECT_TRUE(m.files().contains(m.newBackupName() + QStringLiteral("_x.mde")));
 }
 
 }  // namespace
