@@ -67,8 +67,13 @@ QString macroRef(const char* macro)
 void runMacroArgs(const char* macro, bool arg)
 {
     QString name = QStringLiteral("!MyMainから起動.") + QString::fromUtf8(macro);
-    const Value r = RunMacroArgs(name, {Value(arg)});
-    if (!r.toText().isEmpty()) throw RosError(err::Database, r.toText());
+    const QString failure = RunMacroArgs(name, {Value(arg)}).toText();
+    if (failure.isEmpty()) return;
+    // "number description" as the macro's error was.
+    bool numbered = false;
+    const long number = failure.section(u' ', 0, 0).toLong(&numbered);
+    if (numbered) throw RosError(number, failure.section(u' ', 1));
+    throw RosError(err::ApplicationDefined, failure);
 }
 
 }  // namespace

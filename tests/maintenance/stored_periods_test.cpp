@@ -11,6 +11,7 @@
 #include "model/ward_refresh.h"
 #include "model/workbook/roster_colouring.h"
 #include "store/settings.h"
+#include "support/workplace_fixture.h"
 
 using namespace ros;
 using namespace ros::test;
@@ -333,6 +334,34 @@ TEST_F(StoredPeriodsTest, RestoreClearsAndRefreshesTheRosterSheet)
     EXPECT_EQ(named("List_要員配置表").cell(1, 2).text(), firstName);
     EXPECT_TRUE(named("Time_Table").cell(1, 1).text().isEmpty());
     EXPECT_TRUE(m.files().contains(m.newBackupName() + QStringLiteral("_x.mde")));
+}
+
+}  // namespace
+
+namespace {
+
+// An error half-way through the load: shown as "number description", the
+// workbook's switches and the window's buttons come back, the notice goes.
+TEST_F(StoredPeriodsTest, AnErrorInsideTheLoadIsShownAndEverythingIsPutBack)
+{
+    startUp();
+    強制情報更新(true);
+    storeRows(QDate(2027, 5, 1), QDate(2027, 5, 31), 30);
+    snapshot(2027, 5);
+    StoredPeriodForm f;
+    f.Form_Load();
+    f.select(rowOf(f, QDate(2027, 5, 1)));
+    xlBook->removeName(QStringLiteral("休日調査"));
+    EXPECT_FALSE(f.cmd読み込み_Click());
+    bool reported = false;
+    for (const MsgBoxRequest& r : ui_.messages()) reported = reported || r.prompt.startsWith(QStringLiteral("1004 "));
+    EXPECT_TRUE(reported) << (ui_.messages().empty() ? std::string() : ui_.messages().back().prompt.toStdString());
+    EXPECT_TRUE(f.buttonsEnabled());
+    EXPECT_EQ(f.caption(), QStringLiteral("既存シフト読込"));
+    EXPECT_TRUE(xlApp->enableEvents());
+    EXPECT_TRUE(xlApp->screenUpdating());
+    EXPECT_EQ(xlApp->calculation(), xl::calc::Automatic);
+    EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("シフト表読込: 1004")));
 }
 
 }  // namespace
