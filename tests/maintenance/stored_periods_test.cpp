@@ -365,3 +365,37 @@ TEST_F(StoredPeriodsTest, AnErrorInsideTheLoadIsShownAndEverythingIsPutBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The ward sample as shipped: October to December 2026 stored with their
+// conditions, and December shown as January's previous period.
+TEST_F(WardRefreshFixture, TheWardSampleShipsThreeStoredMonthsWithTheirConditions)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("初期値使用"), Value(-1));  // the previous period shown
+    startUp();
+    強制情報更新(true);
+    StoredPeriodForm f;
+    f.Form_Load();
+    ASSERT_EQ(f.rows().size(), 3u);
+    const int counts[] = {930, 900, 930};
+    for (int k = 0; k < 3; ++k) {
+        const StoredPeriodRow& r = f.rows()[static_cast<size_t>(k)];
+        EXPECT_EQ(r.start, QDate(2026, 12 - k, 1));
+        EXPECT_EQ(r.count, counts[k]);
+        EXPECT_EQ(r.texts[4], QStringLiteral("○"));
+    }
+    // No row selected matches January: the newest is taken.
+    EXPECT_EQ(f.selected(), 0);
+    // The previous-period block of January holds December as stored.
+    const xl::Range prev = named("先月_結果");
+    ASSERT_FALSE(OpenCn());
+    const qint32 id = MemberIdOf(1);
+    for (int day = 1; day <= 31; ++day) {
+        const Value no = Cn().scalar(QStringLiteral("SELECT \"勤務No\" FROM \"T_勤務表\" WHERE \"ID\" = ?1 AND \"日付\" = ?2"),
+                                     {Value(id), Value(QDate(2026, 12, day))});
+        EXPECT_EQ(prev.cell(1, day).text(), ShiftAbbrOrRest(static_cast<qint32>(no.toInt64()))) << day;
+    }
+}
+
+}  // namespace
