@@ -97,17 +97,23 @@ frm既存シフト読込::frm既存シフト読込(QWidget* parent) : QDialog(pa
                 if (!filling_) form_.setAutoLoad(on);
             }));
     connect(Timer1, &QTimer::timeout, this, guardedSlot(where("Timer1_Timer"), [this] { ListV->setFocus(); }));
+    // A load step that failed (its error shown) closes the window.
+    Timer_Unload = new QTimer(this);
+    Timer_Unload->setSingleShot(true);
+    Timer_Unload->setInterval(10);
+    connect(Timer_Unload, &QTimer::timeout, this, guardedSlot(where("Timer_Unload_Timer"), [this] { close(); }));
 
     Form_Load();
 }
 
 void frm既存シフト読込::Form_Load()
 {
-    RunGuarded(where("Form_Load"), [this] {
+    const bool loaded = RunGuarded(where("Form_Load"), [this] {
         form_.Form_Load();
         showState();
         Timer1->start();
     });
+    if (!loaded) Timer_Unload->start();
 }
 
 void frm既存シフト読込::showList()

@@ -35,6 +35,7 @@ public:
     QCheckBox* chk最新シフト自動読込 = nullptr;
     QPushButton* cmdDispAll = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* Timer_Unload = nullptr;
     QLabel* lblMsg = nullptr;
     QTreeWidget* ListV = nullptr;
 

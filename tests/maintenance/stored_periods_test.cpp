@@ -399,3 +399,32 @@ TEST_F(WardRefreshFixture, TheWardSampleShipsThreeStoredMonthsWithTheirCondition
 }
 
 }  // namespace
+
+namespace {
+
+// A delete that cannot be written (another reader holds the file) leaves
+// the rows and the snapshot both in place.
+TEST_F(StoredPeriodsTest, ADeleteThatCannotBeWrittenKeepsRowsAndSnapshot)
+{
+    storeRows(QDate(2027, 5, 1), QDate(2027, 5, 31), 5);
+    snapshot(2027, 5);
+    StoredPeriodForm f;
+    f.Form_Load();
+    f.select(rowOf(f, QDate(2027, 5, 1)));
+    ASSERT_GE(f.selected(), 0);
+    db::Connection reader;
+    ASSERT_TRUE(reader.open(CurrentDbFile(), gPaths.Db_Password).ok());
+    reader.begin();
+    reader.scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\""));
+    ui_.allowAnyMsg(false);
+    ui_.answerMsg(answer::Ok, QStringLiteral("削除確認"));
+    EXPECT_THROW(f.cmd削除_Click(), RosError);
+    reader.rollback();
+    reader.close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\" WHERE \"日付\" >= '2027-05-01'")).toInt64(), 155);
+    EXPECT_TRUE(hasTable(QStringLiteral("202705_T_PrimeData")));
+    EXPECT_TRUE(hasTable(QStringLiteral("202705_T_名簿")));
+    EXPECT_EQ(gFlags.DataChanged, 0);
+}
+
+}  // namespace
