@@ -391,10 +391,18 @@ bool StoredPeriodForm::load()
 
 bool LoadLatestStoredPeriod()
 {
-    StoredPeriodForm form;
-    form.Form_Load();
-    const bool loaded = form.cmd読み込み_Click();
-    PutDt(kValues, kAutoLoad, Value(true));
+    // A period that cannot be listed or loaded is reported; the caller (the
+    // start-up, the sample command) goes on with what is shown.
+    bool loaded = false;
+    try {
+        StoredPeriodForm form;
+        form.Form_Load();
+        loaded = form.cmd読み込み_Click();
+        PutDt(kValues, kAutoLoad, Value(true));
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("最新シフト自動読込: ") + e.text());
+        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+    }
     return loaded;
 }
 

@@ -80,7 +80,7 @@ private:
 // The start-up and the sample-database command: the window's load step
 // without showing it, the load of the row it selected, and the option
 // put on again (the loaded snapshot may hold it off). True when a period
-// was loaded.
+// was loaded; an error is shown and logged, never raised.
 bool LoadLatestStoredPeriod();
 
 }  // namespace ros
