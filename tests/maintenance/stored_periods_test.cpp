@@ -428,3 +428,27 @@ TEST_F(StoredPeriodsTest, ADeleteThatCannotBeWrittenKeepsRowsAndSnapshot)
 }
 
 }  // namespace
+
+namespace {
+
+// A snapshot table damaged by hand (a member table with its ID alone): the
+// load goes on or reports, and the stored rows stay whole.
+TEST_F(StoredPeriodsTest, ADamagedSnapshotTableNeverCostsTheStoredRows)
+{
+    startUp();
+    強制情報更新(true);
+    storeRows(QDate(2027, 5, 1), QDate(2027, 5, 31), 30);
+    snapshot(2027, 5);
+    sql(QStringLiteral("DROP TABLE \"202705_T_名簿\""));
+    sql(QStringLiteral("CREATE TABLE \"202705_T_名簿\" (\"ID\" INTEGER)"));
+    sql(QStringLiteral("INSERT INTO \"202705_T_名簿\" VALUES (1001), (NULL)"));
+    StoredPeriodForm f;
+    f.Form_Load();
+    f.select(rowOf(f, QDate(2027, 5, 1)));
+    f.cmd読み込み_Click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\" WHERE \"日付\" >= '2027-05-01'")).toInt64(), 930);
+    EXPECT_TRUE(xlApp->enableEvents());
+    EXPECT_TRUE(xlApp->screenUpdating());
+}
+
+}  // namespace
