@@ -39,10 +39,7 @@ protected:
 
 TEST_F(StoredPeriodPictures, StoredPeriodWindow)
 {
-    sql(QStringLiteral("DELETE FROM \"T_勤務表\""));
-    storeMonth(2026, 10, false);
-    storeMonth(2026, 11, true);
-    storeMonth(2026, 12, true);
+    // The three months the sample ships with, and January saved.
     storeMonth(2027, 1, true);
     ReadPrimeData();
     frm既存シフト読込 w;
