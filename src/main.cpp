@@ -16,6 +16,8 @@
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
+#include "maintenance/backup_window_ui.h"
+#include "maintenance/stored_period_window_ui.h"
 #include "model/db_window_ui.h"
 #include "model/shift_kinds.h"
 #include "optimise/optimiser.h"
@@ -60,6 +62,8 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
     ros::RegisterEditor(QStringLiteral("frm不可勤務"), [] { ros::ShowImpossibleShiftEditor(); });
     ros::RegisterEditor(QStringLiteral("frm予約勤務"), [] { ros::ShowReservationEditor(); });
+    ros::RegisterEditor(QStringLiteral("frmバックアップ"), [] { ros::ShowBackupWindow(); });
+    ros::RegisterEditor(QStringLiteral("frm既存シフト読込"), [] { ros::ShowStoredPeriodWindow(); });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();

@@ -13,6 +13,7 @@
 #include "common/logs.h"
 #include "store/settings.h"
 #include "maintenance/snapshots.h"
+#include "maintenance/stored_periods.h"
 #include "model/prime_loader.h"
 #include "store/password_change.h"
 #include "store/small_queries.h"
@@ -37,6 +38,6 @@ bool AppShowDbPasswordDialog() { return ShowDbPasswordDialog(); }
 
 int AppSaveShiftData(bool silent, bool roster, QString* failure) { return SaveShiftData(silent, roster, failure); }
 
-void AppLoadLatestStoredPeriod() { NotBuilt(QStringLiteral("最新シフト自動読込（既存シフト読込）")); }
+void AppLoadLatestStoredPeriod() { LoadLatestStoredPeriod(); }
 
 }  // namespace ros

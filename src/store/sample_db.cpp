@@ -219,8 +219,70 @@ void buildRequirements(db::Connection& cn)
     sp.release();
 }
 
+void storePeriods(db::Connection& cn, const QJsonObject& sample, const QString& sourcesDir,
+                  const QStringList& snapshotTables)
+{
+    const QJsonArray periods = sample.value(QStringLiteral("storedPeriods")).toArray();
+    if (periods.isEmpty()) return;
+    const bool byDayKinds = sample.value(QStringLiteral("requirements")).toString() == QLatin1String("fromDayKinds");
+    const QString prime = QStringLiteral("T_PrimeData");
+    const Value ownYear = getSetting(cn, prime, QStringLiteral("作成年"));
+    const Value ownMonth = getSetting(cn, prime, QStringLiteral("作成月"));
+    const Value ownDays = getSetting(cn, prime, QStringLiteral("月日数"));
+    for (const auto& item : periods) {
+        const QJsonObject p = item.toObject();
+        const int year = p.value(QStringLiteral("year")).toInt();
+        const int month = p.value(QStringLiteral("month")).toInt();
+        const QString roster = p.value(QStringLiteral("roster")).toString();
+        if (year < 1900 || month < 1 || month > 12 || roster.isEmpty() || roster.contains(QLatin1String("..")) ||
+            QDir::isAbsolutePath(roster))
+            bad(QStringLiteral("storedPeriods: 年・月と roster（素材フォルダ内のファイル名）を指定してください"));
+        const QDate first(year, month, 1);
+        putSetting(cn, prime, QStringLiteral("作成年"), year);
+        putSetting(cn, prime, QStringLiteral("作成月"), month);
+        putSetting(cn, prime, QStringLiteral("月日数"), first.daysInMonth());
+        buildHolidayList(cn);
+        if (byDayKinds) buildRequirements(cn);
+
+        QFile f(QDir(sourcesDir).filePath(roster));
+        if (!f.open(QIODevice::ReadOnly)) bad(QStringLiteral("読めません: ") + f.fileName());
+        Savepoint sp(cn, QStringLiteral("ros_stored_period"));
+        int lineNo = 0;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            ++lineNo;
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.isEmpty()) continue;
+            const QStringList parts = line.split(QLatin1Char(','));
+            bool okId = false, okDay = false, okShift = true;
+            const qint64 id = parts.value(0).toLongLong(&okId);
+            const int day = parts.value(1).toInt(&okDay);
+            const int shift = parts.value(2).isEmpty() ? 0 : parts.value(2).toInt(&okShift);
+            if (parts.size() != 3 || !okId || !okDay || !okShift || day < 1 || day > first.daysInMonth())
+                bad(QStringLiteral("%1 の %2 行目: ID,日,勤務No ではありません").arg(roster).arg(lineNo));
+            const Value kind = cn.scalar(QStringLiteral("SELECT \"休日\" FROM \"T_休日リスト\" WHERE \"日\" = ?1"), {day});
+            cn.execute(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\", \"休平日\", \"予約\") "
+                                      "VALUES (?1, ?2, ?3, ?4, 0)"),
+                       {id, Value(first.addDays(day - 1)), shift, kind.isEmpty() || kind.isNull() ? Value(0) : kind});
+        }
+        // The month's conditions, as the save of a period takes them.
+        const QString prefix = QStringLiteral("%1%2_").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+        for (const QString& entry : snapshotTables) {
+            const QString table = entry.section(QLatin1Char(','), 0, 0).trimmed();
+            if (!findTable(table)) bad(QStringLiteral("テーブル %1 はありません").arg(table));
+            if (CopyTable(cn, table, prefix + table) != 0) bad(QStringLiteral("%1 を保存できません").arg(prefix + table));
+        }
+        sp.release();
+    }
+    putSetting(cn, prime, QStringLiteral("作成年"), ownYear);
+    putSetting(cn, prime, QStringLiteral("作成月"), ownMonth);
+    putSetting(cn, prime, QStringLiteral("月日数"), ownDays);
+    buildHolidayList(cn);
+    if (byDayKinds) buildRequirements(cn);
+}
+
 bool buildWorkplaceFile(const QString& target, const QString& password, const QJsonObject& delivered,
-                        const QJsonObject* sample, const QDate& emptyPeriod)
+                        const QJsonObject* sample, const QDate& emptyPeriod, const QString& sourcesDir,
+                        const QStringList& snapshotTables)
 {
     if (QFileInfo::exists(target)) return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
@@ -249,6 +311,7 @@ bool buildWorkplaceFile(const QString& target, const QString& password, const QJ
                 buildRequirements(cn);
             const UpgradeReport rep = upgradeDatabase(cn);
             if (!rep.ok()) throw RosError(err::Database, rep.problems.join(QLatin1Char('\n')));
+            if (sample) storePeriods(cn, *sample, sourcesDir, snapshotTables);
         } catch (...) {
             cn.close();
             QFile::remove(part);
@@ -264,14 +327,14 @@ bool buildWorkplaceFile(const QString& target, const QString& password, const QJ
 }
 
 QStringList generateDatabases(const QString& sourcesDir, const QString& appDir, const QString& password,
-                              const QDate& emptyPeriod)
+                              const QDate& emptyPeriod, const QStringList& snapshotTables)
 {
     QStringList out;
     const QDir src(sourcesDir);
     const QJsonObject delivered = readJson(src.filePath(QStringLiteral("delivered.json")));
     auto one = [&](const QString& rel, const QJsonObject* sample) {
         const QString target = QDir(appDir).filePath(rel);
-        const bool made = buildWorkplaceFile(target, password, delivered, sample, emptyPeriod);
+        const bool made = buildWorkplaceFile(target, password, delivered, sample, emptyPeriod, sourcesDir, snapshotTables);
         out << (made ? QStringLiteral("作成: ") : QStringLiteral("既存のため変更なし: ")) + rel;
     };
     one(QStringLiteral("Shift/App_Data/shift_db.mde"), nullptr);

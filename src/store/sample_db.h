@@ -30,14 +30,20 @@ void buildRequirements(db::Connection& cn);
 // its own source (null: the empty workplace, whose period is emptyPeriod's
 // month). The file is written under a temporary name and moved into place
 // only when complete; an existing target is never touched (false).
+// A sample's "storedPeriods" ({"year", "month", "roster": a file of
+// sourcesDir with "ID,day,shift" lines, an empty shift being 0}) are
+// written into T_勤務表 with the day kinds of their month, each with a
+// snapshot of the tables listed ("table" or "table,key") as the save of a
+// period takes it; the sample's own period is put back afterwards.
 bool buildWorkplaceFile(const QString& target, const QString& password, const QJsonObject& delivered,
-                        const QJsonObject* sample, const QDate& emptyPeriod);
+                        const QJsonObject* sample, const QDate& emptyPeriod, const QString& sourcesDir = QString(),
+                        const QStringList& snapshotTables = {});
 
 // Every database of the program folder appDir from the sources in
 // sourcesDir (delivered.json and one file per sample): Shift/App_Data/
 // shift_db.mde and each sample's file. One line per database: written or
 // kept. Throws RosError when a source cannot be read or a database made.
 QStringList generateDatabases(const QString& sourcesDir, const QString& appDir, const QString& password,
-                              const QDate& emptyPeriod);
+                              const QDate& emptyPeriod, const QStringList& snapshotTables = {});
 
 }  // namespace ros::schema

@@ -5,6 +5,7 @@
 //
 //   rostario_dbgen --sources <data/samples> --app <program folder>
 #include "common/state.h"
+#include "maintenance/snapshots.h"
 #include "platform/os/error.h"
 #include "store/password_file.h"
 #include "store/sample_db.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     try {
         const QDate next = QDate::currentDate().addMonths(1);
         const QStringList lines =
-            ros::schema::generateDatabases(sources, appDir, ros::DefaultDbPassword(), next);
+            ros::schema::generateDatabases(sources, appDir, ros::DefaultDbPassword(), next, ros::GetSnapshotTables());
         for (const auto& l : lines) std::printf("dbgen: %s\n", l.toUtf8().constData());
     } catch (const ros::RosError& e) {
         std::fprintf(stderr, "dbgen: %s\n", e.text().toUtf8().constData());

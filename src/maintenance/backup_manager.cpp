@@ -1,0 +1,441 @@
+#include "maintenance/backup_manager.h"
+
+#include "common/backup_settings.h"
+#include "common/files.h"
+#include "common/logs.h"
+#include "common/state.h"
+#include "common/stop_wait.h"
+#include "maintenance/backup.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "model/workbook/workbook_refresh.h"
+#include "platform/db/connection.h"
+#include "platform/os/clock.h"
+#include "platform/os/error.h"
+#include "platform/os/vb.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "store/upgrade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace ros {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kErrorTitle = QStringLiteral("バックアップエラー");
+
+RestoreFaultHook& faultHook()
+{
+    static RestoreFaultHook h;
+    return h;
+}
+
+QString fault(const QString& step)
+{
+    const RestoreFaultHook& h = faultHook();
+    return h ? h(step) : QString();
+}
+
+// Length of the part a comment edit keeps: base name, "_", yyyymmdd_hhnn.
+qsizetype keptLength(const QString& baseName) { return baseName.size() + 14; }
+
+void showError(const QString& text) { MsgBox(text, btn::OkOnly | btn::Exclamation, kErrorTitle); }
+
+}  // namespace
+
+void SetRestoreFaultHook(RestoreFaultHook hook) { faultHook() = std::move(hook); }
+
+QString BackupBaseName() { return QStringLiteral("shift_db"); }
+
+QStringList ListBackupNames(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists()) return {};
+    QStringList names = dir.entryList({QStringLiteral("*.mde")}, QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+QString MakeNewBackupName(const QString& baseName, const QDateTime& when)
+{
+    return baseName + u'_' + when.toString(QStringLiteral("yyyyMMdd_HHmm"));
+}
+
+QString BackupDateText(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("([0-9]{4})([0-9]{2})([0-9]{2})_([0-9]{2})([0-9]{2})"));
+    for (auto it = re.globalMatch(name); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        const QTime t(m.captured(4).toInt(), m.captured(5).toInt());
+        if (d.isValid() && t.isValid())
+            return m.captured(1) + u'/' + m.captured(2) + u'/' + m.captured(3) + u' ' + m.captured(4) + u':' +
+                   m.captured(5);
+    }
+    return QString();
+}
+
+QString BackupCommentOf(const QString& name)
+{
+    if (name.size() <= 26) return QString();
+    QString c = name.mid(22, name.size() - 26);
+    if (c.startsWith(u'-') || c.startsWith(u'_')) c.remove(0, 1);
+    return c;
+}
+
+bool CommentEditable(const QString& name, const QString& baseName)
+{
+    const QRegularExpression re(u'^' + QRegularExpression::escape(baseName) +
+                                    QStringLiteral("_[0-9]{8}_[0-9]{4}.*\\.mde$"),
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re.match(name).hasMatch() && !BackupDateText(name.mid(baseName.size() + 1, 13)).isEmpty();
+}
+
+QString CommentedBackupName(const QString& name, const QString& baseName, const QString& comment)
+{
+    QString n = name.left(keptLength(baseName));
+    if (!comment.isEmpty()) n += u'-' + comment;
+    return n + QStringLiteral(".mde");
+}
+
+bool CommentCharAllowed(QChar c)
+{
+    if (c.category() == QChar::Other_Control || c == QChar(0x7F)) return false;
+    return !QStringLiteral("\\/:*?\"<>|").contains(c);
+}
+
+QString CommentCharRefusal()
+{
+    return QStringLiteral("ファイル名として使用するため、") + QStringLiteral("\\ / : * ? ") + u'"' + QStringLiteral(" < > |") +
+           QStringLiteral(" は不可");
+}
+
+BackupManager::BackupManager() : BackupManager(BackupFolder(), BackupBaseName()) {}
+
+BackupManager::BackupManager(QString folder, QString baseName) : folder_(std::move(folder)), baseName_(std::move(baseName))
+{
+}
+
+QString BackupManager::pathOf(const QString& name) const { return QDir(folder_).filePath(name); }
+
+void BackupManager::LoadBackupSetting()
+{
+    long minHours = 1, generations = 5;
+    ReadBackupSettings(minHours, generations);
+    minHoursText_ = u' ' + QString::number(minHours);
+    generationsText_ = u' ' + QString::number(generations);
+    lblDescription_ = QStringLiteral("取得：") + kCrLf + QStringLiteral("　起動時") + kCrLf + kCrLf + QStringLiteral("対象：") +
+                      kCrLf + QStringLiteral("　前回の取得から") + kCrLf + QStringLiteral("　最小時間間隔以上経過") + kCrLf +
+                      kCrLf + QStringLiteral("世代：") + kCrLf + QStringLiteral("　最古ファイルから削除") + kCrLf + kCrLf;
+    SetCommentEditMode(false);
+    ListBackupFiles();
+}
+
+void BackupManager::ListBackupFiles()
+{
+    files_ = ListBackupNames(folder_);
+    newBackupName_ = MakeNewBackupName(baseName_, clock().now());
+    if (files_.isEmpty()) {
+        lblBackup_ = QStringLiteral("バックアップファイルは存在しません！");
+    } else {
+        lblBackup_ = QStringLiteral("復元するバックアップファイルを選択して、[ 復元 ] ボタンをクリックして下さい。") + kCrLf +
+                     QStringLiteral("現在のデータベースは") + kCrLf + QStringLiteral("[ ") + newBackupName_ +
+                     QStringLiteral("_x.mde ] として保存されます。");
+    }
+    if (!selected_.isEmpty() && !files_.contains(selected_)) ClearSelection();
+}
+
+bool BackupManager::Select(const QString& name)
+{
+    if (name.isEmpty() || !files_.contains(name)) {
+        ClearSelection();
+        return false;
+    }
+    selected_ = name;
+    dateText_ = BackupDateText(name);
+    comment_ = BackupCommentOf(name);
+    listTag_ = comment_;
+    editable_ = CommentEditable(name, baseName_);
+    if (!editable_) SetCommentEditMode(false);
+    return true;
+}
+
+void BackupManager::ClearSelection()
+{
+    selected_.clear();
+    dateText_.clear();
+    comment_.clear();
+    listTag_.clear();
+    editable_ = false;
+    editing_ = false;
+}
+
+void BackupManager::SetCommentEditMode(bool editing) { editing_ = editing && editable_; }
+
+void BackupManager::cmdEdit_Click(const QString& commentTyped)
+{
+    if (selected_.isEmpty() || !editable_) return;
+    if (!editing_) {
+        SetCommentEditMode(true);
+        return;
+    }
+    const QString comment = commentTyped.trimmed();
+    if (!std::all_of(comment.begin(), comment.end(), CommentCharAllowed)) {
+        MsgBox(CommentCharRefusal(), btn::OkOnly | btn::Exclamation, QStringLiteral("使用不可"));
+        return;
+    }
+    const QString newName = CommentedBackupName(selected_, baseName_, comment);
+    QString shown = selected_;
+    if (newName != selected_) {
+        // Never over an existing copy (the move refuses an existing target).
+        const QString e = MyFileMove(pathOf(selected_), pathOf(newName));
+        if (e.isEmpty()) shown = newName;
+        else LogOut(QStringLiteral("バックアップのコメント変更失敗 ") + e + u' ' + newName);
+    }
+    ListBackupFiles();
+    Select(shown);
+    SetCommentEditMode(false);
+}
+
+void BackupManager::cmdCancel_Click()
+{
+    SetCommentEditMode(false);
+    comment_ = listTag_;
+}
+
+bool BackupManager::cmdSave_Click()
+{
+    QString error;
+    QString target;
+    try {
+        CloseDb();
+        if (!QFileInfo(folder_).isDir()) {
+            const QString e = MakeFolders(folder_);
+            if (!e.isEmpty()) throw RosError(err::PathNotFound, FileErrorDescription(err::PathNotFound) + u' ' + folder_);
+        }
+        target = GetUniqueFileName(pathOf(newBackupName_), QStringLiteral(".mde"));
+        const QString base = BaseDbFile();
+        if (QFileInfo::exists(target)) {
+            error = FileErrorText(err::FileAlreadyExists) + u' ' + QFileInfo(target).fileName();
+        } else {
+            error = BackupDatabase(base, target, gPaths.Db_Password, GetFileDate(base));
+        }
+    } catch (const RosError& e) {
+        error = e.text();
+    }
+    if (!error.isEmpty()) {
+        LogOut(QStringLiteral("手動バックアップ失敗 ") + error);
+        showError(error);
+        return false;
+    }
+    ListBackupFiles();
+    Select(QFileInfo(target).fileName());
+    MsgBox(QStringLiteral("手動バックアップ完了！"), btn::OkOnly, TiTle());
+    return true;
+}
+
+bool BackupManager::restoreSelected(QString& error)
+{
+    const QString base = BaseDbFile();
+    const QString copy = pathOf(selected_);
+
+    // Another installation working on the base database: no swap under it.
+    const DbLockInfo lock = InspectDbLock(base);
+    if (lock.kind == DbLockInfo::Kind::Live || lock.kind == DbLockInfo::Kind::Orphan ||
+        lock.kind == DbLockInfo::Kind::OtherHost) {
+        error = QStringLiteral("既定のデータベースは他で使用中のため、復元できません。") + kCrLf + kCrLf + DescribeDbLock(lock);
+        return false;
+    }
+
+    CloseDb();
+    // The chosen copy: under the current password, or under an older one
+    // that the user gives (a copy made before a password change).
+    QString key = gPaths.Db_Password;
+    db::Connection src;
+    db::OpenResult r = src.open(copy, key, db::OpenMode::ReadOnly);
+    for (int tries = 0; r.status == db::OpenStatus::WrongPassword && tries < 3; ++tries) {
+        InputBoxRequest q;
+        q.prompt = QStringLiteral("[ ") + selected_ +
+                   QStringLiteral(" ] は別のパスワードで保存されています。") + kCrLf +
+                   QStringLiteral("保存したときのデータベースのパスワードを入力して下さい。");
+        q.title = QStringLiteral("バックアップファイルの復元");
+        q.secret = true;
+        bool cancelled = false;
+        const QString entered = ui().inputBox(q, &cancelled);
+        if (cancelled) return false;  // nothing changed, nothing to report
+        key = entered;
+        r = src.open(copy, key, db::OpenMode::ReadOnly);
+    }
+    if (!r.ok()) {
+        error = OpenError(r).text() + kCrLf + selected_;
+        return false;
+    }
+    if (const QString qc = src.quickCheck(); !qc.isEmpty()) {
+        error = QStringLiteral("バックアップファイルが壊れています。") + kCrLf + selected_ + kCrLf + qc.section(u'\n', 0, 0);
+        return false;
+    }
+
+    // The copy beside the base, keyed with the current password and
+    // checked, before anything of the base is touched.
+    const QString staged = base + QStringLiteral(".restore.part");
+    QFile::remove(staged);
+    struct RemoveStaged {
+        QString path;
+        ~RemoveStaged() { QFile::remove(path); }
+    } removeStaged{staged};
+    src.backupTo(staged, key);
+    src.close();
+    if (key != gPaths.Db_Password) {
+        db::Connection s;
+        const db::OpenResult sr = s.open(staged, key);
+        if (!sr.ok()) throw OpenError(sr);
+        s.rekey(gPaths.Db_Password);
+    }
+    {
+        db::Connection s;
+        const db::OpenResult sr = s.open(staged, gPaths.Db_Password);
+        if (!sr.ok()) throw OpenError(sr);
+        if (const QString qc = s.quickCheck(); !qc.isEmpty()) throw RosError(err::Database, qc.section(u'\n', 0, 0));
+    }
+    {
+        QFile f(staged);
+        if (f.open(QIODevice::ReadWrite)) f.setFileTime(GetFileDate(copy), QFileDevice::FileModificationTime);
+    }
+    if (const QString e = fault(QStringLiteral("staged")); !e.isEmpty()) {
+        error = e;
+        return false;
+    }
+
+    // The swap, with our lock given up for it and taken again after.
+    const bool held = HoldsDbLock(base);
+    if (held) ReleaseDbLock(base);
+    struct Relock {
+        bool held;
+        QString base;
+        ~Relock()
+        {
+            if (held) ChkUsingDb(base);
+        }
+    } relock{held, base};
+    const QString aside = GetUniqueFileName(pathOf(newBackupName_ + QStringLiteral("_x")), QStringLiteral(".mde"));
+    if (QFileInfo::exists(aside)) {
+        error = FileErrorText(err::FileAlreadyExists) + u' ' + QFileInfo(aside).fileName();
+        return false;
+    }
+    if (QFileInfo::exists(base)) {
+        if (const QString e = MyFileMove(base, aside); !e.isEmpty()) {
+            error = e;
+            return false;
+        }
+    }
+    QString e = fault(QStringLiteral("moved"));
+    if (e.isEmpty()) e = MyFileMove(staged, base);
+    if (!e.isEmpty()) {
+        // Put the base back as it was.
+        if (QFileInfo::exists(aside)) {
+            QFile::remove(base);
+            const QString back = MyFileMove(aside, base);
+            if (!back.isEmpty())
+                e += kCrLf + QStringLiteral("既定のデータベースは [ ") + QFileInfo(aside).fileName() +
+                     QStringLiteral(" ] として残っています。");
+        }
+        error = e;
+        return false;
+    }
+    LogOut(QStringLiteral("復元 ") + selected_ + QStringLiteral(" → ") + QDir::toNativeSeparators(base) +
+           QStringLiteral("（元のデータベース ") + QFileInfo(aside).fileName() + QStringLiteral("）"));
+    return true;
+}
+
+bool BackupManager::cmd復元_Click()
+{
+    if (selected_.isEmpty()) return false;
+    const QString prompt = QStringLiteral("バックアップデータベース [ ") + selected_ +
+                           QStringLiteral(" ] を「既定のデータベース」として復元します。") + kCrLf + kCrLf +
+                           QStringLiteral("現在のデータベースは [ ") + newBackupName_ +
+                           QStringLiteral("_x.mde ] として [ BackUp ] フォルダに保存されます。") + kCrLf + kCrLf +
+                           QStringLiteral("よろしいですか？");
+    if (MsgBox(prompt, btn::OkCancel | btn::Question | btn::DefaultButton2, QStringLiteral("バックアップファイルの復元")) !=
+        answer::Ok)
+        return false;
+    const QString restored = selected_;
+    QString error;
+    bool done = false;
+    try {
+        done = restoreSelected(error);
+    } catch (const RosError& e) {
+        error = e.text();
+    }
+    if (!done) {
+        if (!error.isEmpty()) {
+            LogOut(QStringLiteral("復元失敗 ") + error);
+            showError(error);
+        }
+        return false;
+    }
+    try {
+        ListBackupFiles();
+        AddTableField();
+        Select(restored);
+        if (xlBook && xlApp) {
+            xlSheet = &xlBook->sheet(RosterSheetName());
+            xlBook->activate(*xlSheet);
+            RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務AllClear"));
+            RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
+            強制情報更新(false);
+        }
+    } catch (const RosError& e) {
+        // The base is restored; what failed is the refresh of the sheet.
+        showError(e.text());
+        return true;
+    }
+    MsgBox(QStringLiteral("復元完了！"), btn::OkOnly, TiTle());
+    return true;
+}
+
+bool BackupManager::cmd削除_Click()
+{
+    if (selected_.isEmpty()) return false;
+    if (MsgBox(selected_ + QStringLiteral(" を削除します。") + kCrLf + kCrLf + QStringLiteral("よろしいですか？"),
+               btn::OkCancel | btn::Question | btn::DefaultButton2, QStringLiteral("バックファイル削除")) != answer::Ok)
+        return false;
+    // Exactly the file of the list, never a pattern.
+    const QString path = pathOf(selected_);
+    const QFileInfo fi(path);
+    bool removed = false;
+    if (fi.isFile() || fi.isSymLink()) removed = QFile::remove(path);
+    if (!removed) LogOut(QStringLiteral("バックアップ削除失敗 ") + selected_);
+    ListBackupFiles();
+    ClearSelection();
+    return removed;
+}
+
+bool BackupManager::cmd保存_Click(const QString& minHoursText, const QString& generationsText)
+{
+    const auto whole = [](const QString& t, double upper) {
+        const double v = std::clamp(vb::Val(t), 1.0, upper);
+        return static_cast<long>(vb::CLng64(v));
+    };
+    try {
+        WriteBackupSettings(whole(minHoursText, 32767), whole(generationsText, 2147483647.0));
+    } catch (const RosError& e) {
+        showError(e.text());
+        return false;
+    }
+    Wait(500);
+    MsgBox(QStringLiteral("変更完了！"), btn::OkOnly, TiTle());
+    return true;
+}
+
+}  // namespace ros

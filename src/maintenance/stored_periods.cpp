@@ -1,0 +1,409 @@
+#include "maintenance/stored_periods.h"
+
+#include "common/colour_codes.h"
+#include "common/logs.h"
+#include "common/main_window_services.h"
+#include "common/notices.h"
+#include "common/state.h"
+#include "common/stop_wait.h"
+#include "maintenance/snapshots.h"
+#include "model/creation_conditions.h"
+#include "model/groups.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/prime_loader.h"
+#include "model/shift_kinds.h"
+#include "model/stored_rosters.h"
+#include "model/workbook/prev_period.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/workbook/sheet_appearance.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/workbook_handles.h"
+#include "model/workbook/workbook_refresh.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/os/error.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "store/holiday_list.h"
+#include "store/settings.h"
+#include "store/upgrade.h"
+
+#include <QElapsedTimer>
+
+namespace ros {
+
+namespace {
+
+const QString kAutoLoad = QStringLiteral("最新シフト自動読込");
+const QString kValues = QStringLiteral("T_設定値");
+const QString kDispAll = QStringLiteral("全期間表示");
+
+bool isOn(const Value& v)
+{
+    if (v.isNull() || v.isEmpty()) return false;
+    bool ok = false;
+    const double d = v.toReal(&ok);
+    return ok ? d != 0 : v.toText().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+db::Connection& openCn()
+{
+    if (OpenCn()) throw OpenError(LastOpenResult());
+    return Cn();
+}
+
+QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
+
+QString macroRef(const char* macro)
+{
+    return gPaths.ExcelName + QStringLiteral("!MyMainから起動.") + QString::fromUtf8(macro);
+}
+
+// A macro run whose failure reaches the caller.
+void runMacroArgs(const char* macro, bool arg)
+{
+    QString name = QStringLiteral("!MyMainから起動.") + QString::fromUtf8(macro);
+    const QString failure = RunMacroArgs(name, {Value(arg)}).toText();
+    if (failure.isEmpty()) return;
+    // "number description" as the macro's error was.
+    bool numbered = false;
+    const long number = failure.section(u' ', 0, 0).toLong(&numbered);
+    if (numbered) throw RosError(number, failure.section(u' ', 1));
+    throw RosError(err::ApplicationDefined, failure);
+}
+
+}  // namespace
+
+QDate CalendarDate(int year, int month, int day)
+{
+    const int m0 = month - 1;
+    const int y = year + (m0 >= 0 ? m0 / 12 : -((11 - m0) / 12));
+    const int m = ((m0 % 12) + 12) % 12 + 1;
+    return QDate(y, m, 1).addDays(day - 1);
+}
+
+void StoredPeriodForm::notify()
+{
+    if (changed) changed();
+}
+
+void StoredPeriodForm::Form_Load()
+{
+    autoLoad_ = isOn(GetDt(kValues, kAutoLoad, true));
+    const QString msg = 期間リスト作成(12);
+    if (!msg.isEmpty()) MsgBox(msg, btn::OkOnly | btn::SystemModal);
+    autoLoad_ = isOn(GetDt(kValues, kAutoLoad, true));
+    notify();
+}
+
+QString StoredPeriodForm::期間リスト作成(int months)
+{
+    const QString savedCaption = dispAllCaption_;
+    struct PutBack {
+        StoredPeriodForm* f;
+        QString caption;
+        ~PutBack()
+        {
+            f->dispAllCaption_ = caption;
+            f->notify();
+        }
+    } putBack{this, savedCaption};
+    rows_.clear();
+    selected_ = -1;
+
+    db::Connection& cn = openCn();
+    const Value last = cn.scalar(QStringLiteral("SELECT Max(\"日付\") FROM \"Q_勤務表\""));
+    const QDate newest = last.isNull() || last.isEmpty() ? QDate() : last.toDateTime().date();
+    if (!newest.isValid()) return QStringLiteral("データがありません！");
+
+    const RosterModel& m = gModel;
+    const int b = m.基準開始日 > 0 ? m.基準開始日 : 1;
+    // With a start day other than the 1st the newest period begins in the
+    // month before the newest date's month.
+    const QDate first = b == 1 ? QDate(newest.year(), newest.month(), 1) : CalendarDate(newest.year(), newest.month() - 1, b);
+    const QDate current = m.作成年 > 0 ? CalendarDate(m.作成年, m.作成月, b) : QDate();
+    for (int k = 1; k <= months; ++k) {
+        dispAllCaption_ = QStringLiteral("%1/%2").arg(k).arg(months);
+        notify();
+        const QDate start = CalendarDate(first.year(), first.month() - k + 1, b);
+        const QDate end = CalendarDate(start.year(), start.month() + 1, start.day() - 1);
+        const qint64 count = CountShiftRecords(start, end);
+        // A month without rows is passed over: older months stay reachable.
+        if (count <= 0) continue;
+        StoredPeriodRow row;
+        row.start = start;
+        row.end = end;
+        row.count = count;
+        row.snapshot = cn.hasTable(SnapshotPrefix(start.year(), start.month()) + QStringLiteral("T_PrimeData"));
+        const int n = static_cast<int>(rows_.size()) + 1;
+        row.texts[0] = (QStringLiteral("    ") + QString::number(n)).right(3);
+        row.texts[1] = ymd(start);
+        row.texts[2] = ymd(end);
+        row.texts[3] = QString::number(count);
+        row.texts[4] = row.snapshot ? QStringLiteral("○") : QStringLiteral("-");
+        rows_.push_back(row);
+        if (start == current) selected_ = n - 1;
+    }
+    if (selected_ < 0 && !rows_.empty()) selected_ = 0;
+    return QString();
+}
+
+void StoredPeriodForm::cmdDispAll_Click()
+{
+    dispAllEnabled_ = false;
+    notify();
+    struct Enable {
+        StoredPeriodForm* f;
+        ~Enable()
+        {
+            f->dispAllEnabled_ = true;
+            f->notify();
+        }
+    } enable{this};
+    const QString msg = 期間リスト作成(240);
+    if (!msg.isEmpty()) MsgBox(msg, btn::OkOnly | btn::SystemModal);
+}
+
+void StoredPeriodForm::cmd削除_Click()
+{
+    if (rows_.empty() || selected_ < 0) return;
+    const StoredPeriodRow row = rows_[static_cast<size_t>(selected_)];
+    if (row.count <= 0) {
+        MsgBox(QStringLiteral("勤務データはありません"), btn::OkOnly | btn::SystemModal);
+        return;
+    }
+    if (MsgBox(ymd(row.start) + QStringLiteral("～") + ymd(row.end) + QStringLiteral("の勤務データを削除します。\r\nよろしいですか？"),
+               btn::OkCancel | btn::SystemModal, QStringLiteral("削除確認")) != answer::Ok)
+        return;
+    {
+        // The rows and the snapshot together, or neither.
+        db::Connection& cn = openCn();
+        db::Transaction tx(cn);
+        cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+                   {Value(row.start), Value(row.end)});
+        QString why;
+        if (DropSnapshotTables(GetSnapshotTables(), SnapshotPrefix(row.start.year(), row.start.month()), &why) != 0)
+            throw RosError(err::Database, why);
+        tx.commit();
+    }
+    gFlags.DataChanged = 1;
+    期間リスト作成(12);
+    if (xlSheet) {
+        過去結果読込(true);
+        int from = 1;
+        int to = gModel.Day_Cnt;
+        ReadTimeTable(from, to);
+        勤務略称設定();
+        勤務色設定();
+        予約勤務強調表示();
+        Cal(true, true, true);
+    }
+    MsgBox(QStringLiteral("削除完了"), btn::OkOnly | btn::SystemModal);
+}
+
+void StoredPeriodForm::Unload(bool visible)
+{
+    if (visible) PutDt(kValues, kAutoLoad, Value(autoLoad_));
+    unloaded_ = true;
+}
+
+bool StoredPeriodForm::cmd読み込み_Click()
+{
+    TimeStamp(QStringLiteral("シフト表読込 Start"), true);
+    buttonsEnabled_ = false;
+    notify();
+    bool loaded = false;
+    try {
+        loaded = load();
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("シフト表読込: ") + e.text());
+        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+    }
+    if (!loaded) buttonsEnabled_ = true;
+    caption_ = QStringLiteral("既存シフト読込");
+    notify();
+    try {
+        CloseDb();
+        Cal(true, true, true);
+    } catch (...) {
+    }
+    TimeStamp(QStringLiteral("シフト表読込 End"));
+    return loaded;
+}
+
+bool StoredPeriodForm::load()
+{
+    if (rows_.empty()) return false;
+    const StoredPeriodRow row = rows_[static_cast<size_t>(selected_ >= 0 ? selected_ : 0)];
+    const Value params[] = {Value(row.start), Value(row.end)};
+    const Value maxId = openCn().scalar(
+        QStringLiteral("SELECT Max(\"ID\") FROM \"Q_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"), {params[0], params[1]});
+    if (maxId.isNull() || maxId.isEmpty()) {
+        MsgBox(QStringLiteral("データがありません！"), btn::OkOnly | btn::SystemModal);
+        return false;
+    }
+    xl::Application& app = XlApplication();
+    RosterSheet();  // raises while no workbook is open
+    if (RunMacro(xlApp, macroRef("勤務Clear")) != 0 && LastBridgeError()) throw *LastBridgeError();
+
+    // Whatever happens from here, the workbook's events, screen updating
+    // and calculation, the progress window and the notice come back.
+    struct Restore {
+        ~Restore()
+        {
+            try {
+                DspSplashMsg(QString());
+                Cal(true, true, true);
+            } catch (...) {
+            }
+        }
+    } restore;
+    app.setEnableEvents(false);
+    RunScreenStateMacro();
+    ProgressWindow progress(false);
+    progress.setRange(1, 0, 15);
+    progress.setValue(1, 0);
+    const auto bar = [&](int n) { progress.setValue(1, n); };
+
+    caption_ = QStringLiteral("%1年%2月のシフト表を読み込み中・・").arg(row.start.year()).arg(row.start.month());
+    notify();
+    DspSplashMsg(caption_);
+
+    bar(15);
+    QString why;
+    if (RestoreSnapshotTables(GetSnapshotTables(), SnapshotPrefix(row.start.year(), row.start.month()), QString(), &why) != 0) {
+        LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + why);
+        MsgBox(row.start.toString(QStringLiteral("yyyy年MM月")) +
+                   QStringLiteral("の条件データは保存されていません。\r\n\r\n現在の条件データが引き続き使用されます。"),
+               btn::OkOnly, QStringLiteral("保存データなし"));
+        gModel.作成年 = row.start.year();
+        gModel.作成月 = row.start.month();
+        gModel.Day_Cnt = row.start.daysInMonth();
+        PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), Value(gModel.作成年));
+        PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), Value(gModel.作成月));
+        PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("月日数"), Value(gModel.Day_Cnt));
+    }
+
+    bar(14);
+    if (AddTableField() != 0) throw RosError(err::Database, QStringLiteral("データベースのオープンに失敗しました！"));
+    作業配列初期化();
+    ReadPrimeData();
+    作成条件読込(false);
+    runMacroArgs("基本情報設定", true);
+    Cal(false, false, false);
+
+    bar(13);
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    Array2<Value> grid = table.values();
+    ClearAllSheetData();
+    const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
+    const xl::Range holidays = NamedRange(QStringLiteral("休日調査"));
+    bar(13);
+    holidays.clearContents();
+    bar(11);
+
+    ReadPrimeData();
+    NamedRange(QStringLiteral("年")).setValue(Value(gModel.作成年));
+    NamedRange(QStringLiteral("月")).setValue(Value(gModel.作成月));
+
+    bar(10);
+    bar(9);
+    CloseAllCn();
+    Cal(false, false, false);
+
+    {
+        db::Recordset rs;
+        rs.open(openCn(),
+                QStringLiteral("SELECT \"T_勤務表\".\"ID\", \"T_名簿\".\"氏名\", \"日付\", \"勤務No\", \"休平日\", \"予約\" "
+                               "FROM \"T_勤務表\" INNER JOIN \"T_名簿\" ON \"T_勤務表\".\"ID\" = \"T_名簿\".\"ID\" "
+                               "WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+                {params[0], params[1]});
+        const int gridRows = grid.rowUpper();
+        const int gridDays = grid.colUpper();
+        std::vector<char> written(static_cast<size_t>(gridRows) + 1, 0);
+        QElapsedTimer sinceYield;
+        sinceYield.start();
+        int outside = 0;
+        for (; !rs.eof(); rs.moveNext()) {
+            if (sinceYield.elapsed() >= 10) {
+                DoEvents();
+                sinceYield.restart();
+            }
+            const qint32 id = static_cast<qint32>(rs.value(0).toInt64());
+            const int r = MemberIndexOfId(id);
+            if (r <= 0) continue;  // a member no longer on the roster
+            const QDate date = rs.value(2).toDateTime().date();
+            const qint64 d = row.start.daysTo(date) + 1;
+            if (r > gridRows || d < 1 || d > gridDays || d > gModel.Day_Cnt) {
+                ++outside;
+                continue;
+            }
+            if (!written[static_cast<size_t>(r)]) {
+                const xl::Range cells = list.cell(r, 1).resize(1, 2);
+                list.cell(r, 1).setValue(Value(id));
+                list.cell(r, 2).setValue(rs.value(1));
+                const int code = GroupColorCode(GroupNoOfId(id));
+                cells.setFill(ColorCodeToRgb(code));
+                cells.setFontColor(ColorCodeToRgb(TextColorNoOf(code)));
+                written[static_cast<size_t>(r)] = 1;
+            }
+            grid(r, static_cast<int>(d)) = Value(ShiftAbbr(static_cast<qint32>(rs.value(3).toInt64())));
+        }
+        if (outside > 0)
+            LogOut(QStringLiteral("シフト表読込: 表の外の勤務データ %1 件を読み飛ばしました（%2～%3）")
+                       .arg(outside)
+                       .arg(ymd(row.start), ymd(row.end)));
+    }
+
+    bar(8);
+    table.setValues(grid);
+    bar(7);
+    {
+        int from = 1;
+        int to = gModel.Day_Cnt;
+        ReadTimeTable(from, to);
+    }
+    DspSplashMsg(caption_);
+    bar(6);
+    BuildHolidayList(gModel.作成年, gModel.作成月, gModel.基準開始日);
+    休日調査読込();
+    bar(5);
+    RunScreenStateMacro();
+    bar(4);
+    bar(3);
+    過去結果読込(true);
+    runMacroArgs("基本情報設定", false);
+    bar(2);
+    勤務略称設定();
+    勤務色設定();
+    bar(1);
+    予約勤務強調表示();
+    Cal(true, true, true);
+    mainWindow().InitMenu(0);
+    Cal(false, false, false);
+    強制情報更新_後処理(false);
+    return true;
+}
+
+bool LoadLatestStoredPeriod()
+{
+    // A period that cannot be listed or loaded is reported; the caller (the
+    // start-up, the sample command) goes on with what is shown.
+    bool loaded = false;
+    try {
+        StoredPeriodForm form;
+        form.Form_Load();
+        loaded = form.cmd読み込み_Click();
+        PutDt(kValues, kAutoLoad, Value(true));
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("最新シフト自動読込: ") + e.text());
+        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+    }
+    return loaded;
+}
+
+}  // namespace ros

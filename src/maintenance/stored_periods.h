@@ -1,0 +1,86 @@
+// The stored-period window (frm既存シフト読込) without its widgets: the list
+// of the periods stored in the database, newest first, with their row
+// counts and whether their conditions were saved; the delete of a period;
+// the auto-load option; and the load of a period into the workbook
+// (cmd読み込み_Click), which also runs without the window at start-up and
+// after a sample database is opened (LoadLatestStoredPeriod).
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace ros {
+
+// The calendar date (year, month, day) with month and day out of range
+// rolling over as calendar arithmetic does (month 0 is December of the
+// year before, day 0 the last day of the month before).
+QDate CalendarDate(int year, int month, int day);
+
+// One row of the period list.
+struct StoredPeriodRow {
+    QDate start;             // PeriodStart
+    QDate end;               // PeriodEnd
+    qint64 count = 0;        // stored roster rows of the period
+    bool snapshot = false;   // the month's conditions were saved
+    QString texts[5];        // the five columns as shown
+};
+
+class StoredPeriodForm {
+public:
+    // Form_Load: the option, the list for 12 months (a returned text is
+    // shown), the option once more.
+    void Form_Load();
+    // Fill the list with the stored periods among the `months` periods
+    // back from the newest stored date; "" or "データがありません！". A
+    // month without rows is passed over, so older months stay listed.
+    QString 期間リスト作成(int months);
+    // "全期間表示": the list for 240 months.
+    void cmdDispAll_Click();
+    // Delete the selected period's rows and its snapshot in one
+    // transaction, then rebuild the list and refresh the workbook.
+    void cmd削除_Click();
+    // Load the selected period into the workbook. True when it was loaded
+    // (the window is then to be unloaded).
+    bool cmd読み込み_Click();
+    // Unload: with the window visible, store the option.
+    void Unload(bool visible);
+
+    const std::vector<StoredPeriodRow>& rows() const { return rows_; }
+    int selected() const { return selected_; }  // 0-based, -1 none
+    void select(int row) { selected_ = row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1; }
+    bool autoLoad() const { return autoLoad_; }       // chk最新シフト自動読込
+    void setAutoLoad(bool on) { autoLoad_ = on; }
+    const QString& caption() const { return caption_; }            // the window's caption
+    const QString& dispAllCaption() const { return dispAllCaption_; }  // cmdDispAll
+    bool buttonsEnabled() const { return buttonsEnabled_; }
+    bool dispAllEnabled() const { return dispAllEnabled_; }
+    bool unloaded() const { return unloaded_; }
+
+    // Called whenever what the window shows changed (caption, progress,
+    // buttons, list); the window repaints from the state above.
+    std::function<void()> changed;
+
+private:
+    void notify();
+    bool load();
+
+    std::vector<StoredPeriodRow> rows_;
+    int selected_ = -1;
+    bool autoLoad_ = false;
+    QString caption_ = QStringLiteral("既存シフト読込");
+    QString dispAllCaption_ = QStringLiteral("全期間表示");
+    bool buttonsEnabled_ = true;
+    bool dispAllEnabled_ = true;
+    bool unloaded_ = false;
+};
+
+// The start-up and the sample-database command: the window's load step
+// without showing it, the load of the row it selected, and the option
+// put on again (the loaded snapshot may hold it off). True when a period
+// was loaded; an error is shown and logged, never raised.
+bool LoadLatestStoredPeriod();
+
+}  // namespace ros

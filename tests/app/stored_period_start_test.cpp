@@ -1,0 +1,93 @@
+// The start with the ward sample as shipped and its auto-load option on:
+// the newest stored month (December 2026) is loaded without the window,
+// and the option stays on although the month's snapshot holds it off.
+#include "app/commands.h"
+#include "app/main_form_ui.h"
+#include "app/startup.h"
+#include "app/workbook_events.h"
+#include "common/logs.h"
+#include "common/program_end.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/sheet/sheet_window_ui.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "store/password_file.h"
+#include "store/settings.h"
+#include "support/fixture.h"
+#include "support/scripted_ui.h"
+#include "program_folder.h"
+
+#include <QFile>
+
+namespace ros::test {
+namespace {
+
+class StoredPeriodStartTest : public StateFixture {
+protected:
+    StoredPeriodStartTest() : endHandler_([this](int code) { exitCodes.push_back(code); })
+    {
+        ResetLogState();
+        gStart = StartupState();
+        setMainWindow(&form);
+        setAppWindow(&form);
+    }
+    ~StoredPeriodStartTest() override
+    {
+        setMainWindow(nullptr);
+        setAppWindow(nullptr);
+        form.closeRosterWindow();
+        UnbindWorkbookEvents();
+        ReleaseXlApps();
+        CloseAllCn();
+        ReleaseAllDbLocks();
+        ClearCommands();
+    }
+    struct Commands {
+        Commands() { InstallMainCommands(); }
+    };
+    std::vector<int> exitCodes;
+    ScopedEndProgramHandler endHandler_;
+    Commands commands_;
+    frm勤務管理 form;
+};
+
+TEST_F(StoredPeriodStartTest, TheWardSampleWithAutoLoadOpensOnItsNewestStoredMonth)
+{
+    makeProgramFolder(tmp_.path(), false);
+    const QString sample = path(QStringLiteral("rezevu/ward.mde"));
+    QDir().mkpath(path(QStringLiteral("rezevu")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb"), sample));
+    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(sample, DefaultDbPassword()).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
+        cn.execute(QStringLiteral("UPDATE \"202612_T_設定値\" SET \"最新シフト自動読込\" = 0"));
+    }
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    EXPECT_TRUE(exitCodes.empty());
+    EXPECT_EQ(gPaths.DbName, QStringLiteral("ward.mde"));
+    EXPECT_EQ(gModel.作成年, 2026);
+    EXPECT_EQ(gModel.作成月, 12);
+    EXPECT_EQ(gModel.Day_Cnt, 31);
+    EXPECT_TRUE(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toBool());
+    // The sheet shows December as stored.
+    ASSERT_FALSE(OpenCn());
+    const qint32 id = MemberIdOf(1);
+    const xl::Range table = xlBook->name(QStringLiteral("Time_Table"));
+    for (int d = 1; d <= 31; ++d) {
+        const Value no = Cn().scalar(QStringLiteral("SELECT \"勤務No\" FROM \"T_勤務表\" WHERE \"ID\" = ?1 AND \"日付\" = ?2"),
+                                     {Value(id), Value(QDate(2026, 12, d))});
+        EXPECT_EQ(table.cell(1, d).text(), ShiftAbbr(static_cast<qint32>(no.toInt64()))) << d;
+    }
+    for (const auto& m : ui.messages()) EXPECT_FALSE(m.title.contains(QStringLiteral("保存データなし"))) << m.prompt.toStdString();
+}
+
+}  // namespace
+}  // namespace ros::test

@@ -1,0 +1,381 @@
+// The backup manager on a fixture program folder: the list and the names
+// of the copies, the comment edit, the manual copy, the delete, the two
+// settings and the restore with its refusals and its way back.
+#include "maintenance/backup_manager.h"
+#include "common/backup_settings.h"
+#include "common/state.h"
+#include "platform/db/connection.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "support/fixture.h"
+#include "support/scripted_ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+const QDateTime kBaseTime(QDate(2024, 1, 30), QTime(18, 0));
+
+// A small keyed database holding one marker text, with the given time.
+void writeDb(const QString& path, const QString& marker, const QString& key, const QDateTime& mtime = kBaseTime)
+{
+    QFile::remove(path);
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(path, key, db::OpenMode::CreateIfMissing).ok());
+        cn.execute(QStringLiteral("CREATE TABLE t(v TEXT)"));
+        cn.execute(QStringLiteral("INSERT INTO t VALUES (?1)"), {Value(marker)});
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(mtime, QFileDevice::FileModificationTime));
+}
+
+// The marker of a database opened with key; "" when it does not open.
+QString markerOf(const QString& path, const QString& key)
+{
+    db::Connection cn;
+    if (!cn.open(path, key, db::OpenMode::ReadOnly).ok()) return QString();
+    return cn.scalar(QStringLiteral("SELECT v FROM t")).toText();
+}
+
+bool shown(const ScriptedUi& ui, const QString& text)
+{
+    for (const MsgBoxRequest& m : ui.messages())
+        if (m.prompt.contains(text) || m.title.contains(text)) return true;
+    return false;
+}
+
+class BackupManagerTest : public StateFixture {
+protected:
+    BackupManagerTest()
+    {
+        gPaths.SharePath = path(QStringLiteral("Shift"));
+        gPaths.BaseDbPath = path(QStringLiteral("Shift/App_Data"));
+        gPaths.DbPath = gPaths.BaseDbPath;
+        gPaths.DbNameOrg = QStringLiteral("shift_db.mde");
+        gPaths.DbName = gPaths.DbNameOrg;
+        gPaths.Db_Password = QStringLiteral("current-key");
+        QDir().mkpath(gPaths.BaseDbPath);
+        QDir().mkpath(BackupFolder());
+        clock_.setNow(QDateTime(QDate(2024, 2, 1), QTime(8, 30)));
+        writeDb(base(), QStringLiteral("base"), gPaths.Db_Password);
+    }
+    ~BackupManagerTest() override
+    {
+        SetRestoreFaultHook(nullptr);
+        CloseAllCn();
+        ReleaseAllDbLocks();
+        QFile::setPermissions(BackupFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString base() const { return BaseDbFile(); }
+    QString bk(const QString& name) const { return QDir(BackupFolder()).filePath(name); }
+    void touch(const QString& name)
+    {
+        QFile f(bk(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    ScriptedUi ui_;
+};
+
+TEST(BackupNames, DateCommentAndWhetherTheCommentMayBeEdited)
+{
+    struct Case {
+        const char* name;
+        const char* date;
+        const char* comment;
+        bool editable;
+        const char* renamedWithComment;  // comment "月末"
+    };
+    const Case cases[] = {
+        {"shift_db_20240131_0905.mde", "2024/01/31 09:05", "", true, "shift_db_20240131_0905-月末.mde"},
+        {"shift_db_20240131_0905-月末.mde", "2024/01/31 09:05", "月末", true, "shift_db_20240131_0905-月末.mde"},
+        {"shift_db_20240131_0905_x.mde", "2024/01/31 09:05", "x", true, "shift_db_20240131_0905-月末.mde"},
+        {"shift_db_20240131_09051.mde", "2024/01/31 09:05", "1", true, "shift_db_20240131_0905-月末.mde"},
+        {"SHIFT_DB_20240131_0905.MDE", "2024/01/31 09:05", "", true, "SHIFT_DB_20240131_0905-月末.mde"},
+        // Cutting at 22 characters would break the date of these.
+        {"bk_shift_db_20240131_0905.mde", "2024/01/31 09:05", "905", false, ""},
+        {"foreign.mde", "", "", false, ""},
+        {"shift_db_20241399_0905.mde", "", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BackupDateText(name), QString::fromUtf8(c.date));
+        EXPECT_EQ(BackupCommentOf(name), QString::fromUtf8(c.comment));
+        EXPECT_EQ(CommentEditable(name, QStringLiteral("shift_db")), c.editable);
+        if (c.editable) {
+            EXPECT_EQ(CommentedBackupName(name, QStringLiteral("shift_db"), QStringLiteral("月末")),
+                      QString::fromUtf8(c.renamedWithComment));
+        }
+    }
+    EXPECT_EQ(CommentedBackupName(QStringLiteral("shift_db_20240131_0905-月末.mde"), QStringLiteral("shift_db"), QString()),
+              QStringLiteral("shift_db_20240131_0905.mde"));
+    for (QChar c : QStringLiteral("\\/:*?\"<>|\t\n")) EXPECT_FALSE(CommentCharAllowed(c)) << int(c.unicode());
+    for (QChar c : QStringLiteral("a月末 -_1")) EXPECT_TRUE(CommentCharAllowed(c)) << int(c.unicode());
+}
+
+TEST_F(BackupManagerTest, EmptyFolderThenTwoManualCopiesInOneMinute)
+{
+    BackupManager m;
+    m.LoadBackupSetting();
+    EXPECT_TRUE(m.files().isEmpty());
+    EXPECT_EQ(m.lblBackup(), QStringLiteral("バックアップファイルは存在しません！"));
+    EXPECT_EQ(m.minHoursText(), QStringLiteral(" 1"));
+    EXPECT_EQ(m.generationsText(), QStringLiteral(" 5"));
+    EXPECT_FALSE(m.Select(QStringLiteral("shift_db_20240201_0830.mde")));
+    EXPECT_EQ(m.newBackupName(), QStringLiteral("shift_db_20240201_0830"));
+
+    ui_.answerMsg(answer::Ok, QStringLiteral("手動バックアップ完了！"));
+    ASSERT_TRUE(m.cmdSave_Click());
+    ui_.answerMsg(answer::Ok, QStringLiteral("手動バックアップ完了！"));
+    ASSERT_TRUE(m.cmdSave_Click());
+    EXPECT_EQ(m.files(), (QStringList{QStringLiteral("shift_db_20240201_0830.mde"), QStringLiteral("shift_db_20240201_08301.mde")}));
+    EXPECT_EQ(m.selected(), QStringLiteral("shift_db_20240201_08301.mde"));
+    EXPECT_TRUE(m.lblBackup().contains(QStringLiteral("[ shift_db_20240201_0830_x.mde ]")));
+    // Copies through the engine, under the key, with the base's time.
+    for (const QString& f : m.files()) {
+        EXPECT_EQ(markerOf(bk(f), gPaths.Db_Password), QStringLiteral("base")) << f.toStdString();
+        EXPECT_EQ(QFileInfo(bk(f)).lastModified(), kBaseTime);
+    }
+}
+
+TEST_F(BackupManagerTest, AManualCopyThatCannotBeWrittenReportsTheError)
+{
+    // A file where the folder should be: nothing can be written there.
+    ASSERT_TRUE(QDir(BackupFolder()).removeRecursively());
+    {
+        QFile f(BackupFolder());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    BackupManager m;
+    m.LoadBackupSetting();
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップエラー"));
+    EXPECT_FALSE(m.cmdSave_Click());
+    EXPECT_TRUE(m.files().isEmpty());
+    EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("base"));
+    QFile::remove(BackupFolder());
+}
+
+TEST_F(BackupManagerTest, SelectionShowsDateAndCommentAndTheCommentEditRenames)
+{
+    touch(QStringLiteral("shift_db_20240131_0905-月末.mde"));
+    touch(QStringLiteral("Shift_db_20240115_1200.mde"));
+    touch(QStringLiteral("shift_db_20240131_0905_x.mde"));
+    touch(QStringLiteral("bk_shift_db_20240101_0800.mde"));
+    touch(QStringLiteral("notes.txt"));
+    BackupManager m;
+    m.LoadBackupSetting();
+    EXPECT_EQ(m.files(), (QStringList{QStringLiteral("bk_shift_db_20240101_0800.mde"), QStringLiteral("Shift_db_20240115_1200.mde"),
+                                      QStringLiteral("shift_db_20240131_0905-月末.mde"),
+                                      QStringLiteral("shift_db_20240131_0905_x.mde")}));
+
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240131_0905-月末.mde")));
+    EXPECT_EQ(m.dateText(), QStringLiteral("2024/01/31 09:05"));
+    EXPECT_EQ(m.comment(), QStringLiteral("月末"));
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240131_0905_x.mde")));
+    EXPECT_EQ(m.comment(), QStringLiteral("x"));
+    EXPECT_TRUE(m.canRestore());
+
+    // Edit, cancel: the comment read at selection comes back.
+    m.cmdEdit_Click(QString());
+    EXPECT_TRUE(m.editing());
+    m.cmdCancel_Click();
+    EXPECT_FALSE(m.editing());
+    EXPECT_EQ(m.comment(), QStringLiteral("x"));
+
+    // Saving onto the name of an existing copy replaces nothing.
+    m.cmdEdit_Click(QString());
+    m.cmdEdit_Click(QStringLiteral("月末"));
+    EXPECT_FALSE(m.editing());
+    EXPECT_TRUE(QFile::exists(bk(QStringLiteral("shift_db_20240131_0905_x.mde"))));
+    EXPECT_EQ(m.selected(), QStringLiteral("shift_db_20240131_0905_x.mde"));
+
+    // A forbidden character is refused and editing goes on.
+    m.cmdEdit_Click(QString());
+    ui_.answerMsg(answer::Ok, QStringLiteral("使用不可"));
+    m.cmdEdit_Click(QStringLiteral("a/b"));
+    EXPECT_TRUE(m.editing());
+    EXPECT_TRUE(QFile::exists(bk(QStringLiteral("shift_db_20240131_0905_x.mde"))));
+
+    // A comment protects the copy; removing it makes it plain again.
+    m.cmdEdit_Click(QStringLiteral("締め前"));
+    EXPECT_EQ(m.selected(), QStringLiteral("shift_db_20240131_0905-締め前.mde"));
+    EXPECT_EQ(m.comment(), QStringLiteral("締め前"));
+    m.cmdEdit_Click(QString());
+    m.cmdEdit_Click(QString());
+    EXPECT_EQ(m.selected(), QStringLiteral("shift_db_20240131_0905.mde"));
+    EXPECT_TRUE(m.files().contains(QStringLiteral("shift_db_20240131_0905.mde")));
+    EXPECT_FALSE(m.files().contains(QStringLiteral("shift_db_20240131_0905_x.mde")));
+
+    // A name that does not carry the base name and time stays as it is.
+    ASSERT_TRUE(m.Select(QStringLiteral("bk_shift_db_20240101_0800.mde")));
+    EXPECT_FALSE(m.commentEditable());
+    m.cmdEdit_Click(QString());
+    EXPECT_FALSE(m.editing());
+}
+
+TEST_F(BackupManagerTest, DeleteRemovesExactlyTheSelectedFile)
+{
+    touch(QStringLiteral("shift_db_2024*.mde"));
+    touch(QStringLiteral("shift_db_20240101_0000.mde"));
+    touch(QStringLiteral("shift_db_20240102_0000.mde"));
+    BackupManager m;
+    m.LoadBackupSetting();
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_2024*.mde")));
+    ui_.answerMsg(answer::Cancel, QStringLiteral("バックファイル削除"));
+    EXPECT_FALSE(m.cmd削除_Click());
+    EXPECT_EQ(m.files().size(), 3);
+    ui_.answerMsg(answer::Ok, QStringLiteral("shift_db_2024*.mde を削除します。"));
+    EXPECT_TRUE(m.cmd削除_Click());
+    EXPECT_EQ(m.files(), (QStringList{QStringLiteral("shift_db_20240101_0000.mde"), QStringLiteral("shift_db_20240102_0000.mde")}));
+    EXPECT_TRUE(m.selected().isEmpty());
+    EXPECT_FALSE(m.canRestore());
+    EXPECT_FALSE(m.cmd削除_Click());  // nothing selected: no question
+}
+
+TEST_F(BackupManagerTest, ChangeWritesTheTwoLinesTheNextStartReads)
+{
+    BackupManager m;
+    ui_.answerMsg(answer::Ok, QStringLiteral("変更完了！"));
+    EXPECT_TRUE(m.cmd保存_Click(QStringLiteral(" 8"), QStringLiteral("10")));
+    QFile f(BackupSettingsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("最小更新時間 = 8\r\n最大世代数 = 10\r\n"));
+    const BackupSettings s = ReadBackupSettings();
+    EXPECT_EQ(s.minHours, 8);
+    EXPECT_EQ(s.generations, 10);
+    m.LoadBackupSetting();
+    EXPECT_EQ(m.minHoursText(), QStringLiteral(" 8"));
+
+    // A folder that is gone: the error, no "変更完了！", the old file kept.
+    QDir(BackupFolder()).removeRecursively();
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップエラー"));
+    EXPECT_FALSE(m.cmd保存_Click(QStringLiteral(" 2"), QStringLiteral(" 3")));
+}
+
+TEST_F(BackupManagerTest, RestoreRoundTripSetsTheBaseAsideAndKeepsOurLock)
+{
+    writeDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password,
+            QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
+    ASSERT_FALSE(ChkUsingDb(base()));
+    ASSERT_TRUE(HoldsDbLock(base()));
+    BackupManager m;
+    m.LoadBackupSetting();
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240115_1200.mde")));
+    ui_.allowAnyMsg();  // the schema upgrade may speak
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+    ASSERT_TRUE(m.cmd復元_Click());
+    EXPECT_TRUE(shown(ui_, QStringLiteral("復元完了！")));
+    EXPECT_FALSE(shown(ui_, QStringLiteral("バックアップエラー")));
+    EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("copy"));
+    EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830_x.mde")), gPaths.Db_Password), QStringLiteral("base"));
+    EXPECT_TRUE(m.files().contains(QStringLiteral("shift_db_20240201_0830_x.mde")));
+    EXPECT_EQ(m.selected(), QStringLiteral("shift_db_20240115_1200.mde"));
+    EXPECT_TRUE(HoldsDbLock(base()));
+    EXPECT_FALSE(QFile::exists(base() + QStringLiteral(".restore.part")));
+    // The chosen copy stays in the folder.
+    EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240115_1200.mde")), gPaths.Db_Password), QStringLiteral("copy"));
+}
+
+TEST_F(BackupManagerTest, ACopyUnderAnOlderKeyAsksForItAndIsRekeyed)
+{
+    writeDb(bk(QStringLiteral("shift_db_20230101_0000.mde")), QStringLiteral("old"), QStringLiteral("old-key"));
+    BackupManager m;
+    m.LoadBackupSetting();
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20230101_0000.mde")));
+
+    // Cancel at the key: nothing changed, no error.
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+    ui_.answerInput(QString(), true);
+    EXPECT_FALSE(m.cmd復元_Click());
+    EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("base"));
+    EXPECT_EQ(ListBackupNames(BackupFolder()).size(), 1);
+    ASSERT_EQ(ui_.inputRequests().size(), 1u);
+    EXPECT_TRUE(ui_.inputRequests()[0].secret);
+
+    // A wrong key is asked again; the right one restores.
+    ui_.allowAnyMsg();
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+    ui_.answerInput(QStringLiteral("guess"));
+    ui_.answerInput(QStringLiteral("old-key"));
+    ASSERT_TRUE(m.cmd復元_Click());
+    EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("old"));
+    EXPECT_EQ(markerOf(base(), QStringLiteral("old-key")), QString());
+    // The copy itself keeps its key.
+    EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20230101_0000.mde")), QStringLiteral("old-key")), QStringLiteral("old"));
+}
+
+TEST_F(BackupManagerTest, RefusalsAndFailuresLeaveTheBaseAsItWas)
+{
+    writeDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password);
+    {
+        // An Access file and pages of noise (a foreign key or no database).
+        QFile f(bk(QStringLiteral("shift_db_20240116_1200.mde")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB", 19).leftJustified(4096, '\0'));
+        QFile g(bk(QStringLiteral("shift_db_20240117_1200.mde")));
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        QByteArray noise(4096, '\0');
+        for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+        g.write(noise);
+    }
+    const auto expectBaseWhole = [&] {
+        EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("base"));
+        EXPECT_EQ(ListBackupNames(BackupFolder()).size(), 3);
+        EXPECT_FALSE(QFile::exists(base() + QStringLiteral(".restore.part")));
+    };
+    BackupManager m;
+    m.LoadBackupSetting();
+
+    // A failure after the base was moved aside: the base comes back.
+    for (const char* step : {"staged", "moved"}) {
+        SCOPED_TRACE(step);
+        SetRestoreFaultHook([step](const QString& s) {
+            return s == QString::fromUtf8(step) ? QStringLiteral("28 ディスクがいっぱいです。") : QString();
+        });
+        ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240115_1200.mde")));
+        ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+        ui_.answerMsg(answer::Ok, QStringLiteral("28 ディスクがいっぱいです。"));
+        EXPECT_FALSE(m.cmd復元_Click());
+        expectBaseWhole();
+    }
+    SetRestoreFaultHook(nullptr);
+
+    // A file that is no database of ours.
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240116_1200.mde")));
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップエラー"));
+    EXPECT_FALSE(m.cmd復元_Click());
+    expectBaseWhole();
+    // Noise: it may be a copy under a key nobody remembers; Cancel.
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240117_1200.mde")));
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+    ui_.answerInput(QString(), true);
+    EXPECT_FALSE(m.cmd復元_Click());
+    expectBaseWhole();
+
+    // Another process holds the base database.
+    QLockFile other(DbLockPath(base()));
+    ASSERT_TRUE(other.tryLock(0));
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240115_1200.mde")));
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+    ui_.answerMsg(answer::Ok, QStringLiteral("他で使用中"));
+    EXPECT_FALSE(m.cmd復元_Click());
+    expectBaseWhole();
+    other.unlock();
+
+    // Cancel at the question.
+    ui_.answerMsg(answer::Cancel, QStringLiteral("バックアップファイルの復元"));
+    EXPECT_FALSE(m.cmd復元_Click());
+    expectBaseWhole();
+}
+
+}  // namespace

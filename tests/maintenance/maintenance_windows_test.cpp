@@ -1,0 +1,106 @@
+// The two windows over their logic: the backup window's selection, comment
+// typing and Delete key; the stored-period window's columns and its load
+// by double click.
+#include "maintenance/backup_window_ui.h"
+#include "maintenance/stored_period_window_ui.h"
+#include "common/backup_settings.h"
+#include "maintenance/snapshots.h"
+#include "model/ward_refresh.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+class MaintenanceWindowsTest : public WardRefreshFixture {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        gPaths.SharePath = path(QStringLiteral("Shift"));
+        gPaths.BaseDbPath = gPaths.DbPath;
+        gPaths.DbNameOrg = gPaths.DbName;
+        QDir().mkpath(BackupFolder());
+    }
+    void touch(const char* name)
+    {
+        QFile f(QDir(BackupFolder()).filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+};
+
+TEST_F(MaintenanceWindowsTest, BackupWindowShowsTheSelectionAndRefusesForbiddenCharacters)
+{
+    touch("shift_db_20240131_0905-月末.mde");
+    touch("shift_db_20240201_1000.mde");
+    frmバックアップ w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("バックアップ"));
+    EXPECT_EQ(w.cmbData[0]->currentText(), QStringLiteral(" 1"));
+    ASSERT_EQ(w.lstBackup->count(), 2);
+    EXPECT_FALSE(w.cmd復元->isEnabled());
+    EXPECT_TRUE(w.frEdit->isHidden());
+
+    w.lstBackup->setCurrentRow(0);
+    EXPECT_EQ(w.txtSelect->text(), QStringLiteral("shift_db_20240131_0905-月末.mde"));
+    EXPECT_EQ(w.lblDate->text(), QStringLiteral("2024/01/31 09:05"));
+    EXPECT_EQ(w.txtComment->text(), QStringLiteral("月末"));
+    EXPECT_TRUE(w.cmd復元->isEnabled());
+    EXPECT_TRUE(w.txtComment->isReadOnly());
+
+    w.cmdEdit->click();
+    EXPECT_EQ(w.cmdEdit->text(), QStringLiteral("保存"));
+    EXPECT_FALSE(w.txtComment->isReadOnly());
+    ui_.allowAnyMsg(false);
+    ui_.answerMsg(answer::Ok, QStringLiteral("使用不可"));
+    w.txtComment->setFocus();
+    w.txtComment->end(false);
+    QKeyEvent slash(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+    QApplication::sendEvent(w.txtComment, &slash);
+    EXPECT_EQ(w.txtComment->text(), QStringLiteral("月末"));
+    w.txtComment->setText(QStringLiteral("締め"));
+    w.cmdEdit->click();
+    EXPECT_EQ(w.txtSelect->text(), QStringLiteral("shift_db_20240131_0905-締め.mde"));
+    EXPECT_EQ(w.cmdEdit->text(), QStringLiteral("編集"));
+
+    // The Delete key asks the same question as the button.
+    ui_.answerMsg(answer::Cancel, QStringLiteral("バックファイル削除"));
+    w.lstBackup_KeyDown(46);
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(w.lstBackup->count(), 2);
+}
+
+TEST_F(MaintenanceWindowsTest, StoredPeriodWindowListsThePeriodsAndLoadsOnDoubleClick)
+{
+    startUp();
+    強制情報更新(true);
+    ASSERT_EQ(SaveShiftData(true, true), 0);
+    frm既存シフト読込 w;
+    w.show();
+    ASSERT_GE(w.ListV->topLevelItemCount(), 1);
+    EXPECT_EQ(w.ListV->headerItem()->text(4), QStringLiteral("条件データ"));
+    QTreeWidgetItem* first = w.ListV->topLevelItem(0);
+    EXPECT_EQ(first->text(0), QStringLiteral("  1"));
+    EXPECT_EQ(first->text(1), QStringLiteral("2027/01/01"));
+    EXPECT_EQ(first->text(2), QStringLiteral("2027/01/31"));
+    EXPECT_EQ(first->text(3), QStringLiteral("930"));
+    EXPECT_EQ(first->text(4), QStringLiteral("○"));
+    EXPECT_EQ(w.ListV->currentItem(), first);
+    w.chk最新シフト自動読込->setChecked(true);
+    emit w.ListV->itemDoubleClicked(first, 0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toBool());
+}
+
+}  // namespace
