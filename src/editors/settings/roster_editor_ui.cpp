@@ -285,7 +285,10 @@ QWidget* frm名簿設定::buildRosterTab()
                     DataGrid_名簿->edit(i);
                 afterCommand();
             }));
-    DataGrid_名簿->currentHook = [this](int row, int col) { ed_.setRosterCurrent(row, col); };
+    DataGrid_名簿->currentHook = [this](int row, int col) {
+        ed_.setRosterCurrent(row, col);
+        frMiddle->setText(ed_.rosterCountCaption());  // a row written on leaving may be new
+    };
     DataGrid_名簿->keyHook = [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             const int row = DataGrid_名簿->currentIndex().row();

@@ -1,0 +1,88 @@
+// The window frm名簿設定 on the ward sample, offscreen: it opens on the
+// start tab with its grids laid out, an edit typed through the grid view is
+// written when the row is left, a refused leave keeps the strip on its tab,
+// and the close buttons close it.
+#include "editors/conditions/ward_sample.h"
+#include "editors/settings/roster_editor_ui.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace ros::test {
+namespace {
+
+class RosterWindow : public WardSampleFixture {
+protected:
+    ScriptedUi ui;
+};
+
+TEST_F(RosterWindow, OpensOnTheStartTabAndClosesWithEitherButton)
+{
+    for (int button : {0, 1}) {
+        gDialog.StartTabNo = 2;
+        frm名簿設定 w;
+        ASSERT_TRUE(w.load());
+        w.show();
+        QApplication::processEvents();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("名簿設定"));
+        EXPECT_EQ(w.TabStrip1->tabText(0), QStringLiteral("名簿設定　"));
+        EXPECT_EQ(w.TabStrip1->currentIndex(), 1);
+        EXPECT_EQ(w.DataGrid_グループ->model()->rowCount(), 4);  // three groups and the new-row line
+        EXPECT_EQ(w.DataGrid_グループ->columnWidth(1), 1800 / 15);
+        w.showTab(1);
+        EXPECT_EQ(w.TabStrip1->currentIndex(), 0);
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("frMiddle"))->text(), QStringLiteral("全30件"));
+        EXPECT_EQ(w.DataGrid_名簿->columnWidth(rostercol::氏名), 1800 / 15);
+        w.findChild<QPushButton*>(QStringLiteral("cmdClose%1").arg(button))->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(w.editor().unloaded());
+        EXPECT_EQ(gFlags.DataChanged, 0);
+    }
+}
+
+TEST_F(RosterWindow, TypedRowIsWrittenWhenTheGridLeavesIt)
+{
+    gDialog.StartTabNo = 1;
+    frm名簿設定 w;
+    ASSERT_TRUE(w.load());
+    w.show();
+    QAbstractItemModel* m = w.DataGrid_名簿->model();
+    const int row = 30;
+    ASSERT_TRUE(m->setData(m->index(row, rostercol::ID), QStringLiteral("4001")));
+    ASSERT_TRUE(m->setData(m->index(row, rostercol::氏名), QStringLiteral("新人 太郎")));
+    w.DataGrid_名簿->setCurrentIndex(m->index(row, rostercol::氏名));
+    w.DataGrid_名簿->setCurrentIndex(m->index(0, rostercol::氏名));  // leaves the row
+    QApplication::processEvents();
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"氏名\" FROM \"T_名簿\" WHERE \"ID\" = 4001")).toText(), QStringLiteral("新人 太郎"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("frMiddle"))->text(), QStringLiteral("全31件"));
+
+    // A row the table refuses keeps the grid on it and the strip on its tab.
+    ASSERT_TRUE(m->setData(m->index(31, rostercol::ID), QStringLiteral("4002")));
+    ui.answerMsg(answer::Ok, QStringLiteral("氏名 は必須です。"));
+    w.showTab(2);
+    QApplication::processEvents();
+    EXPECT_EQ(w.TabStrip1->currentIndex(), 0);
+    EXPECT_EQ(w.editor().currentTab(), 1);
+    EXPECT_EQ(ui.pending(), 0u);
+    w.editor().rosterGrid().cancelEdit();
+    w.findChild<QPushButton*>(QStringLiteral("cmdClose0"))->click();
+    EXPECT_TRUE(w.editor().unloaded());
+    EXPECT_EQ(gFlags.DataChanged, 1);
+}
+
+TEST_F(RosterWindow, FailedOpenShowsTheErrorAndLoadsNoTab)
+{
+    gPaths.DbName = QStringLiteral("missing.mdb");
+    frm名簿設定 w;
+    ui.answerMsg(answer::Ok);
+    EXPECT_FALSE(w.load());
+    EXPECT_EQ(w.editor().currentTab(), 0);
+    w.close();
+    EXPECT_EQ(gFlags.DataChanged, 0);
+}
+
+}  // namespace
+}  // namespace ros::test
