@@ -67,7 +67,10 @@ Value RosterGridModel::value(int row, int col) const
 QString RosterGridModel::text(int row, int col) const
 {
     if (row == refRow_ && col == refCol_) return refText_;
-    return NullToSpc(value(row, col));
+    const Value v = value(row, col);
+    // A Yes/No field reads as the grid types it: -1 or 0.
+    if (v.kind() == Value::Kind::Bool) return v.asBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    return NullToSpc(v);
 }
 
 bool RosterGridModel::typeCell(int row, int col, const QString& typed)
