@@ -3,6 +3,7 @@
 // member, a group's colour, a member taken off the shifts).
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
+#include "common/colour_codes.h"
 #include "editors/settings/roster_editor.h"
 #include "model/lookups.h"
 #include "model/ward_refresh.h"
@@ -37,14 +38,14 @@ protected:
             },
             tab);
     }
-    // The sheet's shown member rows: ID → the name cell's font colour.
+    // The sheet's shown member rows: ID → the name cell's fill.
     QMap<qint32, xl::Color> nameColours()
     {
         QMap<qint32, xl::Color> out;
         for (int r = rFirstMember; r <= rLastMember; ++r) {
             const QString id = sheet().cells(r, cId).text();
             if (id.isEmpty() || sheet().isRowHidden(r)) break;
-            out.insert(id.toInt(), sheet().cells(r, cName).format().fontColor);
+            out.insert(id.toInt(), sheet().cells(r, cName).format().fill);
         }
         return out;
     }
@@ -96,7 +97,7 @@ TEST_F(RosterEditorRefresh, GroupColourAndExclusionReachTheSheet)
     EXPECT_EQ(LastRefreshKind(), 2);
     auto colours = nameColours();
     EXPECT_NE(colours.value(group2.first()), before);
-    for (qint32 id : group2) EXPECT_EQ(colours.value(id), colours.value(group2.first())) << id;
+    for (qint32 id : group2) EXPECT_EQ(colours.value(id), ColorCodeToRgb(11)) << id;
 
     ASSERT_TRUE(colours.contains(3006));
     runEditor(1, [](RosterEditor& ed) {

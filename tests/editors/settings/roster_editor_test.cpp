@@ -316,6 +316,7 @@ TEST_F(RosterEditorTest, GroupWriteErrorsNameTheColumnAndHoldTheTab)
         {{{groupcol::グループ名, "新班"}}, "グループNoは必須です。", groupcol::No},
         {{{groupcol::No, "7"}}, "グループ名は必須です。", groupcol::グループ名},
         {{{groupcol::メモ, "x"}}, "グループ名は必須です。", groupcol::グループ名},  // both missing
+        {{{groupcol::No, "8"}, {groupcol::グループ名, "班"}, {groupcol::色, "赤"}}, "色番号は 1～15 の整数です。", groupcol::色},
         {{{groupcol::No, "1"}, {groupcol::グループ名, "重複"}}, "UNIQUE", -1},   // the table's own text
     };
     for (const Case& c : cases) {

@@ -198,6 +198,19 @@ TEST_F(RosterPaste, RenamesAndAddsMembersAndRequeriesTheGrid)
     (void)group;
 }
 
+TEST_F(RosterPaste, TheCommandDoesNotRunTwiceAtOnce)
+{
+    int inner = 0;
+    ed.repaint = [&] {
+        if (inner++ == 0) ed.cmdPaste_Click();  // a second click while the first one yields
+    };
+    ui.answerMsg(answer::Ok, QStringLiteral("追加・更新確認"));
+    paste(QStringLiteral("ID\t氏名\r\n4005\t新人"));
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(field("氏名", 4005).toText(), QStringLiteral("新人"));
+}
+
 TEST_F(RosterPaste, TwoRowsWithOneNewIdAddThenOverwrite)
 {
     ui.answerMsg(answer::Ok, QStringLiteral("追加 : 4003　甲\n追加 : 4003　乙"));
