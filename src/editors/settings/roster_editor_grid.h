@@ -64,6 +64,7 @@ public:
     bool hasPending() const { return pendRow_ >= 0; }
     int pendingRow() const { return pendRow_; }
     bool hasRefusedCell() const { return refRow_ >= 0; }
+    int refusedRow() const { return refRow_; }
     int refusedColumn() const { return refCol_; }
     // Writes the pending row. True when nothing is pending or the row was
     // written; false when a refused cell is still open or the database

@@ -102,9 +102,13 @@ void RosterGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
 {
     QTableView::closeEditor(editor, hint);
     if (!model_ || !model_->hasRefusedCell()) return;
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        // ESC in the refused cell: the stored value comes back.
+        model_->cancelEdit();
+        return;
+    }
     // The refused cell keeps the grid: its editor opens again with the typed text.
-    const QModelIndex at = model_->index(model_->pendingRow() >= 0 ? model_->pendingRow() : currentIndex().row(),
-                                         model_->refusedColumn());
+    const QModelIndex at = model_->index(model_->refusedRow(), model_->refusedColumn());
     QTimer::singleShot(0, this, [this, at] {  // not a command: reopens the refused cell
         if (!model_ || !model_->hasRefusedCell()) return;
         setCurrentIndex(at);
@@ -120,8 +124,10 @@ void RosterGridView::currentChanged(const QModelIndex& current, const QModelInde
         if (previous.isValid() && current.row() != previous.row() &&
             (model_->hasRefusedCell() || (model_->hasPending() && model_->pendingRow() == previous.row()))) {
             if (!model_->commitRow()) {
-                const QModelIndex back = model_->index(model_->pendingRow() >= 0 ? model_->pendingRow() : previous.row(),
-                                                       previous.column());
+                const QModelIndex back =
+                    model_->hasRefusedCell()
+                        ? model_->index(model_->refusedRow(), model_->refusedColumn())
+                        : model_->index(model_->pendingRow() >= 0 ? model_->pendingRow() : previous.row(), previous.column());
                 QTimer::singleShot(0, this, [this, back] {  // not a command: the grid stays on the refused row
                     restoring_ = true;
                     setCurrentIndex(back);

@@ -6,7 +6,9 @@
 #include "editors/settings/roster_editor_ui.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -15,6 +17,13 @@ namespace {
 
 class RosterWindow : public WardSampleFixture {
 protected:
+    // The roster grid's open cell editor, if any.
+    static QLineEdit* openEditor(frm名簿設定& w)
+    {
+        for (QLineEdit* e : w.DataGrid_名簿->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    }
     ScriptedUi ui;
 };
 
@@ -71,6 +80,36 @@ TEST_F(RosterWindow, TypedRowIsWrittenWhenTheGridLeavesIt)
     w.findChild<QPushButton*>(QStringLiteral("cmdClose0"))->click();
     EXPECT_TRUE(w.editor().unloaded());
     EXPECT_EQ(gFlags.DataChanged, 1);
+}
+
+TEST_F(RosterWindow, RefusedCellReopensWithTheTypedTextUntilEscape)
+{
+    gDialog.StartTabNo = 1;
+    frm名簿設定 w;
+    ASSERT_TRUE(w.load());
+    w.show();
+    QAbstractItemModel* m = w.DataGrid_名簿->model();
+    const QModelIndex cell = m->index(1, rostercol::ID);
+    const QString stored = cell.data().toString();
+    w.DataGrid_名簿->setCurrentIndex(cell);
+    w.DataGrid_名簿->edit(cell);
+    auto* editor = openEditor(w);
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("0"));
+    ui.answerMsg(answer::Ok, QStringLiteral("１以上の整数を入力して下さい！"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.pending(), 0u);
+    editor = openEditor(w);
+    ASSERT_NE(editor, nullptr);  // open again on the refused cell
+    EXPECT_EQ(editor->text(), QStringLiteral("0"));
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &esc);
+    QApplication::processEvents();
+    EXPECT_EQ(openEditor(w), nullptr);
+    EXPECT_EQ(cell.data().toString(), stored);
+    EXPECT_FALSE(w.editor().rosterGrid().hasRefusedCell());
 }
 
 TEST_F(RosterWindow, FailedOpenShowsTheErrorAndLoadsNoTab)
