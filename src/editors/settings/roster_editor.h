@@ -164,8 +164,8 @@ private:
     int groupErrorCol_ = -1;
 };
 
-// The whole command on a table text, for tests and benchmarks: the same
-// steps as cmdPaste_Click after reading the clipboard.
+// The reading and checking steps of the paste (cmdPaste_Click), on a table
+// text: lines at CR LF or LF, cells at TAB, no quoting.
 namespace roster_paste {
 // The pasted table: row 0 the headers; every row exactly 11 cells.
 std::vector<QStringList> Parse(const QString& text);

@@ -75,8 +75,7 @@ QString RosterGridModel::text(int row, int col) const
 
 bool RosterGridModel::typeCell(int row, int col, const QString& typed)
 {
-    if (!editable_ || row < 0 || row > dataRows() || (row == dataRows() && !editable_) || !columnEditable(col))
-        return false;
+    if (!editable_ || row < 0 || row > dataRows() || !columnEditable(col)) return false;
     if (pendRow_ >= 0 && pendRow_ != row && !commitRow()) return false;
     if (refRow_ >= 0 && (refRow_ != row || refCol_ != col)) return false;  // the refused cell holds the grid
     QString t = typed;
@@ -224,7 +223,7 @@ QVariant RosterGridModel::headerData(int section, Qt::Orientation o, int role) c
 {
     if (role != Qt::DisplayRole) return QVariant();
     if (o == Qt::Horizontal) return section < rs_.fieldCount() ? rs_.field(section).name : QVariant();
-    if (section == pendRow_) return QStringLiteral("✎");
+    if (section == pendRow_) return QStringLiteral("●");  // typed, not written yet
     return isNewRow(section) ? QStringLiteral("*") : QString::number(section + 1);
 }
 
