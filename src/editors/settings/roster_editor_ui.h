@@ -58,6 +58,9 @@ public:
     RosterGridView* DataGrid_名簿 = nullptr;
     RosterGridView* DataGrid_グループ = nullptr;
 
+    // ESC outside the grids closes the window the way 閉じる does.
+    void reject() override { close(); }
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

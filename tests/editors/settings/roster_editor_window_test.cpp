@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 
 namespace ros::test {
 namespace {
@@ -27,9 +28,9 @@ protected:
     ScriptedUi ui;
 };
 
-TEST_F(RosterWindow, OpensOnTheStartTabAndClosesWithEitherButton)
+TEST_F(RosterWindow, OpensOnTheStartTabAndClosesWithEitherButtonOrEscape)
 {
-    for (int button : {0, 1}) {
+    for (int button : {0, 1, 2}) {  // the two 閉じる, ESC
         gDialog.StartTabNo = 2;
         frm名簿設定 w;
         ASSERT_TRUE(w.load());
@@ -44,7 +45,12 @@ TEST_F(RosterWindow, OpensOnTheStartTabAndClosesWithEitherButton)
         EXPECT_EQ(w.TabStrip1->currentIndex(), 0);
         EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("frMiddle"))->text(), QStringLiteral("全30件"));
         EXPECT_EQ(w.DataGrid_名簿->columnWidth(rostercol::氏名), 1800 / 15);
-        w.findChild<QPushButton*>(QStringLiteral("cmdClose%1").arg(button))->click();
+        if (button == 2) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+        } else {
+            w.findChild<QPushButton*>(QStringLiteral("cmdClose%1").arg(button))->click();
+        }
         QApplication::processEvents();
         EXPECT_FALSE(w.isVisible());
         EXPECT_TRUE(w.editor().unloaded());
@@ -110,6 +116,21 @@ TEST_F(RosterWindow, RefusedCellReopensWithTheTypedTextUntilEscape)
     EXPECT_EQ(openEditor(w), nullptr);
     EXPECT_EQ(cell.data().toString(), stored);
     EXPECT_FALSE(w.editor().rosterGrid().hasRefusedCell());
+}
+
+TEST_F(RosterWindow, ShownModelessAndWaitedForUntilClosed)
+{
+    gDialog.StartTabNo = 2;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("frm名簿設定") && w->isVisible()) {
+                seen = static_cast<frm名簿設定*>(w)->editor().currentTab() == 2;
+                w->findChild<QPushButton*>(QStringLiteral("cmdClose1"))->click();
+            }
+    });
+    ShowRosterEditor();
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(RosterWindow, FailedOpenShowsTheErrorAndLoadsNoTab)
