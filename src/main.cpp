@@ -14,6 +14,7 @@
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
+#include "editors/settings/roster_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
 #include "maintenance/backup_window_ui.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm予約勤務"), [] { ros::ShowReservationEditor(); });
     ros::RegisterEditor(QStringLiteral("frmバックアップ"), [] { ros::ShowBackupWindow(); });
     ros::RegisterEditor(QStringLiteral("frm既存シフト読込"), [] { ros::ShowStoredPeriodWindow(); });
+    ros::RegisterEditor(QStringLiteral("frm名簿設定"), [] { ros::ShowRosterEditor(); });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();

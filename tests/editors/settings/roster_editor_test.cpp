@@ -1,0 +1,385 @@
+// The roster and group editor's logic on a copy of the ward sample: what
+// each tab lists, typing with the cell checks, the row written when it is
+// left (and kept when the database refuses it), deletions with the stored
+// rosters, emptying the roster, the change marks that reach the main
+// window, and the group choices.
+#include "common/change_keys.h"
+#include "common/state.h"
+#include "editors/conditions/ward_sample.h"
+#include "editors/settings/roster_editor.h"
+#include "model/model_state.h"
+#include "platform/os/value_utils.h"
+#include "store/settings.h"
+
+namespace ros::test {
+namespace {
+
+class RosterEditorTest : public WardSampleFixture {
+protected:
+    void open(int tab)
+    {
+        gDialog.StartTabNo = tab;
+        ASSERT_TRUE(ed.Form_Load());
+    }
+    // Every table the editor may touch, as text.
+    QString logicalDump()
+    {
+        return dump(QStringLiteral("T_名簿"), QStringLiteral("ID")) + dump(QStringLiteral("T_グループ"), QStringLiteral("グループNo")) +
+               dump(QStringLiteral("T_Work_予定休み数"), QStringLiteral("Id")) +
+               dump(QStringLiteral("T_勤務表"), QStringLiteral("rowid"));
+    }
+    int rowOf(qint32 id)
+    {
+        RosterGridModel& g = ed.rosterGrid();
+        for (int r = 0; r < g.dataRows(); ++r)
+            if (g.text(r, rostercol::ID) == QString::number(id)) return r;
+        return -1;
+    }
+    qint64 count(const QString& sql, const db::Params& p = {}) { return Cn().scalar(sql, p).toInt64(); }
+    // Types the cells of a row; every typed cell must be taken.
+    void typeRow(int row, std::initializer_list<std::pair<int, const char*>> cells)
+    {
+        for (const auto& [col, text] : cells) ASSERT_TRUE(ed.rosterGrid().typeCell(row, col, QString::fromUtf8(text))) << col;
+    }
+    ScriptedUi ui;
+    RosterEditor ed;
+};
+
+TEST_F(RosterEditorTest, OpensOnTheStartTabWithTheWardsRowsInSortOrder)
+{
+    open(2);
+    EXPECT_EQ(ed.currentTab(), 2);
+    EXPECT_EQ(ed.groupGrid().dataRows(), 3);
+    EXPECT_EQ(ed.groupGrid().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("No"));
+    EXPECT_FALSE(ed.rosterGrid().editable());  // not loaded until entered
+
+    ASSERT_TRUE(ed.selectTab(1));
+    RosterGridModel& g = ed.rosterGrid();
+    ASSERT_EQ(g.dataRows(), 30);
+    EXPECT_EQ(g.rowCount(), 31);  // the new-row line
+    EXPECT_EQ(ed.rosterCountCaption(), QStringLiteral("全30件"));
+    EXPECT_EQ(g.columnCount(), rostercol::Count);
+    EXPECT_EQ(g.headerData(rostercol::予定勤務時間, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("予定勤務時間"));
+    db::Recordset expect;
+    expect.open(Cn(), QStringLiteral("SELECT \"ID\" FROM \"T_名簿\" WHERE COALESCE(\"除外\", 0) = 0 "
+                                     "ORDER BY COALESCE(\"並び順\", 9999999), \"ID\""));
+    for (int r = 0; r < 30; ++r) EXPECT_EQ(g.text(r, rostercol::ID), expect.cell(r, 0).toText()) << r;
+    EXPECT_FALSE(g.text(0, rostercol::予定休み数).isEmpty());
+
+    // Only looking at both tabs raises nothing.
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(gFlags.DataChanged, 0);
+    EXPECT_TRUE(ChangedItems().isEmpty());
+}
+
+TEST_F(RosterEditorTest, ExcludedMembersAppearWithShowAllWhichIsStored)
+{
+    Cn().execute(QStringLiteral("UPDATE \"T_名簿\" SET \"除外\" = -1 WHERE \"ID\" = 3006"));
+    Cn().execute(QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = NULL WHERE \"ID\" IN (1001, 1002)"));
+    open(1);
+    EXPECT_EQ(ed.rosterCountCaption(), QStringLiteral("全29件"));
+    EXPECT_EQ(rowOf(3006), -1);
+    // Members without a sort order come last, by ID.
+    EXPECT_EQ(rowOf(1001), 27);
+    EXPECT_EQ(rowOf(1002), 28);
+    ed.chk全て表示_Click(true);
+    EXPECT_EQ(ed.rosterCountCaption(), QStringLiteral("全30件"));
+    EXPECT_GE(rowOf(3006), 0);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_設定値"), QStringLiteral("名簿_全て表示"))), 1);
+}
+
+TEST_F(RosterEditorTest, NewMemberIsWrittenWhenTheRowIsLeftAndTheCloseRaisesTheFullRefresh)
+{
+    open(1);
+    RosterGridModel& g = ed.rosterGrid();
+    const int row = g.dataRows();
+    typeRow(row, {{rostercol::ID, "４００１"}, {rostercol::氏名, "新人 太郎"}, {rostercol::グループNo, "2"},
+                  {rostercol::予定休み数, "10"}});
+    EXPECT_EQ(g.text(row, rostercol::ID), QStringLiteral("4001"));  // half-width
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 4001")), 0);  // still pending
+    ASSERT_TRUE(ed.rosterEnter());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 4001 AND \"グループNo\" = 2")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT \"予定休み数\" FROM \"T_Work_予定休み数\" WHERE \"Id\" = 4001")), 10);
+    EXPECT_EQ(ed.rosterCountCaption(), QStringLiteral("全31件"));
+    EXPECT_EQ(g.text(row, rostercol::予定休み数), QStringLiteral("10"));
+    EXPECT_EQ(ed.changeMark(1), QStringLiteral("dirty"));
+
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(gFlags.DataChanged, 1);
+    EXPECT_EQ(ChangeFlagsGet({QStringLiteral("名簿データ")}), QStringLiteral("名簿データ"));
+    EXPECT_EQ(gModel.Mem_Rows, 31);  // the saver reloaded the member table
+}
+
+TEST_F(RosterEditorTest, ChangeMarkOfAnEarlierVisitStillCountsAtUnload)
+{
+    open(1);
+    ed.rosterClick();
+    ASSERT_TRUE(ed.selectTab(2));
+    ASSERT_TRUE(ed.selectTab(1));
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(gFlags.DataChanged, 1);
+    EXPECT_EQ(ChangedItems(), QStringList{QStringLiteral("名簿データ")});
+}
+
+TEST_F(RosterEditorTest, RefusedCellsKeepTheTypedTextUntilEscape)
+{
+    open(1);
+    RosterGridModel& g = ed.rosterGrid();
+    const QString before = logicalDump();
+    struct Case {
+        int col;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {rostercol::ID, "0", "１以上の整数を入力して下さい！"},
+        {rostercol::ID, "2.5", "１以上の整数を入力して下さい！"},
+        {rostercol::ID, "abc", "１以上の整数を入力して下さい！"},
+        {rostercol::ID, "2000000000", "１以上の整数を入力して下さい！"},
+        {rostercol::ID, "1001", "ID=1001 は既に存在してます！"},
+        {rostercol::並び順, "1.5", "空白または整数を入力して下さい！"},
+        {rostercol::並び順, "1000000", "空白または整数を入力して下さい！"},
+        {rostercol::許容日数, "32", "31以下の数字"},
+        {rostercol::許容日数, "x", "31以下の数字"},
+    };
+    const int row = rowOf(1002);
+    for (const Case& c : cases) {
+        const QString stored = g.text(row, c.col);
+        ui.answerMsg(answer::Ok, QString::fromUtf8(c.message));
+        EXPECT_FALSE(g.typeCell(row, c.col, QString::fromUtf8(c.text))) << c.text;
+        EXPECT_EQ(g.text(row, c.col), QString::fromUtf8(c.text));
+        EXPECT_TRUE(g.hasRefusedCell());
+        // The grid stays in the cell: leaving the tab is refused too.
+        EXPECT_FALSE(ed.selectTab(2));
+        EXPECT_EQ(ed.currentTab(), 1);
+        g.cancelEdit();
+        EXPECT_EQ(g.text(row, c.col), stored) << c.text;
+    }
+    EXPECT_EQ(ui.pending(), 0u);
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_EQ(gFlags.DataChanged, 0);
+}
+
+TEST_F(RosterEditorTest, RowTheDatabaseRefusesStaysAndHoldsTheWindow)
+{
+    open(1);
+    RosterGridModel& g = ed.rosterGrid();
+    const int row = g.dataRows();
+    typeRow(row, {{rostercol::ID, "4005"}});  // no name
+    ui.answerMsg(answer::Ok, QStringLiteral("氏名 は必須です。"));
+    EXPECT_FALSE(ed.cmdClose_Click());
+    EXPECT_FALSE(ed.unloaded());
+    EXPECT_EQ(ed.cancelMark(), QStringLiteral("Cancel"));
+    EXPECT_EQ(g.text(row, rostercol::ID), QStringLiteral("4005"));  // nothing dropped
+    ui.answerMsg(answer::Ok, QStringLiteral("[ID] の入力値を確認して下さい。"));
+    EXPECT_FALSE(ed.selectTab(2));
+    // A text in a number column is refused by the table, not dropped.
+    typeRow(row, {{rostercol::氏名, "新人"}, {rostercol::グループNo, "abc"}});
+    ui.answerMsg(answer::Ok, QStringLiteral("入力エラー"));
+    EXPECT_FALSE(ed.rosterEnter());
+    EXPECT_EQ(g.text(row, rostercol::グループNo), QStringLiteral("abc"));
+    ASSERT_TRUE(g.typeCell(row, rostercol::グループNo, QStringLiteral("1")));
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 4005 AND \"氏名\" = '新人'")), 1);
+    EXPECT_EQ(gFlags.DataChanged, 1);
+}
+
+class RosterDeletion : public RosterEditorTest {
+protected:
+    void SetUp() override
+    {
+        RosterEditorTest::SetUp();
+        // Two stored months of rosters.
+        Cn().execute(QStringLiteral("DELETE FROM \"T_勤務表\""));
+        for (const char* day : {"2026-10-05", "2026-10-06", "2026-11-05"})
+            for (int id : {1001, 1002})
+                Cn().execute(QStringLiteral("INSERT INTO \"T_勤務表\" (\"日付\", \"ID\", \"勤務No\") VALUES (?1, ?2, 1)"),
+                             {Value(QString::fromUtf8(day)), Value(id)});
+    }
+    qint64 stored(int id) { return count(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\" WHERE \"ID\" = ?1"), {Value(id)}); }
+};
+
+TEST_F(RosterDeletion, CancelAtEitherQuestionKeepsTheMember)
+{
+    open(1);
+    const QString before = logicalDump();
+    ui.answerMsg(answer::Cancel, QStringLiteral("レコード削除"));
+    EXPECT_FALSE(ed.rosterDelete(rowOf(1001), true));
+    ui.answerMsg(answer::Ok, QStringLiteral("レコード削除")).answerMsg(answer::Cancel, QStringLiteral("レコード削除"));
+    EXPECT_FALSE(ed.rosterDelete(rowOf(1001), true));
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_EQ(ed.changeMark(1), QString());
+}
+
+TEST_F(RosterDeletion, RemovesTheMembersStoredRostersOfEveryMonthByHisOwnRow)
+{
+    open(1);
+    const qint64 planned = count(QStringLiteral("SELECT COUNT(*) FROM \"T_Work_予定休み数\" WHERE \"Id\" = 1001"));
+    ASSERT_EQ(stored(1001), 3);
+    // The current cell is on another member: the deleted row's own ID counts.
+    ed.setRosterCurrent(rowOf(1002), rostercol::氏名);
+    ui.answerMsg(answer::Ok).answerMsg(answer::Ok);
+    ASSERT_TRUE(ed.rosterDelete(rowOf(1001), true));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 1001")), 0);
+    EXPECT_EQ(stored(1001), 0);
+    EXPECT_EQ(stored(1002), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_Work_予定休み数\" WHERE \"Id\" = 1001")), planned);
+    EXPECT_EQ(ed.rosterCountCaption(), QStringLiteral("全29件"));
+    EXPECT_EQ(ed.changeMark(1), QStringLiteral("dirty"));
+}
+
+TEST_F(RosterDeletion, AFailureLeavesBothTablesWhole)
+{
+    Cn().execute(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON \"T_名簿\" BEGIN SELECT RAISE(ABORT, 'forced'); END"));
+    open(1);
+    const QString before = logicalDump();
+    ui.answerMsg(answer::Ok).answerMsg(answer::Ok, QStringLiteral("forced"));
+    EXPECT_FALSE(ed.rosterDelete(rowOf(1001), false));
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_EQ(stored(1001), 3);
+    EXPECT_GE(rowOf(1001), 0);  // the grid lists him again
+}
+
+TEST_F(RosterDeletion, EmptyingTheRosterAsksTwiceAndIsWholeOrNothing)
+{
+    open(1);
+    const QString before = logicalDump();
+    ui.answerMsg(answer::Cancel, QStringLiteral("初期化"));
+    ed.cmd名簿初期化_Click();
+    ui.answerMsg(answer::Ok, QStringLiteral("初期化")).answerMsg(answer::Cancel, QStringLiteral("再確認"));
+    ed.cmd名簿初期化_Click();
+    EXPECT_EQ(logicalDump(), before);
+
+    Cn().execute(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON \"T_名簿\" BEGIN SELECT RAISE(ABORT, 'forced'); END"));
+    ui.answerMsg(answer::Ok).answerMsg(answer::Ok).answerMsg(answer::Ok, QStringLiteral("forced"));
+    ed.cmd名簿初期化_Click();
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_TRUE(ed.initEnabled());
+    EXPECT_EQ(ed.rosterCountCaption(), QStringLiteral("全30件"));
+    EXPECT_EQ(ed.changeMark(1), QString());
+
+    Cn().execute(QStringLiteral("DROP TRIGGER no_delete"));
+    ui.answerMsg(answer::Ok).answerMsg(answer::Ok);
+    ed.cmd名簿初期化_Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\"")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM \"T_Work_予定休み数\"")), 0);
+    EXPECT_EQ(ed.rosterCountCaption(), QStringLiteral("全0件"));
+    EXPECT_EQ(ed.changeMark(1), QStringLiteral("dirty"));
+    EXPECT_TRUE(ed.initEnabled());
+}
+
+TEST_F(RosterEditorTest, GroupChoicesFillTheCellThroughTheGrid)
+{
+    open(1);
+    RosterGridModel& g = ed.rosterGrid();
+    const int row = rowOf(1003);
+    ed.setRosterCurrent(row, rostercol::補助GrpNo);
+    ui.answerDecision(QStringLiteral("frmグループ_Multi"), Value(QStringLiteral("0\t1,3")));
+    ed.lblグループ一覧_Click();
+    EXPECT_EQ(g.text(row, rostercol::補助GrpNo), QStringLiteral("1,3"));
+    ui.answerDecision(QStringLiteral("frmグループ_Multi"), Value(QStringLiteral("1\t2")));  // キャンセル
+    ed.lblグループ一覧_Click();
+    EXPECT_EQ(g.text(row, rostercol::補助GrpNo), QStringLiteral("1,3"));
+    ASSERT_TRUE(g.commitRow());
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"補助GrpNo\" FROM \"T_名簿\" WHERE \"ID\" = 1003")).toText(), QStringLiteral("1,3"));
+    ui.answerDecision(QStringLiteral("frmグループ_Multi"), Value(QStringLiteral("0\t")));  // none with OK
+    ed.lblグループ一覧_Click();
+    EXPECT_EQ(g.text(row, rostercol::補助GrpNo), QString());
+
+    ed.setRosterCurrent(row, rostercol::グループNo);
+    ui.answerDecision(QStringLiteral("frmグループ"), Value(3));
+    ed.rosterDblClick(rostercol::グループNo);
+    EXPECT_EQ(g.text(row, rostercol::グループNo), QStringLiteral("3"));
+
+    ed.setRosterCurrent(row, rostercol::氏名);
+    ui.answerMsg(answer::Ok, QStringLiteral("セル未選択"));
+    ed.lblグループ一覧_Click();
+    ed.rosterDblClick(rostercol::氏名);  // nothing
+    EXPECT_EQ(ui.pending(), 0u);
+}
+
+// ------------------------------------------------------------ groups tab
+
+TEST_F(RosterEditorTest, GroupWriteErrorsNameTheColumnAndHoldTheTab)
+{
+    open(2);
+    RosterGridModel& g = ed.groupGrid();
+    const int row = g.dataRows();
+    struct Case {
+        std::vector<std::pair<int, const char*>> cells;
+        const char* message;
+        int column;
+    };
+    const std::vector<Case> cases = {
+        {{{groupcol::グループ名, "新班"}}, "グループNoは必須です。", groupcol::No},
+        {{{groupcol::No, "7"}}, "グループ名は必須です。", groupcol::グループ名},
+        {{{groupcol::メモ, "x"}}, "グループ名は必須です。", groupcol::グループ名},  // both missing
+        {{{groupcol::No, "8"}, {groupcol::グループ名, "班"}, {groupcol::色, "赤"}}, "色番号は 1～15 の整数です。", groupcol::色},
+        {{{groupcol::No, "1"}, {groupcol::グループ名, "重複"}}, "UNIQUE", -1},   // the table's own text
+    };
+    for (const Case& c : cases) {
+        for (const auto& [col, text] : c.cells) ASSERT_TRUE(g.typeCell(row, col, QString::fromUtf8(text)));
+        ui.answerMsg(answer::Ok, QString::fromUtf8(c.message));
+        EXPECT_FALSE(ed.selectTab(1)) << c.message;
+        EXPECT_EQ(ed.groupErrorColumn(), c.column) << c.message;
+        EXPECT_EQ(ui.messages().back().title, QStringLiteral("入力不正"));
+        g.cancelEdit();
+    }
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_グループ\"")), 3);
+    EXPECT_TRUE(ed.selectTab(1));
+}
+
+TEST_F(RosterEditorTest, ColourColumnTakesDigitsAndThePalette)
+{
+    open(2);
+    RosterGridModel& g = ed.groupGrid();
+    int row = -1;
+    for (int r = 0; r < g.dataRows(); ++r)
+        if (g.text(r, groupcol::No) == QStringLiteral("2")) row = r;
+    ASSERT_GE(row, 0);
+    ed.setGroupCurrent(row, groupcol::色);
+    EXPECT_TRUE(ed.groupKeyPress(QLatin1Char('a')));
+    EXPECT_FALSE(ed.groupKeyPress(QLatin1Char('7')));
+    EXPECT_FALSE(ed.groupKeyPress(QChar(8)));
+    ed.setGroupCurrent(row, groupcol::メモ);
+    EXPECT_FALSE(ed.groupKeyPress(QLatin1Char('a')));
+
+    ui.answerMsg(answer::Ok, QStringLiteral("「色」を入力するセル"));
+    ed.lblColorPalette_Click();
+    ed.setGroupCurrent(row, groupcol::色);
+    ui.answerDecision(QStringLiteral("frmColorPalette"), Value(11));
+    ed.groupDblClick(groupcol::色);
+    EXPECT_EQ(g.text(row, groupcol::色), QStringLiteral("11"));
+    ed.setGroupCurrent(row, groupcol::包含Grp);
+    ui.answerDecision(QStringLiteral("frmグループ_Multi"), Value(QStringLiteral("0\t1,3")));
+    ed.groupDblClick(groupcol::包含Grp);
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(count(QStringLiteral("SELECT \"色\" FROM \"T_グループ\" WHERE \"グループNo\" = 2")), 11);
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"包含Grp\" FROM \"T_グループ\" WHERE \"グループNo\" = 2")).toText(),
+              QStringLiteral("1,3"));
+    EXPECT_EQ(gFlags.DataChanged, 1);
+    EXPECT_EQ(ui.pending(), 0u);
+}
+
+TEST_F(RosterEditorTest, DeletingAGroupAsksTwiceAndMarksTheTab)
+{
+    open(2);
+    ui.answerMsg(answer::Ok, QStringLiteral("レコード削除")).answerMsg(answer::Cancel, QStringLiteral("削除確認"));
+    EXPECT_FALSE(ed.groupDelete(0, true));
+    EXPECT_EQ(ed.groupGrid().dataRows(), 3);
+    ui.answerMsg(answer::Ok, QStringLiteral("レコード削除")).answerMsg(answer::Ok, QStringLiteral("削除確認"));
+    EXPECT_TRUE(ed.groupDelete(0, true));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_グループ\"")), 2);
+    // Members keep the number.
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"グループNo\" IS NOT NULL")), 0);
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(gFlags.DataChanged, 1);
+    EXPECT_EQ(GroupColumnToolTip(groupcol::No), QString());
+    EXPECT_TRUE(GroupColumnToolTip(groupcol::包含Grp).startsWith(QStringLiteral("包含Grp：")));
+}
+
+}  // namespace
+}  // namespace ros::test

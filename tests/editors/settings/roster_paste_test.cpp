@@ -1,0 +1,235 @@
+// The roster paste on a copy of the ward sample: how the table is read by
+// its header row, the checks with their messages (nothing written), the
+// preview and the question, and the writing of all rows in one
+// transaction.
+#include "common/clipboard.h"
+#include "common/state.h"
+#include "editors/conditions/ward_sample.h"
+#include "editors/settings/roster_editor.h"
+
+namespace ros::test {
+namespace {
+
+class TextClipboard final : public ClipboardAccess {
+public:
+    QString content;
+    bool text(QString* out) override
+    {
+        *out = content;
+        return true;
+    }
+    bool setText(const QString& t) override
+    {
+        content = t;
+        return true;
+    }
+    bool clear() override
+    {
+        content.clear();
+        return true;
+    }
+};
+
+class RosterPaste : public WardSampleFixture {
+protected:
+    void SetUp() override
+    {
+        WardSampleFixture::SetUp();
+        gDialog.StartTabNo = 1;
+        ASSERT_TRUE(ed.Form_Load());
+    }
+    QString logicalDump()
+    {
+        return dump(QStringLiteral("T_名簿"), QStringLiteral("ID")) + dump(QStringLiteral("T_Work_予定休み数"), QStringLiteral("Id"));
+    }
+    void paste(const QString& text)
+    {
+        board.content = text;
+        ed.cmdPaste_Click();
+    }
+    Value field(const char* column, int id)
+    {
+        return Cn().scalar(QStringLiteral("SELECT \"%1\" FROM \"T_名簿\" WHERE \"ID\" = ?1").arg(QString::fromUtf8(column)),
+                           {Value(id)});
+    }
+    Value planned(const char* column, int id)
+    {
+        return Cn().scalar(
+            QStringLiteral("SELECT \"%1\" FROM \"T_Work_予定休み数\" WHERE \"Id\" = ?1").arg(QString::fromUtf8(column)),
+            {Value(id)});
+    }
+    TextClipboard board;
+    ScopedClipboardAccess scope{&board};
+    ScriptedUi ui;
+    RosterEditor ed;
+};
+
+TEST(RosterPasteTable, LinesCellsAndHeaders)
+{
+    const auto t = roster_paste::Parse(QStringLiteral("\r\nid\t氏名\r\n\r\n1\tA\tB\tC\tD\tE\tF\tG\tH\tI\tJ\tK\tL\n\t\n"));
+    ASSERT_EQ(t.size(), 3u);  // empty lines skipped, a line of TABs kept
+    EXPECT_EQ(t[1].size(), 11);
+    EXPECT_EQ(t[1][10], QStringLiteral("J"));  // the twelfth and later cells dropped
+    EXPECT_EQ(t[2], QStringList(11, QString()));
+    EXPECT_EQ(roster_paste::FindHeaderColumn(t, QStringLiteral("ID")), 0);
+    const auto twice = roster_paste::Parse(QStringLiteral("ID\t氏名\tid"));
+    EXPECT_EQ(roster_paste::FindHeaderColumn(twice, QStringLiteral("ID")), 2);  // the rightmost
+    EXPECT_EQ(roster_paste::FindHeaderColumn(twice, QStringLiteral("メモ")), -1);
+}
+
+TEST(RosterPasteTable, CellChecksListEveryBadCellByRow)
+{
+    struct Case {
+        const char* header;
+        const char* cell;
+        const char* message;  // "" passes
+    };
+    const Case cases[] = {
+        {"ID", "0", "1～1999999999の整数を入力"},
+        {"ID", "2000000000", "1～1999999999の整数を入力"},
+        {"ID", "2.5", "1～1999999999の整数を入力"},
+        {"ID", "", "1～1999999999の整数を入力"},
+        {"id", "abc", "1～1999999999の整数を入力"},  // checked whatever the header's case
+        {"ID", "1999999999", ""},
+        {"並び順", "-999999", ""},
+        {"並び順", "999999", ""},
+        {"並び順", "1000000", "-999999～999999の整数を入力"},
+        {"並び順", "2.5", "-999999～999999の整数を入力"},
+        {"並び順", "x", "-999999～999999の整数を入力"},
+        {"グループNo", "999999", "0以上の整数を入力"},
+        {"グループNo", "-1", "0以上の整数を入力"},
+        {"グループNo", "999998", ""},
+        {"予定休み数", "31", ""},
+        {"予定休み数", "32", "0以上31以下の整数を入力"},
+        {"除外", "true", ""},
+        {"除外", "False", ""},
+        {"除外", "1", ""},
+        {"除外", "-1", ""},
+        {"除外", "", ""},
+        {"除外", "yes", "空白 , TRUE , FALSE , 1 , -1 のいずれかを指定して下さい。 "},
+        {"除外", "2", "空白 , TRUE , FALSE , 1 , -1 のいずれかを指定して下さい。 "},
+        {"許容日数", "abc", ""},
+        {"予定勤務時間", "x", ""},
+    };
+    for (const Case& c : cases) {
+        const QString header = QString::fromUtf8(c.header);
+        const bool idColumn = header.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0;
+        const QString text = (idColumn ? header : QStringLiteral("ID\t") + header) + QStringLiteral("\t氏名\r\n") +
+                             (idColumn ? QString() : QStringLiteral("5\t")) + QString::fromUtf8(c.cell) +
+                             QStringLiteral("\t名前");
+        auto t = roster_paste::Parse(text);
+        const QString problems = roster_paste::Check(t);
+        const QString msg = QString::fromUtf8(c.message);
+        if (msg.isEmpty())
+            EXPECT_EQ(problems, QString()) << c.header << " " << c.cell;
+        else
+            EXPECT_EQ(problems, QStringLiteral("2行目 %1 - %2 : %3\n").arg(header, QString::fromUtf8(c.cell), msg));
+    }
+    auto t = roster_paste::Parse(QStringLiteral("ID\t氏名\t除外\n1\t\t-1\n0\tB\tyes\n"));
+    EXPECT_EQ(roster_paste::Check(t), QStringLiteral("2行目 氏名 -  : 空白は不許可\n3行目 ID - 0 : 1～1999999999の整数を入力\n"
+                                                     "3行目 除外 - yes : 空白 , TRUE , FALSE , 1 , -1 のいずれかを指定して下さい。 \n"));
+    EXPECT_EQ(t[1][2], QStringLiteral("True"));
+}
+
+TEST_F(RosterPaste, RefusedTablesWriteNothing)
+{
+    const QString before = logicalDump();
+    struct Case {
+        QString text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {QString(), "クリップボードにテキストデータがありません。"},
+        {QStringLiteral("\r\n\r\n\n"), "氏名 フィールドがありません"},
+        {QStringLiteral("\t\t\r\n\t\r\n"), "氏名 フィールドがありません"},
+        {QStringLiteral("\"ID\"\t\"氏名\"\r\n1\tA"), "氏名 フィールドがありません"},
+        {QStringLiteral("氏名\tメモ\r\nA\tB"), "ID フィールドがありません"},
+        {QStringLiteral("ID\t氏名\r\n1001\t改名\r\n0\tB\r\n2.5\tC"), "3行目 ID - 0"},
+        {QStringLiteral("id\t氏名\r\n1001 OR 1=1\t改名"), "2行目 id - 1001 OR 1=1"},
+    };
+    for (const Case& c : cases) {
+        ui.answerMsg(answer::Ok, QString::fromUtf8(c.message));
+        paste(c.text);
+        EXPECT_EQ(ui.pending(), 0u) << c.message;
+        EXPECT_EQ(ed.splashText(), QString());
+    }
+    EXPECT_TRUE(ui.messages().back().prompt.contains(QStringLiteral("1～1999999999の整数を入力")));
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_EQ(ed.changeMark(1), QString());
+}
+
+TEST_F(RosterPaste, PreviewAskedOnceCancelWritesNothing)
+{
+    const QString before = logicalDump();
+    ui.answerMsg(answer::Cancel, QStringLiteral("追加・更新確認"));
+    paste(QStringLiteral("ID\t氏名\r\n1001\t改名 一郎\r\n4002\t新人 次郎\r\n"));
+    const MsgBoxRequest& q = ui.messages().back();
+    EXPECT_EQ(q.title, QStringLiteral("追加・更新確認"));
+    EXPECT_EQ(q.prompt, QStringLiteral("全2件 宜しいですか？\n\n変更 : 1001　改名 一郎\n追加 : 4002　新人 次郎\n"));
+    EXPECT_EQ(q.width, 300);
+    EXPECT_EQ(q.height, 400);
+    EXPECT_EQ(q.buttons, btn::OkCancel | btn::DefaultButton2);
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_FALSE(ed.pasting());
+}
+
+TEST_F(RosterPaste, RenamesAndAddsMembersAndRequeriesTheGrid)
+{
+    const Value furigana = field("フリガナ", 1001);
+    const Value group = field("グループNo", 1001);
+    ui.answerMsg(answer::Ok, QStringLiteral("追加・更新確認"));
+    paste(QStringLiteral("メモ\t氏名\tグループNo\tid\t予定休み数\t予定勤務時間\t除外\textra\r\n"
+                         "\t改名 一郎\t\t1001\t9\t160\t\tx\r\n"
+                         "新しい人\t新人 次郎\t2\t4002\t\t\t\r\n"));
+    EXPECT_EQ(field("氏名", 1001).toText(), QStringLiteral("改名 一郎"));
+    EXPECT_EQ(field("フリガナ", 1001), furigana);  // not in the table: unchanged
+    EXPECT_TRUE(field("グループNo", 1001).isNull());  // a blank cell is Null
+    EXPECT_EQ(field("予定総勤務時間", 1001).toInt64(), 160);
+    EXPECT_EQ(planned("予定休み数", 1001).toReal(), 9.0);
+    EXPECT_EQ(field("氏名", 4002).toText(), QStringLiteral("新人 次郎"));
+    EXPECT_EQ(field("メモ", 4002).toText(), QStringLiteral("新しい人"));
+    EXPECT_EQ(field("グループNo", 4002).toInt64(), 2);
+    EXPECT_FALSE(field("除外", 4002).toBool());
+    EXPECT_EQ(planned("予定休み数", 4002).toReal(), 0.0);  // blank writes 0
+    EXPECT_TRUE(planned("許容日数", 4002).isNull());       // no column: untouched
+    EXPECT_EQ(ed.rosterCountCaption(), QStringLiteral("全31件"));
+    EXPECT_EQ(ed.changeMark(1), QStringLiteral("dirty"));
+    EXPECT_FALSE(ed.pasting());
+    (void)group;
+}
+
+TEST_F(RosterPaste, TheCommandDoesNotRunTwiceAtOnce)
+{
+    int inner = 0;
+    ed.repaint = [&] {
+        if (inner++ == 0) ed.cmdPaste_Click();  // a second click while the first one yields
+    };
+    ui.answerMsg(answer::Ok, QStringLiteral("追加・更新確認"));
+    paste(QStringLiteral("ID\t氏名\r\n4005\t新人"));
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(field("氏名", 4005).toText(), QStringLiteral("新人"));
+}
+
+TEST_F(RosterPaste, TwoRowsWithOneNewIdAddThenOverwrite)
+{
+    ui.answerMsg(answer::Ok, QStringLiteral("追加 : 4003　甲\n追加 : 4003　乙"));
+    paste(QStringLiteral("ID\t氏名\r\n4003\t甲\r\n4003\t乙"));
+    EXPECT_EQ(field("氏名", 4003).toText(), QStringLiteral("乙"));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 4003")).toInt64(), 1);
+}
+
+TEST_F(RosterPaste, AFailureWhileWritingWritesNoRow)
+{
+    const QString before = logicalDump();
+    ui.answerMsg(answer::Ok, QStringLiteral("追加・更新確認")).answerMsg(answer::Ok, QStringLiteral("エラー発生"));
+    // The second row's hours are no number: the table refuses it.
+    paste(QStringLiteral("ID\t氏名\t予定勤務時間\r\n1001\t改名\t8\r\n4004\t新人\t八時間"));
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_EQ(ed.changeMark(1), QString());
+    EXPECT_EQ(ed.splashText(), QString());
+    EXPECT_EQ(ui.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
