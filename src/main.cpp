@@ -15,6 +15,7 @@
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
+#include "maintenance/maintenance_window_ui.h"
 #include "model/db_window_ui.h"
 #include "model/shift_kinds.h"
 #include "optimise/optimiser.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
     ros::RegisterEditor(QStringLiteral("frm不可勤務"), [] { ros::ShowImpossibleShiftEditor(); });
     ros::RegisterEditor(QStringLiteral("frm予約勤務"), [] { ros::ShowReservationEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm保守"), [] { ros::ShowMaintenanceWindow(ros::StartTabNo()); });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();
