@@ -16,6 +16,7 @@
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
 #include "maintenance/maintenance_window_ui.h"
+#include "maintenance/sibling_import.h"
 #include "model/db_window_ui.h"
 #include "model/shift_kinds.h"
 #include "optimise/optimiser.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();
+    ros::RegisterCommand(QStringLiteral("mnuImportData"), [](int) { ros::ImportData(); });
     ros::InstallJudgeScript();
 
     // The command line names a sample database of rezevu (optional).

@@ -3,11 +3,11 @@
 #include "common/colour_codes.h"
 #include "common/colour_pick.h"
 #include "common/common_dialogs.h"
-#include "common/not_built.h"
 #include "common/online_help.h"
 #include "common/state.h"
 #include "editors/conditions/help_label_ui.h"
 #include "maintenance/maintenance_commands.h"
+#include "maintenance/sibling_import.h"
 #include "maintenance/table_maintenance.h"
 #include "platform/os/conf_txt.h"
 #include "platform/os/error.h"
@@ -34,12 +34,6 @@ namespace ros {
 
 namespace {
 
-std::function<bool()>& siblingImport()
-{
-    static std::function<bool()> f;
-    return f;
-}
-
 QString nl() { return QStringLiteral("\r\n"); }
 
 QColor colourOf(int code)
@@ -53,8 +47,6 @@ QColor colourOf(int code)
 constexpr int kListWidths[] = {33, 167, 147, 100, 47, 53, 73};
 
 }  // namespace
-
-void SetSiblingImport(std::function<bool()> import) { siblingImport() = std::move(import); }
 
 frm保守::frm保守(int startTab, QWidget* parent) : QDialog(parent)
 {
@@ -357,12 +349,8 @@ void frm保守::cmdDbOptimize_Click() { RepairAndCompact(); }
 
 void frm保守::cmdInportDataFromKalendra_Click()
 {
-    if (!siblingImport()) {
-        NotBuilt(QStringLiteral("カレンドラからインポート"));
-        return;
-    }
     const bool mark = marks_[0];
-    const bool done = siblingImport()();
+    const bool done = ImportData();
     marks_[0] = mark;
     if (done) accept();
 }

@@ -7,8 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -88,10 +86,5 @@ private:
 // Show the window modally on a start tab; DataChanged is 1 afterwards when
 // a page was marked.
 void ShowMaintenanceWindow(int startTab);
-
-// The import from the sibling product, installed by its own code; until
-// then the button says that it is not available. It answers true when the
-// window should close.
-void SetSiblingImport(std::function<bool()> import);
 
 }  // namespace ros

@@ -1,11 +1,14 @@
 #include "tools/mdbgen/jet4_writer.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -548,7 +551,48 @@ std::vector<Value> madeUpRow(const Table& t, int i)
 
 }  // namespace
 
-bool ReadSource(const QByteArray& json, std::vector<Table>& tables, QString* error)
+namespace {
+
+bool tableOf(const QJsonObject& to, Table& t, QString* error)
+{
+    t = Table{};
+    t.name = to.value(QStringLiteral("name")).toString();
+    for (const QJsonValue cv : to.value(QStringLiteral("columns")).toArray()) {
+        const QJsonObject co = cv.toObject();
+        Column c;
+        c.name = co.value(QStringLiteral("name")).toString();
+        if (!typeOf(co.value(QStringLiteral("type")).toString(), c.type)) {
+            *error = QStringLiteral("%1.%2: unknown type %3").arg(t.name, c.name, co.value(QStringLiteral("type")).toString());
+            return false;
+        }
+        c.size = co.value(QStringLiteral("size")).toInt(c.type == JetType::Text ? 255 : 0);
+        t.columns.push_back(c);
+    }
+    for (const QJsonValue rv : to.value(QStringLiteral("rows")).toArray()) {
+        const QJsonArray ra = rv.toArray();
+        if (ra.size() != static_cast<qsizetype>(t.columns.size())) {
+            *error = QStringLiteral("%1: a row has %2 values for %3 columns").arg(t.name).arg(ra.size()).arg(t.columns.size());
+            return false;
+        }
+        std::vector<Value> row;
+        for (qsizetype i = 0; i < ra.size(); ++i) {
+            Value v;
+            if (!cellOf(ra[i], t.columns[static_cast<size_t>(i)].type, v)) {
+                *error = QStringLiteral("%1.%2: unreadable value").arg(t.name, t.columns[static_cast<size_t>(i)].name);
+                return false;
+            }
+            row.push_back(v);
+        }
+        t.rows.push_back(std::move(row));
+    }
+    const int madeUp = to.value(QStringLiteral("generate")).toInt(0);
+    for (int i = 0; i < madeUp; ++i) t.rows.push_back(madeUpRow(t, i));
+    return true;
+}
+
+}  // namespace
+
+bool ReadSource(const QByteArray& json, const QString& folder, std::vector<Table>& tables, QString* error)
 {
     QJsonParseError pe{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
@@ -556,40 +600,30 @@ bool ReadSource(const QByteArray& json, std::vector<Table>& tables, QString* err
         *error = pe.errorString();
         return false;
     }
-    for (const QJsonValue tv : doc.object().value(QStringLiteral("tables")).toArray()) {
-        const QJsonObject to = tv.toObject();
+    const QJsonObject root = doc.object();
+    // A variant: the tables of another source, some removed or replaced.
+    const QString base = root.value(QStringLiteral("extends")).toString();
+    if (!base.isEmpty()) {
+        QFile f(QDir(folder).filePath(base));
+        if (!f.open(QIODevice::ReadOnly) || !ReadSource(f.readAll(), folder, tables, error)) {
+            if (error->isEmpty()) *error = QStringLiteral("cannot read %1").arg(base);
+            return false;
+        }
+        for (const QJsonValue r : root.value(QStringLiteral("remove_tables")).toArray())
+            std::erase_if(tables, [&](const Table& t) { return t.name == r.toString(); });
+        for (const QJsonValue r : root.value(QStringLiteral("replace_tables")).toArray()) {
+            Table t;
+            if (!tableOf(r.toObject(), t, error)) return false;
+            auto it = std::find_if(tables.begin(), tables.end(), [&](const Table& x) { return x.name == t.name; });
+            if (it == tables.end())
+                tables.push_back(std::move(t));
+            else
+                *it = std::move(t);
+        }
+    }
+    for (const QJsonValue tv : root.value(QStringLiteral("tables")).toArray()) {
         Table t;
-        t.name = to.value(QStringLiteral("name")).toString();
-        for (const QJsonValue cv : to.value(QStringLiteral("columns")).toArray()) {
-            const QJsonObject co = cv.toObject();
-            Column c;
-            c.name = co.value(QStringLiteral("name")).toString();
-            if (!typeOf(co.value(QStringLiteral("type")).toString(), c.type)) {
-                *error = QStringLiteral("%1.%2: unknown type %3").arg(t.name, c.name, co.value(QStringLiteral("type")).toString());
-                return false;
-            }
-            c.size = co.value(QStringLiteral("size")).toInt(c.type == JetType::Text ? 255 : 0);
-            t.columns.push_back(c);
-        }
-        for (const QJsonValue rv : to.value(QStringLiteral("rows")).toArray()) {
-            const QJsonArray ra = rv.toArray();
-            if (ra.size() != static_cast<qsizetype>(t.columns.size())) {
-                *error = QStringLiteral("%1: a row has %2 values for %3 columns").arg(t.name).arg(ra.size()).arg(t.columns.size());
-                return false;
-            }
-            std::vector<Value> row;
-            for (qsizetype i = 0; i < ra.size(); ++i) {
-                Value v;
-                if (!cellOf(ra[i], t.columns[static_cast<size_t>(i)].type, v)) {
-                    *error = QStringLiteral("%1.%2: unreadable value").arg(t.name, t.columns[static_cast<size_t>(i)].name);
-                    return false;
-                }
-                row.push_back(v);
-            }
-            t.rows.push_back(std::move(row));
-        }
-        const int madeUp = to.value(QStringLiteral("generate")).toInt(0);
-        for (int i = 0; i < madeUp; ++i) t.rows.push_back(madeUpRow(t, i));
+        if (!tableOf(tv.toObject(), t, error)) return false;
         tables.push_back(std::move(t));
     }
     return true;

@@ -44,7 +44,8 @@ struct Table {
 // The file, or an empty array and the reason in *error.
 QByteArray WriteJet4(const std::vector<Table>& tables, QString* error);
 
-// The tables of a readable source (see tests/data/access/README.md).
-bool ReadSource(const QByteArray& json, std::vector<Table>& tables, QString* error);
+// The tables of a readable source (see tests/data/access/README.md); a
+// variant names its base source in `folder`.
+bool ReadSource(const QByteArray& json, const QString& folder, std::vector<Table>& tables, QString* error);
 
 }  // namespace ros::mdbgen

@@ -31,10 +31,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const QFileInfoList files = QDir(sources).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    // Variants extend other sources: any newer source rewrites every file.
+    QDateTime newest;
+    for (const QFileInfo& f : files)
+        if (!newest.isValid() || f.lastModified() > newest) newest = f.lastModified();
     for (const QFileInfo& src : files) {
         const QString target = QDir(out).filePath(src.completeBaseName() + QStringLiteral(".mdb"));
         const QFileInfo made(target);
-        if (made.exists() && made.lastModified() >= src.lastModified()) continue;
+        if (made.exists() && made.lastModified() >= src.lastModified() && made.lastModified() >= newest) continue;
         QFile in(src.absoluteFilePath());
         if (!in.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "mdbgen: cannot read %s\n", qPrintable(src.absoluteFilePath()));
@@ -43,7 +47,7 @@ int main(int argc, char** argv)
         std::vector<ros::mdbgen::Table> tables;
         QString error;
         QByteArray bytes;
-        if (ros::mdbgen::ReadSource(in.readAll(), tables, &error)) bytes = ros::mdbgen::WriteJet4(tables, &error);
+        if (ros::mdbgen::ReadSource(in.readAll(), src.absolutePath(), tables, &error)) bytes = ros::mdbgen::WriteJet4(tables, &error);
         if (bytes.isEmpty()) {
             std::fprintf(stderr, "mdbgen: %s: %s\n", qPrintable(src.fileName()), qPrintable(error));
             return 1;
