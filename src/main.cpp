@@ -18,6 +18,8 @@
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
 #include "maintenance/backup_window_ui.h"
+#include "maintenance/maintenance_window_ui.h"
+#include "maintenance/sibling_import.h"
 #include "maintenance/stored_period_window_ui.h"
 #include "model/db_window_ui.h"
 #include "model/shift_kinds.h"
@@ -66,10 +68,12 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frmバックアップ"), [] { ros::ShowBackupWindow(); });
     ros::RegisterEditor(QStringLiteral("frm既存シフト読込"), [] { ros::ShowStoredPeriodWindow(); });
     ros::RegisterEditor(QStringLiteral("frm名簿設定"), [] { ros::ShowRosterEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm保守"), [] { ros::ShowMaintenanceWindow(ros::StartTabNo()); });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();
     ros::InstallOptimiserCommands();
+    ros::RegisterCommand(QStringLiteral("mnuImportData"), [](int) { ros::ImportData(); });
     ros::InstallJudgeScript();
 
     // The command line names a sample database of rezevu (optional).

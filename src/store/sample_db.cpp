@@ -56,7 +56,7 @@ Value toValue(const QJsonValue& j)
 // The column that identifies a row of the table, empty when none.
 QString keyColumn(const QString& table)
 {
-    if (table.compare(QLatin1String("T_休平日要人数"), Qt::CaseInsensitive) == 0) return QStringLiteral("勤務種別");
+    if (table.compare(QStringLiteral("T_休平日要人数"), Qt::CaseInsensitive) == 0) return QStringLiteral("勤務種別");
     const TableDef* t = findTable(table);
     return t ? t->primaryKey : QString();
 }

@@ -1,0 +1,228 @@
+#include "maintenance/maintenance_commands.h"
+
+#include "common/change_keys.h"
+#include "common/common_dialogs.h"
+#include "common/main_window_services.h"
+#include "common/notices.h"
+#include "common/share_path.h"
+#include "common/state.h"
+#include "model/workbook/database_switch.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/os/error.h"
+#include "platform/os/value_utils.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "store/settings.h"
+#include "store/small_queries.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace ros {
+
+namespace {
+
+QString nl() { return QStringLiteral("\r\n"); }
+
+QString defaultShareFolder() { return QDir(gPaths.MyPath).filePath(QStringLiteral("Shift")); }
+
+// The notice "データベース変更中・・・" while the database is switched.
+struct SwitchNotice {
+    SwitchNotice() { DspSplashMsg(QStringLiteral("データベース変更中・・・")); }
+    ~SwitchNotice()
+    {
+        try {
+            DspSplashMsg(QString());
+        } catch (...) {
+        }
+    }
+};
+
+bool switchTo(const QString& folder)
+{
+    const QString base = SharedBaseDatabase(folder);
+    SwitchNotice notice;
+    gPaths.SharePath = folder;
+    gPaths.BaseDbPath = QFileInfo(base).absolutePath();
+    return ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName());
+}
+
+}  // namespace
+
+QString BuildPathInfo()
+{
+    QString shared;
+    ShareFileRead(shared);
+    return QDir::toNativeSeparators(gPaths.SharePath) + QStringLiteral(" | DB        ") + nl() +
+           QDir::toNativeSeparators(shared) + QStringLiteral(" | ShareDB   ");
+}
+
+QString SharedBaseDatabase(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (sub.compare(QLatin1String("App_Data"), Qt::CaseInsensitive) != 0) continue;
+        const QDir data(dir.filePath(sub));
+        for (const QString& f : data.entryList(QDir::Files))
+            if (f.compare(QLatin1String("shift_db.mde"), Qt::CaseInsensitive) == 0) return data.filePath(f);
+    }
+    return QString();
+}
+
+bool ChooseSharedFolder()
+{
+    QString named;
+    const int status = ShareFileRead(named);
+    QString start = named.isEmpty() || status != 0 ? defaultShareFolder() : named;
+    for (;;) {
+        const QString folder = BrowseForFolder(QStringLiteral("共有データベースのフォルダを選択して下さい。"), start);
+        if (folder.isEmpty()) return false;
+        start = folder;
+        if (SharedBaseDatabase(folder).isEmpty()) {
+            MsgBox(QStringLiteral("「 ") + QDir::toNativeSeparators(QStringLiteral("App_Data/Shift_Db.mde")) +
+                       QStringLiteral(" 」が存在しません！"),
+                   btn::OkOnly | btn::Exclamation, QStringLiteral("参照フォルダ不正"));
+            continue;
+        }
+        if (QDir::cleanPath(folder) == QDir::cleanPath(gPaths.SharePath)) {
+            MsgBox(QStringLiteral("同じパスを選択しています。") + nl() + nl() + QDir::toNativeSeparators(folder),
+                   btn::OkOnly | btn::Information, QStringLiteral("変更無し"));
+            continue;
+        }
+        const QString base = SharedBaseDatabase(folder);
+        if (ChkUsingDb(base)) {
+            MsgBox(QStringLiteral("データベースは使用中です。") + nl() + nl() + QDir::toNativeSeparators(base) + nl() + nl() +
+                       QStringLiteral("使用中のデータベースを閉じてから、再度、実行して下さい！"),
+                   btn::OkOnly | btn::Exclamation, QStringLiteral("使用中"));
+            return false;
+        }
+        if (UpdateSharePath(folder) != answer::Ok) return false;
+        return switchTo(folder);
+    }
+}
+
+bool ReleaseSharedFolder()
+{
+    QString named;
+    ShareFileRead(named);
+    if (named.isEmpty()) {
+        MsgBox(QStringLiteral("すでに解除されています。"), btn::OkOnly | btn::Information, QStringLiteral("解除不要"));
+        return false;
+    }
+    if (MsgBox(QStringLiteral("共有設定ファイル(share_path.txt)をクリアします。") + nl() + nl() + QStringLiteral("よろしいですか？"),
+               btn::OkCancel | btn::Question, QStringLiteral("共有解除")) != answer::Ok)
+        return false;
+    if (UpdateSharePath(QString()) != answer::Ok) return false;
+    switchTo(defaultShareFolder());
+    MsgBox(QStringLiteral("解除完了"), btn::OkOnly | btn::Information);
+    return true;
+}
+
+int RepairAndCompact()
+{
+    const QString filter = QStringLiteral("データベースファイル(*.md?)") + QChar(0) + QStringLiteral("*.md?") + QChar(0) +
+                           QStringLiteral("すべてのファイル(*.*)") + QChar(0) + QStringLiteral("*.*") + QChar(0);
+    const QString answer = OpenFileDialog(gPaths.DbPath, 0, QStringLiteral("ファイル名の読込み"), filter, ofn::AllowMultiSelect);
+    if (answer.isEmpty()) return 0;
+    const QStringList parts = answer.split(QChar(0), Qt::SkipEmptyParts);
+    QStringList files;
+    if (parts.size() == 1) {
+        files = parts;
+    } else {
+        for (qsizetype i = 1; i < parts.size(); ++i) files << QDir(parts.front()).filePath(parts[i]);
+    }
+    if (MsgBox(QStringLiteral("修復/最適化を開始します。") + nl() + nl() + QStringLiteral("よろしいですか？"),
+               btn::OkCancel | btn::DefaultButton2 | btn::Question, QStringLiteral("開始確認")) != answer::Ok)
+        return 0;
+    struct Notice {
+        Notice() { DspSplashMsg(QStringLiteral("修復／最適化中・・・・・")); }
+        ~Notice()
+        {
+            try {
+                DspSplashMsg(QString());
+            } catch (...) {
+            }
+        }
+    } notice;
+    int done = 0;
+    for (const QString& f : files) {
+        const QString error = CompactDb(f);
+        if (!error.isEmpty()) {
+            MsgBox(error + nl() + QStringLiteral("ファイル: ") + QDir::toNativeSeparators(f), btn::OkOnly | btn::Critical,
+                   QStringLiteral("エラー発生"));
+            return done;
+        }
+        ++done;
+    }
+    MsgBox(QStringLiteral("修復/最適化完了！"), btn::OkOnly | btn::Information);
+    return done;
+}
+
+std::vector<PaletteRow> LoadPalette()
+{
+    if (OpenCn()) throw OpenError(LastOpenResult());
+    db::Recordset rs;
+    rs.open(Cn(), QStringLiteral("SELECT \"No\", \"補色\" FROM \"T_ColorPalette\" ORDER BY \"No\""));
+    std::vector<PaletteRow> out;
+    for (int r = 0; r < rs.rows(); ++r) {
+        bool ok1 = false, ok2 = false;
+        PaletteRow row;
+        row.no = static_cast<int>(rs.cell(r, 0).toInt64(&ok1));
+        row.text = static_cast<int>(rs.cell(r, 1).toInt64(&ok2));
+        if (!ok1) continue;
+        if (!ok2) row.text = 0;
+        out.push_back(row);
+    }
+    return out;
+}
+
+int SavePalette(const std::vector<PaletteRow>& rows)
+{
+    try {
+        if (OpenCn()) throw OpenError(LastOpenResult());
+        db::Connection& cn = Cn();
+        db::Transaction tx(cn);
+        for (const PaletteRow& r : rows)
+            cn.execute(QStringLiteral("UPDATE \"T_ColorPalette\" SET \"補色\" = ?1 WHERE \"No\" = ?2"), {r.text, r.no});
+        tx.commit();
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly | btn::Critical, QStringLiteral("frm保守"));
+        return -1;
+    }
+    ChangeFlagAdd(QStringLiteral("文字色"));
+    return 0;
+}
+
+QStringList RandomSeriesItems()
+{
+    QStringList items;
+    for (int v = 1; v >= -9; --v) items << PadRightB(QString::number(v), 3);
+    return items;
+}
+
+QString RandomSeriesText()
+{
+    bool ok = false;
+    const Value stored = GetDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"));
+    double v = stored.isNull() || stored.isEmpty() ? 0 : stored.toReal(&ok);
+    if (!ok) v = 0;
+    const int n = static_cast<int>(std::min(1.0, std::max(-9.0, std::round(v))));
+    return PadRightB(QString::number(n), 3);
+}
+
+void ChooseRandomSeries(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok) return;
+    PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), v);
+    mainWindow().SetMenuChecked(QStringLiteral("mnuNoRandomize"), v < 0);
+    if (v < 0)
+        MsgBox(QStringLiteral("常に同一シフト表が作成荒れます。"), btn::OkOnly | btn::Information, QStringLiteral("固定の乱数系列"));
+}
+
+}  // namespace ros

@@ -1,0 +1,629 @@
+#include "maintenance/sibling_import.h"
+
+#include "common/colour_codes.h"
+#include "common/common_dialogs.h"
+#include "common/logs.h"
+#include "common/main_window_services.h"
+#include "common/notices.h"
+#include "common/state.h"
+#include "maintenance/table_maintenance.h"
+#include "model/model_state.h"
+#include "model/prime_loader.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/workbook_refresh.h"
+#include "platform/db/access_reader.h"
+#include "platform/db/connection.h"
+#include "platform/db/db_value.h"
+#include "platform/db/recordset.h"
+#include "platform/os/error.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "store/small_queries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ros {
+
+namespace {
+
+QString nl() { return QStringLiteral("\r\n"); }
+
+QString& failure()
+{
+    static QString f;
+    return f;
+}
+
+// A failure inside a step: what the import log and the box tell.
+struct StepError {
+    QString text;
+};
+
+[[noreturn]] void fail(int step, const QString& table, int row, const QString& column, const QString& why)
+{
+    QString t = QStringLiteral("手順 %1: %2").arg(step).arg(table);
+    if (row > 0) t += QStringLiteral(" %1 行目").arg(row);
+    if (!column.isEmpty()) t += QStringLiteral(" 列 %1").arg(column);
+    throw StepError{t + QStringLiteral(": ") + why};
+}
+
+// The source's table list, read once per source file and import.
+struct SourceTables {
+    QString path;
+    QStringList names;
+};
+SourceTables& sourceTables()
+{
+    static SourceTables s;
+    return s;
+}
+
+// The source's spelling of a table, "" when it has none (names compared
+// without regard to case).
+QString sourceTable(const QString& source, const QString& table)
+{
+    SourceTables& s = sourceTables();
+    if (s.path != source) {
+        s.names.clear();
+        QString error;
+        if (!db::AccessReader().tables(source, s.names, &error)) s.names.clear();
+        s.path = source;
+    }
+    for (const QString& n : s.names)
+        if (n.compare(table, Qt::CaseInsensitive) == 0) return n;
+    return QString();
+}
+
+std::vector<std::vector<Value>> readOrFail(int step, const QString& source, const QString& table)
+{
+    const QString name = sourceTable(source, table);
+    if (name.isEmpty()) fail(step, table, 0, QString(), QStringLiteral("カレンドラのファイルにこの表がありません。"));
+    std::vector<std::vector<Value>> rows;
+    QString error;
+    if (ReadSourceTable(source, name, rows, &error) < 0) fail(step, table, 0, QString(), error);
+    return rows;
+}
+
+db::Connection& target()
+{
+    if (OpenCn()) throw OpenError(LastOpenResult());
+    return Cn();
+}
+
+const db::ColumnInfo& targetColumn(int step, const std::vector<db::ColumnInfo>& cols, const QString& table, const QString& name)
+{
+    for (const db::ColumnInfo& c : cols)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) return c;
+    fail(step, table, 0, name, QStringLiteral("取り込み先の列がありません。"));
+}
+
+// Conversions of the mapping.
+enum class Conv { Plain, Colour, Mask, One };
+
+struct ColumnMap {
+    const char* target;
+    int position;  // in the source row; -1 for a constant
+    Conv conv;
+};
+
+struct TableMap {
+    int step;
+    const char* source;
+    const char* target;
+    std::vector<ColumnMap> columns;
+};
+
+// The mapping of the row-adding steps: target column <- source position.
+const std::vector<TableMap>& mappings()
+{
+    using C = Conv;
+    static const std::vector<TableMap> m = {
+        {3, "T_グループ", "T_グループ", {{"グループNo", 0, C::Plain}, {"グループ名", 1, C::Plain}, {"色", 2, C::Colour}}},
+        {4, "T_名簿", "T_名簿", {{"ID", 0, C::Plain}, {"氏名", 1, C::Plain}, {"フリガナ", 2, C::Plain}, {"グループNo", 9, C::Plain}}},
+        {5, "T_Work_予定休み数", "T_Work_予定休み数", {{"Id", 0, C::Plain}, {"予定休み数", 1, C::Plain}}},
+        {6, "T_勤務種別", "T_勤務種別表",
+         {{"No", 0, C::Plain},        {"勤務名", 1, C::Plain},     {"略称", 2, C::Plain},       {"区分", -1, C::One},
+          {"勤務時間", 3, C::Plain},  {"開始時刻", 4, C::Plain},   {"終了時刻", 5, C::Plain},   {"間隔", 6, C::Plain},
+          {"色", 7, C::Colour},       {"回数上限", 8, C::Plain},   {"休憩開始", 9, C::Plain},   {"休憩終了", 10, C::Plain},
+          {"休憩2開始", 11, C::Plain}, {"休憩2終了", 12, C::Plain}, {"休憩3開始", 13, C::Plain}, {"休憩3終了", 14, C::Plain}}},
+        {7, "T_DayBefore_Table", "T_DayBefore_Table", {{"No", 0, C::Plain}, {"値", 1, C::Plain}}},
+        {8, "T_KinsiPattern", "T_KinsiPattern",
+         {{"No", 0, C::Plain}, {"cnt", 1, C::Plain}, {"d1", 2, C::Mask}, {"d2", 3, C::Mask}, {"d3", 4, C::Mask},
+          {"d4", 5, C::Mask}, {"d5", 6, C::Mask}}},
+        {8, "T_HissuPattern", "T_HissuPattern", {{"No", 0, C::Plain}, {"d1", 1, C::Mask}, {"d2", 2, C::Mask}}},
+        {9, "T_勤務表", "T_勤務表", {{"ID", 1, C::Plain}, {"日付", 2, C::Plain}, {"勤務No", 3, C::Plain}, {"休平日", 4, C::Plain}}},
+        {11, "T_Work_要員", "T_Work_要員", {{"No", 0, C::Plain}, {"日", 1, C::Plain}, {"人数", 2, C::Plain}}},
+        {12, "T_Work_組み合せ条件", "T_Work_組み合せ条件", {{"No", 0, C::Plain}, {"勤務", 1, C::Plain}, {"人数", 2, C::Plain}}},
+        {12, "T_Work_組み合せ条件_Sub", "T_Work_組み合せ条件_Sub", {{"No", 0, C::Plain}, {"Id", 1, C::Plain}}},
+        {12, "T_Work_組み合せ条件_Group", "T_Work_組み合せ条件_Group",
+         {{"No", 0, C::Plain}, {"勤務", 1, C::Plain}, {"人数", 2, C::Plain}, {"グループ", 3, C::Plain}, {"努力", 4, C::Plain}}},
+        {13, "T_Work_不可", "T_Work_不可", {{"ID", 0, C::Plain}, {"日付", 1, C::Plain}, {"勤務", 2, C::Plain}}},
+        {14, "T_Work_予約", "T_Work_予約", {{"ID", 0, C::Plain}, {"日付", 1, C::Plain}, {"勤務", 2, C::Plain}}},
+    };
+    return m;
+}
+
+// A cell read as a number, taken to the nearest whole number; an empty or
+// non-numeric cell counts as 0.
+qint64 wholeOrZero(const Value& v)
+{
+    bool ok = false;
+    const double d = v.toReal(&ok);
+    return ok && std::isfinite(d) ? std::llround(d) : 0;
+}
+
+Value converted(const Value& v, Conv c, bool& ok)
+{
+    ok = true;
+    switch (c) {
+    case Conv::Plain: return v;
+    case Conv::One: return Value(1);
+    case Conv::Colour: return Value(ExcelColorIndexToCode(static_cast<int>(std::clamp<qint64>(wholeOrZero(v), -1, 1000))));
+    case Conv::Mask: {
+        if (v.isNull() || v.isEmpty()) return Value::null();
+        const double d = v.toReal(&ok);
+        if (!ok || !std::isfinite(d) || d != std::floor(d) || d > 31) {
+            ok = false;
+            return Value();
+        }
+        // Shift v has bit v-1; 0 or less is the empty mask.
+        return d < 1 ? Value(0) : Value(static_cast<qint64>(1) << (static_cast<int>(d) - 1));
+    }
+    }
+    return v;
+}
+
+void addRows(db::Connection& cn, const TableMap& m, const std::vector<std::vector<Value>>& rows)
+{
+    const QString table = QString::fromUtf8(m.target);
+    const std::vector<db::ColumnInfo> cols = cn.columns(table);
+    if (cols.empty()) fail(m.step, table, 0, QString(), QStringLiteral("取り込み先の表がありません。"));
+    QStringList names, marks;
+    std::vector<const db::ColumnInfo*> infos;
+    for (const ColumnMap& c : m.columns) {
+        const db::ColumnInfo& info = targetColumn(m.step, cols, table, QString::fromUtf8(c.target));
+        infos.push_back(&info);
+        names << db::quoteIdent(info.name);
+        marks << QStringLiteral("?") + QString::number(marks.size() + 1);
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + db::quoteIdent(table) + QStringLiteral(" (") +
+                        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')';
+    for (size_t r = 0; r < rows.size(); ++r) {
+        db::Params params;
+        for (size_t k = 0; k < m.columns.size(); ++k) {
+            const ColumnMap& c = m.columns[k];
+            const QString column = infos[k]->name;
+            if (c.position >= 0 && static_cast<size_t>(c.position) >= rows[r].size())
+                fail(m.step, QString::fromUtf8(m.source), static_cast<int>(r) + 1, column,
+                     QStringLiteral("カレンドラの表の列が足りません（位置 %1）。").arg(c.position));
+            bool ok = true;
+            const Value v = converted(c.position >= 0 ? rows[r][static_cast<size_t>(c.position)] : Value(), c.conv, ok);
+            if (!ok)
+                fail(m.step, QString::fromUtf8(m.source), static_cast<int>(r) + 1, column,
+                     QStringLiteral("勤務番号 %1 はマスクにできません。").arg(rows[r][static_cast<size_t>(c.position)].toText()));
+            try {
+                params.push_back(db::normalise(v, infos[k]->type, infos[k]->maxLength, column));
+            } catch (const RosError& e) {
+                fail(m.step, QString::fromUtf8(m.source), static_cast<int>(r) + 1, column, e.text());
+            }
+        }
+        try {
+            cn.execute(sql, params);
+        } catch (const RosError& e) {
+            fail(m.step, table, static_cast<int>(r) + 1, QString(), e.text());
+        }
+    }
+}
+
+// A step in one transaction: 0, or 1 with the reason kept and logged.
+template <class F>
+int runStep(int step, F&& work)
+{
+    failure().clear();
+    try {
+        db::Connection& cn = target();
+        db::Transaction tx(cn);
+        work(cn);
+        tx.commit();
+        return 0;
+    } catch (const StepError& e) {
+        failure() = e.text;
+    } catch (const RosError& e) {
+        failure() = QStringLiteral("手順 %1: %2").arg(step).arg(e.text());
+    }
+    LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
+    return 1;
+}
+
+int rowStep(int step, const QString& source)
+{
+    std::vector<const TableMap*> maps;
+    for (const TableMap& m : mappings())
+        if (m.step == step) maps.push_back(&m);
+    // The first table of the step is required; missing, the step writes nothing.
+    if (sourceTable(source, QString::fromUtf8(maps.front()->source)).isEmpty()) {
+        failure() = QStringLiteral("手順 %1: カレンドラのファイルに表 %2 がありません。").arg(step).arg(QString::fromUtf8(maps.front()->source));
+        LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
+        return 1;
+    }
+    return runStep(step, [&](db::Connection& cn) {
+        for (const TableMap* m : maps) addRows(cn, *m, readOrFail(step, source, QString::fromUtf8(m->source)));
+    });
+}
+
+// Step 2: settings by column name, first row to first row.
+enum class Kind { Bool, Text, TextOrEmpty, Int16, RestColour, Colour };
+
+struct SettingColumn {
+    const char* name;
+    Kind kind;
+};
+
+Value settingValue(int step, const QString& table, const db::AccessTable& src, const SettingColumn& c)
+{
+    const QString name = QString::fromUtf8(c.name);
+    int pos = -1;
+    for (size_t i = 0; i < src.columns.size(); ++i)
+        if (src.columns[i].name.compare(name, Qt::CaseInsensitive) == 0) pos = static_cast<int>(i);
+    if (pos < 0) fail(step, table, 1, name, QStringLiteral("カレンドラの表にこの列がありません。"));
+    const Value& v = src.rows.front()[static_cast<size_t>(pos)];
+    const bool null = v.isNull() || v.isEmpty();
+    bool ok = true;
+    switch (c.kind) {
+    case Kind::TextOrEmpty:
+        if (null) return Value(QString());
+        return Value(v.toText());
+    case Kind::RestColour:
+        if (null) return Value(15);
+        return Value(ExcelColorIndexToCode(static_cast<int>(std::clamp<qint64>(wholeOrZero(v), -1, 1000))));
+    case Kind::Colour: return Value(ExcelColorIndexToCode(static_cast<int>(std::clamp<qint64>(wholeOrZero(v), -1, 1000))));
+    default: break;
+    }
+    if (null) fail(step, table, 1, name, QStringLiteral("値がありません（Null）。"));
+    switch (c.kind) {
+    case Kind::Bool: {
+        const bool b = v.toBool(&ok);
+        if (!ok) break;
+        return Value(b);
+    }
+    case Kind::Text: return Value(v.toText());
+    case Kind::Int16: {
+        const double d = v.toReal(&ok);
+        if (!ok || !std::isfinite(d)) break;
+        const qint64 n = std::llround(d);
+        if (n < -32768 || n > 32767) fail(step, table, 1, name, QStringLiteral("%1 は整数の範囲外です。").arg(v.toText()));
+        return Value(n);
+    }
+    default: break;
+    }
+    fail(step, table, 1, name, QStringLiteral("%1 は読み取れません。").arg(v.toText()));
+}
+
+void writeFirstRow(int step, db::Connection& cn, const QString& table, const QStringList& names, const db::Params& values)
+{
+    const std::vector<db::ColumnInfo> cols = cn.columns(table);
+    if (cn.scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteIdent(table)).toInt64() == 0)
+        fail(step, table, 0, QString(), QStringLiteral("取り込み先の設定行がありません。"));
+    QStringList sets;
+    db::Params params;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const db::ColumnInfo& info = targetColumn(step, cols, table, names[i]);
+        sets << db::quoteIdent(info.name) + QStringLiteral(" = ?") + QString::number(params.size() + 1);
+        try {
+            params.push_back(db::normalise(values[static_cast<size_t>(i)], info.type, info.maxLength, info.name));
+        } catch (const RosError& e) {
+            fail(step, table, 1, info.name, e.text());
+        }
+    }
+    cn.execute(QStringLiteral("UPDATE ") + db::quoteIdent(table) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                   QStringLiteral(" WHERE rowid = (SELECT rowid FROM ") + db::quoteIdent(table) + QStringLiteral(" LIMIT 1)"),
+               params);
+}
+
+void copySettings(int step, db::Connection& cn, const db::AccessTable& src, const QString& target,
+                  std::initializer_list<SettingColumn> columns, const QStringList& extraNames = {},
+                  const db::Params& extraValues = {})
+{
+    QStringList names = extraNames;
+    db::Params values = extraValues;
+    for (const SettingColumn& c : columns) {
+        names << QString::fromUtf8(c.name);
+        values.push_back(settingValue(step, src.name, src, c));
+    }
+    writeFirstRow(step, cn, target, names, values);
+}
+
+}  // namespace
+
+int ReadSourceTable(const QString& source, const QString& table, std::vector<std::vector<Value>>& rows, QString* error)
+{
+    rows.clear();
+    db::AccessTable t;
+    if (!db::AccessReader().table(source, table, t, error)) return -1;
+    rows = std::move(t.rows);
+    return static_cast<int>(rows.size());
+}
+
+QString lastImportFailure() { return failure(); }
+
+int Import設定値(const QString& source)
+{
+    failure().clear();
+    const QString basic = sourceTable(source, QStringLiteral("T_基本設定"));
+    if (basic.isEmpty()) {
+        failure() = QStringLiteral("手順 2: カレンドラのファイルに表 T_基本設定 がありません。");
+        return 1;
+    }
+    db::AccessTable b;
+    QString error;
+    if (!db::AccessReader().table(source, basic, b, &error)) {
+        failure() = QStringLiteral("手順 2: ") + error;
+        LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
+        return -1;
+    }
+    if (b.rows.empty()) {
+        failure() = QStringLiteral("手順 2: カレンドラの T_基本設定 に行がありません。");
+        LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
+        return -2;
+    }
+    using K = Kind;
+    return runStep(2, [&](db::Connection& cn) {
+        copySettings(2, cn, b, QStringLiteral("T_休日"), {{"平日勤務集中", K::Bool}, {"固定休", K::Text}});
+        copySettings(2, cn, b, QStringLiteral("T_基本設定"),
+                     {{"連続勤務日数上限", K::Int16}, {"連続休み日数上限", K::Int16}, {"勤務日数調整", K::Bool},
+                      {"勤務時間調整", K::Bool}, {"割当勤務", K::Bool}, {"勤務リスト", K::Text}, {"休み記号", K::TextOrEmpty},
+                      {"休み色", K::RestColour}, {"基点曜日", K::Int16}, {"週間勤務日数上限", K::Int16},
+                      {"Excel_Highlight", K::Bool}, {"初期値使用", K::Bool}, {"過去累計使用", K::Bool},
+                      {"予約罫線色", K::Colour}});
+        db::AccessTable s;
+        QString why;
+        const QString settings = sourceTable(source, QStringLiteral("T_設定値"));
+        if (settings.isEmpty() || !db::AccessReader().table(source, settings, s, &why) || s.rows.empty())
+            fail(2, QStringLiteral("T_設定値"), 0, QString(), why.isEmpty() ? QStringLiteral("読み取れません。") : why);
+        copySettings(2, cn, s, QStringLiteral("T_設定値"),
+                     {{"自動最大化", K::Bool}, {"自動再挑戦", K::Bool}, {"過去参照スパン", K::Int16}, {"経過表示", K::Int16},
+                      {"進行状況表示", K::Int16}});
+        db::AccessTable p;
+        const QString prime = sourceTable(source, QStringLiteral("T_PrimeData"));
+        if (prime.isEmpty() || !db::AccessReader().table(source, prime, p, &why) || p.rows.empty())
+            fail(2, QStringLiteral("T_PrimeData"), 0, QString(), why.isEmpty() ? QStringLiteral("読み取れません。") : why);
+        copySettings(2, cn, p, QStringLiteral("T_PrimeData"),
+                     {{"概要", K::Text}, {"説明", K::Text}, {"作成年", K::Int16}, {"作成月", K::Int16}, {"基準開始日", K::Int16},
+                      {"作成開始日", K::Int16}},
+                     {QStringLiteral("不可予約_曜日固定")}, {Value(0)});
+    });
+}
+
+int Importグループ(const QString& source) { return rowStep(3, source); }
+int Import名簿(const QString& source) { return rowStep(4, source); }
+int Import予定休み数(const QString& source) { return rowStep(5, source); }
+int Import勤務種別(const QString& source) { return rowStep(6, source); }
+int ImportDayBeforeTable(const QString& source) { return rowStep(7, source); }
+int ImportPatterns(const QString& source) { return rowStep(8, source); }
+int Import勤務表(const QString& source) { return rowStep(9, source); }
+int Import要員(const QString& source) { return rowStep(11, source); }
+int Import組み合せ条件(const QString& source) { return rowStep(12, source); }
+int Import不可(const QString& source) { return rowStep(13, source); }
+int Import予約(const QString& source) { return rowStep(14, source); }
+
+int Import休平日要人数(const QString& source)
+{
+    const QString table = QStringLiteral("T_休平日要人数");
+    if (sourceTable(source, table).isEmpty()) {
+        failure() = QStringLiteral("手順 10: カレンドラのファイルに表 T_休平日要人数 がありません。");
+        LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
+        return 1;
+    }
+    return runStep(10, [&](db::Connection& cn) {
+        const auto rows = readOrFail(10, source, table);
+        std::vector<qint64> targets;
+        db::Recordset rs;
+        rs.open(cn, QStringLiteral("SELECT rowid FROM \"T_休平日要人数\" ORDER BY \"勤務種別\""));
+        for (int r = 0; r < rs.rows(); ++r) targets.push_back(rs.cell(r, 0).toInt64());
+        rs.close();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r >= targets.size())
+                fail(10, table, static_cast<int>(r) + 1, QString(), QStringLiteral("取り込み先の行が足りません（%1 行）。").arg(targets.size()));
+            if (rows[r].size() < 3) fail(10, table, static_cast<int>(r) + 1, QString(), QStringLiteral("カレンドラの表の列が足りません。"));
+            Value weekday, holiday;
+            try {
+                weekday = db::normalise(rows[r][1], db::FieldType::Integer, 0, QStringLiteral("平日人数"));
+                holiday = db::normalise(rows[r][2], db::FieldType::Integer, 0, QStringLiteral("休日人数"));
+            } catch (const RosError& e) {
+                fail(10, table, static_cast<int>(r) + 1, QString(), e.text());
+            }
+            const qint64 rowid = targets[r];
+            cn.execute(QStringLiteral("UPDATE \"T_休平日要人数\" SET \"平日人数\" = ?1, \"休日人数\" = ?2 WHERE rowid = ?3"),
+                       {weekday, holiday, Value(rowid)});
+        }
+    });
+}
+
+QString SiblingSourceIn(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& f : dir.entryList(QDir::Files))
+        if (f.compare(QStringLiteral("集計.mdb"), Qt::CaseInsensitive) == 0) return dir.filePath(f);
+    return QString();
+}
+
+namespace {
+
+// Screen updating, calculation and events come back on every way out.
+struct CalGuard {
+    ~CalGuard()
+    {
+        try {
+            Cal(true, true, true);
+            DspSplashMsg(QString());
+        } catch (...) {
+        }
+    }
+};
+
+// A copy that opens with the current password, or false (no copy left).
+bool checkedCopy(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) return false;
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    const bool ok = CnOpenCheck(to, gPaths.Db_Password).ok();
+    CloseAllCn();
+    if (!ok) QFile::remove(to);
+    return ok;
+}
+
+// Put the safety copy back over the database: through a checked temporary
+// copy renamed into place.
+bool copyBack(const QString& safety, const QString& database)
+{
+    const QString part = database + QStringLiteral(".restore");
+    if (!checkedCopy(safety, part)) return false;
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(database).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ImportData()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString preferred = QDir(docs).filePath(QStringLiteral("カレンドラ/シフト表作成"));
+    const QString start = QDir(preferred).exists() ? preferred : docs;
+    QString source;
+    for (;;) {
+        const QString folder =
+            BrowseForFolder(QStringLiteral("インポートするシフト表を作成したフォルダを選択して下さい。"), start, bif::NoNewFolderButton);
+        if (folder.isEmpty()) return false;
+        source = SiblingSourceIn(folder);
+        if (!source.isEmpty()) break;
+        if (MsgBox(QStringLiteral("「集計.mdb」ファイルがありません！") + nl() + nl() + QStringLiteral("おそらく、選択したフォルダが違います！") +
+                       nl() + nl() + QStringLiteral("シフト表を作成したフォルダを、再度、選択して下さい。"),
+                   btn::OkCancel | btn::Exclamation, QStringLiteral("フォルダ相違")) != answer::Ok)
+            return false;
+    }
+    // The file must be readable before anything starts.
+    sourceTables() = SourceTables{};
+    {
+        QStringList names;
+        QString error;
+        if (!db::AccessReader().tables(source, names, &error)) {
+            MsgBox(QStringLiteral("「集計.mdb」を読み取れません。インポートは行いません。") + nl() + nl() + error, btn::OkOnly | btn::Critical,
+                   QStringLiteral("インポート不可"));
+            return false;
+        }
+        sourceTables() = SourceTables{source, names};
+    }
+    const QString database = CurrentDbFile();
+    const QString safety = database + QStringLiteral("_tmp");
+    if (QFileInfo::exists(safety)) {
+        MsgBox(QStringLiteral("前回のインポートの退避ファイルが残っています。内容を確かめてから移動または削除して下さい。") + nl() + nl() +
+                   QStringLiteral("ファイル: ") + QDir::toNativeSeparators(safety),
+               btn::OkOnly | btn::Exclamation, QStringLiteral("インポート不可"));
+        return false;
+    }
+    if (MsgBox(QStringLiteral("カレンドラからデータをインポートします。") + nl() + QStringLiteral("（現在のデータは消去）") + nl() + nl() +
+                   QStringLiteral("よろしいですか？"),
+               btn::OkCancel | btn::DefaultButton2 | btn::Question, TiTle()) != answer::Ok)
+        return false;
+    CloseAllCn();
+    if (!checkedCopy(database, safety)) {
+        MsgBox(QStringLiteral("データベースの退避コピーを作成できないため、インポートを中止します。") + nl() + nl() + QStringLiteral("ファイル: ") +
+                   QDir::toNativeSeparators(safety),
+               btn::OkOnly | btn::Critical, QStringLiteral("インポート不可"));
+        return false;
+    }
+
+    CalGuard guard;
+    struct Step {
+        const char* notice;
+        int (*run)(const QString&);
+    };
+    static const Step steps[] = {
+        {"初期化中・・・・", [](const QString&) { return 全て初期化(true); }},
+        {"各種設定値読込中・・・・", Import設定値},
+        {"グループ読込中・・・・", Importグループ},
+        {"名簿読込中・・・・", Import名簿},
+        {"予定休み数読込中・・・・", Import予定休み数},
+        {"勤務種別読込中・・・・", Import勤務種別},
+        {"連続不可勤務読込中・・・・", ImportDayBeforeTable},
+        {"連続パターン読込中・・・・", ImportPatterns},
+        {"勤務表読込中・・・・", Import勤務表},
+        {"必要最少人数読込中・・・・", Import休平日要人数},
+        {"要員設定読込中・・・・", Import要員},
+        {"組み合わせ禁止必須読込中・・・・", Import組み合せ条件},
+        {"不可勤務読込中・・・・", Import不可},
+        {"予約勤務読込中・・・・", Import予約},
+    };
+    int code = 0;
+    failure().clear();
+    for (const Step& s : steps) {
+        DspSplashMsg(QString::fromUtf8(s.notice));
+        try {
+            code = s.run(source);
+        } catch (const RosError& e) {
+            failure() = e.text();
+            code = 1;
+        }
+        if (code != 0) break;
+    }
+    if (code == 0) {
+        DspSplashMsg(QStringLiteral("情報更新中・・・・"));
+        try {
+            // The imported masks are read by the kinds' numbers, as the next
+            // start will read them.
+            勤務種別読込();
+            フラグNo基準設定(gModel.Type_Table);
+            強制情報更新(true);
+        } catch (const RosError& e) {
+            failure() = QStringLiteral("手順 15: ") + e.text();
+            code = 1;
+        }
+    }
+    if (code == 0) {
+        Cal(true, true, true);
+        DspSplashMsg(QString());
+        MsgBox(QStringLiteral("データのインポートを完了しました！"), btn::OkOnly | btn::Information, QStringLiteral("インポート完了"));
+        mainWindow().InitMenu();
+        QFile::remove(safety);
+        return true;
+    }
+
+    QString box = QStringLiteral("必要な情報が保存されていません。") + nl() + nl() + QStringLiteral("カレンドラ Ver6.80 以降で") + nl() +
+                  QStringLiteral("勤務データを保存しておく必要があります。");
+    if (!failure().isEmpty()) box += nl() + nl() + failure();
+    MsgBox(box, btn::OkOnly | btn::Exclamation, QStringLiteral("データ不足 rc=%1").arg(code));
+    DspSplashMsg(QString());
+    MsgBox(QStringLiteral("データのインポートに失敗しました！"), btn::OkOnly | btn::Critical, QStringLiteral("インポート失敗"));
+    MsgBox(QStringLiteral("元のデータベースを復元します。"), btn::OkOnly | btn::Information, TiTle());
+    DspSplashMsg(QStringLiteral("データベースを復元中・・・・"));
+    CloseAllCn();
+    if (!copyBack(safety, database)) {
+        DspSplashMsg(QString());
+        MsgBox(QStringLiteral("元のデータベースを復元できませんでした。退避ファイルを残します。") + nl() + nl() + QStringLiteral("ファイル: ") +
+                   QDir::toNativeSeparators(safety),
+               btn::OkOnly | btn::Critical, QStringLiteral("復元失敗"));
+        return false;
+    }
+    try {
+        強制情報更新(true);
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("カレンドラからのインポート: 復元後の更新: ") + e.text());
+    }
+    DspSplashMsg(QString());
+    MsgBox(QStringLiteral("復元完了！"), btn::OkOnly | btn::Information, TiTle());
+    QFile::remove(safety);
+    return false;
+}
+
+}  // namespace ros
