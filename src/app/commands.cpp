@@ -1,6 +1,8 @@
 #include "app/commands.h"
 
+#include "app/analysis_commands.h"
 #include "app/app_window.h"
+#include "app/database_commands.h"
 #include "app/custom_query.h"
 #include "app/editor_frame.h"
 #include "app/menu_state.h"
@@ -164,6 +166,9 @@ void InstallMainCommands()
         const QString control = e.control;
         RegisterCommand(control, [control](int i) { OpenEditorOf(control, i); });
     }
+    // The analysis, adjustment and mode commands and the database commands.
+    InstallAnalysisCommands();
+    InstallDatabaseCommands();
 }
 
 }  // namespace ros
