@@ -36,6 +36,8 @@ namespace ros {
 
 namespace {
 
+int gCommandDepth = 0;
+
 QHash<QString, CommandFn>& table()
 {
     static QHash<QString, CommandFn> t;
@@ -95,12 +97,17 @@ bool IsCommandWired(const QString& name) { return table().contains(name); }
 
 void ClearCommands() { table().clear(); }
 
+bool IsCommandRunning() { return gCommandDepth > 0; }
+
 bool RunCommand(const QString& name, int index)
 {
     const auto it = table().constFind(name);
     if (it == table().cend()) return false;
     const CommandFn fn = *it;
-    return RunGuarded(name, [&] { fn(index); });
+    ++gCommandDepth;
+    const bool ok = RunGuarded(name, [&] { fn(index); });
+    --gCommandDepth;
+    return ok;
 }
 
 void InstallMainCommands()
