@@ -37,11 +37,12 @@ QString title() { return QStringLiteral("ロスタリオ"); }
 QString refusedTarget(const QString& target)
 {
     const QFileInfo t(target);
+    const QFileInfo current(CurrentDbFile());
+    if (t.absoluteFilePath() == current.absoluteFilePath() ||
+        (t.exists() && current.exists() && t.canonicalFilePath() == current.canonicalFilePath()))
+        return target + kCrLf + kCrLf + QStringLiteral("使用中のデータベースには保存できません。");
     if (t.exists())
         return target + kCrLf + kCrLf + QStringLiteral("同じ名前のファイルが既に存在します。別の名前を指定して下さい。");
-    const QFileInfo current(CurrentDbFile());
-    if (t.absoluteFilePath() == current.absoluteFilePath())
-        return target + kCrLf + kCrLf + QStringLiteral("使用中のデータベースには保存できません。");
     const QFileInfo folder(t.absolutePath());
     if (!folder.isDir() || !folder.isWritable())
         return target + kCrLf + kCrLf + QStringLiteral("このフォルダには書き込めません。");
