@@ -110,6 +110,8 @@ int ReadjustSearch::FindAdjustment(int d, int m)
 {
     // The period's last day cannot be re-adjusted.
     if (d < 1 || d >= p_.Day_Cnt || m < 1 || m > p_.Mem_Rows) return 0;
+    // Only a cell that holds a shift can be turned into a rest.
+    if (r_.Time_Table(m, d) <= 0) return 0;
     char& seen = searched_[size_t(d) * size_t(p_.Mem_Rows + 1) + size_t(m)];
     if (seen) return 0;
     seen = 1;
