@@ -101,6 +101,44 @@ void clearRestSymbolsAndRecolour()
 QString (*gMemoryDump)() = nullptr;
 void (*gShiftSwap)() = nullptr;
 
+struct WindowEntries {
+    std::function<void()> weights, functionTester, feasibilityTester, publishing, import;
+};
+WindowEntries& windows()
+{
+    static WindowEntries w;
+    return w;
+}
+
+void registerWindowEntries()
+{
+    const WindowEntries& w = windows();
+    if (w.weights)
+        RegisterCommand(QStringLiteral("mnuOptimize"), [](int i) {
+            gDialog.DialogParam = QString::number(i);
+            windows().weights();
+        });
+    if (w.functionTester) {
+        const CommandFn f = [](int) {
+            CollectCurrentStatus(false);
+            windows().functionTester();
+        };
+        RegisterCommand(QStringLiteral("mnuDebug_ScriptFunction1"), f);
+        RegisterCommand(QStringLiteral("mnuDebug_ScriptFunction2"), f);
+    }
+    if (w.feasibilityTester)
+        RegisterCommand(QStringLiteral("mnu勤務可能判定"), [](int) {
+            CollectCurrentStatus(false);
+            windows().feasibilityTester();
+        });
+    if (w.publishing)
+        RegisterCommand(QStringLiteral("mnuCreateHtml"), [](int) {
+            windows().publishing();
+            appWindow().setWindowOrder(false);
+        });
+    if (w.import) RegisterCommand(QStringLiteral("mnuImportData"), [](int) { windows().import(); });
+}
+
 }  // namespace
 
 void RestoreWindowOrder() { appWindow().setWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround"))); }
@@ -471,8 +509,34 @@ void SetShiftSwapDebugEntry(void (*swap)())
         });
 }
 
+void SetOptimiseWeightsWindow(std::function<void()> showAndWait)
+{
+    windows().weights = std::move(showAndWait);
+    registerWindowEntries();
+}
+
+void SetScriptTesterWindows(std::function<void()> functionTester, std::function<void()> feasibilityTester)
+{
+    windows().functionTester = std::move(functionTester);
+    windows().feasibilityTester = std::move(feasibilityTester);
+    registerWindowEntries();
+}
+
+void SetPublishingWindow(std::function<void()> showAndWaitVisible)
+{
+    windows().publishing = std::move(showAndWaitVisible);
+    registerWindowEntries();
+}
+
+void SetImportEntry(std::function<void()> importData)
+{
+    windows().import = std::move(importData);
+    registerWindowEntries();
+}
+
 void InstallAnalysisCommands()
 {
+    registerWindowEntries();
     // Pattern R: the report, then the window order restored.
     const std::pair<const char*, void (*)()> reports[] = {
         {"mnuChkYoin", Sub_mnuChkYoin},

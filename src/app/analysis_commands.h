@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace ros {
@@ -62,5 +63,20 @@ void InstallAnalysisCommands();
 // an entry is given here the item stays disabled.
 void SetMemoryDumpEntry(QString (*dump)());      // 配列ダンプ
 void SetShiftSwapDebugEntry(void (*swap)());     // OptimizeShiftSwap
+
+// Windows that other subsystems provide. Until one is given its items stay
+// disabled; giving it wires them with the steps around the window.
+// "最適化(勤務交換)", "　　　(休み交換)", "ランダム入替": DialogParam = the
+// index, then the weights window shown and waited for.
+void SetOptimiseWeightsWindow(std::function<void()> showAndWait);
+// "スクリプト関数テスト" (both items) and "勤務可能判定": the current state
+// collected with its notice, then the tester shown modeless.
+void SetScriptTesterWindows(std::function<void()> functionTester, std::function<void()> feasibilityTester);
+// "公開用HTML生成": the publishing window shown and waited for while
+// visible, then the main window on top (the process priority is left
+// alone).
+void SetPublishingWindow(std::function<void()> showAndWaitVisible);
+// "カレンドラからインポート": ImportData.
+void SetImportEntry(std::function<void()> importData);
 
 }  // namespace ros

@@ -193,5 +193,34 @@ TEST_F(CommandTableTest, EveryCommandWiredHereRunsOnTheWardRosterAfterARun)
     EXPECT_TRUE(form.isEnabled());
 }
 
+TEST_F(CommandTableTest, WindowsOfOtherSubsystemsWireTheirItemsWithTheStepsAround)
+{
+    QStringList calls;
+    SetOptimiseWeightsWindow([&] { calls << S("weights ") + gDialog.DialogParam; });
+    SetScriptTesterWindows([&] { calls << S("function tester"); }, [&] { calls << S("feasibility tester"); });
+    SetPublishingWindow([&] { calls << S("publishing"); });
+    SetImportEntry([&] { calls << S("import"); });
+    {
+        frm勤務管理 form;
+        for (const char* key : {"mnuOptimize(0)", "mnuOptimize(2)", "mnuCreateHtml", "mnuImportData", "mnu勤務可能判定"})
+            EXPECT_TRUE(form.action(S(key))->isEnabled()) << key;
+        form.action(S("mnuOptimize(2)"))->trigger();
+        form.action(S("mnuCreateHtml"))->trigger();
+        form.action(S("mnuImportData"))->trigger();
+        startUp();
+        ui_.allowAnyMsg();
+        EXPECT_TRUE(RunCommand(S("mnuDebug_ScriptFunction2")));
+        EXPECT_TRUE(RunCommand(S("mnu勤務可能判定")));
+    }
+    SetOptimiseWeightsWindow({});
+    SetScriptTesterWindows({}, {});
+    SetPublishingWindow({});
+    SetImportEntry({});
+    EXPECT_EQ(calls.join(S(",")), S("weights 2,publishing,import,function tester,feasibility tester"));
+    ClearCommands();
+    InstallMainCommands();
+    EXPECT_FALSE(IsCommandWired(S("mnuOptimize")));
+}
+
 }  // namespace
 }  // namespace ros::test
