@@ -205,14 +205,27 @@ xl::Color CellColourIndex(int r, int c)
 
 // --- the window's logic
 
-void ReadjustController::load()
+namespace {
+
+// The roster as the sheet shows it now, tallies counted afresh: the user
+// may have edited cells since the window read them, and an exchange
+// written from a stale roster would overwrite those edits.
+void readRosterFromSheet()
 {
-    if (gCreation.ReadjustLoaded) return;
-    作成条件読込(false);
+    if (!xlBook) return;
     int from = 1;
     int to = gModel.Day_Cnt;
     ReadTimeTable(from, to, false, true);
     RecountStatistics();
+}
+
+}  // namespace
+
+void ReadjustController::load()
+{
+    if (gCreation.ReadjustLoaded) return;
+    作成条件読込(false);
+    readRosterFromSheet();
     gCreation.ReadjustLoaded = true;
 }
 
@@ -266,6 +279,7 @@ void ReadjustController::RunReadjustment()
 {
     list_.clear();
     canUndo_ = false;
+    readRosterFromSheet();
     int found = 0;
     {
         RunScope run;
@@ -312,6 +326,7 @@ void ReadjustController::RunReadjustment()
 void ReadjustController::cmd戻す_Click()
 {
     if (!canUndo_) return;
+    readRosterFromSheet();
     for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
         MarkCell(it->a, it->d, it->fillA, readjust_colour::kPlainBorder);
         MarkCell(it->b, it->d, it->fillB, readjust_colour::kPlainBorder);

@@ -3,6 +3,8 @@
 // each command shows (text, title, size and mode), with one finding forced
 // where the ward has none.
 #include "app/analysis_commands.h"
+#include "app/commands.h"
+#include "app/fake_app_window.h"
 #include "engine/creation_run.h"
 #include "model/lookups.h"
 #include "model/ward_refresh.h"
@@ -146,6 +148,22 @@ TEST_F(AnalysisReportsTest, ForcedFindingsAreReportedAndTheRosterStaysAsItWas)
     EXPECT_EQ(last().kind, MsgBoxRequest::Kind::Platform);
     EXPECT_EQ(last().prompt, S("連続勤務日数の超過はありません！"));
     EXPECT_EQ(last().title, S("ロスタリオ"));
+}
+
+TEST_F(AnalysisReportsTest, ReportsFromTheMenuRestoreTheWindowOrderExceptTheMandatoryMemberCheck)
+{
+    InstallMainCommands();
+    FakeAppWindow app;
+    app.topMost = false;
+    EXPECT_TRUE(RunCommand(S("mnuHissuMember")));
+    EXPECT_FALSE(app.topMost) << "no window-order step";
+    EXPECT_TRUE(RunCommand(S("mnuChkYoin")));
+    EXPECT_TRUE(app.topMost);
+    // With "バックグラウンドで実行" checked the window goes to the bottom.
+    window_.SetMenuChecked(S("mnuBackGround"), true);
+    EXPECT_TRUE(RunCommand(S("mnuChkKinsiPattern")));
+    EXPECT_FALSE(app.topMost);
+    ClearCommands();
 }
 
 }  // namespace

@@ -91,6 +91,33 @@ TEST_F(ReadjustTest, ADayShiftBecomesARestAndCanBeTakenBack)
     EXPECT_EQ(format(m, d).edges[xl::Top].color, readjust_colour::kPlainBorder);
 }
 
+TEST_F(ReadjustTest, AnEditOfTheSheetAfterTheWindowReadTheRosterIsKept)
+{
+    const auto [m, d] = cellOf(ShiftNoOfName(S("日勤")));
+    ASSERT_GT(m, 0);
+    // After the window read the roster, every empty cell of the day is
+    // given a night shift by hand.
+    const xl::Range t = NamedRange(S("Time_Table"));
+    const QString night = ShiftAbbr(ShiftNoOfName(S("夜勤")));
+    for (int r = 1; r <= gModel.Mem_Rows; ++r)
+        if (t.cell(r, d).text().isEmpty()) t.cell(r, d).setValue(Value(night));
+    auto dayTexts = [&](int day) {
+        QStringList l;
+        for (int r = 1; r <= gModel.Mem_Rows; ++r) l << t.cell(r, day).text();
+        l.sort();
+        return l;
+    };
+    const QStringList before = dayTexts(d), next = dayTexts(d + 1);
+    select(m, d);
+    ctl_.tick();
+    ui_.allowAnyMsg(true);
+    ctl_.cmd再調整_Click();
+    // Exchanges only move the day's shifts between members: written from
+    // the roster as edited, the day holds the same shifts as before.
+    EXPECT_EQ(dayTexts(d), before);
+    EXPECT_EQ(dayTexts(d + 1), next);
+}
+
 TEST_F(ReadjustTest, NothingChangesForAnEmptyCellTheLastDayOrACancel)
 {
     const Array2<qint32> before = gModel.Time_Table;
