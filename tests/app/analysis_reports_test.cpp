@@ -7,6 +7,7 @@
 #include "app/fake_app_window.h"
 #include "engine/creation_run.h"
 #include "model/lookups.h"
+#include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
 #include "model/workbook/roster_colouring.h"
 
@@ -148,6 +149,52 @@ TEST_F(AnalysisReportsTest, ForcedFindingsAreReportedAndTheRosterStaysAsItWas)
     EXPECT_EQ(last().kind, MsgBoxRequest::Kind::Platform);
     EXPECT_EQ(last().prompt, S("連続勤務日数の超過はありません！"));
     EXPECT_EQ(last().title, S("ロスタリオ"));
+}
+
+TEST_F(AnalysisReportsTest, OneForcedFindingEachIsShownWithTheFindingsTitleAndSize)
+{
+    const xl::Range t = NamedRange(S("Time_Table"));
+    const qint32 night = ShiftNoOfName(S("夜勤")), after = ShiftNoOfName(S("明け"));
+    // Day 2 emptied by hand: staffing short.
+    for (int m = 1; m <= gModel.Mem_Rows; ++m)
+        if (gModel.Reserve_Table(m, 2) == 0) t.cell(m, 2).setValue(Value());
+    // A night shift without the day after it.
+    bool cut = false;
+    for (int d = 4; d < gModel.Day_Cnt && !cut; ++d)
+        for (int m = 1; m <= gModel.Mem_Rows && !cut; ++m)
+            if (gModel.Time_Table(m, d) == night && gModel.Time_Table(m, d + 1) == after) {
+                t.cell(m, d + 1).setValue(Value());
+                cut = true;
+            }
+    ASSERT_TRUE(cut);
+    sql(S("UPDATE \"T_勤務種別表\" SET \"回数下限\" = 25 WHERE \"勤務名\" = '遅番'"));
+    QStringList lines;
+    for (int i = 0; i <= 7; ++i) {
+        QStringList fields;
+        for (int d = 1; d <= 31; ++d)
+            fields << (i == 0 ? S("30") : i == 1 ? QString::number(ShiftNoOfName(S("日勤"))) : QString());
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(lines.join(S("\r\n"))));
+
+    const QString suffix = S(" - Ctrl+C でコピー可");
+    const struct {
+        void (*command)();
+        const char* title;
+        int width;
+    } cases[] = {
+        {Sub_mnuChkYoin, "要員確保調査 - Ctrl+C でコピー可", 500},
+        {Sub_mnuChkHissuPattern, "連続勤務必須パターン解析 - Ctrl+C でコピー可", 750},
+        {Sub_mnuChkWorkLowLimit, "勤務回数下限調査 - Ctrl+C でコピー可", 500},
+        {Sub_mnuChkFlexYoin, "フレックス要員割当解析", 300},
+    };
+    for (const auto& c : cases) {
+        c.command();
+        EXPECT_EQ(last().title, S(c.title));
+        EXPECT_EQ(last().width, c.width) << c.title;
+        EXPECT_EQ(last().height, 400) << c.title;
+    }
+    EXPECT_TRUE(last().prompt.startsWith(S("       要求 不足     Grp  勤務番号\r\n") + QString(34, QLatin1Char('-'))));
 }
 
 TEST_F(AnalysisReportsTest, ReportsFromTheMenuRestoreTheWindowOrderExceptTheMandatoryMemberCheck)
