@@ -396,6 +396,8 @@ void frm勤務管理::showAbout()
 
 void frm勤務管理::closeMain()
 {
+    // The exit unloads the re-adjustment window with the main window.
+    if (frm再調整* w = ReadjustWindow()) w->close();
     closing_ = true;
     close();
 }

@@ -3,6 +3,7 @@
 // back; the roster sheet's context menu opens it and offers it disabled
 // while a command runs.
 #include "app/commands.h"
+#include "app/main_form_ui.h"
 #include "app/readjust_ui.h"
 #include "engine/creation_run.h"
 #include "model/lookups.h"
@@ -120,6 +121,17 @@ TEST_F(ReadjustWindowTest, FollowsTheSelectionProposesAppliesAndUndoes)
     EXPECT_TRUE(gModel.Time_Table == before);
     w->cmd閉じる->click();
     QApplication::processEvents();
+}
+
+TEST_F(ReadjustWindowTest, TheExitUnloadsTheWindow)
+{
+    frm勤務管理 form;
+    ShowReadjustWindow();
+    ASSERT_NE(ReadjustWindow(), nullptr);
+    EXPECT_EQ(&ShowReadjustWindow(), ReadjustWindow()) << "one window at a time";
+    form.closeMain();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ReadjustWindow(), nullptr);
 }
 
 }  // namespace
