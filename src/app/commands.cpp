@@ -1,6 +1,8 @@
 #include "app/commands.h"
 
+#include "app/analysis_commands.h"
 #include "app/app_window.h"
+#include "app/database_commands.h"
 #include "app/custom_query.h"
 #include "app/editor_frame.h"
 #include "app/menu_state.h"
@@ -33,6 +35,8 @@
 namespace ros {
 
 namespace {
+
+int gCommandDepth = 0;
 
 QHash<QString, CommandFn>& table()
 {
@@ -93,12 +97,17 @@ bool IsCommandWired(const QString& name) { return table().contains(name); }
 
 void ClearCommands() { table().clear(); }
 
+bool IsCommandRunning() { return gCommandDepth > 0; }
+
 bool RunCommand(const QString& name, int index)
 {
     const auto it = table().constFind(name);
     if (it == table().cend()) return false;
     const CommandFn fn = *it;
-    return RunGuarded(name, [&] { fn(index); });
+    ++gCommandDepth;
+    const bool ok = RunGuarded(name, [&] { fn(index); });
+    --gCommandDepth;
+    return ok;
 }
 
 void InstallMainCommands()
@@ -164,6 +173,9 @@ void InstallMainCommands()
         const QString control = e.control;
         RegisterCommand(control, [control](int i) { OpenEditorOf(control, i); });
     }
+    // The analysis, adjustment and mode commands and the database commands.
+    InstallAnalysisCommands();
+    InstallDatabaseCommands();
 }
 
 }  // namespace ros

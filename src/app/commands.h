@@ -23,6 +23,8 @@ bool IsCommandWired(const QString& name);
 // Run the handler of name with the project's exception caught; false when
 // an error was shown (or nothing is wired).
 bool RunCommand(const QString& name, int index = -1);
+// A handler of the table is running (it may be waiting for a window).
+bool IsCommandRunning();
 // Forget every handler (tests).
 void ClearCommands();
 

@@ -1,6 +1,7 @@
 #include "app/main_form_ui.h"
 
 #include "app/about_ui.h"
+#include "app/readjust_ui.h"
 #include "app/commands.h"
 #include "app/menu_state.h"
 #include "app/menu_tree.h"
@@ -364,6 +365,7 @@ void frm勤務管理::showRosterWindow()
     roster_->resize(std::max(640, screen.width() - px(2955) - 40), std::max(480, screen.height() - 60));
     roster_->move(0, 0);
     roster_->show();
+    if (xlSheet) InstallReadjustMenu(*xlSheet);
     SetRosterWindow(roster_.get());
     SetExcelWindowActivator([this] {
         if (!roster_) return;
@@ -394,6 +396,8 @@ void frm勤務管理::showAbout()
 
 void frm勤務管理::closeMain()
 {
+    // The exit unloads the re-adjustment window with the main window.
+    if (frm再調整* w = ReadjustWindow()) w->close();
     closing_ = true;
     close();
 }

@@ -539,9 +539,10 @@ void SheetPane::contextMenuEvent(QContextMenuEvent* e)
     QMenu menu(this);
     for (const ContextMenuItem& item : window_->sheet().contextMenuItems()) {
         const auto action = item.action;
-        menu.addAction(item.caption, this, [this, action] {
+        QAction* a = menu.addAction(item.caption, this, [this, action] {
             if (action) RunGuarded(window_->workbook().name(), action);
         });
+        if (item.enabled) a->setEnabled(item.enabled());
     }
     if (!menu.isEmpty()) menu.addSeparator();
     menu.addAction(QStringLiteral("コピー(&C)"), this,

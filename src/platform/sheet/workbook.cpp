@@ -939,6 +939,11 @@ void Worksheet::addContextMenuItem(const QString& caption, std::function<void()>
     menu_.append({caption, std::move(action)});
 }
 
+void Worksheet::addContextMenuItem(const QString& caption, std::function<void()> action, std::function<bool()> enabled)
+{
+    menu_.append({caption, std::move(action), std::move(enabled)});
+}
+
 void Worksheet::noteCells(int row1, int col1, int row2, int col2, bool valuesChanged)
 {
     if (valuesChanged && !inRecalc_) dirty_ = true;

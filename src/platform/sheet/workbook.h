@@ -228,6 +228,8 @@ struct FormatCondition {
 struct ContextMenuItem {
     QString caption;
     std::function<void()> action;
+    // When given, the item is offered disabled while it answers false.
+    std::function<bool()> enabled = {};
 };
 
 struct Protection {
@@ -387,6 +389,7 @@ public:
 
     // Context-menu items the window offers on this sheet.
     void addContextMenuItem(const QString& caption, std::function<void()> action);
+    void addContextMenuItem(const QString& caption, std::function<void()> action, std::function<bool()> enabled);
     const QList<ContextMenuItem>& contextMenuItems() const { return menu_; }
 
     // The sheet's own hooks (the workbook's formulas and built-in

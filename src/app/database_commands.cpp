@@ -1,0 +1,140 @@
+#include "app/database_commands.h"
+
+#include "app/commands.h"
+#include "app/editor_frame.h"
+#include "app/peers.h"
+#include "app/startup.h"
+#include "common/common_dialogs.h"
+#include "common/files.h"
+#include "common/state.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/clock.h"
+#include "platform/os/jdate.h"
+#include "platform/ui/ui.h"
+#include "store/connections.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ros {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kCopyHint = QStringLiteral("補足：このメッセージボックスの文言は、Ctrl+C でコピー出来ます。\r\n"
+                                         "　　　メモ帳などへ貼り付け可。");
+
+std::function<int()>& fullReset()
+{
+    static std::function<int()> f;
+    return f;
+}
+
+QString title() { return QStringLiteral("ロスタリオ"); }
+
+// Why the chosen file cannot take the sample ("" when it can).
+QString refusedTarget(const QString& target)
+{
+    const QFileInfo t(target);
+    const QFileInfo current(CurrentDbFile());
+    if (t.absoluteFilePath() == current.absoluteFilePath() ||
+        (t.exists() && current.exists() && t.canonicalFilePath() == current.canonicalFilePath()))
+        return target + kCrLf + kCrLf + QStringLiteral("使用中のデータベースには保存できません。");
+    if (t.exists())
+        return target + kCrLf + kCrLf + QStringLiteral("同じ名前のファイルが既に存在します。別の名前を指定して下さい。");
+    const QFileInfo folder(t.absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        return target + kCrLf + kCrLf + QStringLiteral("このフォルダには書き込めません。");
+    return QString();
+}
+
+}  // namespace
+
+void Sub_mnu作成例に保存()
+{
+    const QString sampleDir = QDir(gPaths.MyPath).filePath(SampleFolderName());
+    const QString proposed = QDir(sampleDir).filePath(QStringLiteral("無題_") +
+                                                     jdate::format(clock().now(), QStringLiteral("yyyymmddhhnn")) +
+                                                     QStringLiteral(".mde"));
+    const QString target = SaveFileDialog(proposed, 0, QStringLiteral("作成例の保存(名前を付けて)"),
+                                          QStringLiteral("MDEファイル(*.mde)") + QChar(0) + QStringLiteral("*.mde"));
+    if (target.isEmpty()) return;
+    QString why = refusedTarget(target);
+    if (!why.isEmpty()) {
+        MsgBox(why, btn::OkOnly | btn::Exclamation, QStringLiteral("作成例の保存"));
+        return;
+    }
+    QString failure;
+    if (AppSaveShiftData(true, true, &failure) != 0) {
+        MsgBox(QStringLiteral("シフト表を保存できませんでした。作成例は保存されていません。") +
+                   (failure.isEmpty() ? QString() : kCrLf + kCrLf + failure),
+               btn::OkOnly | btn::Critical, QStringLiteral("作成例の保存"));
+        return;
+    }
+    // Our connections closed, the file copied through a temporary file and
+    // never over an existing one; they open again on their next use.
+    CloseAllCn();
+    why = MyFileCopy(CurrentDbFile(), target, false);
+    if (!why.isEmpty()) {
+        MsgBox(why, btn::OkOnly | btn::Critical, QStringLiteral("作成例の保存"));
+        return;
+    }
+    MsgBox(QStringLiteral("保存完了"), btn::OkOnly, title());
+}
+
+QString NewDatabaseBackupName()
+{
+    return QStringLiteral("bk_shift_db_") + jdate::format(clock().now(), QStringLiteral("yyyymmdd_hhnn")) +
+           QStringLiteral(".mde");
+}
+
+void Sub_mnu新規作成()
+{
+    const QString name = NewDatabaseBackupName();
+    const QString backupDir = QDir(gPaths.SharePath).filePath(QStringLiteral("BackUp"));
+    const QString first = QStringLiteral("現在のデータベースを初期化して新規作成状態にします。") + kCrLf + kCrLf +
+                          QStringLiteral("現在のデータベースは、") + kCrLf + kCrLf + name + QStringLiteral("　の名前で、") +
+                          kCrLf + kCrLf + QDir::toNativeSeparators(backupDir) +
+                          QStringLiteral("　フォルダに保存されます。") + kCrLf + kCrLf +
+                          QStringLiteral("実行してよろしいですか？") + kCrLf + kCrLf + kCopyHint;
+    if (MsgBox(first, btn::OkCancel | btn::DefaultButton2, title()) != answer::Ok) return;
+    if (MsgBox(QStringLiteral("本当に、宜しいですね？"), btn::OkCancel | btn::DefaultButton2, QStringLiteral("再確認")) !=
+        answer::Ok)
+        return;
+    CloseAllCn();
+    QString why;
+    if (!QDir().mkpath(backupDir))
+        why = backupDir + kCrLf + QStringLiteral("フォルダを作成できません。");
+    else
+        why = MyFileCopy(CurrentDbFile(), QDir(backupDir).filePath(name), false);
+    if (!why.isEmpty()) {
+        MsgBox(why, btn::OkOnly | btn::Critical, QStringLiteral("バックアップエラー"));
+        return;
+    }
+    if (!fullReset() || fullReset()() != 0) {
+        MsgBox(QStringLiteral("初期化失敗！"), btn::OkOnly, title());
+        return;
+    }
+    mnul強制情報更新_Click();
+    if (xlApp) RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
+    MsgBox(QStringLiteral("初期化完了"), btn::OkOnly, title());
+    MsgBox(QStringLiteral("初期化前のデータベースに戻したい場合は、") + kCrLf +
+               QStringLiteral("[オプション]メニュー → [バックアップと復元]から、") + kCrLf + kCrLf + name + kCrLf + kCrLf +
+               QStringLiteral("を選択して[復元]を行ってください。") + kCrLf + kCrLf + kCopyHint,
+           btn::OkOnly, QStringLiteral("元に戻す方法"));
+}
+
+void SetFullResetEntry(std::function<int()> f)
+{
+    fullReset() = std::move(f);
+    if (fullReset()) RegisterCommand(QStringLiteral("mnu新規作成"), [](int) { Sub_mnu新規作成(); });
+}
+
+void InstallDatabaseCommands()
+{
+    RegisterCommand(QStringLiteral("mnu作成例に保存"), [](int) { Sub_mnu作成例に保存(); });
+    if (fullReset()) RegisterCommand(QStringLiteral("mnu新規作成"), [](int) { Sub_mnu新規作成(); });
+}
+
+}  // namespace ros

@@ -1,0 +1,33 @@
+// The database commands of the File menu that keep the current database:
+// save it as a sample of the sample folder, and start a new, empty
+// database after a backup copy into the shared backup folder.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace ros {
+
+// Save the period and copy the database into the sample folder under a
+// name the user chooses. The copy is made with every connection closed,
+// through a temporary file, never over an existing file or the database in
+// use; "保存完了" only after the store and the copy succeeded.
+void Sub_mnu作成例に保存();
+
+// The new-database command: two questions, the backup copy
+// bk_shift_db_yyyymmdd_hhnn.mde into SharePath/BackUp, then the
+// initialisation (全て初期化), the forced refresh and the two closing
+// boxes.
+void Sub_mnu新規作成();
+// The backup name of the new-database command at the current time.
+QString NewDatabaseBackupName();
+
+// The maintenance window's silent 全て初期化 (0 on success). Until it is
+// given, "新規作成（初期化）" stays disabled; giving it wires the item.
+void SetFullResetEntry(std::function<int()> fullReset);
+
+// Wire the database commands that this build has.
+void InstallDatabaseCommands();
+
+}  // namespace ros

@@ -1,0 +1,194 @@
+// The adjustment, mode and repair commands on the ward roster after a run:
+// the work-day adjustment brings members below plan up and says so (and a
+// stop ends it silently), the work-hour adjustment runs whatever its
+// setting says, best-shift mode and the ranking key are stored with their
+// marks, and the repairs of "作成後の個別調整" end with their messages.
+#include "app/analysis_commands.h"
+#include "common/notices.h"
+#include "engine/creation_run.h"
+#include "engine/work_day_adjust.h"
+#include "model/lookups.h"
+#include "model/shift_kinds.h"
+#include "model/ward_refresh.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
+
+#include <QDir>
+
+namespace ros::test {
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// Notices that ask to stop when the given text is shown.
+class StoppingNotices final : public NoticeWindows {
+public:
+    explicit StoppingNotices(QString trigger) : trigger_(std::move(trigger)) {}
+    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
+    {
+        if (msg.contains(trigger_)) gFlags.StopFlag = true;
+    }
+    void unload(NoticeForm) override {}
+    bool isLoaded(NoticeForm) const override { return false; }
+    QRect geometryTwips(NoticeForm) const override { return {}; }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return {28800, 16200}; }
+    void setBootProgress(const QString&) override {}
+
+private:
+    QString trigger_;
+};
+
+class AdjustCommandsTest : public WardRefreshFixture {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        if (HasFatalFailure()) return;
+        QDir(tmp_.path()).mkpath(S("log"));
+        PutDt(S("T_プログラム設定値"), S("乱数系列"), Value(-1));
+        gRun.乱数系列 = -1;
+        startUp();
+        ui_.answerDecision(S("frm分析結果"), Value());
+        強制情報更新(false);
+        cmd勤務表作成_Click();
+        ASSERT_EQ(gRun.CreateResult, 1);
+        ui_.allowAnyMsg(false);
+    }
+    void TearDown() override
+    {
+        setNoticeWindows(nullptr);
+        WardRefreshFixture::TearDown();
+    }
+    // Empty the first n work cells of member row m on the sheet.
+    void dropWorkDays(int m, int n)
+    {
+        const xl::Range t = NamedRange(S("Time_Table"));
+        for (int d = 1; d <= gModel.Day_Cnt && n > 0; ++d) {
+            const qint32 s = gModel.Time_Table(m, d);
+            if (s <= 0 || IsRestShift(s) || gModel.Reserve_Table(m, d) != 0) continue;
+            t.cell(m, d).setValue(Value());
+            --n;
+        }
+    }
+    void reread()
+    {
+        int from = 1, to = gModel.Day_Cnt;
+        ReadTimeTable(from, to, false, true);
+    }
+    float workDays(int m)
+    {
+        float n = 0;
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) n += ShiftDayValue(gModel.Time_Table(m, d));
+        return n;
+    }
+};
+
+TEST_F(AdjustCommandsTest, WorkDayAdjustmentBringsMembersUpOrStopsSilently)
+{
+    reread();
+    const float planned2 = workDays(2), planned5 = workDays(5);
+    dropWorkDays(2, 2);
+    dropWorkDays(5, 3);
+    // A stop asked while it prepares: no message, CreateResult untouched.
+    gRun.CreateResult = -1;
+    StoppingNotices stop(S("自動調整準備中"));
+    setNoticeWindows(&stop);
+    Sub_mnuDayAdj();
+    EXPECT_FALSE(gFlags.StopFlag);
+    EXPECT_EQ(gRun.CreateResult, -1);
+    setNoticeWindows(nullptr);
+    reread();
+    EXPECT_LT(workDays(5), planned5);
+
+    const bool daySwitch = gSettings.Sw_勤務日数調整;
+    ui_.answerMsg(answer::Ok, S("自動調整完了"));
+    Sub_mnuDayAdj();
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(ui_.messages().back().buttons, btn::OkOnly | btn::SystemModal);
+    EXPECT_EQ(gRun.CreateResult, 1);
+    EXPECT_TRUE(gRun.StaffSecured);
+    EXPECT_EQ(gSettings.Sw_勤務日数調整, daySwitch);
+    reread();
+    EXPECT_GE(workDays(2), planned2);
+    EXPECT_GE(workDays(5), planned5);
+    EXPECT_FLOAT_EQ(RemainingWorkDays(2), 0.0f);
+    EXPECT_FLOAT_EQ(RemainingWorkDays(5), 0.0f);
+}
+
+TEST_F(AdjustCommandsTest, WorkHourAdjustmentRunsAlsoWithItsSettingOff)
+{
+    PutDt(S("T_基本設定"), S("勤務時間調整"), Value(false));
+    reread();
+    dropWorkDays(3, 3);
+    reread();
+    const float before = gModel.Member_Hours.empty() ? 0.0f : gModel.Member_Hours[3];
+    sql(S("UPDATE \"T_名簿\" SET \"予定総勤務時間\" = ?1 WHERE \"ID\" = ?2"),
+        {Value(qint64(before) + 16), Value(MemberIdOf(3))});
+    ui_.answerMsg(answer::Ok, S("自動調整完了"));
+    Sub_mnuTimeAdj();
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_FALSE(gSettings.Sw_勤務時間調整) << "the setting is given back";
+    reread();
+    EXPECT_GT(gModel.Member_Hours[3], before);
+}
+
+TEST_F(AdjustCommandsTest, BestShiftModeRankingKeyAndTheSingleDayTotals)
+{
+    FakeMainWindow& w = window_;
+    ui_.answerMsg(answer::Ok, S("制限時間を全て使って"));
+    Sub_mnuBestShift();
+    const MsgBoxRequest& box = ui_.messages().back();
+    EXPECT_EQ(box.title, S("ベストシフト作成"));
+    EXPECT_EQ(box.width, 450);
+    EXPECT_EQ(box.height, 220);
+    EXPECT_TRUE(w.IsMenuChecked(S("mnuBestShift")));
+    EXPECT_EQ(GetDt(S("T_基本設定"), S("ベストシフト"), true).toInt64(), 1);
+    const size_t shown = ui_.messages().size();
+    Sub_mnuBestShift();  // off: stored, no box
+    EXPECT_EQ(ui_.messages().size(), shown);
+    EXPECT_EQ(GetDt(S("T_基本設定"), S("ベストシフト"), true).toInt64(), 0);
+
+    Sub_mnuPri(1);
+    EXPECT_EQ(GetDt(S("T_基本設定"), S("優先項目"), true).toInt64(), 1);
+    EXPECT_TRUE(w.IsMenuChecked(S("mnuPri(1)")));
+    EXPECT_FALSE(w.IsMenuChecked(S("mnuPri(0)")));
+    EXPECT_EQ(w.calls.filter(S("SetMenuCaption mnuPriority")).last(), S("SetMenuCaption mnuPriority 確保方法　(単勤 最少化)"));
+
+    ui_.answerMsg(answer::Ok, S("単勤"));
+    Sub_mnu単勤単休総数();
+    EXPECT_EQ(ui_.messages().back().title, S("単勤単休総数"));
+    EXPECT_EQ(ui_.pending(), 0u);
+}
+
+TEST_F(AdjustCommandsTest, RepairMenusEndWithTheirMessages)
+{
+    ui_.answerMsg(answer::Ok, S("均等化完了"));
+    mnuAdjOveroff_Click();
+
+    // A group minimum nobody can reach: the repair gives up.
+    PutDt(S("T_基本設定"), S("個人条件_勤務回数下限"),
+          Value(ShiftAbbr(ShiftNoOfName(S("夜勤"))) + S("\t") + QString::number(GroupNoOfIndex(1)) + S("\t40")));
+    PutDt(S("T_基本設定"), S("勤務下限Grp試行回数"), Value(1));
+    ui_.allowAnyMsg(true);
+    window_.calls.clear();
+    mnuDebugMinKinmuModefyGrp_Click();
+    ui_.allowAnyMsg(false);
+    EXPECT_EQ(ui_.messages().back().prompt, S("処理完了 - 不成功"));
+    EXPECT_EQ(window_.calls.filter(S("SetBusyCover")).join(S(",")), S("SetBusyCover 1,SetBusyCover 0"))
+        << "the window is idle again";
+    EXPECT_EQ(window_.calls.filter(S("SetMenuEnabled munFile")).last(), S("SetMenuEnabled munFile 1"));
+
+    // Nothing short: only "不足無し", the sheet untouched.
+    const QString sheetBefore = Snapshot(sheet(), gModel.Mem_Rows);
+    ui_.answerMsg(answer::Ok, S("不足無し"));
+    mnuFlexYoin_Click();
+    EXPECT_EQ(Snapshot(sheet(), gModel.Mem_Rows), sheetBefore);
+
+    ui_.answerMsg(answer::Ok, S("優先割当完了"));
+    mnu優先割当_Click();
+    EXPECT_EQ(ui_.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test

@@ -1,0 +1,156 @@
+// The File menu's database commands that keep the current database: save
+// as a sample (the copy opens with the current password and holds the
+// saved roster and snapshot; names that exist, name the database in use or
+// lie in a folder that cannot be written are refused before anything is
+// stored) and the new database (both questions can cancel; the backup
+// copy comes first and a failed one initialises nothing).
+#include "app/database_commands.h"
+#include "engine/creation_run.h"
+#include "model/ward_refresh.h"
+#include "platform/db/connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ros::test {
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+class DatabaseCommandsTest : public WardRefreshFixture {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        if (HasFatalFailure()) return;
+        QDir(tmp_.path()).mkpath(S("log"));
+        QDir(tmp_.path()).mkpath(S("rezevu"));
+        gPaths.SharePath = path(S("Shift"));
+        QDir().mkpath(gPaths.SharePath);
+        PutDt(S("T_プログラム設定値"), S("乱数系列"), Value(-1));
+        gRun.乱数系列 = -1;
+        startUp();
+        ui_.answerDecision(S("frm分析結果"), Value());
+        強制情報更新(false);
+        cmd勤務表作成_Click();
+        ASSERT_EQ(gRun.CreateResult, 1);
+        ui_.allowAnyMsg(false);
+    }
+    void TearDown() override
+    {
+        SetFullResetEntry({});
+        WardRefreshFixture::TearDown();
+    }
+    bool saidDone() const
+    {
+        for (const MsgBoxRequest& m : ui_.messages())
+            if (m.prompt == S("保存完了")) return true;
+        return false;
+    }
+    QString backupDir() const { return QDir(gPaths.SharePath).filePath(S("BackUp")); }
+};
+
+TEST_F(DatabaseCommandsTest, SaveAsSampleCopiesTheStoredDatabaseAndKeepsTheCurrentOne)
+{
+    // The database in use under the samples' extension, so that the dialog
+    // can name it.
+    CloseAllCn();
+    ASSERT_TRUE(QFile::rename(CurrentDbFile(), path(S("ward.mde"))));
+    gPaths.DbName = S("ward.mde");
+    const QString current = CurrentDbFile();
+    const QString target = path(S("rezevu/病棟_保存例.mde"));
+    ui_.answerFile(target).answerMsg(answer::Ok, S("保存完了"));
+    Sub_mnu作成例に保存();
+    EXPECT_EQ(ui_.pending(), 0u);
+    const FileDialogRequest& f = ui_.fileRequests().back();
+    EXPECT_EQ(f.title, S("作成例の保存(名前を付けて)"));
+    EXPECT_TRUE(f.fileName.contains(S("無題_202604010900")) || f.initialDir.contains(S("rezevu")));
+    EXPECT_EQ(CurrentDbFile(), current);
+
+    db::Connection cn;
+    ASSERT_TRUE(cn.open(target, gPaths.Db_Password).ok());
+    EXPECT_GT(cn.scalar(S("SELECT count(*) FROM \"T_勤務表\"")).toInt64(), 0);
+    EXPECT_GT(cn.scalar(S("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE '%T_名簿' AND name <> 'T_名簿'"))
+                  .toInt64(),
+              0)
+        << "the period's snapshot";
+    cn.close();
+
+    // Refused names: nothing stored, no "保存完了".
+    const struct {
+        QString file;
+        const char* says;
+    } refused[] = {
+        {target, "既に存在"},
+        {current, "使用中"},
+        {path(S("no such folder/x.mde")), "書き込めません"},
+    };
+    for (const auto& r : refused) {
+        ui_.answerFile(r.file).answerMsg(answer::Ok, S(r.says));
+        Sub_mnu作成例に保存();
+        EXPECT_EQ(ui_.pending(), 0u) << r.says;
+        EXPECT_EQ(ui_.messages().back().title, S("作成例の保存")) << r.says;
+    }
+    EXPECT_TRUE(QFileInfo(current).isFile());
+    // A cancelled dialog ends the command.
+    const size_t shown = ui_.messages().size();
+    ui_.answerFile(QString());
+    Sub_mnu作成例に保存();
+    EXPECT_EQ(ui_.messages().size(), shown);
+}
+
+TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
+{
+    int resets = 0;
+    SetFullResetEntry([&] {
+        ++resets;
+        return 0;
+    });
+    const QString name = NewDatabaseBackupName();
+    EXPECT_EQ(name, S("bk_shift_db_20260401_0900.mde"));
+
+    ui_.answerMsg(answer::Cancel, name);
+    Sub_mnu新規作成();
+    const MsgBoxRequest& first = ui_.messages().back();
+    EXPECT_TRUE(first.prompt.contains(QDir::toNativeSeparators(backupDir()) + S("　フォルダに保存されます。")));
+    EXPECT_EQ(first.buttons, btn::OkCancel | btn::DefaultButton2);
+    ui_.answerMsg(answer::Ok, name).answerMsg(answer::Cancel, S("本当に、宜しいですね？"));
+    Sub_mnu新規作成();
+    EXPECT_EQ(ui_.messages().back().title, S("再確認"));
+    EXPECT_EQ(resets, 0);
+    EXPECT_FALSE(QFileInfo::exists(QDir(backupDir()).filePath(name)));
+
+    ui_.allowAnyMsg(true);
+    ui_.answerMsg(answer::Ok, name).answerMsg(answer::Ok, S("本当に"));
+    Sub_mnu新規作成();
+    ui_.allowAnyMsg(false);
+    EXPECT_EQ(resets, 1);
+    const QString backup = QDir(backupDir()).filePath(name);
+    ASSERT_TRUE(QFileInfo(backup).isFile());
+    db::Connection cn;
+    EXPECT_TRUE(cn.open(backup, gPaths.Db_Password).ok());
+    cn.close();
+    QStringList titles;
+    for (const MsgBoxRequest& m : ui_.messages()) titles << m.prompt.left(5) + S("|") + m.title;
+    EXPECT_TRUE(titles.contains(S("初期化完了|ロスタリオ"))) << titles.join(S(";")).toStdString();
+    EXPECT_EQ(ui_.messages().back().title, S("元に戻す方法"));
+
+    // The same minute again: the backup exists, the copy is refused and
+    // nothing is initialised.
+    ui_.answerMsg(answer::Ok, name).answerMsg(answer::Ok, S("本当に")).answerMsg(answer::Ok);
+    Sub_mnu新規作成();
+    EXPECT_EQ(ui_.messages().back().title, S("バックアップエラー"));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(ui_.pending(), 0u);
+
+    // A failed initialisation says so.
+    clock_.advance(60000);
+    SetFullResetEntry([] { return -1; });
+    ui_.answerMsg(answer::Ok).answerMsg(answer::Ok).answerMsg(answer::Ok, S("初期化失敗！"));
+    Sub_mnu新規作成();
+    EXPECT_EQ(ui_.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
