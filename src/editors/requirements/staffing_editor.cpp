@@ -1164,7 +1164,7 @@ void StaffingEditor::フレックス要員入力()
         gDialog.InputValue = Value(g.Text());
         gDialog.InputTarget = nullptr;
         gDialog.DialogOk = false;
-        if (OpenListDialog(QStringLiteral("人数入力")) || gDialog.DialogOk) {
+        if (OpenListDialog(QStringLiteral("人数入力"))) {
             g.setText(gDialog.DialogParam);
             edited();
         }

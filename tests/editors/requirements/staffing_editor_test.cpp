@@ -594,6 +594,47 @@ TEST_F(Staffing, FlexibleDigitsAppendUntilTheCellChanges)
     EXPECT_EQ(g.Col(), 1);
 }
 
+TEST_F(Staffing, TheDialogsOfTabFiveWriteTheCellAndMarkTheWindow)
+{
+    ed.selectTab(5);
+    struct Case {
+        const char* name;
+        int grid;  // 0 flex A, 3 the minimum-count grid
+        int row, col;
+        const char* dialog;
+        Value answer;
+        QString expected;  // the cell afterwards
+        bool changed;
+    };
+    const QString abbr = ShiftAbbr(ShiftNoAt(2));
+    const std::vector<Case> cases = {
+        {"total", 0, 1, 3, "frm入力_リスト", Value(QStringLiteral("3")), QStringLiteral("3"), true},
+        {"total cancelled", 0, 1, 4, "frm入力_リスト", Value(false), QString(), false},
+        {"shift", 0, 2, 3, "frm入力_リストボックス", Value(QStringLiteral("0\t1")), QString::number(ShiftNoAt(2)), true},
+        {"shift cancelled", 0, 3, 3, "frm入力_リストボックス", Value(QStringLiteral("1\t1")), QString(), false},
+        {"group", 0, 7, 3, "frmグループ", Value(2), QStringLiteral("2"), true},
+        {"abbreviation", 3, 1, 1, "frm入力_略称", Value(abbr), abbr, true},
+        {"group number", 3, 1, 2, "frmグループ", Value(1), QStringLiteral("1"), true},
+        {"empty minimum", 3, 1, 3, "frm入力_リスト", Value(QString()), QString(), true},
+    };
+    for (const Case& c : cases) {
+        gFlags.DataChanged = 0;
+        ui.answerDecision(QString::fromUtf8(c.dialog), c.answer);
+        GridData& g = c.grid == 3 ? ed.minCount : ed.flexGrid(c.grid);
+        g.setRow(c.row);
+        g.setCol(c.col);
+        if (c.grid == 3) {
+            ed.勤務回数下限入力(c.col);
+        } else {
+            ed.flexCurrent = c.grid;
+            ed.フレックス要員入力();
+        }
+        EXPECT_EQ(g.TextMatrix(c.row, c.col), c.expected) << c.name;
+        EXPECT_EQ(gFlags.DataChanged, c.changed ? -1 : 0) << c.name;
+        EXPECT_EQ(ui.pending(), 0u) << c.name;
+    }
+}
+
 TEST_F(Staffing, AWriteRefusedDuringSaveStoresNothingAndKeepsTheWindowOpen)
 {
     Cn().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"T_Work_組み合せ条件_Group\" BEGIN SELECT RAISE(ABORT, 'refused'); END"));

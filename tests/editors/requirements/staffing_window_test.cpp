@@ -7,6 +7,7 @@
 #include "editors/conditions/ward_sample.h"
 #include "editors/requirements/script_tab_slot_ui.h"
 #include "editors/requirements/staffing_editor_ui.h"
+#include "platform/db/recordset.h"
 #include "store/settings.h"
 
 #include <QApplication>
@@ -164,6 +165,32 @@ TEST_F(StaffingWindow, CancelRightAfterOpeningClosesWithoutAQuestion)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(strict.messages().empty());
     EXPECT_EQ(gFlags.DataChanged, 0);
+}
+
+// What the site generator relies on: tabs selected by number with their
+// set-up done on return, separate widgets to grab, an unload that stores
+// nothing but the window size.
+TEST_F(StaffingWindow, TheSiteGeneratorsPathStoresOnlyTheSize)
+{
+    const QString before = dump(QStringLiteral("T_Work_要員"), QStringLiteral("rowid")) + dump(QStringLiteral("T_Work_組み合せ条件"));
+    frm要員設定 w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::processEvents();
+    for (int tab = 1; tab <= 5; ++tab) {
+        w.selectTab(tab);
+        EXPECT_TRUE(w.tabPage(tab - 1)->isVisible()) << tab;
+        EXPECT_TRUE(w.editor().tabInitialised(tab - 1)) << tab;
+    }
+    EXPECT_EQ(w.minCountGrid()->data().Rows(), 3);
+    EXPECT_EQ(w.flexGrid(0)->data().Cols(), gModel.Day_Cnt + 1);
+    EXPECT_FALSE(w.dailyGrid()->grab().isNull());
+    w.editor().dailyKeyDown(Qt::Key_7, false);
+    w.unloadSavingSize();
+    EXPECT_EQ(dump(QStringLiteral("T_Work_要員"), QStringLiteral("rowid")) + dump(QStringLiteral("T_Work_組み合せ条件")), before);
+    db::Recordset rs;
+    rs.open(Cn(), QStringLiteral("SELECT * FROM \"T_書式_画面\" WHERE \"No\" = 4"));
+    ASSERT_EQ(rs.rows(), 1);
 }
 
 TEST_F(StaffingWindow, TheCloseBoxDoesNotCloseIt)
