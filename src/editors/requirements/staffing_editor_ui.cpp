@@ -428,6 +428,8 @@ QWidget* frm要員設定::buildRuleTab(int kind)
         w.shift = new QComboBox(box);
         w.dayCondLabel = new QLabel(QStringLiteral("曜日条件"), box);
         w.dayCond = new QComboBox(box);
+        w.dayCond->installEventFilter(this);
+        w.dayCond->setProperty("personDayCond", r);
         f1->addWidget(w.shift, 1);
         f1->addWidget(w.dayCondLabel);
         f1->addWidget(w.dayCond);
@@ -644,6 +646,8 @@ QWidget* frm要員設定::buildIndividualTab()
     desc->setObjectName(QStringLiteral("deFlexDesc"));
     fv->addWidget(desc);
     picSplitter4->addWidget(flexFrame);
+    // The tab's content can be scrolled up as far as 5000 twips.
+    picSplitter4->setMinimumHeight(TwipsToPxY(5000));
     VS_Kobetu->setWidget(picSplitter4);
     pv->addWidget(VS_Kobetu);
 
@@ -779,6 +783,7 @@ void frm要員設定::Form_Load()
         slot_->関数一覧設定();
     }
     refresh();
+    colourWatch();
     // The bars where they were dropped last.
     const int height = this->height();
     const int stored = TwipsToPxY(NullToZero(GetDt(QStringLiteral("T_設定値"), QStringLiteral("要員設定_Splitter"), true)));
@@ -953,18 +958,34 @@ bool frm要員設定::eventFilter(QObject* o, QEvent* e)
             syncGroup(r);
         });
     }
+    if (e->type() == QEvent::KeyPress && o->property("personDayCond").isValid()) {
+        // A day-condition field takes Delete only, which empties it.
+        auto* k = static_cast<QKeyEvent*>(e);
+        const int r = o->property("personDayCond").toInt();
+        if (k->key() == Qt::Key_Delete) {
+            RunGuarded(where("cmb条件No_KeyDown"), [&] {
+                ed_->setPersonDayCond(r, QString());
+                syncPerson(r);
+            });
+        }
+        return k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab;
+    }
     if (e->type() == QEvent::KeyPress && o->property("groupRow").isValid()) {
         // The group fields take their values from the lists only; Delete
         // empties a day-condition field.
         auto* k = static_cast<QKeyEvent*>(e);
         const int r = o->property("groupRow").toInt();
-        if (k->key() == Qt::Key_Delete && o == gw_[static_cast<size_t>(r)].dayCond) {
+        const bool dayCond = o == gw_[static_cast<size_t>(r)].dayCond;
+        if (k->key() == Qt::Key_Delete && dayCond) {
             RunGuarded(where("cmb条件No_Group_KeyDown"), [&] {
                 ed_->setGroupField(r, 0, QString());
                 syncGroup(r);
             });
         }
-        return k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab;
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;
+        // Typed characters never choose an entry; the day-condition field
+        // takes no other key either.
+        return dayCond || (!k->text().isEmpty() && k->text().at(0).isPrint());
     }
     return QDialog::eventFilter(o, e);
 }
@@ -1080,6 +1101,11 @@ int frm要員設定::dropSplitter4(int pos)
 void frm要員設定::cmdWatch_Click()
 {
     ed_->cmdWatch_Click();
+    colourWatch();
+}
+
+void frm要員設定::colourWatch()
+{
     const bool set = !NullToSpc(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptWatch"), true)).isEmpty();
     cmdWatch->setStyleSheet(set ? QStringLiteral("QPushButton { background-color: #C0FFFF; }") : QString());
 }

@@ -81,6 +81,8 @@ private:
     void flexMenu(const QPoint& at);
     void minCountMenu(const QPoint& at);
     void saveSize();
+    // The Watch button in light cyan while a watch condition is set.
+    void colourWatch();
 
     std::unique_ptr<StaffingEditor> ed_;
     std::unique_ptr<ScriptTabSlot> slot_;
