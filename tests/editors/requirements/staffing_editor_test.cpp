@@ -18,6 +18,7 @@
 #include "model/shift_kinds.h"
 #include "platform/db/recordset.h"
 #include "platform/os/value_utils.h"
+#include "platform/os/vb.h"
 #include "store/settings.h"
 
 #include <QDir>
@@ -121,6 +122,39 @@ TEST_F(Staffing, TypingBuildsANumberAndSaveStoresTheRow)
     ASSERT_TRUE(ed.cmd閉じる_Click(0));
     EXPECT_EQ(gFlags.DataChanged, 1);
     EXPECT_EQ(requirementRows(QStringLiteral("WHERE \"No\" = 2 AND \"日\" = 5")), QStringLiteral("2,5,5;"));
+}
+
+TEST_F(Staffing, ADayAskingMoreThanItsMembersIsMarkedAndTheRatioTurnsRed)
+{
+    GridData& g = ed.daily;
+    const int r = ShiftPosOf(2) + 3;
+    const int available = g.TextMatrix(reqrow::Available, 3).toInt();
+    EXPECT_EQ(g.backColour(reqrow::Available, 3), 0);
+    // A rest kind's row counts for nothing.
+    int restRow = 0;
+    for (int p = 1; p <= gModel.Type_Cnt; ++p)
+        if (IsRestShift(ShiftNoAt(p))) restRow = p + 3;
+    ASSERT_GT(restRow, 0);
+    g.setTextMatrix(restRow, 3, QStringLiteral("99"));
+    ed.集計表示();
+    EXPECT_EQ(ed.lbl要求人数, QStringLiteral("517"));
+    EXPECT_EQ(g.backColour(reqrow::Available, 3), 0);
+    g.setTextMatrix(r, 3, QString::number(available));
+    ed.集計表示();
+    EXPECT_EQ(g.backColour(reqrow::Available, 3), 0xFF80FF);
+    g.setTextMatrix(r, 3, QStringLiteral("1"));
+    ed.集計表示();
+    EXPECT_EQ(g.backColour(reqrow::Available, 3), 0);
+    // Over 100 %: on colour code 12; nothing required: empty.
+    for (int d = 1; d <= 31; ++d) g.setTextMatrix(r, d, QStringLiteral("30"));
+    ed.集計表示();
+    EXPECT_GT(vb::Val(ed.lbl要求率), 100);
+    EXPECT_EQ(ed.ratioBack, 12);
+    for (int row = reqrow::FirstShift; row < g.Rows(); ++row)
+        for (int d = 1; d <= 31; ++d) g.setTextMatrix(row, d, QString());
+    ed.集計表示();
+    EXPECT_EQ(ed.lbl要求率, QString());
+    EXPECT_EQ(ed.ratioBack, 15);
 }
 
 TEST_F(Staffing, EnterWalksDownThenToTheNextDay)
