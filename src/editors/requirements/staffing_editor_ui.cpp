@@ -840,6 +840,8 @@ void frm要員設定::refresh()
     chkPri->setChecked(ed_->flexPri);
     syncFlexSelection();
     if (TabStrip1->currentIndex() != ed_->selectedTab - 1) {
+        // A refused save chose the tab of its fault.
+        if (lastTab_ == 4 && slot_) slot_->stopTimerScroll();
         TabStrip1->setCurrentIndex(ed_->selectedTab - 1);
         frTab->setCurrentIndex(ed_->selectedTab - 1);
         lastTab_ = ed_->selectedTab;
