@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTreeWidget>
 #include <QSplitter>
 #include <QTabBar>
 #include <QWidget>
@@ -191,6 +193,26 @@ TEST_F(StaffingWindow, TheSiteGeneratorsPathStoresOnlyTheSize)
     db::Recordset rs;
     rs.open(Cn(), QStringLiteral("SELECT * FROM \"T_書式_画面\" WHERE \"No\" = 4"));
     ASSERT_EQ(rs.rows(), 1);
+}
+
+TEST_F(StaffingWindow, TickingAMemberCountsItAndMarksTheWindow)
+{
+    frm要員設定 w;
+    w.show();
+    const auto trees = w.tabPage(0)->findChildren<QTreeWidget*>();
+    ASSERT_EQ(trees.size(), 5);
+    QTreeWidget* list = trees[1];  // person row 1
+    ASSERT_EQ(list->topLevelItemCount(), gModel.Mem_Cnt);
+    list->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    list->topLevelItem(4)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(w.editor().person[1].tickedLabel, QStringLiteral("2"));
+    EXPECT_TRUE(w.editor().person[1].members[2].ticked);
+    EXPECT_EQ(gFlags.DataChanged, -1);
+    // Sorting by the tick column brings the ticked members together.
+    list->header()->sectionClicked(0);
+    list->header()->sectionClicked(0);
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
 }
 
 TEST_F(StaffingWindow, TheCloseBoxDoesNotCloseIt)
