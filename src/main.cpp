@@ -15,6 +15,7 @@
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/settings/roster_editor_ui.h"
+#include "editors/requirements/staffing_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
 #include "maintenance/backup_window_ui.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm既存シフト読込"), [] { ros::ShowStoredPeriodWindow(); });
     ros::RegisterEditor(QStringLiteral("frm名簿設定"), [] { ros::ShowRosterEditor(); });
     ros::RegisterEditor(QStringLiteral("frm保守"), [] { ros::ShowMaintenanceWindow(ros::StartTabNo()); });
+    ros::RegisterEditor(QStringLiteral("frm要員設定"), [] { ros::ShowStaffingEditor(); });
+    ros::SetWatchConditionHook([](const QString& watch) { ros::UserScriptWatch = watch; });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();
