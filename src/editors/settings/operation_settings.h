@@ -118,6 +118,7 @@ struct StaffNeedGrid {
     QStringList headers;         // No, 勤務名, 略称, then the count columns
     QStringList countColumns;    // the columns of T_休平日要人数 shown from column 3
     std::vector<qint32> kinds;   // shift number of each row
+    std::vector<qint64> rowIds;  // its T_休平日要人数 row (the last one stored), 0 none
     std::vector<std::vector<Value>> cells;
 };
 StaffNeedGrid LoadStaffNeed(int layout);

@@ -66,16 +66,21 @@ StaffNeedGrid LoadStaffNeed(int layout)
     g.countColumns = needColumns(g.layout);
     g.headers = QStringList{QStringLiteral("No"), QStringLiteral("勤務名"), QStringLiteral("略称")};
     for (const QString& c : g.countColumns) g.headers << (c == QStringLiteral("六曜休日") ? QStringLiteral("休日") : c);
+    // One row per kind: where a kind has several rows, the last one stored.
     QString sql = QStringLiteral("SELECT k.\"No\", k.\"勤務名\", k.\"略称\"");
     for (const QString& c : g.countColumns) sql += QStringLiteral(", h.%1").arg(db::quoteIdent(c));
-    sql += QStringLiteral(" FROM \"T_勤務種別表\" k LEFT JOIN \"T_休平日要人数\" h ON h.\"勤務種別\" = k.\"No\""
+    sql += QStringLiteral(", COALESCE(h.rowid, 0)"
+                          " FROM \"T_勤務種別表\" k LEFT JOIN \"T_休平日要人数\" h"
+                          " ON h.rowid = (SELECT MAX(x.rowid) FROM \"T_休平日要人数\" x WHERE x.\"勤務種別\" = k.\"No\")"
                           " ORDER BY COALESCE(k.\"並び順\", k.\"No\"), k.\"No\"");
     db::Recordset rs;
     rs.open(Cn(), sql);
+    const int last = rs.fieldCount() - 1;
     for (int r = 0; r < rs.rows(); ++r) {
         g.kinds.push_back(static_cast<qint32>(rs.cell(r, 0).toInt64()));
+        g.rowIds.push_back(rs.cell(r, last).toInt64());
         std::vector<Value> row;
-        for (int c = 0; c < rs.fieldCount(); ++c) row.push_back(rs.cell(r, c));
+        for (int c = 0; c < last; ++c) row.push_back(rs.cell(r, c));
         g.cells.push_back(std::move(row));
     }
     return g;
@@ -99,12 +104,20 @@ bool StoreStaffNeed(StaffNeedGrid& grid, int row, int col, const QString& text)
     }
     const QString column = db::quoteIdent(grid.countColumns.at(col - 3));
     const qint32 kind = grid.kinds[static_cast<size_t>(row)];
+    qint64& rowId = grid.rowIds[static_cast<size_t>(row)];
     try {
-        db::Transaction tx(Cn());
-        Cn().execute(QStringLiteral("UPDATE \"T_休平日要人数\" SET %1 = ?1 WHERE \"勤務種別\" = ?2").arg(column), {v, kind});
-        if (Cn().changes() == 0)
-            Cn().execute(QStringLiteral("INSERT INTO \"T_休平日要人数\" (\"勤務種別\", %1) VALUES (?2, ?1)").arg(column), {v, kind});
+        db::Connection& cn = Cn();
+        db::Transaction tx(cn);
+        if (rowId > 0) cn.execute(QStringLiteral("UPDATE \"T_休平日要人数\" SET %1 = ?1 WHERE rowid = ?2").arg(column), {v, Value(rowId)});
+        qint64 written = rowId > 0 ? cn.changes() : 0;
+        if (written == 0) {
+            cn.execute(QStringLiteral("INSERT INTO \"T_休平日要人数\" (\"勤務種別\", %1) VALUES (?2, ?1)").arg(column), {v, kind});
+            written = cn.lastInsertRowid();
+        } else {
+            written = rowId;
+        }
         tx.commit();
+        rowId = written;
     } catch (const RosError& e) {
         showError(e);
         return false;
