@@ -1,6 +1,7 @@
 // Rostario: monthly staff duty rosters for one workplace.
 #include "app/commands.h"
 #include "app/commands_ui.h"
+#include "app/custom_query.h"
 #include "app/data_window_ui.h"
 #include "app/editor_frame.h"
 #include "app/main_form_ui.h"
@@ -13,6 +14,7 @@
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
+#include "editors/settings/operation_settings_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
 #include "model/db_window_ui.h"
@@ -59,6 +61,8 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
     ros::RegisterEditor(QStringLiteral("frm不可勤務"), [] { ros::ShowImpossibleShiftEditor(); });
     ros::RegisterEditor(QStringLiteral("frm予約勤務"), [] { ros::ShowReservationEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm動作設定"), [] { ros::ShowOperationSettings(); });
+    ros::SetCustomQueryRunner([](int i) { ros::RunCustomQuery(i); });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();
