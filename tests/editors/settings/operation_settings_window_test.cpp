@@ -1,0 +1,111 @@
+// The operation-settings window on the ward sample with its roster
+// workbook, offscreen: driven as the web-site generator drives it, and
+// inside the editor frame, whose after-step refreshes the roster sheet by
+// what the window hands back.
+#include "app/editor_frame.h"
+#include "editors/settings/operation_settings_ui.h"
+#include "model/ward_refresh.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace ros::test {
+namespace {
+
+class OpSettingsWindow : public WardRefreshFixture {
+protected:
+    // Font colour of the day header of day d of the period.
+    xl::Color dayColour(int d) { return sheet().cells(book::rDate, book::cFirstDay + d - 1).format().fontColor; }
+};
+
+TEST_F(OpSettingsWindow, GeneratorSelectsEveryTabAndClosesWithoutAQuestion)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    ASSERT_TRUE(w.loaded());
+    w.show();
+    for (int k = 1; k <= 7; ++k) {
+        ASSERT_TRUE(w.selectTab(k)) << k;
+        EXPECT_TRUE(w.page(k)->isVisible()) << k;
+    }
+    // The title bar's close request is refused.
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    w.cmdClose_Click(0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(strict.messages().size(), 0u);
+    EXPECT_EQ(gFlags.DataChanged, 0);
+    EXPECT_EQ(gFlags.SubDataChanged, 0);
+    EXPECT_EQ(gFlags.PeriodChanged, 0);
+}
+
+TEST_F(OpSettingsWindow, NoEditsGiveNoRefresh)
+{
+    startUp();
+    RunEditorFrame([] {
+        frm動作設定 w;
+        w.selectTab(3);
+        w.cmdClose_Click(1);
+    });
+    EXPECT_EQ(LastRefreshKind(), 0);
+}
+
+TEST_F(OpSettingsWindow, FebruaryChosenInTheWindowIsOnTheSheetAfterClosing)
+{
+    startUp();
+    RunEditorFrame([] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(1));
+        auto* month = w.findChild<QComboBox*>(QStringLiteral("cmb月"));
+        ASSERT_NE(month, nullptr);
+        month->setCurrentIndex(month->findText(QStringLiteral("2")));
+        emit month->activated(month->currentIndex());
+        EXPECT_EQ(gFlags.PeriodChanged, 1);
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txt月日数"))->text(), QStringLiteral("28"));
+        w.cmdClose_Click(0);
+    });
+    EXPECT_EQ(LastRefreshKind(), 2);
+    EXPECT_EQ(gModel.作成月, 2);
+    EXPECT_EQ(gModel.Day_Cnt, 28);
+    EXPECT_EQ(named("月").value().toInt64(), 2);
+    EXPECT_EQ(named("年").value().toInt64(), 2027);
+    EXPECT_TRUE(sheet().cells(book::rDate, book::cFirstDay + 28).text().isEmpty());
+    // 11 and 23 February in the national holidays' colour, unlike a weekday.
+    EXPECT_EQ(dayColour(11), dayColour(23));
+    EXPECT_NE(dayColour(11), dayColour(10));
+}
+
+TEST_F(OpSettingsWindow, NewRestColourAsksOnlyTheLightRefresh)
+{
+    startUp();
+    ui_.answerDecision(QStringLiteral("frmColorPalette"), Value(9));
+    RunEditorFrame([] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(2));
+        ASSERT_TRUE(w.core().pickRestColour());
+        w.cmdClose_Click(0);
+    });
+    EXPECT_EQ(LastRefreshKind(), 1);
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("休み色")).toInt64(), 9);
+}
+
+TEST_F(OpSettingsWindow, FixedWednesdayIsInTheHolidayColourAfterClosing)
+{
+    startUp();
+    RunEditorFrame([] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(4));
+        auto* wed = w.findChild<QCheckBox*>(QStringLiteral("chk曜日3"));
+        ASSERT_NE(wed, nullptr);
+        wed->setChecked(true);
+        w.cmdClose_Click(0);
+    });
+    // 6 January 2027 is a Wednesday, 2 January a Saturday (fixed day off).
+    for (int d : {6, 13, 20, 27}) EXPECT_EQ(dayColour(d), dayColour(2)) << d;
+    EXPECT_NE(dayColour(7), dayColour(6));
+}
+
+}  // namespace
+}  // namespace ros::test
