@@ -608,7 +608,7 @@ bool OperationSettings::applyHighlight()
     Value result;
     {
         UnprotectScope unprotect;
-        QString macro = QStringLiteral("行列ハイライト条件付き書式");
+        QString macro = QStringLiteral("!行列ハイライト条件付き書式");
         result = RunMacroArgs(macro, {Value(formula), Value(ColorCodeToRgb(fontCode)), Value(ColorCodeToRgb(interiorCode))});
     }
     if (!result.toText().isEmpty()) {

@@ -109,3 +109,45 @@ TEST_F(OpSettingsWindow, FixedWednesdayIsInTheHolidayColourAfterClosing)
 
 }  // namespace
 }  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, HighlightOkAppliesAndStoresOrRefusesAndStoresNothing)
+{
+    startUp();
+    ScriptedUi strict;
+    OperationSettings w;
+    ASSERT_TRUE(w.open());
+    ASSERT_TRUE(w.selectTab(7));
+    const QString formula = w.formula;
+    ASSERT_TRUE(formula.startsWith(QStringLiteral("=AND(行列ハイライト")));
+
+    // A formula the workbook cannot read: its error, nothing stored.
+    w.formula = QStringLiteral("=AND(行列ハイライト,");
+    w.fontCode = 3;
+    strict.answerMsg(answer::Ok, QStringLiteral("条件付き書式記述エラー"));
+    EXPECT_FALSE(w.applyHighlight());
+    EXPECT_EQ(NullToSpc(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Formula1"))), formula);
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Font")).toInt64(), 15);
+    EXPECT_FALSE(w.changed[7]);
+
+    w.formula = formula;
+    w.interiorCode = 5;
+    const bool wasProtected = sheet().isProtected();
+    ASSERT_TRUE(w.applyHighlight());
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Font")).toInt64(), 3);
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Interior")).toInt64(), 5);
+    EXPECT_EQ(NullToSpc(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Formula1"))), formula);
+    ASSERT_FALSE(sheet().formatConditions().empty());
+    EXPECT_EQ(sheet().formatConditions().back().formulaText, formula);
+    EXPECT_EQ(sheet().isProtected(), wasProtected);
+    EXPECT_TRUE(w.changed[7]);
+    ASSERT_TRUE(w.close());
+    // The bound row did not write the old values back.
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Font")).toInt64(), 3);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
