@@ -58,6 +58,11 @@ class AllDataModel : public RecordsetModel {
 public:
     using RecordsetModel::RecordsetModel;
     std::function<void()> onWritten;
+    // Values are corrected and rows deleted here; none is added.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return std::max(0, RecordsetModel::rowCount(parent) - (editable() ? 1 : 0));
+    }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
         if (role != Qt::EditRole) return RecordsetModel::setData(index, value, role);
@@ -73,6 +78,11 @@ class WaitModel : public RecordsetModel {
 public:
     using RecordsetModel::RecordsetModel;
     int timeCol = -1;
+    // The table's rows are the program's: none is added here.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return std::max(0, RecordsetModel::rowCount(parent) - (editable() ? 1 : 0));
+    }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
         Qt::ItemFlags f = RecordsetModel::flags(index);
@@ -97,6 +107,7 @@ QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items,
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);  // a typed text is a value, never a new item
     c->addItems(items);
     c->setToolTip(tip);
     return c;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace ros::test {
 namespace {
@@ -146,6 +147,36 @@ TEST_F(OpSettingsWindow, HighlightOkAppliesAndStoresOrRefusesAndStoresNothing)
     ASSERT_TRUE(w.close());
     // The bound row did not write the old values back.
     EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Font")).toInt64(), 3);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, StoredShiftGridRefusesAValueWithTheEscapeNote)
+{
+    startUp();
+    sql(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\") VALUES (1001, '2027-01-05', 2)"));
+    ScriptedUi strict;
+    frm動作設定 w;
+    ASSERT_TRUE(w.selectTab(6));
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DataGrid_全勤務データ"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const int col = w.core().allRs.fieldIndex(QStringLiteral("勤務No"));
+    strict.answerMsg(answer::Ok);  // the database's refusal
+    strict.answerMsg(answer::Ok, QStringLiteral("「ESC」キー"));
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, col), QStringLiteral("夜"), Qt::EditRole));
+    EXPECT_FALSE(w.core().changed[6]);
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, col), 4, Qt::EditRole));
+    EXPECT_TRUE(w.core().changed[6]);
+    EXPECT_TRUE(ChangedItems().contains(QStringLiteral("過去データ")));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"勤務No\" FROM \"T_勤務表\" WHERE \"ID\" = 1001")).toInt64(), 4);
+    w.cmdClose_Click(0);
+    EXPECT_EQ(gFlags.DataChanged, 1);
     EXPECT_EQ(strict.pending(), 0u);
 }
 
