@@ -378,18 +378,25 @@ void frm動作設定::ShowBusyMessage(const QString& text)
 
 QWidget* frm動作設定::helpStrip(QWidget* parent, int tab)
 {
+    // The help links of the tab, six to a line, each after the caption of
+    // what it explains.
     auto* w = new QWidget(parent);
-    auto* l = new QHBoxLayout(w);
+    auto* l = new QGridLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
+    int n = 0;
     for (const HelpLink& h : HelpLinks()) {
         if (h.tab != tab) continue;
-        l->addWidget(new QLabel(QString::fromUtf8(h.beside), w));
+        auto* pair = new QHBoxLayout;
+        pair->addWidget(new QLabel(QString::fromUtf8(h.beside), w));
         QLabel* link = EditorHelpLabel(w, QString::fromUtf8(h.page), QStringLiteral("frm動作設定.%1_Click").arg(QString::fromUtf8(h.label)),
                                        QString::fromUtf8(h.caption));
         link->setObjectName(QString::fromUtf8(h.label));
-        l->addWidget(link);
+        pair->addWidget(link);
+        pair->addStretch(1);
+        l->addLayout(pair, n / 6, n % 6);
+        ++n;
     }
-    l->addStretch(1);
+    l->setColumnStretch(6, 1);
     return w;
 }
 
@@ -611,6 +618,9 @@ void frm動作設定::buildCreate(QWidget* p)
     rest->addWidget(t.txt休み色);
     rest->addWidget(palette);
     grid->addLayout(rest, r++, 1, 1, 2);
+    grid->setColumnStretch(3, 1);
+    t.txt休み色->setMaximumWidth(80);
+    t.txt休み記号->setMaximumWidth(80);
     v->addLayout(grid);
 
     // The two collapsible sections.
@@ -784,6 +794,11 @@ void frm動作設定::fillCreate()
     Tabs& t = *t_;
     OperationSettings& c = *core_;
     for (const auto& [box, col] : t.create2Combos) showNumber(box, c.row.value(col));
+    {
+        const int d = std::clamp(static_cast<int>(c.row.value(QStringLiteral("基点曜日")).toInt64()), 0, 6);
+        t.lbl基点曜日->setText(QStringLiteral("日月火水木金土").mid(d, 1));
+        t.lbl基点曜日->setEnabled(c.row.value(QStringLiteral("週間勤務日数上限")).toInt64() > 0);
+    }
     for (const auto& [box, col] : t.create2Checks) box->setChecked(c.row.value(col).toBool());
     t.fr勤務日数自動調整->setVisible(t.chk勤務日数自動調整->isChecked() || t.chk勤務時間自動調整->isChecked());
     t.lst勤務リスト->setVisible(t.chk勤務種別->isChecked());
@@ -1117,6 +1132,7 @@ void frm動作設定::buildHolidayList(QWidget* p)
     t.holidayModel = new RecordsetModel(core_->holidayRs, this);
     t.DataGrid_祝日表->setModel(t.holidayModel);
     t.DataGrid_祝日表->installEventFilter(this);
+    t.DataGrid_祝日表->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(t.DataGrid_祝日表, 1);
     auto* note = new QLabel(QStringLiteral("自由に追加・変更・削除ができます。（削除はDelキー）\n（本年以外は年から入力 - yyyy/mm/dd）"), p);
     note->setObjectName(QStringLiteral("Text2"));
@@ -1359,6 +1375,7 @@ void frm動作設定::buildCustomize(QWidget* p)
     t.waitModel = new WaitModel(core_->waitRs, this);
     t.DataGrid_動作_間->setModel(t.waitModel);
     t.DataGrid_動作_間->setMinimumHeight(120);
+    t.DataGrid_動作_間->horizontalHeader()->setStretchLastSection(true);
     wl->addWidget(t.DataGrid_動作_間);
     v->addWidget(wait);
 
