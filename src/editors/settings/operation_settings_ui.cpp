@@ -110,6 +110,8 @@ QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items,
     c->setInsertPolicy(QComboBox::NoInsert);  // a typed text is a value, never a new item
     c->addItems(items);
     c->setToolTip(tip);
+    // A list whose value must come from its items takes no key at all.
+    if (!editable) c->setProperty("keysOff", true);
     return c;
 }
 
@@ -272,6 +274,8 @@ frm動作設定::frm動作設定(QWidget* parent)
     buildHolidayList(page(5));
     buildAllData(page(6));
     buildCustomize(page(7));
+    for (QComboBox* c : findChildren<QComboBox*>())
+        if (c->property("keysOff").toBool()) c->installEventFilter(this);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     cmdClose[1] = new QPushButton(QStringLiteral("閉じる"), this);
@@ -427,6 +431,7 @@ void frm動作設定::buildDate(QWidget* p)
     t.txt概要 = new QPlainTextEdit(p);
     t.txt概要->setObjectName(QStringLiteral("txt概要"));
     t.txt概要->setFixedHeight(TwipsToPxX(375) + 8);
+    t.txt概要->installEventFilter(this);
     t.cmdExpand = new QToolButton(p);
     t.cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
     t.cmdExpand->setText(QStringLiteral("▼"));
@@ -609,6 +614,7 @@ void frm動作設定::buildCreate(QWidget* p)
     t.txt休み色->setReadOnly(true);
     t.txt休み記号 = new QLineEdit(p);
     t.txt休み記号->setObjectName(QStringLiteral("txt休み記号"));
+    t.txt休み記号->installEventFilter(this);
     auto* palette = new QPushButton(QStringLiteral("休み色変更"), p);
     palette->setObjectName(QStringLiteral("lblColorPalette"));
     palette->setToolTip(QStringLiteral("カラーパレットから色を選択できます"));
@@ -1351,6 +1357,9 @@ void frm動作設定::buildCustomize(QWidget* p)
     t.txtFormatCondition_Formula1->setObjectName(QStringLiteral("txtFormatCondition_Formula1"));
     t.txtFormatCondition_Formula1->setToolTip(QStringLiteral("条件付き書式"));
     t.txtFormatCondition_Formula1->setMaximumHeight(60);
+    t.txtFormatCondition_Formula1->setReadOnly(true);
+    t.txtFormatCondition_Formula1->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    t.txtFormatCondition_Formula1->viewport()->installEventFilter(this);
     t.lblFormatCondition_Font = new QPushButton(p);
     t.lblFormatCondition_Font->setObjectName(QStringLiteral("lblFormatCondition_Font"));
     t.lblFormatCondition_Interior = new QPushButton(p);
@@ -1376,6 +1385,7 @@ void frm動作設定::buildCustomize(QWidget* p)
     t.DataGrid_動作_間->setModel(t.waitModel);
     t.DataGrid_動作_間->setMinimumHeight(120);
     t.DataGrid_動作_間->horizontalHeader()->setStretchLastSection(true);
+    t.DataGrid_動作_間->installEventFilter(this);
     wl->addWidget(t.DataGrid_動作_間);
     v->addWidget(wait);
 
@@ -1498,6 +1508,36 @@ void frm動作設定::fillCustomize()
 
 bool frm動作設定::eventFilter(QObject* o, QEvent* e)
 {
+    Tabs& tabs = *t_;
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && o->property("keysOff").toBool()) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return e->type() == QEvent::KeyPress;
+    }
+    if (e->type() == QEvent::KeyPress && o == tabs.txt概要) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        // While folded to one line the summary takes no line break.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && tabs.cmdExpand->text() == QStringLiteral("▼")) return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && o == tabs.txt休み記号) {
+        RunGuarded(QStringLiteral("frm動作設定.txt休み記号_DblClick"), [&] {
+            if (core_->pickRestColour()) fillTab(2);
+        });
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && tabs.txtFormatCondition_Formula1 && o == tabs.txtFormatCondition_Formula1->viewport()) {
+        // The formula opens read-only; a double-click makes it editable and back.
+        QPlainTextEdit* f = tabs.txtFormatCondition_Formula1;
+        f->setReadOnly(!f->isReadOnly());
+        f->setStyleSheet(f->isReadOnly() ? QStringLiteral("background: #E0E0E0;") : QStringLiteral("background: white;"));
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && tabs.DataGrid_動作_間 && o == tabs.DataGrid_動作_間) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Tab && tabs.DataGrid_動作_間->currentIndex().column() != tabs.waitModel->timeCol) {
+            MsgBox(QStringLiteral("[時間]以外は編集不可！"));
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
         Tabs& t = *t_;
         if (o == t.DataGrid_祝日表) {
