@@ -4,6 +4,7 @@
 // window closes, the bad inputs that are refused with a message, and the
 // cancels that leave the database as it was.
 #include "common/change_keys.h"
+#include "common/files.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
@@ -127,6 +128,23 @@ TEST_F(OpSettings, MonthChangeStoresThePeriodAndRebuildsTheHolidayList)
     EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("月日数")).toInt64(), 28);
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_休日リスト\"")).toInt64(), 28);
     EXPECT_EQ(ui.pending(), 0u);
+}
+
+TEST_F(OpSettings, PeriodLengthAndTextsMarkTheTabAndAreStored)
+{
+    ScriptedUi ui;
+    openOn(1);
+    ASSERT_TRUE(w.dateTabEdit(QStringLiteral("作成期間"), QStringLiteral("２週間")));
+    EXPECT_EQ(gFlags.PeriodChanged, 1);
+    ASSERT_TRUE(w.dateTabEdit(QStringLiteral("概要"), QStringLiteral("三階東")));
+    // 概要 holds at most 255 characters: refused with a message, the old text kept.
+    ui.answerMsg(answer::Ok);
+    EXPECT_FALSE(w.dateTabEdit(QStringLiteral("説明"), QString(300, QLatin1Char('x'))));
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(NullToSpc(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成期間"))), QStringLiteral("２週間"));
+    EXPECT_EQ(NullToSpc(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("概要"))), QStringLiteral("三階東"));
+    EXPECT_TRUE(NullToSpc(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("説明"))).startsWith(QStringLiteral("病棟の作成例")));
+    EXPECT_EQ(gFlags.DataChanged, 1);
 }
 
 TEST_F(OpSettings, DayClampKeepsBothDaysInsideTheMonth)
@@ -397,6 +415,13 @@ TEST_F(OpSettings, ImportReplacesExactlyItsRangeOrChangesNothing)
     EXPECT_FALSE(w.importHolidayFile(writeFile(QStringLiteral("ok.txt"), QString::fromUtf8("2027/2/23\t天皇誕生日\n2027/1/5\t臨時休\n").toUtf8())));
     EXPECT_EQ(rows(all), before);
     EXPECT_FALSE(w.changed[5]);
+
+    // The chooser starts in the download folder, else the documents; no file, no change.
+    ui.answerFile(QString());
+    EXPECT_FALSE(w.importHolidays());
+    const QString downloads = GetDownloadsFolder();
+    EXPECT_EQ(ui.fileRequests().back().initialDir, downloads.isEmpty() ? GetCsidlFolder(csidl::Personal) : downloads);
+    EXPECT_EQ(ui.fileRequests().back().title, QStringLiteral("ファイル選択"));
 
     ui.answerMsg(answer::Ok, QStringLiteral("最小日:2027/01/05\r\n最大日:2027/02/23"));
     ui.answerMsg(answer::Ok, QStringLiteral("更新完了！"));
