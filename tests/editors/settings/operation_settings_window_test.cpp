@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTableView>
 
 namespace ros::test {
@@ -177,6 +178,42 @@ TEST_F(OpSettingsWindow, StoredShiftGridRefusesAValueWithTheEscapeNote)
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"勤務No\" FROM \"T_勤務表\" WHERE \"ID\" = 1001")).toInt64(), 4);
     w.cmdClose_Click(0);
     EXPECT_EQ(gFlags.DataChanged, 1);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, TypedMonthOutsideTheListIsRefusedAndTheTabStripSwitches)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    w.show();
+    auto* strip = w.findChild<QTabBar*>(QStringLiteral("TabStrip1"));
+    ASSERT_NE(strip, nullptr);
+    strip->setCurrentIndex(0);
+    ASSERT_EQ(w.core().currentTab(), 1);
+    auto* month = w.findChild<QComboBox*>(QStringLiteral("cmb月"));
+    strict.answerMsg(answer::Ok, QStringLiteral("入力に誤りがあります！"));
+    month->lineEdit()->setText(QStringLiteral("13"));
+    emit month->lineEdit()->editingFinished();
+    EXPECT_EQ(strict.messages().back().title, QStringLiteral("cmb月"));
+    EXPECT_EQ(gFlags.PeriodChanged, 0);
+    EXPECT_EQ(month->count(), 12);  // the typed text is no new item
+    strict.answerMsg(answer::Ok, QStringLiteral("日付変更時のご注意"));
+    month->lineEdit()->setText(QStringLiteral("3"));
+    emit month->lineEdit()->editingFinished();
+    EXPECT_EQ(gFlags.PeriodChanged, 1);
+    strip->setCurrentIndex(3);
+    EXPECT_EQ(w.core().currentTab(), 4);
+    EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月")).toInt64(), 3);
+    w.cmdClose_Click(1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("動作設定タブNo")).toInt64(), 4);
     EXPECT_EQ(strict.pending(), 0u);
 }
 
