@@ -539,6 +539,28 @@ TEST_F(StoredShifts, DeleteAllRemovesExactlyRangeTimesPersonAfterTwoQuestions)
     EXPECT_EQ(gFlags.DataChanged, 1);
 }
 
+TEST_F(StoredShifts, FailedDeleteAllShowsItsErrorAndNoSuccess)
+{
+    ScriptedUi ui;
+    openOn(6);
+    db::Connection other;
+    ASSERT_TRUE(other.open(CurrentDbFile(), gPaths.Db_Password).ok());
+    other.setBusyTimeout(0);
+    Cn().setBusyTimeout(0);
+    other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    ui.answerMsg(answer::Ok, QStringLiteral("削除確認"));
+    ui.answerMsg(answer::Ok, QStringLiteral("再確認"));
+    ui.answerMsg(answer::Ok);  // the database's error
+    EXPECT_FALSE(w.deleteAllData());
+    other.execute(QStringLiteral("ROLLBACK"));
+    other.close();
+    for (const MsgBoxRequest& m : ui.messages()) EXPECT_FALSE(m.prompt.contains(QStringLiteral("シフト表読込")));
+    EXPECT_EQ(count(QStringLiteral("1")), 186);
+    EXPECT_EQ(w.allCount, 93);  // queried again
+    EXPECT_FALSE(w.changed[6]);
+    EXPECT_EQ(ui.pending(), 0u);
+}
+
 TEST_F(StoredShifts, SingleDeletionAsksAndMarksTheTab)
 {
     ScriptedUi ui;
