@@ -323,9 +323,34 @@ void frm動作設定::handle(const QString& where, const std::function<void()>& 
     RunGuarded(QStringLiteral("frm動作設定.") + where, f);
 }
 
+void frm動作設定::handleOn(int tab, const QString& where, const std::function<void()>& f)
+{
+    // A text left by a switch to another tab belongs to the tab left, whose
+    // row is no longer the one open: its save step has taken it already.
+    if (core_->currentTab() != tab) return;
+    handle(where, f);
+}
+
+void frm動作設定::refuse(QWidget* w)
+{
+    refused_ = true;
+    w->setFocus();
+}
+
+bool frm動作設定::leaveEditor()
+{
+    // The text being typed is checked and taken before the tab is left; a
+    // refused one keeps the focus and the tab.
+    refused_ = false;
+    QWidget* f = QApplication::focusWidget();
+    if (f && isAncestorOf(f)) f->clearFocus();
+    return !refused_;
+}
+
 bool frm動作設定::selectTab(int k)
 {
     if (!loaded_ || k < 1 || k > OperationSettings::kTabCount) return false;
+    if (core_->currentTab() != 0 && !leaveEditor()) return false;
     TabStrip1->setEnabled(false);
     bool ok = false;
     RunGuarded(QStringLiteral("frm動作設定.TabStrip1_Click"), [&] { ok = core_->selectTab(k); });
@@ -343,10 +368,11 @@ bool frm動作設定::selectTab(int k)
 void frm動作設定::cmdClose_Click(int)
 {
     if (!TabStrip1->isEnabled() || closing_) return;
+    if (loaded_ && !leaveEditor()) return;
     bool ok = !loaded_;
     if (loaded_) RunGuarded(QStringLiteral("frm動作設定.cmdClose_Click"), [&] { ok = core_->close(); });
     if (!ok) return;
-    SaveFormSize(5, width() * gApp.TwipsPerPixelX, height() * gApp.TwipsPerPixelY);
+    RunGuarded(QStringLiteral("frm動作設定.Form_Unload"), [&] { SaveFormSize(5, width() * gApp.TwipsPerPixelX, height() * gApp.TwipsPerPixelY); });
     closing_ = true;
     accept();
 }
@@ -492,11 +518,11 @@ void frm動作設定::buildDate(QWidget* p)
         // Validate: a typed text must be one of the items; the focus stays.
         connect(box->lineEdit(), &QLineEdit::editingFinished, this,
                 guardedSlot(QStringLiteral("frm動作設定.%1_Validate").arg(box->objectName()), [this, box, column] {
-                    handle(box->objectName() + QStringLiteral("_Validate"), [&] {
+                    handleOn(1, box->objectName() + QStringLiteral("_Validate"), [&] {
                         const QString text = box->currentText().trimmed();
                         if (text == trimmedNumber(core_->row.value(column))) return;
                         if (core_->CheckDateCombo(box->objectName(), text) != 0) {
-                            box->setFocus();
+                            refuse(box);
                             return;
                         }
                         if (column == QStringLiteral("作成開始日"))
@@ -658,9 +684,9 @@ void frm動作設定::buildCreate(QWidget* p)
         if (colOf[i] >= 4) wg->addWidget(new QLabel(QString::fromUtf8(d.label), p), rowOf[i], 3);
         wg->addWidget(c, rowOf[i], col);
         connect(c->lineEdit(), &QLineEdit::editingFinished, this, guardedSlot(QStringLiteral("frm動作設定.cmb最適化荷重_Validate"), [this, c, i] {
-                    handle(QStringLiteral("cmb最適化荷重_Validate"), [&] {
+                    handleOn(2, QStringLiteral("cmb最適化荷重_Validate"), [&] {
                         if (!core_->setWeight(i, c->currentText()))
-                            c->setFocus();
+                            refuse(c);
                         else
                             c->setEditText(trimmedNumber(core_->row.value(QString::fromUtf8(Weights()[static_cast<size_t>(i)].column))));
                     });
@@ -691,8 +717,8 @@ void frm動作設定::buildCreate(QWidget* p)
         tg->addWidget(new QLabel(QString::fromUtf8(d.label), p), 0, i);
         tg->addWidget(c, 1, i);
         connect(c->lineEdit(), &QLineEdit::editingFinished, this, guardedSlot(QStringLiteral("frm動作設定.cmbTryCnt_Validate"), [this, c, i] {
-                    handle(QStringLiteral("cmbTryCnt_Validate"), [&] {
-                        if (!core_->setTries(i, c->currentText())) c->setFocus();
+                    handleOn(2, QStringLiteral("cmbTryCnt_Validate"), [&] {
+                        if (!core_->setTries(i, c->currentText())) refuse(c);
                     });
                 }));
     }
@@ -755,8 +781,8 @@ void frm動作設定::buildCreate(QWidget* p)
                 });
             }));
     connect(t.txt休み記号, &QLineEdit::editingFinished, this, guardedSlot(QStringLiteral("frm動作設定.txt休み記号_Validate"), [this] {
-                handle(QStringLiteral("txt休み記号_Validate"), [&] {
-                    if (!core_->setRestSymbol(t_->txt休み記号->text())) t_->txt休み記号->setFocus();
+                handleOn(2, QStringLiteral("txt休み記号_Validate"), [&] {
+                    if (!core_->setRestSymbol(t_->txt休み記号->text())) refuse(t_->txt休み記号);
                 });
             }));
     connect(palette, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm動作設定.lblColorPalette_Click"), [this] {

@@ -66,6 +66,11 @@ private:
     // Runs a handler of the tab's controls: nothing while loading; errors
     // are shown, never passed on.
     void handle(const QString& where, const std::function<void()>& f);
+    // The same for a control of tab `tab`, only while that tab is shown.
+    void handleOn(int tab, const QString& where, const std::function<void()>& f);
+    // A control's text was refused: the focus goes back to it.
+    void refuse(QWidget* w);
+    bool leaveEditor();
 
     std::unique_ptr<OperationSettings> core_;
     std::unique_ptr<Tabs> t_;
@@ -76,6 +81,7 @@ private:
     bool loaded_ = false;
     bool closing_ = false;
     bool shown_ = false;
+    bool refused_ = false;
 };
 
 // Shows the window inside the editor frame; returns once it is closed.

@@ -6,10 +6,12 @@
 #include "editors/settings/operation_settings_ui.h"
 #include "model/ward_refresh.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTableView>
 
 namespace ros::test {
@@ -214,6 +216,38 @@ TEST_F(OpSettingsWindow, TypedMonthOutsideTheListIsRefusedAndTheTabStripSwitches
     w.cmdClose_Click(1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("動作設定タブNo")).toInt64(), 4);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, AWeightBeingTypedIsCheckedBeforeTheTabIsLeft)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(w.selectTab(2));
+    auto* weight = w.findChild<QComboBox*>(QStringLiteral("cmb最適化荷重0"));
+    ASSERT_NE(weight, nullptr);
+    w.findChild<QToolButton*>(QStringLiteral("lbl開閉メニュー0"))->click();  // the section opens
+    ASSERT_TRUE(weight->isVisible());
+    weight->lineEdit()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(weight->lineEdit()->hasFocus());
+    weight->lineEdit()->setText(QStringLiteral("10000"));
+    strict.answerMsg(answer::Ok, QStringLiteral("9999以下の値を入力してください。"));
+    EXPECT_FALSE(w.selectTab(3));
+    EXPECT_EQ(w.core().currentTab(), 2);
+    weight->lineEdit()->setText(QStringLiteral("0050"));
+    ASSERT_TRUE(w.selectTab(3));
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("荷重_総勤務日数_今期")).toInt64(), 50);
+    w.cmdClose_Click(0);
     EXPECT_EQ(strict.pending(), 0u);
 }
 
