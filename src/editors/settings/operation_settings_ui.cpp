@@ -1080,7 +1080,9 @@ void frm動作設定::buildHoliday(QWidget* p)
                     QTableWidgetItem* it = t_->DataGrid_休平日要人数->item(r, c);
                     if (!it) return;
                     core_->staffNeedEdit(r, c, it->text());
-                    fillTab(4);
+                    // The cell shows what is stored: the new count, or the old one after a refusal.
+                    const QSignalBlocker b(t_->DataGrid_休平日要人数);
+                    it->setText(NullToSpc(core_->staffNeed.cells[static_cast<size_t>(r)][static_cast<size_t>(c)]));
                 });
             }));
     connect(copy, &QToolButton::clicked, this, guardedSlot(QStringLiteral("frm動作設定.cmdCopy最少要員数_Click"), [this] {

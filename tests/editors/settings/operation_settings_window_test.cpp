@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTableView>
+#include <QTableWidget>
 
 namespace ros::test {
 namespace {
@@ -248,6 +249,32 @@ TEST_F(OpSettingsWindow, AWeightBeingTypedIsCheckedBeforeTheTabIsLeft)
     ASSERT_TRUE(w.selectTab(3));
     EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("荷重_総勤務日数_今期")).toInt64(), 50);
     w.cmdClose_Click(0);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, MinimumStaffTypedInTheGridIsStoredOrPutBack)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    ASSERT_TRUE(w.selectTab(4));
+    auto* grid = w.findChild<QTableWidget*>(QStringLiteral("DataGrid_休平日要人数"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 8);
+    grid->item(0, 3)->setText(QStringLiteral("4"));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"平日人数\" FROM \"T_休平日要人数\" WHERE \"勤務種別\" = 1 ORDER BY rowid DESC")).toInt64(), 4);
+    strict.answerMsg(answer::Ok, QStringLiteral("整数"));
+    grid->item(0, 4)->setText(QStringLiteral("1.5"));
+    EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("2"));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"休日人数\" FROM \"T_休平日要人数\" WHERE \"勤務種別\" = 1 ORDER BY rowid DESC")).toInt64(), 2);
+    w.cmdClose_Click(0);
+    EXPECT_EQ(gFlags.DataChanged, 1);
     EXPECT_EQ(strict.pending(), 0u);
 }
 
