@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "app/commands_ui.h"
 #include "app/optimise_commands_ui.h"
+#include "app/custom_query.h"
 #include "app/data_window_ui.h"
 #include "app/editor_frame.h"
 #include "app/main_form_ui.h"
@@ -16,6 +17,7 @@
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/settings/roster_editor_ui.h"
 #include "editors/requirements/staffing_editor_ui.h"
+#include "editors/settings/operation_settings_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
 #include "maintenance/backup_window_ui.h"
@@ -72,6 +74,8 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm保守"), [] { ros::ShowMaintenanceWindow(ros::StartTabNo()); });
     ros::RegisterEditor(QStringLiteral("frm要員設定"), [] { ros::ShowStaffingEditor(); });
     ros::SetWatchConditionHook([](const QString& watch) { ros::UserScriptWatch = watch; });
+    ros::RegisterEditor(QStringLiteral("frm動作設定"), [] { ros::ShowOperationSettings(); });
+    ros::SetCustomQueryRunner([](int i) { ros::RunCustomQuery(i); });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();

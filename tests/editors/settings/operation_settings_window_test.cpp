@@ -1,0 +1,282 @@
+// The operation-settings window on the ward sample with its roster
+// workbook, offscreen: driven as the web-site generator drives it, and
+// inside the editor frame, whose after-step refreshes the roster sheet by
+// what the window hands back.
+#include "app/editor_frame.h"
+#include "editors/settings/operation_settings_ui.h"
+#include "model/ward_refresh.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace ros::test {
+namespace {
+
+class OpSettingsWindow : public WardRefreshFixture {
+protected:
+    // Font colour of the day header of day d of the period.
+    xl::Color dayColour(int d) { return sheet().cells(book::rDate, book::cFirstDay + d - 1).format().fontColor; }
+};
+
+TEST_F(OpSettingsWindow, GeneratorSelectsEveryTabAndClosesWithoutAQuestion)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    ASSERT_TRUE(w.loaded());
+    w.show();
+    for (int k = 1; k <= 7; ++k) {
+        ASSERT_TRUE(w.selectTab(k)) << k;
+        EXPECT_TRUE(w.page(k)->isVisible()) << k;
+    }
+    // The title bar's close request is refused.
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    w.cmdClose_Click(0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(strict.messages().size(), 0u);
+    EXPECT_EQ(gFlags.DataChanged, 0);
+    EXPECT_EQ(gFlags.SubDataChanged, 0);
+    EXPECT_EQ(gFlags.PeriodChanged, 0);
+}
+
+TEST_F(OpSettingsWindow, NoEditsGiveNoRefresh)
+{
+    startUp();
+    RunEditorFrame([] {
+        frm動作設定 w;
+        w.selectTab(3);
+        w.cmdClose_Click(1);
+    });
+    EXPECT_EQ(LastRefreshKind(), 0);
+}
+
+TEST_F(OpSettingsWindow, FebruaryChosenInTheWindowIsOnTheSheetAfterClosing)
+{
+    startUp();
+    RunEditorFrame([] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(1));
+        auto* month = w.findChild<QComboBox*>(QStringLiteral("cmb月"));
+        ASSERT_NE(month, nullptr);
+        month->setCurrentIndex(month->findText(QStringLiteral("2")));
+        emit month->activated(month->currentIndex());
+        EXPECT_EQ(gFlags.PeriodChanged, 1);
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txt月日数"))->text(), QStringLiteral("28"));
+        w.cmdClose_Click(0);
+    });
+    EXPECT_EQ(LastRefreshKind(), 2);
+    EXPECT_EQ(gModel.作成月, 2);
+    EXPECT_EQ(gModel.Day_Cnt, 28);
+    EXPECT_EQ(named("月").value().toInt64(), 2);
+    EXPECT_EQ(named("年").value().toInt64(), 2027);
+    EXPECT_TRUE(sheet().cells(book::rDate, book::cFirstDay + 28).text().isEmpty());
+    // 11 and 23 February in the national holidays' colour, unlike a weekday.
+    EXPECT_EQ(dayColour(11), dayColour(23));
+    EXPECT_NE(dayColour(11), dayColour(10));
+}
+
+TEST_F(OpSettingsWindow, NewRestColourAsksOnlyTheLightRefresh)
+{
+    startUp();
+    ui_.answerDecision(QStringLiteral("frmColorPalette"), Value(9));
+    RunEditorFrame([] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(2));
+        ASSERT_TRUE(w.core().pickRestColour());
+        w.cmdClose_Click(0);
+    });
+    EXPECT_EQ(LastRefreshKind(), 1);
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("休み色")).toInt64(), 9);
+}
+
+TEST_F(OpSettingsWindow, FixedWednesdayIsInTheHolidayColourAfterClosing)
+{
+    startUp();
+    RunEditorFrame([] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(4));
+        auto* wed = w.findChild<QCheckBox*>(QStringLiteral("chk曜日3"));
+        ASSERT_NE(wed, nullptr);
+        wed->setChecked(true);
+        w.cmdClose_Click(0);
+    });
+    // 6 January 2027 is a Wednesday, 2 January a Saturday (fixed day off).
+    for (int d : {6, 13, 20, 27}) EXPECT_EQ(dayColour(d), dayColour(2)) << d;
+    EXPECT_NE(dayColour(7), dayColour(6));
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, HighlightOkAppliesAndStoresOrRefusesAndStoresNothing)
+{
+    startUp();
+    ScriptedUi strict;
+    OperationSettings w;
+    ASSERT_TRUE(w.open());
+    ASSERT_TRUE(w.selectTab(7));
+    const QString formula = w.formula;
+    ASSERT_TRUE(formula.startsWith(QStringLiteral("=AND(行列ハイライト")));
+
+    // A formula the workbook cannot read: its error, nothing stored.
+    w.formula = QStringLiteral("=AND(行列ハイライト,");
+    w.fontCode = 3;
+    strict.answerMsg(answer::Ok, QStringLiteral("条件付き書式記述エラー"));
+    EXPECT_FALSE(w.applyHighlight());
+    EXPECT_EQ(NullToSpc(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Formula1"))), formula);
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Font")).toInt64(), 15);
+    EXPECT_FALSE(w.changed[7]);
+
+    w.formula = formula;
+    w.interiorCode = 5;
+    const bool wasProtected = sheet().isProtected();
+    ASSERT_TRUE(w.applyHighlight());
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Font")).toInt64(), 3);
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Interior")).toInt64(), 5);
+    EXPECT_EQ(NullToSpc(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Formula1"))), formula);
+    ASSERT_FALSE(sheet().formatConditions().empty());
+    EXPECT_EQ(sheet().formatConditions().back().formulaText, formula);
+    EXPECT_EQ(sheet().isProtected(), wasProtected);
+    EXPECT_TRUE(w.changed[7]);
+    ASSERT_TRUE(w.close());
+    // The bound row did not write the old values back.
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("Excel_Highlight_Font")).toInt64(), 3);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, StoredShiftGridRefusesAValueWithTheEscapeNote)
+{
+    startUp();
+    sql(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\") VALUES (1001, '2027-01-05', 2)"));
+    ScriptedUi strict;
+    frm動作設定 w;
+    ASSERT_TRUE(w.selectTab(6));
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DataGrid_全勤務データ"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const int col = w.core().allRs.fieldIndex(QStringLiteral("勤務No"));
+    strict.answerMsg(answer::Ok);  // the database's refusal
+    strict.answerMsg(answer::Ok, QStringLiteral("「ESC」キー"));
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(0, col), QStringLiteral("夜"), Qt::EditRole));
+    EXPECT_FALSE(w.core().changed[6]);
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(0, col), 4, Qt::EditRole));
+    EXPECT_TRUE(w.core().changed[6]);
+    EXPECT_TRUE(ChangedItems().contains(QStringLiteral("過去データ")));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"勤務No\" FROM \"T_勤務表\" WHERE \"ID\" = 1001")).toInt64(), 4);
+    w.cmdClose_Click(0);
+    EXPECT_EQ(gFlags.DataChanged, 1);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, TypedMonthOutsideTheListIsRefusedAndTheTabStripSwitches)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    w.show();
+    auto* strip = w.findChild<QTabBar*>(QStringLiteral("TabStrip1"));
+    ASSERT_NE(strip, nullptr);
+    strip->setCurrentIndex(0);
+    ASSERT_EQ(w.core().currentTab(), 1);
+    auto* month = w.findChild<QComboBox*>(QStringLiteral("cmb月"));
+    strict.answerMsg(answer::Ok, QStringLiteral("入力に誤りがあります！"));
+    month->lineEdit()->setText(QStringLiteral("13"));
+    emit month->lineEdit()->editingFinished();
+    EXPECT_EQ(strict.messages().back().title, QStringLiteral("cmb月"));
+    EXPECT_EQ(gFlags.PeriodChanged, 0);
+    EXPECT_EQ(month->count(), 12);  // the typed text is no new item
+    strict.answerMsg(answer::Ok, QStringLiteral("日付変更時のご注意"));
+    month->lineEdit()->setText(QStringLiteral("3"));
+    emit month->lineEdit()->editingFinished();
+    EXPECT_EQ(gFlags.PeriodChanged, 1);
+    strip->setCurrentIndex(3);
+    EXPECT_EQ(w.core().currentTab(), 4);
+    EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月")).toInt64(), 3);
+    w.cmdClose_Click(1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("動作設定タブNo")).toInt64(), 4);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, AWeightBeingTypedIsCheckedBeforeTheTabIsLeft)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(w.selectTab(2));
+    auto* weight = w.findChild<QComboBox*>(QStringLiteral("cmb最適化荷重0"));
+    ASSERT_NE(weight, nullptr);
+    w.findChild<QToolButton*>(QStringLiteral("lbl開閉メニュー0"))->click();  // the section opens
+    ASSERT_TRUE(weight->isVisible());
+    weight->lineEdit()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(weight->lineEdit()->hasFocus());
+    weight->lineEdit()->setText(QStringLiteral("10000"));
+    strict.answerMsg(answer::Ok, QStringLiteral("9999以下の値を入力してください。"));
+    EXPECT_FALSE(w.selectTab(3));
+    EXPECT_EQ(w.core().currentTab(), 2);
+    weight->lineEdit()->setText(QStringLiteral("0050"));
+    ASSERT_TRUE(w.selectTab(3));
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("荷重_総勤務日数_今期")).toInt64(), 50);
+    w.cmdClose_Click(0);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+TEST_F(OpSettingsWindow, MinimumStaffTypedInTheGridIsStoredOrPutBack)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    ASSERT_TRUE(w.selectTab(4));
+    auto* grid = w.findChild<QTableWidget*>(QStringLiteral("DataGrid_休平日要人数"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 8);
+    grid->item(0, 3)->setText(QStringLiteral("4"));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"平日人数\" FROM \"T_休平日要人数\" WHERE \"勤務種別\" = 1 ORDER BY rowid DESC")).toInt64(), 4);
+    strict.answerMsg(answer::Ok, QStringLiteral("整数"));
+    grid->item(0, 4)->setText(QStringLiteral("1.5"));
+    EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("2"));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"休日人数\" FROM \"T_休平日要人数\" WHERE \"勤務種別\" = 1 ORDER BY rowid DESC")).toInt64(), 2);
+    w.cmdClose_Click(0);
+    EXPECT_EQ(gFlags.DataChanged, 1);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace ros::test
