@@ -1,9 +1,11 @@
 // Rostario: monthly staff duty rosters for one workplace.
+#include "app/analysis_commands.h"
 #include "app/commands.h"
 #include "app/commands_ui.h"
 #include "app/optimise_commands_ui.h"
 #include "app/custom_query.h"
 #include "app/data_window_ui.h"
+#include "app/database_commands.h"
 #include "app/editor_frame.h"
 #include "app/main_form_ui.h"
 #include "app/startup.h"
@@ -24,6 +26,7 @@
 #include "maintenance/maintenance_window_ui.h"
 #include "maintenance/sibling_import.h"
 #include "maintenance/stored_period_window_ui.h"
+#include "maintenance/table_maintenance.h"
 #include "model/db_window_ui.h"
 #include "model/shift_kinds.h"
 #include "optimise/optimiser.h"
@@ -80,7 +83,8 @@ int main(int argc, char** argv)
     ros::InstallShiftColours();
     ros::InstallWindowCommands();
     ros::InstallOptimiserCommands();
-    ros::RegisterCommand(QStringLiteral("mnuImportData"), [](int) { ros::ImportData(); });
+    ros::SetImportEntry([] { ros::ImportData(); });
+    ros::SetFullResetEntry([] { return ros::全て初期化(true); });
     ros::InstallJudgeScript();
 
     // The command line names a sample database of rezevu (optional).
