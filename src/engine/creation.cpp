@@ -498,6 +498,10 @@ bool CreateShiftOnce()
         if (!gFlags.Sw_バックグラウンド) panel.show();
         SetStatusBar(QString());
         RandomizeSeries();
+        // A retry on a repeatable series would replay the failed cycle draw
+        // for draw: each retry moves on to a series of its own, still fixed
+        // by the setting and the retry's number.
+        if (gRun.乱数系列 < 0 && gRun.RetryNo > 0) seriesGenerator().randomize(static_cast<double>(gRun.RetryNo));
         CalMode(progress, false);
         progress = 2;
 
