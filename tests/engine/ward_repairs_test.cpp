@@ -61,7 +61,11 @@ protected:
     }
 };
 
-TEST_F(WardRepairsTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsStable)
+// With 個人条件_フレックス要員_優先 the attempt secures the flexible staff of
+// each day before filling it, and the run ends the same way.
+class WardRepairsRunTest : public WardRepairsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WardRepairsRunTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsStable)
 {
     startUp();
     ui_.answerDecision(QStringLiteral("frm分析結果"), Value());
@@ -74,7 +78,7 @@ TEST_F(WardRepairsTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsStable
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限"),
           Value(abbrOf("夜勤") + QStringLiteral("\t") + QString::number(leaders) + QStringLiteral("\t2")));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_0"), Value(weekdayFlex(kindNo("早番"), kindNo("日勤"))));
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), Value(0));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), Value(GetParam()));
     for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
         PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(key), Value(3));
     強制情報更新(false);
@@ -93,6 +97,8 @@ TEST_F(WardRepairsTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsStable
     RecountStatistics();
     EXPECT_TRUE(kept == CurrentRoster());
 }
+
+INSTANTIATE_TEST_SUITE_P(FlexibleStaffFirst, WardRepairsRunTest, ::testing::Values(0, 1));
 
 TEST_F(WardRepairsTest, ReleaseDialogues)
 {
