@@ -7,6 +7,8 @@
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
+#include "model/rule_tables.h"
+#include "model/shift_kinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,25 @@ namespace ros {
 OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& context)
     : p(problem), r(roster), c(context), obj(problem, roster)
 {
+    // As the check reads the required patterns: each mask as one kind.
+    for (size_t i = 1; i < p.rules.hissu.size(); ++i)
+        for (const qint32 mask : {p.rules.hissu[i].d1, p.rules.hissu[i].d2}) {
+            const qint32 n = BitIndexOf(mask);
+            if (n >= 1 && n <= 31) inPattern_[static_cast<size_t>(n)] = true;
+        }
+}
+
+bool OptimiseRun::surelyRefused(int d, int a, int b) const
+{
+    if (d < 1 || d > p.Day_Cnt) return false;
+    const qint32 sA = r.Time_Table.get(a, d, 0), sB = r.Time_Table.get(b, d, 0);
+    const auto patterned = [&](qint32 s) { return s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]; };
+    if (patterned(sA) || patterned(sB)) return true;
+    if (r.Reserve_Table.get(a, d, 0) > 0 || r.Reserve_Table.get(b, d, 0) > 0) return true;
+    // After the exchange a holds sB and b holds sA.
+    if (sB > 0 && (p.Fuka_Table.get(a, d, 0) & bitOf(kindOf(p.rules, sB).pos)) != 0) return true;
+    if (sA > 0 && (p.Fuka_Table.get(b, d, 0) & bitOf(kindOf(p.rules, sA).pos)) != 0) return true;
+    return false;
 }
 
 bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
@@ -47,7 +68,7 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
     for (int j = m + 1; j <= M; ++j) {
         o.yield();
         if (o.stopped()) break;
-        if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d)) continue;
+        if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d) || o.surelyRefused(d, m, j)) continue;
         // The check first; the objective sees only allowed exchanges.
         o.rawExchange(m, j, d);
         const bool ok = o.allowed(SwapMode::DayCounts, d, m, j);
@@ -76,7 +97,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         if (i == p || o.rest(i, q)) continue;
         for (int c = first; c <= last && !o.stopped(); ++c) {
             // Day q itself would exchange twice: no change.
-            if (c == q || o.rest(p, c) || !o.rest(i, c)) continue;
+            if (c == q || o.rest(p, c) || !o.rest(i, c) || o.surelyRefused(q, p, i) || o.surelyRefused(c, p, i)) continue;
             o.rawExchange(p, i, q);
             o.rawExchange(p, i, c);
             bool keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);

@@ -15,6 +15,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 
 namespace ros {
@@ -45,9 +46,17 @@ struct OptimiseRun {
     void rawExchange(int a, int b, int d);
     // The swap check on the roster as it stands (the exchange made).
     bool allowed(SwapMode mode, int d, int a, int b);
+    // True when the check would refuse the exchange of a and b on d for a
+    // reason that the day's own cells decide (a shift of a required
+    // next-day pattern, a reservation, an impossible shift), in any mode:
+    // asked before the exchange, it spares the exchange and its undo.
+    bool surelyRefused(int d, int a, int b) const;
     bool stopped() const;
     void yield();
     bool rest(int m, int d) const;
+
+private:
+    std::array<bool, 32> inPattern_{};  // by shift number: named by a required next-day pattern
 };
 
 // The best same-day exchange for member m on day d against score s: the
