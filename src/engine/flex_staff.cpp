@@ -78,6 +78,16 @@ bool inGroup(const Problem& p, int m, const QString& g)
     return g.isEmpty() || IsMemberInGroup(p, MemberIdOf(p, m), static_cast<qint32>(vb::Val(g)));
 }
 
+// The unreserved filled cells of day d counted into (c = 1) or out of
+// (c = -1) their members' tallies.
+void tallyUnreservedCells(const Problem& p, Roster& r, int d, int c)
+{
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
+        const qint32 s = r.Time_Table.get(m, d, 0);
+        if (s > 0 && r.Reserve_Table.get(m, d, 0) == 0) メンバー集計設定(p, r, m, s, d, c);
+    }
+}
+
 }  // namespace
 
 int フレックス確保人数(const Problem& p, const Roster& r, int d, const QString& g, const FlexList& list, int entries)
@@ -184,9 +194,14 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
                 }
             }
             if (secured < n && !c.StopFlag) {
+                // The exchanges keep the tallies by moving them with the
+                // cells: untallied cells placed here are counted for the
+                // while and taken out again from whoever then holds them.
+                if (noTally) tallyUnreservedCells(p, r, d, 1);
                 RandomSwapPass(p, r, c, std::min(p.Day_Cnt, d + 2), p.StartIdx, false);
                 if (!g.isEmpty())
                     ExchangeOutGroup(p, r, c, static_cast<qint32>(vb::Val(g)), p.StartIdx, d);
+                if (noTally) tallyUnreservedCells(p, r, d, -1);
                 secured = フレックス確保人数(p, r, d, g, list);
             }
         }
