@@ -240,6 +240,14 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     return result;
 }
 
+void SeedCreationCycle(qint32 retryNo)
+{
+    RandomizeSeries();
+    // A retry on a repeatable series would replay the failed cycle draw for
+    // draw, and fail the same way until the time limit.
+    if (gRun.乱数系列 < 0 && retryNo > 0) seriesGenerator().randomize(static_cast<double>(retryNo));
+}
+
 float AllocateDay(int d, int trialNo)
 {
     RunScope scope;
@@ -497,11 +505,7 @@ bool CreateShiftOnce()
         panel.setBar(md.Day_Cnt + 1, 0);
         if (!gFlags.Sw_バックグラウンド) panel.show();
         SetStatusBar(QString());
-        RandomizeSeries();
-        // A retry on a repeatable series would replay the failed cycle draw
-        // for draw: each retry moves on to a series of its own, still fixed
-        // by the setting and the retry's number.
-        if (gRun.乱数系列 < 0 && gRun.RetryNo > 0) seriesGenerator().randomize(static_cast<double>(gRun.RetryNo));
+        SeedCreationCycle(gRun.RetryNo);
         CalMode(progress, false);
         progress = 2;
 
