@@ -245,7 +245,9 @@ void SeedCreationCycle(qint32 retryNo)
     RandomizeSeries();
     // A retry on a repeatable series would replay the failed cycle draw for
     // draw, and fail the same way until the time limit.
-    if (gRun.乱数系列 < 0 && retryNo > 0) seriesGenerator().randomize(static_cast<double>(retryNo));
+    // Each retry starts 1000 draws further along the same series.
+    if (gRun.乱数系列 < 0 && retryNo > 0)
+        for (qint64 k = 0; k < 1000 * static_cast<qint64>(retryNo); ++k) seriesGenerator().rnd();
 }
 
 float AllocateDay(int d, int trialNo)

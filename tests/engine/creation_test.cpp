@@ -65,6 +65,7 @@ TEST_F(CreationPiecesTest, RetriesOnARepeatableSeriesDrawAfreshYetRepeatably)
     EXPECT_NE(draws(-7, 1), draws(-7, 0)) << "a retry does not replay the failed cycle";
     EXPECT_NE(draws(-7, 2), draws(-7, 1));
     EXPECT_NE(draws(-8, 0), draws(-7, 0));
+    EXPECT_NE(draws(-8, 1), draws(-7, 1)) << "the retries' series still follow the setting";
 }
 
 TEST_F(CreationPiecesTest, PairCheckNamesTheTeamPartner)
