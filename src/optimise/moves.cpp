@@ -254,6 +254,15 @@ float OptimizeLoop(OptimiseRun& o, int n, int L, bool a, float s0)
     return score;
 }
 
+namespace {
+// The repetition's notice: the text, and the counter when there is more
+// than one repetition.
+void announce(OptimiseRun& o, const QString& text, int i, int n)
+{
+    if (o.notice) o.notice(n > 1 ? text + QString::number(i) + QLatin1Char('/') + QString::number(n) : text);
+}
+}  // namespace
+
 float OptimizeShiftSwapCore(OptimiseRun& o)
 {
     float score = o.score();
@@ -261,6 +270,7 @@ float OptimizeShiftSwapCore(OptimiseRun& o)
         o.progress->message(QStringLiteral("最適化(勤務交換)中"));
         o.progress->range(1, std::max(1, members(o)));
     }
+    if (!o.stopped()) announce(o, QStringLiteral("最適化(勤務交換)中・・・"), 1, 1);
     for (int m = 1; m <= members(o) && !o.stopped(); ++m) {
         if (o.progress) o.progress->value(m);
         for (int d = firstDay(o); d <= lastDay(o) && !o.stopped(); ++d) {
@@ -281,6 +291,7 @@ float OptimizeDayOffSwapCore(OptimiseRun& o, int n, bool thenShiftSwap)
         o.progress->range(1, std::max(1, members(o)));
     }
     for (int i = 1; i <= n && !o.stopped(); ++i) {
+        announce(o, QStringLiteral("最適化(休み交換)中・・・"), i, n);
         const float x = score;
         for (int m = 1; m <= members(o) && !o.stopped(); ++m) {
             for (int d = firstDay(o); d <= lastDay(o) && !o.stopped(); ++d) {
@@ -300,6 +311,7 @@ float RunOptimizationCore(OptimiseRun& o, int n)
     float s = o.score();
     for (int i = 1; i <= n; ++i) {
         s = o.score();
+        announce(o, QStringLiteral("最適化(勤務交換)中・・・"), i, n);
         OptimizeLoop(o, 1, o.p.Day_Cnt, false, s);
         if (o.score() == s || o.stopped()) break;
     }

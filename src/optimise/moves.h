@@ -33,6 +33,9 @@ struct OptimiseRun {
     // The work-day adjustment step of the loop (returns what AdjustWorkDays
     // returns); none in a headless run.
     std::function<int()> adjust;
+    // The notice of each repetition of the runs ("最適化(勤務交換)中・・・",
+    // "最適化(休み交換)中・・・", with "i/n" when n > 1); none headless.
+    std::function<void(const QString&)> notice;
 
     // Counts for reports and the benchmark.
     qint64 kept = 0;    // scored exchanges kept

@@ -69,6 +69,7 @@ public:
     LoadedRun() : run_(CurrentProblem(), CurrentRoster(), scope_.ctx())
     {
         run_.progress = &runPassProgress();
+        run_.notice = [](const QString& text) { DspSplashMsg(text, 0, 0, 0, false, 170); };
         run_.adjust = [] {
             int r = 0;
             if (gSettings.Sw_勤務日数調整) {

@@ -501,3 +501,20 @@ TEST_F(WardOptimiseTest, ArrayTextsAndTheDump)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WardOptimiseTest, RepetitionNoticesCarryTheirCounterOnlyWhenThereAreSeveral)
+{
+    createUnoptimised();
+    notices_.texts.clear();
+    optimiser().OptimizeDayOffSwap(2, true, false);
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(休み交換)中・・・1/2"))) << notices_.texts.join(QLatin1Char('|')).toStdString();
+    notices_.texts.clear();
+    optimiser().OptimizeDayOffSwap(1, true, true);
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(休み交換)中・・・")));
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(勤務交換)中・・・")));
+    for (const QString& t : notices_.texts) EXPECT_FALSE(t.endsWith(QStringLiteral("1/1"))) << t.toStdString();
+}
+
+}  // namespace
