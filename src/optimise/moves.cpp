@@ -19,6 +19,7 @@ namespace ros {
 OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& context)
     : p(problem), r(roster), c(context), obj(problem, roster)
 {
+    for (size_t n = 0; n < restSmall_.size(); ++n) restSmall_[n] = isRest(p.rules, static_cast<qint32>(n));
     // As the check reads the required patterns: each mask as one kind.
     for (size_t i = 1; i < p.rules.hissu.size(); ++i)
         for (const qint32 mask : {p.rules.hissu[i].d1, p.rules.hissu[i].d2}) {
@@ -50,7 +51,7 @@ void OptimiseRun::rawExchange(int a, int b, int d) { 勤務入替(p, r, a, b, d)
 
 bool OptimiseRun::stopped() const { return c.StopFlag; }
 void OptimiseRun::yield() { YieldToEvents(c); }
-bool OptimiseRun::rest(int m, int d) const { return isRest(p.rules, r.Time_Table(m, d)); }
+bool OptimiseRun::restOther(qint32 s) const { return isRest(p.rules, s); }
 
 namespace {
 // Members and days the moves may touch.

@@ -11,6 +11,7 @@
 
 #include "engine/engine_types.h"
 #include "engine/swap_check.h"
+#include "model/roster.h"
 #include "optimise/objective.h"
 
 #include <QtGlobal>
@@ -56,10 +57,16 @@ struct OptimiseRun {
     bool surelyRefused(int d, int a, int b) const;
     bool stopped() const;
     void yield();
-    bool rest(int m, int d) const;
+    bool rest(int m, int d) const
+    {
+        const qint32 s = r.Time_Table(m, d);
+        return (s >= 0 && s <= 31) ? restSmall_[static_cast<size_t>(s)] : restOther(s);
+    }
 
 private:
+    bool restOther(qint32 s) const;
     std::array<bool, 32> inPattern_{};  // by shift number: named by a required next-day pattern
+    std::array<bool, 32> restSmall_{};  // by shift number: a rest
 };
 
 // The best same-day exchange for member m on day d against score s: the
