@@ -93,7 +93,7 @@ void Objective::reset(const Problem& p, const Roster& r)
     }
 }
 
-bool Objective::restAt(int m, int d) const
+inline bool Objective::restAt(int m, int d) const
 {
     const qint32 s = r_->Time_Table(m, d);
     return (s >= 0 && s <= 31) ? restSmall_[static_cast<size_t>(s)] != 0 : isRest(p_->rules, s);
@@ -122,7 +122,7 @@ void Objective::cell(int m, int d, qint32 s, int sign)
 }
 
 // Single days of member m among the days whose test reads day d.
-void Objective::singlesAround(int m, int d, int& work, int& rest) const
+inline void Objective::singlesAround(int m, int d, int& work, int& rest) const
 {
     work = rest = 0;
     const int from = std::max(first_, d - 1), to = std::min(D_ - 1, d + 1);
