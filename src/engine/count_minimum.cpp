@@ -7,6 +7,7 @@
 #include "engine/pass_support.h"
 #include "engine/random_swap.h"
 #include "engine/run_entries.h"
+#include "engine/swap_check.h"
 #include "engine/work_day_adjust.h"
 #include "model/count_limits.h"
 #include "model/groups.h"
@@ -107,6 +108,26 @@ std::vector<MinimumLine> minimumLines(const Problem& p)
     return out;
 }
 
+// The exchange protocol of the minimum repairs. The priority group is the
+// check's last rule: an exchange that only it refuses passed every other
+// rule, and it stands here, since a member short of a minimum could
+// otherwise never give a priority shift away for the short one (a leader
+// holding only the leaders' 日勤 besides fixed sequences would stay short
+// for good). The minimum then keeps it: rule 140 refuses to take the shift
+// back below it.
+bool minimumExchange(const Problem& p, Roster& r, RunContext& c, int d, int a, int b, SwapKept kept)
+{
+    if (a == b) return false;
+    qint32 reason = 0;
+    if (!TrySwap(p, r, c, SwapMode::DayCounts, d, a, b, reason)) {
+        if (reason % 1000 != swaprule::優先割り当て) return false;
+        ExchangeCells(p, r, a, b, d);
+    }
+    ++c.exchanges;
+    if (kept) kept(a, b, d);
+    return true;
+}
+
 bool stopRequested(RunContext& c)
 {
     YieldToEvents(c);
@@ -201,7 +222,7 @@ bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, 
                 for (int k = 1; k <= p.Mem_Cnt; ++k) {
                     if (k == d || r.Time_Table(k, day) != s) continue;
                     if (メンバー勤務回数(p, r, k, s) <= floor) continue;
-                    if (入替実行(p, r, c, SwapMode::DayCounts, day, d, k, kept)) {
+                    if (minimumExchange(p, r, c, day, d, k, kept)) {
                         stood = true;
                         break;
                     }
@@ -235,7 +256,7 @@ bool 勤務回数下限Grp調整処理(const Problem& p, Roster& r, RunContext& 
                     if (stopRequested(c)) break;
                     if (k == m || r.Time_Table(k, day) != s) continue;
                     if (メンバー勤務回数(p, r, k, s) <= minimum[static_cast<size_t>(k)]) continue;
-                    if (入替実行(p, r, c, SwapMode::DayCounts, day, m, k, kept)) {
+                    if (minimumExchange(p, r, c, day, m, k, kept)) {
                         reached = メンバー勤務回数(p, r, m, s) >= need;
                         break;
                     }

@@ -22,6 +22,10 @@ struct RunContext;
 // analysis said stop, or a day could not be filled without automatic
 // retry).
 bool CreateShiftOnce();
+// Seeds the random series for a cycle of the attempt: from the setting, and
+// on a repeatable (negative) series each retry moves on to a series of its
+// own, still fixed by the setting and the retry's number.
+void SeedCreationCycle(qint32 retryNo);
 // The note line of the processing window ("" hides it).
 void ShowProcessingNote(const QString& text);
 

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace ros {
 
@@ -75,6 +76,16 @@ FlexList dayList(const FlexTable& t, int d)
 bool inGroup(const Problem& p, int m, const QString& g)
 {
     return g.isEmpty() || IsMemberInGroup(p, MemberIdOf(p, m), static_cast<qint32>(vb::Val(g)));
+}
+
+// The unreserved filled cells of day d counted into (c = 1) or out of
+// (c = -1) their members' tallies.
+void tallyUnreservedCells(const Problem& p, Roster& r, int d, int c)
+{
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
+        const qint32 s = r.Time_Table.get(m, d, 0);
+        if (s > 0 && r.Reserve_Table.get(m, d, 0) == 0) メンバー集計設定(p, r, m, s, d, c);
+    }
 }
 
 }  // namespace
@@ -134,11 +145,20 @@ QString フレックス割当チェック(const Problem& p, const Roster& r)
     return result;
 }
 
-int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c, int d, bool noTally, void (*placed)(int m, int d))
+int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c, int d, bool noTally, void (*placed)(int m, int d),
+                   bool beforeFill)
 {
     if (conditionsSet(p) == 0 || d < 1 || d > p.Day_Cnt) return 0;
     int total = 0;
     FlexTable t;
+    static std::vector<qint16> order;
+    if (static_cast<int>(order.size()) < p.Mem_Cnt + 1) order.resize(static_cast<size_t>(p.Mem_Cnt) + 1);
+    for (int i = 0; i <= p.Mem_Cnt; ++i) order[static_cast<size_t>(i)] = static_cast<qint16>(i);
+    if (beforeFill) RandomPermutation16(c, order, p.Mem_Cnt);
+    const auto belowRequirement = [&](qint32 s) {
+        const int pos = kindOf(p.rules, s).pos;
+        return pos > 0 && CountOnShift(p, r, d, QString(), s) < p.Require_Table.get(pos, d, 0);
+    };
     for (int k = 0; k < 3; ++k) {
         flexTable(p, k, t);
         const int n = whole(t.get(0, d - 1));
@@ -151,13 +171,19 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
         for (int attempt = 1; attempt <= 2 && !c.StopFlag; ++attempt) {
             secured = フレックス確保人数(p, r, d, g, list);
             if (secured >= n) break;
-            for (int m = 1; m <= p.Mem_Cnt && !c.StopFlag && secured < n; ++m) {
+            for (int i = 1; i <= p.Mem_Cnt && !c.StopFlag && secured < n; ++i) {
+                const int m = order[static_cast<size_t>(i)];
                 if (フレックス勤務状態(r, m, d, list) != 0 || !inGroup(p, m, g)) continue;
+                bool wanted = false;  // some listed kind still below the requirement
+                if (beforeFill)
+                    for (int a = 1; a <= 5 && !wanted; ++a)
+                        wanted = list[static_cast<size_t>(a)] > 0 && belowRequirement(list[static_cast<size_t>(a)]);
                 for (int a = 1; a <= 5; ++a) {
                     YieldToEvents(c);
                     if (c.StopFlag) break;
                     const qint32 s = list[static_cast<size_t>(a)];
                     if (s <= 0) continue;
+                    if (wanted && !belowRequirement(s)) continue;
                     if (PlannedDaysOf(p, c, m) - static_cast<float>(CountWorkDays(p, r, m)) <= 0) continue;
                     if (!勤務可能判定(p, r, c, m, s, d).isEmpty()) continue;
                     r.Time_Table(m, d) = s;
@@ -168,9 +194,14 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
                 }
             }
             if (secured < n && !c.StopFlag) {
+                // The exchanges keep the tallies by moving them with the
+                // cells: untallied cells placed here are counted for the
+                // while and taken out again from whoever then holds them.
+                if (noTally) tallyUnreservedCells(p, r, d, 1);
                 RandomSwapPass(p, r, c, std::min(p.Day_Cnt, d + 2), p.StartIdx, false);
                 if (!g.isEmpty())
                     ExchangeOutGroup(p, r, c, static_cast<qint32>(vb::Val(g)), p.StartIdx, d);
+                if (noTally) tallyUnreservedCells(p, r, d, -1);
                 secured = フレックス確保人数(p, r, d, g, list);
             }
         }
@@ -215,7 +246,11 @@ int フレックス要員調整処理(int d, bool writeCells, bool noTally)
                             writeCells ? &placeOnSheet : nullptr);
 }
 
-void フレックス要員調整処理(int d) { フレックス要員調整処理(d, false, true); }
+void フレックス要員調整処理(int d)
+{
+    RunScope scope;
+    フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), d, true, nullptr, true);
+}
 
 QString フレックス要員調整(bool writeCells)
 {

@@ -29,9 +29,14 @@ int フレックス勤務状態(const Roster& r, int m, int d, const FlexList& l
 QString フレックス割当チェック(const Problem& p, const Roster& r);
 // Repair day d for all three conditions: the remaining shortfall (0 or
 // negative). placed, when given, is told each filled cell; noTally leaves
-// the tallies alone.
+// the tallies alone. beforeFill is the creation attempt's pass on a day not
+// yet filled: members are taken in an order drawn from the run's series
+// and each takes the first listed kind still below the day's requirement
+// (the first listed kind it may take when none is), so that the pass
+// neither locks the same members (those a required combination needs) on
+// every try nor staffs one kind over its requirement while another waits.
 int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c, int d, bool noTally,
-                        void (*placed)(int m, int d) = nullptr);
+                        void (*placed)(int m, int d) = nullptr, bool beforeFill = false);
 
 // On the loaded model.
 QString フレックス割当チェック();

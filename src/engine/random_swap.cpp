@@ -13,6 +13,12 @@
 
 namespace ros {
 
+namespace {
+RestWorkExchanges gRestWork = nullptr;
+}  // namespace
+
+void SetRestWorkExchanges(RestWorkExchanges f) { gRestWork = f; }
+
 void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bool t, PassProgress* progress)
 {
     if (L <= F) return;
@@ -24,7 +30,8 @@ void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bo
         progress->show();
     }
     // The rest/work two-day exchanges belong to the optimiser.
-    if (t) NotBuilt(QStringLiteral("休み勤務交換"));
+    if (t && !gRestWork) NotBuilt(QStringLiteral("休み勤務交換"));
+    const RestWorkExchanges twoDay = t ? gRestWork : nullptr;
     const int count = p.Mem_Cnt;
     qint32 reason = 0;
     for (int d = start; d <= L && !c.StopFlag; ++d) {
@@ -35,6 +42,7 @@ void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bo
             const int b = static_cast<int>(std::floor(c.rnd(c.乱数系列) * static_cast<float>(count))) + 1;
             if (a == b) continue;
             TrySwap(p, r, c, SwapMode::DayCounts, d, a, b, reason);
+            if (twoDay) twoDay(p, r, c, a, d);
         }
         if (progress) {
             progress->value(d - start + 1);

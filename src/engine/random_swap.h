@@ -12,6 +12,12 @@ namespace ros {
 // With t, each try would be followed by the rest/work two-day exchanges of
 // the optimiser; until those are built the pass tells so once and goes on
 // without them.
+// The optimiser's rest/work two-day exchanges of member m from day d,
+// every allowed one kept and none scored; the optimiser installs them
+// (nullptr: not there, and a pass asked for them says so).
+using RestWorkExchanges = void (*)(const Problem& p, Roster& r, RunContext& c, int m, int d);
+void SetRestWorkExchanges(RestWorkExchanges f);
+
 void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bool t,
                     PassProgress* progress = nullptr);
 // The same on the current problem and roster; the sheet's roster range is

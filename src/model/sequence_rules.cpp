@@ -53,6 +53,11 @@ bool 翌日不可判定(const Problem& p, qint32 a, qint32 b)
 
 void 勤務列コピー(int m, const Array2<qint32>& grid, int firstDay, qint32* window, int firstPos, int count)
 {
+    if (count > 0 && grid.inRange(m, firstDay) && grid.inRange(m, firstDay + count - 1)) {
+        const qint32* from = grid.row(m) + firstDay;
+        std::copy(from, from + count, window + firstPos);
+        return;
+    }
     for (int i = 0; i < count; ++i) window[firstPos + i] = grid.get(m, firstDay + i, 0);
 }
 

@@ -7,6 +7,8 @@
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
+#include "model/rule_tables.h"
+#include "model/shift_kinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,26 @@ namespace ros {
 OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& context)
     : p(problem), r(roster), c(context), obj(problem, roster)
 {
+    for (size_t n = 0; n < restSmall_.size(); ++n) restSmall_[n] = isRest(p.rules, static_cast<qint32>(n));
+    // As the check reads the required patterns: each mask as one kind.
+    for (size_t i = 1; i < p.rules.hissu.size(); ++i)
+        for (const qint32 mask : {p.rules.hissu[i].d1, p.rules.hissu[i].d2}) {
+            const qint32 n = BitIndexOf(mask);
+            if (n >= 1 && n <= 31) inPattern_[static_cast<size_t>(n)] = true;
+        }
+}
+
+bool OptimiseRun::surelyRefused(int d, int a, int b) const
+{
+    if (d < 1 || d > p.Day_Cnt) return false;
+    const qint32 sA = r.Time_Table.get(a, d, 0), sB = r.Time_Table.get(b, d, 0);
+    const auto patterned = [&](qint32 s) { return s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]; };
+    if (patterned(sA) || patterned(sB)) return true;
+    if (r.Reserve_Table.get(a, d, 0) > 0 || r.Reserve_Table.get(b, d, 0) > 0) return true;
+    // After the exchange a holds sB and b holds sA.
+    if (sB > 0 && (p.Fuka_Table.get(a, d, 0) & bitOf(kindOf(p.rules, sB).pos)) != 0) return true;
+    if (sA > 0 && (p.Fuka_Table.get(b, d, 0) & bitOf(kindOf(p.rules, sA).pos)) != 0) return true;
+    return false;
 }
 
 bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
@@ -29,7 +51,7 @@ void OptimiseRun::rawExchange(int a, int b, int d) { 勤務入替(p, r, a, b, d)
 
 bool OptimiseRun::stopped() const { return c.StopFlag; }
 void OptimiseRun::yield() { YieldToEvents(c); }
-bool OptimiseRun::rest(int m, int d) const { return isRest(p.rules, r.Time_Table(m, d)); }
+bool OptimiseRun::restOther(qint32 s) const { return isRest(p.rules, s); }
 
 namespace {
 // Members and days the moves may touch.
@@ -47,7 +69,7 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
     for (int j = m + 1; j <= M; ++j) {
         o.yield();
         if (o.stopped()) break;
-        if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d)) continue;
+        if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d) || o.surelyRefused(d, m, j)) continue;
         // The check first; the objective sees only allowed exchanges.
         o.rawExchange(m, j, d);
         const bool ok = o.allowed(SwapMode::DayCounts, d, m, j);
@@ -76,7 +98,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         if (i == p || o.rest(i, q)) continue;
         for (int c = first; c <= last && !o.stopped(); ++c) {
             // Day q itself would exchange twice: no change.
-            if (c == q || o.rest(p, c) || !o.rest(i, c)) continue;
+            if (c == q || o.rest(p, c) || !o.rest(i, c) || o.surelyRefused(q, p, i) || o.surelyRefused(c, p, i)) continue;
             o.rawExchange(p, i, q);
             o.rawExchange(p, i, c);
             bool keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
@@ -233,6 +255,15 @@ float OptimizeLoop(OptimiseRun& o, int n, int L, bool a, float s0)
     return score;
 }
 
+namespace {
+// The repetition's notice: the text, and the counter when there is more
+// than one repetition.
+void announce(OptimiseRun& o, const QString& text, int i, int n)
+{
+    if (o.notice) o.notice(n > 1 ? text + QString::number(i) + QLatin1Char('/') + QString::number(n) : text);
+}
+}  // namespace
+
 float OptimizeShiftSwapCore(OptimiseRun& o)
 {
     float score = o.score();
@@ -240,6 +271,7 @@ float OptimizeShiftSwapCore(OptimiseRun& o)
         o.progress->message(QStringLiteral("最適化(勤務交換)中"));
         o.progress->range(1, std::max(1, members(o)));
     }
+    if (!o.stopped()) announce(o, QStringLiteral("最適化(勤務交換)中・・・"), 1, 1);
     for (int m = 1; m <= members(o) && !o.stopped(); ++m) {
         if (o.progress) o.progress->value(m);
         for (int d = firstDay(o); d <= lastDay(o) && !o.stopped(); ++d) {
@@ -260,6 +292,7 @@ float OptimizeDayOffSwapCore(OptimiseRun& o, int n, bool thenShiftSwap)
         o.progress->range(1, std::max(1, members(o)));
     }
     for (int i = 1; i <= n && !o.stopped(); ++i) {
+        announce(o, QStringLiteral("最適化(休み交換)中・・・"), i, n);
         const float x = score;
         for (int m = 1; m <= members(o) && !o.stopped(); ++m) {
             for (int d = firstDay(o); d <= lastDay(o) && !o.stopped(); ++d) {
@@ -279,6 +312,7 @@ float RunOptimizationCore(OptimiseRun& o, int n)
     float s = o.score();
     for (int i = 1; i <= n; ++i) {
         s = o.score();
+        announce(o, QStringLiteral("最適化(勤務交換)中・・・"), i, n);
         OptimizeLoop(o, 1, o.p.Day_Cnt, false, s);
         if (o.score() == s || o.stopped()) break;
     }

@@ -11,10 +11,12 @@
 
 #include "engine/engine_types.h"
 #include "engine/swap_check.h"
+#include "model/roster.h"
 #include "optimise/objective.h"
 
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 
 namespace ros {
@@ -32,6 +34,9 @@ struct OptimiseRun {
     // The work-day adjustment step of the loop (returns what AdjustWorkDays
     // returns); none in a headless run.
     std::function<int()> adjust;
+    // The notice of each repetition of the runs ("最適化(勤務交換)中・・・",
+    // "最適化(休み交換)中・・・", with "i/n" when n > 1); none headless.
+    std::function<void(const QString&)> notice;
 
     // Counts for reports and the benchmark.
     qint64 kept = 0;    // scored exchanges kept
@@ -45,9 +50,23 @@ struct OptimiseRun {
     void rawExchange(int a, int b, int d);
     // The swap check on the roster as it stands (the exchange made).
     bool allowed(SwapMode mode, int d, int a, int b);
+    // True when the check would refuse the exchange of a and b on d for a
+    // reason that the day's own cells decide (a shift of a required
+    // next-day pattern, a reservation, an impossible shift), in any mode:
+    // asked before the exchange, it spares the exchange and its undo.
+    bool surelyRefused(int d, int a, int b) const;
     bool stopped() const;
     void yield();
-    bool rest(int m, int d) const;
+    bool rest(int m, int d) const
+    {
+        const qint32 s = r.Time_Table(m, d);
+        return (s >= 0 && s <= 31) ? restSmall_[static_cast<size_t>(s)] : restOther(s);
+    }
+
+private:
+    bool restOther(qint32 s) const;
+    std::array<bool, 32> inPattern_{};  // by shift number: named by a required next-day pattern
+    std::array<bool, 32> restSmall_{};  // by shift number: a rest
 };
 
 // The best same-day exchange for member m on day d against score s: the

@@ -93,7 +93,7 @@ void Objective::reset(const Problem& p, const Roster& r)
     }
 }
 
-bool Objective::restAt(int m, int d) const
+inline bool Objective::restAt(int m, int d) const
 {
     const qint32 s = r_->Time_Table(m, d);
     return (s >= 0 && s <= 31) ? restSmall_[static_cast<size_t>(s)] != 0 : isRest(p_->rules, s);
@@ -122,7 +122,7 @@ void Objective::cell(int m, int d, qint32 s, int sign)
 }
 
 // Single days of member m among the days whose test reads day d.
-void Objective::singlesAround(int m, int d, int& work, int& rest) const
+inline void Objective::singlesAround(int m, int d, int& work, int& rest) const
 {
     work = rest = 0;
     const int from = std::max(first_, d - 1), to = std::min(D_ - 1, d + 1);
@@ -144,14 +144,20 @@ void Objective::exchange(const Problem& p, Roster& r, int a, int b, int d)
         return;
     }
     if (a == b) return;
-    int wa0, ra0, wb0, rb0;
-    singlesAround(a, d, wa0, ra0);
-    singlesAround(b, d, wb0, rb0);
+    // Two work cells or two rests: no member's rest pattern changes, so
+    // neither do the single days.
+    const bool singles = restAt(a, d) != restAt(b, d);
+    int wa0 = 0, ra0 = 0, wb0 = 0, rb0 = 0;
+    if (singles) {
+        singlesAround(a, d, wa0, ra0);
+        singlesAround(b, d, wb0, rb0);
+    }
     cell(a, d, r.Time_Table(a, d), -1);
     cell(b, d, r.Time_Table(b, d), -1);
     勤務入替(p, r, a, b, d);
     cell(a, d, r.Time_Table(a, d), 1);
     cell(b, d, r.Time_Table(b, d), 1);
+    if (!singles) return;
     int wa1, ra1, wb1, rb1;
     singlesAround(a, d, wa1, ra1);
     singlesAround(b, d, wb1, rb1);

@@ -1,11 +1,16 @@
 #include "optimise/optimiser.h"
 
+#include "common/main_window_services.h"
+#include "common/msgbox.h"
 #include "common/notices.h"
+#include "common/logs.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
 #include "model/day_counting.h"
 #include "engine/pass_support.h"
 #include "engine/run_entries.h"
+#include "engine/random_swap.h"
+#include "engine/run_host.h"
 #include "engine/run_progress.h"
 #include "engine/work_day_adjust.h"
 #include "model/creation_conditions.h"
@@ -13,11 +18,17 @@
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "optimise/best_shift_store.h"
 #include "optimise/moves.h"
 #include "optimise/reports.h"
 #include "platform/os/clock.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <ctime>
 
@@ -59,6 +70,7 @@ public:
     LoadedRun() : run_(CurrentProblem(), CurrentRoster(), scope_.ctx())
     {
         run_.progress = &runPassProgress();
+        run_.notice = [](const QString& text) { DspSplashMsg(text, 0, 0, 0, false, 170); };
         run_.adjust = [] {
             int r = 0;
             if (gSettings.Sw_勤務日数調整) {
@@ -101,21 +113,63 @@ void finishRun(bool cancelNotice)
     }
 }
 
+// The rest symbols of the roster block emptied and the cells coloured, as
+// every run that was not quiet leaves the sheet.
+void finishSheet()
+{
+    if (!xlBook) return;
+    const RosterModel& md = gModel;
+    const xl::Range block = NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt);
+    RangeReplace(block, QString(), gSettings.休み記号);
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務色置換"));
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.休み色置換"));
+}
+
+// The objective report of the run against the values before it, with the
+// weight block (and the dump in debug mode), in a box; with log it also
+// replaces log_result.txt and the result-log menu follows the file.
+void finalReport(const QString& title, qint64 startTick, const ObjectiveParts& before, bool log)
+{
+    QString text = ros::分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - startTick, &before, QString()) +
+                   QStringLiteral("\r\n") + ros::荷重パラメータ表示(CurrentProblem());
+    if (gFlags.DebugMode) text += 配列ダンプ();
+    MyMsgBox(text, btn::OkOnly, title, gFlags.DebugMode ? 900 : 500, 450);
+    if (log) {
+        LogResult(text, true);
+        const QFileInfo file(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+        mainWindow().SetMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), file.exists() && file.size() > 0);
+    }
+}
+
+void placeMainWindow() { runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround"))); }
+
 class Optimiser final : public OptimiserHooks {
 public:
     bool built() const override { return true; }
 
     double OptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap) override
     {
-        if (gModel.Type_Cnt + gModel.Mem_Cnt <= 0 || passes <= 0) return 0;
+        if (gModel.Type_Cnt + gModel.Mem_Cnt <= 0) return 0;
+        if (passes <= 0) {
+            placeMainWindow();
+            return 0;
+        }
         RunGuard guard;
         if (!quiet && xlBook) CollectCurrentStatus(false);
+        const qint64 start = clock().msecs();
+        const ObjectiveParts before = 分散値内訳();
         float score = 0;
         {
             LoadedRun run;
             score = OptimizeDayOffSwapCore(*run, passes, withShiftSwap);
         }
         finishRun(false);
+        DspSplashMsg(QString());
+        if (!quiet) {
+            finishSheet();
+            finalReport(QStringLiteral("完了"), start, before, false);
+        }
+        placeMainWindow();
         return score;
     }
 
@@ -128,6 +182,8 @@ public:
         if (!quiet) DspSplashMsg(QStringLiteral("最適化準備中"));
         if (!quiet && xlBook) CollectCurrentStatus(false);
         gSettings.Sw_勤務日数調整 = false;
+        const qint64 start = clock().msecs();
+        const ObjectiveParts before = 分散値内訳();
         gFlags.Sw_バックグラウンド = false;
         float score = 0;
         {
@@ -136,6 +192,9 @@ public:
         }
         if (!quiet) DspSplashMsg(QString());
         finishRun(true);
+        finishSheet();
+        if (!quiet) finalReport(QStringLiteral("完了"), start, before, true);
+        placeMainWindow();
         return score;
     }
 
@@ -182,6 +241,38 @@ public:
 
 }  // namespace
 
+void RandomSwapRepeat(int n, bool withTwoDay)
+{
+    DspSplashMsg(QStringLiteral("ランダム入替中"));
+    gFlags.StopFlag = false;
+    Cal(true, false, false);
+    for (int i = 1; i <= n; ++i) {
+        DspSplashMsg(QStringLiteral("ランダム入替中 ") + QString::number(i) + QLatin1Char('/') + QString::number(n));
+        RandomSwapPass(gModel.Day_Cnt, gModel.StartIdx, withTwoDay);
+        if (gFlags.StopFlag) break;
+    }
+    DspSplashMsg(QStringLiteral("後処理中・・・・"));
+    placeMainWindow();
+}
+
+void RandomSwap(int n, bool withTwoDay)
+{
+    gFlags.StopFlag = false;
+    gRun.StaffSecured = true;
+    DspSplashMsg(QStringLiteral("ランダム入替・・準備中・・"));
+    if (xlBook) CollectCurrentStatus(false);
+    else RecountStatistics(CurrentProblem(), CurrentRoster());
+    const qint64 start = clock().msecs();
+    const ObjectiveParts before = 分散値内訳();
+    DspSplashMsg(QStringLiteral("ランダム入替中"));
+    RandomSwapRepeat(n, withTwoDay);
+    DspSplashMsg(QStringLiteral("後処理中・・・・"));
+    finishSheet();
+    DspSplashMsg(QString());
+    finalReport(QStringLiteral("ランダム入替完了"), start, before, true);
+    placeMainWindow();
+}
+
 OptimiserStats& optimiserStats() { return gStats; }
 void ResetOptimiserStats() { gStats = OptimiserStats{}; }
 
@@ -189,6 +280,10 @@ void InstallOptimiser()
 {
     static Optimiser instance;
     setOptimiser(&instance);
+    SetRestWorkExchanges([](const Problem& p, Roster& r, RunContext& c, int m, int d) {
+        OptimiseRun o(p, r, c);
+        休み勤務交換(o, m, d, false, 0);
+    });
 }
 
 }  // namespace ros

@@ -25,4 +25,13 @@ void ResetOptimiserStats();
 // Install the optimiser as the run's OptimiserHooks (idempotent).
 void InstallOptimiser();
 
+// n passes of random same-day exchanges over the adjustable days (with
+// rest/work two-day exchanges when withTwoDay), with notices, the sheet
+// finished, the final report "ランダム入替完了" and the result log: the
+// "ランダム入替" command of the weights window.
+void RandomSwap(int n, bool withTwoDay);
+// The passes alone, each announced "ランダム入替中 i/n"; a stop ends them
+// after the pass it came in.
+void RandomSwapRepeat(int n, bool withTwoDay);
+
 }  // namespace ros

@@ -19,6 +19,7 @@
 #include "platform/os/value_utils.h"
 #include "optimise/objective.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ros {
@@ -205,6 +206,67 @@ QString 荷重パラメータ表示(const Problem& p)
     return t;
 }
 
+namespace {
+
+QString dumpCell(float v) { return BlanksInFrontB(QString::number(static_cast<double>(v), 'g', 7), 3); }
+QString dumpCell(qint32 v) { return BlanksInFrontB(QString::number(v), 3); }
+QString dumpIndex(int i) { return BlanksInFrontB(QString::number(i), 3); }
+
+bool nothingToDump(const Problem& p) { return p.Mem_Rows * p.Type_Cnt <= 0; }
+
+template <class T>
+QString arrayText(const Problem& p, const Array2<T>& a, int lastRow, int lastCol)
+{
+    if (nothingToDump(p) || a.empty()) return QString();
+    QString header = BlanksInFrontB(QStringLiteral("no"), 3);
+    for (int c = 0; c <= a.colUpper(); ++c) header += dumpIndex(c);
+    // The header is ASCII: its length is its byte count.
+    QString out = header + crlf + QString(header.size(), QLatin1Char('-')) + crlf;
+    const int rows = std::min(lastRow, a.rowUpper()), cols = std::min(lastCol, a.colUpper());
+    for (int r = 0; r <= rows; ++r) {
+        out += dumpIndex(r);
+        for (int c = 0; c <= cols; ++c) out += dumpCell(a(r, c));
+        out += crlf;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString 配列テキスト(const Problem& p, const Array2<float>& a, int lastRow, int lastCol)
+{
+    return arrayText(p, a, lastRow, lastCol);
+}
+
+QString 配列テキスト(const Problem& p, const Array2<qint32>& a, int lastRow, int lastCol)
+{
+    return arrayText(p, a, lastRow, lastCol);
+}
+
+QString 配列テキスト(const Problem& p, const std::vector<float>& a, int lastRow)
+{
+    if (nothingToDump(p)) return QString();
+    QString out;
+    const int rows = std::min(lastRow, static_cast<int>(a.size()) - 1);
+    for (int r = 0; r <= rows; ++r) out += dumpIndex(r) + dumpCell(a[static_cast<size_t>(r)]) + crlf;
+    return out;
+}
+
+QString 配列ダンプ(const Problem& p, const Roster& r)
+{
+    const int M = p.Mem_Rows;
+    QString out = crlf;
+    out += QStringLiteral("【Member_Sum】") + crlf + 配列テキスト(p, r.Member_Sum, M, 999) + crlf + crlf;
+    out += QStringLiteral("【Member_Sum_Past】") + crlf + 配列テキスト(p, p.Member_Sum_Past, M, 999) + crlf + crlf;
+    out += QStringLiteral("【Member_Sum_K】") + crlf + 配列テキスト(p, r.Member_Sum_K, M) + crlf + crlf;
+    out += QStringLiteral("【Time_Table】") + crlf + 配列テキスト(p, r.Time_Table, M, 999) + crlf;
+    return out;
+}
+
+QString 配列ダンプ() { return 配列ダンプ(CurrentProblem(), CurrentRoster()); }
+
+void メモリダンプ表示() { MyMsgBox(配列ダンプ(), btn::OkOnly, QString(), 1000, 400); }
+
 void 処理結果表示()
 {
     gFlags.StopFlag = false;
@@ -213,9 +275,10 @@ void 処理結果表示()
     else RecountStatistics(CurrentProblem(), CurrentRoster());
     const qint64 start = clock().msecs();
     DspSplashMsg(QString());
-    const QString text = 分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - start, nullptr, QString()) +
-                         crlf + 荷重パラメータ表示(CurrentProblem());
-    MyMsgBox(text, btn::OkOnly, QStringLiteral("処理結果"), 500, 450);
+    QString text = 分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - start, nullptr, QString()) + crlf +
+                   荷重パラメータ表示(CurrentProblem());
+    if (gFlags.DebugMode) text += 配列ダンプ();
+    MyMsgBox(text, btn::OkOnly, QStringLiteral("処理結果"), gFlags.DebugMode ? 1000 : 500, 450);
     LogResult(text, true);
     const QFileInfo log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
     mainWindow().SetMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), log.exists() && log.size() > 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/engine_types.h"
+#include "platform/os/array2.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -34,6 +35,21 @@ QString 数値桁揃え(float v);
 QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedMs, const ObjectiveParts* before,
                       const QString& intro);
 QString 荷重パラメータ表示(const Problem& p);
+
+// An array as text for the debug dump: cells right-aligned in 3 (longer
+// texts whole), rows 0..min(lastRow, the array's last row), columns
+// 0..min(lastCol, its last column); a two-dimensional array under a header
+// of its column numbers and a rule of "-". Empty when the problem has no
+// members or no kinds.
+QString 配列テキスト(const Problem& p, const Array2<float>& a, int lastRow, int lastCol);
+QString 配列テキスト(const Problem& p, const Array2<qint32>& a, int lastRow, int lastCol);
+QString 配列テキスト(const Problem& p, const std::vector<float>& a, int lastRow);
+// The debug dump: the member tallies, the past tallies, the holiday counts
+// and the roster.
+QString 配列ダンプ(const Problem& p, const Roster& r);
+QString 配列ダンプ();
+// The main window's debug command "メモリダンプ": the dump in a box.
+void メモリダンプ表示();
 
 // The objective report of the current roster (brought up to date from the
 // workbook first when one is open), shown in a box and written to

@@ -51,6 +51,23 @@ protected:
     ScriptedUi ui_;
 };
 
+TEST_F(CreationPiecesTest, RetriesOnARepeatableSeriesDrawAfreshYetRepeatably)
+{
+    const auto draws = [](qint32 series, qint32 retry) {
+        gRun.乱数系列 = series;
+        SeedCreationCycle(retry);
+        std::vector<float> v;
+        for (int i = 0; i < 5; ++i) v.push_back(MyRnd(series));
+        return v;
+    };
+    EXPECT_EQ(draws(-7, 0), draws(-7, 0));
+    EXPECT_EQ(draws(-7, 2), draws(-7, 2)) << "a retry's series is fixed too";
+    EXPECT_NE(draws(-7, 1), draws(-7, 0)) << "a retry does not replay the failed cycle";
+    EXPECT_NE(draws(-7, 2), draws(-7, 1));
+    EXPECT_NE(draws(-8, 0), draws(-7, 0));
+    EXPECT_NE(draws(-8, 1), draws(-7, 1)) << "the retries' series still follow the setting";
+}
+
 TEST_F(CreationPiecesTest, PairCheckNamesTheTeamPartner)
 {
     addMust(kind::夜, 2, {101, 102});

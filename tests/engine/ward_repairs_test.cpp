@@ -61,18 +61,24 @@ protected:
     }
 };
 
-TEST_F(WardRepairsTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsStable)
+// With 個人条件_フレックス要員_優先 the attempt secures the flexible staff of
+// each day before filling it, and the run ends the same way.
+class WardRepairsRunTest : public WardRepairsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WardRepairsRunTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsStable)
 {
     startUp();
     ui_.answerDecision(QStringLiteral("frm分析結果"), Value());
     const qint32 leaders = GroupNoOfIndex(1);
-    const qint32 other = GroupNoOfIndex(gModel.Mem_Rows);
+    // The group minimum for 夜勤 names the leaders: the last group can never
+    // work 夜勤 (impossible on every day), so a minimum there could never be
+    // met and the report rightly keeps listing its members.
     sql(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"回数下限\" = 2 WHERE \"勤務名\" = '遅番'"));
     sql(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"優先GRP\" = ?1 WHERE \"勤務名\" = '日勤'"), {Value(QString::number(leaders))});
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限"),
-          Value(abbrOf("夜勤") + QStringLiteral("\t") + QString::number(other) + QStringLiteral("\t1")));
+          Value(abbrOf("夜勤") + QStringLiteral("\t") + QString::number(leaders) + QStringLiteral("\t2")));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_0"), Value(weekdayFlex(kindNo("早番"), kindNo("日勤"))));
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), Value(0));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), Value(GetParam()));
     for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
         PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(key), Value(3));
     強制情報更新(false);
@@ -82,6 +88,8 @@ TEST_F(WardRepairsTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsStable
     ReloadConditions();
     EXPECT_EQ(要員確保状況(), QString());
     EXPECT_EQ(フレックス割当チェック(), QString());
+    EXPECT_EQ(勤務回数下限不足(false, false), QString());
+    EXPECT_EQ(勤務回数下限Grp不足(), QString());
     const Array2<qint32> before = gModel.Time_Table;
     優先割当処理();
     EXPECT_TRUE(gModel.Time_Table == before) << "a second priority pass changes nothing";
@@ -89,6 +97,8 @@ TEST_F(WardRepairsTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsStable
     RecountStatistics();
     EXPECT_TRUE(kept == CurrentRoster());
 }
+
+INSTANTIATE_TEST_SUITE_P(FlexibleStaffFirst, WardRepairsRunTest, ::testing::Values(0, 1));
 
 TEST_F(WardRepairsTest, ReleaseDialogues)
 {

@@ -38,8 +38,11 @@ namespace {
 // Default answers: No to Yes/No questions, the default button otherwise.
 class RunUi final : public Ui {
 public:
+    QStringList titles, prompts;  // of the boxes shown
     int msgBox(const MsgBoxRequest& r) override
     {
+        titles << r.title;
+        prompts << r.prompt;
         const int set = r.buttons & 7;
         return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
     }
@@ -66,7 +69,11 @@ public:
 
 class QuietNotices final : public NoticeWindows {
 public:
-    void show(NoticeForm, const QString&, qint32, qint32, int, int) override {}
+    QStringList texts;  // of the notices shown
+    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
+    {
+        if (!msg.isEmpty()) texts << msg;
+    }
     void unload(NoticeForm) override {}
     bool isLoaded(NoticeForm) const override { return false; }
     QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
@@ -414,6 +421,100 @@ TEST_F(WardOptimiseTest, TheAnalysisShowsTheReportAndWritesTheResultLog)
     EXPECT_TRUE(text.contains(QStringLiteral("【荷重分散計】")));
     EXPECT_TRUE(text.contains(QStringLiteral("■分散値計算 荷重パラメータ ■")));
     EXPECT_TRUE(window_.calls.join(QLatin1Char('|')).contains(QStringLiteral("mnu実行結果ログ表示"))) << window_.calls.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WardOptimiseTest, RandomSwapAnnouncesEveryPassFinishesTheSheetAndLogsItsReport)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("休み記号"), Value(QStringLiteral("／")));
+    createUnoptimised();
+    ASSERT_EQ(gSettings.休み記号, QStringLiteral("／"));
+    const Invariants fixed = Invariants::of(gModel);
+    notices_.texts.clear();
+    runUi_.titles.clear();
+    runUi_.prompts.clear();
+    RandomSwap(2, true);
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("ランダム入替中 1/2"))) << notices_.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("ランダム入替中 2/2")));
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("後処理中・・・・")));
+    EXPECT_EQ(runUi_.titles, QStringList{QStringLiteral("ランダム入替完了")}) << runUi_.prompts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Invariants::of(gModel) == fixed);
+    expectTalliesAreARecount();
+    EXPECT_EQ(sheetRoster(), memoryRoster()) << "the sheet shows the roster in memory";
+    const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+    for (int m = 1; m <= gModel.Mem_Rows; ++m)
+        for (int d = 1; d <= gModel.Day_Cnt; ++d)
+            if (gModel.Time_Table(m, d) == 0) {
+                ASSERT_EQ(t.cell(m, d).text(), gSettings.休み記号) << "rest cells recoloured with the symbol: " << m << " " << d;
+            }
+    QFile log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("【荷重分散計】")));
+    EXPECT_TRUE(text.contains(QStringLiteral("■分散値計算 荷重パラメータ ■")));
+
+    // A single pass still carries its counter.
+    notices_.texts.clear();
+    RandomSwapRepeat(1, false);
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("ランダム入替中 1/1")));
+}
+
+TEST_F(WardOptimiseTest, ArrayTextsAndTheDump)
+{
+    const Problem& p = CurrentProblem();
+    Array2<qint32> grid(2, 3);
+    grid(1, 1) = 7;
+    grid(2, 3) = 1234;
+    const QString crlf = QStringLiteral("\r\n");
+    const QString header = QStringLiteral(" no  0  1  2  3");
+    EXPECT_EQ(配列テキスト(p, grid, 9, 2), header + crlf + QString(15, QLatin1Char('-')) + crlf +
+                                           QStringLiteral("  0  0  0  0") + crlf + QStringLiteral("  1  0  7  0") + crlf +
+                                           QStringLiteral("  2  0  0  0") + crlf)
+        << "rows up to the array's last, columns up to the last asked for; the header spans every column";
+    EXPECT_EQ(配列テキスト(p, grid, 0, 999), header + crlf + QString(15, QLatin1Char('-')) + crlf +
+                                             QStringLiteral("  0  0  0  0  0") + crlf);
+    EXPECT_TRUE(配列テキスト(p, grid, 2, 999).endsWith(QStringLiteral("  2  0  0  01234") + crlf)) << "a longer text stays whole";
+    const std::vector<float> counts{0.0f, 2.5f, 12345.678f};
+    EXPECT_EQ(配列テキスト(p, counts, 5),
+              QStringLiteral("  0  0") + crlf + QStringLiteral("  12.5") + crlf + QStringLiteral("  212345.68") + crlf);
+
+    Problem none = p;
+    none.Mem_Rows = 0;
+    EXPECT_EQ(配列テキスト(none, grid, 9, 9), QString()) << "no members: nothing";
+
+    const QString dump = 配列ダンプ();
+    const QStringList titles{QStringLiteral("【Member_Sum】"), QStringLiteral("【Member_Sum_Past】"),
+                             QStringLiteral("【Member_Sum_K】"), QStringLiteral("【Time_Table】")};
+    qsizetype at = 0;
+    for (const QString& t : titles) {
+        const qsizetype next = dump.indexOf(crlf + t + crlf, at);
+        ASSERT_GE(next, at) << t.toStdString();
+        at = next + 1;
+    }
+    EXPECT_TRUE(dump.startsWith(crlf + titles[0]));
+    // The roster part: a header and one line per row 0..Mem_Rows.
+    const QString roster = dump.mid(dump.indexOf(titles[3]));
+    EXPECT_EQ(roster.count(crlf), 1 + 2 + gModel.Mem_Rows + 1 + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WardOptimiseTest, RepetitionNoticesCarryTheirCounterOnlyWhenThereAreSeveral)
+{
+    createUnoptimised();
+    notices_.texts.clear();
+    optimiser().OptimizeDayOffSwap(2, true, false);
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(休み交換)中・・・1/2"))) << notices_.texts.join(QLatin1Char('|')).toStdString();
+    notices_.texts.clear();
+    optimiser().OptimizeDayOffSwap(1, true, true);
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(休み交換)中・・・")));
+    EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(勤務交換)中・・・")));
+    for (const QString& t : notices_.texts) EXPECT_FALSE(t.endsWith(QStringLiteral("1/1"))) << t.toStdString();
 }
 
 }  // namespace
