@@ -385,7 +385,11 @@ void ScriptTab::Opt_Click(int index)
     // What the editor shows now belongs to the language it was shown for;
     // a comment toggle or an undo has not copied it yet.
     if (shownLang_ != index && !changeLock()) LangScript[shownLang_] = ToStoredText(txtMsg->toPlainText());
-    highlighter_->setLanguage(index);
+    {
+        // A recolouring marks the document changed; it is no edit.
+        FlagScope lock(changeLock());
+        highlighter_->setLanguage(index);
+    }
     showText(LangScript[index]);
     HistoryInit(txtMsg->toPlainText(), {cmdRestore[0], cmdRestore[1]});
     gFlags.DataChanged = -1;
@@ -433,7 +437,11 @@ void ScriptTab::txtMsg_Change()
     gFlags.DataChanged = -1;
 }
 
-void ScriptTab::スクリプト色付け() { highlighter_->setLanguage(languageIndex()); }
+void ScriptTab::スクリプト色付け()
+{
+    FlagScope lock(changeLock());
+    highlighter_->setLanguage(languageIndex());
+}
 
 bool ScriptTab::スクリプトコメント切替(int index)
 {

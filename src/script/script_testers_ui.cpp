@@ -384,8 +384,14 @@ void frm勤務可能判定::cmbInConst_Click(int)
     if (cmbInConst[0]->currentIndex() <= 0 || m < 1 || !xlBook) return;
     const xl::Range table = xlBook->name(QStringLiteral("Time_Table"));
     const int d = chosenDayIndex();
-    xlSheet->select(table.cell(m, d));
+    const xl::Range cell = table.cell(m, d);
+    xlSheet->select(cell);
+    // The flashes complement the colours; white and black do not come back
+    // exactly from two complements, so the cell's own colours are put back.
+    const xl::Color fill = cell.format().fill, font = cell.format().fontColor;
     BlinkRange(table, m, d, 8, 50);
+    cell.setFill(fill);
+    cell.setFontColor(font);
 }
 
 void frm勤務可能判定::cmd開始_Click()

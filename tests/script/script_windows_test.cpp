@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -395,11 +396,15 @@ TEST_F(ScriptWindowsTest, FeasibilityReportOfEveryMemberForOneNight)
     EXPECT_EQ(box.height, 600);
 
     QFile golden(dataPath(QStringLiteral("feasibility_ward_golden.txt")));
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "missing golden; this run wrote: " << box.prompt.toStdString();
-    EXPECT_EQ(box.prompt, QString::fromUtf8(golden.readAll())) << box.prompt.toStdString();
+    const QString want = golden.open(QIODevice::ReadOnly) ? QString::fromUtf8(golden.readAll()) : QString();
+    if (box.prompt != want) {
+        QFile actual(QStringLiteral(ROSTARIO_BINARY_DIR "/feasibility_ward_actual.txt"));
+        if (actual.open(QIODevice::WriteOnly)) actual.write(box.prompt.toUtf8());
+        ADD_FAILURE() << "the report differs from tests/data/feasibility_ward_golden.txt; it is in " << actual.fileName().toStdString();
+    }
 
     // A judgement script refusing one member shows on that member's line.
-    const int refused = 5;
+    const int refused = 4;
     putScript("UserScriptUse", Value(1));
     putScript("UserScriptLang", Value("VBScript"));
     putScript("UserScriptVB", Value(QStringLiteral("Function JudgeKinmu()\r\n  If ID番号() = %1 Then JudgeKinmu = -1\r\nEnd Function")
