@@ -1,6 +1,7 @@
 #include "app/commands_ui.h"
 
 #include "app/commands.h"
+#include "app/script_tab_adapter_ui.h"
 #include "model/debug_views_ui.h"
 #include "script/script_testers_ui.h"
 
@@ -15,6 +16,7 @@ void InstallWindowCommands()
     RegisterCommand(QStringLiteral("mnuDebug_ScriptFunction1"), [](int) { ShowScriptFunctionTester(); });
     RegisterCommand(QStringLiteral("mnuDebug_ScriptFunction2"), [](int) { ShowScriptFunctionTester(); });
     RegisterCommand(QStringLiteral("mnu勤務可能判定"), [](int) { ShowFeasibilityTester(); });
+    InstallScriptTab();
 }
 
 }  // namespace ros

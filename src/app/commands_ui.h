@@ -5,7 +5,8 @@
 
 namespace ros {
 
-// Wire ShowTimeTable and ShowMemberSum; call after InstallMainCommands.
+// Wire ShowTimeTable, ShowMemberSum and the judgement script's testers, and
+// install the staffing window's script tab; call after InstallMainCommands.
 void InstallWindowCommands();
 
 }  // namespace ros

@@ -302,6 +302,14 @@ ScriptTab::~ScriptTab() = default;
 
 void ScriptTab::SetBusyFlag(bool* flag) { busy_ = flag ? flag : &ownBusy_; }
 
+void ScriptTab::markChanged()
+{
+    if (markChanged_)
+        markChanged_();
+    else
+        gFlags.DataChanged = -1;
+}
+
 void ScriptTab::SetScriptFuncList(QStringList& list, const QString& text) { ros::SetScriptFuncList(list, text); }
 
 void ScriptTab::ColourWatchButton(QAbstractButton* button)
@@ -392,7 +400,7 @@ void ScriptTab::Opt_Click(int index)
     }
     showText(LangScript[index]);
     HistoryInit(txtMsg->toPlainText(), {cmdRestore[0], cmdRestore[1]});
-    gFlags.DataChanged = -1;
+    markChanged();
 }
 
 void ScriptTab::ChkNoUse_Click()
@@ -413,7 +421,7 @@ void ScriptTab::ChkNoUse_Click()
         p.setColor(QPalette::Window, used ? palette().color(QPalette::Base) : ToQColor(kGreyBack));
         w->setPalette(p);
     }
-    gFlags.DataChanged = -1;
+    markChanged();
 }
 
 void ScriptTab::cmdInitialize_Click()
@@ -434,7 +442,7 @@ void ScriptTab::txtMsg_Change()
     shownLang_ = lang;
     スクリプト色付け();
     HistoryPush(txtMsg->toPlainText(), {cmdRestore[0], cmdRestore[1]});
-    gFlags.DataChanged = -1;
+    markChanged();
 }
 
 void ScriptTab::スクリプト色付け()
@@ -467,7 +475,7 @@ bool ScriptTab::スクリプトコメント切替(int index)
 
 void ScriptTab::cmdComment_Click(int index)
 {
-    if (スクリプトコメント切替(index)) gFlags.DataChanged = -1;
+    if (スクリプトコメント切替(index)) markChanged();
     スクリプト色付け();
     HistoryPush(txtMsg->toPlainText(), {cmdRestore[0], cmdRestore[1]});
 }

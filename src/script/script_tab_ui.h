@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -73,6 +75,8 @@ public:
     static void SetScriptFuncList(QStringList& list, const QString& text);
     // The host's busy flag (nullptr: the tab's own).
     void SetBusyFlag(bool* flag);
+    // How an edit marks the host changed (empty: DataChanged = -1).
+    void SetMarkChanged(std::function<void()> mark) { markChanged_ = std::move(mark); }
     // Light cyan while a watch condition is set, else the button face.
     static void ColourWatchButton(QAbstractButton* button);
 
@@ -138,6 +142,8 @@ private:
     bool ownBusy_ = false;
     bool* busy_ = &ownBusy_;
     bool initialised_ = false;
+    std::function<void()> markChanged_;
+    void markChanged();
     ScriptHighlighter* highlighter_ = nullptr;
 };
 
