@@ -1,6 +1,8 @@
 // The staffing window's script tab as the application installs it: the
 // slot gives the window the script editor, which honours the window's busy
 // flag and marks the window changed through the window's own call.
+#include "app/commands.h"
+#include "app/commands_ui.h"
 #include "app/script_tab_adapter_ui.h"
 #include "editors/requirements/script_tab_slot_ui.h"
 #include "script/script_tab_ui.h"
@@ -39,6 +41,17 @@ TEST_F(ScriptTabSlotTest, TheInstalledSlotIsTheScriptEditor)
     EXPECT_FALSE(tab->txtMsg->lineNumbersOn());
     EXPECT_EQ(slot->firstVisibleLine(), 0);
     SetScriptTabFactory(nullptr);
+}
+
+TEST_F(ScriptTabSlotTest, TheTestersMenuItemsAreWired)
+{
+    ClearCommands();
+    InstallWindowCommands();
+    for (const char* item : {"mnuDebug_ScriptFunction1", "mnuDebug_ScriptFunction2", "mnu勤務可能判定"})
+        EXPECT_TRUE(IsCommandWired(QString::fromUtf8(item))) << item;
+    EXPECT_TRUE(GetScriptTabFactory());
+    SetScriptTabFactory(nullptr);
+    ClearCommands();
 }
 
 }  // namespace
