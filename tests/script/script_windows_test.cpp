@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -202,6 +204,54 @@ TEST_F(ScriptWindowsTest, TabCommentsAndColours)
     EXPECT_EQ(greenRanges(0), (QList<QPair<int, int>>{{0, 4}}));
     EXPECT_EQ(greenRanges(1), (QList<QPair<int, int>>{{0, 8}, {16, 7}}));
     EXPECT_TRUE(greenRanges(2).isEmpty());
+}
+
+TEST_F(ScriptWindowsTest, TabKeysClipboardAndLineNumbers)
+{
+    putScript("UserScriptLang", Value("VBScript"));
+    putScript("UserScriptUse", Value(1));
+    ScriptTab tab;
+    tab.resize(800, 400);
+    tab.show();
+    tab.スクリプトタブ初期化();
+    tab.関数一覧設定();
+    // TAB types a tab; the other controls keep their tab stops.
+    tab.txtMsg->setFocus();
+    tab.txtMsg->moveCursor(QTextCursor::Start);
+    QKeyEvent tabKey(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(tab.txtMsg, &tabKey);
+    EXPECT_TRUE(tab.txtMsg->toPlainText().startsWith(QStringLiteral("\tOption Explicit")));
+    EXPECT_TRUE(tab.cmdRun->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(tab.Opt[0]->focusPolicy() & Qt::TabFocus);
+
+    // The clipboard items act on the editor directly.
+    QTextCursor c = tab.txtMsg->textCursor();
+    c.setPosition(1);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    tab.txtMsg->setTextCursor(c);
+    tab.mnuEdit_Script_Cut_Click();
+    EXPECT_TRUE(tab.txtMsg->toPlainText().startsWith(QStringLiteral("\t Explicit")));
+    tab.txtMsg->moveCursor(QTextCursor::End);
+    tab.mnuEdit_Script_Paste_Click();
+    EXPECT_TRUE(tab.txtMsg->toPlainText().endsWith(QStringLiteral("end functionOption")));
+    tab.txtMsg->selectAll();
+    tab.mnuEdit_Script_Copy_Click();
+    EXPECT_EQ(tab.langScript(kLangVBScript), ToStoredText(tab.txtMsg->toPlainText()));
+
+    // The numbers follow the editor's scrolling while they are on.
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("x = %1").arg(i);
+    tab.txtMsg->setPlainText(lines.join(u'\n'));
+    tab.txtMsg->verticalScrollBar()->setValue(120);
+    QApplication::processEvents();
+    EXPECT_EQ(tab.txtMsg->firstVisibleLine(), 120);
+    EXPECT_EQ(tab.txtMsg->gutterFirstLine(), 120);
+    tab.StopLineNumbers();
+    tab.txtMsg->verticalScrollBar()->setValue(10);
+    QApplication::processEvents();
+    EXPECT_EQ(tab.txtMsg->gutterFirstLine(), 120);
+    tab.関数一覧設定();
+    EXPECT_EQ(tab.txtMsg->gutterFirstLine(), 10);
 }
 
 TEST_F(ScriptWindowsTest, TestRunReportsTheAnswer)
