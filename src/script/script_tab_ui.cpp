@@ -380,6 +380,9 @@ void ScriptTab::prepareLists()
 void ScriptTab::スクリプト保存()
 {
     txtMsg_Change();
+    // The text on screen is what is saved, also when the host is busy or a
+    // comment toggle or an undo has not been copied yet.
+    LangScript[languageIndex()] = ToStoredText(txtMsg->toPlainText());
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value(ScriptLanguageCaption(languageIndex())));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"), Value(LangScript[kLangVBScript]));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptJS"), Value(LangScript[kLangJavaScript]));

@@ -189,6 +189,21 @@ TEST_F(ScriptWindowsTest, TabCommentsAndColours)
     tab.cmdComment_Click(1);
     EXPECT_EQ(tab.txtMsg->toPlainText(), QStringLiteral("function JudgeKinmu()\n\tx = 1 ' note\nRem all\nremain = 2\nend function"));
 
+    // A script beyond 32,767 characters: toggled at its end and saved whole.
+    QString big = QStringLiteral("function JudgeKinmu()\n");
+    for (int i = 0; i < 4000; ++i) big += QStringLiteral("\tx = %1\n").arg(i, 5, 10, QLatin1Char('0'));
+    big += QStringLiteral("end function");
+    ASSERT_GT(big.size(), 40000);
+    tab.txtMsg->setPlainText(big);
+    c = tab.txtMsg->textCursor();
+    c.setPosition(static_cast<int>(big.size()) - 3);
+    tab.txtMsg->setTextCursor(c);
+    tab.cmdComment_Click(0);
+    EXPECT_TRUE(tab.txtMsg->toPlainText().endsWith(QStringLiteral("\n\tx = 03999\n'end function")));
+    tab.スクリプト保存();
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText(), ToStoredText(tab.txtMsg->toPlainText()));
+    tab.txtMsg->setPlainText(QStringLiteral("function JudgeKinmu()\n\tx = 1 ' note\nRem all\nremain = 2\nend function"));
+
     auto greenRanges = [&](int line) {
         QList<QPair<int, int>> out;
         for (const QTextLayout::FormatRange& f : tab.txtMsg->document()->findBlockByNumber(line).layout()->formats())
