@@ -5,8 +5,7 @@
 
 namespace ros {
 
-// Wire ShowTimeTable, ShowMemberSum and the judgement script's testers, and
-// install the staffing window's script tab; call after InstallMainCommands.
+// Wire ShowTimeTable and ShowMemberSum; call after InstallMainCommands.
 void InstallWindowCommands();
 
 }  // namespace ros

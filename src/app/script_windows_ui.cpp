@@ -1,7 +1,9 @@
-#include "app/script_tab_adapter_ui.h"
+#include "app/script_windows_ui.h"
 
+#include "app/commands.h"
 #include "editors/requirements/script_tab_slot_ui.h"
 #include "script/script_tab_ui.h"
+#include "script/script_testers_ui.h"
 
 #include <QScrollBar>
 
@@ -35,8 +37,12 @@ private:
 
 }  // namespace
 
-void InstallScriptTab()
+void InstallScriptWindows()
 {
+    // The testers, on the data collected afresh.
+    RegisterCommand(QStringLiteral("mnuDebug_ScriptFunction1"), [](int) { ShowScriptFunctionTester(); });
+    RegisterCommand(QStringLiteral("mnuDebug_ScriptFunction2"), [](int) { ShowScriptFunctionTester(); });
+    RegisterCommand(QStringLiteral("mnu勤務可能判定"), [](int) { ShowFeasibilityTester(); });
     SetScriptTabFactory([](const ScriptTabHost& host) -> std::unique_ptr<ScriptTabSlot> {
         return std::make_unique<ScriptTabAdapter>(host);
     });

@@ -3,7 +3,7 @@
 // flag and marks the window changed through the window's own call.
 #include "app/commands.h"
 #include "app/commands_ui.h"
-#include "app/script_tab_adapter_ui.h"
+#include "app/script_windows_ui.h"
 #include "editors/requirements/script_tab_slot_ui.h"
 #include "script/script_tab_ui.h"
 #include "support/fixture.h"
@@ -13,11 +13,11 @@
 namespace ros::test {
 namespace {
 
-using ScriptTabSlotTest = StateFixture;
+using ScriptWindowsWiringTest = StateFixture;
 
-TEST_F(ScriptTabSlotTest, TheInstalledSlotIsTheScriptEditor)
+TEST_F(ScriptWindowsWiringTest, TheInstalledSlotIsTheScriptEditor)
 {
-    InstallScriptTab();
+    InstallScriptWindows();
     ASSERT_TRUE(GetScriptTabFactory());
     QWidget page;
     bool busy = true;
@@ -43,7 +43,7 @@ TEST_F(ScriptTabSlotTest, TheInstalledSlotIsTheScriptEditor)
     SetScriptTabFactory(nullptr);
 }
 
-TEST_F(ScriptTabSlotTest, TheTestersMenuItemsAreWired)
+TEST_F(ScriptWindowsWiringTest, TheTestersMenuItemsAreWired)
 {
     ClearCommands();
     InstallWindowCommands();
