@@ -85,10 +85,7 @@ ScriptTesterBase::ScriptTesterBase(const QString& formName, QWidget* parent)
     chkAuto->setToolTip(QStringLiteral("シートのセルをクリックすると、勤務、日付、ID:氏名が自動で設定"));
 }
 
-ScriptTesterBase::~ScriptTesterBase()
-{
-    if (app_ && app_ == xlApp) app_->disconnect(subscription_);
-}
+ScriptTesterBase::~ScriptTesterBase() { *alive_ = false; }
 
 QString ScriptTesterBase::where(const char* handler) const { return formName_ + u'.' + QString::fromUtf8(handler); }
 
@@ -105,10 +102,10 @@ void ScriptTesterBase::fillPickers(const QString& firstMember)
 void ScriptTesterBase::listenToSheet()
 {
     if (!xlApp) return;
-    app_ = xlApp;
     const QString name = where("Timer1_Timer");
-    subscription_ = xlApp->onSheetSelectionChange(
-        [this, name](xl::Worksheet&, const xl::Range&) { RunGuarded(name, [this] { followSheet(); }); });
+    xlApp->onSheetSelectionChange([this, name, alive = alive_](xl::Worksheet&, const xl::Range&) {
+        if (*alive) RunGuarded(name, [this] { followSheet(); });
+    });
 }
 
 void ScriptTesterBase::followSheet()

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -22,10 +24,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace ros {
-
-namespace xl {
-class Application;
-}
 
 // The pickers, the shift label and the following of the sheet that both
 // windows share.
@@ -60,8 +58,10 @@ protected:
 
 private:
     QString formName_;
-    xl::Application* app_ = nullptr;
-    int subscription_ = 0;
+    // Cleared when the window goes; the workbook's event then finds the
+    // window gone (the workbook may have been replaced meanwhile, so the
+    // window never reaches back into it to disconnect).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class frmスクリプト関数デバッグ : public ScriptTesterBase {

@@ -436,6 +436,9 @@ TEST_F(ScriptWindowsTest, TestersFollowTheSelectedCell)
     selectCell(3, 3);
     EXPECT_EQ(w.cmbInConst[0]->currentIndex(), 26);
     EXPECT_EQ(f.cmbInConst[0]->currentIndex(), 26);
+    // A closed window hears no more of the sheet.
+    { frmスクリプト関数デバッグ gone; }
+    selectCell(4, 4);
 }
 
 // ---------------------------------------------------------------- feasibility tester
