@@ -294,6 +294,17 @@ TEST_F(ScriptWindowsTest, TestRunReportsTheAnswer)
     tab.cmdRun_Click();
     EXPECT_EQ(lastPrompt(ui).split(QStringLiteral("\r\n")).value(2), QStringLiteral("JudgeKinmu = スクリプトによる制限"));
 
+    // Debug mode: the expanded script follows, in the program's own box.
+    gFlags.DebugMode = true;
+    ui.answerMsg(answer::Ok);
+    tab.cmdRun_Click();
+    gFlags.DebugMode = false;
+    EXPECT_EQ(ui.messages().back().kind, MsgBoxRequest::Kind::Own);
+    EXPECT_EQ(ui.messages().back().width, 200);
+    EXPECT_TRUE(lastPrompt(ui).contains(QStringLiteral(" 実行時のスクリプト内容\r\n")));
+    EXPECT_TRUE(lastPrompt(ui).contains(QStringLiteral("return %1 == %1 && 6 == 6 ? -1 : 0;").arg(MemberIdOf(22))))
+        << lastPrompt(ui).toStdString();
+
     // An empty date list runs day 1.
     tab.txtMsg->setPlainText(QStringLiteral("function JudgeKinmu(){ return 日() == 1 ? -1 : 0; }"));
     tab.cmbParameter[1]->clear();
