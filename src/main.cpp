@@ -13,6 +13,7 @@
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
+#include "editors/requirements/staffing_editor_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/run_windows_ui.h"
 #include "model/db_window_ui.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm予定休み"), [] { ros::ShowPlannedDaysOffEditor(); });
     ros::RegisterEditor(QStringLiteral("frm不可勤務"), [] { ros::ShowImpossibleShiftEditor(); });
     ros::RegisterEditor(QStringLiteral("frm予約勤務"), [] { ros::ShowReservationEditor(); });
+    ros::RegisterEditor(QStringLiteral("frm要員設定"), [] { ros::ShowStaffingEditor(); });
+    ros::SetWatchConditionHook([](const QString& watch) { ros::UserScriptWatch = watch; });
     ros::InstallMainCommands();
     ros::InstallShiftColours();
     ros::InstallWindowCommands();

@@ -16,6 +16,7 @@
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "model/stored_rosters.h"
+#include "model/workbook/roster_transfer.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
@@ -157,11 +158,26 @@ std::vector<std::array<QString, 3>> ParseMinCountText(const QString& text)
 
 // ------------------------------------------------------------ the frame
 
-StaffingEditor::StaffingEditor() : minStaff_(33) {}
+namespace {
+GridData* keep(std::vector<std::unique_ptr<GridData>>& own, GridData* given)
+{
+    if (given) return given;
+    own.push_back(std::make_unique<GridData>());
+    return own.back().get();
+}
+}  // namespace
+
+StaffingEditor::StaffingEditor() : StaffingEditor(Grids{}) {}
+
+StaffingEditor::StaffingEditor(const Grids& grids)
+    : daily(*keep(own_, grids.daily)), minCount(*keep(own_, grids.minCount)), minStaff_(33)
+{
+    for (size_t i = 0; i < 3; ++i) flex_[i] = keep(own_, grids.flex[i]);
+}
 
 StaffingEditor::~StaffingEditor()
 {
-    GridData* mine[] = {&daily, &flex[0], &flex[1], &flex[2], &minCount};
+    GridData* mine[] = {&daily, flex_[0], flex_[1], flex_[2], &minCount};
     for (GridData* g : mine)
         if (gDialog.InputTarget == g) gDialog.InputTarget = nullptr;
 }
@@ -191,6 +207,7 @@ void StaffingEditor::load()
     tabTag.clear();
     typedRow_ = typedCol_ = 0;
     relax = NullToZero(GetDt(kBasic, QStringLiteral("確保条件緩和"))) != 0;
+    休日調査読込();
     refreshAvailability();
     buildDaily();
     要員読込();
@@ -1052,7 +1069,7 @@ void StaffingEditor::個別条件タブ初期化()
     static const char* labels[8] = {nullptr, "必要合計人数", "勤務No 1", "勤務No 2", "勤務No 3", "", "", "適用GrpNo"};
     const int days = gModel.Day_Cnt;
     for (int i = 0; i < 3; ++i) {
-        GridData& g = flex[static_cast<size_t>(i)];
+        GridData& g = flexGrid(i);
         g.setRedraw(false);
         g.setRows(8);
         g.setCols(days + 1);
@@ -1096,14 +1113,14 @@ void StaffingEditor::フレックス要員読込()
 {
     flexPri = NullToZero(GetDt(kBasic, QStringLiteral("個人条件_フレックス要員_優先"))) != 0;
     for (int i = 0; i < 3; ++i)
-        FlexGridFromText(flex[static_cast<size_t>(i)], NullToSpc(GetDt(kBasic, QStringLiteral("個人条件_フレックス要員_%1").arg(i))));
+        FlexGridFromText(flexGrid(i), NullToSpc(GetDt(kBasic, QStringLiteral("個人条件_フレックス要員_%1").arg(i))));
 }
 
 void StaffingEditor::flexSelChange(int i) { flexTag_[static_cast<size_t>(i)].clear(); }
 
 bool StaffingEditor::flexKeyDown(int i, int key, bool ctrl)
 {
-    GridData& g = flex[static_cast<size_t>(i)];
+    GridData& g = flexGrid(i);
     flexCurrent = i;
     const QString here = QStringLiteral("%1,%2").arg(g.Row()).arg(g.Col());
     bool taken = true;
@@ -1137,7 +1154,7 @@ bool StaffingEditor::flexKeyDown(int i, int key, bool ctrl)
 
 void StaffingEditor::フレックス要員入力()
 {
-    GridData& g = flex[static_cast<size_t>(flexCurrent)];
+    GridData& g = flexGrid(flexCurrent);
     if (g.Row() < 1 || g.Col() < 1) return;
     gDialog.InputList.clear();
     if (g.Row() == 1) {
@@ -1177,13 +1194,13 @@ void StaffingEditor::フレックス要員入力()
 
 void StaffingEditor::flexPaste(const QString& text)
 {
-    FlexPasteText(flex[static_cast<size_t>(flexCurrent)], text, QString(), 999);
+    FlexPasteText(flexGrid(flexCurrent), text, QString(), 999);
     edited();
 }
 
 void StaffingEditor::flexCut()
 {
-    flex[static_cast<size_t>(flexCurrent)].setText(QString());
+    flexGrid(flexCurrent).setText(QString());
     edited();
 }
 
@@ -1191,7 +1208,7 @@ int StaffingEditor::フレックス要員検査(std::array<QString, 3>& texts)
 {
     for (int i = 0; i < 3; ++i) {
         bool refused = false;
-        texts[static_cast<size_t>(i)] = FlexGridText(flex[static_cast<size_t>(i)], &refused);
+        texts[static_cast<size_t>(i)] = FlexGridText(flexGrid(i), &refused);
         if (refused) {
             selectTab(5);
             flexSelected = i;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ros {
@@ -81,8 +82,17 @@ std::vector<std::array<QString, 3>> ParseMinCountText(const QString& text);
 void SetWatchConditionHook(std::function<void(const QString&)> hook);
 
 class StaffingEditor {
+    std::vector<std::unique_ptr<GridData>> own_;
+
 public:
+    // The grids the window shows (its FlexGrids' data); none: its own.
+    struct Grids {
+        GridData* daily = nullptr;
+        std::array<GridData*, 3> flex{};
+        GridData* minCount = nullptr;
+    };
     StaffingEditor();
+    explicit StaffingEditor(const Grids& grids);
     ~StaffingEditor();
     StaffingEditor(const StaffingEditor&) = delete;
     StaffingEditor& operator=(const StaffingEditor&) = delete;
@@ -117,7 +127,7 @@ public:
     static QString watchPrompt();
 
     // ---- daily requirement grid
-    GridData daily;
+    GridData& daily;
     void buildDaily();
     void 要員読込();
     void 要員数入力();
@@ -190,11 +200,11 @@ public:
     void 条件行入替(int a, int b);
 
     // ---- flexible staff and minimum counts (tab 5)
-    std::array<GridData, 3> flex;
+    GridData& flexGrid(int i) { return *flex_[static_cast<size_t>(i)]; }
     bool flexPri = true;
     int flexCurrent = 0;       // frFlex.Tag
     int flexSelected = 0;      // lblFlexNo
-    GridData minCount;
+    GridData& minCount;
     void 個別条件タブ初期化();
     void フレックス要員読込();
     bool flexKeyDown(int i, int key, bool ctrl);
@@ -229,6 +239,7 @@ private:
     void fillDay(int d, int c);
     bool askClear(const QString& text);
 
+    std::array<GridData*, 3> flex_{};
     int typedRow_ = 0, typedCol_ = 0;
     std::array<QString, 3> flexTag_;  // the cell of each grid's last key
     int mode_ = 0;

@@ -1,0 +1,180 @@
+// The staffing window on the ward sample, offscreen: the tab switch with
+// its deferred set-up and the script tab's slot, the not-built notice, the
+// two splitters held within their limits and restored, and the close paths.
+#include "common/flex_grid_ui.h"
+#include "common/lunar.h"
+#include "common/state.h"
+#include "editors/conditions/ward_sample.h"
+#include "editors/requirements/script_tab_slot_ui.h"
+#include "editors/requirements/staffing_editor_ui.h"
+#include "store/settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabBar>
+#include <QWidget>
+
+namespace ros::test {
+namespace {
+
+// A script tab that counts what the window asks of it.
+struct Calls {
+    int init = 0, list = 0, save = 0, start = 0, stop = 0;
+    bool busyAtInit = false;
+};
+
+class FakeScriptTab : public ScriptTabSlot {
+public:
+    FakeScriptTab(const ScriptTabHost& host, Calls& calls) : host_(host), calls_(calls), widget_(new QLabel(QStringLiteral("script"), host.page)) {}
+    QWidget* widget() override { return widget_; }
+    void スクリプトタブ初期化() override
+    {
+        ++calls_.init;
+        calls_.busyAtInit = host_.busy && *host_.busy;
+        host_.markChanged();
+    }
+    void 関数一覧設定() override { ++calls_.list; }
+    void スクリプト保存() override
+    {
+        ++calls_.save;
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(1));
+    }
+    void startTimerScroll() override { ++calls_.start; }
+    void stopTimerScroll() override { ++calls_.stop; }
+    int firstVisibleLine() const override { return 0; }
+    void scrollLines(int) override {}
+
+private:
+    ScriptTabHost host_;
+    Calls& calls_;
+    QWidget* widget_;
+};
+
+class StaffingWindow : public WardSampleFixture {
+protected:
+    void SetUp() override
+    {
+        WardSampleFixture::SetUp();
+        QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
+        QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
+                    gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
+        resetLunarCalendar();
+        ui.allowAnyMsg();
+    }
+    void TearDown() override
+    {
+        SetScriptTabFactory({});
+        WardSampleFixture::TearDown();
+    }
+    void installFake()
+    {
+        SetScriptTabFactory([this](const ScriptTabHost& host) { return std::make_unique<FakeScriptTab>(host, calls); });
+    }
+    Calls calls;
+    ScriptedUi ui;
+};
+
+TEST_F(StaffingWindow, WithoutAScriptTabThePageSaysSoAndSaveSkipsIt)
+{
+    frm要員設定 w;
+    EXPECT_EQ(w.scriptTab(), nullptr);
+    w.selectTab(4);
+    auto* notice = w.tabPage(3)->findChild<QLabel*>(QStringLiteral("lblScriptNotBuilt"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), ScriptTabNotBuiltText());
+    EXPECT_EQ(gFlags.DataChanged, 0);
+    w.cmd閉じる_Click(0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(gFlags.DataChanged, 1);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("要員設定タブNo"))), 4);
+}
+
+TEST_F(StaffingWindow, TheScriptTabIsSetUpOnceListedAtEveryVisitAndSavedWithTheWindow)
+{
+    installFake();
+    frm要員設定 w;
+    ASSERT_NE(w.scriptTab(), nullptr);
+    EXPECT_EQ(calls.init, 0);
+    w.selectTab(4);
+    w.selectTab(2);
+    w.selectTab(4);
+    EXPECT_EQ(calls.init, 1);
+    EXPECT_EQ(calls.list, 2);
+    EXPECT_EQ(calls.stop, 1);  // leaving the tab stops the line-number timer
+    EXPECT_EQ(gFlags.DataChanged, -1);  // set up after the load: the mark stays
+    w.cmd閉じる_Click(0);
+    EXPECT_EQ(calls.save, 1);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"))), 1);
+}
+
+TEST_F(StaffingWindow, StartingOnTheScriptTabSetsItUpInsideTheLoad)
+{
+    installFake();
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("要員設定タブNo"), Value(4));
+    frm要員設定 w;
+    EXPECT_EQ(calls.init, 1);
+    EXPECT_TRUE(calls.busyAtInit);
+    EXPECT_EQ(w.tabStrip()->currentIndex(), 3);
+    EXPECT_EQ(gFlags.DataChanged, 0);
+    // A save without having opened the script tab does not write it.
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("要員設定タブNo"), Value(1));
+    calls = Calls{};
+    frm要員設定 other;
+    other.cmd閉じる_Click(0);
+    EXPECT_EQ(calls.save, 0);
+}
+
+TEST_F(StaffingWindow, SplittersAreHeldWithinTheirLimitsAndRestored)
+{
+    int stored = 0;
+    {
+        frm要員設定 w;
+        w.resize(1200, 900);
+        w.show();
+        QApplication::processEvents();
+        const int h = w.splitter()->height();
+        EXPECT_EQ(w.dropSplitter(1), h / 5);
+        EXPECT_EQ(w.dropSplitter(h), h * 4 / 5);
+        const int mid = w.dropSplitter(h / 2);
+        EXPECT_EQ(mid, h / 2);
+        stored = NullToZero(GetDt(QStringLiteral("T_設定値"), QStringLiteral("要員設定_Splitter")));
+        EXPECT_GT(stored, 0);
+        w.unloadSavingSize();
+    }
+    frm要員設定 again;
+    again.show();
+    QApplication::processEvents();
+    const int h = again.splitter()->height();
+    const int top = again.splitter()->sizes().value(0);
+    // The stored position (or its limit in a window of another size).
+    EXPECT_GE(top, h / 5 - 2);
+    EXPECT_LE(top, h * 4 / 5 + 2);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_設定値"), QStringLiteral("要員設定_Splitter"))), stored);
+}
+
+TEST_F(StaffingWindow, CancelRightAfterOpeningClosesWithoutAQuestion)
+{
+    ScriptedUi strict;
+    frm要員設定 w;
+    w.show();
+    w.cmd閉じる_Click(1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(strict.messages().empty());
+    EXPECT_EQ(gFlags.DataChanged, 0);
+}
+
+TEST_F(StaffingWindow, TheCloseBoxDoesNotCloseIt)
+{
+    frm要員設定 w;
+    w.show();
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    w.unloadSavingSize();
+    EXPECT_FALSE(w.isVisible());
+}
+
+}  // namespace
+}  // namespace ros::test

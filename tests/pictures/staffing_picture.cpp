@@ -1,0 +1,41 @@
+// The staffing window on the ward sample: the daily grid and each of the
+// five tabs, written to <build>/screenshots/staffing_*.png.
+#include "common/flex_grid_ui.h"
+#include "common/lunar.h"
+#include "editors/conditions/ward_sample.h"  // the tests' fixture
+#include "editors/requirements/staffing_editor_ui.h"
+#include "pictures/picture_path.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+namespace ros::test {
+namespace {
+
+class StaffingPicture : public WardSampleFixture {};
+
+TEST_F(StaffingPicture, GridAndTabs)
+{
+    QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
+    QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
+                gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
+    resetLunarCalendar();
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    frm要員設定 w;
+    w.resize(1400, 900);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.grab().toImage().save(PicturePath(QStringLiteral("staffing_window.png"))));
+    ASSERT_TRUE(w.dailyGrid()->grab().toImage().save(PicturePath(QStringLiteral("staffing_grid.png"))));
+    for (int tab = 1; tab <= 5; ++tab) {
+        w.selectTab(tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(w.tabPage(tab - 1)->grab().toImage().save(PicturePath(QStringLiteral("staffing_tab%1.png").arg(tab))));
+    }
+    w.unloadSavingSize();
+}
+
+}  // namespace
+}  // namespace ros::test
