@@ -395,7 +395,7 @@ void ScriptTab::Opt_Click(int index)
         Opt[i]->setStyleSheet(i == index ? QStringLiteral("background-color: #00ffff;") : QString());
     // What the editor shows now belongs to the language it was shown for;
     // a comment toggle or an undo has not copied it yet.
-    if (shownLang_ != index && !changeLock()) LangScript[shownLang_] = ToStoredText(txtMsg->toPlainText());
+    if (!changeLock()) LangScript[shownLang_] = ToStoredText(txtMsg->toPlainText());
     {
         // A recolouring marks the document changed; it is no edit.
         FlagScope lock(changeLock());

@@ -186,6 +186,13 @@ TEST_F(ScriptWindowsTest, TabCommentsAndColours)
     EXPECT_EQ(tab.txtMsg->toPlainText(), QStringLiteral("function JudgeKinmu()\n'\tx = 1 ' note\n'Rem all\nremain = 2\nend function"));
     EXPECT_EQ(tab.txtMsg->textCursor().selectionStart(), 23);
     EXPECT_EQ(gFlags.DataChanged, -1);
+    // Clicking the selected language again keeps the toggled text.
+    tab.Opt_Click(0);
+    EXPECT_EQ(tab.txtMsg->toPlainText(), QStringLiteral("function JudgeKinmu()\n'\tx = 1 ' note\n'Rem all\nremain = 2\nend function"));
+    c = tab.txtMsg->textCursor();
+    c.setPosition(23);
+    c.setPosition(38, QTextCursor::KeepAnchor);
+    tab.txtMsg->setTextCursor(c);
     tab.cmdComment_Click(1);
     EXPECT_EQ(tab.txtMsg->toPlainText(), QStringLiteral("function JudgeKinmu()\n\tx = 1 ' note\nRem all\nremain = 2\nend function"));
 
