@@ -325,8 +325,6 @@ void ScriptTab::ColourWatchButton(QAbstractButton* button)
 
 int ScriptTab::languageIndex() const { return Opt[1]->isChecked() ? kLangJavaScript : kLangVBScript; }
 
-QWidget* ScriptTab::focusTarget() { return txtMsg; }
-
 // Shows a stored text in the editor; the change handler runs unless the
 // lock is on.
 void ScriptTab::showText(const QString& stored)

@@ -132,7 +132,6 @@ private:
     void showText(const QString& stored);
     void prepareLists();
     void placeReferenceInfo(int widthPx);
-    QWidget* focusTarget();
 
     QString LangScript[2];
     int shownLang_ = 0;

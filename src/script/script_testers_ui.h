@@ -49,7 +49,6 @@ protected:
     // The member row of the member picker (-1 for the first entry or an ID
     // no member has), the day index, the shift number.
     int chosenMember() const;
-    int chosenDay() const { return chosenDayIndex(); }
     int chosenDayIndex() const;
     qint32 chosenShift() const;
 
