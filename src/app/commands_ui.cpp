@@ -1,6 +1,7 @@
 #include "app/commands_ui.h"
 
 #include "app/commands.h"
+#include "app/script_windows_ui.h"
 #include "model/debug_views_ui.h"
 
 namespace ros {
@@ -10,6 +11,7 @@ void InstallWindowCommands()
     // Shown modeless on the arrays as they are when the item is clicked.
     RegisterCommand(QStringLiteral("mnuShowTimeTable"), [](int) { ShowDebugTimeTable(); });
     RegisterCommand(QStringLiteral("mnuShowMemberSum"), [](int) { ShowDebugMemberSum(); });
+    InstallScriptWindows();
 }
 
 }  // namespace ros
