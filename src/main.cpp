@@ -30,6 +30,7 @@
 #include "model/db_window_ui.h"
 #include "model/shift_kinds.h"
 #include "optimise/optimiser.h"
+#include "optimise/reports.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "script/judge_engine.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     ros::InstallWindowCommands();
     ros::InstallOptimiserCommands();
     ros::SetImportEntry([] { ros::ImportData(); });
+    ros::SetMemoryDumpEntry(static_cast<QString (*)()>(&ros::配列ダンプ));
     ros::SetFullResetEntry([] { return ros::全て初期化(true); });
     ros::InstallJudgeScript();
 

@@ -1,6 +1,7 @@
 #include "optimise/weights_window_ui.h"
 
-#include "common/not_built.h"
+#include "optimise/optimiser.h"
+
 #include "common/online_help.h"
 #include "common/show_wait_ui.h"
 #include "common/state.h"
@@ -74,7 +75,7 @@ WeightWindowRuns& weightWindowRuns()
     static WeightWindowRuns runs{
         [](int n) { optimiser().RunOptimization(false, n, false); },
         [](int n) { optimiser().OptimizeDayOffSwap(n, false, true); },
-        [](int) { NotBuilt(QStringLiteral("ランダム入替")); },
+        [](int n) { RandomSwap(n, true); },
     };
     return runs;
 }

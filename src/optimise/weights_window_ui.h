@@ -27,8 +27,7 @@ struct WeightWindowRuns {
     std::function<void(int n)> OptimizeDayOffSwap;  // button 1, followed by the shift swap
     std::function<void(int n)> RandomSwap;          // button 2, with two-day exchanges
 };
-// Defaults: the optimiser's runs; RandomSwap tells that it is missing until
-// the program installs it.
+// Defaults: the optimiser's runs.
 WeightWindowRuns& weightWindowRuns();
 
 // The 13 weight columns in box order, with their default values.
