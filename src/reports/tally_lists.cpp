@@ -33,6 +33,16 @@ bool IsNumericValue(const Value& v)
     return ok;
 }
 
+namespace {
+// Characters before the decimal point: what the leading blanks line up, so
+// that 7.75, 12 and 139.5 sort by value as texts as well.
+qsizetype wholeDigits(const QString& t)
+{
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    return dot < 0 ? t.size() : dot;
+}
+}  // namespace
+
 ListFill BuildListFill(const QStringList& fields, const std::vector<std::vector<Value>>& rows)
 {
     ListFill out;
@@ -42,7 +52,8 @@ ListFill BuildListFill(const QStringList& fields, const std::vector<std::vector<
     for (const auto& r : rows)
         for (int f = 0; f < nf && f < static_cast<int>(r.size()); ++f)
             if (IsNumericValue(r[static_cast<size_t>(f)]))
-                widest[static_cast<size_t>(f)] = std::max(widest[static_cast<size_t>(f)], NullToSpc(r[static_cast<size_t>(f)]).size());
+                widest[static_cast<size_t>(f)] =
+                    std::max(widest[static_cast<size_t>(f)], wholeDigits(NullToSpc(r[static_cast<size_t>(f)]).trimmed()));
     out.headings << QStringLiteral("No") << fields;
     out.rows.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -52,7 +63,8 @@ ListFill BuildListFill(const QStringList& fields, const std::vector<std::vector<
         for (int f = 0; f < nf; ++f) {
             const Value v = f < static_cast<int>(rows[i].size()) ? rows[i][static_cast<size_t>(f)] : Value::null();
             QString t = NullToSpc(v);
-            if (IsNumericValue(v)) t = QString(std::max<qsizetype>(0, widest[static_cast<size_t>(f)] - t.size()), QLatin1Char(' ')) + t;
+            if (IsNumericValue(v))
+                t = QString(std::max<qsizetype>(0, widest[static_cast<size_t>(f)] - wholeDigits(t.trimmed())), QLatin1Char(' ')) + t;
             texts << t;
         }
         out.rows.push_back(std::move(texts));

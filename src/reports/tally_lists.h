@@ -1,6 +1,6 @@
 // What the tally window's lists and grids show and remember, apart from
-// the widgets: the item texts of a list fill (numbers padded with leading
-// blanks to the widest number of their field, so that sorting the texts
+// the widgets: the item texts of a list fill (numbers given leading blanks
+// up to the widest whole part of their field, so that sorting the texts
 // sorts the values), the column-width texts in twips ("1200,800,") with
 // their saving and applying rules, and the window's three settings in
 // T_設定値. QtCore only.

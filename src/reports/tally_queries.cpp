@@ -90,7 +90,7 @@ TallyQuery Make全勤務データSQL(const TallyRange& range, const QString& mem
         bool ok = false;
         const qint64 n = id.toLongLong(&ok);
         q.sql += QStringLiteral(" AND r.\"ID\" = ?3");
-        q.params.push_back(Value(ok ? n : qint64(-1)));  // no member: no rows
+        q.params.emplace_back(ok ? n : qint64(-1));  // no member: no rows
     }
     q.sql += QStringLiteral(") ORDER BY r.\"日付\", COALESCE(m.\"並び順\", 9999999), m.\"ID\"");
     return q;

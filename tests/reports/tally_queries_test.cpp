@@ -110,7 +110,7 @@ TEST_F(TallyQueriesTest, KindPerWeekdayCountsWorkRestOrOneKind)
     db::Recordset rs;
     const CrosstabResult nights = RunCrosstab(Cn(), rs, Make種別曜日クロス集計(QStringLiteral("夜"), 4), quarter);
     EXPECT_EQ(cell(nights, 1001, "2:月"), "2");
-    EXPECT_EQ(cell(nights, 1001, "1:日"), "<none>");  // no night on a Sunday in the quarter: no column
+    EXPECT_EQ(cell(nights, 1001, "1:日"), "");  // no night on a Sunday in the quarter: Null
     EXPECT_EQ(cell(nights, 2005, "1:日"), "3");
     // the shift number is bound, not spliced
     EXPECT_TRUE(Make種別曜日クロス集計(QStringLiteral("夜"), 4).sql.contains(QStringLiteral("?3")));
@@ -230,6 +230,14 @@ TEST(TallyListFill, PadsNumbersToTheWidestOfTheirField)
     QStringList ids{f.rows[2][1], f.rows[0][1], f.rows[1][1]};
     ids.sort();
     EXPECT_EQ(ids, QStringList({"  7", " 12", "105"}));
+
+    // hours with fractions line up at the decimal point: text order is value order
+    const ListFill hours = BuildListFill({"h"}, {{Value(139.5)}, {Value(155)}, {Value(7.75)}, {Value(139.25)}});
+    EXPECT_EQ(hours.rows[0][1], "139.5");
+    EXPECT_EQ(hours.rows[2][1], "  7.75");
+    QStringList sorted{hours.rows[0][1], hours.rows[1][1], hours.rows[2][1], hours.rows[3][1]};
+    sorted.sort();
+    EXPECT_EQ(sorted, QStringList({"  7.75", "139.25", "139.5", "155"}));
 
     std::vector<std::vector<Value>> many(120, std::vector<Value>{Value(1)});
     const ListFill m = BuildListFill({"x"}, many);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTimer>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -177,7 +178,7 @@ TEST_F(TallyWindowTest, ListsSortByValueAndEverySecondClickDescends)
 
     // a grid tab copies its rows under the field names
     select(w, 0);
-    ui_.answerMsg(answer::Ok, QStringLiteral("コピー完了"));
+    ui_.answerMsg(answer::Ok, QStringLiteral("クリップボードにコピーしました"));
     w.cmdCopy_Click(0);
     const QStringList grid = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
     EXPECT_TRUE(grid[0].startsWith(QStringLiteral("日付\t")));
