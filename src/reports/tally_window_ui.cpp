@@ -451,7 +451,17 @@ void frm集計::cmb勤務_Click()
     refreshList(kKindWeekday, false);
 }
 
-void frm集計::cmb氏名_Click() { DTP_Change(kAll); }
+void frm集計::cmb氏名_Click()
+{
+    // the grid keeps the widths its columns have now
+    std::vector<int> widths;
+    if (models_[kAll])
+        for (int c = 0; c < models_[kAll]->columnCount(); ++c) widths.push_back(DataGrid[kAll]->columnWidth(c));
+    DTP_Change(kAll);
+    if (!models_[kAll]) return;
+    for (int c = 0; c < static_cast<int>(widths.size()) && c < models_[kAll]->columnCount(); ++c)
+        DataGrid[kAll]->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+}
 
 void frm集計::ShowProgress(const QString& mode, int a, int b, int c)
 {

@@ -141,6 +141,12 @@ TEST_F(TallyWindowTest, EveryTabShowsTheHandCountedFigures)
     EXPECT_EQ(w.grid(8)->model()->rowCount() - 1, rest > 0 ? 92 : 92 - 24);  // and the new-row line
     EXPECT_EQ(w.grid(8)->columnWidth(0), 1200 / gApp.TwipsPerPixelX);
     EXPECT_EQ(w.grid(8)->columnWidth(3), 800 / gApp.TwipsPerPixelX);
+    // another member: the widths the columns have now are kept
+    w.grid(8)->setColumnWidth(3, 33);
+    w.cmb氏名->setCurrentIndex(0);
+    w.cmb氏名_Click();
+    EXPECT_EQ(w.grid(8)->columnWidth(3), 33);
+    EXPECT_GT(w.grid(8)->model()->rowCount(), 92);
     w.close();
 }
 
@@ -349,7 +355,15 @@ TEST_F(TallyWindowTest, BadChoicesLeaveTabsEmptyAndAFailedOpenClosesCleanly)
     select(w, 2);
     EXPECT_EQ(listCell(w.list(2), "2005", "合計"), "18");
     EXPECT_EQ(listCell(w.list(2), "2005", "氏名"), "");
+    // a 10,000-character name is listed and fitted whole
+    const QString huge(10000, QChar(0x3042));
+    Cn().execute(QStringLiteral("UPDATE \"T_名簿\" SET \"氏名\" = ?1 WHERE \"ID\" = 1001"), {Value(huge)});
+    select(w, 3);  // a list without stored widths: fitted to its content
+    EXPECT_EQ(listCell(w.list(3), "1001", "氏名"), huge);
+    EXPECT_GT(w.list(3)->columnWidth(2), 1000);
+    select(w, 0);
     w.close();
+    EXPECT_EQ(ReadTallySettings().tab, 1);
 
     // a database that cannot be opened: the message, then the window closes itself
     gPaths.Db_Password = QStringLiteral("wrong");
