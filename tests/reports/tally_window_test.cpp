@@ -191,6 +191,37 @@ TEST_F(TallyWindowTest, ListsSortByValueAndEverySecondClickDescends)
     EXPECT_EQ(grid.size() - 2, w.grid(0)->model()->rowCount());
 }
 
+TEST_F(TallyWindowTest, GridHeadingsSortAscendingThenDescending)
+{
+    frm集計 w;
+    open(w);  // 日別要員 of 1 October
+    auto* m = w.grid(0)->model();
+    ASSERT_NE(m, nullptr);
+    int idCol = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("ID")) idCol = c;
+    ASSERT_GE(idCol, 0);
+    auto ids = [&] {
+        QList<qint64> v;
+        auto* g = w.grid(0)->model();
+        for (int r = 0; r < g->rowCount(); ++r) v << g->data(g->index(r, idCol)).toLongLong();
+        return v;
+    };
+    const qsizetype rows = ids().size();
+    w.DataGrid_HeadClick(0, idCol);
+    QList<qint64> up = ids();
+    EXPECT_EQ(up.size(), rows);
+    EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
+    w.DataGrid_HeadClick(0, idCol);
+    QList<qint64> down = ids();
+    EXPECT_TRUE(std::is_sorted(down.rbegin(), down.rend()));
+    EXPECT_NE(up, down);
+    // the copy still holds the rows of the last date change, in the view's order
+    ui_.answerMsg(answer::Ok);
+    w.cmdCopy_Click(0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count(QStringLiteral("\r\n")), rows + 1);
+}
+
 TEST_F(TallyWindowTest, StoredTabIsKeptWithinTheNineTabs)
 {
     for (auto [stored, expected] : {std::pair{0, 1}, std::pair{12, 9}, std::pair{6, 6}}) {
