@@ -33,6 +33,7 @@
 #include "optimise/reports.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "reports/tally_window_ui.h"
 #include "script/judge_engine.h"
 #include "store/password_dialog_ui.h"
 #include "store/sample_chooser_ui.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     ros::RegisterEditor(QStringLiteral("frm既存シフト読込"), [] { ros::ShowStoredPeriodWindow(); });
     ros::RegisterEditor(QStringLiteral("frm名簿設定"), [] { ros::ShowRosterEditor(); });
     ros::RegisterEditor(QStringLiteral("frm保守"), [] { ros::ShowMaintenanceWindow(ros::StartTabNo()); });
+    ros::RegisterEditor(QStringLiteral("frm集計"), [] { ros::ShowTallyWindow(); });
     ros::RegisterEditor(QStringLiteral("frm要員設定"), [] { ros::ShowStaffingEditor(); });
     ros::SetWatchConditionHook([](const QString& watch) { ros::UserScriptWatch = watch; });
     ros::RegisterEditor(QStringLiteral("frm動作設定"), [] { ros::ShowOperationSettings(); });

@@ -698,7 +698,10 @@ CrosstabQuery crosstabQuery(Crosstab kind, const QString& shiftChoice)
         QString cond;
         if (shiftChoice == QLatin1String("*")) cond = QStringLiteral(" AND \"勤務No\" > 0");
         else if (shiftChoice == QLatin1String("-")) cond = QStringLiteral(" AND \"勤務No\" = 0");
-        else cond = QStringLiteral(" AND \"勤務No\" = %1").arg(shiftChoice.toInt());
+        else {
+            cond = QStringLiteral(" AND \"勤務No\" = ?3");
+            q.params.emplace_back(static_cast<qint64>(shiftChoice.trimmed().toInt()));
+        }
         q.sql = QStringLiteral("SELECT \"ID\", \"氏名\", \"曜日\" || ':' || substr('日月火水木金土', \"曜日\", 1) AS heading,"
                                " COUNT(\"勤務No\") AS value FROM \"Q_勤務表\"%1%2 GROUP BY \"ID\", \"氏名\", heading"
                                " ORDER BY \"ID\"")

@@ -113,8 +113,10 @@ struct CrosstabQuery {
     QStringList keyNames;   // ID, 氏名
     bool withTotal = false;
     QString totalName;
+    std::vector<Value> params;  // bound after the two dates (?3 ...)
 };
-// shiftChoice for 種別曜日: "*" working shifts, "-" rest days, else a shift number.
+// shiftChoice for 種別曜日: "*" working shifts, "-" rest days, else a shift
+// number (bound as ?3).
 CrosstabQuery crosstabQuery(Crosstab kind, const QString& shiftChoice = QString());
 // The day-by-day staffing crosstab: one row per day (日付) with one column
 // per shift heading ("No:略称") holding the number of members on it.

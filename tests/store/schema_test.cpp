@@ -184,7 +184,9 @@ protected:
     CrosstabResult run(const CrosstabQuery& q)
     {
         db::Recordset rs;
-        rs.open(cn, q.sql, {Value(QDate(2027, 1, 1)), Value(QDate(2027, 1, 31))});
+        db::Params params{Value(QDate(2027, 1, 1)), Value(QDate(2027, 1, 31))};
+        params.insert(params.end(), q.params.begin(), q.params.end());
+        rs.open(cn, q.sql, params);
         std::vector<std::vector<Value>> rows;
         for (; !rs.eof(); rs.moveNext()) {
             std::vector<Value> r;
