@@ -32,6 +32,7 @@
 #include "optimise/optimiser.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "common/flex_grid_ui.h"
 #include "reports/site_windows_ui.h"
 #include "script/judge_engine.h"
 #include "store/password_dialog_ui.h"

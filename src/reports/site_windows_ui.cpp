@@ -91,7 +91,7 @@ QtSiteWindows::~QtSiteWindows() { delete table_; }
 
 SiteWindows::Picture QtSiteWindows::saveRangePicture(const xl::Range& block, const QString& gifPath)
 {
-    const QImage image = SheetWindow::renderPicture(block);
+    const QImage image = xl::SheetWindow::renderPicture(block);
     if (image.isNull()) return Picture::CopyFailed;
     return SavePixmapAsGif(image, gifPath) ? Picture::Saved : Picture::SaveFailed;
 }
@@ -224,11 +224,11 @@ frm公開用HTML作成::frm公開用HTML作成(QWidget* parent) : QDialog(parent
     auto* buttons = new QHBoxLayout();
     cmd開始 = new QPushButton(QStringLiteral("作成開始"), this);
     cmd開始->setObjectName(QStringLiteral("cmd開始"));
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QStringLiteral("cmd閉じる"));
+    auto* closeButton = new QPushButton(QStringLiteral("閉じる"), this);
+    closeButton->setObjectName(QStringLiteral("cmd閉じる"));
     buttons->addStretch(1);
     buttons->addWidget(cmd開始);
-    buttons->addWidget(close);
+    buttons->addWidget(closeButton);
     top->addLayout(buttons);
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -241,7 +241,7 @@ frm公開用HTML作成::frm公開用HTML作成(QWidget* parent) : QDialog(parent
     connect(open, &QPushButton::clicked, this,
             guardedSlot(QStringLiteral("frm公開用HTML作成.cmdOpenFOlder_Click"), [this] { cmdOpenFOlder_Click(); }));
     connect(cmd開始, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm公開用HTML作成.cmd開始_Click"), [this] { cmd開始_Click(); }));
-    connect(close, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm公開用HTML作成.cmd閉じる_Click"), [this] { cmd閉じる_Click(); }));
+    connect(closeButton, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm公開用HTML作成.cmd閉じる_Click"), [this] { cmd閉じる_Click(); }));
     connect(Timer_End, &QTimer::timeout, this, guardedSlot(QStringLiteral("frm公開用HTML作成.Timer_End_Timer"), [this] { close(); }));
     Form_Load();
 }

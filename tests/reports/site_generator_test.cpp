@@ -4,7 +4,10 @@
 // from deleting anything but its own ShiftHtml folder.
 #include "reports/site_generator.h"
 
+#include "common/files.h"
+#include "common/logs.h"
 #include "model/ward_refresh.h"
+#include "platform/os/encoding.h"
 #include "reports/site_pages.h"
 #include "support/url_catcher.h"
 
@@ -259,6 +262,21 @@ TEST(SiteSelection, ShortSelectionsCountMissingPositionsAsNotChosen)
     EXPECT_EQ(SiteSelection(QStringLiteral("1")), QStringLiteral("10000000000"));
     EXPECT_EQ(SiteSelection(QStringLiteral("111111111111111")), QStringLiteral("11111111111"));
     EXPECT_EQ(PublishSelectionAtLoad(QString()), QStringLiteral("11100000100"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PublishFolder, OnlyAnExistingFolderIsUsable)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(PublishFolderUsable(dir.path()));
+    EXPECT_TRUE(PublishFolderUsable(QLatin1Char('"') + dir.path() + QLatin1Char('"')));
+    EXPECT_FALSE(PublishFolderUsable(QString()));
+    EXPECT_FALSE(PublishFolderUsable(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(PublishFolderAtLoad(dir.path()), dir.path());
+    EXPECT_EQ(PublishFolderAtLoad(dir.filePath(QStringLiteral("missing"))), GetFolderPath(csidl::CommonDocuments));
 }
 
 }  // namespace
