@@ -78,17 +78,17 @@ qint64 NumberCell(xl::Worksheet& sheet, const QString& ref)
 QString BlockOf(xl::Worksheet& sheet)
 {
     const QString n = sheet.name();
-    if (n == QLatin1String("人員配置表")) return QStringLiteral("A3:EW228");
-    if (n == QLatin1String("シフト別"))
+    if (n == QStringLiteral("人員配置表")) return QStringLiteral("A3:EW228");
+    if (n == QStringLiteral("シフト別"))
         return QStringLiteral("B4:") + ColumnLetters(static_cast<int>(NumberCell(sheet, QStringLiteral("A4")) + 4)) +
                QString::number(gModel.Day_Cnt + 4);
-    if (n == QLatin1String("シフト一覧"))
+    if (n == QStringLiteral("シフト一覧"))
         return QStringLiteral("C4:") + ColumnLetters(gModel.Day_Cnt + 3) + QString::number(gModel.Type_Cnt + 11);
-    if (n == QLatin1String("日別シフト"))
+    if (n == QStringLiteral("日別シフト"))
         return QStringLiteral("A3:") + ColumnLetters(static_cast<int>(NumberCell(sheet, QStringLiteral("A3")) + 4)) +
                QString::number(gModel.Type_Cnt + 3);
-    if (n == QLatin1String("日別")) return QStringLiteral("A3:FJ158");
-    if (n == QLatin1String("個人別")) return QStringLiteral("B3:I40");
+    if (n == QStringLiteral("日別")) return QStringLiteral("A3:FJ158");
+    if (n == QStringLiteral("個人別")) return QStringLiteral("B3:I40");
     throw RosError(9, QStringLiteral("インデックスが有効範囲にありません。"), n);
 }
 

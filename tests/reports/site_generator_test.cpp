@@ -89,11 +89,12 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
     }
-    std::vector<QString> titles() const
+    // What the run told the user, for failure messages.
+    std::string said() const
     {
-        std::vector<QString> t;
-        for (const MsgBoxRequest& m : ui_.messages()) t.push_back(m.title + QLatin1Char('|') + m.prompt);
-        return t;
+        QString t;
+        for (const MsgBoxRequest& m : ui_.messages()) t += m.title + QLatin1Char('|') + m.prompt + QLatin1Char('\n');
+        return t.toStdString();
     }
 
     QString out_;
@@ -107,7 +108,7 @@ TEST_F(SiteRunTest, FullRunWritesTheTreeAndPagesAsTheGoldenFiles)
     CreateWebsite(site);
 
     // Pictures: 1 roster, 8 kinds, 2 lists, 31 days twice, 30 members.
-    EXPECT_EQ(site.pictures, 1 + 8 + 2 + 31 + 31 + 30);
+    ASSERT_EQ(site.pictures, 1 + 8 + 2 + 31 + 31 + 30) << said();
     EXPECT_EQ(site.blocks.front(), QStringLiteral("人員配置表!A3:EW228"));
     EXPECT_EQ(site.blocks[9], QStringLiteral("シフト一覧!C4:AH19"));
     EXPECT_EQ(site.blocks.back(), QStringLiteral("個人別!B3:I40"));
