@@ -50,6 +50,13 @@ protected:
         ASSERT_FALSE(OpenCn());
         ASSERT_GT(cellInt(named("shift_データ数").value()), 0);
     }
+    // What the run told the user, for failure messages.
+    std::string said() const
+    {
+        QString t;
+        for (const MsgBoxRequest& m : ui_.messages()) t += m.title + QLatin1Char('|') + m.prompt + QLatin1Char('\n');
+        return t.toStdString();
+    }
     QString stored(const char* column) { return cellText(GetDt(QStringLiteral("T_保守"), QString::fromUtf8(column))); }
 
     QString out_;
@@ -105,6 +112,10 @@ TEST_F(PublishTest, NoRosterOffersTheStoredPeriodsOnceAndClosesWhenNoneIsLoaded)
 {
     int shown = 0;
     SetPublishingPeers({[&] { ++shown; }, {}, {}});
+    const xl::Range table = named("Time_Table");
+    for (int r = 1; r <= gModel.Mem_Rows; ++r)
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) table.cell(r, d).setValue(Value());
+    xlSheet->calculate();
     ASSERT_EQ(cellInt(named("shift_データ数").value()), 0);
     frm公開用HTML作成 dlg;
     EXPECT_EQ(shown, 1);
@@ -131,7 +142,7 @@ TEST_F(PublishTest, SheetPicturesAreGifFilesOfTheBlocksSize)
     CreateWebsite(windows);
     const QString root = QDir(out_).filePath(QStringLiteral("ShiftHtml"));
     const QImage roster(QDir(root).filePath(QStringLiteral("shift/shift_1.gif")));
-    ASSERT_FALSE(roster.isNull());
+    ASSERT_FALSE(roster.isNull()) << said();
     EXPECT_EQ(roster.size(), xl::SheetWindow::renderPicture(xlSheet->range(QStringLiteral("A3:EW228"))).size());
     xl::Worksheet& byShift = xlBook->sheet(QStringLiteral("シフト別"));
     for (int i = 1; i <= gModel.Type_Cnt; ++i) {
