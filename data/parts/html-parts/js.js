@@ -10,18 +10,20 @@ function replaceImg(n) {
 // The link under the shift-kind pane shows and hides the pane.
 function toggleShiftKinds() {
   var pane = document.getElementById('syubetu-img');
-  if (!pane) return false;
+  if (!pane) return;
   pane.style.display = (pane.style.display === 'none') ? '' : 'none';
-  return false;
 }
 
-(function () {
-  function wire() {
-    var box = document.getElementById('syubetu-link');
-    if (!box) return;
-    var link = box.getElementsByTagName('a')[0];
-    if (link) link.onclick = toggleShiftKinds;
+// One listener on the document, so the link works however early it is
+// clicked.
+document.addEventListener('click', function (e) {
+  var t = e.target;
+  while (t && t !== document) {
+    if (t.tagName === 'A' && t.parentNode && t.parentNode.id === 'syubetu-link') {
+      e.preventDefault();
+      toggleShiftKinds();
+      return;
+    }
+    t = t.parentNode;
   }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', wire);
-  else wire();
-})();
+});
