@@ -3,7 +3,7 @@
 // The run's fixed waits pass on a fake clock, so the time is the work
 // itself: pictures drawn and converted, editor windows opened, pages written.
 //
-// build/bench/bench_site [runs]
+// build/bench/bench_site [runs] [selection]
 #include "common/state.h"
 #include "editors/requirements/staffing_editor_ui.h"
 #include "editors/settings/operation_settings_ui.h"
@@ -52,6 +52,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QString selection = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("11111111111");
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
     if (!QFile::exists(sample)) {
         std::fprintf(stderr, "no ward sample at %s\n", qPrintable(sample));
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         OpenCn();
         PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out));
-        PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("11111111111")));
+        PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(selection));
         ReadPrimeData();
         QLabel picture;
         QtSiteWindows windows(nullptr, &picture);
@@ -113,9 +114,10 @@ int main(int argc, char** argv)
         ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("whole site, %d members x %d days, %d kinds: median %.0f ms, best %.0f ms, worst %.0f ms (%d runs)\n",
-                gModel.Mem_Cnt, gModel.Day_Cnt, gModel.Type_Cnt, ms[ms.size() / 2], ms.front(), ms.back(), runs);
+    std::printf("site %s, %d members x %d days, %d kinds: median %.0f ms, best %.0f ms, worst %.0f ms (%d runs)\n",
+                qPrintable(selection), gModel.Mem_Cnt, gModel.Day_Cnt, gModel.Type_Cnt, ms[ms.size() / 2], ms.front(), ms.back(), runs);
     SetPublishingPeers({});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     SetCloseDbWorkbookHook(nullptr);
     ReleaseXlApps();
     CloseAllCn();

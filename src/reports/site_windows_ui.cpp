@@ -80,10 +80,10 @@ void SetPublishingPeers(PublishingPeers p) { peers() = std::move(p); }
 bool SavePixmapAsGif(const QImage& image, const QString& gifPath)
 {
     if (image.isNull()) return false;
-    QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("rostario-XXXXXX.png")));
+    QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("rostario-XXXXXX.bmp")));
     if (!tmp.open()) return false;
     tmp.close();
-    if (!image.save(tmp.fileName(), "PNG")) return false;
+    if (!image.save(tmp.fileName(), "BMP")) return false;
     return SaveImageAs(gifPath, tmp.fileName());
 }
 
