@@ -108,6 +108,30 @@ TEST_F(PublishTest, ChangeEnablesTheStartOnceTheFolderExists)
     EXPECT_EQ(stored("HTML_PATH"), out_);
 }
 
+TEST_F(PublishTest, AllOffThenStartStoresTheChoiceEmptiesTheSiteAndCloses)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    const QString old = QDir(out_).filePath(QStringLiteral("ShiftHtml/shift/shift_1.gif"));
+    QDir().mkpath(QFileInfo(old).path());
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    frm公開用HTML作成 dlg;
+    dlg.show();
+    dlg.cmdAllCheck_Click(1);
+    gFlags.StopFlag = true;
+    dlg.cmd開始_Click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(gFlags.StopFlag);
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QDir(QDir(out_).filePath(QStringLiteral("ShiftHtml"))).isEmpty());
+    EXPECT_TRUE(ui_.messages().empty()) << said();
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(stored("HTML_ITEM"), QStringLiteral("00000000000"));
+    EXPECT_EQ(stored("HTML_PATH"), out_);
+}
+
 TEST_F(PublishTest, NoRosterOffersTheStoredPeriodsOnceAndClosesWhenNoneIsLoaded)
 {
     int shown = 0;
