@@ -5,6 +5,7 @@
 #include "platform/os/jdate.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ros::site {
 
@@ -17,12 +18,24 @@ QString lines(std::initializer_list<const char*> ls)
     return out;
 }
 
-bool cp932Holds(char32_t cp)
+bool cp932HoldsUncached(char32_t cp)
 {
-    if (cp < 0x80) return true;
     const QString s = QString::fromUcs4(&cp, 1);
     bool ok = false;
     return enc::fromCp932(enc::toCp932(s), &ok) == s && ok;
+}
+
+// Whether CP932 has the character; the answers for the basic plane are
+// kept (0 unknown, 1 yes, 2 no), since a page asks for the same few
+// hundred characters again and again.
+bool cp932Holds(char32_t cp)
+{
+    if (cp < 0x80) return true;
+    if (cp > 0xFFFF) return cp932HoldsUncached(cp);
+    static std::vector<unsigned char> known(0x10000, 0);
+    unsigned char& k = known[cp];
+    if (k == 0) k = cp932HoldsUncached(cp) ? 1 : 2;
+    return k == 1;
 }
 
 QString slashDate(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
