@@ -1,0 +1,382 @@
+#include "reports/site_generator.h"
+
+#include "common/files.h"
+#include "common/logs.h"
+#include "common/msgbox.h"
+#include "common/notices.h"
+#include "common/state.h"
+#include "common/stop_wait.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/clock.h"
+#include "platform/os/error.h"
+#include "platform/os/jdate.h"
+#include "platform/os/value_utils.h"
+#include "platform/ui/ui.h"
+#include "reports/site_pages.h"
+#include "store/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <vector>
+
+namespace ros {
+
+namespace {
+
+// Thrown to leave the stages for the stop ending.
+struct SiteStopped {};
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Grouped(qint64 n)
+{
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
+    return n < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+void WritePage(const QString& path, const QString& text) { MyFileWrite(path, text, enc::Encoding::Cp932); }
+
+void CheckStop()
+{
+    if (gFlags.StopFlag) throw SiteStopped{};
+}
+
+// The folder of a section made ready: created, its old pictures and page
+// removed (failures ignored).
+QString PrepareFolder(const QString& root, const QString& name)
+{
+    const QString folder = QDir(root).filePath(name);
+    QDir().mkpath(folder);
+    const QStringList old = QDir(folder).entryList({QStringLiteral("shift_*.gif")}, QDir::Files);
+    for (const QString& f : old) QFile::remove(QDir(folder).filePath(f));
+    QFile::remove(QDir(folder).filePath(QStringLiteral("index.html")));
+    return folder;
+}
+
+qint64 NumberCell(xl::Worksheet& sheet, const QString& ref)
+{
+    const Value v = sheet.range(ref).value();
+    if (!v.isNumeric()) {
+        bool ok = false;
+        const qint64 n = cellText(v).trimmed().toLongLong(&ok);
+        if (!ok) throw RosError(13, QStringLiteral("型が一致しません。"), sheet.name() + QLatin1Char('!') + ref);
+        return n;
+    }
+    return cellInt(v);
+}
+
+// The block published for picture i of the sheet (its selector already
+// written).
+QString BlockOf(xl::Worksheet& sheet)
+{
+    const QString n = sheet.name();
+    if (n == QStringLiteral("人員配置表")) return QStringLiteral("A3:EW228");
+    if (n == QStringLiteral("シフト別"))
+        return QStringLiteral("B4:") + ColumnLetters(static_cast<int>(NumberCell(sheet, QStringLiteral("A4")) + 4)) +
+               QString::number(gModel.Day_Cnt + 4);
+    if (n == QStringLiteral("シフト一覧"))
+        return QStringLiteral("C4:") + ColumnLetters(gModel.Day_Cnt + 3) + QString::number(gModel.Type_Cnt + 11);
+    if (n == QStringLiteral("日別シフト"))
+        return QStringLiteral("A3:") + ColumnLetters(static_cast<int>(NumberCell(sheet, QStringLiteral("A3")) + 4)) +
+               QString::number(gModel.Type_Cnt + 3);
+    if (n == QStringLiteral("日別")) return QStringLiteral("A3:FJ158");
+    if (n == QStringLiteral("個人別")) return QStringLiteral("B3:I40");
+    throw RosError(9, QStringLiteral("インデックスが有効範囲にありません。"), n);
+}
+
+// Up to ten tries to draw and save the block; the self-closing message
+// after the tenth failed one.
+void GetRangeCopy(SiteWindows& w, const xl::Range& block, const QString& gifPath)
+{
+    int cnt = 1;
+    for (; cnt <= 10; ++cnt) {
+        Wait(10);
+        const SiteWindows::Picture r = w.saveRangePicture(block, gifPath);
+        if (r != SiteWindows::Picture::CopyFailed) return;
+        if (gFlags.StopFlag) return;
+        Wait(500);
+        if (gFlags.StopFlag) return;
+    }
+    MyMsgBox(QStringLiteral("CopyError! Cnt:") + QString::number(cnt) + kCrLf + kCrLf + block.worksheet().name() +
+                 QLatin1Char('!') + block.address(),
+             btn::OkOnly, QStringLiteral("GetRangeCopy"), 300, 150, 5000);
+}
+
+void CaptureSheetImages(SiteWindows& w, xl::Worksheet& sheet, const QString& folder, const QString& selectorName,
+                        int count, ProgressWindow& prg)
+{
+    std::optional<xl::Range> selector;
+    if (!selectorName.isEmpty()) selector = sheet.range(selectorName);
+    prg.setRange(1, 0, qMax(count, 0));
+    prg.setValue(1, 0);
+    Cal(true, true, true);
+    xlBook->activate(sheet);
+    xl::Protection p = xl::Worksheet::defaultProtection();
+    p.userInterfaceOnly = true;
+    p.password = sheet.protection().password;
+    sheet.protect(p);
+    for (int i = 1; i <= count; ++i) {
+        DoEvents();
+        if (gFlags.StopFlag) break;
+        if (selector) selector->setValue(Value(i));
+        const xl::Range block = sheet.range(BlockOf(sheet));
+        GetRangeCopy(w, block, QDir(folder).filePath(QStringLiteral("shift_") + QString::number(i) + QStringLiteral(".gif")));
+        prg.setValue(1, i);
+    }
+}
+
+struct PictureSection {
+    const char* sheet;
+    const char* selector;
+    const char* title;
+};
+
+std::vector<site::SiteOption> DateOptions()
+{
+    std::vector<site::SiteOption> o;
+    for (int i = 1; i <= gModel.Day_Cnt; ++i)
+        o.push_back({i, jdate::format(gModel.基準開始日付.addDays(i - 1), QStringLiteral("yyyy/mm/dd(aaa)"))});
+    return o;
+}
+
+// Picture stage k (0..5): the pictures, then (without a stop) the page.
+void PictureStage(SiteWindows& w, int k, const QString& folder, ProgressWindow& prg)
+{
+    static const PictureSection sections[] = {
+        {"人員配置表", "", "総合シフト表"},       {"シフト別", "SelectShift", "シフト別人員一覧"},
+        {"シフト一覧", "Shift_List_Sepalate", "シフト一覧"}, {"日別シフト", "DT_日別シフト", "日別要員一覧"},
+        {"日別", "No_Org", "時間帯別勤務状況"},  {"個人別", "SelectIdx", "個人別一覧"},
+    };
+    const PictureSection& s = sections[k];
+    const int counts[] = {1, gModel.Type_Cnt, 2, gModel.Day_Cnt, gModel.Day_Cnt, gModel.Mem_Cnt};
+    const int count = counts[k];
+    if (!xlBook) throw RosError(424, QStringLiteral("オブジェクトが必要です。"));
+    CaptureSheetImages(w, xlBook->sheet(QString::fromUtf8(s.sheet)), folder, QString::fromUtf8(s.selector), count, prg);
+    CheckStop();
+    std::vector<site::SiteOption> options;
+    QString before, after;
+    switch (k) {
+    case 1:
+        for (int i = 1; i <= count; ++i) options.push_back({i, ShiftNameOf(i)});
+        break;
+    case 2:
+        options = {{1, QStringLiteral("改行")}, {2, QStringLiteral("／")}};
+        before = QStringLiteral("　　氏名区切り ");
+        break;
+    case 3:
+    case 4: options = DateOptions(); break;
+    case 5:
+        for (int i = 1; i <= count; ++i)
+            options.push_back({i, QString::number(MemberIdOf(i)) + QLatin1Char(' ') + MemberNameOf(i)});
+        after = QStringLiteral(
+            "<span><a href='print.html' target='_blank' style='margin-left:20px;'>印刷用ページ（全メンバー）</a></span>");
+        break;
+    default: break;
+    }
+    WritePage(QDir(folder).filePath(QStringLiteral("index.html")),
+              site::SectionIndexPage(QString::fromUtf8(s.title), options, before, after, gModel.Type_Cnt));
+}
+
+void PrintPageStage(const QString& folder)
+{
+    std::vector<site::SiteMember> members;
+    for (int i = 1; i <= gModel.Mem_Cnt; ++i) members.push_back({QString::number(MemberIdOf(i)), MemberNameOf(i)});
+    WritePage(QDir(folder).filePath(QStringLiteral("print.html")),
+              site::PrintPage(members, gModel.基準開始日付, gModel.終了日付, gModel.Type_Cnt));
+}
+
+void TableStage(SiteWindows& w, int which, const QString& folder)
+{
+    w.openTable(which);
+    const qint64 start = clock().msecs();
+    while (!w.tableFilled(which)) {
+        if (clock().msecs() - start >= kSiteTableWaitMs) {
+            w.closeTable(which);
+            throw RosError(
+                -1, (which == 0 ? QStringLiteral("不可勤務") : QStringLiteral("予約勤務")) +
+                        QStringLiteral("の画面が10秒たっても表を作り終えませんでした。"));
+        }
+        clock().sleep(100);
+        DoEvents();
+    }
+    const GridData grid = w.tableGrid(which);
+    w.closeTable(which);
+    const QString rows = site::HTML行作成(grid);
+    WritePage(QDir(folder).filePath(QStringLiteral("index.html")),
+              site::TablePage(which == 0 ? QStringLiteral("不可勤務") : QStringLiteral("予約勤務"), rows,
+                              gModel.Type_Cnt));
+}
+
+void ShiftsPageStage(SiteWindows& w, const QString& folder)
+{
+    QString page = w.shiftKindsPage();
+    // The page the grid export makes has no character set of its own.
+    const int head = static_cast<int>(page.indexOf(QLatin1String("<head>"), 0, Qt::CaseInsensitive));
+    if (head >= 0 && !page.contains(QLatin1String("charset="), Qt::CaseInsensitive))
+        page.insert(head + 6, QStringLiteral("<meta http-equiv='Content-Type' content='text/html; charset=Shift_JIS'>"));
+    WritePage(QDir(folder).filePath(QStringLiteral("shifts.html")), page);
+}
+
+void SelectRosterSheet()
+{
+    if (xlBook)
+        if (xl::Worksheet* s = xlBook->findSheet(RosterSheetName())) xlBook->activate(*s);
+}
+
+// Removes <base>/ShiftHtml: a link as a link, a folder with everything
+// below it. False (and the user told) when base is no absolute existing
+// folder or the new root cannot be made.
+bool ResetRoot(const QString& base, QString* root)
+{
+    if (base.isEmpty() || !QDir::isAbsolutePath(base) || !QFileInfo(base).isDir()) {
+        MsgBox(QStringLiteral("HTMLの保存先フォルダがありません。") + kCrLf + kCrLf +
+                   (base.isEmpty() ? QStringLiteral("（未設定）") : base) + kCrLf + kCrLf +
+                   QStringLiteral("「変更」で保存先を選んでください。"),
+               btn::OkOnly | btn::Exclamation, TiTle());
+        return false;
+    }
+    *root = QDir(base).filePath(QStringLiteral("ShiftHtml"));
+    const QFileInfo fi(*root);
+    if (fi.isSymLink() || (fi.exists() && !fi.isDir()))
+        QFile::remove(*root);
+    else if (fi.isDir())
+        DeleteFolderAll(*root);
+    if (!QDir().mkpath(*root) || !QFileInfo(*root).isWritable()) {
+        MsgBox(QStringLiteral("HTMLの保存先フォルダに書き込めません。") + kCrLf + kCrLf + *root, btn::OkOnly | btn::Exclamation,
+               TiTle());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString SiteSelection(const QString& stored) { return (stored + QStringLiteral("00000000000")).left(11); }
+
+void CreateWebsite(SiteWindows& w)
+{
+    try {
+        const QString base = cellText(GetDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"))).trimmed();
+        const QString sel = SiteSelection(cellText(GetDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"))));
+        gFlags.StopFlag = false;
+        QString root;
+        if (!ResetRoot(base, &root)) return;
+
+        ProgressWindow prg(true, w.progressTopTwips());
+        const int chosen = static_cast<int>(sel.count(QLatin1Char('1')));
+        if (chosen == 0) return;
+        prg.setRange(2, 0, chosen);
+        prg.setValue(2, 0);
+        const qint64 start = clock().msecs();
+        int done = 0;
+        auto on = [&](int position) { return sel.at(position - 1) == QLatin1Char('1'); };
+        auto step = [&] { prg.setValue(2, ++done); };
+
+        try {
+            struct Stage {
+                int position;
+                const char* folder;
+                const char* label;
+            };
+            static const Stage stages[] = {
+                {1, "shift", "総合シフト表"},      {2, "shift_betu", "シフト別人員"},
+                {8, "shift_list", "シフト一覧"},   {3, "hibetu_shift", "日別要員"},
+                {4, "jikantai_betu", "時間帯別勤務状況"}, {5, "kojin_betu", "個人別"},
+                {6, "fuka", "不可勤務"},           {7, "yoyaku", "予約勤務"},
+                {0, "syubetu", ""},                {9, "syubetu", "勤務種別表"},
+                {10, "yoin", "要員設定"},          {11, "setting", "各種設定値"},
+            };
+            QString folder;
+            for (int k = 0; k < 12; ++k) {
+                const Stage& s = stages[k];
+                if (k < 8) CheckStop();
+                if (k != 9) folder = PrepareFolder(root, QString::fromUtf8(s.folder));
+                if (k == 8) {
+                    ShiftsPageStage(w, folder);
+                    continue;
+                }
+                if (on(s.position)) {
+                    prg.setName(QString::fromUtf8(s.label));
+                    if (k < 6)
+                        PictureStage(w, k, folder, prg);
+                    else if (k < 8)
+                        TableStage(w, k - 6, folder);
+                    else {
+                        w.takeWindowPictures(k - 9, folder);
+                        WritePage(QDir(folder).filePath(QStringLiteral("index.html")),
+                                  site::WindowSectionPage(k - 9, gModel.Type_Cnt));
+                    }
+                    step();
+                }
+                if (k == 5) {
+                    CheckStop();
+                    if (on(5)) PrintPageStage(folder);
+                }
+            }
+            CheckStop();
+        } catch (const SiteStopped&) {
+            MsgBox(QStringLiteral("キャンセルされました！"), btn::OkOnly, QStringLiteral("処理中止"));
+            return;
+        }
+
+        prg.setName(QStringLiteral("HTML最終生成中・・・・"));
+        CopyFolderIfExists(QDir(gPaths.MyPath).filePath(QStringLiteral("parts/html-parts")),
+                           QDir(root).filePath(QStringLiteral("html-parts")));
+        WritePage(QDir(root).filePath(QStringLiteral("index.html")), site::FramePage());
+        WritePage(QDir(root).filePath(QStringLiteral("top.html")), site::MenuPage(sel, gModel.基準開始日付));
+        const QString elapsed = site::ElapsedText(clock().msecs() - start);
+        WritePage(QDir(root).filePath(QStringLiteral("bottom.html")),
+                  site::StartPage(gModel.基準開始日付, gModel.終了日付, gModel.Mem_Cnt, clock().now(), MyVersion(),
+                                  elapsed));
+        SelectRosterSheet();
+        ShellOpen(QDir(root).filePath(QStringLiteral("index.html")));
+        Wait(1000);
+        const qint64 size = GetFolderSizeAll(root);
+        MsgBox(elapsed + kCrLf + QStringLiteral("合計ファイルサイズ：") + Grouped(size) + QStringLiteral(" バイト"),
+               btn::OkOnly | btn::SystemModal, TiTle());
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly, QStringLiteral("エラー発生！"));
+        SelectRosterSheet();
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("-1 ") + QString::fromLocal8Bit(e.what()), btn::OkOnly, QStringLiteral("エラー発生！"));
+        SelectRosterSheet();
+    }
+}
+
+}  // namespace ros
+
+namespace ros {
+
+QString PublishSelectionAtLoad(const QString& stored)
+{
+    return stored.isEmpty() ? QStringLiteral("11100000100") : stored;
+}
+
+QString PublishFolderAtLoad(const QString& stored)
+{
+    if (!stored.isEmpty() && QFileInfo(stored).isDir()) return stored;
+    return GetFolderPath(csidl::CommonDocuments);
+}
+
+bool PublishFolderUsable(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) t = t.mid(1, t.size() - 2);
+    if (t.isEmpty()) return false;
+    try {
+        const QString p = ResolvePath(t);
+        return !p.isEmpty() && QFileInfo(p).isDir();
+    } catch (const RosError&) {
+        return false;
+    }
+}
+
+}  // namespace ros

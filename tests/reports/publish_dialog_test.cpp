@@ -1,0 +1,216 @@
+// The publishing dialog on the ward sample, and the site run with the real
+// windows: sheet pictures saved as GIF files of the block's size, the
+// condition editors' tables, and the shift-kind window's pictures.
+#include "reports/site_windows_ui.h"
+
+#include "common/files.h"
+#include "model/lookups.h"
+#include "model/shift_kinds.h"
+#include "platform/os/encoding.h"
+#include "model/ward_refresh.h"
+#include "platform/sheet/sheet_window_ui.h"
+#include "support/url_catcher.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+class PublishTest : public WardRefreshFixture {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        startUp();
+        強制情報更新(true);
+        ASSERT_FALSE(OpenCn());
+        out_ = path(QStringLiteral("site"));
+        QDir().mkpath(out_);
+    }
+    void TearDown() override
+    {
+        SetPublishingPeers({});
+        WardRefreshFixture::TearDown();
+    }
+    // A roster on the sheet: every kind in turn.
+    void fillRoster()
+    {
+        const xl::Range table = named("Time_Table");
+        for (int r = 1; r <= gModel.Mem_Rows; ++r)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d)
+                table.cell(r, d).setValue(Value(ShiftAbbrOrRest(ShiftNoAt((r + d) % (gModel.Type_Cnt + 1)))));
+        強制情報更新(false);
+        ASSERT_FALSE(OpenCn());
+        ASSERT_GT(cellInt(named("shift_データ数").value()), 0);
+    }
+    // What the run told the user, for failure messages.
+    std::string said() const
+    {
+        QString t;
+        for (const MsgBoxRequest& m : ui_.messages()) t += m.title + QLatin1Char('|') + m.prompt + QLatin1Char('\n');
+        return t.toStdString();
+    }
+    QString stored(const char* column) { return cellText(GetDt(QStringLiteral("T_保守"), QString::fromUtf8(column))); }
+
+    QString out_;
+    UrlCatcher urls_;
+};
+
+TEST_F(PublishTest, FirstUseTicksTheDefaultsAndStoresTheSelectionByIndex)
+{
+    fillRoster();
+    frm公開用HTML作成 dlg;
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(dlg.check(i)->isChecked(), i == 0 || i == 1 || i == 2 || i == 8) << i;
+    EXPECT_EQ(dlg.pathBox()->text(), GetFolderPath(csidl::CommonDocuments));
+    EXPECT_EQ(dlg.pathName()->text(), QStringLiteral("共有ドキュメント"));
+    dlg.cmdAllCheck_Click(1);
+    dlg.check(7)->setChecked(true);  // シフト一覧, third on the screen
+    EXPECT_EQ(dlg.HTML_ITEM作成(), QStringLiteral("00000001000"));
+    dlg.cmd閉じる_Click();
+    EXPECT_EQ(stored("HTML_ITEM"), QStringLiteral("00000001000"));
+    EXPECT_EQ(stored("HTML_PATH"), GetFolderPath(csidl::CommonDocuments));
+    dlg.cmdAllCheck_Click(0);
+    EXPECT_EQ(dlg.HTML_ITEM作成(), QStringLiteral("11111111111"));
+}
+
+TEST_F(PublishTest, ChangeEnablesTheStartOnceTheFolderExists)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("1")));
+    {
+        frm公開用HTML作成 dlg;
+        EXPECT_EQ(dlg.pathBox()->text(), out_);
+        EXPECT_TRUE(dlg.startButton()->isEnabled());
+        for (int i = 0; i < 11; ++i) EXPECT_EQ(dlg.check(i)->isChecked(), i == 0) << i;
+        // A cancelled choice keeps (and stores) the folder.
+        ui_.answerFile(QString());
+        dlg.cmd変更_Click();
+        EXPECT_EQ(stored("HTML_PATH"), out_);
+    }
+    // The stored folder has gone: the shared documents folder is offered,
+    // and where that is missing too the start stays off until "変更".
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(path(QStringLiteral("gone"))));
+    frm公開用HTML作成 dlg;
+    EXPECT_EQ(dlg.pathBox()->text(), GetFolderPath(csidl::CommonDocuments));
+    EXPECT_EQ(dlg.startButton()->isEnabled(), QFileInfo(dlg.pathBox()->text()).isDir());
+    ui_.answerFile(out_);
+    dlg.cmd変更_Click();
+    EXPECT_EQ(dlg.pathBox()->text(), out_);
+    EXPECT_TRUE(dlg.startButton()->isEnabled());
+    EXPECT_EQ(stored("HTML_PATH"), out_);
+}
+
+TEST_F(PublishTest, AllOffThenStartStoresTheChoiceEmptiesTheSiteAndCloses)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    const QString old = QDir(out_).filePath(QStringLiteral("ShiftHtml/shift/shift_1.gif"));
+    QDir().mkpath(QFileInfo(old).path());
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    frm公開用HTML作成 dlg;
+    dlg.show();
+    dlg.cmdAllCheck_Click(1);
+    gFlags.StopFlag = true;
+    dlg.cmd開始_Click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(gFlags.StopFlag);
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QDir(QDir(out_).filePath(QStringLiteral("ShiftHtml"))).isEmpty());
+    EXPECT_TRUE(ui_.messages().empty()) << said();
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(stored("HTML_ITEM"), QStringLiteral("00000000000"));
+    EXPECT_EQ(stored("HTML_PATH"), out_);
+}
+
+TEST_F(PublishTest, NoRosterOffersTheStoredPeriodsOnceAndClosesWhenNoneIsLoaded)
+{
+    int shown = 0;
+    SetPublishingPeers({[&] { ++shown; }, {}, {}});
+    const xl::Range table = named("Time_Table");
+    for (int r = 1; r <= gModel.Mem_Rows; ++r)
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) table.cell(r, d).setValue(Value());
+    xlSheet->calculate();
+    ASSERT_EQ(cellInt(named("shift_データ数").value()), 0);
+    frm公開用HTML作成 dlg;
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0].prompt, QStringLiteral("作成済みデータを読み込みます。"));
+    EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("シフトデータが表示されていません！"));
+    EXPECT_TRUE(dlg.closing());
+    dlg.show();
+    for (int i = 0; i < 100 && dlg.isVisible(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(ui_.messages().size(), 1u);
+}
+
+TEST_F(PublishTest, SheetPicturesAreGifFilesOfTheBlocksSize)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("11000000000")));
+    QLabel picture;
+    QtSiteWindows windows(nullptr, &picture);
+    CreateWebsite(windows);
+    const QString root = QDir(out_).filePath(QStringLiteral("ShiftHtml"));
+    const QImage roster(QDir(root).filePath(QStringLiteral("shift/shift_1.gif")));
+    ASSERT_FALSE(roster.isNull()) << said();
+    EXPECT_EQ(roster.size(), xl::SheetWindow::renderPicture(xlSheet->range(QStringLiteral("A3:EW228"))).size());
+    xl::Worksheet& byShift = xlBook->sheet(QStringLiteral("シフト別"));
+    for (int i = 1; i <= gModel.Type_Cnt; ++i) {
+        byShift.range(QStringLiteral("SelectShift")).setValue(Value(i));
+        const QString block = QStringLiteral("B4:") + ColumnLetters(static_cast<int>(cellInt(byShift.range(QStringLiteral("A4")).value()) + 4)) +
+                              QString::number(gModel.Day_Cnt + 4);
+        const QImage gif(QDir(root).filePath(QStringLiteral("shift_betu/shift_%1.gif").arg(i)));
+        ASSERT_FALSE(gif.isNull()) << i;
+        EXPECT_EQ(gif.size(), xl::SheetWindow::renderPicture(byShift.range(block)).size()) << i;
+    }
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("index.html"))));
+}
+
+TEST_F(PublishTest, EditorWindowsGiveTheTablesAndTheShiftKindPictures)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("00000110100")));
+    QLabel picture;
+    QtSiteWindows windows(nullptr, &picture);
+    CreateWebsite(windows);
+    const QString root = QDir(out_).filePath(QStringLiteral("ShiftHtml"));
+    const QString fuka = enc::fromCp932([&] {
+        QFile f(QDir(root).filePath(QStringLiteral("fuka/index.html")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }());
+    EXPECT_TRUE(fuka.contains(QStringLiteral("<h2>不可勤務</h2>")));
+    EXPECT_GT(fuka.count(QStringLiteral("<TR>")), 1);
+    EXPECT_TRUE(fuka.contains(MemberNameOf(1)));
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("yoyaku/index.html"))));
+    QFile shifts(QDir(root).filePath(QStringLiteral("syubetu/shifts.html")));
+    ASSERT_TRUE(shifts.open(QIODevice::ReadOnly));
+    const QString shiftsText = enc::fromCp932(shifts.readAll());
+    EXPECT_TRUE(shiftsText.contains(QStringLiteral("charset=Shift_JIS")));
+    EXPECT_TRUE(shiftsText.contains(QStringLiteral("早番")));
+    for (const char* name : {"shift_syubetu.gif", "shift_seigenu.gif"}) {
+        const QImage gif(QDir(root).filePath(QStringLiteral("syubetu/") + QString::fromUtf8(name)));
+        EXPECT_FALSE(gif.isNull()) << name;
+        EXPECT_GT(gif.width(), 100) << name;
+    }
+    EXPECT_TRUE(picture.pixmap().isNull());
+    // No editor window is left open.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName().startsWith(QStringLiteral("frm"))) << w->objectName().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The site run on the ward sample with the windows faked: the file tree,
+// the root pages, a section page and the print page against golden CP932
+// files, the stop and error endings, and the refusals that keep the run
+// from deleting anything but its own ShiftHtml folder.
+#include "reports/site_generator.h"
+
+#include "common/files.h"
+#include "common/logs.h"
+#include "model/ward_refresh.h"
+#include "platform/os/encoding.h"
+#include "reports/site_pages.h"
+#include "support/url_catcher.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+class FakeSite : public SiteWindows {
+public:
+    Picture saveRangePicture(const xl::Range& block, const QString& gifPath) override
+    {
+        blocks.push_back(block.worksheet().name() + QLatin1Char('!') + block.address(false, false));
+        QFile f(gifPath);
+        if (f.open(QIODevice::WriteOnly)) f.write("GIF89a");
+        if (++pictures == stopAfter) gFlags.StopFlag = true;
+        return Picture::Saved;
+    }
+    void openTable(int which) override { opened.push_back(which); }
+    bool tableFilled(int) override { return !neverFilled; }
+    GridData tableGrid(int) override
+    {
+        GridData g(2, 2);
+        g.setTextMatrix(0, 0, QStringLiteral("氏名"));
+        g.setTextMatrix(1, 0, QStringLiteral("<b>&\"'𠮷"));
+        return g;
+    }
+    void closeTable(int which) override { closed.push_back(which); }
+    QString shiftKindsPage() override
+    {
+        return QStringLiteral("<!DOCTYPE html><html lang='ja'><head></head><body>早番</body></html>");
+    }
+    void takeWindowPictures(int section, const QString& folder) override
+    {
+        for (const site::WindowPicture& p : site::WindowPictures(section)) {
+            QFile f(QDir(folder).filePath(QStringLiteral("shift_") + p.name));
+            if (f.open(QIODevice::WriteOnly)) f.write("GIF89a");
+        }
+    }
+
+    int pictures = 0;
+    int stopAfter = -1;
+    bool neverFilled = false;
+    std::vector<QString> blocks;
+    std::vector<int> opened, closed;
+};
+
+class SiteRunTest : public WardRefreshFixture {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        sql(QStringLiteral("UPDATE \"T_名簿\" SET \"氏名\" = ?1 WHERE \"ID\" = 2001"), {Value(QStringLiteral("<b>&\"'𠮷"))});
+        out_ = path(QStringLiteral("公開"));
+        QDir().mkpath(out_);
+        startUp();
+        強制情報更新(true);
+        ASSERT_FALSE(OpenCn());
+    }
+    void choose(const QString& item, const QString& folder)
+    {
+        PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(item));
+        PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(folder));
+    }
+    QString root() const { return QDir(out_).filePath(QStringLiteral("ShiftHtml")); }
+    QStringList tree() const
+    {
+        QStringList files;
+        QDirIterator it(root(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << QDir(root()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    static QByteArray bytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    // What the run told the user, for failure messages.
+    std::string said() const
+    {
+        QString t;
+        for (const MsgBoxRequest& m : ui_.messages()) t += m.title + QLatin1Char('|') + m.prompt + QLatin1Char('\n');
+        return t.toStdString();
+    }
+
+    QString out_;
+    UrlCatcher urls_;
+};
+
+TEST_F(SiteRunTest, FullRunWritesTheTreeAndPagesAsTheGoldenFiles)
+{
+    choose(QStringLiteral("11111111111"), out_);
+    FakeSite site;
+    CreateWebsite(site);
+
+    // Pictures: 1 roster, 8 kinds, 2 lists, 31 days twice, 30 members.
+    ASSERT_EQ(site.pictures, 1 + 8 + 2 + 31 + 31 + 30) << said();
+    EXPECT_EQ(site.blocks.front(), QStringLiteral("人員配置表!A3:EW228"));
+    EXPECT_EQ(site.blocks[9], QStringLiteral("シフト一覧!C4:AH19"));
+    EXPECT_EQ(site.blocks.back(), QStringLiteral("個人別!B3:I40"));
+    EXPECT_EQ(site.opened, (std::vector<int>{0, 1}));
+    EXPECT_EQ(site.closed, (std::vector<int>{0, 1}));
+
+    const QStringList files = tree();
+    for (const char* f : {"index.html", "top.html", "bottom.html", "shift/index.html", "shift/shift_1.gif",
+                          "shift_betu/shift_8.gif", "shift_list/shift_2.gif", "hibetu_shift/shift_31.gif",
+                          "jikantai_betu/index.html", "kojin_betu/shift_30.gif", "kojin_betu/print.html",
+                          "fuka/index.html", "yoyaku/index.html", "syubetu/shifts.html", "syubetu/index.html",
+                          "syubetu/shift_seigenu.gif", "yoin/shift_yoin-kobetu.gif", "setting/shift_customize.gif",
+                          "setting/index.html"})
+        EXPECT_TRUE(files.contains(QString::fromUtf8(f))) << f;
+    EXPECT_FALSE(files.contains(QStringLiteral("shift_betu/shift_9.gif")));
+
+    const QString golden = dataPath(QStringLiteral("site/"));
+    EXPECT_EQ(bytes(QDir(root()).filePath(QStringLiteral("index.html"))), bytes(golden + QStringLiteral("index.html")));
+    EXPECT_EQ(bytes(QDir(root()).filePath(QStringLiteral("top.html"))), bytes(golden + QStringLiteral("top.html")));
+    EXPECT_EQ(bytes(QDir(root()).filePath(QStringLiteral("hibetu_shift/index.html"))),
+              bytes(golden + QStringLiteral("hibetu_shift_index.html")));
+    EXPECT_EQ(bytes(QDir(root()).filePath(QStringLiteral("kojin_betu/print.html"))), bytes(golden + QStringLiteral("print.html")));
+    // The start page: its time stamp and elapsed text are those of the fake clock.
+    QByteArray start = bytes(QDir(root()).filePath(QStringLiteral("bottom.html")));
+    const QRegularExpression stamp(QStringLiteral("   (\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d)作成"));
+    const QString startText = enc::fromCp932(start);
+    ASSERT_TRUE(stamp.match(startText).hasMatch());
+    QString normalised = startText;
+    normalised.replace(stamp.match(startText).captured(1), QStringLiteral("@NOW@"));
+    normalised.replace(QRegularExpression(QStringLiteral("作成時間：\\d+分\\d+秒")), QStringLiteral("@ELAPSED@"));
+    normalised.replace(MyVersion(), QStringLiteral("@VERSION@"));
+    EXPECT_EQ(enc::toCp932(normalised), bytes(golden + QStringLiteral("bottom.html")));
+
+    // A hostile member name stays text in the tables.
+    const QString fuka = enc::fromCp932(bytes(QDir(root()).filePath(QStringLiteral("fuka/index.html"))));
+    EXPECT_TRUE(fuka.contains(QStringLiteral("  <td>&lt;b&gt;&amp;&quot;&#39;&#x20BB7;</td>")));
+    EXPECT_TRUE(fuka.contains(QStringLiteral("height:324px;")));
+    const QString kojin = enc::fromCp932(bytes(QDir(root()).filePath(QStringLiteral("kojin_betu/index.html"))));
+    EXPECT_TRUE(kojin.contains(QStringLiteral("<OPTION value=5>2001 &lt;b&gt;&amp;&quot;&#39;&#x20BB7;</OPTION>")));
+    // shifts.html declares its character set.
+    EXPECT_TRUE(QString::fromLatin1(bytes(QDir(root()).filePath(QStringLiteral("syubetu/shifts.html")))).contains(QStringLiteral("charset=Shift_JIS")));
+
+    // The browser is asked to open the frame page; the closing box tells the size.
+    ASSERT_EQ(urls_.urls.size(), 1);
+    EXPECT_EQ(urls_.urls[0].toLocalFile(), QDir(root()).filePath(QStringLiteral("index.html")));
+    ASSERT_FALSE(ui_.messages().empty());
+    const MsgBoxRequest& last = ui_.messages().back();
+    EXPECT_TRUE(last.prompt.startsWith(QStringLiteral("作成時間：")));
+    EXPECT_TRUE(last.prompt.contains(QStringLiteral("\r\n合計ファイルサイズ：")));
+    EXPECT_TRUE(last.prompt.endsWith(QStringLiteral(" バイト")));
+}
+
+TEST_F(SiteRunTest, NothingChosenLeavesAnEmptyRootAndNoBox)
+{
+    QDir().mkpath(QDir(root()).filePath(QStringLiteral("old")));
+    QFile f(QDir(root()).filePath(QStringLiteral("old/user.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    choose(QStringLiteral("000"), out_);
+    FakeSite site;
+    CreateWebsite(site);
+    EXPECT_TRUE(QFileInfo(root()).isDir());
+    EXPECT_TRUE(tree().isEmpty());
+    EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_TRUE(urls_.urls.isEmpty());
+}
+
+TEST_F(SiteRunTest, StopInTheFifthStageKeepsItsPicturesAndWritesNoRootPages)
+{
+    choose(QStringLiteral("11111111111"), out_);
+    FakeSite site;
+    site.stopAfter = 1 + 8 + 2 + 31 + 5;
+    CreateWebsite(site);
+    const QStringList files = tree();
+    EXPECT_TRUE(files.contains(QStringLiteral("jikantai_betu/shift_5.gif")));
+    EXPECT_FALSE(files.contains(QStringLiteral("jikantai_betu/shift_6.gif")));
+    EXPECT_FALSE(files.contains(QStringLiteral("jikantai_betu/index.html")));
+    EXPECT_TRUE(files.contains(QStringLiteral("hibetu_shift/index.html")));
+    for (const char* f : {"index.html", "top.html", "bottom.html", "kojin_betu/print.html"})
+        EXPECT_FALSE(files.contains(QString::fromUtf8(f))) << f;
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0].prompt, QStringLiteral("キャンセルされました！"));
+    EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("処理中止"));
+    EXPECT_TRUE(urls_.urls.isEmpty());
+}
+
+TEST_F(SiteRunTest, AnEditorThatNeverFillsItsGridEndsTheRunAfterTenSeconds)
+{
+    choose(QStringLiteral("00000100000"), out_);
+    FakeSite site;
+    site.neverFilled = true;
+    const qint64 before = clock_.msecs();
+    CreateWebsite(site);
+    EXPECT_GE(clock_.msecs() - before, kSiteTableWaitMs);
+    EXPECT_LT(clock_.msecs() - before, kSiteTableWaitMs + 1000);
+    EXPECT_EQ(site.closed, std::vector<int>{0});
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("エラー発生！"));
+    EXPECT_FALSE(QFile::exists(QDir(root()).filePath(QStringLiteral("fuka/index.html"))));
+    EXPECT_FALSE(QFile::exists(QDir(root()).filePath(QStringLiteral("index.html"))));
+}
+
+TEST_F(SiteRunTest, OnlyAnAbsoluteExistingFolderIsPublishedInto)
+{
+    // A file beside the output folder that a careless delete would take.
+    const QString keep = path(QStringLiteral("keep.txt"));
+    QFile k(keep);
+    ASSERT_TRUE(k.open(QIODevice::WriteOnly));
+    k.close();
+    for (const QString& bad : {QString(), QStringLiteral("   "), QStringLiteral("relative/folder"), path(QStringLiteral("missing"))}) {
+        choose(QStringLiteral("11111111111"), bad);
+        FakeSite site;
+        const size_t before = ui_.messages().size();
+        CreateWebsite(site);
+        EXPECT_EQ(site.pictures, 0) << bad.toStdString();
+        ASSERT_EQ(ui_.messages().size(), before + 1) << bad.toStdString();
+        EXPECT_TRUE(ui_.messages().back().prompt.startsWith(QStringLiteral("HTMLの保存先フォルダがありません。")));
+    }
+    EXPECT_TRUE(QFile::exists(keep));
+}
+
+TEST_F(SiteRunTest, ALinkNamedShiftHtmlIsRemovedAsALink)
+{
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    QFile precious(QDir(elsewhere).filePath(QStringLiteral("precious.txt")));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.close();
+    ASSERT_TRUE(QFile::link(elsewhere, root()));
+    choose(QStringLiteral("00000000000"), out_);
+    FakeSite site;
+    CreateWebsite(site);
+    EXPECT_TRUE(QFile::exists(QDir(elsewhere).filePath(QStringLiteral("precious.txt"))));
+    EXPECT_FALSE(QFileInfo(root()).isSymLink());
+    EXPECT_TRUE(QFileInfo(root()).isDir());
+}
+
+TEST_F(SiteRunTest, AFolderWithoutWriteRightsIsToldNotCrashedOn)
+{
+    // No one may create a folder in /proc, whatever the user's rights.
+    choose(QStringLiteral("11111111111"), QStringLiteral("/proc"));
+    FakeSite site;
+    CreateWebsite(site);
+    EXPECT_EQ(site.pictures, 0);
+    ASSERT_EQ(ui_.messages().size(), 1u);
+    EXPECT_TRUE(ui_.messages().back().prompt.startsWith(QStringLiteral("HTMLの保存先フォルダに書き込めません。")));
+}
+
+TEST(SiteSelection, ShortSelectionsCountMissingPositionsAsNotChosen)
+{
+    EXPECT_EQ(SiteSelection(QString()), QStringLiteral("00000000000"));
+    EXPECT_EQ(SiteSelection(QStringLiteral("1")), QStringLiteral("10000000000"));
+    EXPECT_EQ(SiteSelection(QStringLiteral("111111111111111")), QStringLiteral("11111111111"));
+    EXPECT_EQ(PublishSelectionAtLoad(QString()), QStringLiteral("11100000100"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PublishFolder, OnlyAnExistingFolderIsUsable)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(PublishFolderUsable(dir.path()));
+    EXPECT_TRUE(PublishFolderUsable(QLatin1Char('"') + dir.path() + QLatin1Char('"')));
+    EXPECT_FALSE(PublishFolderUsable(QString()));
+    EXPECT_FALSE(PublishFolderUsable(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(PublishFolderAtLoad(dir.path()), dir.path());
+    EXPECT_EQ(PublishFolderAtLoad(dir.filePath(QStringLiteral("missing"))), GetFolderPath(csidl::CommonDocuments));
+}
+
+}  // namespace
