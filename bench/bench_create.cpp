@@ -47,6 +47,7 @@
 #include "store/password_file.h"
 #include "store/settings.h"
 #include "store/upgrade.h"
+#include "alloc_count.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,28 +56,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <new>
 
 using namespace ros;
-
-namespace {
-std::atomic<long long> gAllocs{0};
-}  // namespace
-
-// Heap allocations are counted, so that the daily allocation can be shown
-// to allocate nothing once its buffers have grown.
-void* operator new(std::size_t n)
-{
-    ++gAllocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -94,10 +78,10 @@ double allocationsPerDayTry()
             for (int m = 1; m <= md.Mem_Rows; ++m)
                 if (md.Reserve_Table.get(m, d, 0) == 0) md.Time_Table(m, d) = 0;
             RecountStatistics();
-            const long long before = gAllocs.load();
+            const long long before = bench::allocations();
             const float filled = AllocateDay(d, 1);
             if (round == 1 && filled > 0) {
-                allocs += gAllocs.load() - before;
+                allocs += bench::allocations() - before;
                 ++tries;
             }
             CurrentRoster() = kept;

@@ -20,25 +20,11 @@
 #include "model/rule_tables.h"
 #include "model/run_context.h"
 #include "platform/os/rnd.h"
+#include "alloc_count.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long long> gAllocs{0};
-}  // namespace
-
-void* operator new(std::size_t n)
-{
-    ++gAllocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ros {
 namespace {
@@ -48,14 +34,14 @@ using bench::Run;
 
 void allocCounter(benchmark::State& state, long long before, long long calls)
 {
-    state.counters["allocs/call"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allocs/call"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(calls);
 }
 
 void BM_ExchangeList(benchmark::State& state)
 {
     Run run(static_cast<int>(state.range(0)), true);
     long long calls = 0, lines = 0;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         lines += ExchangeListLines(run.problem, run.roster, run.ctx, 1, false, true).size();
         ++calls;
@@ -70,7 +56,7 @@ void BM_MinimumRepair(benchmark::State& state)
     Run run(static_cast<int>(state.range(0)), true);
     const Roster start = run.roster;
     long long calls = 0, moved = 0;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         state.PauseTiming();
         run.roster = start;
@@ -90,7 +76,7 @@ void BM_PriorityRepair(benchmark::State& state)
     Run run(static_cast<int>(state.range(0)), true);
     const Roster start = run.roster;
     long long calls = 0, moved = 0;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         state.PauseTiming();
         run.roster = start;

@@ -23,25 +23,11 @@
 #include "model/rule_tables.h"
 #include "model/run_context.h"
 #include "platform/os/rnd.h"
+#include "alloc_count.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long long> gAllocs{0};
-}  // namespace
-
-void* operator new(std::size_t n)
-{
-    ++gAllocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ros {
 namespace {
@@ -173,7 +159,7 @@ void BM_AssignmentCheck(benchmark::State& state)
     setUpWard();
     const RosterModel& m = gModel;
     long long calls = 0, allowed = 0;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         for (int i = 1; i <= kMembers; ++i)
             for (int d = 1; d <= m.Day_Cnt; ++d)
@@ -185,7 +171,7 @@ void BM_AssignmentCheck(benchmark::State& state)
     }
     state.SetItemsProcessed(calls);
     state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs/call"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allocs/call"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(calls);
     state.counters["allowed%"] = 100.0 * static_cast<double>(allowed) / static_cast<double>(calls);
 }
 BENCHMARK(BM_AssignmentCheck)->Unit(benchmark::kMillisecond);
@@ -197,7 +183,7 @@ void BM_RefusalReason(benchmark::State& state)
     long long calls = 0;
     QString why;
     why.reserve(64);
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         for (int i = 1; i <= kMembers; ++i)
             for (int d = 1; d <= m.Day_Cnt; ++d)
@@ -207,7 +193,7 @@ void BM_RefusalReason(benchmark::State& state)
                 }
     }
     state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs/call"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allocs/call"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_RefusalReason)->Unit(benchmark::kMillisecond);
 
@@ -216,7 +202,7 @@ void BM_Swap(benchmark::State& state)
     setUpWard();
     long long calls = 0;
     int a = 1, d = 1;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         const int b = a % kMembers + 1;
         勤務入替(a, b, d);
@@ -225,7 +211,7 @@ void BM_Swap(benchmark::State& state)
         ++calls;
     }
     state.counters["ns/exchange"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs/exchange"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allocs/exchange"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_Swap);
 
@@ -236,7 +222,7 @@ void BM_AssignmentCheckOnProblem(benchmark::State& state)
     Roster roster = CurrentRoster();
     RunContext ctx = RunContextFromGlobals();
     long long calls = 0, allowed = 0;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         for (int i = 1; i <= kMembers; ++i)
             for (int d = 1; d <= problem.Day_Cnt; ++d)
@@ -248,7 +234,7 @@ void BM_AssignmentCheckOnProblem(benchmark::State& state)
     }
     state.SetItemsProcessed(calls);
     state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs/call"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allocs/call"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(calls);
     state.counters["allowed%"] = 100.0 * static_cast<double>(allowed) / static_cast<double>(calls);
 }
 BENCHMARK(BM_AssignmentCheckOnProblem)->Unit(benchmark::kMillisecond);
@@ -262,7 +248,7 @@ void BM_RefusalReasonOnProblem(benchmark::State& state)
     long long calls = 0;
     QString why;
     why.reserve(64);
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         for (int i = 1; i <= kMembers; ++i)
             for (int d = 1; d <= problem.Day_Cnt; ++d)
@@ -272,7 +258,7 @@ void BM_RefusalReasonOnProblem(benchmark::State& state)
                 }
     }
     state.counters["ns/call"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs/call"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allocs/call"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_RefusalReasonOnProblem)->Unit(benchmark::kMillisecond);
 
@@ -284,7 +270,7 @@ void BM_Candidate(benchmark::State& state)
     Roster trial = roster;
     long long calls = 0;
     int a = 1, d = 1;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         const int b = a % kMembers + 1;
         勤務入替(problem, trial, a, b, d);
@@ -295,7 +281,7 @@ void BM_Candidate(benchmark::State& state)
         ++calls;
     }
     state.counters["ns/candidate"] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs/candidate"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allocs/candidate"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_Candidate);
 

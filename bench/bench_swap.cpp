@@ -22,25 +22,11 @@
 #include "model/rule_tables.h"
 #include "model/run_context.h"
 #include "platform/os/rnd.h"
+#include "alloc_count.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long long> gAllocs{0};
-}  // namespace
-
-void* operator new(std::size_t n)
-{
-    ++gAllocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ros {
 namespace {
@@ -51,7 +37,7 @@ using bench::Run;
 void allocCounter(benchmark::State& state, long long before, long long calls, const char* per)
 {
     state.counters[per] = benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate);
-    state.counters["allocs/call"] = static_cast<double>(gAllocs.load() - before) / static_cast<double>(calls);
+    state.counters["allocs/call"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(calls);
 }
 
 void BM_SwapCheck(benchmark::State& state)
@@ -62,7 +48,7 @@ void BM_SwapCheck(benchmark::State& state)
     qint32 reason = 0;
     // Warm: the first calls may size reusable buffers.
     入替可否判定(run.problem, run.roster, run.ctx, SwapMode::DayCounts, 1, 1, 2, reason);
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         for (int d = 1; d <= days; ++d)
             for (int a = 1; a <= n; ++a) {
@@ -83,7 +69,7 @@ void BM_TrySwap(benchmark::State& state)
     long long calls = 0, kept = 0;
     qint32 reason = 0;
     TrySwap(run.problem, run.roster, run.ctx, SwapMode::DayCounts, 1, 1, 2, reason);
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         for (int d = 1; d <= days; ++d)
             for (int a = 1; a <= n; ++a) {
@@ -104,7 +90,7 @@ void BM_CandidateTable(benchmark::State& state)
     Array2<qint32> table(n + 1, 7);
     for (int k = 1; k <= n; ++k) table(k, ccol::Member) = n + 1 - k;
     long long calls = 0;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         for (int d = 1; d <= days; ++d)
             for (int p = 1; p <= kKinds; ++p) {
@@ -122,7 +108,7 @@ void BM_RandomSwapPass(benchmark::State& state)
     Run run(static_cast<int>(state.range(0)));
     const Roster start = run.roster;
     long long calls = 0;
-    const long long before = gAllocs.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         state.PauseTiming();
         run.roster = start;
