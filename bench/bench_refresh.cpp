@@ -3,6 +3,7 @@
 // (new IDs, same groups), the previous period shown, reserved cells framed.
 //
 // build/bench/bench_refresh [runs]
+#include "bench_workplace.h"
 #include "common/change_keys.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
@@ -37,22 +38,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
-    if (!QFile::exists(sample)) {
-        std::fprintf(stderr, "no ward sample at %s\n", qPrintable(sample));
-        return 1;
-    }
     QTemporaryDir tmp;
     FakeClock fake;
     ScopedClock scoped(&fake);
     gPaths.MyPath = tmp.path();
-    gPaths.DbPath = tmp.path();
-    gPaths.DbName = QStringLiteral("ward150.mdb");
-    gPaths.Db_Password = DefaultDbPassword();
-    QFile::copy(sample, CurrentDbFile());
-    QFile::setPermissions(CurrentDbFile(), QFile::ReadOwner | QFile::WriteOwner);
-    QString path = CurrentDbFile();
-    if (OpenCn(path)) return 1;
+    if (!bench::OpenWorkplaceCopy(bench::WardSamplePath(), tmp.path(), QStringLiteral("ward150.mdb"))) return 1;
     for (int k = 1; k <= 4; ++k)
         Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"並び順\", \"氏名\", \"フリガナ\", \"グループNo\") "
                                     "SELECT \"ID\" + ?1, 0, \"並び順\" + ?2, \"氏名\" || ?3, \"フリガナ\", \"グループNo\" "

@@ -5,16 +5,15 @@
 // members, stored_rows, seconds.
 //
 //   bench_sibling_import [--file FILE]
+#include "bench_workplace.h"
 #include "common/state.h"
 #include "maintenance/sibling_import.h"
 #include "maintenance/table_maintenance.h"
 #include "store/connections.h"
-#include "store/password_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -29,17 +28,9 @@ int main(int argc, char** argv)
         if (args[i] == QLatin1String("--file")) source = args[i + 1];
     QTemporaryDir dir;
     ros::gPaths.MyPath = dir.path();
-    ros::gPaths.DbPath = dir.path();
-    ros::gPaths.DbName = QStringLiteral("shift_db.mde");
-    ros::gPaths.Db_Password = ros::DefaultDbPassword();
-    const QString database = QDir(dir.path()).filePath(ros::gPaths.DbName);
-    if (!QFile::copy(QDir(binary).filePath(QStringLiteral("app/Shift/App_Data/shift_db.mde")), database)) {
-        std::fprintf(stderr, "bench_sibling_import: no empty workplace in the build\n");
+    if (!ros::bench::OpenWorkplaceCopy(QDir(binary).filePath(QStringLiteral("app/Shift/App_Data/shift_db.mde")), dir.path(),
+                                       QStringLiteral("shift_db.mde")))
         return 1;
-    }
-    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
-    QString file = database;
-    if (ros::OpenCn(file)) return 1;
 
     using Step = int (*)(const QString&);
     const struct {

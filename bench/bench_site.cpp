@@ -4,6 +4,7 @@
 // itself: pictures drawn and converted, editor windows opened, pages written.
 //
 // build/bench/bench_site [runs] [selection]
+#include "bench_workplace.h"
 #include "common/state.h"
 #include "editors/requirements/staffing_editor_ui.h"
 #include "editors/settings/operation_settings_ui.h"
@@ -53,24 +54,13 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QString selection = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("11111111111");
-    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
-    if (!QFile::exists(sample)) {
-        std::fprintf(stderr, "no ward sample at %s\n", qPrintable(sample));
-        return 1;
-    }
     UrlSink sink;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &sink, "open");
     QTemporaryDir tmp;
     FakeClock fake;
     ScopedClock scoped(&fake);
     gPaths.MyPath = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
-    gPaths.DbPath = tmp.path();
-    gPaths.DbName = QStringLiteral("ward.mdb");
-    gPaths.Db_Password = DefaultDbPassword();
-    QFile::copy(sample, CurrentDbFile());
-    QFile::setPermissions(CurrentDbFile(), QFile::ReadOwner | QFile::WriteOwner);
-    QString path = CurrentDbFile();
-    if (OpenCn(path)) return 1;
+    if (!bench::OpenWorkplaceCopy(bench::WardSamplePath(), tmp.path(), QStringLiteral("ward.mdb"))) return 1;
     OpenRosterWorkbook();
     作業配列初期化();
     ReadPrimeData();

@@ -4,6 +4,7 @@
 // the window (query, texts, items, fitted widths).
 //
 // build/bench/bench_tally [runs]
+#include "bench_workplace.h"
 #include "bench_measure.h"
 
 #include "common/state.h"
@@ -30,45 +31,18 @@
 
 using namespace ros;
 
-namespace {
-
-class QuietUi final : public Ui {
-public:
-    int msgBox(const MsgBoxRequest& r) override { return defaultAnswer(r.buttons); }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        if (cancelled) *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
-};
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qapp(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
-    if (!QFile::exists(sample)) {
-        std::fprintf(stderr, "no ward sample at %s\n", qPrintable(sample));
-        return 1;
-    }
     QTemporaryDir tmp;
     FakeClock fake;
     ScopedClock scoped(&fake);
-    QuietUi quiet;
+    bench::QuietUi quiet;
     ScopedUi scopedUi(&quiet);
     gPaths.MyPath = tmp.path();
-    gPaths.DbPath = tmp.path();
-    gPaths.DbName = QStringLiteral("ward.mdb");
-    gPaths.Db_Password = DefaultDbPassword();
-    QFile::copy(sample, CurrentDbFile());
-    QFile::setPermissions(CurrentDbFile(), QFile::ReadOwner | QFile::WriteOwner);
-    QString path = CurrentDbFile();
-    if (OpenCn(path)) return 1;
+    if (!bench::OpenWorkplaceCopy(bench::WardSamplePath(), tmp.path(), QStringLiteral("ward.mdb"))) return 1;
     勤務種別読込();
     gModel.作成年 = 2026;
     gModel.作成月 = 10;
