@@ -3,13 +3,13 @@
 // stop ends it silently), the work-hour adjustment runs whatever its
 // setting says, best-shift mode and the ranking key are stored with their
 // marks, and the repairs of "作成後の個別調整" end with their messages.
+#include "ward_run.h"
 #include "app/analysis_commands.h"
 #include "common/notices.h"
 #include "engine/creation_run.h"
 #include "engine/work_day_adjust.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
-#include "model/ward_refresh.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
 
@@ -39,20 +39,14 @@ private:
     QString trigger_;
 };
 
-class AdjustCommandsTest : public WardRefreshFixture {
+class AdjustCommandsTest : public WardRunFixture {
 protected:
     void SetUp() override
     {
-        WardRefreshFixture::SetUp();
+        WardRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        QDir(tmp_.path()).mkpath(S("log"));
-        PutDt(S("T_プログラム設定値"), S("乱数系列"), Value(-1));
-        gRun.乱数系列 = -1;
-        startUp();
-        ui_.answerDecision(S("frm分析結果"), Value());
-        強制情報更新(false);
-        cmd勤務表作成_Click();
-        ASSERT_EQ(gRun.CreateResult, 1);
+        makeRosterByRun();
+        if (HasFatalFailure()) return;
         ui_.allowAnyMsg(false);
     }
     void TearDown() override

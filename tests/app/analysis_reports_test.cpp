@@ -2,13 +2,13 @@
 // reports against golden files, and on the ward roster after a run the box
 // each command shows (text, title, size and mode), with one finding forced
 // where the ward has none.
+#include "ward_run.h"
 #include "app/analysis_commands.h"
 #include "app/commands.h"
 #include "app/fake_app_window.h"
 #include "engine/creation_run.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
-#include "model/ward_refresh.h"
 #include "model/workbook/roster_colouring.h"
 
 #include <QDir>
@@ -59,20 +59,14 @@ TEST_F(RunReportTextTest, WorkAndRestRunsWithWeekdayDatesAcrossTheMonthEnd)
     EXPECT_EQ(OffRunReportText(off, 1), golden("rest_run_report.txt"));
 }
 
-class AnalysisReportsTest : public WardRefreshFixture {
+class AnalysisReportsTest : public WardRunFixture {
 protected:
     void SetUp() override
     {
-        WardRefreshFixture::SetUp();
+        WardRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        QDir(tmp_.path()).mkpath(S("log"));
-        PutDt(S("T_プログラム設定値"), S("乱数系列"), Value(-1));
-        gRun.乱数系列 = -1;
-        startUp();
-        ui_.answerDecision(S("frm分析結果"), Value());
-        強制情報更新(false);
-        cmd勤務表作成_Click();
-        ASSERT_EQ(gRun.CreateResult, 1);
+        makeRosterByRun();
+        if (HasFatalFailure()) return;
     }
     const MsgBoxRequest& last() const { return ui_.messages().back(); }
 };

@@ -4,9 +4,9 @@
 // lie in a folder that cannot be written are refused before anything is
 // stored) and the new database (both questions can cancel; the backup
 // copy comes first and a failed one initialises nothing).
+#include "ward_run.h"
 #include "app/database_commands.h"
 #include "engine/creation_run.h"
-#include "model/ward_refresh.h"
 #include "platform/db/connection.h"
 
 #include <QDir>
@@ -18,23 +18,17 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-class DatabaseCommandsTest : public WardRefreshFixture {
+class DatabaseCommandsTest : public WardRunFixture {
 protected:
     void SetUp() override
     {
-        WardRefreshFixture::SetUp();
+        WardRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        QDir(tmp_.path()).mkpath(S("log"));
         QDir(tmp_.path()).mkpath(S("rezevu"));
         gPaths.SharePath = path(S("Shift"));
         QDir().mkpath(gPaths.SharePath);
-        PutDt(S("T_プログラム設定値"), S("乱数系列"), Value(-1));
-        gRun.乱数系列 = -1;
-        startUp();
-        ui_.answerDecision(S("frm分析結果"), Value());
-        強制情報更新(false);
-        cmd勤務表作成_Click();
-        ASSERT_EQ(gRun.CreateResult, 1);
+        makeRosterByRun();
+        if (HasFatalFailure()) return;
         ui_.allowAnyMsg(false);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // cell, the last day, a cell outside the roster and a cancelled proposal
 // change nothing; and the search itself leaves the roster as it found it,
 // within its budget and its list of 100.
+#include "ward_run.h"
 #include "app/readjust.h"
 #include "engine/creation_run.h"
 #include "model/day_counting.h"
@@ -10,7 +11,6 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
-#include "model/ward_refresh.h"
 #include "model/workbook/roster_colouring.h"
 
 #include <QDir>
@@ -20,20 +20,14 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-class ReadjustTest : public WardRefreshFixture {
+class ReadjustTest : public WardRunFixture {
 protected:
     void SetUp() override
     {
-        WardRefreshFixture::SetUp();
+        WardRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        QDir(tmp_.path()).mkpath(S("log"));
-        PutDt(S("T_プログラム設定値"), S("乱数系列"), Value(-1));
-        gRun.乱数系列 = -1;
-        startUp();
-        ui_.answerDecision(S("frm分析結果"), Value());
-        強制情報更新(false);
-        cmd勤務表作成_Click();
-        ASSERT_EQ(gRun.CreateResult, 1);
+        makeRosterByRun();
+        if (HasFatalFailure()) return;
         ui_.allowAnyMsg(false);
         ctl_.load();
     }

@@ -2,13 +2,13 @@
 // selected cell, its button proposes and applies, 戻す takes the exchanges
 // back; the roster sheet's context menu opens it and offers it disabled
 // while a command runs.
+#include "ward_run.h"
 #include "app/commands.h"
 #include "app/main_form_ui.h"
 #include "app/readjust_ui.h"
 #include "engine/creation_run.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
-#include "model/ward_refresh.h"
 #include "model/workbook/roster_colouring.h"
 #include "pictures/picture_path.h"
 #include "platform/sheet/sheet_window_ui.h"
@@ -25,20 +25,14 @@ namespace {
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-class ReadjustWindowTest : public WardRefreshFixture {
+class ReadjustWindowTest : public WardRunFixture {
 protected:
     void SetUp() override
     {
-        WardRefreshFixture::SetUp();
+        WardRunFixture::SetUp();
         if (HasFatalFailure()) return;
-        QDir(tmp_.path()).mkpath(S("log"));
-        PutDt(S("T_プログラム設定値"), S("乱数系列"), Value(-1));
-        gRun.乱数系列 = -1;
-        startUp();
-        ui_.answerDecision(S("frm分析結果"), Value());
-        強制情報更新(false);
-        cmd勤務表作成_Click();
-        ASSERT_EQ(gRun.CreateResult, 1);
+        makeRosterByRun();
+        if (HasFatalFailure()) return;
         ui_.allowAnyMsg(false);
     }
     void TearDown() override
