@@ -209,7 +209,7 @@ bool ResetSettings()
         answer::Ok)
         return false;
     try {
-        if (OpenCn()) throw OpenError(LastOpenResult());
+        OpenedCn();
         schema::factoryReset(Cn());
     } catch (const RosError& e) {
         MsgBox(e.text(), btn::OkOnly, TiTle());

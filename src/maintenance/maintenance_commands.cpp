@@ -164,7 +164,7 @@ int RepairAndCompact()
 
 std::vector<PaletteRow> LoadPalette()
 {
-    if (OpenCn()) throw OpenError(LastOpenResult());
+    OpenedCn();
     db::Recordset rs;
     rs.open(Cn(), QStringLiteral("SELECT \"No\", \"補色\" FROM \"T_ColorPalette\" ORDER BY \"No\""));
     std::vector<PaletteRow> out;
@@ -183,8 +183,7 @@ std::vector<PaletteRow> LoadPalette()
 int SavePalette(const std::vector<PaletteRow>& rows)
 {
     try {
-        if (OpenCn()) throw OpenError(LastOpenResult());
-        db::Connection& cn = Cn();
+        db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
         for (const PaletteRow& r : rows)
             cn.execute(QStringLiteral("UPDATE \"T_ColorPalette\" SET \"補色\" = ?1 WHERE \"No\" = ?2"), {r.text, r.no});

@@ -91,12 +91,6 @@ std::vector<std::vector<Value>> readOrFail(int step, const QString& source, cons
     return rows;
 }
 
-db::Connection& target()
-{
-    if (OpenCn()) throw OpenError(LastOpenResult());
-    return Cn();
-}
-
 const db::ColumnInfo& targetColumn(int step, const std::vector<db::ColumnInfo>& cols, const QString& table, const QString& name)
 {
     for (const db::ColumnInfo& c : cols)
@@ -228,7 +222,7 @@ int runStep(int step, F&& work)
 {
     failure().clear();
     try {
-        db::Connection& cn = target();
+        db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
         work(cn);
         tx.commit();

@@ -182,8 +182,7 @@ int DropTablesLike(const QString& pattern)
 {
     int dropped = 0;
     try {
-        if (OpenCn()) throw OpenError(LastOpenResult());
-        db::Connection& cn = Cn();
+        db::Connection& cn = OpenedCn();
         // The catalogue's ordinary tables (no views, no system tables).
         for (const QString& t : cn.tables()) {
             if (t.startsWith(QLatin1String("sqlite_")) || !LikeMatch(t, pattern)) continue;
@@ -271,7 +270,7 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
             }
         }
         try {
-            if (OpenCn()) throw OpenError(LastOpenResult());
+            OpenedCn();
             // The rows and the snapshot: one transaction, whole or not at all.
             db::Transaction tx(Cn());
             if (SaveShiftTable(stored > 0) != 0) {

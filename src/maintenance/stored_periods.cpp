@@ -50,12 +50,6 @@ bool isOn(const Value& v)
     return ok ? d != 0 : v.toText().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
-db::Connection& openCn()
-{
-    if (OpenCn()) throw OpenError(LastOpenResult());
-    return Cn();
-}
-
 QString ymd(const QDate& d) { return d.toString(QStringLiteral("yyyy/MM/dd")); }
 
 QString macroRef(const char* macro)
@@ -115,7 +109,7 @@ QString StoredPeriodForm::期間リスト作成(int months)
     rows_.clear();
     selected_ = -1;
 
-    db::Connection& cn = openCn();
+    db::Connection& cn = OpenedCn();
     const Value last = cn.scalar(QStringLiteral("SELECT Max(\"日付\") FROM \"Q_勤務表\""));
     const QDate newest = last.isNull() || last.isEmpty() ? QDate() : last.toDateTime().date();
     if (!newest.isValid()) return QStringLiteral("データがありません！");
@@ -181,7 +175,7 @@ void StoredPeriodForm::cmd削除_Click()
         return;
     {
         // The rows and the snapshot together, or neither.
-        db::Connection& cn = openCn();
+        db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
         cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
                    {Value(row.start), Value(row.end)});
@@ -240,7 +234,7 @@ bool StoredPeriodForm::load()
     if (rows_.empty()) return false;
     const StoredPeriodRow row = rows_[static_cast<size_t>(selected_ >= 0 ? selected_ : 0)];
     const Value params[] = {Value(row.start), Value(row.end)};
-    const Value maxId = openCn().scalar(
+    const Value maxId = OpenedCn().scalar(
         QStringLiteral("SELECT Max(\"ID\") FROM \"Q_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"), {params[0], params[1]});
     if (maxId.isNull() || maxId.isEmpty()) {
         MsgBox(QStringLiteral("データがありません！"), btn::OkOnly | btn::SystemModal);
@@ -317,7 +311,7 @@ bool StoredPeriodForm::load()
 
     {
         db::Recordset rs;
-        rs.open(openCn(),
+        rs.open(OpenedCn(),
                 QStringLiteral("SELECT \"T_勤務表\".\"ID\", \"T_名簿\".\"氏名\", \"日付\", \"勤務No\", \"休平日\", \"予約\" "
                                "FROM \"T_勤務表\" INNER JOIN \"T_名簿\" ON \"T_勤務表\".\"ID\" = \"T_名簿\".\"ID\" "
                                "WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),

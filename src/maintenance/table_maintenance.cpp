@@ -34,12 +34,6 @@ const QString kFormName = QStringLiteral("frm保守");
 
 QString nl() { return QStringLiteral("\r\n"); }
 
-db::Connection& openMain()
-{
-    if (OpenCn()) throw OpenError(LastOpenResult());
-    return Cn();
-}
-
 // The catalogue's spelling of a table of the database in use; a RosError
 // for a name that is none (the list's names are data of the file).
 QString knownTable(db::Connection& cn, const QString& table)
@@ -199,7 +193,7 @@ QString canonical(const QString& path)
 
 TableList LoadTableListData()
 {
-    db::Connection& cn = openMain();
+    db::Connection& cn = OpenedCn();
     db::Recordset rs;
     rs.open(cn, QStringLiteral("SELECT * FROM \"T_TableList\""));
     TableList out;
@@ -219,7 +213,7 @@ TableList LoadTableListData()
 int InitTable(const QString& table, const QString& type)
 {
     try {
-        db::Connection& cn = openMain();
+        db::Connection& cn = OpenedCn();
         schema::Savepoint sp(cn, QStringLiteral("init_table"));
         initTableOn(cn, table, type);
         sp.release();
@@ -239,7 +233,7 @@ int 全て初期化(bool silent, const MaintenanceProgress& progress)
     }
     try {
         const TableList list = LoadTableListData();
-        db::Connection& cn = openMain();
+        db::Connection& cn = OpenedCn();
         {
             schema::Savepoint sp(cn, QStringLiteral("init_all"));
             const int n = static_cast<int>(list.rows.size());
@@ -344,7 +338,7 @@ int ImportTable(const QString& table, const ImportSource& source, QString* error
     SourceTable t;
     if (!readSourceTable(source, table, t, error)) return -1;
     try {
-        db::Connection& cn = openMain();
+        db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
         writeTable(cn, table, t);
         tx.commit();
@@ -362,7 +356,7 @@ int ImportAllTables(const QStringList& tables, const ImportSource& source, const
     if (!error) error = &dummy;
     const QString safety = QDir(gPaths.DbPath).filePath(QStringLiteral("tmp_") + gPaths.DbName);
     try {
-        db::Connection& cn = openMain();
+        db::Connection& cn = OpenedCn();
         QFile::remove(safety);
         cn.backupTo(safety, gPaths.Db_Password);
         db::Transaction tx(cn);
@@ -388,7 +382,7 @@ int ImportAllTables(const QStringList& tables, const ImportSource& source, const
 int DeleteMemberShifts(const QString& id)
 {
     try {
-        db::Connection& cn = openMain();
+        db::Connection& cn = OpenedCn();
         if (id == QLatin1String("*")) {
             cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\""));
         } else {
@@ -445,7 +439,7 @@ int ReplaceMemberShifts(const QString& id, const std::vector<ShiftRow>& rows, QS
     QString dummy;
     if (!error) error = &dummy;
     try {
-        db::Connection& cn = openMain();
+        db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
         if (id == QLatin1String("*"))
             cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\""));

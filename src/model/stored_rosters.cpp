@@ -41,8 +41,7 @@ int SaveShiftTable(bool replace)
 {
     const RosterModel& m = gModel;
     try {
-        if (OpenCn()) throw OpenError(LastOpenResult());
-        db::Connection& cn = Cn();
+        db::Connection& cn = OpenedCn();
         // A savepoint, so that a caller may hold the save and more (the
         // period's snapshot) in one transaction of its own.
         schema::Savepoint tx(cn, QStringLiteral("ros_roster"));
@@ -89,7 +88,7 @@ qint64 CountShiftRecords(const QDate& from, const QDate& to)
 
 int DeleteShiftDays(const QDate& from, const QDate& to)
 {
-    if (OpenCn()) throw OpenError(LastOpenResult());
+    OpenedCn();
     Cn().execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
                  {dateValue(from), dateValue(to)});
     return 0;

@@ -72,6 +72,12 @@ bool OpenCn()
     return OpenCn(p);
 }
 
+db::Connection& OpenedCn()
+{
+    if (OpenCn()) throw OpenError(LastOpenResult());
+    return Cn();
+}
+
 const db::OpenResult& LastOpenResult() { return gLastOpen; }
 
 RosError OpenError(const db::OpenResult& r)

@@ -33,6 +33,8 @@ void ReadDbDriver();
 // LastOpenResult()).
 bool OpenCn(QString& path);
 bool OpenCn();
+// Cn opened on the current database, or a RosError with the reason.
+db::Connection& OpenedCn();
 // The same on a connection the caller owns.
 bool OpenCnObj(db::Connection& cn, QString& path);
 // Open cn on path whatever driver is named (the name is lower-cased and

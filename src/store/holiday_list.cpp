@@ -16,12 +16,6 @@ namespace {
 
 const QString kList = QStringLiteral("T_休日リスト");
 
-db::Connection& openCn()
-{
-    if (OpenCn()) throw OpenError(LastOpenResult());
-    return Cn();
-}
-
 bool isFixedRest(const std::array<QString, 8>& fixed, int weekday)
 {
     return weekday >= 1 && weekday <= 7 && fixed[static_cast<size_t>(weekday)] == QLatin1String("1");
@@ -64,7 +58,7 @@ void BuildHolidayList(qint32 year, qint32 month, qint32 startDay)
     // A holiday listed twice is still a holiday.
     const QMap<QDate, QString> holidays = NationalHolidays(first, first.addDays(30));
 
-    db::Connection& cn = openCn();
+    db::Connection& cn = OpenedCn();
     const std::vector<db::ColumnInfo> cols = cn.columns(kList);
     if (cols.empty()) throw RosError(db::dberr::UnknownTable, QStringLiteral("テーブル '%1' が見つかりません。").arg(kList));
     const int n = static_cast<int>(std::min<size_t>(cols.size(), 8));
@@ -94,7 +88,7 @@ void BuildHolidayList(qint32 year, qint32 month, qint32 startDay)
 void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 month)
 {
     const auto fixed = GetFixedHolidayArray();
-    db::Connection& cn = openCn();
+    db::Connection& cn = OpenedCn();
     schema::DropTable(cn, kList);  // a failure shows at the copy
     if (schema::CopyTable(cn, QStringLiteral("Q_休日_exl"), kList) != 0)
         throw RosError(err::Database, schema::lastSchemaError());

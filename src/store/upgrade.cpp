@@ -379,7 +379,7 @@ int AlterColumn(const QString& table, const QString& column, const QString& type
 
 void 設定値初期化()
 {
-    if (OpenCn()) throw OpenError(LastOpenResult());
+    OpenedCn();
     schema::factoryReset(Cn());
 }
 
@@ -403,19 +403,19 @@ int EnsureActionInterval(const QString& name, qint32 ms, const QString& descript
 
 void EnsureKeyRows(const QString& table, const QString& keyColumn, int n)
 {
-    if (OpenCn()) throw OpenError(LastOpenResult());
+    OpenedCn();
     schema::ensureKeyRows(Cn(), table, keyColumn, n);
 }
 
 void 勤務種別キー行補正()
 {
-    if (OpenCn()) throw OpenError(LastOpenResult());
+    OpenedCn();
     schema::keyRowsFix(Cn());
 }
 
 void 列幅_シフト補正()
 {
-    if (OpenCn()) throw OpenError(LastOpenResult());
+    OpenedCn();
     schema::shiftColumnWidthFix(Cn());
 }
 

@@ -58,7 +58,7 @@ void BoundRow::open(const QString& table)
 {
     rs_.close();
     table_ = table;
-    if (OpenCn()) throw OpenError(LastOpenResult());
+    OpenedCn();
     rs_.open(Cn(), QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(db::quoteIdent(table)), {}, db::LockType::Optimistic);
     if (rs_.eof()) {
         rs_.close();

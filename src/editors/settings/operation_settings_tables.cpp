@@ -170,8 +170,7 @@ HolidayFile ParseHolidayFile(const QByteArray& bytes, int currentYear)
 void ReplaceHolidays(const HolidayFile& file)
 {
     if (file.holidays.empty()) return;
-    if (OpenCn()) throw OpenError(LastOpenResult());
-    db::Connection& cn = Cn();
+    db::Connection& cn = OpenedCn();
     db::Transaction tx(cn);
     cn.execute(QStringLiteral("DELETE FROM \"T_祝日表\" WHERE date(\"日付\") >= date(?1) AND date(\"日付\") <= date(?2)"),
                {Value(file.first), Value(file.last)});
