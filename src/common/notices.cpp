@@ -201,4 +201,12 @@ void StatusBarText(const QString& text)
 
 void SetNoticeStatusBar(std::function<void(const QString&)> fn) { statusBarMirror() = std::move(fn); }
 
+ScopedNotice::~ScopedNotice()
+{
+    try {
+        DspSplashMsg(QString());
+    } catch (...) {
+    }
+}
+
 }  // namespace ros

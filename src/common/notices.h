@@ -114,4 +114,14 @@ bool ShowMsgWait(const QString& msg, qint32 waitMs);
 // The countdown length of frmMsgWait (WaitTime).
 qint32 MsgWaitTime();
 
+// The main notice shown for a scope: the text at the start, closed at the
+// end however the scope ends (closing never raises).
+class ScopedNotice {
+public:
+    explicit ScopedNotice(const QString& msg) { DspSplashMsg(msg); }
+    ~ScopedNotice();
+    ScopedNotice(const ScopedNotice&) = delete;
+    ScopedNotice& operator=(const ScopedNotice&) = delete;
+};
+
 }  // namespace ros

@@ -30,22 +30,10 @@ QString nl() { return QStringLiteral("\r\n"); }
 
 QString defaultShareFolder() { return QDir(gPaths.MyPath).filePath(QStringLiteral("Shift")); }
 
-// The notice "データベース変更中・・・" while the database is switched.
-struct SwitchNotice {
-    SwitchNotice() { DspSplashMsg(QStringLiteral("データベース変更中・・・")); }
-    ~SwitchNotice()
-    {
-        try {
-            DspSplashMsg(QString());
-        } catch (...) {
-        }
-    }
-};
-
 bool switchTo(const QString& folder)
 {
     const QString base = SharedBaseDatabase(folder);
-    SwitchNotice notice;
+    ScopedNotice notice(QStringLiteral("データベース変更中・・・"));
     gPaths.SharePath = folder;
     gPaths.BaseDbPath = QFileInfo(base).absolutePath();
     return ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName());
@@ -138,16 +126,7 @@ int RepairAndCompact()
     if (MsgBox(QStringLiteral("修復/最適化を開始します。") + nl() + nl() + QStringLiteral("よろしいですか？"),
                btn::OkCancel | btn::DefaultButton2 | btn::Question, QStringLiteral("開始確認")) != answer::Ok)
         return 0;
-    struct Notice {
-        Notice() { DspSplashMsg(QStringLiteral("修復／最適化中・・・・・")); }
-        ~Notice()
-        {
-            try {
-                DspSplashMsg(QString());
-            } catch (...) {
-            }
-        }
-    } notice;
+    ScopedNotice notice(QStringLiteral("修復／最適化中・・・・・"));
     int done = 0;
     for (const QString& f : files) {
         const QString error = CompactDb(f);

@@ -450,18 +450,6 @@ QString SiblingSourceIn(const QString& folder)
 
 namespace {
 
-// Screen updating, calculation and events come back on every way out.
-struct CalGuard {
-    ~CalGuard()
-    {
-        try {
-            Cal(true, true, true);
-            DspSplashMsg(QString());
-        } catch (...) {
-        }
-    }
-};
-
 // A copy that opens with the current password, or false (no copy left).
 bool checkedCopy(const QString& from, const QString& to)
 {
@@ -538,7 +526,7 @@ bool ImportData()
         return false;
     }
 
-    CalGuard guard;
+    DisplayRestore restore;  // on every way out
     struct Step {
         const char* notice;
         int (*run)(const QString&);

@@ -246,16 +246,7 @@ bool StoredPeriodForm::load()
 
     // Whatever happens from here, the workbook's events, screen updating
     // and calculation, the progress window and the notice come back.
-    struct Restore {
-        ~Restore()
-        {
-            try {
-                DspSplashMsg(QString());
-                Cal(true, true, true);
-            } catch (...) {
-            }
-        }
-    } restore;
+    DisplayRestore restore;
     app.setEnableEvents(false);
     RunScreenStateMacro();
     ProgressWindow progress(false);

@@ -183,6 +183,15 @@ Value idValue(const QString& id)
     return ok ? Value(n) : Value(id);
 }
 
+// The stored shifts of one member ("*": of every member).
+void deleteShifts(db::Connection& cn, const QString& id)
+{
+    if (id == QLatin1String("*"))
+        cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\""));
+    else
+        cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"ID\" = ?1"), {idValue(id)});
+}
+
 QString canonical(const QString& path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
@@ -383,11 +392,7 @@ int DeleteMemberShifts(const QString& id)
 {
     try {
         db::Connection& cn = OpenedCn();
-        if (id == QLatin1String("*")) {
-            cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\""));
-        } else {
-            cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"ID\" = ?1"), {idValue(id)});
-        }
+        deleteShifts(cn, id);
         return 0;
     } catch (const RosError& e) {
         MsgBox(e.text(), btn::OkOnly | btn::Critical, kFormName);
@@ -441,10 +446,7 @@ int ReplaceMemberShifts(const QString& id, const std::vector<ShiftRow>& rows, QS
     try {
         db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
-        if (id == QLatin1String("*"))
-            cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\""));
-        else
-            cn.execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"ID\" = ?1"), {idValue(id)});
+        deleteShifts(cn, id);
         for (const ShiftRow& r : rows)
             cn.execute(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\") VALUES (?1, ?2, ?3)"),
                        {r[0], r[1], r[2]});

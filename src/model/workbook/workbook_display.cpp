@@ -1,5 +1,6 @@
 #include "model/workbook/workbook_display.h"
 
+#include "common/notices.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/error.h"
 
@@ -26,6 +27,15 @@ void SetWorkbookSwitches(bool screenUpdating, int calculation, bool enableEvents
 void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents)
 {
     SetWorkbookSwitches(screenUpdating, calcAutomatic ? xl::calc::Automatic : xl::calc::Manual, enableEvents);
+}
+
+DisplayRestore::~DisplayRestore()
+{
+    try {
+        DspSplashMsg(QString());
+        Cal(true, true, true);
+    } catch (...) {
+    }
 }
 
 }  // namespace ros

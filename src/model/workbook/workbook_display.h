@@ -18,4 +18,15 @@ void Cal(bool screenUpdating, bool calcAutomatic, bool enableEvents);
 // application.
 void SetWorkbookSwitches(bool screenUpdating, int calculation, bool enableEvents);
 
+// Around bulk work that turns the display off: when the scope ends, however
+// it ends, the notice is closed and screen updating, automatic calculation
+// and events are back on (never raises).
+class DisplayRestore {
+public:
+    DisplayRestore() = default;
+    ~DisplayRestore();
+    DisplayRestore(const DisplayRestore&) = delete;
+    DisplayRestore& operator=(const DisplayRestore&) = delete;
+};
+
 }  // namespace ros
