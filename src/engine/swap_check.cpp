@@ -52,6 +52,19 @@ bool lowerLimitsInForce(const Problem& p)
     return false;
 }
 
+// The lower count of shift s for the member of row m as 勤務回数下限取得
+// gives it where lower counts are in force; 0 otherwise. Without
+// per-member lines only the kind's own 回数下限 can be positive, so only
+// that is read.
+int lowerCountOf(const Problem& p, qint32 s, int m)
+{
+    if (!p.settings.個人条件_勤務回数下限.isEmpty()) return 勤務回数下限取得(p, s, MemberIdOf(p, m));
+    const int pos = s == 0 ? 0 : kindOf(p.rules, s).pos;
+    if (pos < 1 || pos > p.Type_Cnt || pos > p.Type_Table.rowUpper())
+        return lowerLimitsInForce(p) ? 勤務回数下限取得(p, s, MemberIdOf(p, m)) : 0;
+    return static_cast<int>(cellInt(p.Type_Table(pos, tcol::回数下限)));
+}
+
 }  // namespace
 
 qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason)
@@ -158,10 +171,10 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
     if (回数上限超過判定(p, r, a, sA, -1)) return failA(勤務回数上限);
     if (回数上限超過判定(p, r, b, sB, -1)) return failB(勤務回数上限);
     // 140. Lower counts of the member who gave the shift away.
-    if (c.CreateResult == 1 && lowerLimitsInForce(p)) {
-        int L = 勤務回数下限取得(p, sA, MemberIdOf(p, b));
+    if (c.CreateResult == 1) {
+        int L = lowerCountOf(p, sA, b);
         if (L > 0 && メンバー勤務回数(p, r, b, sA) < L) return failA(勤務回数下限);
-        L = 勤務回数下限取得(p, sB, MemberIdOf(p, a));
+        L = lowerCountOf(p, sB, a);
         if (L > 0 && メンバー勤務回数(p, r, a, sB) < L) return failB(勤務回数下限);
     }
     // 150. Weekly work-day limit.

@@ -23,6 +23,9 @@ struct KindFacts {
     float dayValue = 0;    // ShiftDayValue (区分)
     qint32 interval = 0;   // ShiftInterval
     qint32 upper = 0;      // 回数上限 (0: none)
+    // Hours and day value are multiples of 1/256 well inside a float's
+    // mantissa: tallies of them add and take away exactly, in any order.
+    bool exactTally = true;
 };
 
 // How a day condition of a combination rule reads.
@@ -32,6 +35,7 @@ struct CompiledKinsi {
     int inUse = 0;              // non-zero entries among cnt and d1..d6
     int cnt = 0;                // the sequence's length
     std::array<qint32, 8> d{};  // d[1..7] the day masks (all-shifts mask for 999)
+    std::array<quint32, 8> hits{};  // hits[1..7]: bit n set when shift number n (0 an empty day) matches d[i]
     qint32 no = 0;              // the sequence's No
     std::vector<char> exempt;   // by member row: member of the exemption group
     QString reasonCheck;        // "不可:禁止パターン No=" & No

@@ -41,16 +41,9 @@ void appendNumber(QString& s, qint64 v, int width = 1)
 
 namespace {
 
-// A tally value that float sums hold exactly: a multiple of 1/256 well
-// inside the mantissa. Sums of such values do not depend on their order.
-bool exactValue(float v) { return v > -1024.0f && v < 1024.0f && v * 256.0f == std::trunc(v * 256.0f); }
-
-bool exactCell(const Problem& p, qint32 s)
-{
-    if (s <= 0) return true;  // not tallied
-    const KindFacts& k = kindOf(p.rules, s);
-    return exactValue(k.hours) && exactValue(k.dayValue);
-}
+// A cell whose tally adds and takes away exactly (not tallied, or a kind
+// with exact hours and day value).
+bool exactCell(const Problem& p, qint32 s) { return s <= 0 || kindOf(p.rules, s).exactTally; }
 
 bool recountShape(const Problem& p, const Roster& r, int m)
 {

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace ros {
 
 namespace {
@@ -25,7 +27,25 @@ KindFacts factsOfPosition(int pos)
     f.hours = pos > 0 ? static_cast<float>(cellNumber(cell(tcol::勤務時間))) : 0.0f;
     f.interval = static_cast<qint32>(cellInt(cell(tcol::間隔)));
     f.upper = static_cast<qint32>(cellNumber(cell(tcol::回数上限)));
+    const auto exact = [](float v) { return v > -1024.0f && v < 1024.0f && v * 256.0f == std::trunc(v * 256.0f); };
+    f.exactTally = exact(f.hours) && exact(f.dayValue);
     return f;
+}
+
+// The shift numbers 0..31 a forbidden sequence's day mask matches: any
+// work kind for the all-shifts mask, the kind of a single-kind mask, and
+// an empty day or a rest kind for 0. Display codes (outside 0..31) match
+// nothing.
+quint32 sequenceHits(const RuleTables& r, qint32 entry)
+{
+    quint32 hits = 0;
+    for (qint32 code = 0; code <= 31; ++code) {
+        const KindFacts& k = r.kinds[static_cast<size_t>(code)];
+        const bool match = (entry == r.allMask && code != 0 && !k.rest) || (code != 0 && entry == bitOf(code)) ||
+                           (entry == 0 && (code == 0 || k.rest));
+        if (match) hits |= 1u << code;
+    }
+    return hits;
 }
 
 // The exemption of a rule's Grp text for every member row.
@@ -171,6 +191,7 @@ RuleTables CompileRuleTables()
         k.inUse = static_cast<int>(cellInt(t.get(e, 0)));
         k.cnt = static_cast<int>(cellInt(t.get(e, 1)));
         for (int i = 1; i <= 7; ++i) k.d[static_cast<size_t>(i)] = static_cast<qint32>(cellInt(t.get(e, i + 1)));
+        for (int i = 1; i <= 7; ++i) k.hits[static_cast<size_t>(i)] = sequenceHits(r, k.d[static_cast<size_t>(i)]);
         k.no = static_cast<qint32>(cellInt(t.get(e, 20)));
         k.exempt = exemptions(t.get(e, 11));
         k.reasonCheck = QStringLiteral("不可:禁止パターン No=") + QString::number(k.no);

@@ -20,16 +20,9 @@ namespace {
 
 constexpr int kChainCap = 40;  // longer chains reach beyond any period anyway
 
-// One forbidden-sequence entry against one window position (a shift
-// number, 0 for an empty day).
-inline bool entryMatches(const RuleTables& r, qint32 entry, qint32 code)
-{
-    if (code < 0 || code > 31) return false;  // display codes match nothing
-    const KindFacts& k = r.kinds[static_cast<size_t>(code)];
-    if (entry == r.allMask && code != 0 && !k.rest) return true;
-    if (code != 0 && entry == bitOf(code)) return true;
-    return entry == 0 && (code == 0 || k.rest);
-}
+// The bit of a window position for the compiled entries' hits: shift
+// numbers 0..31 (0 an empty day); display codes match nothing.
+inline quint32 hitBit(qint32 code) { return static_cast<quint32>(code) < 32u ? 1u << code : 0u; }
 
 const QString kChainOver = QStringLiteral("連続必須で勤務数オーバー");
 const QString kNextReserved = QStringLiteral("翌日予約有");
@@ -66,10 +59,17 @@ qint32 禁止パターン判定(const Problem& p, const Roster& ro, qint32 s, in
     const RuleTables& r = p.rules;
     if (p.Kinsi_Cnt <= 0 || r.kinsi.size() <= 1) return 0;
     const bool prevUsed = p.Sw_初期値使用;
+    // Positions 1..13 hold days d-6 .. d+6, position 7 the shift asked
+    // about; days after last are empty.
     qint32 w[14] = {};
     if (d >= 7) {
         const int n = std::min(13, last - d + 7);
-        if (n > 0) 勤務列コピー(m, ro.Time_Table, d - 6, w, 1, n);
+        if (n == 13 && ro.Time_Table.inRange(m, d - 6) && ro.Time_Table.inRange(m, d + 6)) {
+            const qint32* from = ro.Time_Table.row(m) + (d - 6);
+            for (int i = 0; i < 13; ++i) w[i + 1] = from[i];
+        } else if (n > 0) {
+            勤務列コピー(m, ro.Time_Table, d - 6, w, 1, n);
+        }
     } else {
         const int lastDay = std::min(d + 6, last);
         if (lastDay >= 1) 勤務列コピー(m, ro.Time_Table, 1, w, 8 - d, lastDay);
@@ -77,6 +77,8 @@ qint32 禁止パターン判定(const Problem& p, const Roster& ro, qint32 s, in
             for (int q = 1; q <= 7 - d; ++q) w[q] = p.Time_Table_Prev.get(m, 8 - d - q, 0);
     }
     w[7] = s;
+    quint32 bit[14];
+    for (int i = 0; i < 14; ++i) bit[i] = hitBit(w[i]);
 
     const size_t row = static_cast<size_t>(m);
     for (size_t e = 1; e < r.kinsi.size(); ++e) {
@@ -89,7 +91,7 @@ qint32 禁止パターン判定(const Problem& p, const Roster& ro, qint32 s, in
         if (d <= 6 && !prevUsed) f0 = std::max(f0, 8 - d);
         for (int f = f0; f <= 7; ++f) {
             bool all = true;
-            for (int i = 1; i <= n && all; ++i) all = entryMatches(r, k.d[static_cast<size_t>(i)], w[f + i - 1]);
+            for (int i = 1; i <= n && all; ++i) all = (k.hits[static_cast<size_t>(i)] & bit[f + i - 1]) != 0;
             if (all) return k.no;
         }
     }

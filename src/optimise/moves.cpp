@@ -11,6 +11,7 @@
 #include "model/shift_kinds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -70,18 +71,18 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         o.yield();
         if (o.stopped()) break;
         if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d) || o.surelyRefused(d, m, j)) continue;
-        // The check first; the objective sees only allowed exchanges.
+        // An exchange counts when the check allows it and it scores below
+        // the best so far: the score is the cheaper question, so it comes
+        // first and the check is asked only of an exchange that would count.
         o.rawExchange(m, j, d);
-        const bool ok = o.allowed(SwapMode::DayCounts, d, m, j);
-        o.rawExchange(m, j, d);
-        if (!ok) continue;
-        o.exchange(m, j, d);
+        o.exchanged(m, j, d);
         const float x = o.score();
-        if (x < best) {
+        if (x < best && o.allowed(SwapMode::DayCounts, d, m, j)) {
             best = x;
             partner = j;
         }
-        o.exchange(m, j, d);
+        o.rawExchange(m, j, d);
+        o.exchanged(m, j, d);
     }
     if (partner == 0 || !(best < s)) return s;
     o.exchange(m, partner, d);
@@ -89,36 +90,65 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
     return best;
 }
 
+namespace {
+// Bits of the days first..last on which member m rests (bit d for day d).
+quint64 restDays(const OptimiseRun& o, int m, int first, int last)
+{
+    quint64 bits = 0;
+    for (int d = first; d <= last; ++d)
+        if (o.rest(m, d)) bits |= quint64{1} << d;
+    return bits;
+}
+}  // namespace
+
 float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
 {
     float best = b;
     const int M = members(o), first = firstDay(o), last = lastDay(o);
     if (p < 1 || p > M || q < first || q > last || !o.rest(p, q)) return best;
+    if (last >= 63) return best;
+    const quint64 span = ((quint64{1} << (last + 1)) - 1) & ~((quint64{1} << first) - 1);
     for (int i = 1; i <= M && !o.stopped(); ++i) {
         if (i == p || o.rest(i, q)) continue;
-        for (int c = first; c <= last && !o.stopped(); ++c) {
-            // Day q itself would exchange twice: no change.
-            if (c == q || o.rest(p, c) || !o.rest(i, c) || o.surelyRefused(q, p, i) || o.surelyRefused(c, p, i)) continue;
+        // The days c on which p works and i rests, in order; day q itself
+        // would exchange twice (no change). A kept exchange changes the
+        // cells of both on q and c, so the days still to come are read again.
+        bool refusedQ = o.surelyRefused(q, p, i);
+        quint64 todo = refusedQ ? 0 : ~restDays(o, p, first, last) & restDays(o, i, first, last) & span & ~(quint64{1} << q);
+        while (todo != 0 && !o.stopped()) {
+            const int c = std::countr_zero(todo);
+            todo &= todo - 1;
+            if (o.surelyRefused(c, p, i)) continue;
             o.rawExchange(p, i, q);
             o.rawExchange(p, i, c);
-            bool keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
-            o.rawExchange(p, i, c);
-            o.rawExchange(p, i, q);
-            if (!keep) continue;
-            // Allowed: made again through the objective.
-            o.exchange(p, i, q);
-            o.exchange(p, i, c);
+            bool keep;
             if (scoring) {
+                // Kept when it scores below the best and the check allows
+                // both days: the score first, as the cheaper question.
+                o.exchanged(p, i, q, c);
                 const float x = o.score();
-                keep = x < best;
+                keep = x < best && o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
                 if (keep) {
                     best = x;
                     ++o.kept;
+                } else {
+                    o.rawExchange(p, i, c);
+                    o.rawExchange(p, i, q);
+                    o.exchanged(p, i, q, c);
+                }
+            } else {
+                keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
+                if (keep) {
+                    o.exchanged(p, i, q, c);
+                } else {
+                    o.rawExchange(p, i, c);
+                    o.rawExchange(p, i, q);
                 }
             }
-            if (!keep) {
-                o.exchange(p, i, c);
-                o.exchange(p, i, q);
+            if (keep) {
+                refusedQ = o.surelyRefused(q, p, i);
+                const quint64 later = span & ~((quint64{2} << c) - 1);
+                todo = refusedQ ? 0 : ~restDays(o, p, first, last) & restDays(o, i, first, last) & later & ~(quint64{1} << q);
             }
         }
     }

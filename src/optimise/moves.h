@@ -46,8 +46,12 @@ struct OptimiseRun {
     void exchange(int a, int b, int d) { obj.exchange(p, r, a, b, d); }
     // The exchange without the objective: for a trial that the swap check
     // decides first. The objective stays right only when the same exchange
-    // is undone the same way before it is asked again.
+    // is undone the same way, or told with exchanged(), before it is asked
+    // again.
     void rawExchange(int a, int b, int d);
+    // Tell the objective of raw exchanges of a and b on d1 (and d2) made
+    // since it last counted; the same call after undoing them tells it back.
+    void exchanged(int a, int b, int d1, int d2 = 0) { obj.exchanged(p, r, a, b, d1, d2); }
     // The swap check on the roster as it stands (the exchange made).
     bool allowed(SwapMode mode, int d, int a, int b);
     // True when the check would refuse the exchange of a and b on d for a

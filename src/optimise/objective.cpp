@@ -56,7 +56,15 @@ void Objective::reset(const Problem& p, const Roster& r)
         const KindFacts& k = kindOf(p.rules, no);
         workKind_[static_cast<size_t>(i)] = (!k.rest && k.pos == i) ? 1 : 0;
     }
-    for (size_t n = 0; n < restSmall_.size(); ++n) restSmall_[n] = isRest(p.rules, static_cast<qint32>(n)) ? 1 : 0;
+    for (size_t n = 0; n < restSmall_.size(); ++n) {
+        const KindFacts& k = kindOf(p.rules, static_cast<qint32>(n));
+        restSmall_[n] = k.rest ? 1 : 0;
+        holPos_[n] = (k.pos >= 1 && k.pos <= K_) ? k.pos : 0;
+        workPos_[n] = (!k.rest && holPos_[n] != 0 && workKind_[static_cast<size_t>(holPos_[n])]) ? holPos_[n] : 0;
+    }
+    holiday_.assign(static_cast<size_t>(D_ + 1), 0);
+    for (int d = 0; d <= D_; ++d)
+        holiday_[static_cast<size_t>(d)] = static_cast<size_t>(d) < p.Holiday_Flag.size() && p.Holiday_Flag[static_cast<size_t>(d)] > 0;
     cnt_.assign(cells, 0);
     past_.assign(cells, 0);
     hol_.assign(cells, 0);
@@ -93,26 +101,33 @@ void Objective::reset(const Problem& p, const Roster& r)
     }
 }
 
-inline bool Objective::restAt(int m, int d) const
+inline bool Objective::restOf(qint32 s) const
 {
-    const qint32 s = r_->Time_Table(m, d);
     return (s >= 0 && s <= 31) ? restSmall_[static_cast<size_t>(s)] != 0 : isRest(p_->rules, s);
 }
+
+inline bool Objective::restAt(int m, int d) const { return restOf(r_->Time_Table(m, d)); }
 
 // Count (sign 1) or uncount (sign -1) cell (m, d) holding s.
 void Objective::cell(int m, int d, qint32 s, int sign)
 {
-    const KindFacts& k = kindOf(p_->rules, s);
-    if (!k.rest && k.pos >= 1 && k.pos <= K_ && workKind_[static_cast<size_t>(k.pos)]) {
-        const size_t i = at(m, k.pos);
+    int work = 0, pos = 0;
+    if (s >= 0 && s <= 31) {
+        work = workPos_[static_cast<size_t>(s)];
+        pos = holPos_[static_cast<size_t>(s)];
+    } else {
+        const KindFacts& k = kindOf(p_->rules, s);
+        pos = (k.pos >= 1 && k.pos <= K_) ? k.pos : 0;
+        work = (!k.rest && pos != 0 && workKind_[static_cast<size_t>(pos)]) ? pos : 0;
+    }
+    if (work != 0) {
+        const size_t i = at(m, work);
         const qint32 c = cnt_[i];
-        add(c1_[static_cast<size_t>(k.pos)], c, sign);
-        add(c2_[static_cast<size_t>(k.pos)], c + past_[i], sign);
+        add(c1_[static_cast<size_t>(work)], c, sign);
+        add(c2_[static_cast<size_t>(work)], c + past_[i], sign);
         cnt_[i] = c + sign;
     }
-    const size_t hd = static_cast<size_t>(d);
-    if (hd < p_->Holiday_Flag.size() && p_->Holiday_Flag[hd] > 0) {
-        const int pos = (k.pos >= 1 && k.pos <= K_) ? k.pos : 0;
+    if (holiday_[static_cast<size_t>(d)]) {
         const size_t i = at(m, pos);
         const qint32 h = hol_[i];
         add(h1_[static_cast<size_t>(pos)], h, sign);
@@ -161,15 +176,102 @@ void Objective::exchange(const Problem& p, Roster& r, int a, int b, int d)
     int wa1, ra1, wb1, rb1;
     singlesAround(a, d, wa1, ra1);
     singlesAround(b, d, wb1, rb1);
-    const auto move = [](Col& c, qint32& v, int delta) {
-        if (delta == 0) return;
-        add(c, v, delta);
-        v += delta;
+    moveSingles(a, wa1 - wa0, ra1 - ra0);
+    moveSingles(b, wb1 - wb0, rb1 - rb0);
+}
+
+// Member m's single work and rest days change by work and rest.
+void Objective::moveSingles(int m, int work, int rest)
+{
+    const size_t i = static_cast<size_t>(m);
+    if (work != 0) {
+        add(sw_, singleW_[i], work);
+        singleW_[i] += work;
+    }
+    if (rest != 0) {
+        add(sr_, singleR_[i], rest);
+        singleR_[i] += rest;
+    }
+}
+
+void Objective::exchanged(const Problem& p, const Roster& r, int a, int b, int d1, int d2)
+{
+    if (&p != p_ || &r != r_ || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
+        d1 == d2) {
+        reset(p, r);
+        return;
+    }
+    if (a == b) return;
+    const Array2<qint32>& t = r.Time_Table;
+    int days[2] = {std::min(d1, d2 == 0 ? d1 : d2), std::max(d1, d2)};
+    const int n = d2 == 0 ? 1 : 2;
+    if (n == 1) days[0] = days[1] = d1;
+    for (int k = 0; k < n; ++k) {
+        const int d = days[k];
+        // Before the exchange a held what b holds now, and b what a holds.
+        cell(a, d, t(b, d), -1);
+        cell(b, d, t(a, d), -1);
+        cell(a, d, t(a, d), 1);
+        cell(b, d, t(b, d), 1);
+    }
+    // The single-day test of day j reads days j - 1 .. j + 1. Two days
+    // close together are tested in one window, far apart in two.
+    if (n == 2 && days[1] - days[0] <= 4) {
+        singlesWindow(a, b, days, 2);
+    } else {
+        singlesWindow(a, b, days, 1);
+        if (n == 2) singlesWindow(a, b, days + 1, 1);
+    }
+}
+
+// The single days of a and b tested around the n exchanged days (sorted,
+// at most four days apart), before and after the exchange.
+void Objective::singlesWindow(int a, int b, const int* days, int n)
+{
+    const int jlo = std::max(first_, days[0] - 1), jhi = std::min(D_ - 1, days[n - 1] + 1);
+    if (jlo > jhi) return;
+    // Rest flags as bits: bit k is day base + k, for days base .. jhi + 1.
+    const int base = jlo - 1, len = jhi - jlo + 3;
+    quint32 fa = 0, fb = 0;
+    for (int k = 0; k < len; ++k) {
+        fa |= static_cast<quint32>(restAt(a, base + k)) << k;
+        fb |= static_cast<quint32>(restAt(b, base + k)) << k;
+    }
+    // Before the exchange each held the other's cells on the exchanged days.
+    quint32 swapped = 0;
+    for (int k = 0; k < n; ++k) swapped |= 1u << (days[k] - base);
+    const quint32 moved = (fa ^ fb) & swapped;
+    if (moved == 0) return;
+    const quint32 wa = fa ^ moved, wb = fb ^ moved;
+    // Days base + 1 .. jhi are tested: a day differing from both neighbours.
+    const quint32 tested = ((1u << (len - 1)) - 1u) & ~1u;
+    // Few bits are ever set: counted one by one.
+    const auto bits = [](quint32 x) {
+        int count = 0;
+        for (; x != 0; x &= x - 1) ++count;
+        return count;
     };
-    move(sw_, singleW_[static_cast<size_t>(a)], wa1 - wa0);
-    move(sr_, singleR_[static_cast<size_t>(a)], ra1 - ra0);
-    move(sw_, singleW_[static_cast<size_t>(b)], wb1 - wb0);
-    move(sr_, singleR_[static_cast<size_t>(b)], rb1 - rb0);
+    const auto singles = [tested, bits](quint32 f, int& work, int& rest) {
+        const quint32 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested;
+        rest = bits(lone & f);
+        work = bits(lone & ~f);
+    };
+    int w1, r1, w0, r0;
+    singles(fa, w1, r1);
+    singles(wa, w0, r0);
+    moveSingles(a, w1 - w0, r1 - r0);
+    singles(fb, w1, r1);
+    singles(wb, w0, r0);
+    moveSingles(b, w1 - w0, r1 - r0);
+}
+
+inline double Objective::dev(const Col& c) const
+{
+    if (!c.fresh) {
+        c.dev = deviation(c.s, c.q, M_);
+        c.fresh = true;
+    }
+    return c.dev;
 }
 
 float Objective::perKind(bool cumulative, qint32 kind) const
@@ -180,8 +282,7 @@ float Objective::perKind(bool cumulative, qint32 kind) const
     for (int i = 1; i <= K_; ++i) {
         if (kind > 0 && no_[static_cast<size_t>(i)] != kind) continue;
         if (!workKind_[static_cast<size_t>(i)]) continue;
-        const Col& c = cols[static_cast<size_t>(i)];
-        sum += deviation(c.s, c.q, M_) * kindW_[static_cast<size_t>(i)];
+        sum += dev(cols[static_cast<size_t>(i)]) * kindW_[static_cast<size_t>(i)];
     }
     return static_cast<float>(sum / static_cast<double>(K_));
 }
@@ -200,8 +301,7 @@ float Objective::holiday(bool cumulative) const
     const std::vector<Col>& cols = cumulative ? h2_ : h1_;
     double sum = 0;
     for (int i = 0; i <= K_; ++i) {
-        const Col& c = cols[static_cast<size_t>(i)];
-        const double v = deviation(c.s, c.q, M_);
+        const double v = dev(cols[static_cast<size_t>(i)]);
         sum += (cumulative && i == 0) ? v * K_ : v;
     }
     return static_cast<float>(cumulative ? sum / K_ : sum);
@@ -216,8 +316,7 @@ qint16 Objective::singleTotal(bool work) const
 float Objective::singleDeviation(bool work) const
 {
     if (empty()) return 0;
-    const Col& c = work ? sw_ : sr_;
-    return static_cast<float>(deviation(c.s, c.q, M_));
+    return static_cast<float>(dev(work ? sw_ : sr_));
 }
 
 ObjectiveTerms Objective::terms() const

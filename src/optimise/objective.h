@@ -54,6 +54,12 @@ public:
     // objective counted. Arguments outside the roster: 勤務入替 decides and
     // the sums are counted afresh.
     void exchange(const Problem& p, Roster& r, int a, int b, int d);
+    // The cells of a and b on d1, and on d2 when d2 is not 0, have been
+    // exchanged in the roster (勤務入替) since the sums were counted: bring
+    // the sums to the roster as it stands. Exchanging the same cells back
+    // and calling it again restores the sums, so a trial made and checked
+    // on the bare roster is scored without making it a second time.
+    void exchanged(const Problem& p, const Roster& r, int a, int b, int d1, int d2 = 0);
 
     // The term functions, from the sums held.
     float perKind(bool cumulative, qint32 kind) const;  // T1 / T2 before weighting; kind <= 0 for all
@@ -65,17 +71,26 @@ public:
     bool empty() const { return M_ * K_ <= 0; }
 
 private:
+    // A column's sum and sum of squares, and its deviation as last taken
+    // (a score asks again only of the columns an exchange changed).
     struct Col {
         qint64 s = 0, q = 0;
+        mutable double dev = 0;
+        mutable bool fresh = false;
     };
     static void add(Col& c, qint64 before, qint64 delta)
     {
         c.s += delta;
         c.q += (before + delta) * (before + delta) - before * before;
+        c.fresh = false;
     }
+    double dev(const Col& c) const;
     void cell(int m, int d, qint32 s, int sign);
     void singlesAround(int m, int d, int& work, int& rest) const;
+    void moveSingles(int m, int work, int rest);
+    void singlesWindow(int a, int b, const int* days, int n);
     bool restAt(int m, int d) const;
+    bool restOf(qint32 s) const;
     size_t at(int m, int i) const { return static_cast<size_t>(m) * static_cast<size_t>(K_ + 1) + static_cast<size_t>(i); }
 
     const Problem* p_ = nullptr;
@@ -83,6 +98,9 @@ private:
     int M_ = 0, D_ = 0, K_ = 0, first_ = 2;
     std::array<qint32, 18> w_{};
     std::array<char, 32> restSmall_{};  // rest test of shift numbers 0..31
+    std::array<int, 32> workPos_{};     // by shift number 0..31: the counted work kind's position, or 0
+    std::array<int, 32> holPos_{};      // by shift number 0..31: the holiday column (0 for no kind)
+    std::vector<char> holiday_;         // by day 0..D: a holiday
     std::vector<qint32> no_;        // by position: shift number
     std::vector<double> kindW_;     // by position: Type_Weight
     std::vector<char> workKind_;    // by position: not a rest kind

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 
 namespace ros::test {
 namespace {
@@ -200,6 +201,55 @@ TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
         const Objective full(s.p, s.r);
         ASSERT_EQ(o.score(), full.score()) << i;
         ASSERT_EQ(o.terms().t, full.terms().t) << i;
+    }
+}
+
+// Exchanges made on the bare roster first (as a trial checks them) and
+// told afterwards: one day or two, close together or far apart, at the
+// period's ends; telling the undo brings every sum back.
+TEST(Objective, ToldExchangesEqualTheFullCountAndUndoRestoresIt)
+{
+    Small s = makeSmall({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"}, {1, 5, 6, 12});
+    s.p.Sw_初期値使用 = true;
+    s.p.settings.Sw_過去累計使用 = true;
+    s.p.Member_Sum_Past(2, 1) = 4;
+    s.p.Member_HolPast(1, 0) = 2;
+    s.p.settings.荷重[weight::優先勤務] = 1;
+    Objective o(s.p, s.r);
+    const auto told = [&](int a, int b, int d1, int d2) {
+        勤務入替(s.p, s.r, a, b, d1);
+        if (d2 != 0) 勤務入替(s.p, s.r, a, b, d2);
+        o.exchanged(s.p, s.r, a, b, d1, d2);
+    };
+    const auto expectFull = [&](const char* what) {
+        const Objective full(s.p, s.r);
+        ASSERT_EQ(o.score(), full.score()) << what;
+        ASSERT_EQ(o.terms().t, full.terms().t) << what;
+    };
+    const struct {
+        int a, b, d1, d2;
+    } cases[] = {{1, 3, 4, 0}, {1, 3, 4, 5}, {2, 1, 3, 5}, {3, 2, 9, 5}, {1, 2, 2, 6}, {2, 3, 1, 12},
+                 {1, 3, 12, 11}, {3, 1, 2, 9}, {2, 2, 4, 6}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.a) + "/" + std::to_string(c.b) + " days " + std::to_string(c.d1) + "," +
+                                 std::to_string(c.d2);
+        const ObjectiveTerms before = o.terms();
+        told(c.a, c.b, c.d1, c.d2);
+        expectFull(what.c_str());
+        if (c.d2 != 0) 勤務入替(s.p, s.r, c.a, c.b, c.d2);
+        勤務入替(s.p, s.r, c.a, c.b, c.d1);
+        o.exchanged(s.p, s.r, c.a, c.b, c.d1, c.d2);
+        expectFull(what.c_str());
+        ASSERT_EQ(o.terms().t, before.t) << what;
+    }
+    std::mt19937 rng(11);
+    for (int i = 0; i < 2000; ++i) {
+        const int a = 1 + static_cast<int>(rng() % 3), b = 1 + static_cast<int>(rng() % 3);
+        const int d1 = 1 + static_cast<int>(rng() % 12);
+        int d2 = static_cast<int>(rng() % 13);
+        if (d2 == d1) d2 = 0;
+        told(a, b, d1, d2);
+        expectFull(std::to_string(i).c_str());
     }
 }
 
