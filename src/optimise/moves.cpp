@@ -73,15 +73,20 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d) || o.surelyRefused(d, m, j)) continue;
         // An exchange counts when the check allows it and it scores below
         // the best so far: the score is the cheaper question, so it comes
-        // first and the check is asked only of an exchange that would count.
-        o.rawExchange(m, j, d);
+        // first, on the cells alone, and the check (which reads the
+        // tallies) is asked only of an exchange that would count.
+        o.swapCells(m, j, d);
         o.exchanged(m, j, d);
         const float x = o.score();
-        if (x < best && o.allowed(SwapMode::DayCounts, d, m, j)) {
-            best = x;
-            partner = j;
+        o.swapCells(m, j, d);
+        if (x < best) {
+            o.rawExchange(m, j, d);
+            if (o.allowed(SwapMode::DayCounts, d, m, j)) {
+                best = x;
+                partner = j;
+            }
+            o.rawExchange(m, j, d);
         }
-        o.rawExchange(m, j, d);
         o.exchanged(m, j, d);
     }
     if (partner == 0 || !(best < s)) return s;
@@ -119,24 +124,37 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
             const int c = std::countr_zero(todo);
             todo &= todo - 1;
             if (o.surelyRefused(c, p, i)) continue;
-            o.rawExchange(p, i, q);
-            o.rawExchange(p, i, c);
             bool keep;
             if (scoring) {
                 // Kept when it scores below the best and the check allows
-                // both days: the score first, as the cheaper question.
+                // both days. The score is the cheaper question: it comes
+                // first, on the cells alone; the check reads the tallies,
+                // so the exchange is made in full only for it.
+                o.swapCells(p, i, q);
+                o.swapCells(p, i, c);
                 o.exchanged(p, i, q, c);
                 const float x = o.score();
-                keep = x < best && o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
+                o.swapCells(p, i, c);
+                o.swapCells(p, i, q);
+                keep = false;
+                if (x < best) {
+                    o.rawExchange(p, i, q);
+                    o.rawExchange(p, i, c);
+                    keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
+                    if (!keep) {
+                        o.rawExchange(p, i, c);
+                        o.rawExchange(p, i, q);
+                    }
+                }
                 if (keep) {
                     best = x;
                     ++o.kept;
                 } else {
-                    o.rawExchange(p, i, c);
-                    o.rawExchange(p, i, q);
                     o.exchanged(p, i, q, c);
                 }
             } else {
+                o.rawExchange(p, i, q);
+                o.rawExchange(p, i, c);
                 keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
                 if (keep) {
                     o.exchanged(p, i, q, c);

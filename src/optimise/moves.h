@@ -1,9 +1,12 @@
 // The optimiser's local-search moves, its loop and passes, and the cores
-// of its runs, on an explicit problem, roster and run context. Every trial
-// exchange goes through the run's Objective (an O(1) update of the sums and
-// of the two members' tallies) and the swap check; a refused or unwanted
-// exchange is undone at once, so the roster is consistent whenever a move
-// returns, also after a stop request.
+// of its runs, on an explicit problem, roster and run context. A trial
+// exchange is kept when the swap check allows it and it lowers the score.
+// The score is the cheaper question, so a scored trial swaps the cells
+// alone and asks the run's Objective (an O(1) update of its sums); only a
+// trial that would lower the score is made in full (the two members'
+// tallies) and put to the check. A refused or unwanted exchange is undone
+// at once, so the roster is consistent whenever a move returns, also after
+// a stop request.
 //
 // The moves change the roster in memory only; the callers on the loaded
 // model write the sheet's roster range from it after each pass.
@@ -18,6 +21,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace ros {
 
@@ -49,6 +53,9 @@ struct OptimiseRun {
     // is undone the same way, or told with exchanged(), before it is asked
     // again.
     void rawExchange(int a, int b, int d);
+    // The two cells alone, tallies untouched: for a trial that only the
+    // objective scores. Swapped back before anything reads the tallies.
+    void swapCells(int a, int b, int d) { std::swap(r.Time_Table(a, d), r.Time_Table(b, d)); }
     // Tell the objective of raw exchanges of a and b on d1 (and d2) made
     // since it last counted; the same call after undoing them tells it back.
     void exchanged(int a, int b, int d1, int d2 = 0) { obj.exchanged(p, r, a, b, d1, d2); }

@@ -232,10 +232,12 @@ void Objective::singlesWindow(int a, int b, const int* days, int n)
     if (jlo > jhi) return;
     // Rest flags as bits: bit k is day base + k, for days base .. jhi + 1.
     const int base = jlo - 1, len = jhi - jlo + 3;
+    const qint32* ra = r_->Time_Table.row(a) + base;
+    const qint32* rb = r_->Time_Table.row(b) + base;
     quint32 fa = 0, fb = 0;
     for (int k = 0; k < len; ++k) {
-        fa |= static_cast<quint32>(restAt(a, base + k)) << k;
-        fb |= static_cast<quint32>(restAt(b, base + k)) << k;
+        fa |= static_cast<quint32>(restOf(ra[k])) << k;
+        fb |= static_cast<quint32>(restOf(rb[k])) << k;
     }
     // Before the exchange each held the other's cells on the exchanged days.
     quint32 swapped = 0;

@@ -5,6 +5,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
+#include "model/count_limits.h"
 #include "model/day_counting.h"
 #include "engine/pass_progress.h"
 #include "engine/run_entries.h"
@@ -313,6 +314,90 @@ TEST_F(WardOptimiseTest, EveryKeptExchangeOfAPassLowersTheScore)
     const QString before = memoryRoster();
     EXPECT_EQ(勤務交換最良(o, gModel.Mem_Rows, gModel.StartIdx, score), score);
     EXPECT_EQ(memoryRoster(), before);
+}
+
+// The moves ask the score before the swap check and score trials on the
+// cells alone; they must keep exactly what the plain reading keeps: make
+// the exchange in full, ask the check, count the whole roster afresh, keep
+// when allowed and lower. Both run side by side on copies of one roster.
+TEST_F(WardOptimiseTest, TheMovesKeepWhatThePlainCheckThenScoreReadingKeeps)
+{
+    createUnoptimised();
+    RunScope scope;
+    RunContext& ctx = scope.ctx();
+    const Problem& p = CurrentProblem();
+    Roster& fast = CurrentRoster();
+    Roster plain = fast;
+    OptimiseRun o(p, fast, ctx);
+    const int M = gModel.Mem_Rows, first = std::max(1, p.StartIdx), last = p.Day_Cnt;
+    const auto rest = [&](int m, int d) { return isRest(p.rules, plain.Time_Table(m, d)); };
+    const auto allowed = [&](int d, int a, int b) {
+        qint32 reason = 0;
+        return 入替可否判定(p, plain, ctx, SwapMode::DayCounts, d, a, b, reason) == 0;
+    };
+    const auto fullScore = [&] { return Objective(p, plain).score(); };
+    // Rest/work two-day exchanges of resting member q on day d, plainly.
+    const auto plainRestWork = [&](int m, int d, float best) {
+        if (!rest(m, d)) return best;
+        for (int i = 1; i <= M; ++i) {
+            if (i == m || rest(i, d)) continue;
+            for (int c = first; c <= last; ++c) {
+                if (c == d || rest(m, c) || !rest(i, c)) continue;
+                勤務入替(p, plain, m, i, d);
+                勤務入替(p, plain, m, i, c);
+                if (allowed(d, m, i) && allowed(c, m, i)) {
+                    const float x = fullScore();
+                    if (x < best) {
+                        best = x;
+                        continue;
+                    }
+                }
+                勤務入替(p, plain, m, i, c);
+                勤務入替(p, plain, m, i, d);
+            }
+        }
+        return best;
+    };
+    // The best same-day partner of member m on day d, plainly.
+    const auto plainBest = [&](int m, int d, float s) {
+        float best = s;
+        int partner = 0;
+        for (int j = m + 1; j <= M; ++j) {
+            if (plain.Time_Table(m, d) == plain.Time_Table(j, d)) continue;
+            勤務入替(p, plain, m, j, d);
+            if (allowed(d, m, j)) {
+                const float x = fullScore();
+                if (x < best) {
+                    best = x;
+                    partner = j;
+                }
+            }
+            勤務入替(p, plain, m, j, d);
+        }
+        if (partner != 0) 勤務入替(p, plain, m, partner, d);
+        return best;
+    };
+    float score = o.score();
+    ASSERT_EQ(score, fullScore());
+    int changed = 0;
+    for (int m = 1; m <= M; ++m)
+        for (int d = first; d <= last; ++d) {
+            const float x = 休み勤務交換(o, m, d, true, score);
+            ASSERT_EQ(x, plainRestWork(m, d, score)) << "rest/work " << m << " " << d;
+            ASSERT_TRUE(fast == plain) << "rest/work " << m << " " << d;
+            changed += x < score;
+            score = std::min(score, x);
+        }
+    for (int d = first; d <= last; ++d)
+        for (int m = 1; m <= M; ++m) {
+            const float x = 勤務交換最良(o, m, d, score);
+            ASSERT_EQ(x, plainBest(m, d, score)) << "same day " << m << " " << d;
+            ASSERT_TRUE(fast == plain) << "same day " << m << " " << d;
+            changed += x < score;
+            score = x;
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(o.score(), fullScore());
 }
 
 TEST_F(WardOptimiseTest, StopEndsThePassAtTheNextPollAndKeepsWhatWasFound)
