@@ -136,21 +136,6 @@ void Objective::cell(int m, int d, qint32 s, int sign)
     }
 }
 
-// Single days of member m among the days whose test reads day d.
-inline void Objective::singlesAround(int m, int d, int& work, int& rest) const
-{
-    work = rest = 0;
-    const int from = std::max(first_, d - 1), to = std::min(D_ - 1, d + 1);
-    if (from > to) return;
-    // Rest flags of the days from - 1 .. to + 1 (at most five).
-    bool flag[5];
-    for (int j = from - 1; j <= to + 1; ++j) flag[j - from + 1] = restAt(m, j);
-    for (int j = from; j <= to; ++j) {
-        const bool r = flag[j - from + 1];
-        if (r != flag[j - from] && r != flag[j - from + 2]) ++(r ? rest : work);
-    }
-}
-
 void Objective::exchange(const Problem& p, Roster& r, int a, int b, int d)
 {
     if (&p != p_ || &r != r_ || a < 1 || b < 1 || a > M_ || b > M_ || d < 1 || d > D_) {
@@ -159,25 +144,8 @@ void Objective::exchange(const Problem& p, Roster& r, int a, int b, int d)
         return;
     }
     if (a == b) return;
-    // Two work cells or two rests: no member's rest pattern changes, so
-    // neither do the single days.
-    const bool singles = restAt(a, d) != restAt(b, d);
-    int wa0 = 0, ra0 = 0, wb0 = 0, rb0 = 0;
-    if (singles) {
-        singlesAround(a, d, wa0, ra0);
-        singlesAround(b, d, wb0, rb0);
-    }
-    cell(a, d, r.Time_Table(a, d), -1);
-    cell(b, d, r.Time_Table(b, d), -1);
     勤務入替(p, r, a, b, d);
-    cell(a, d, r.Time_Table(a, d), 1);
-    cell(b, d, r.Time_Table(b, d), 1);
-    if (!singles) return;
-    int wa1, ra1, wb1, rb1;
-    singlesAround(a, d, wa1, ra1);
-    singlesAround(b, d, wb1, rb1);
-    moveSingles(a, wa1 - wa0, ra1 - ra0);
-    moveSingles(b, wb1 - wb0, rb1 - rb0);
+    exchanged(p, r, a, b, d);
 }
 
 // Member m's single work and rest days change by work and rest.

@@ -86,7 +86,6 @@ private:
     }
     double dev(const Col& c) const;
     void cell(int m, int d, qint32 s, int sign);
-    void singlesAround(int m, int d, int& work, int& rest) const;
     void moveSingles(int m, int work, int rest);
     void singlesWindow(int a, int b, const int* days, int n);
     bool restAt(int m, int d) const;
