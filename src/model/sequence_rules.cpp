@@ -64,12 +64,7 @@ qint32 禁止パターン判定(const Problem& p, const Roster& ro, qint32 s, in
     qint32 w[14] = {};
     if (d >= 7) {
         const int n = std::min(13, last - d + 7);
-        if (n == 13 && ro.Time_Table.inRange(m, d - 6) && ro.Time_Table.inRange(m, d + 6)) {
-            const qint32* from = ro.Time_Table.row(m) + (d - 6);
-            for (int i = 0; i < 13; ++i) w[i + 1] = from[i];
-        } else if (n > 0) {
-            勤務列コピー(m, ro.Time_Table, d - 6, w, 1, n);
-        }
+        if (n > 0) 勤務列コピー(m, ro.Time_Table, d - 6, w, 1, n);
     } else {
         const int lastDay = std::min(d + 6, last);
         if (lastDay >= 1) 勤務列コピー(m, ro.Time_Table, 1, w, 8 - d, lastDay);

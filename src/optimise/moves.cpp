@@ -118,8 +118,12 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         // The days c on which p works and i rests, in order; day q itself
         // would exchange twice (no change). A kept exchange changes the
         // cells of both on q and c, so the days still to come are read again.
-        bool refusedQ = o.surelyRefused(q, p, i);
-        quint64 todo = refusedQ ? 0 : ~restDays(o, p, first, last) & restDays(o, i, first, last) & span & ~(quint64{1} << q);
+        const auto daysAfter = [&](int c0) -> quint64 {
+            if (o.surelyRefused(q, p, i)) return 0;
+            const quint64 later = span & ~((quint64{2} << c0) - 1);
+            return ~restDays(o, p, first, last) & restDays(o, i, first, last) & later & ~(quint64{1} << q);
+        };
+        quint64 todo = daysAfter(0);
         while (todo != 0 && !o.stopped()) {
             const int c = std::countr_zero(todo);
             todo &= todo - 1;
@@ -163,11 +167,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
                     o.rawExchange(p, i, q);
                 }
             }
-            if (keep) {
-                refusedQ = o.surelyRefused(q, p, i);
-                const quint64 later = span & ~((quint64{2} << c) - 1);
-                todo = refusedQ ? 0 : ~restDays(o, p, first, last) & restDays(o, i, first, last) & later & ~(quint64{1} << q);
-            }
+            if (keep) todo = daysAfter(c);
         }
     }
     return best;

@@ -171,9 +171,8 @@ void Objective::exchanged(const Problem& p, const Roster& r, int a, int b, int d
     }
     if (a == b) return;
     const Array2<qint32>& t = r.Time_Table;
-    int days[2] = {std::min(d1, d2 == 0 ? d1 : d2), std::max(d1, d2)};
     const int n = d2 == 0 ? 1 : 2;
-    if (n == 1) days[0] = days[1] = d1;
+    const int days[2] = {n == 1 ? d1 : std::min(d1, d2), n == 1 ? d1 : std::max(d1, d2)};
     for (int k = 0; k < n; ++k) {
         const int d = days[k];
         // Before the exchange a held what b holds now, and b what a holds.
