@@ -290,7 +290,10 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
             err = js->addCode(script);
             if (!err.failed()) err = js->run(functionName, &v);
         }
-        if (!err.failed()) value = v.kind() == Value::Kind::Real ? QString::number(v.asReal(), 'g', 15) : v.toText();
+        // the value as the language writes it: VBScript "1E+20", "1E-05"
+        if (!err.failed())
+            value = vbs ? VbsEngine::textOf(v)
+                        : (v.kind() == Value::Kind::Real ? QString::number(v.asReal(), 'g', 15) : v.toText());
     }
     disarm.finish();
     if (err.failed()) {

@@ -1,6 +1,10 @@
 #include "platform/script/vbscript.h"
 
+#include "platform/os/clock.h"
+#include "platform/os/encoding.h"
+#include "platform/os/rnd.h"
 #include "platform/os/vb.h"
+#include "platform/script/vbs_calendar.h"
 
 #include <QDate>
 #include <QHash>
@@ -91,7 +95,7 @@ struct StackGuard {
 
 // ---------------------------------------------------------------- lexer
 
-enum class T { End, NewLine, Ident, Int, Real, Str, Op };
+enum class T { End, NewLine, Ident, Int, Real, Str, Op, Date };
 
 struct Token {
     T t = T::End;
@@ -99,6 +103,8 @@ struct Token {
     QString key;   // identifier lower-cased
     qint64 i = 0;
     double r = 0;
+    bool small = false;  // a whole literal of the Integer range
+    QDateTime dt;        // a date literal
     int line = 1, col = 1;
 };
 
@@ -202,6 +208,7 @@ std::vector<Token> lex(const QString& s)
             if (!real && d <= 2147483647.0) {
                 Token* k = push(T::Int, st);
                 k->i = num.toLongLong();
+                k->small = k->i <= 32767;
             } else {
                 Token* k = push(T::Real, st);
                 k->r = d;
@@ -215,11 +222,30 @@ std::vector<Token> lex(const QString& s)
             while (i < n && isxdigit(s[i].unicode() < 128 ? static_cast<int>(s[i].unicode()) : 0)) ++i;
             if (i == hs || i - hs > 8) fail(1013, line, static_cast<int>(st - lineStart) + 1);
             if (i < n && s[i] == u'&') ++i;
+            const bool longMark = s[i - 1] == u'&';
             const quint32 u = s.mid(hs, i - hs).remove(u'&').toUInt(nullptr, 16);
             Token* k = push(T::Int, st);
-            k->i = (i - hs) <= 4 + (s[i - 1] == u'&' ? 1 : 0) && u <= 0xFFFF && u >= 0x8000 && s[i - 1] != u'&'
-                       ? static_cast<qint16>(u)
-                       : static_cast<qint32>(u);
+            // up to four digits without a trailing & is an Integer
+            k->small = !longMark && u <= 0xFFFF;
+            k->i = k->small ? static_cast<qint16>(u) : static_cast<qint32>(u);
+            continue;
+        }
+        if (c == u'#') {
+            // a date literal: #2026/03/01#, #3/1/2026 9:00#, #9:30 PM#
+            const qsizetype st = i;
+            qsizetype j = i + 1;
+            while (j < n && s[j] != u'#' && s[j] != u'\r' && s[j] != u'\n') ++j;
+            const int col = static_cast<int>(st - lineStart) + 1;
+            if (j >= n || s[j] != u'#')
+                fail(1032, line, col, vbsErrorText(1032) + QStringLiteral("（日付リテラルの # が閉じていません）"));
+            const QStringView body = QStringView(s).mid(i + 1, j - i - 1);
+            QDateTime dt;
+            if (!vbsdate::parseDateText(body, clock().now().date().year(), &dt))
+                fail(1032, line, col,
+                     vbsErrorText(1032) + QStringLiteral("（日付として読めません: #%1#）").arg(body.left(40).toString()));
+            Token* k = push(T::Date, st);
+            k->dt = dt;
+            i = j + 1;
             continue;
         }
         if (c == u'"') {
@@ -271,6 +297,22 @@ std::vector<Token> lex(const QString& s)
     return out;
 }
 
+// ---------------------------------------------------------------- values
+
+// The subtypes of VBScript that Value does not keep apart: whole numbers
+// are Long and reals Double unless marked.
+enum class Sub : quint8 { None, Integer, Byte, Single, Currency };
+
+// A value of the interpreter: Value and its subtype.
+struct Val : Value {
+    Sub sub = Sub::None;
+    Val() = default;
+    Val(const Value& v, Sub s = Sub::None) : Value(v), sub(s) {}
+    Val(Value&& v, Sub s = Sub::None) : Value(std::move(v)), sub(s) {}
+};
+
+Val integerVal(qint64 i) { return Val(Value(i), Sub::Integer); }
+
 // ---------------------------------------------------------------- syntax tree
 
 struct Expr;
@@ -281,11 +323,14 @@ enum class Op {
 };
 
 struct Expr {
-    enum K { Lit, Call, Unary, Binary, ErrProp } k = Lit;
+    // Index: the element args of the array that a (a call's value) gives
+    // Missing: an argument left out, f(a, , c)
+    enum K { Lit, Call, Unary, Binary, ErrProp, Index, Missing } k = Lit;
     int line = 0, col = 0;
-    Value lit;
+    Val lit;
     QString name;  // Call: lower-cased name; ErrProp: property
     bool parens = false;  // Call written with an argument list
+    bool wrapped = false;  // written in parentheses of its own: passed by value
     std::vector<ExprP> args;
     ExprP a, b;
     Op op = Op::Add;
@@ -315,7 +360,7 @@ struct CaseClause {
 struct Stmt {
     enum K {
         Dim, ReDim, Const, Assign, CallS, If, Select, For, ForEach, Do, While, Exit, OnErrResume, OnErrGoto0,
-        ErrClear, ErrRaise
+        ErrClear, ErrRaise, Randomize
     } k = CallS;
     int line = 0, col = 0;
     std::vector<Decl> decls;
@@ -686,8 +731,15 @@ private:
             endOfStatement();
             return s;
         }
+        if (k == u"randomize") {
+            auto s = make(Stmt::Randomize);
+            next();
+            if (!atEndOfStatement()) s->e1 = expr();
+            endOfStatement();
+            return s;
+        }
         if (k == u"set" || k == u"class" || k == u"new" || k == u"with" || k == u"property" || k == u"let" ||
-            k == u"get" || k == u"goto" || k == u"resume" || k == u"option" || k == u"randomize")
+            k == u"get" || k == u"goto" || k == u"resume" || k == u"option")
             syntax();
         if (k == u"err" && peek(1).t == T::Op && peek(1).text == u".") {
             next();
@@ -758,7 +810,9 @@ private:
         s->col = col;
         if (target->parens) {
             // name(a) stands for a call with one parenthesised argument;
-            // name(a), b is name with arguments (a) and b.
+            // name(a), b is name with arguments (a) and b. Without Call the
+            // parentheses belong to the argument: (a) is passed by value.
+            if (target->args.size() == 1) target->args[0]->wrapped = true;
             if (!atEndOfStatement()) {
                 // continue an expression that began with the parenthesised
                 // argument: treat the whole as a list without parentheses
@@ -779,7 +833,7 @@ private:
             }
         } else if (!atEndOfStatement()) {
             for (;;) {
-                target->args.push_back(expr());
+                target->args.push_back(argOrMissing());
                 if (isOp(",")) { next(); continue; }
                 break;
             }
@@ -796,13 +850,24 @@ private:
         expectOp("(", 1005);
         if (!isOp(")")) {
             for (;;) {
-                args.push_back(expr());
+                args.push_back(argOrMissing());
                 if (isOp(",")) { next(); continue; }
                 break;
             }
         }
         expectOp(")", 1006);
         return args;
+    }
+
+    // An argument, or an omitted one: f(a, , c)
+    ExprP argOrMissing()
+    {
+        if (!isOp(",") && !isOp(")") && !atEndOfStatement()) return expr();
+        auto e = std::make_unique<Expr>();
+        e->k = Expr::Missing;
+        e->line = cur().line;
+        e->col = cur().col;
+        return e;
     }
 
     StmtP parseIf()
@@ -1198,7 +1263,8 @@ private:
         e->col = cur().col;
         const Token& t = cur();
         switch (t.t) {
-        case T::Int: e->lit = Value(t.i); next(); return e;
+        case T::Int: e->lit = Val(Value(t.i), t.small ? Sub::Integer : Sub::None); next(); return e;
+        case T::Date: e->lit = Val(Value(t.dt)); next(); return e;
         case T::Real: e->lit = Value(t.r); next(); return e;
         case T::Str: e->lit = Value(t.text); next(); return e;
         case T::Op:
@@ -1206,6 +1272,7 @@ private:
                 next();
                 ExprP in = expr();
                 expectOp(")", 1006);
+                in->wrapped = true;
                 return in;
             }
             syntax();
@@ -1236,6 +1303,21 @@ private:
                 e->parens = true;
                 e->args = argList();
             }
+            // the value of a call indexed at once: Split(s, ",")(1)
+            int chained = 0;
+            while (e->parens && isOp("(")) {
+                if (++chained + depth_ > lim_.maxNesting)
+                    fail(1002, cur().line, cur().col,
+                         QStringLiteral("構文エラーです。入れ子が深すぎます（上限 %1）。").arg(lim_.maxNesting));
+                auto ix = std::make_unique<Expr>();
+                ix->k = Expr::Index;
+                ix->line = cur().line;
+                ix->col = cur().col;
+                ix->parens = true;
+                ix->args = argList();
+                ix->a = std::move(e);
+                e = std::move(ix);
+            }
             if (isOp(".")) syntax();
             return e;
         }
@@ -1248,7 +1330,7 @@ private:
 
 struct VArr;
 struct Var {
-    Value v;
+    Val v;
     std::shared_ptr<VArr> arr;
     bool isConst = false;
     bool isArray() const { return arr != nullptr; }
@@ -1257,6 +1339,7 @@ struct VArr {
     std::vector<int> ub;  // upper bound per dimension (lower bounds are 0)
     std::vector<Var> data;
     bool fixed = false;
+    int locks = 0;  // elements passed ByRef to a running call: no ReDim
 };
 
 struct QStrHash {
@@ -1277,6 +1360,8 @@ struct Frame {
     Scope locals;
     FuncDef* fn = nullptr;
     bool resumeNext = false;
+    // arrays whose elements this call holds ByRef: kept alive and locked
+    std::vector<std::shared_ptr<VArr>> pins;
 };
 
 }  // namespace
@@ -1296,6 +1381,8 @@ struct VbsEngine::Impl {
     Frame top;
     StackGuard sg;
     int depth = 0;
+    VbRandom rnd;  // Rnd and Randomize: the script's own series
+    int locale = 1041;  // GetLocale / SetLocale (the texts stay Japanese)
     // Err
     int errNumber = 0;
     QString errDescription, errSource;
@@ -1337,6 +1424,7 @@ struct VbsEngine::Impl {
     {
         if (Var* v = find(name)) return *v;
         if (funcs.count(name) && !(frame().fn && frame().fn->name == name)) err(501);
+        if (intrinsic(name)) err(501);
         if (optionExplicit) err(500, vbsErrorText(500) + QStringLiteral(" '%1'").arg(name));
         return declare(name, false);
     }
@@ -1344,7 +1432,18 @@ struct VbsEngine::Impl {
     static bool isNum(const Value& v)
     {
         return v.kind() == Value::Kind::Int || v.kind() == Value::Kind::Real || v.kind() == Value::Kind::Bool ||
-               v.kind() == Value::Kind::Empty;
+               v.kind() == Value::Kind::Empty || v.kind() == Value::Kind::DateTime;
+    }
+
+    // A numeric text as VBScript reads it ("&H1F" too); false otherwise.
+    static bool textNumber(const QString& text, double* out)
+    {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) return false;
+        bool ok = false;
+        if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) *out = static_cast<double>(t.mid(2).toLongLong(&ok, 16));
+        else *out = t.toDouble(&ok);
+        return ok && std::isfinite(*out);
     }
 
     double num(const Value& v)
@@ -1355,24 +1454,14 @@ struct VbsEngine::Impl {
         case Value::Kind::Int: return static_cast<double>(v.asInt());
         case Value::Kind::Real: return v.asReal();
         case Value::Kind::Null: err(94);
-        default: {
-            bool ok = false;
+        case Value::Kind::DateTime: return vbsdate::serialOf(v.asDateTime());
+        case Value::Kind::Text: {
             double d = 0;
-            if (v.isText()) {
-                const QString t = v.asText().trimmed();
-                if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
-                    d = static_cast<double>(t.mid(2).toLongLong(&ok, 16));
-                } else {
-                    d = t.toDouble(&ok);
-                }
-                if (!ok || t.isEmpty()) err(13);
-                return d;
-            }
-            d = v.toReal(&ok);
-            if (!ok) err(13);
+            if (!textNumber(v.asText(), &d)) err(13);
             return d;
         }
         }
+        return 0;
     }
 
     qint64 toLong(const Value& v)
@@ -1394,11 +1483,17 @@ struct VbsEngine::Impl {
         return num(v) != 0;
     }
 
-    QString str(const Value& v)
+    static QString text(const Val& v)
     {
-        if (v.kind() == Value::Kind::Real) return realText(v.asReal());
-        return v.toText();
+        switch (v.kind()) {
+        case Value::Kind::Real:
+            if (v.sub == Sub::Single) return singleText(v.asReal());
+            return realText(v.asReal());
+        case Value::Kind::DateTime: return vbsdate::dateText(v.asDateTime());
+        default: return v.toText();
+        }
     }
+    QString str(const Val& v) { return text(v); }
 
     static QString realText(double d)
     {
@@ -1406,54 +1501,98 @@ struct VbsEngine::Impl {
         QString s = QString::number(d, 'g', 15);
         return s.replace(QLatin1String("e+"), QLatin1String("E+")).replace(QLatin1String("e-"), QLatin1String("E-"));
     }
+    static QString singleText(double d)
+    {
+        if (d == std::floor(d) && std::fabs(d) < 1e7) return QString::number(static_cast<qint64>(d));
+        QString s = QString::number(d, 'g', 7);
+        return s.replace(QLatin1String("e+"), QLatin1String("E+")).replace(QLatin1String("e-"), QLatin1String("E-"));
+    }
 
-    Value checkedText(QString s)
+    Val checkedText(QString s)
     {
         if (s.size() > lim.maxStringChars)
             failFatal(14, vbsErrorText(14) + QStringLiteral("（文字列の長さの上限 %1 文字）").arg(lim.maxStringChars));
-        return Value(s);
+        return Val(Value(s));
     }
 
-    static Value numValue(double d)
+    // ------------------------------------------------ numeric subtypes
+    // The ranks of the numeric subtypes: an operation's result takes the
+    // higher rank of its operands and moves up while it does not fit.
+    enum Rank { RByte, RInteger, RLong, RSingle, RCurrency, RDouble };
+
+    static Rank rankOf(const Val& v)
     {
-        if (d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0) return Value(static_cast<qint64>(d));
-        return Value(d);
+        switch (v.kind()) {
+        case Value::Kind::Empty:
+        case Value::Kind::Bool: return RInteger;
+        case Value::Kind::Int: return v.sub == Sub::Byte ? RByte : v.sub == Sub::Integer ? RInteger : RLong;
+        case Value::Kind::Real: return v.sub == Sub::Single ? RSingle : v.sub == Sub::Currency ? RCurrency : RDouble;
+        default: return RDouble;
+        }
+    }
+    static Rank joinRanks(Rank a, Rank b)
+    {
+        if ((a == RSingle && b == RLong) || (a == RLong && b == RSingle)) return RDouble;
+        return std::max(a, b);
     }
 
-    Value intOrReal(double d, bool intOperands)
+    // A number in the subtype of the rank, or the next that holds it.
+    Val sized(double d, Rank r)
     {
         if (!std::isfinite(d)) err(6);
-        if (intOperands && d >= -2147483648.0 && d <= 2147483647.0) return Value(static_cast<qint64>(d));
-        return Value(d);
+        const bool whole = d == std::floor(d);
+        switch (r) {
+        case RByte:
+            if (whole && d >= 0 && d <= 255) return Val(Value(static_cast<qint64>(d)), Sub::Byte);
+            [[fallthrough]];
+        case RInteger:
+            if (whole && d >= -32768 && d <= 32767) return integerVal(static_cast<qint64>(d));
+            [[fallthrough]];
+        case RLong:
+            if (whole && d >= -2147483648.0 && d <= 2147483647.0) return Val(Value(static_cast<qint64>(d)));
+            return Val(Value(d));
+        case RSingle:
+            if (std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))
+                return Val(Value(static_cast<double>(static_cast<float>(d))), Sub::Single);
+            return Val(Value(d));
+        case RCurrency:
+            if (std::fabs(d) >= 922337203685477.0) err(6);
+            return Val(Value(std::round(d * 10000.0) / 10000.0), Sub::Currency);
+        case RDouble: break;
+        }
+        return Val(Value(d));
+    }
+    // A whole-number rank for \, Mod, And, Or ...: reals count as Long.
+    static Rank wholeRank(Rank r) { return r > RLong ? RLong : r; }
+
+    // A date from a serial (date arithmetic); error 6 outside the range.
+    Val dateVal(double serial)
+    {
+        QDateTime dt;
+        if (!vbsdate::fromSerial(serial, &dt)) err(6);
+        return Val(Value(dt));
     }
 
-    static bool intLike(const Value& v)
+    // Comparison of two values: -1, 0, 1. A literal operand is "hard
+    // typed": the other side is read in its type. Between two variables a
+    // number is less than a text, as VBScript compares Variants.
+    int compare(const Value& a, const Value& b, bool aLit = false, bool bLit = false)
     {
-        return v.kind() == Value::Kind::Int || v.kind() == Value::Kind::Bool || v.kind() == Value::Kind::Empty;
-    }
-
-    // Comparison of two values: -1, 0, 1.
-    int compare(const Value& a, const Value& b)
-    {
+        auto sign = [](int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; };
+        if (a.isText() && b.isText()) return sign(QString::compare(a.asText(), b.asText(), Qt::CaseSensitive));
+        if ((a.isText() && b.isEmpty()) || (a.isEmpty() && b.isText()))
+            return sign(QString::compare(str(a), str(b), Qt::CaseSensitive));
         const bool an = isNum(a), bn = isNum(b);
-        if (a.isText() && b.isText()) {
-            const int c = QString::compare(a.asText(), b.asText(), Qt::CaseSensitive);
-            return c < 0 ? -1 : c > 0 ? 1 : 0;
-        }
-        if ((a.isText() && b.isEmpty()) || (a.isEmpty() && b.isText())) {
-            const int c = QString::compare(str(a), str(b), Qt::CaseSensitive);
-            return c < 0 ? -1 : c > 0 ? 1 : 0;
-        }
-        double x, y;
+        double x = 0, y = 0;
         if (a.isText() && bn) {
-            bool ok = false;
-            x = a.asText().trimmed().toDouble(&ok);
-            if (!ok) return 1;  // a text sorts after every number
+            if (aLit && !bLit) return sign(QString::compare(a.asText(), str(b), Qt::CaseSensitive));
+            if (!bLit) return 1;  // a text is greater than every number
+            if (!textNumber(a.asText(), &x)) return 1;
             y = num(b);
         } else if (an && b.isText()) {
-            bool ok = false;
-            y = b.asText().trimmed().toDouble(&ok);
-            if (!ok) return -1;
+            if (bLit && !aLit) return sign(QString::compare(str(a), b.asText(), Qt::CaseSensitive));
+            if (!aLit) return -1;
+            if (!textNumber(b.asText(), &y)) return -1;
             x = num(a);
         } else {
             x = num(a);
@@ -1462,70 +1601,72 @@ struct VbsEngine::Impl {
         return x < y ? -1 : x > y ? 1 : 0;
     }
 
-    Value binary(Op op, const Value& a, const Value& b)
+    Val binary(Op op, const Val& a, const Val& b, bool aLit = false, bool bLit = false)
     {
         if (op == Op::Cat) {
-            if (a.isNull() && b.isNull()) return Value::null();
+            if (a.isNull() && b.isNull()) return Val(Value::null());
             QString r = a.isNull() ? QString() : str(a);
             const QString rb = b.isNull() ? QString() : str(b);
             if (r.size() + rb.size() > lim.maxStringChars)
                 failFatal(14, vbsErrorText(14) + QStringLiteral("（文字列の長さの上限 %1 文字）").arg(lim.maxStringChars));
             r += rb;
-            return Value(r);
+            return Val(Value(r));
         }
         if (a.isNull() || b.isNull()) {
             if (op == Op::And) {
                 if ((a.isNull() && !b.isNull() && !truth(b)) || (b.isNull() && !a.isNull() && !truth(a)))
-                    return Value(false);
+                    return Val(Value(false));
             }
             if (op == Op::Or) {
                 if ((a.isNull() && !b.isNull() && truth(b)) || (b.isNull() && !a.isNull() && truth(a)))
-                    return Value(true);
+                    return Val(Value(true));
             }
-            return Value::null();
+            return Val(Value::null());
         }
+        const bool dates = a.isDateTime() || b.isDateTime();
         switch (op) {
         case Op::Add:
             if (a.isText() && b.isText()) {
                 if (a.asText().size() + b.asText().size() > lim.maxStringChars)
                     failFatal(14, vbsErrorText(14) + QStringLiteral("（文字列の長さの上限 %1 文字）").arg(lim.maxStringChars));
-                return Value(a.asText() + b.asText());
+                return Val(Value(a.asText() + b.asText()));
             }
             if (a.isText() && b.isEmpty()) return a;
             if (a.isEmpty() && b.isText()) return b;
-            return intOrReal(num(a) + num(b), intLike(a) && intLike(b));
-        case Op::Sub: return intOrReal(num(a) - num(b), intLike(a) && intLike(b));
-        case Op::Mul: return intOrReal(num(a) * num(b), intLike(a) && intLike(b));
+            if (dates) return dateVal(num(a) + num(b));
+            return sized(num(a) + num(b), joinRanks(rankOf(a), rankOf(b)));
+        case Op::Sub:
+            if (a.isDateTime() && !b.isDateTime()) return dateVal(num(a) - num(b));
+            if (dates) return sized(num(a) - num(b), RDouble);
+            return sized(num(a) - num(b), joinRanks(rankOf(a), rankOf(b)));
+        case Op::Mul: return sized(num(a) * num(b), dates ? RDouble : joinRanks(rankOf(a), rankOf(b)));
         case Op::Div: {
             const double y = num(b);
             const double x = num(a);
             if (y == 0) err(x == 0 ? 6 : 11);
             const double r = x / y;
             if (!std::isfinite(r)) err(6);
-            return Value(r);
+            return Val(Value(r));
         }
-        case Op::IDiv: {
-            const qint64 x = toLong(a), y = toLong(b);
-            if (y == 0) err(11);
-            return Value(x / y);
-        }
+        case Op::IDiv:
         case Op::Mod: {
             const qint64 x = toLong(a), y = toLong(b);
             if (y == 0) err(11);
-            return Value(x % y);
+            const Rank r = wholeRank(joinRanks(rankOf(a), rankOf(b)));
+            return sized(static_cast<double>(op == Op::IDiv ? x / y : x % y), r);
         }
         case Op::Pow: {
             const double r = std::pow(num(a), num(b));
             if (std::isnan(r)) err(5);
             if (!std::isfinite(r)) err(6);
-            return Value(r);
+            return Val(Value(r));
         }
-        case Op::Eq: return Value(compare(a, b) == 0);
-        case Op::Ne: return Value(compare(a, b) != 0);
-        case Op::Lt: return Value(compare(a, b) < 0);
-        case Op::Gt: return Value(compare(a, b) > 0);
-        case Op::Le: return Value(compare(a, b) <= 0);
-        case Op::Ge: return Value(compare(a, b) >= 0);
+        case Op::Eq: return Val(Value(compare(a, b, aLit, bLit) == 0));
+        case Op::Ne: return Val(Value(compare(a, b, aLit, bLit) != 0));
+        case Op::Lt: return Val(Value(compare(a, b, aLit, bLit) < 0));
+        case Op::Gt: return Val(Value(compare(a, b, aLit, bLit) > 0));
+        case Op::Le: return Val(Value(compare(a, b, aLit, bLit) <= 0));
+        case Op::Ge: return Val(Value(compare(a, b, aLit, bLit) >= 0));
         case Op::And:
         case Op::Or:
         case Op::Xor:
@@ -1542,8 +1683,11 @@ struct VbsEngine::Impl {
             case Op::Eqv: r = ~(x ^ y); break;
             default: r = (~x) | y; break;
             }
-            if (bools) return Value(r != 0);
-            return Value(r);
+            if (bools) return Val(Value(r != 0));
+            const Rank rk = wholeRank(joinRanks(rankOf(a), rankOf(b)));
+            if (rk == RByte) return sized(static_cast<double>(r & 0xFF), RByte);
+            if (rk == RInteger) return integerVal(static_cast<qint16>(r));
+            return Val(Value(static_cast<qint64>(static_cast<qint32>(r))));
         }
         default: break;
         }
@@ -1588,7 +1732,10 @@ struct VbsEngine::Impl {
     {
         qint64 ix[3] = {0, 0, 0};
         if (args.size() > 3) err(9);
-        for (size_t k = 0; k < args.size(); ++k) ix[k] = toLong(eval(*args[k]));
+        for (size_t k = 0; k < args.size(); ++k) {
+            if (args[k]->k == Expr::Missing) err(9);
+            ix[k] = toLong(eval(*args[k]));
+        }
         if (!v.arr) err(13);
         VArr& a = *v.arr;
         if (args.size() != a.ub.size()) err(9);
@@ -1612,47 +1759,79 @@ struct VbsEngine::Impl {
     Var evalVar(const Expr& e)
     {
         if (e.k == Expr::Call) return callOrRead(e);
+        if (e.k == Expr::Index) return indexed(e);
         Var r;
         r.v = eval(e);
         return r;
     }
 
-    Value eval(const Expr& e)
+    // A literal, or a literal with a sign: "hard typed" in a comparison.
+    static bool isLiteral(const Expr& e)
+    {
+        return e.k == Expr::Lit || (e.k == Expr::Unary && e.op == Op::Neg && e.a->k == Expr::Lit);
+    }
+
+    // The element of the array that a call or an element gave.
+    Var indexed(const Expr& e)
+    {
+        Var base = evalVar(*e.a);
+        const int sl = curLine, sc = curCol;
+        curLine = e.line;
+        curCol = e.col;
+        if (!base.arr) err(13);
+        Var r = copyVar(element(base, e.args));
+        curLine = sl;
+        curCol = sc;
+        return r;
+    }
+
+    Val negate(const Val& a)
+    {
+        if (a.isText()) return Val(Value(-num(a)));
+        if (a.isDateTime()) return dateVal(-num(a));
+        const Rank r = rankOf(a);
+        return sized(-num(a), r == RByte ? RInteger : r);
+    }
+
+    Val eval(const Expr& e)
     {
         switch (e.k) {
         case Expr::Lit: return e.lit;
         case Expr::Unary: {
-            const Value a = eval(*e.a);
+            const Val a = eval(*e.a);
             if (a.isNull()) return a;
-            if (e.op == Op::Neg) {
-                if (a.isText()) return intOrReal(-num(a), false);
-                return intOrReal(-num(a), intLike(a));
-            }
-            if (a.kind() == Value::Kind::Bool) return Value(!a.asBool());
-            return Value(~toLong(a));
+            if (e.op == Op::Neg) return negate(a);
+            if (a.kind() == Value::Kind::Bool) return Val(Value(!a.asBool()));
+            const Rank r = wholeRank(rankOf(a));
+            const qint64 x = ~toLong(a);
+            if (r == RByte) return Val(Value(x & 0xFF), Sub::Byte);
+            if (r == RInteger) return integerVal(static_cast<qint16>(x));
+            return Val(Value(x));
         }
         case Expr::Binary: {
-            const Value a = eval(*e.a);
-            const Value b = eval(*e.b);
+            const Val a = eval(*e.a);
+            const Val b = eval(*e.b);
             const int sl = curLine, sc = curCol;
             curLine = e.line;
             curCol = e.col;
-            Value r = binary(e.op, a, b);
+            Val r = binary(e.op, a, b, isLiteral(*e.a), isLiteral(*e.b));
             curLine = sl;
             curCol = sc;
             return r;
         }
         case Expr::ErrProp:
-            if (e.name == u"number") return Value(static_cast<qint64>(errNumber));
-            if (e.name == u"description") return Value(errDescription);
-            return Value(errSource);
-        case Expr::Call: {
-            Var v = callOrRead(e);
+            if (e.name == u"number") return Val(Value(static_cast<qint64>(errNumber)));
+            if (e.name == u"description") return Val(Value(errDescription));
+            return Val(Value(errSource));
+        case Expr::Call:
+        case Expr::Index: {
+            Var v = e.k == Expr::Call ? callOrRead(e) : indexed(e);
             if (v.arr) err(13);
-            return v.v;
+            return std::move(v.v);
         }
+        case Expr::Missing: break;  // an omitted argument reads as Empty
         }
-        return Value();
+        return Val();
     }
 
     Var callOrRead(const Expr& e)
@@ -1681,6 +1860,12 @@ struct VbsEngine::Impl {
         }
         if (selfRet) return *v;
         Var r;
+        if (!e.parens) {
+            if (const Val* c = intrinsic(e.name)) {
+                r.v = *c;
+                return r;
+            }
+        }
         if (callBuiltin(e, r.v, r)) return r;
         if (e.parens && !e.args.empty()) err(35, vbsErrorText(35) + QStringLiteral(" '%1'").arg(e.name));
         if (optionExplicit) err(500, vbsErrorText(500) + QStringLiteral(" '%1'").arg(e.name));
@@ -1696,15 +1881,33 @@ struct VbsEngine::Impl {
             failFatal(28, vbsErrorText(28) + QStringLiteral("（呼び出しの深さの上限 %1）").arg(lim.maxCallDepth));
         Frame fr;
         fr.fn = const_cast<FuncDef*>(&f);
+        struct Unpin {
+            Frame& f;
+            ~Unpin()
+            {
+                for (const auto& a : f.pins) --a->locks;
+            }
+        } unpin{fr};
         for (size_t i = 0; i < args.size(); ++i) {
             const Param& p = f.params[i];
             Slot& sl = fr.locals[p.name];
             sl.declared = true;
             const Expr& a = *args[i];
-            if (!p.byVal && a.k == Expr::Call && !a.parens) {
+            // ByRef: a variable, or an element of an array variable; an
+            // argument in parentheses of its own is a value
+            if (!p.byVal && a.k == Expr::Call && !a.wrapped) {
                 Var* target = find(a.name);
-                if (target) {
+                if (target && !a.parens) {
                     sl.ref = target;
+                    continue;
+                }
+                if (target && target->arr && !a.args.empty()) {
+                    Var& el = element(*target, a.args);
+                    // the array stays alive and cannot be resized while
+                    // the call holds its element
+                    fr.pins.push_back(target->arr);
+                    ++target->arr->locks;
+                    sl.ref = &el;
                     continue;
                 }
             }
@@ -1770,7 +1973,7 @@ struct VbsEngine::Impl {
             return;
         }
         if (target.parens) err(1002);
-        if (v.arr && v.arr->fixed) err(10);
+        if (v.arr && (v.arr->fixed || v.arr->locks)) err(10);
         v.v = std::move(value.v);
         v.arr = std::move(value.arr);
     }
@@ -1806,7 +2009,7 @@ struct VbsEngine::Impl {
                     p = &declare(d.name, false);
                 }
                 Var& v = *p;
-                if (v.arr && v.arr->fixed) err(10);
+                if (v.arr && (v.arr->fixed || v.arr->locks)) err(10);
                 const std::vector<int> ub = dims(d.dims);
                 auto a = newArray(ub);
                 if (s.preserve && v.arr && !v.arr->ub.empty()) {
@@ -1865,26 +2068,32 @@ struct VbsEngine::Impl {
             if (s.hasElse) return execBlock(s.elseBody);
             return Flow::Normal;
         case Stmt::Select: {
-            const Value v = eval(*s.e1);
+            const Val v = eval(*s.e1);
+            const bool vl = isLiteral(*s.e1);
             for (const CaseClause& cl : s.cases) {
                 for (const CaseItem& it : cl.items) {
                     bool hit = false;
-                    if (it.kind == 0) hit = !v.isNull() && compare(v, eval(*it.a)) == 0;
+                    const bool al = isLiteral(*it.a);
+                    if (it.kind == 0) hit = !v.isNull() && compare(v, eval(*it.a), vl, al) == 0;
                     else if (it.kind == 1)
-                        hit = !v.isNull() && compare(v, eval(*it.a)) >= 0 && compare(v, eval(*it.b)) <= 0;
-                    else hit = truthOrNull(binary(it.op, v, eval(*it.a)));
+                        hit = !v.isNull() && compare(v, eval(*it.a), vl, al) >= 0 &&
+                              compare(v, eval(*it.b), vl, isLiteral(*it.b)) <= 0;
+                    else hit = truthOrNull(binary(it.op, v, eval(*it.a), vl, al));
                     if (hit) return execBlock(cl.body);
                 }
             }
             return execBlock(s.elseBody);
         }
         case Stmt::For: {
-            const Value from = eval(*s.e1);
-            const double to = num(eval(*s.e2));
-            const double step = s.e3 ? num(eval(*s.e3)) : 1.0;
-            const bool ints = intLike(from) && to == std::floor(to) && step == std::floor(step);
+            const Val from = eval(*s.e1);
+            const Val toV = eval(*s.e2);
+            const Val stepV = s.e3 ? eval(*s.e3) : integerVal(1);
+            const double to = num(toV);
+            const double step = num(stepV);
+            // the counter takes the widest subtype of the three
+            const Rank rank = joinRanks(joinRanks(rankOf(from), rankOf(toV)), rankOf(stepV));
             Var* cv = &lvalue(s.var);
-            cv->v = ints ? Value(static_cast<qint64>(num(from))) : Value(num(from));
+            cv->v = sized(num(from), rank);
             for (;;) {
                 checkStop();
                 cv = &lvalue(s.var);
@@ -1894,8 +2103,7 @@ struct VbsEngine::Impl {
                 if (fl == Flow::ExitFor) break;
                 if (fl != Flow::Normal) return fl;
                 cv = &lvalue(s.var);
-                const double nx = num(cv->v) + step;
-                cv->v = ints && std::fabs(nx) < 2147483647.0 ? Value(static_cast<qint64>(nx)) : Value(nx);
+                cv->v = sized(num(cv->v) + step, rank);
             }
             return Flow::Normal;
         }
@@ -1949,6 +2157,10 @@ struct VbsEngine::Impl {
             errDescription.clear();
             errSource.clear();
             return Flow::Normal;
+        case Stmt::Randomize:
+            if (s.e1) rnd.randomize(num(eval(*s.e1)));
+            else rnd.randomize();
+            return Flow::Normal;
         case Stmt::ErrRaise: {
             const int n = static_cast<int>(toLong(eval(*s.args[0])));
             if (n <= 0 || n > 65535) err(5);
@@ -1967,193 +2179,408 @@ struct VbsEngine::Impl {
     bool truthOrNull(const Value& v) { return v.isNull() ? false : truth(v); }
 
     // ------------------------------------------------ built-in functions
-    bool callBuiltin(const Expr& e, Value& out, Var& outVar);
+    bool callBuiltin(const Expr& e, Val& out, Var& outVar);
 
-    Value argv(const Expr& e, size_t i) { return eval(*e.args[i]); }
-    QDate dateOf(const Value& v);
+    Val argv(const Expr& e, size_t i) { return eval(*e.args[i]); }
+    // An optional argument written (not left out).
+    static bool given(const Expr& e, size_t i) { return i < e.args.size() && e.args[i]->k != Expr::Missing; }
+    QString textArg(const Expr& e, size_t i);  // Null is error 94
+    QDateTime dateTimeOf(const Value& v);
+    vbsdate::Interval intervalArg(const Expr& e, size_t i);
+    int firstDayArg(const Expr& e, size_t i);
+    int firstWeekArg(const Expr& e, size_t i);
+    QChar charOfCode(qint64 code);
+    std::shared_ptr<VArr> textArray(const QStringList& parts);
+    void formatNumber(const Expr& e, Var& o, int kind);
+    static int varType(const Val& v);
+    static const Val* intrinsic(const QString& name);
+    template <typename Add> static void registerNumbers(Add add);
+    template <typename Add> static void registerTexts(Add add);
+    template <typename Add> static void registerDates(Add add);
+    template <typename Add> static void registerOthers(Add add);
 };
 
-QDate VbsEngine::Impl::dateOf(const Value& v)
+// ---------------------------------------------------------------- built-ins
+
+namespace {
+
+// Digits of |x| rounded half up at `decimals` places, read from its 15
+// significant digits as VBScript formats them: the whole part ("" for
+// zero) and the fraction.
+void roundedDigits(double x, int decimals, QString* whole, QString* fraction)
 {
-    Impl* d = this;
-    if (v.isDateTime()) return v.asDateTime().date();
-    if (v.isText()) {
-        bool ok = false;
-        const QDateTime dt = v.toDateTime(&ok);
-        if (ok) return dt.date();
+    const QString e = QString::number(std::fabs(x), 'e', 14);
+    const qsizetype ep = e.indexOf(u'e');
+    QString digits = e.left(ep).remove(u'.');
+    int point = e.mid(ep + 1).toInt() + 1;  // digits before the point
+    if (point <= 0) {
+        digits = QString(-point, u'0') + digits;
+        point = 0;
     }
-    const double n = d->num(v);
-    if (n < -657434 || n > 2958465) d->err(5);
-    return baseDate().addDays(static_cast<qint64>(std::floor(n)));
+    if (digits.size() < point) digits += QString(point - digits.size(), u'0');
+    QString in = digits.left(point);
+    QString fr = digits.mid(point);
+    if (fr.size() > decimals) {
+        const bool up = fr[decimals] >= u'5';
+        fr.truncate(decimals);
+        if (up) {
+            QString all = in + fr;
+            qsizetype i = all.size() - 1;
+            for (; i >= 0; --i) {
+                if (all[i] == u'9') {
+                    all[i] = u'0';
+                } else {
+                    all[i] = QChar(all[i].unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0) all.prepend(u'1');
+            in = all.left(all.size() - decimals);
+            fr = all.right(decimals);
+        }
+    } else {
+        fr += QString(decimals - fr.size(), u'0');
+    }
+    qsizetype lead = 0;
+    while (lead < in.size() && in[lead] == u'0') ++lead;
+    *whole = in.mid(lead);
+    *fraction = fr;
 }
 
-bool VbsEngine::Impl::callBuiltin(const Expr& e, Value& out, Var& outVar)
+QString groupThousands(const QString& digits)
 {
-    static const QHash<QString, int> ids = [] {
-        QHash<QString, int> h;
-        const char* names[] = {"abs", "int", "fix", "sgn", "round", "cint", "clng", "cdbl", "cstr", "cbool",
-                               "len", "left", "right", "mid", "instr", "ucase", "lcase", "trim", "ltrim",
-                               "rtrim", "replace", "split", "join", "array", "ubound", "lbound", "isnumeric",
-                               "isempty", "isnull", "isarray", "chr", "asc", "year", "month", "day", "weekday",
-                               "dateserial", "msgbox", "createobject", "getobject", "eval", "execute",
-                               "executeglobal", "chrw", "ascw", "space", "string", "strreverse", "cbyte", "csng",
-                               "vartype"};
-        int i = 0;
-        for (const char* n : names) h.insert(QString::fromLatin1(n), i++);
-        return h;
+    QString r;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) r += u',';
+        r += digits[i];
+    }
+    return r;
+}
+
+const char16_t* const kWeekdayNames[] = {u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日"};
+
+}  // namespace
+
+// The text of a number as FormatNumber gives it (the Japanese locale's
+// defaults: two decimals, leading zero, "-" for a negative, groups of three).
+static QString formatNumberText(double x, int decimals, bool leadingZero, bool parens, bool group)
+{
+    QString in, fr;
+    roundedDigits(x, decimals, &in, &fr);
+    const bool zero = in.isEmpty() && fr.count(u'0') == fr.size();
+    if (in.isEmpty() && leadingZero) in = QStringLiteral("0");
+    QString r = group ? groupThousands(in) : in;
+    if (decimals > 0) r += u'.' + fr;
+    if (x < 0 && !zero) r = parens ? u'(' + r + u')' : u'-' + r;
+    return r;
+}
+
+QDateTime VbsEngine::Impl::dateTimeOf(const Value& v)
+{
+    if (v.isDateTime()) return v.asDateTime();
+    QDateTime dt;
+    if (v.isText()) {
+        if (vbsdate::parseDateText(v.asText(), clock().now().date().year(), &dt)) return dt;
+        double d = 0;
+        if (!textNumber(v.asText(), &d)) err(13);
+        if (!vbsdate::fromSerial(d, &dt)) err(5);
+        return dt;
+    }
+    if (!vbsdate::fromSerial(num(v), &dt)) err(5);
+    return dt;
+}
+
+bool VbsEngine::Impl::callBuiltin(const Expr& e, Val& out, Var& outVar)
+{
+    using Fn = void (*)(Impl&, const Expr&, Var&);
+    struct Def {
+        int minArgs, maxArgs;
+        Fn fn;
+    };
+    static const std::unordered_map<QString, Def, QStrHash> table = [] {
+        std::unordered_map<QString, Def, QStrHash> t;
+        auto add = [&t](const char* name, int lo, int hi, Fn fn) { t.emplace(QString::fromLatin1(name), Def{lo, hi, fn}); };
+        registerNumbers(add);
+        registerTexts(add);
+        registerDates(add);
+        registerOthers(add);
+        return t;
     }();
-    const auto it = ids.find(e.name);
-    if (it == ids.end()) return false;
-    const size_t n = e.args.size();
-    auto need = [&](size_t lo, size_t hi) {
-        if (n < lo || n > hi) err(450);
+    const auto it = table.find(e.name);
+    if (it == table.end()) return false;
+    const int n = static_cast<int>(e.args.size());
+    if (n < it->second.minArgs || n > it->second.maxArgs) err(450);
+    it->second.fn(*this, e, outVar);
+    (void)out;
+    return true;
+}
+
+// ---- numbers and conversions
+template <typename Add>
+void VbsEngine::Impl::registerNumbers(Add add)
+{
+    add("abs", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) { o.v = v; return; }
+        if (v.isText() || v.isDateTime()) { o.v = Val(Value(std::fabs(d.num(v)))); return; }
+        o.v = d.sized(std::fabs(d.num(v)), rankOf(v));
+    });
+    auto intFix = [](Impl& d, const Expr& e, Var& o, bool floor) {
+        const Val v = d.argv(e, 0);
+        if (v.isNull() || v.kind() == Value::Kind::Int) { o.v = v; return; }
+        const double x = d.num(v);
+        const double r = floor ? std::floor(x) : std::trunc(x);
+        if (v.isDateTime()) o.v = d.dateVal(r);
+        else if (v.isText()) o.v = Val(Value(r));
+        else o.v = d.sized(r, rankOf(v));
     };
-    auto text = [&](size_t i) {
-        const Value v = argv(e, i);
-        if (v.isNull()) err(94);
-        return str(v);
+    static decltype(intFix) s_intFix = intFix;
+    add("int", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_intFix(d, e, o, true); });
+    add("fix", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_intFix(d, e, o, false); });
+    add("sgn", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const double x = d.num(d.argv(e, 0));
+        o.v = integerVal(x > 0 ? 1 : x < 0 ? -1 : 0);
+    });
+    add("round", 1, 2, [](Impl& d, const Expr& e, Var& o) {
+        const Val v = d.argv(e, 0);
+        const qint64 dec = e.args.size() > 1 ? d.toLong(d.argv(e, 1)) : 0;
+        if (dec < 0) d.err(5);
+        if (v.isNull()) { o.v = v; return; }
+        if (v.kind() == Value::Kind::Int) { o.v = v; return; }
+        const double r = vb::Round(d.num(v), static_cast<int>(std::min<qint64>(dec, 15)));
+        o.v = v.isText() || v.isDateTime() || v.isEmpty() || v.kind() == Value::Kind::Bool
+                  ? (v.isEmpty() || v.kind() == Value::Kind::Bool ? d.sized(r, RInteger) : Val(Value(r)))
+                  : d.sized(r, rankOf(v));
+    });
+    auto wholeIn = [](Impl& d, const Expr& e, double lo, double hi) {
+        const double x = d.num(d.argv(e, 0));
+        if (!(x >= lo - 0.5 && x < hi + 0.5)) d.err(6);
+        return static_cast<double>(vb::CLng64(x));
     };
-    auto number = [&](size_t i) { return num(argv(e, i)); };
-    auto nullIn = [&](size_t i, Value& v) {
-        v = argv(e, i);
-        return v.isNull();
+    static decltype(wholeIn) s_wholeIn = wholeIn;
+    add("cint", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = integerVal(static_cast<qint64>(s_wholeIn(d, e, -32768, 32767))); });
+    add("clng", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(static_cast<qint64>(s_wholeIn(d, e, -2147483648.0, 2147483647.0)))); });
+    add("cbyte", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(static_cast<qint64>(s_wholeIn(d, e, 0, 255))), Sub::Byte); });
+    add("cdbl", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(d.num(d.argv(e, 0)))); });
+    add("csng", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const double x = d.num(d.argv(e, 0));
+        if (std::fabs(x) > static_cast<double>(std::numeric_limits<float>::max())) d.err(6);
+        o.v = d.sized(x, RSingle);
+    });
+    add("ccur", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = d.sized(d.num(d.argv(e, 0)), RCurrency); });
+    add("cbool", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(d.truth(d.argv(e, 0)))); });
+    add("sqr", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const double x = d.num(d.argv(e, 0));
+        if (x < 0) d.err(5);
+        o.v = Val(Value(std::sqrt(x)));
+    });
+    add("exp", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const double r = std::exp(d.num(d.argv(e, 0)));
+        if (!std::isfinite(r)) d.err(6);
+        o.v = Val(Value(r));
+    });
+    add("log", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const double x = d.num(d.argv(e, 0));
+        if (!(x > 0)) d.err(5);
+        o.v = Val(Value(std::log(x)));
+    });
+    add("atn", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(std::atan(d.num(d.argv(e, 0))))); });
+    add("sin", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(std::sin(d.num(d.argv(e, 0))))); });
+    add("cos", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(std::cos(d.num(d.argv(e, 0))))); });
+    add("tan", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(std::tan(d.num(d.argv(e, 0))))); });
+    add("rnd", 0, 1, [](Impl& d, const Expr& e, Var& o) {
+        const float arg = e.args.empty() ? 1.0f : static_cast<float>(d.num(d.argv(e, 0)));
+        o.v = Val(Value(static_cast<double>(d.rnd.rnd(arg))), Sub::Single);
+    });
+    auto radix = [](Impl& d, const Expr& e, Var& o, int base) {
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) { o.v = v; return; }
+        const double x = d.num(v);
+        if (!(x >= -2147483648.5 && x < 2147483647.5)) d.err(6);
+        const qint64 n = vb::CLng64(x);
+        const Rank r = v.isText() || v.isDateTime() ? RLong : wholeRank(rankOf(v));
+        const quint32 u = n >= 0 ? static_cast<quint32>(n)
+                                 : (r <= RInteger && n >= -32768 ? static_cast<quint32>(n) & 0xFFFFu
+                                                                 : static_cast<quint32>(n));
+        o.v = Val(Value(QString::number(u, base).toUpper()));
     };
-    Value v;
-    switch (it.value()) {
-    case 0:  // Abs
-        need(1, 1);
-        if (nullIn(0, v)) { out = v; return true; }
-        out = intLike(v) ? intOrReal(std::fabs(num(v)), true) : Value(std::fabs(num(v)));
-        return true;
-    case 1:  // Int
-    case 2:  // Fix
-        need(1, 1);
-        if (nullIn(0, v)) { out = v; return true; }
-        {
-            const double x = num(v);
-            const double r = it.value() == 1 ? std::floor(x) : std::trunc(x);
-            out = v.kind() == Value::Kind::Int ? v : (v.kind() == Value::Kind::Real ? Value(r) : numValue(r));
+    static decltype(radix) s_radix = radix;
+    add("hex", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_radix(d, e, o, 16); });
+    add("oct", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_radix(d, e, o, 8); });
+    add("isnumeric", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Var a = d.evalVar(*e.args[0]);
+        bool r = false;
+        if (!a.arr) {
+            const Value& x = a.v;
+            double dummy = 0;
+            if (x.kind() == Value::Kind::Int || x.kind() == Value::Kind::Real || x.kind() == Value::Kind::Bool ||
+                x.isEmpty())
+                r = true;
+            else if (x.isText())
+                r = textNumber(x.asText(), &dummy);
         }
-        return true;
-    case 3:  // Sgn
-        need(1, 1);
-        {
-            const double x = number(0);
-            out = Value(static_cast<qint64>(x > 0 ? 1 : x < 0 ? -1 : 0));
+        o.v = Val(Value(r));
+    });
+    add("formatnumber", 1, 5, [](Impl& d, const Expr& e, Var& o) { d.formatNumber(e, o, 0); });
+    add("formatpercent", 1, 5, [](Impl& d, const Expr& e, Var& o) { d.formatNumber(e, o, 1); });
+    add("formatcurrency", 1, 5, [](Impl& d, const Expr& e, Var& o) { d.formatNumber(e, o, 2); });
+    add("rgb", 3, 3, [](Impl& d, const Expr& e, Var& o) {
+        qint64 c[3];
+        for (size_t i = 0; i < 3; ++i) {
+            c[i] = d.toLong(d.argv(e, i));
+            if (c[i] < 0) d.err(5);
+            c[i] = std::min<qint64>(c[i], 255);
         }
-        return true;
-    case 4:  // Round
-        need(1, 2);
-        {
-            const double x = number(0);
-            const qint64 dec = n > 1 ? toLong(argv(e, 1)) : 0;
-            if (dec < 0 || dec > 15) err(5);
-            const double r = vb::Round(x, static_cast<int>(dec));
-            out = dec == 0 && std::fabs(r) < 2147483647.0 ? Value(static_cast<qint64>(r)) : Value(r);
-        }
-        return true;
-    case 5:  // CInt
-    case 6:  // CLng
-        need(1, 1);
-        {
-            const double x = number(0);
-            const double lim2 = it.value() == 5 ? 32767.5 : 2147483647.5;
-            if (!(x >= -lim2 - 1 && x < lim2)) err(6);
-            out = Value(vb::CLng64(x));
-        }
-        return true;
-    case 7:  // CDbl
-    case 49:  // CSng
-        need(1, 1);
-        out = Value(number(0));
-        return true;
-    case 8:  // CStr
-        need(1, 1);
-        out = Value(text(0));
-        return true;
-    case 9:  // CBool
-        need(1, 1);
-        out = Value(truth(argv(e, 0)));
-        return true;
-    case 10:  // Len
-        need(1, 1);
-        if (nullIn(0, v)) { out = v; return true; }
-        out = Value(static_cast<qint64>(str(v).size()));
-        return true;
-    case 11:  // Left
-    case 12:  // Right
-    {
-        need(2, 2);
-        if (nullIn(0, v)) { out = v; return true; }
-        const QString s = str(v);
-        const qint64 k = toLong(argv(e, 1));
-        if (k < 0) err(5);
-        out = Value(it.value() == 11 ? s.left(static_cast<qsizetype>(k)) : s.right(static_cast<qsizetype>(k)));
-        return true;
+        o.v = Val(Value(c[0] + c[1] * 256 + c[2] * 65536));
+    });
+}
+
+// FormatNumber, FormatPercent (kind 1), FormatCurrency (kind 2).
+void VbsEngine::Impl::formatNumber(const Expr& e, Var& o, int kind)
+{
+    const Val v = argv(e, 0);
+    if (v.isNull()) err(13);
+    double x = num(v);
+    const qint64 digits = given(e, 1) ? toLong(argv(e, 1)) : -1;
+    if (digits < -1 || digits > 255) err(5);
+    auto tristate = [&](size_t i, bool dflt) {
+        if (!given(e, i)) return dflt;
+        const qint64 t = toLong(argv(e, i));
+        if (t == -2) return dflt;
+        if (t != -1 && t != 0) err(5);
+        return t != 0;
+    };
+    const bool lead = tristate(2, true), parens = tristate(3, false), group = tristate(4, true);
+    if (kind == 1) x *= 100;
+    const int dec = digits >= 0 ? static_cast<int>(digits) : (kind == 2 ? 0 : 2);
+    QString r = formatNumberText(x, dec, lead, parens, group);
+    if (kind == 1) r += u'%';
+    if (kind == 2) {
+        // the sign or the parenthesis before the currency sign
+        const bool neg = r.startsWith(u'-') || r.startsWith(u'(');
+        r = neg ? r.left(1) + QChar(0xA5) + r.mid(1) : QChar(0xA5) + r;
     }
-    case 13: {  // Mid
-        need(2, 3);
-        if (nullIn(0, v)) { out = v; return true; }
-        const QString s = str(v);
-        const qint64 st = toLong(argv(e, 1));
-        const qint64 k = n > 2 ? toLong(argv(e, 2)) : -1;
-        if (st < 1 || (n > 2 && k < 0)) err(5);
-        out = Value(st - 1 >= s.size() ? QString() : s.mid(static_cast<qsizetype>(st - 1), k < 0 ? -1 : static_cast<qsizetype>(k)));
-        return true;
-    }
-    case 14: {  // InStr([start,] s1, s2 [, compare])
-        need(2, 4);
+    o.v = Val(Value(r));
+}
+
+// ---- texts
+template <typename Add>
+void VbsEngine::Impl::registerTexts(Add add)
+{
+    add("cstr", 1, 1, [](Impl& d, const Expr& e, Var& o) { o.v = Val(Value(d.textArg(e, 0))); });
+    add("len", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Val v = d.argv(e, 0);
+        o.v = v.isNull() ? v : Val(Value(static_cast<qint64>(d.str(v).size())));
+    });
+    add("lenb", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Val v = d.argv(e, 0);
+        o.v = v.isNull() ? v : Val(Value(static_cast<qint64>(d.str(v).size() * 2)));
+    });
+    auto leftRight = [](Impl& d, const Expr& e, Var& o, bool left, int unit) {
+        const Val v = d.argv(e, 0);
+        const qint64 k = d.toLong(d.argv(e, 1));
+        if (k < 0) d.err(5);
+        if (v.isNull()) { o.v = v; return; }
+        const QString s = d.str(v);
+        const qsizetype c = static_cast<qsizetype>(std::min<qint64>(k / unit, s.size()));
+        o.v = Val(Value(left ? s.left(c) : s.right(c)));
+    };
+    static decltype(leftRight) s_lr = leftRight;
+    add("left", 2, 2, [](Impl& d, const Expr& e, Var& o) { s_lr(d, e, o, true, 1); });
+    add("right", 2, 2, [](Impl& d, const Expr& e, Var& o) { s_lr(d, e, o, false, 1); });
+    add("leftb", 2, 2, [](Impl& d, const Expr& e, Var& o) { s_lr(d, e, o, true, 2); });
+    add("rightb", 2, 2, [](Impl& d, const Expr& e, Var& o) { s_lr(d, e, o, false, 2); });
+    auto mid = [](Impl& d, const Expr& e, Var& o, int unit) {
+        const Val v = d.argv(e, 0);
+        const qint64 st = d.toLong(d.argv(e, 1));
+        const qint64 k = e.args.size() > 2 ? d.toLong(d.argv(e, 2)) : -1;
+        if (st < 1 || (e.args.size() > 2 && k < 0)) d.err(5);
+        if (v.isNull()) { o.v = v; return; }
+        const QString s = d.str(v);
+        const qint64 from = (st - 1) / unit;
+        const qint64 len = k < 0 ? -1 : k / unit;
+        o.v = Val(Value(from >= s.size() ? QString() : s.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(len))));
+    };
+    static decltype(mid) s_mid = mid;
+    add("mid", 2, 3, [](Impl& d, const Expr& e, Var& o) { s_mid(d, e, o, 1); });
+    add("midb", 2, 3, [](Impl& d, const Expr& e, Var& o) { s_mid(d, e, o, 2); });
+    auto instr = [](Impl& d, const Expr& e, Var& o, bool bytes) {
+        const size_t n = e.args.size();
         qint64 st = 1;
         size_t a = 0;
         if (n >= 3) {
-            st = toLong(argv(e, 0));
+            const Val s0 = d.argv(e, 0);
+            if (s0.isNull()) d.err(94);
+            st = d.toLong(s0);
             a = 1;
-            if (st < 1) err(5);
+            if (st < 1) d.err(5);
         }
-        const Value v1 = argv(e, a), v2 = argv(e, a + 1);
-        if (v1.isNull() || v2.isNull()) { out = Value::null(); return true; }
-        const Qt::CaseSensitivity cs = n == 4 && toLong(argv(e, 3)) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        const QString s1 = str(v1), s2 = str(v2);
-        if (st > s1.size()) { out = Value(qint64(0)); return true; }
-        if (s2.isEmpty()) { out = Value(st); return true; }
-        out = Value(static_cast<qint64>(s1.indexOf(s2, static_cast<qsizetype>(st - 1), cs) + 1));
-        return true;
-    }
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-    case 19: {  // UCase LCase Trim LTrim RTrim
-        need(1, 1);
-        if (nullIn(0, v)) { out = v; return true; }
-        QString s = str(v);
-        switch (it.value()) {
-        case 15: s = s.toUpper(); break;
-        case 16: s = s.toLower(); break;
-        case 17:
-            while (s.startsWith(u' ')) s.remove(0, 1);
-            while (s.endsWith(u' ')) s.chop(1);
-            break;
-        case 18:
-            while (s.startsWith(u' ')) s.remove(0, 1);
-            break;
+        const Val v1 = d.argv(e, a), v2 = d.argv(e, a + 1);
+        const Qt::CaseSensitivity cs = n == 4 && d.toLong(d.argv(e, 3)) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (v1.isNull() || v2.isNull()) { o.v = Val(Value::null()); return; }
+        const QString s1 = d.str(v1), s2 = d.str(v2);
+        if (bytes) st = (st + 1) / 2;
+        qint64 r = 0;
+        if (st > s1.size()) r = 0;
+        else if (s2.isEmpty()) r = st;
+        else r = s1.indexOf(s2, static_cast<qsizetype>(st - 1), cs) + 1;
+        if (bytes && r > 0) r = r * 2 - 1;
+        o.v = Val(Value(r));
+    };
+    static decltype(instr) s_instr = instr;
+    add("instr", 2, 4, [](Impl& d, const Expr& e, Var& o) { s_instr(d, e, o, false); });
+    add("instrb", 2, 4, [](Impl& d, const Expr& e, Var& o) { s_instr(d, e, o, true); });
+    add("instrrev", 2, 4, [](Impl& d, const Expr& e, Var& o) {
+        const size_t n = e.args.size();
+        const Val v1 = d.argv(e, 0), v2 = d.argv(e, 1);
+        const qint64 st = n > 2 ? d.toLong(d.argv(e, 2)) : -1;
+        const Qt::CaseSensitivity cs = n == 4 && d.toLong(d.argv(e, 3)) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (st == 0 || st < -1) d.err(5);
+        if (v1.isNull() || v2.isNull()) { o.v = Val(Value::null()); return; }
+        const QString s1 = d.str(v1), s2 = d.str(v2);
+        const qint64 start = st == -1 ? s1.size() : st;
+        qint64 r = 0;
+        if (start > s1.size()) r = 0;
+        else if (s2.isEmpty()) r = start;
+        else if (start >= s2.size()) r = s1.left(static_cast<qsizetype>(start)).lastIndexOf(s2, -1, cs) + 1;
+        o.v = Val(Value(r));
+    });
+    auto caseTrim = [](Impl& d, const Expr& e, Var& o, int what) {
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) { o.v = v; return; }
+        QString s = d.str(v);
+        qsizetype a = 0, b = s.size();
+        switch (what) {
+        case 0: s = s.toUpper(); break;
+        case 1: s = s.toLower(); break;
         default:
-            while (s.endsWith(u' ')) s.chop(1);
+            if (what != 4)
+                while (a < b && s[a] == u' ') ++a;
+            if (what != 3)
+                while (b > a && s[b - 1] == u' ') --b;
+            s = s.mid(a, b - a);
         }
-        out = Value(s);
-        return true;
-    }
-    case 20: {  // Replace(s, find, with [, start [, count [, compare]]])
-        need(3, 6);
-        if (nullIn(0, v)) err(94);
-        QString s = str(v);
-        const QString f = text(1), w = text(2);
-        const qint64 st = n > 3 ? toLong(argv(e, 3)) : 1;
-        qint64 cnt = n > 4 ? toLong(argv(e, 4)) : -1;
-        const Qt::CaseSensitivity cs = n > 5 && toLong(argv(e, 5)) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (st < 1 || cnt < -1) err(5);
-        s = s.mid(static_cast<qsizetype>(st - 1));
-        if (f.isEmpty() || cnt == 0) { out = Value(s); return true; }
+        o.v = Val(Value(s));
+    };
+    static decltype(caseTrim) s_ct = caseTrim;
+    add("ucase", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_ct(d, e, o, 0); });
+    add("lcase", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_ct(d, e, o, 1); });
+    add("trim", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_ct(d, e, o, 2); });
+    add("ltrim", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_ct(d, e, o, 3); });
+    add("rtrim", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_ct(d, e, o, 4); });
+    add("replace", 3, 6, [](Impl& d, const Expr& e, Var& o) {
+        const size_t n = e.args.size();
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) d.err(94);
+        QString s = d.str(v);
+        const QString f = d.textArg(e, 1), w = d.textArg(e, 2);
+        const qint64 st = n > 3 ? d.toLong(d.argv(e, 3)) : 1;
+        qint64 cnt = n > 4 ? d.toLong(d.argv(e, 4)) : -1;
+        const Qt::CaseSensitivity cs = n > 5 && d.toLong(d.argv(e, 5)) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (st < 1 || cnt < -1) d.err(5);
+        s = s.mid(static_cast<qsizetype>(std::min<qint64>(st - 1, s.size())));
+        if (f.isEmpty() || cnt == 0) { o.v = Val(Value(s)); return; }
         QString r;
         qsizetype pos = 0;
         for (;;) {
@@ -2161,213 +2588,507 @@ bool VbsEngine::Impl::callBuiltin(const Expr& e, Value& out, Var& outVar)
             if (hit < 0 || cnt == 0) break;
             r += s.mid(pos, hit - pos);
             r += w;
-            if (r.size() > lim.maxStringChars) failFatal(14, vbsErrorText(14));
+            if (r.size() > d.lim.maxStringChars) failFatal(14, vbsErrorText(14));
             pos = hit + f.size();
             if (cnt > 0) --cnt;
         }
         r += s.mid(pos);
-        out = checkedText(r);
-        return true;
-    }
-    case 21: {  // Split(s [, delim [, count]])
-        need(1, 4);
-        if (nullIn(0, v)) err(94);
-        const QString s = str(v);
-        const QString dl = n > 1 ? text(1) : QStringLiteral(" ");
-        const qint64 cnt = n > 2 ? toLong(argv(e, 2)) : -1;
+        o.v = d.checkedText(r);
+    });
+    add("split", 1, 4, [](Impl& d, const Expr& e, Var& o) {
+        const size_t n = e.args.size();
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) d.err(94);
+        const QString s = d.str(v);
+        const QString dl = n > 1 ? d.textArg(e, 1) : QStringLiteral(" ");
+        const qint64 cnt = n > 2 ? d.toLong(d.argv(e, 2)) : -1;
+        const Qt::CaseSensitivity cs = n > 3 && d.toLong(d.argv(e, 3)) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (cnt < -1) d.err(5);
         QStringList parts;
-        if (!s.isEmpty()) {
+        if (!s.isEmpty() && cnt != 0) {
             if (dl.isEmpty()) {
                 parts << s;
             } else {
                 qsizetype pos = 0;
                 for (;;) {
                     if (cnt > 0 && parts.size() == cnt - 1) { parts << s.mid(pos); break; }
-                    const qsizetype hit = s.indexOf(dl, pos);
+                    const qsizetype hit = s.indexOf(dl, pos, cs);
                     if (hit < 0) { parts << s.mid(pos); break; }
                     parts << s.mid(pos, hit - pos);
                     pos = hit + dl.size();
-                    if (parts.size() > lim.maxArrayElements) failFatal(7, vbsErrorText(7));
+                    if (parts.size() > d.lim.maxArrayElements) failFatal(7, vbsErrorText(7));
                 }
             }
         }
-        auto a = newArray({static_cast<int>(parts.size()) - 1});
-        for (qsizetype i = 0; i < parts.size(); ++i) a->data[static_cast<size_t>(i)].v = Value(parts[i]);
-        outVar.arr = a;
-        return true;
-    }
-    case 22: {  // Join(a [, delim])
-        need(1, 2);
-        const Var a = evalVar(*e.args[0]);
-        if (!a.arr || a.arr->ub.size() != 1) err(13);
-        const QString dl = n > 1 ? text(1) : QStringLiteral(" ");
+        o.arr = d.textArray(parts);
+    });
+    add("join", 1, 2, [](Impl& d, const Expr& e, Var& o) {
+        const Var a = d.evalVar(*e.args[0]);
+        if (!a.arr || a.arr->ub.size() != 1) d.err(13);
+        const QString dl = e.args.size() > 1 ? d.textArg(e, 1) : QStringLiteral(" ");
         QString r;
         for (size_t i = 0; i < a.arr->data.size(); ++i) {
             if (i) r += dl;
-            if (a.arr->data[i].arr) err(13);
-            r += str(a.arr->data[i].v);
-            if (r.size() > lim.maxStringChars) failFatal(14, vbsErrorText(14));
+            if (a.arr->data[i].arr) d.err(13);
+            r += d.str(a.arr->data[i].v);
+            if (r.size() > d.lim.maxStringChars) failFatal(14, vbsErrorText(14));
         }
-        out = Value(r);
-        return true;
-    }
-    case 23: {  // Array
-        auto a = newArray({static_cast<int>(n) - 1});
-        for (size_t i = 0; i < n; ++i) a->data[i] = evalVar(*e.args[i]);
-        outVar.arr = a;
-        return true;
-    }
-    case 24:
-    case 25: {  // UBound LBound
-        need(1, 2);
-        const Var a = evalVar(*e.args[0]);
-        if (!a.arr) err(13);
-        const qint64 dim = n > 1 ? toLong(argv(e, 1)) : 1;
-        if (dim < 1 || dim > static_cast<qint64>(a.arr->ub.size())) err(9);
-        out = Value(static_cast<qint64>(it.value() == 24 ? a.arr->ub[static_cast<size_t>(dim - 1)] : 0));
-        return true;
-    }
-    case 26: {  // IsNumeric
-        need(1, 1);
-        const Var a = evalVar(*e.args[0]);
-        bool r = false;
-        if (!a.arr) {
-            const Value& x = a.v;
-            if (x.kind() == Value::Kind::Int || x.kind() == Value::Kind::Real || x.kind() == Value::Kind::Bool ||
-                x.isEmpty())
-                r = true;
-            else if (x.isText()) {
-                bool ok = false;
-                x.asText().trimmed().toDouble(&ok);
-                r = ok;
-            }
+        o.v = Val(Value(r));
+    });
+    add("filter", 2, 4, [](Impl& d, const Expr& e, Var& o) {
+        const Var a = d.evalVar(*e.args[0]);
+        if (!a.arr || a.arr->ub.size() != 1) d.err(13);
+        const QString m = d.textArg(e, 1);
+        const bool include = e.args.size() > 2 ? d.truth(d.argv(e, 2)) : true;
+        const Qt::CaseSensitivity cs =
+            e.args.size() > 3 && d.toLong(d.argv(e, 3)) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        QStringList kept;
+        for (const Var& el : a.arr->data) {
+            if (el.arr || el.v.isNull()) d.err(13);
+            const QString s = d.str(el.v);
+            if (s.contains(m, cs) == include) kept << s;
         }
-        out = Value(r);
-        return true;
-    }
-    case 27:
-    case 28:
-    case 29: {  // IsEmpty IsNull IsArray
-        need(1, 1);
-        const Var a = evalVar(*e.args[0]);
-        if (it.value() == 27) out = Value(!a.arr && a.v.isEmpty());
-        else if (it.value() == 28) out = Value(!a.arr && a.v.isNull());
-        else out = Value(a.arr != nullptr);
-        return true;
-    }
-    case 30:
-    case 43: {  // Chr ChrW
-        need(1, 1);
-        const qint64 c = toLong(argv(e, 0));
-        if (c < 0 || c > 65535) err(5);
-        out = Value(QString(QChar(static_cast<char16_t>(c))));
-        return true;
-    }
-    case 31:
-    case 44: {  // Asc AscW
-        need(1, 1);
-        const QString s = text(0);
-        if (s.isEmpty()) err(5);
-        out = Value(static_cast<qint64>(s[0].unicode()));
-        return true;
-    }
-    case 32:
-    case 33:
-    case 34:
-    case 35: {  // Year Month Day Weekday
-        need(1, it.value() == 35 ? 2 : 1);
-        if (nullIn(0, v)) { out = v; return true; }
-        const QDate dt = dateOf(v);
-        if (it.value() == 32) out = Value(static_cast<qint64>(dt.year()));
-        else if (it.value() == 33) out = Value(static_cast<qint64>(dt.month()));
-        else if (it.value() == 34) out = Value(static_cast<qint64>(dt.day()));
-        else {
-            const qint64 first = n > 1 ? toLong(argv(e, 1)) : 1;
-            if (first < 0 || first > 7) err(5);
-            const int sun1 = dt.dayOfWeek() % 7 + 1;  // 1 Sunday .. 7 Saturday
-            const int f = first == 0 ? 1 : static_cast<int>(first);
-            out = Value(static_cast<qint64>((sun1 - f + 7) % 7 + 1));
-        }
-        return true;
-    }
-    case 36: {  // DateSerial
-        need(3, 3);
-        const qint64 y = toLong(argv(e, 0)), m = toLong(argv(e, 1)), dd = toLong(argv(e, 2));
-        qint64 yy = y < 100 && y >= 0 ? (y < 30 ? 2000 + y : 1900 + y) : y;
-        QDate base(static_cast<int>(std::clamp<qint64>(yy, 100, 9999)), 1, 1);
-        base = base.addMonths(static_cast<int>(std::clamp<qint64>(m - 1, -120000, 120000)));
-        base = base.addDays(dd - 1);
-        if (!base.isValid() || base.year() < 100 || base.year() > 9999) err(5);
-        out = Value(base);
-        return true;
-    }
-    case 37: {  // MsgBox
-        need(1, 5);
-        const QString prompt = text(0);
-        const int buttons = n > 1 ? static_cast<int>(toLong(argv(e, 1))) : 0;
-        const QString title = n > 2 ? text(2) : QString();
-        out = Value(static_cast<qint64>(msgBox ? msgBox(prompt, buttons, title) : 1));
-        return true;
-    }
-    case 38:
-    case 39:
-    case 40:
-    case 41:
-    case 42:
-        err(429);
-    case 45: {  // Space
-        need(1, 1);
-        const qint64 k = toLong(argv(e, 0));
-        if (k < 0) err(5);
-        if (k > lim.maxStringChars) failFatal(14, vbsErrorText(14));
-        out = Value(QString(static_cast<qsizetype>(k), u' '));
-        return true;
-    }
-    case 46: {  // String(n, c)
-        need(2, 2);
-        const qint64 k = toLong(argv(e, 0));
-        if (k < 0) err(5);
-        if (k > lim.maxStringChars) failFatal(14, vbsErrorText(14));
-        const Value c = argv(e, 1);
-        QChar ch = c.isText() ? (c.asText().isEmpty() ? (err(5), QChar()) : c.asText()[0])
-                              : QChar(static_cast<char16_t>(toLong(c) & 0xFFFF));
-        out = Value(QString(static_cast<qsizetype>(k), ch));
-        return true;
-    }
-    case 47: {  // StrReverse
-        need(1, 1);
-        QString s = text(0);
+        o.arr = d.textArray(kept);
+    });
+    add("strcomp", 2, 3, [](Impl& d, const Expr& e, Var& o) {
+        const Val a = d.argv(e, 0), b = d.argv(e, 1);
+        const Qt::CaseSensitivity cs =
+            e.args.size() > 2 && d.toLong(d.argv(e, 2)) != 0 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (a.isNull() || b.isNull()) { o.v = Val(Value::null()); return; }
+        const int c = QString::compare(d.str(a), d.str(b), cs);
+        o.v = integerVal(c < 0 ? -1 : c > 0 ? 1 : 0);
+    });
+    add("strreverse", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        QString s = d.textArg(e, 0);
         std::reverse(s.begin(), s.end());
-        out = Value(s);
-        return true;
-    }
-    case 48: {  // CByte
-        need(1, 1);
-        const double x = number(0);
-        if (!(x >= -0.5 && x < 255.5)) err(6);
-        out = Value(vb::CLng64(x));
-        return true;
-    }
-    case 50: {  // VarType
-        need(1, 1);
-        const Var a = evalVar(*e.args[0]);
-        int t = 0;
-        if (a.arr) t = 8204;
-        else switch (a.v.kind()) {
-            case Value::Kind::Empty: t = 0; break;
-            case Value::Kind::Null: t = 1; break;
-            case Value::Kind::Int: t = 3; break;
-            case Value::Kind::Real: t = 5; break;
-            case Value::Kind::DateTime: t = 7; break;
-            case Value::Kind::Text: t = 8; break;
-            case Value::Kind::Bool: t = 11; break;
+        o.v = Val(Value(s));
+    });
+    add("space", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 k = d.toLong(d.argv(e, 0));
+        if (k < 0) d.err(5);
+        if (k > d.lim.maxStringChars) failFatal(14, vbsErrorText(14));
+        o.v = Val(Value(QString(static_cast<qsizetype>(k), u' ')));
+    });
+    add("string", 2, 2, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 k = d.toLong(d.argv(e, 0));
+        if (k < 0) d.err(5);
+        if (k > d.lim.maxStringChars) failFatal(14, vbsErrorText(14));
+        const Val c = d.argv(e, 1);
+        if (c.isNull()) { o.v = c; return; }
+        QChar ch;
+        if (c.isText()) {
+            if (c.asText().isEmpty()) d.err(5);
+            ch = c.asText()[0];
+        } else {
+            ch = d.charOfCode(d.toLong(c) % 256 < 0 ? d.toLong(c) % 256 + 256 : d.toLong(c) % 256);
+        }
+        o.v = Val(Value(QString(static_cast<qsizetype>(k), ch)));
+    });
+    add("chr", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 c = d.toLong(d.argv(e, 0));
+        if (c < -32768 || c > 65535) d.err(5);
+        o.v = Val(Value(QString(d.charOfCode(c & 0xFFFF))));
+    });
+    add("chrw", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 c = d.toLong(d.argv(e, 0));
+        if (c < -32768 || c > 65535) d.err(5);
+        o.v = Val(Value(QString(QChar(static_cast<char16_t>(c & 0xFFFF)))));
+    });
+    add("chrb", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 c = d.toLong(d.argv(e, 0));
+        if (c < 0 || c > 255) d.err(5);
+        o.v = Val(Value(QString(QChar(static_cast<char16_t>(c)))));
+    });
+    add("asc", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const QString s = d.textArg(e, 0);
+        if (s.isEmpty()) d.err(5);
+        const char16_t u = s[0].unicode();
+        if (u < 128) { o.v = integerVal(u); return; }
+        const QByteArray b = enc::toCp932(s.left(s[0].isHighSurrogate() ? 2 : 1));
+        const int code = b.size() >= 2 ? (static_cast<quint8>(b[0]) << 8 | static_cast<quint8>(b[1]))
+                                       : static_cast<quint8>(b.isEmpty() ? '?' : b[0]);
+        o.v = integerVal(static_cast<qint16>(code));
+    });
+    add("ascw", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const QString s = d.textArg(e, 0);
+        if (s.isEmpty()) d.err(5);
+        o.v = integerVal(static_cast<qint16>(s[0].unicode()));
+    });
+    add("ascb", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const QString s = d.textArg(e, 0);
+        if (s.isEmpty()) d.err(5);
+        o.v = Val(Value(static_cast<qint64>(s[0].unicode() & 0xFF)), Sub::Byte);
+    });
+    add("escape", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) { o.v = v; return; }
+        QString r;
+        for (QChar c : d.str(v)) {
+            const char16_t u = c.unicode();
+            if ((u < 128 && std::isalnum(static_cast<int>(u))) || (u < 128 && QStringView(u"@*_+-./").contains(c)))
+                r += c;
+            else if (u < 256)
+                r += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+            else
+                r += QStringLiteral("%u%1").arg(u, 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("%U"), QLatin1String("%u"));
+        }
+        o.v = d.checkedText(r);
+    });
+    add("unescape", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) { o.v = v; return; }
+        const QString s = d.str(v);
+        QString r;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            bool ok = false;
+            if (s[i] == u'%' && i + 5 < s.size() + 0 && (s[i + 1] == u'u' || s[i + 1] == u'U')) {
+                const uint u = s.mid(i + 2, 4).toUInt(&ok, 16);
+                if (ok && s.mid(i + 2, 4).size() == 4) { r += QChar(static_cast<char16_t>(u)); i += 5; continue; }
             }
-        out = Value(static_cast<qint64>(t));
-        return true;
+            if (s[i] == u'%' && i + 2 < s.size()) {
+                const uint u = s.mid(i + 1, 2).toUInt(&ok, 16);
+                if (ok) { r += QChar(static_cast<char16_t>(u)); i += 2; continue; }
+            }
+            r += s[i];
+        }
+        o.v = Val(Value(r));
+    });
+}
+
+// ---- dates
+template <typename Add>
+void VbsEngine::Impl::registerDates(Add add)
+{
+    add("date", 0, 0, [](Impl&, const Expr&, Var& o) { o.v = Val(Value(clock().now().date())); });
+    add("time", 0, 0, [](Impl&, const Expr&, Var& o) {
+        const QTime t = clock().now().time();
+        o.v = Val(Value::timeOfDay(QTime(t.hour(), t.minute(), t.second())));
+    });
+    add("now", 0, 0, [](Impl&, const Expr&, Var& o) {
+        const QDateTime n = clock().now();
+        o.v = Val(Value(QDateTime(n.date(), QTime(n.time().hour(), n.time().minute(), n.time().second()))));
+    });
+    add("timer", 0, 0, [](Impl&, const Expr&, Var& o) {
+        const int ms = clock().now().time().msecsSinceStartOfDay();
+        o.v = Val(Value(static_cast<double>(static_cast<float>((ms / 10) / 100.0))), Sub::Single);
+    });
+    auto part = [](Impl& d, const Expr& e, Var& o, int which) {
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) { o.v = v; return; }
+        const QDateTime dt = d.dateTimeOf(v);
+        int r = 0;
+        switch (which) {
+        case 0: r = dt.date().year(); break;
+        case 1: r = dt.date().month(); break;
+        case 2: r = dt.date().day(); break;
+        case 3: r = dt.time().hour(); break;
+        case 4: r = dt.time().minute(); break;
+        default: r = dt.time().second(); break;
+        }
+        o.v = integerVal(r);
+    };
+    static decltype(part) s_part = part;
+    add("year", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_part(d, e, o, 0); });
+    add("month", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_part(d, e, o, 1); });
+    add("day", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_part(d, e, o, 2); });
+    add("hour", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_part(d, e, o, 3); });
+    add("minute", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_part(d, e, o, 4); });
+    add("second", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_part(d, e, o, 5); });
+    add("weekday", 1, 2, [](Impl& d, const Expr& e, Var& o) {
+        const Val v = d.argv(e, 0);
+        const int first = d.firstDayArg(e, 1);
+        if (v.isNull()) { o.v = v; return; }
+        o.v = integerVal(vbsdate::weekdayOf(d.dateTimeOf(v).date(), first));
+    });
+    add("dateserial", 3, 3, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 y = d.toLong(d.argv(e, 0)), m = d.toLong(d.argv(e, 1)), dd = d.toLong(d.argv(e, 2));
+        if (y < -32768 || y > 32767 || m < -32768 || m > 32767 || dd < -32768 || dd > 32767) d.err(6);
+        const qint64 months = static_cast<qint64>(vbsdate::fullYear(static_cast<int>(y))) * 12 + (m - 1);
+        const qint64 year = months >= 0 ? months / 12 : -((-months + 11) / 12);
+        const QDate first(static_cast<int>(year), static_cast<int>(months - year * 12) + 1, 1);
+        QDateTime r;
+        if (year < 100 || year > 9999 || !vbsdate::fromDaySeconds(vbsdate::dayNumber(first) + dd - 1, 0, &r))
+            d.err(5);
+        o.v = Val(Value(r));
+    });
+    add("timeserial", 3, 3, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 h = d.toLong(d.argv(e, 0)), m = d.toLong(d.argv(e, 1)), s = d.toLong(d.argv(e, 2));
+        if (h < -32768 || h > 32767 || m < -32768 || m > 32767 || s < -32768 || s > 32767) d.err(6);
+        // a negative total wraps into the day before midnight: 23:59:59
+        qint64 t = h * 3600 + m * 60 + s;
+        if (t < 0) t = (t % 86400 + 86400) % 86400;
+        QDateTime r;
+        if (!vbsdate::fromSerial(static_cast<double>(t) / 86400.0, &r)) d.err(5);
+        o.v = Val(Value(r));
+    });
+    auto dateValue = [](Impl& d, const Expr& e, Var& o, int keep) {
+        const Val v = d.argv(e, 0);
+        if (v.isNull()) { o.v = v; return; }
+        QDateTime dt;
+        if (v.isText()) {
+            if (!vbsdate::parseDateText(v.asText(), clock().now().date().year(), &dt)) d.err(13);
+        } else {
+            dt = d.dateTimeOf(v);
+        }
+        if (keep == 1) dt = QDateTime(dt.date(), QTime(0, 0));
+        if (keep == 2) dt = QDateTime(baseDate(), dt.time());
+        o.v = Val(Value(dt));
+    };
+    static decltype(dateValue) s_dv = dateValue;
+    add("cdate", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        if (d.argv(e, 0).isNull()) d.err(94);
+        s_dv(d, e, o, 0);
+    });
+    add("datevalue", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_dv(d, e, o, 1); });
+    add("timevalue", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_dv(d, e, o, 2); });
+    add("isdate", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Var a = d.evalVar(*e.args[0]);
+        QDateTime dt;
+        const bool r = !a.arr && (a.v.isDateTime() ||
+                                  (a.v.isText() && vbsdate::parseDateText(a.v.asText(), clock().now().date().year(), &dt)));
+        o.v = Val(Value(r));
+    });
+    add("dateadd", 3, 3, [](Impl& d, const Expr& e, Var& o) {
+        const vbsdate::Interval iv = d.intervalArg(e, 0);
+        const Val nv = d.argv(e, 1), dv = d.argv(e, 2);
+        if (nv.isNull()) d.err(94);
+        const double n = d.num(nv);
+        if (dv.isNull()) { o.v = dv; return; }
+        if (!(std::fabs(n) < 1e12)) d.err(5);
+        QDateTime r;
+        if (!vbsdate::dateAdd(iv, vb::CLng64(n), d.dateTimeOf(dv), &r)) d.err(5);
+        o.v = Val(Value(r));
+    });
+    add("datediff", 3, 5, [](Impl& d, const Expr& e, Var& o) {
+        const vbsdate::Interval iv = d.intervalArg(e, 0);
+        const Val a = d.argv(e, 1), b = d.argv(e, 2);
+        const int first = d.firstDayArg(e, 3);
+        d.firstWeekArg(e, 4);
+        if (a.isNull() || b.isNull()) { o.v = Val(Value::null()); return; }
+        o.v = Val(Value(vbsdate::dateDiff(iv, d.dateTimeOf(a), d.dateTimeOf(b), first)));
+    });
+    add("datepart", 2, 4, [](Impl& d, const Expr& e, Var& o) {
+        const vbsdate::Interval iv = d.intervalArg(e, 0);
+        const Val v = d.argv(e, 1);
+        const int first = d.firstDayArg(e, 2);
+        const int week = d.firstWeekArg(e, 3);
+        if (v.isNull()) { o.v = v; return; }
+        o.v = integerVal(vbsdate::datePart(iv, d.dateTimeOf(v), first, week));
+    });
+    add("monthname", 1, 2, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 m = d.toLong(d.argv(e, 0));
+        if (e.args.size() > 1) d.truth(d.argv(e, 1));
+        if (m < 1 || m > 12) d.err(5);
+        o.v = Val(Value(QStringLiteral("%1月").arg(m)));
+    });
+    add("weekdayname", 1, 3, [](Impl& d, const Expr& e, Var& o) {
+        const qint64 w = d.toLong(d.argv(e, 0));
+        const bool abbrev = given(e, 1) && d.truth(d.argv(e, 1));
+        const int first = d.firstDayArg(e, 2);
+        if (w < 1 || w > 7) d.err(5);
+        const QString name = QString::fromUtf16(kWeekdayNames[(w - 1 + first - 1) % 7]);
+        o.v = Val(Value(abbrev ? name.left(1) : name));
+    });
+    add("formatdatetime", 1, 2, [](Impl& d, const Expr& e, Var& o) {
+        const Val v = d.argv(e, 0);
+        const qint64 f = given(e, 1) ? d.toLong(d.argv(e, 1)) : 0;
+        if (f < 0 || f > 4) d.err(5);
+        if (v.isNull()) d.err(13);
+        const QDateTime dt = d.dateTimeOf(v);
+        QString r;
+        switch (f) {
+        case 1: r = QStringLiteral("%1年%2月%3日").arg(dt.date().year()).arg(dt.date().month()).arg(dt.date().day()); break;
+        case 2: r = vbsdate::dateText(QDateTime(dt.date(), QTime(0, 0))); break;
+        case 3: r = vbsdate::dateText(QDateTime(baseDate(), dt.time())); if (dt.time() == QTime(0, 0)) r = QStringLiteral("0:00:00"); break;
+        case 4: r = dt.time().toString(QStringLiteral("HH:mm")); break;
+        default: r = vbsdate::dateText(dt); break;
+        }
+        o.v = Val(Value(r));
+    });
+}
+
+// ---- arrays, types and the rest
+template <typename Add>
+void VbsEngine::Impl::registerOthers(Add add)
+{
+    add("array", 0, std::numeric_limits<int>::max(), [](Impl& d, const Expr& e, Var& o) {
+        auto a = d.newArray({static_cast<int>(e.args.size()) - 1});
+        for (size_t i = 0; i < e.args.size(); ++i) a->data[i] = d.evalVar(*e.args[i]);
+        o.arr = a;
+    });
+    auto bound = [](Impl& d, const Expr& e, Var& o, bool upper) {
+        const Var a = d.evalVar(*e.args[0]);
+        if (!a.arr) d.err(13);
+        const qint64 dim = e.args.size() > 1 ? d.toLong(d.argv(e, 1)) : 1;
+        if (dim < 1 || dim > static_cast<qint64>(a.arr->ub.size())) d.err(9);
+        o.v = Val(Value(static_cast<qint64>(upper ? a.arr->ub[static_cast<size_t>(dim - 1)] : 0)));
+    };
+    static decltype(bound) s_bound = bound;
+    add("ubound", 1, 2, [](Impl& d, const Expr& e, Var& o) { s_bound(d, e, o, true); });
+    add("lbound", 1, 2, [](Impl& d, const Expr& e, Var& o) { s_bound(d, e, o, false); });
+    auto is = [](Impl& d, const Expr& e, Var& o, int what) {
+        const Var a = d.evalVar(*e.args[0]);
+        bool r = false;
+        switch (what) {
+        case 0: r = !a.arr && a.v.isEmpty(); break;
+        case 1: r = !a.arr && a.v.isNull(); break;
+        case 2: r = a.arr != nullptr; break;
+        default: r = false; break;  // no objects in this interpreter
+        }
+        o.v = Val(Value(r));
+    };
+    static decltype(is) s_is = is;
+    add("isempty", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_is(d, e, o, 0); });
+    add("isnull", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_is(d, e, o, 1); });
+    add("isarray", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_is(d, e, o, 2); });
+    add("isobject", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_is(d, e, o, 3); });
+    add("vartype", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Var a = d.evalVar(*e.args[0]);
+        o.v = integerVal(a.arr ? 8204 : varType(a.v));
+    });
+    add("typename", 1, 1, [](Impl& d, const Expr& e, Var& o) {
+        const Var a = d.evalVar(*e.args[0]);
+        if (a.arr) { o.v = Val(Value(QStringLiteral("Variant()"))); return; }
+        static const QHash<int, QString> names = {
+            {0, QStringLiteral("Empty")},   {1, QStringLiteral("Null")},     {2, QStringLiteral("Integer")},
+            {3, QStringLiteral("Long")},    {4, QStringLiteral("Single")},   {5, QStringLiteral("Double")},
+            {6, QStringLiteral("Currency")}, {7, QStringLiteral("Date")},    {8, QStringLiteral("String")},
+            {11, QStringLiteral("Boolean")}, {17, QStringLiteral("Byte")}};
+        o.v = Val(Value(names.value(varType(a.v))));
+    });
+    add("msgbox", 1, 5, [](Impl& d, const Expr& e, Var& o) {
+        const QString prompt = d.textArg(e, 0);
+        const int buttons = given(e, 1) ? static_cast<int>(d.toLong(d.argv(e, 1))) : 0;
+        const QString title = given(e, 2) ? d.textArg(e, 2) : QString();
+        o.v = integerVal(d.msgBox ? d.msgBox(prompt, buttons, title) : 1);
+    });
+    add("scriptengine", 0, 0, [](Impl&, const Expr&, Var& o) { o.v = Val(Value(QStringLiteral("VBScript"))); });
+    add("scriptenginemajorversion", 0, 0, [](Impl&, const Expr&, Var& o) { o.v = Val(Value(qint64(5))); });
+    add("scriptengineminorversion", 0, 0, [](Impl&, const Expr&, Var& o) { o.v = Val(Value(qint64(8))); });
+    add("scriptenginebuildversion", 0, 0, [](Impl&, const Expr&, Var& o) { o.v = Val(Value(qint64(16384))); });
+    add("getlocale", 0, 0, [](Impl& d, const Expr&, Var& o) { o.v = Val(Value(qint64(d.locale))); });
+    add("setlocale", 0, 1, [](Impl& d, const Expr& e, Var& o) {
+        o.v = Val(Value(qint64(d.locale)));
+        if (e.args.empty()) return;
+        const Val v = d.argv(e, 0);
+        if (v.isText()) return;  // a locale name: the texts stay Japanese
+        const qint64 id = d.toLong(v);
+        if (id < 0) d.err(5);
+        d.locale = id == 0 ? 1041 : static_cast<int>(id);
+    });
+    // objects, files, processes and code from text stay outside
+    for (const char* refused : {"createobject", "getobject", "eval", "execute", "executeglobal", "getref", "loadpicture"})
+        add(refused, 0, std::numeric_limits<int>::max(), [](Impl& d, const Expr&, Var&) { d.err(429); });
+}
+
+// The intrinsic constants of VBScript (vbCrLf, vbSunday, vbTextCompare, ...).
+const Val* VbsEngine::Impl::intrinsic(const QString& name)
+{
+    static const std::unordered_map<QString, Val, QStrHash> table = [] {
+        std::unordered_map<QString, Val, QStrHash> t;
+        auto num = [&t](const char* n, qint64 v) { t.emplace(QString::fromLatin1(n).toLower(), Val(Value(v))); };
+        auto txt = [&t](const char* n, const QString& v) { t.emplace(QString::fromLatin1(n).toLower(), Val(Value(v))); };
+        txt("vbCr", QStringLiteral("\r"));
+        txt("vbLf", QStringLiteral("\n"));
+        txt("vbCrLf", QStringLiteral("\r\n"));
+        txt("vbNewLine", QStringLiteral("\r\n"));
+        txt("vbTab", QStringLiteral("\t"));
+        txt("vbFormFeed", QStringLiteral("\f"));
+        txt("vbVerticalTab", QStringLiteral("\v"));
+        txt("vbNullString", QString());
+        txt("vbNullChar", QString(QChar(0)));
+        const char* days[] = {"vbSunday", "vbMonday", "vbTuesday", "vbWednesday", "vbThursday", "vbFriday", "vbSaturday"};
+        for (int i = 0; i < 7; ++i) num(days[i], i + 1);
+        const std::pair<const char*, qint64> nums[] = {
+            {"vbUseSystemDayOfWeek", 0}, {"vbUseSystem", 0}, {"vbFirstJan1", 1}, {"vbFirstFourDays", 2},
+            {"vbFirstFullWeek", 3}, {"vbGeneralDate", 0}, {"vbLongDate", 1}, {"vbShortDate", 2},
+            {"vbLongTime", 3}, {"vbShortTime", 4}, {"vbBinaryCompare", 0}, {"vbTextCompare", 1},
+            {"vbTrue", -1}, {"vbFalse", 0}, {"vbUseDefault", -2}, {"vbOKOnly", 0}, {"vbOKCancel", 1},
+            {"vbAbortRetryIgnore", 2}, {"vbYesNoCancel", 3}, {"vbYesNo", 4}, {"vbRetryCancel", 5},
+            {"vbCritical", 16}, {"vbQuestion", 32}, {"vbExclamation", 48}, {"vbInformation", 64},
+            {"vbDefaultButton1", 0}, {"vbDefaultButton2", 256}, {"vbDefaultButton3", 512},
+            {"vbDefaultButton4", 768}, {"vbApplicationModal", 0}, {"vbSystemModal", 4096}, {"vbOK", 1},
+            {"vbCancel", 2}, {"vbAbort", 3}, {"vbRetry", 4}, {"vbIgnore", 5}, {"vbYes", 6}, {"vbNo", 7},
+            {"vbEmpty", 0}, {"vbNull", 1}, {"vbInteger", 2}, {"vbLong", 3}, {"vbSingle", 4}, {"vbDouble", 5},
+            {"vbCurrency", 6}, {"vbDate", 7}, {"vbString", 8}, {"vbObject", 9}, {"vbError", 10},
+            {"vbBoolean", 11}, {"vbVariant", 12}, {"vbDataObject", 13}, {"vbDecimal", 14}, {"vbByte", 17},
+            {"vbArray", 8192}, {"vbBlack", 0}, {"vbRed", 255}, {"vbGreen", 65280}, {"vbYellow", 65535},
+            {"vbBlue", 16711680}, {"vbMagenta", 16711935}, {"vbCyan", 16776960}, {"vbWhite", 16777215},
+            {"vbObjectError", -2147221504LL}};
+        for (const auto& [n, v] : nums) num(n, v);
+        return t;
+    }();
+    const auto it = table.find(name);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+int VbsEngine::Impl::varType(const Val& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Empty: return 0;
+    case Value::Kind::Null: return 1;
+    case Value::Kind::Int: return v.sub == Sub::Integer ? 2 : v.sub == Sub::Byte ? 17 : 3;
+    case Value::Kind::Real: return v.sub == Sub::Single ? 4 : v.sub == Sub::Currency ? 6 : 5;
+    case Value::Kind::DateTime: return 7;
+    case Value::Kind::Text: return 8;
+    case Value::Kind::Bool: return 11;
     }
-    default: break;
+    return 0;
+}
+
+QString VbsEngine::Impl::textArg(const Expr& e, size_t i)
+{
+    const Val v = argv(e, i);
+    if (v.isNull()) err(94);
+    return str(v);
+}
+
+std::shared_ptr<VArr> VbsEngine::Impl::textArray(const QStringList& parts)
+{
+    auto a = newArray({static_cast<int>(parts.size()) - 1});
+    for (qsizetype i = 0; i < parts.size(); ++i) a->data[static_cast<size_t>(i)].v = Val(Value(parts[i]));
+    return a;
+}
+
+// The character of a code of the Japanese code page (Chr): one byte, or
+// the two bytes of a double-byte character.
+QChar VbsEngine::Impl::charOfCode(qint64 code)
+{
+    if (code < 128) return QChar(static_cast<char16_t>(code));
+    QByteArray b;
+    if (code < 256) b.append(static_cast<char>(code));
+    else {
+        b.append(static_cast<char>(code >> 8));
+        b.append(static_cast<char>(code & 0xFF));
     }
-    return false;
+    bool ok = false;
+    const QString s = enc::fromCp932(b, &ok);
+    if (!ok || s.size() != 1) err(5);
+    return s[0];
+}
+
+vbsdate::Interval VbsEngine::Impl::intervalArg(const Expr& e, size_t i)
+{
+    const QString t = textArg(e, i);
+    vbsdate::Interval iv{};
+    if (!vbsdate::intervalOf(t, &iv)) err(5, vbsErrorText(5) + QStringLiteral(" 間隔 \"%1\"").arg(t.left(20)));
+    return iv;
+}
+
+int VbsEngine::Impl::firstDayArg(const Expr& e, size_t i)
+{
+    if (!given(e, i)) return 1;
+    const qint64 f = toLong(argv(e, i));
+    if (f < 0 || f > 7) err(5);
+    return f == 0 ? 1 : static_cast<int>(f);
+}
+
+int VbsEngine::Impl::firstWeekArg(const Expr& e, size_t i)
+{
+    if (!given(e, i)) return 1;
+    const qint64 f = toLong(argv(e, i));
+    if (f < 0 || f > 3) err(5);
+    return f == 0 ? 1 : static_cast<int>(f);
 }
 
 VbsEngine::VbsEngine() : d_(std::make_unique<Impl>())
@@ -2398,6 +3119,8 @@ ScriptError parseText(const QString& text, const ScriptLimits& lim, StackGuard& 
     return ScriptError();
 }
 }  // namespace
+
+QString VbsEngine::textOf(const Value& v) { return Impl::text(Val(v)); }
 
 ScriptError VbsEngine::checkSyntax(const QString& text, const ScriptLimits& l)
 {
@@ -2464,7 +3187,12 @@ ScriptError VbsEngine::run(const QString& name, Value* result)
     try {
         if (!keep->params.empty()) fail(450);
         Var r = d_->callUser(*keep, {});
-        if (result) *result = r.arr ? Value() : r.v;
+        if (result) {
+            // a Single as its shortest text reads, so that it shows as VBScript shows it
+            if (r.arr) *result = Value();
+            else if (r.v.sub == Sub::Single) *result = Value(Impl::singleText(r.v.asReal()).toDouble());
+            else *result = static_cast<const Value&>(r.v);
+        }
     } catch (Thrown& t) {
         if (t.e.line == 0) {
             t.e.line = d_->curLine;

@@ -42,6 +42,10 @@ public:
     // Call a function or sub by name without arguments; its value in result.
     ScriptError run(const QString& name, Value* result);
 
+    // A value as VBScript writes it (CStr): reals "1E+20", "1E-05", dates
+    // "2026/03/01 9:05:00", True/False; Empty and Null give "".
+    static QString textOf(const Value& v);
+
     // Parse only (nothing is defined or run).
     static ScriptError checkSyntax(const QString& text, const ScriptLimits& l = ScriptLimits());
 

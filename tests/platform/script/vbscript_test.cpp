@@ -1,6 +1,10 @@
 #include "platform/script/vbscript.h"
 
+#include "platform/os/clock.h"
+
 #include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
 namespace ros {
 namespace {
@@ -14,7 +18,7 @@ QString run(const QString& text, const QString& fn = QStringLiteral("JudgeKinmu"
     if (!err.failed()) {
         Value v;
         err = e.run(fn, &v);
-        if (!err.failed()) return v.kind() == Value::Kind::Real ? QString::number(v.asReal(), 'g', 15) : v.toText();
+        if (!err.failed()) return VbsEngine::textOf(v);
     }
     return QStringLiteral("E%1@%2").arg(err.number).arg(err.line);
 }
@@ -106,6 +110,301 @@ TEST(VbScript, StatementsAndControlFlow)
         {"JudgeKinmu = MsgBox(\"hello\")", "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(run(fn(c.body)), QString::fromUtf8(c.want)) << c.body;
+}
+
+struct Case {
+    const char* body;
+    const char* want;  // the value as VBScript gives it, or E<number>@<line>
+};
+
+void expectCases(const Case* cases, size_t n, const QString& prelude = QString())
+{
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(run(prelude + fn(cases[i].body)), QString::fromUtf8(cases[i].want)) << cases[i].body;
+}
+
+TEST(VbScript, NumberAndTextInVariablesCompareAsVariants)
+{
+    // Between two variables a number is less than a text; a literal is
+    // hard typed and the other side is read in its type.
+    const Case cases[] = {
+        {"a = 1: b = \"1\"\nJudgeKinmu = (a = b)", "False"},
+        {"a = 10: b = \"9\"\nJudgeKinmu = (a < b)", "True"},
+        {"a = 10: b = \"9\"\nJudgeKinmu = (b > a) & (a <> b)", "TrueTrue"},
+        {"s = \"勤3\": n = 3\nJudgeKinmu = (n = Mid(s, 2))", "False"},
+        {"a = \"10\"\nJudgeKinmu = (a > 9)", "True"},
+        {"b = 10\nJudgeKinmu = (b = \"10\")", "True"},
+        {"b = 10\nJudgeKinmu = (b > \"9\")", "False"},
+        {"b = -1\nJudgeKinmu = (\"a\" > b) & (b < -0.5)", "TrueTrue"},
+        {"JudgeKinmu = (\"10\" > 9) & (1 = \"1\")", "TrueTrue"},
+        {"Dim e\nJudgeKinmu = (e = 0) & (e = \"\") & (e < \"a\")", "TrueTrueTrue"},
+        {"x = 1: y = \"1\"\nSelect Case x\nCase y: JudgeKinmu = \"same\"\nCase Else: JudgeKinmu = \"diff\"\nEnd Select", "diff"},
+        {"x = \"2\"\nSelect Case x\nCase 1: JudgeKinmu = \"one\"\nCase 2: JudgeKinmu = \"two\"\nEnd Select", "two"},
+        {"a = #2026/03/01#: b = #2026/03/02#\nJudgeKinmu = (a < b) & (a = 46082)", "TrueTrue"},
+    };
+    expectCases(cases, std::size(cases));
+}
+
+TEST(VbScript, ParenthesesAndArrayElementsAsArguments)
+{
+    const QString inc = QStringLiteral(
+        "Sub Inc(n)\n n = n + 1\nEnd Sub\nSub IncV(ByVal n)\n n = n + 1\nEnd Sub\n"
+        "Dim g()\nSub Grow(v)\n ReDim g(5)\n v = 1\nEnd Sub\n");
+    const Case cases[] = {
+        // (y) without Call is an expression: passed by value
+        {"y = 1\nInc (y)\nJudgeKinmu = y", "1"},
+        {"y = 1\nInc y\nJudgeKinmu = y", "2"},
+        {"y = 1\nCall Inc(y)\nJudgeKinmu = y", "2"},
+        {"y = 1\nCall Inc((y))\nJudgeKinmu = y", "1"},
+        // elements of an array are passed by reference too
+        {"Dim a(2): a(1) = 5\nInc a(1)\nJudgeKinmu = a(1)", "6"},
+        {"Dim a(2): a(1) = 5\nCall Inc(a(1))\nJudgeKinmu = a(1) & a(0)", "6"},
+        {"Dim a(2): a(1) = 5\nInc (a(1))\nJudgeKinmu = a(1)", "5"},
+        {"Dim a(2): a(1) = 5\nIncV a(1)\nJudgeKinmu = a(1)", "5"},
+        {"Dim m(1, 1)\nInc m(1, 0): Inc m(1, 0)\nJudgeKinmu = m(1, 0) & \"/\" & m(0, 1)", "2/"},
+        {"Dim i: i = 0\nDim a(2)\nInc a(i + 1)\nJudgeKinmu = a(1)", "1"},
+        // the array of an element held ByRef cannot be resized meanwhile
+        {"ReDim g(1)\nGrow g(0)", "E10@9"},
+        {"ReDim g(1)\nGrow (g(0))\nJudgeKinmu = UBound(g)", "5"},
+    };
+    expectCases(cases, std::size(cases), inc);
+}
+
+TEST(VbScript, TheValueOfACallIsIndexedAtOnce)
+{
+    const QString f = QStringLiteral("Function F(x)\n F = Array(x, x * 2)\nEnd Function\n");
+    const Case cases[] = {
+        {"JudgeKinmu = Split(\"a,b,c\", \",\")(1)", "b"},
+        {"i = 2\nJudgeKinmu = Array(1, 2, 3)(i)", "3"},
+        {"JudgeKinmu = F(5)(1)", "10"},
+        {"JudgeKinmu = F(F(3)(1))(0) + Split(\"7 8\")(1)", "14"},
+        {"a = Array(Array(1, 2), Array(3, 4))\nJudgeKinmu = a(1)(0) & Array(Array(5, 6))(0)(1)", "36"},
+        {"JudgeKinmu = UBound(Split(\"a,b\", \",\")) + Len(Split(\"xy z\")(0))", "3"},
+        {"JudgeKinmu = Len(\"abc\")(0)", "E13@5"},
+        {"JudgeKinmu = Split(\"a,b\", \",\")(5)", "E9@5"},
+        {"JudgeKinmu = F(1)(0, 1)", "E9@5"},
+    };
+    expectCases(cases, std::size(cases), f);
+}
+
+TEST(VbScript, RealsAndDatesReadAsVBScriptWritesThem)
+{
+    const Case cases[] = {
+        {"JudgeKinmu = 1E+20", "1E+20"},
+        {"JudgeKinmu = 0.00001", "1E-05"},
+        {"JudgeKinmu = 10 ^ 15", "1E+15"},
+        {"JudgeKinmu = 10 ^ 14", "100000000000000"},
+        {"JudgeKinmu = 0.0001", "0.0001"},
+        {"JudgeKinmu = 1 / 3", "0.333333333333333"},
+        {"JudgeKinmu = -2.5E-10", "-2.5E-10"},
+        {"JudgeKinmu = CSng(1.1)", "1.1"},
+        {"JudgeKinmu = CCur(1.23456)", "1.2346"},
+        {"JudgeKinmu = 1E+20 & \"\"", "1E+20"},
+        {"JudgeKinmu = #2026/03/01#", "2026/03/01"},
+        {"JudgeKinmu = #2026/03/01 9:05#", "2026/03/01 9:05:00"},
+        {"JudgeKinmu = #9:05:07 PM#", "21:05:07"},
+        {"JudgeKinmu = #3/1/2026# & \"|\" & #2026-3-1#", "2026/03/01|2026/03/01"},
+        {"JudgeKinmu = #2026/03/01# + 1", "2026/03/02"},
+        {"JudgeKinmu = #2026/03/02# - #2026/03/01#", "1"},
+    };
+    expectCases(cases, std::size(cases));
+}
+
+TEST(VbScript, WholeLiteralsKeepTheIntegerLongSplit)
+{
+    const Case cases[] = {
+        {"JudgeKinmu = VarType(1) & VarType(32767) & VarType(32768) & VarType(-32768)", "2233"},
+        {"JudgeKinmu = VarType(-1) & VarType(&HFFFF) & VarType(&H8000&) & VarType(&H10000)", "2233"},
+        {"JudgeKinmu = VarType(32767 + 1) & VarType(1 + 1) & VarType(200 * 200) & VarType(2147483647 + 1)", "3235"},
+        {"JudgeKinmu = VarType(7 \\ 2) & VarType(7 Mod 2) & VarType(7 / 7) & VarType(2 ^ 2)", "2255"},
+        {"JudgeKinmu = VarType(1.5) & VarType(\"a\") & VarType(#2026/03/01#) & VarType(True) & VarType(Empty) & VarType(Null)",
+         "5871101"},
+        {"JudgeKinmu = VarType(CByte(1)) & VarType(CSng(1)) & VarType(CCur(1)) & VarType(CLng(1)) & VarType(CInt(1))", "174632"},
+        {"JudgeKinmu = VarType(CByte(200) + CByte(100)) & VarType(CByte(1) + 1) & VarType(Array())", "228204"},
+        {"JudgeKinmu = VarType(\"1\" + 1) & VarType(Len(\"a\")) & VarType(Year(Date)) & VarType(Abs(-1))", "5322"},
+        {"Dim i\nFor i = 1 To 2: Next\nJudgeKinmu = VarType(i) & TypeName(i) & TypeName(40000) & TypeName(1.5)",
+         "2IntegerLongDouble"},
+        {"JudgeKinmu = TypeName(\"\") & TypeName(Array(1)) & TypeName(CByte(1)) & TypeName(Null) & TypeName(#1/1/2000#)",
+         "StringVariant()ByteNullDate"},
+        {"JudgeKinmu = Hex(-1) & \" \" & Hex(-32768) & \" \" & Hex(CLng(-1)) & \" \" & Hex(-1.5)", "FFFF FFFF8000 FFFFFFFF FFFFFFFE"},
+        {"JudgeKinmu = (Not 0) & \"|\" & VarType(Not 0) & \"|\" & (12 And 10) & VarType(12 And 10)", "-1|2|82"},
+    };
+    expectCases(cases, std::size(cases));
+}
+
+TEST(VbScript, DateFunctions)
+{
+    ScopedClock fixed(nullptr);
+    const Case cases[] = {
+        // month ends: the day clamps to the shorter month
+        {"JudgeKinmu = DateAdd(\"m\", 1, #2026/01/31#)", "2026/02/28"},
+        {"JudgeKinmu = DateAdd(\"m\", 1, #2024/01/31#)", "2024/02/29"},
+        {"JudgeKinmu = DateAdd(\"m\", -1, #2026/03/31#) & \"|\" & DateAdd(\"q\", 1, #2026/11/30#)", "2026/02/28|2027/02/28"},
+        {"JudgeKinmu = DateAdd(\"yyyy\", 1, #2024/02/29#)", "2025/02/28"},
+        {"JudgeKinmu = DateAdd(\"d\", -1, #2026/03/01#) & \"|\" & DateAdd(\"ww\", 2, #2026/03/01#)", "2026/02/28|2026/03/15"},
+        {"JudgeKinmu = DateAdd(\"h\", 25, #2026/03/01#) & \"|\" & DateAdd(\"n\", -1, #2026/03/01#)",
+         "2026/03/02 1:00:00|2026/02/28 23:59:00"},
+        {"JudgeKinmu = DateAdd(\"s\", 30, \"2026/3/1 9:00\")", "2026/03/01 9:00:30"},
+        // negative differences and the boundaries crossed
+        {"JudgeKinmu = DateDiff(\"d\", #2026/03/10#, #2026/03/01#)", "-9"},
+        {"JudgeKinmu = DateDiff(\"m\", #2026/01/31#, #2026/02/01#) & DateDiff(\"yyyy\", #2025/12/31#, #2026/01/01#)", "11"},
+        {"JudgeKinmu = DateDiff(\"ww\", #2026/03/01#, #2026/03/15#) & DateDiff(\"w\", #2026/03/01#, #2026/03/14#)", "21"},
+        {"JudgeKinmu = DateDiff(\"ww\", #2026/03/04#, #2026/03/09#, vbMonday) & DateDiff(\"ww\", #2026/03/04#, #2026/03/09#)", "11"},
+        {"JudgeKinmu = DateDiff(\"ww\", #2026/03/02#, #2026/03/08#, 2) & DateDiff(\"q\", #2026/04/01#, #2026/01/01#)", "0-1"},
+        {"JudgeKinmu = DateDiff(\"h\", #2026/03/01 23:00#, #2026/03/02 01:00#) & DateDiff(\"d\", #2026/03/01 23:00#, #2026/03/02 01:00#)",
+         "21"},
+        {"JudgeKinmu = DateDiff(\"n\", #2026/03/01 10:00#, #2026/03/01 9:30#) & \"|\" & DateDiff(\"s\", #1:00:00#, #1:01:01#)", "-30|61"},
+        // weekdays with a first day
+        {"JudgeKinmu = Weekday(#2026/03/01#) & Weekday(#2026/03/01#, 2) & Weekday(#2026/03/01#, vbSaturday) & Weekday(#2026/03/01#, 0)",
+         "1721"},
+        {"JudgeKinmu = DatePart(\"w\", #2026/03/04#, vbMonday) & DatePart(\"q\", #2026/08/01#) & DatePart(\"y\", #2026/03/01#)", "3360"},
+        {"JudgeKinmu = DatePart(\"ww\", #2026/01/01#) & \"|\" & DatePart(\"ww\", #2026/12/31#) & \"|\" & DatePart(\"ww\", #2026/01/01#, 1, 3)",
+         "1|53|52"},
+        {"JudgeKinmu = DatePart(\"ww\", #2026/01/04#, 1, 2) & \"|\" & DatePart(\"h\", #2026/03/01 13:45#) & DatePart(\"n\", #13:45#)",
+         "1|1345"},
+        // dates before 1900 and the serial numbers
+        {"JudgeKinmu = DateSerial(1850, 7, 4) & \"|\" & Weekday(#1850/07/04#) & \"|\" & CDbl(#1850/07/04#)", "1850/07/04|5|-18076"},
+        {"JudgeKinmu = CDbl(#1899/12/29 06:00#) & \"|\" & DateAdd(\"d\", 1, #1899/12/29#) & \"|\" & CDate(-1.25)",
+         "-1.25|1899/12/30|1899/12/29 6:00:00"},
+        {"JudgeKinmu = DateSerial(2026, 2, 29) & \"|\" & DateSerial(26, 1, 1) & \"|\" & DateSerial(2026, 0, 0)",
+         "2026/03/01|2026/01/01|2025/11/30"},
+        {"JudgeKinmu = TimeSerial(9, 75, 0) & \"|\" & TimeSerial(25, 0, 0) & \"|\" & TimeSerial(0, 0, -1)",
+         "10:15:00|1899/12/31 1:00:00|23:59:59"},
+        {"JudgeKinmu = DateValue(\"2026/3/1 10:00\") & \"|\" & DateValue(\"2026年3月1日\") & \"|\" & TimeValue(\"2026/3/1 10:00\")",
+         "2026/03/01|2026/03/01|10:00:00"},
+        {"JudgeKinmu = IsDate(\"2026/02/30\") & IsDate(\"2026/02/28\") & IsDate(1) & IsDate(#2026/03/01#) & IsDate(\"午後3:00\")",
+         "FalseTrueFalseTrueTrue"},
+        {"JudgeKinmu = Year(\"2026/3/1\") & Month(#2026/03/01#) & Day(46082) & Hour(#13:05#) & Minute(0.75) & Second(#1:02:03#)",
+         "2026311303"},
+        {"JudgeKinmu = MonthName(3) & MonthName(12, True) & WeekdayName(1) & WeekdayName(1, True, 2) & WeekdayName(7, False, vbMonday)",
+         "3月12月日曜日月日曜日"},
+        {"JudgeKinmu = FormatDateTime(#2026/03/01 9:05#, 1) & \"|\" & FormatDateTime(#2026/03/01 9:05#, vbShortTime) & \"|\" & FormatDateTime(#2026/03/01 9:05#, 3)",
+         "2026年3月1日|09:05|9:05:00"},
+        {"JudgeKinmu = IsNull(DateAdd(\"d\", 1, Null)) & IsNull(Year(Null))", "TrueTrue"},
+        // bad arguments
+        {"JudgeKinmu = DateAdd(\"x\", 1, #2026/03/01#)", "E5@2"},
+        {"JudgeKinmu = DateAdd(\"yyyy\", 8000, #2026/03/01#)", "E5@2"},
+        {"JudgeKinmu = DateDiff(\"d\", \"abc\", #2026/03/01#)", "E13@2"},
+        {"JudgeKinmu = DateSerial(10000, 1, 1)", "E5@2"},
+        {"JudgeKinmu = Weekday(#2026/03/01#, 8)", "E5@2"},
+        {"JudgeKinmu = DatePart(\"ww\", #2026/03/01#, 1, 4)", "E5@2"},
+        {"JudgeKinmu = MonthName(13)", "E5@2"},
+        {"JudgeKinmu = DateValue(\"abc\")", "E13@2"},
+        {"JudgeKinmu = CDate(Null)", "E94@2"},
+    };
+    expectCases(cases, std::size(cases));
+}
+
+TEST(VbScript, NumberAndTextFunctions)
+{
+    const Case cases[] = {
+        {"JudgeKinmu = Hex(255) & \" \" & Hex(\"16\") & \" \" & Hex(-32769) & \" \" & Hex(Empty) & \" \" & Hex(CByte(255))",
+         "FF 10 FFFF7FFF 0 FF"},
+        {"JudgeKinmu = Oct(8) & \" \" & Oct(-1) & \" \" & IsNull(Hex(Null))", "10 177777 True"},
+        {"JudgeKinmu = FormatNumber(1234.5678) & \"|\" & FormatNumber(0.5, 2, 0) & \"|\" & FormatNumber(-1234, 0, , -1)",
+         "1,234.57|.50|(1,234)"},
+        {"JudgeKinmu = FormatNumber(1234.5, 1, , , 0) & \"|\" & FormatNumber(1.005, 2) & \"|\" & FormatNumber(999.996) & \"|\" & FormatNumber(-0.001)",
+         "1234.5|1.01|1,000.00|0.00"},
+        {"JudgeKinmu = FormatPercent(0.1234) & \"|\" & FormatCurrency(1234.5) & \"|\" & FormatCurrency(-5)", "12.34%|¥1,235|-¥5"},
+        {"JudgeKinmu = StrReverse(\"日本語abc\") & String(3, \"xy\") & String(2, 65) & \"[\" & Space(2) & \"]\"", "cba語本日xxxAA[  ]"},
+        {"JudgeKinmu = Join(Filter(Array(\"ab\", \"cd\", \"BA\"), \"a\"), \",\") & \"|\" & Join(Filter(Array(\"ab\", \"cd\", \"BA\"), \"a\", False), \",\")",
+         "ab|cd,BA"},
+        {"JudgeKinmu = Join(Filter(Array(\"ab\", \"cd\", \"BA\"), \"a\", True, vbTextCompare), \",\") & UBound(Filter(Array(\"x\"), \"y\"))",
+         "ab,BA-1"},
+        {"JudgeKinmu = InStrRev(\"abcabc\", \"b\") & InStrRev(\"abcabc\", \"b\", 4) & InStrRev(\"abc\", \"z\") & InStr(1, \"aBc\", \"b\", 1)", "5202"},
+        {"JudgeKinmu = StrComp(\"a\", \"B\") & StrComp(\"a\", \"B\", 1) & StrComp(\"a\", \"A\", vbTextCompare)", "1-10"},
+        {"JudgeKinmu = Asc(\"あ\") & \" \" & Chr(-32096) & Chr(&H82A2) & \" \" & AscW(\"あ\") & ChrW(12356) & \" \" & Asc(\"A\")",
+         "-32096 あい 12354い 65"},
+        {"JudgeKinmu = LenB(\"ab\") & LeftB(\"abcd\", 4) & AscB(\"A\") & RGB(255, 0, 300)", "4ab6516711935"},
+        {"JudgeKinmu = Escape(\"a b&あ\") & \"|\" & Unescape(\"%41%u3042\")", "a%20b%26%u3042|Aあ"},
+        {"JudgeKinmu = Sqr(16) & Round(Exp(0)) & Round(Log(Exp(2)), 6) & Round(Atn(1) * 4, 4) & Sgn(-0.5) & Int(\"2.5\")", "4123.1416-12"},
+        {"JudgeKinmu = Abs(CInt(-5)) & VarType(Abs(CInt(-5))) & Fix(-2.5) & Int(-2.5) & CLng(\"&H10\")", "52-2-316"},
+        {"JudgeKinmu = vbCrLf = Chr(13) & Chr(10)", "True"},
+        {"JudgeKinmu = Len(vbTab & vbNullString) & vbSunday & vbTextCompare & vbYesNo", "1114"},
+        {"JudgeKinmu = ScriptEngine & GetLocale & SetLocale(1033) & GetLocale", "VBScript104110411033"},
+        {"Randomize 3\nDim x: x = Rnd\nJudgeKinmu = (x >= 0 And x < 1) & VarType(x) & (Rnd(-1) = Rnd(-1))", "True4True"},
+        // bad arguments
+        {"JudgeKinmu = Hex(\"abc\")", "E13@2"},
+        {"JudgeKinmu = Hex(3000000000)", "E6@2"},
+        {"JudgeKinmu = FormatNumber(\"x\")", "E13@2"},
+        {"JudgeKinmu = FormatNumber(1, -2)", "E5@2"},
+        {"JudgeKinmu = Space(-1)", "E5@2"},
+        {"JudgeKinmu = Sqr(-1)", "E5@2"},
+        {"JudgeKinmu = Log(0)", "E5@2"},
+        {"JudgeKinmu = CByte(256)", "E6@2"},
+        {"JudgeKinmu = Exp(1000)", "E6@2"},
+        {"JudgeKinmu = Chr(70000)", "E5@2"},
+        {"JudgeKinmu = String(2, \"\")", "E5@2"},
+        {"JudgeKinmu = Filter(\"abc\", \"a\")", "E13@2"},
+        {"JudgeKinmu = InStrRev(\"abc\", \"b\", 0)", "E5@2"},
+        {"JudgeKinmu = StrReverse(Null)", "E94@2"},
+        {"vbCrLf = 1", "E501@2"},
+        {"JudgeKinmu = Eval(\"1 + 1\")", "E429@2"},
+        {"JudgeKinmu = GetObject(\"x\")", "E429@2"},
+    };
+    expectCases(cases, std::size(cases));
+}
+
+TEST(VbScript, DateAndTimeOfDayComeFromTheProgramClock)
+{
+    FakeClock fake(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)));
+    ScopedClock scoped(&fake);
+    EXPECT_EQ(run(fn("JudgeKinmu = Date & \"|\" & Time & \"|\" & Now & \"|\" & Timer")),
+              QStringLiteral("2026/03/01|9:05:07|2026/03/01 9:05:07|32707"));
+    // a date literal without a year takes the current one
+    EXPECT_EQ(run(fn("JudgeKinmu = #3/15#")), QStringLiteral("2026/03/15"));
+}
+
+TEST(VbScript, BadNewSyntaxEndsWithAnErrorAndTheEngineGoesOn)
+{
+    const struct {
+        QString text;
+        int number;
+        int line;
+    } cases[] = {
+        {QStringLiteral("Function JudgeKinmu()\nJudgeKinmu = #2026/13/40#\nEnd Function"), 1032, 2},
+        {QStringLiteral("Function JudgeKinmu()\nJudgeKinmu = #2026/02/29#\nEnd Function"), 1032, 2},
+        {QStringLiteral("Function JudgeKinmu()\nJudgeKinmu = #2026/03/01\nEnd Function"), 1032, 2},
+        {QStringLiteral("Function JudgeKinmu()\nJudgeKinmu = #25:00#\nEnd Function"), 1032, 2},
+        {QStringLiteral("Function JudgeKinmu()\nJudgeKinmu = ##\nEnd Function"), 1032, 2},
+        {QStringLiteral("x = Split(\"a\")") + QStringLiteral("(0)").repeated(250), 1002, 1},
+    };
+    for (const auto& c : cases) {
+        const ScriptError e = VbsEngine::checkSyntax(c.text);
+        EXPECT_EQ(e.number, c.number) << c.text.left(80).toStdString();
+        EXPECT_EQ(e.line, c.line) << c.text.left(80).toStdString();
+        EXPECT_FALSE(e.text.isEmpty());
+    }
+    // run-time errors of the new functions and syntax, in one engine: each
+    // ends with its number, text and line, and the next evaluation works
+    VbsEngine e;
+    const struct {
+        const char* body;
+        int number;
+        int line;
+    } runs[] = {
+        {"JudgeKinmu = DateAdd(\"fortnight\", 1, Date)", 5, 2},
+        {"JudgeKinmu = Hex(\"abc\")", 13, 2},
+        {"JudgeKinmu = CInt(3)(0)", 13, 2},
+        {"x = 5\nJudgeKinmu = x(0)", 13, 3},
+    };
+    for (const auto& r : runs) {
+        ASSERT_FALSE(e.addCode(fn(r.body)).failed()) << r.body;
+        Value v;
+        const ScriptError err = e.run(QStringLiteral("JudgeKinmu"), &v);
+        EXPECT_EQ(err.number, r.number) << r.body;
+        EXPECT_TRUE(err.text.startsWith(vbsErrorText(r.number))) << err.text.toStdString();
+        EXPECT_EQ(err.line, r.line) << r.body;
+        ASSERT_FALSE(e.addCode(fn("JudgeKinmu = Split(\"1 2\")(1) + 1")).failed());
+        ASSERT_FALSE(e.run(QStringLiteral("JudgeKinmu"), &v).failed());
+        EXPECT_EQ(VbsEngine::textOf(v), QStringLiteral("3"));
+    }
+    // call indexing 100 deep runs
+    QString deep = QStringLiteral("Function Wrap(x)\n Wrap = Array(x)\nEnd Function\nFunction JudgeKinmu()\n v = 7\n");
+    for (int i = 0; i < 100; ++i) deep += QStringLiteral(" v = Wrap(v)\n");
+    deep += QStringLiteral(" JudgeKinmu = v") + QStringLiteral("(0)").repeated(100) + QStringLiteral("\nEnd Function\n");
+    EXPECT_EQ(run(deep), QStringLiteral("7"));
+    EXPECT_EQ(run(fn("JudgeKinmu = Array(1)(0)(0)")), QStringLiteral("E13@2"));
 }
 
 TEST(VbScript, FunctionsSubsAndArguments)
