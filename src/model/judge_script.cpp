@@ -30,7 +30,7 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
         NoticeJudgeScriptMissing();
         return QString();
     }
-    QString verdict = ctx.judge->judgeOn(p, r, m, d, s, raw);
+    QString verdict = ctx.judge->judgeInRun(p, r, ctx, m, d, s, raw);
     if (verdict == QLatin1String("##Cancel##") || verdict == QLatin1String("##Error##")) ctx.StopFlag = true;
     return verdict;
 }

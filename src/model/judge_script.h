@@ -31,6 +31,12 @@ public:
     {
         return judge(m, d, s, raw);
     }
+    // The same inside a run: the context's counters are the run's own. The
+    // default asks judgeOn above.
+    virtual QString judgeInRun(const Problem& p, const Roster& r, const RunContext&, int m, int d, qint32 s, Value* raw)
+    {
+        return judgeOn(p, r, m, d, s, raw);
+    }
     // As judge; expanded, when not empty on entry (the editor's test run
     // passes a marker text), receives the script after expansion.
     virtual QString judgeExpanded(int m, int d, qint32 s, Value* raw, QString& /*expanded*/)

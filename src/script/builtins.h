@@ -14,6 +14,26 @@
 
 namespace ros {
 
+struct Problem;
+struct Roster;
+struct RunState;
+
+// The problem, roster and run the built-ins read while the scope lives: a
+// rule check asked about a candidate roster binds it for the evaluation.
+// Outside every scope they read the loaded model and gRun. Scopes nest.
+class BuiltinSourceScope {
+public:
+    BuiltinSourceScope(const Problem& p, const Roster& r, const RunState* run = nullptr);
+    ~BuiltinSourceScope();
+    BuiltinSourceScope(const BuiltinSourceScope&) = delete;
+    BuiltinSourceScope& operator=(const BuiltinSourceScope&) = delete;
+
+private:
+    const Problem* prevProblem_;
+    const Roster* prevRoster_;
+    const RunState* prevRun_;
+};
+
 // The names in recognition order: a name that ends a longer one comes
 // after it.
 extern const char* const kBuiltinNames[40];
@@ -40,7 +60,8 @@ QString EvaluateBuiltin(const QString& name, const QString& args, const QString&
                         const QString& c);
 
 // The counts behind 勤務日数 and 勤務回数: member k (a row), with member m's
-// cell on day d taken to hold c. s = 0 matches any work shift.
+// cell on day d taken to hold c. s = 0 matches any work shift. They read
+// the bound roster (BuiltinSourceScope) or the loaded one.
 int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind);
 int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to);
 

@@ -7,6 +7,7 @@
 #include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "platform/os/conf_txt.h"
 #include "platform/script/js_engine.h"
@@ -84,6 +85,21 @@ public:
     }
     QString judgeExpanded(int m, int d, qint32 s, Value* raw, QString& expanded) override
     {
+        return JudgeKinmuAnswer(1, m, d, s, raw, expanded);
+    }
+    // A check asked about a candidate: the built-ins read that roster and
+    // problem (and the run's counters), not the loaded model.
+    QString judgeOn(const Problem& p, const Roster& r, int m, int d, qint32 s, Value* raw) override
+    {
+        BuiltinSourceScope bind(p, r);
+        QString expanded;
+        return JudgeKinmuAnswer(1, m, d, s, raw, expanded);
+    }
+    QString judgeInRun(const Problem& p, const Roster& r, const RunContext& ctx, int m, int d, qint32 s,
+                       Value* raw) override
+    {
+        BuiltinSourceScope bind(p, r, &ctx);
+        QString expanded;
         return JudgeKinmuAnswer(1, m, d, s, raw, expanded);
     }
 };

@@ -2,8 +2,12 @@
 
 #include "common/main_busy.h"
 #include "common/state.h"
+#include "model/assignment_check.h"
 #include "model/judge_script.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "platform/script/watchdog.h"
 #include "script/builtins.h"
@@ -357,6 +361,59 @@ TEST_F(JudgeEngineTest, JavaScriptSeesNoHostObjects)
         "  return seen.length ? seen.join(',') : -1;\n}"));
     Value raw;
     EXPECT_EQ(judge(1, 1, 1, &raw), kLimit) << raw.toText().toStdString();
+}
+
+TEST_F(JudgeEngineTest, ACheckOnACandidateRosterReadsThatRoster)
+{
+    using namespace kind;
+    // Member 1 may not work a day shift when member 2 (ID 102) works the
+    // night of day 5; the script also hands back what it read.
+    use("VBScript", QStringLiteral("Function JudgeKinmu()\n  JudgeKinmu = 勤務番号(102, 5) & \"/\" & 試行回数()\n"
+                                   "  If 勤務番号(102, 5) = %1 Then JudgeKinmu = -1\nEnd Function\n").arg(夜));
+    const Problem problem = BuildProblem();
+    RunContext ctx = RunContextFromGlobals();
+    ctx.TrialNo = 7;
+    Roster trial = CurrentRoster();
+    trial.Time_Table(2, 5) = 夜;
+    ASSERT_EQ(gModel.Time_Table(2, 5), 0);
+
+    ScriptedUi ui;
+    Value raw;
+    EXPECT_EQ(RunJudgeKinmu(problem, trial, ctx, 1, 1, 5, 日, &raw), kLimit);
+    EXPECT_EQ(勤務可能判定(problem, trial, ctx, 1, 日, 5), QStringLiteral("不可:スクリプトによる制限"));
+    // the loaded roster still has the cell empty, and gRun's trial number
+    EXPECT_EQ(RunJudgeKinmu(1, 1, 5, 日, &raw), QString());
+    EXPECT_EQ(raw.toText(), QStringLiteral("0/1"));
+    EXPECT_EQ(勤務可能判定(CurrentProblem(), CurrentRoster(), ctx, 1, 日, 5), QString());
+    // a copy with another value: the script sees that value and the run's counter
+    trial.Time_Table(2, 5) = 半;
+    EXPECT_EQ(RunJudgeKinmu(problem, trial, ctx, 1, 1, 5, 日, &raw), QString());
+    EXPECT_EQ(raw.toText(), QStringLiteral("%1/7").arg(半));
+    EXPECT_FALSE(ctx.StopFlag);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(JudgeEngineTest, RealValuesAreShownAsVBScriptWritesThem)
+{
+    const struct {
+        const char* value;
+        const char* text;
+    } cases[] = {{"1E+20", "1E+20"}, {"0.00001", "1E-05"}, {"CSng(1.1)", "1.1"}, {"1 / 4", "0.25"}, {"#2026/03/01#", "2026/03/01"}};
+    for (const auto& c : cases) {
+        use("VBScript", vbs(c.value));
+        Value raw;
+        QString expanded = QStringLiteral("x");
+        EXPECT_EQ(RunJudgeKinmuExpanded(1, 1, 1, 1, &raw, expanded), QString()) << c.value;
+        EXPECT_EQ(raw.toText(), QString::fromUtf8(c.text)) << c.value;
+    }
+    // the watch shows the same text
+    use("VBScript", vbs("1E+20"));
+    UserScriptWatch = QStringLiteral("101 , 1");
+    ScriptedUi ui;
+    ui.answerMsg(answer::No, QStringLiteral("スクリプト実行状況"));
+    judge(1, 1, 1);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("戻り値=1E+20"))) << ui.messages()[0].prompt.toStdString();
 }
 
 TEST_F(JudgeEngineTest, ExpandedScriptIsHandedBackWhenAsked)
