@@ -34,6 +34,9 @@ const char* const kSeeds[] = {
     "function JudgeKinmu() {\n  if (連続勤務日数() > 5) return -1;\n  return 0;\n}\n",
     "Sub S(ByVal a, ByRef b)\n b = a\nEnd Sub\nFunction JudgeKinmu()\n Call S(1, x)\n JudgeKinmu = x\nEnd Function\n",
     "x = \\勤務ID(0) & 累計勤務日数(1) & 勤務ID(\")\")\n",
+    "Sub Inc(n)\n n = n + 1\nEnd Sub\nFunction JudgeKinmu()\n Dim a(2), d: d = #2026/03/01 9:00#\n Inc (a(1)): Inc a(2)\n"
+    "  If DateAdd(\"m\", 1, d) > #2026/03/31# And Split(\"1,2\", \",\")(1) = \"2\" Then JudgeKinmu = Array(-1)(0)\n"
+    "  JudgeKinmu = FormatNumber(Hex(-1) & DateDiff(\"d\", d, Date), , , -1) & VarType(1)\nEnd Function\n",
 };
 
 const char* const kTokens[] = {
@@ -42,6 +45,8 @@ const char* const kTokens[] = {
     "Set", "New", "Class", "Err", ".", "(", ")", ",", ":", "=", "<>", "<=", "+", "-", "*", "/", "\\", "^", "&",
     "Mod", "Not", "And", "Or", "\"", "\"\"", "'", " _\n", "\n", "\r", "\r\n", "&H", "1.5E", "2147483648",
     "勤務ID(", "前日勤務(", "日(", "\\", "27ZZ", "Rem", "x", "JudgeKinmu", "Array(", "Split(", "#", "@", "{", "}",
+    "#2026/03/01#", "#13:05#", "#3/1/2026 9:00 PM#", "#2026/13/40#", ")(", "(0)", "(1)(0)", ", ,", "DateAdd(\"m\", 1, ",
+    "DateDiff(\"ww\", ", "DatePart(\"ww\", ", "Hex(", "FormatNumber(", "Inc (x)", "Call Inc((x))", "vbCrLf", "Randomize",
 };
 
 QString mutate(QRandomGenerator& rng, QString s)

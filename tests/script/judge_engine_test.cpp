@@ -9,6 +9,7 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
+#include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
 #include "script/builtins.h"
 #include "support/scripted_ui.h"
@@ -414,6 +415,46 @@ TEST_F(JudgeEngineTest, RealValuesAreShownAsVBScriptWritesThem)
     judge(1, 1, 1);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("戻り値=1E+20"))) << ui.messages()[0].prompt.toStdString();
+}
+
+TEST_F(JudgeEngineTest, BadDatesIntervalsAndIndexingEndWithTheirErrorAndTheNextRunWorks)
+{
+    const struct {
+        const char* value;
+        int number;
+    } cases[] = {
+        {"#2026/13/40#", 1032},
+        {"DateAdd(\"fortnight\", 1, #2026/03/01#)", 5},
+        {"Hex(\"abc\")", 13},
+        {"Len(\"abc\")(0)", 13},
+        {"Split(\"a,b\", \",\")(2)", 9},
+        {"DateSerial(2026, 1, 1)(0)", 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        gFlags.StopFlag = false;
+        use("VBScript", vbs(c.value));
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("スクリプト実行結果"));
+        EXPECT_EQ(judge(), QStringLiteral("##Error##"));
+        EXPECT_TRUE(gFlags.StopFlag);
+        EXPECT_EQ(ScriptErr.コード, QString::number(c.number));
+        EXPECT_EQ(ScriptErr.行, 2);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const QString head = QStringLiteral("%1(x%2) %3").arg(c.number).arg(QString::number(c.number, 16).toUpper(), vbsErrorText(c.number));
+        EXPECT_TRUE(ui.messages()[0].text1.contains(head)) << ui.messages()[0].text1.toStdString();
+        use("VBScript", vbs("Split(\"0 -1\")(1)"));
+        EXPECT_EQ(judge(), kLimit);
+    }
+    // indexing a call's value a hundred deep runs
+    // (the judgement function comes first: the first function is the one called)
+    QString deep = QStringLiteral("Function JudgeKinmu()\n v = -1\n");
+    for (int i = 0; i < 100; ++i) deep += QStringLiteral(" v = Wrap(v)\n");
+    deep += QStringLiteral(" JudgeKinmu = v") + QStringLiteral("(0)").repeated(100) +
+            QStringLiteral("\nEnd Function\nFunction Wrap(x)\n Wrap = Array(x)\nEnd Function\n");
+    use("VBScript", deep);
+    ScriptedUi ui;
+    EXPECT_EQ(judge(), kLimit);
 }
 
 TEST_F(JudgeEngineTest, ExpandedScriptIsHandedBackWhenAsked)
