@@ -262,6 +262,60 @@ TEST_F(GridTest, WidgetSelectsWithKeysAndMouseAndScrolls)
     grid.grab();  // paints without trouble
 }
 
+// The shortcut menu acts on the current cell: a right-click on a cell makes
+// it current before the menu's handler runs; inside the selection the block
+// stays; on a fixed cell or beside the cells nothing moves.
+TEST_F(GridTest, ARightClickMovesTheCurrentCellBeforeTheMenu)
+{
+    FlexGrid grid;
+    grid.resize(400, 300);
+    GridData& d = grid.data();
+    d.setRows(6);
+    d.setCols(4);
+    d.setFixedRows(1);
+    d.setFixedCols(1);
+    d.setRow(1);
+    d.setCol(1);
+    grid.show();
+    QApplication::processEvents();
+    QPoint seenByMenu(-1, -1);
+    grid.onMouseDown = [&](QMouseEvent* e) {
+        if (e->button() == Qt::RightButton) seenByMenu = QPoint(d.Col(), d.Row());
+    };
+    auto rightClick = [&](const QPoint& at) {
+        seenByMenu = QPoint(-1, -1);
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(QPointF(at)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(QPointF(at)), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &release);
+    };
+    rightClick(grid.cellRect(4, 3).center());
+    EXPECT_EQ(seenByMenu, QPoint(3, 4));
+    EXPECT_EQ(d.selTop(), 4);
+    EXPECT_EQ(d.selRight(), 3);
+
+    // Inside a selected block: the block stays for copy and cut.
+    d.setRow(2);
+    d.setCol(1);
+    d.setRowSel(3);
+    d.setColSel(2);
+    rightClick(grid.cellRect(3, 2).center());
+    EXPECT_EQ(seenByMenu, QPoint(1, 2));
+    EXPECT_EQ(d.selBottom(), 3);
+    EXPECT_EQ(d.selRight(), 2);
+
+    // A header cell, the grid's empty area and a point outside: no move,
+    // the menu still sees a real cell.
+    for (const QPoint& at : {grid.cellRect(0, 2).center(), grid.cellRect(2, 0).center(), QPoint(395, 295), QPoint(-3, 5)}) {
+        rightClick(at);
+        EXPECT_EQ(d.Row(), 2);
+        EXPECT_EQ(d.Col(), 1);
+        EXPECT_EQ(d.selBottom(), 3);
+    }
+}
+
 TEST_F(GridTest, AnimationsListsAndCombos)
 {
     gApp.TwipsPerPixelX = 15;
