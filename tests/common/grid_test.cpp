@@ -124,6 +124,40 @@ TEST_F(GridTest, PasteTilesOnlyExactMultiplesAndNeverWritesHeadersOrOutside)
     }
 }
 
+// Text copied from other programs ends its lines with LF, CR LF or CR, and a
+// spreadsheet ends the last line too: the same 2 × 2 block whatever the
+// line ends, and the cell under the block keeps its value.
+TEST_F(GridTest, PasteSplitsAtEveryLineEndAndDropsTheLastOne)
+{
+    const char* texts[] = {"a\tb\nc\td", "a\tb\r\nc\td\r\n", "a\tb\rc\td\r", "a\tb\nc\td\n"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        GridData g = dotted(3, 3);
+        select(g, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(g, QString::fromUtf8(text), QString(), 999), 4);
+        EXPECT_EQ(rowsOf(g), (QStringList{"HHHH", "Hab.", "Hcd.", "H..."}));
+    }
+    {  // one value from a spreadsheet: "5" stored, not "5\n"
+        GridData g = dotted(2, 2);
+        select(g, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(g, QStringLiteral("5\r\n"), QString(), 999), 1);
+        EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("5"));
+        EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("."));
+    }
+    {  // a copied empty cell empties one cell; an empty last line is kept
+        GridData g = dotted(3, 1);
+        select(g, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(g, QStringLiteral("\n"), QString(), 999), 1);
+        EXPECT_EQ(rowsOf(g), (QStringList{"HH", "H_", "H.", "H."}));
+        GridData h = dotted(3, 1);
+        select(h, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(h, QStringLiteral("x\n\n"), QString(), 999), 2);
+        EXPECT_EQ(rowsOf(h), (QStringList{"HH", "Hx", "H_", "H."}));
+    }
+    EXPECT_EQ(PastedLines(QStringLiteral("a\r\n\rb\n")), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(PastedLines(QString()), QStringList());
+}
+
 TEST_F(GridTest, CopyOfABlockSelectedEitherWayAndPasteThroughTheClipboard)
 {
     GridData g = dotted(3, 3);

@@ -47,10 +47,7 @@ bool wholeIn(const QString& cell, double lo, double hi, double* out = nullptr)
 std::vector<QStringList> Parse(const QString& text)
 {
     std::vector<QStringList> table;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList lines = t.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
+    for (const QString& line : PastedLines(text)) {
         if (line.isEmpty()) continue;
         QStringList cells = line.split(QLatin1Char('\t'));
         while (cells.size() > kCols) cells.removeLast();
