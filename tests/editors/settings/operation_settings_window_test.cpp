@@ -106,6 +106,7 @@ TEST_F(OpSettingsWindow, NewRestColourAsksOnlyTheLightRefresh)
 TEST_F(OpSettingsWindow, TheImpossibleShiftEditorOpensInTheMethodTheSettingsShow)
 {
     startUp();
+    const QString stored = NullToSpc(GetDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法")));
     QString shown;
     RunEditorFrame([&] {
         frm動作設定 w;
@@ -116,7 +117,7 @@ TEST_F(OpSettingsWindow, TheImpossibleShiftEditorOpensInTheMethodTheSettingsShow
         method->setCurrentText(QStringLiteral("フラグ入力"));
         w.cmdClose_Click(0);
     });
-    EXPECT_EQ(shown, NullToSpc(GetDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法"))));
+    EXPECT_EQ(shown, stored);
     EXPECT_EQ(NullToSpc(GetDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法"))), QStringLiteral("フラグ入力"));
     ScriptedUi strict;  // no warning on opening
     ImpossibleShiftEditor e;
@@ -124,6 +125,27 @@ TEST_F(OpSettingsWindow, TheImpossibleShiftEditorOpensInTheMethodTheSettingsShow
     EXPECT_EQ(e.method, fmethod::フラグ入力);
     EXPECT_EQ(e.grid.TextMatrix(MemberIndexOfId(2015), ImpossibleShiftEditor::kFirstDayCol), QString::number(ShiftBit(4) | ShiftBit(5)));
     EXPECT_EQ(strict.messages().size(), 0u);
+}
+
+// Both automatic adjustments stored on: the boxes show one of them ticked,
+// and closing leaves the database as the boxes show it.
+TEST_F(OpSettingsWindow, TheAdjustmentBoxesAndTheDatabaseAgree)
+{
+    startUp();
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), -1);
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務時間調整"), -1);
+    bool days = false, hours = false;
+    RunEditorFrame([&] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(2));
+        days = w.findChild<QCheckBox*>(QStringLiteral("chk勤務日数自動調整"))->isChecked();
+        hours = w.findChild<QCheckBox*>(QStringLiteral("chk勤務時間自動調整"))->isChecked();
+        w.cmdClose_Click(0);
+    });
+    EXPECT_TRUE(days);
+    EXPECT_FALSE(hours);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"))) != 0, days);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務時間調整"))) != 0, hours);
 }
 
 TEST_F(OpSettingsWindow, FixedWednesdayIsInTheHolidayColourAfterClosing)
