@@ -107,7 +107,7 @@ QString CustomQueryCsv(const QStringList& names, const std::vector<std::vector<V
     for (const std::vector<Value>& row : rows) {
         for (size_t i = 0; i < row.size(); ++i) {
             if (i > 0) out += u',';
-            out += CsvField(row[i].toText(), true, static_cast<int>(i));
+            out += CsvValue(row[i].toText());
         }
         out += kCrLf;
     }
@@ -141,7 +141,10 @@ CustomQueryResult ExecuteCustomQuery(const QString& sql)
         return r;
     }
     const QueryPeriod period = CustomQueryPeriod(gModel.作成年, gModel.作成月, gModel.基準開始日);
+    // Double quotes delimit literals in a custom query, as the planners
+    // write them: "山田" is the text, never the column of that name.
     QString text = sql;
+    text.replace(u'"', u'\'');
     text.replace(kBeginMark, kBeginParam);
     text.replace(kEndMark, kEndParam);
 

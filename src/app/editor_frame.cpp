@@ -13,7 +13,9 @@
 #include "common/window_activation.h"
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/sheet_appearance.h"
+#include "model/workbook/roster_colouring.h"
 #include "model/workbook/workbook_handles.h"
+#include "model/workbook/workbook_refresh.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "common/logs.h"
@@ -90,8 +92,11 @@ void 共通キー後処理(bool fullRefresh)
         g_lastRefresh = 1;
         AppReadPrimeData();
         強制情報更新_後処理(false);
-        // The member list and the reserved-cell borders are redrawn by the
-        // workbook refresh once it exists.
+        // The workbook's settings macro once more on the refreshed cells,
+        // then what the change keys name.
+        XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
+        if (!ChangeFlagsGet({QStringLiteral("名簿/グループ")}).isEmpty()) 名簿更新();
+        if (!ChangeFlagsGet({QStringLiteral("予約設定"), QStringLiteral("予約罫線")}).isEmpty()) 予約勤務強調表示();
     } else {
         g_lastRefresh = 2;
         InitWorkAndRandom();

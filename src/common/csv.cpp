@@ -14,6 +14,15 @@ QString CsvField(const QString& text, bool data, int column)
     return s;
 }
 
+QString CsvValue(const QString& text)
+{
+    QString s = text;
+    s.replace(u'"', QStringLiteral("\"\""));
+    const bool edgeBlank = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());
+    if (edgeBlank || s.contains(u',') || s.contains(u'"') || s.contains(u'\n') || s.contains(u'\r')) s = u'"' + s + u'"';
+    return s;
+}
+
 QStringList CsvSplit(const QString& text, QString& delimiter)
 {
     static const QString kComma = QStringLiteral("%%COMM%%");

@@ -14,6 +14,12 @@ namespace ros {
 // starts with the letters ID.
 QString CsvField(const QString& text, bool data, int column);
 
+// One data value written whole: inner double quotes doubled, and the whole
+// enclosed in double quotes when it holds a comma, a double quote or a line
+// break, or begins or ends with a blank, so that a reader gets it back as
+// it was.
+QString CsvValue(const QString& text);
+
 // The fields of text split at the delimiter where it stands outside double
 // quotes. An empty delimiter becomes "," (also in the caller's variable).
 // Fields keep their quotes as written; an empty text gives no fields. The

@@ -273,6 +273,7 @@ void FlexGrid::moveCurrent(int r, int c, bool extend)
 void FlexGrid::mousePressEvent(QMouseEvent* e)
 {
     setFocus(Qt::MouseFocusReason);
+    if (e->button() == Qt::RightButton) rightPressMovesCurrent(e->position().toPoint());
     if (onMouseDown) RunGuarded(QStringLiteral("FlexGrid.onMouseDown"), [&] { onMouseDown(e); });
     if (e->button() != Qt::LeftButton) return;
     int r = 0, c = 0;
@@ -301,6 +302,22 @@ void FlexGrid::mousePressEvent(QMouseEvent* e)
         dragging_ = true;
     }
     notifyMoves(oR, oC, oRS, oCS);
+}
+
+// A right-click on a cell outside the selection makes it the current cell
+// before the shortcut menu opens, so that what the menu does lands where the
+// user pointed; inside the selection the block stays for copy and cut. A
+// right-click on a fixed cell or beside the cells moves nothing.
+void FlexGrid::rightPressMovesCurrent(const QPoint& at)
+{
+    int r = 0, c = 0;
+    if (!cellAt(at, &r, &c)) return;
+    if (r < data_.FixedRows() || c < data_.FixedCols() || data_.isSelected(r, c)) return;
+    const int oR = data_.Row(), oC = data_.Col(), oRS = data_.RowSel(), oCS = data_.ColSel();
+    data_.setRow(r);
+    data_.setCol(c);
+    notifyMoves(oR, oC, oRS, oCS);
+    viewport()->update();
 }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent* e)

@@ -54,6 +54,7 @@ private:
     int rowPx(int r) const;
     void syncScrollBars();
     void moveCurrent(int r, int c, bool extend);
+    void rightPressMovesCurrent(const QPoint& at);
     void notifyMoves(int oldRow, int oldCol, int oldRowSel, int oldColSel);
     int visibleRowsFrom(int top) const;
 

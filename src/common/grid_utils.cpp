@@ -145,9 +145,9 @@ void FlexCopy(GridData& g)
 
 int FlexPasteText(GridData& g, const QString& text, const QString& accept, int maxCols)
 {
-    if (text.isEmpty()) return 0;
+    const QStringList lines = PastedLines(text);
+    if (lines.isEmpty()) return 0;
     RedrawOff off(g);
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
     const int nLines = static_cast<int>(lines.size());
     const int nCols = static_cast<int>(lines.first().split(QLatin1Char('\t')).size());
     const int selRows = g.RowSel() - g.Row() + 1;

@@ -46,7 +46,8 @@ qint32 HighlightColour(qint32 v);
 void FlexCopy(GridData& g);
 // The selected block's text.
 QString FlexSelectionText(const GridData& g);
-// Pastes the clipboard's tab-separated text from the current cell; a
+// Pastes the clipboard's tab-separated text from the current cell (lines
+// as PastedLines gives them); a
 // selection that is an exact multiple of the block is tiled with it. The
 // fixed header row and column and cells outside the grid are never
 // written. accept: "" takes every value, else only values equal to it and

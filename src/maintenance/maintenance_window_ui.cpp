@@ -62,6 +62,24 @@ frm保守::frm保守(int startTab, QWidget* parent) : QDialog(parent)
     outer->addLayout(top);
     tabs_ = new QTabWidget(this);
     outer->addWidget(tabs_, 1);
+    // The footer under every page: the progress of the long operations and
+    // the database path box.
+    auto* footer = new QFrame(this);
+    footer->setObjectName(QStringLiteral("frmFooter"));
+    auto* fl = new QHBoxLayout(footer);
+    fl->setContentsMargins(0, 0, 0, 0);
+    bar_ = new QProgressBar(footer);
+    bar_->setObjectName(QStringLiteral("Prgb"));
+    bar_->hide();
+    fl->addWidget(bar_, 1);
+    auto* pathLabel = new QLabel(QStringLiteral("データベースのパス："), footer);
+    pathLabel->setObjectName(QStringLiteral("lblDbPath"));
+    fl->addWidget(pathLabel);
+    auto* pathBox = new QLineEdit(footer);
+    pathBox->setObjectName(QStringLiteral("txtDbPath"));
+    pathBox->setReadOnly(true);
+    fl->addWidget(pathBox, 2);
+    outer->addWidget(footer);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     auto* close1 = new QPushButton(QStringLiteral("閉じる"), this);
@@ -189,9 +207,6 @@ void frm保守::buildTablePage(QWidget* page)
     list_->verticalHeader()->hide();
     for (int c = 0; c < 7; ++c) list_->setColumnWidth(c, kListWidths[c]);
     v->addWidget(list_, 1);
-    bar_ = new QProgressBar(page);
-    bar_->hide();
-    v->addWidget(bar_);
     auto* help = new QLabel(QStringLiteral("フィールドをダブルクリックすることで、個別のテーブルを表示できます。"), page);
     v->addWidget(help);
 

@@ -31,7 +31,10 @@ TEST(CustomQueryCsv, BuildsHeaderAndQuotedRecords)
         {"ID later stays plain", {"氏名", "ID"}, {{Value("山田"), Value(7)}}, "氏名,ID\r\n山田,7\r\n"},
         {"a comma encloses", {"A", "B"}, {{Value("a,b"), Value("c")}}, "A,B\r\n\"a,b\",c\r\n"},
         {"an inner quote is doubled", {"A"}, {{Value("5\"x")}}, "A\r\n\"5\"\"x\"\r\n"},
-        {"an enclosed value loses its quotes", {"A"}, {{Value("\"abc\"")}}, "A\r\nabc\r\n"},
+        // Values are written whole: quotes and blanks at the ends are kept.
+        {"an enclosed value keeps its quotes", {"A"}, {{Value("\"abc\"")}}, "A\r\n\"\"\"abc\"\"\"\r\n"},
+        {"blanks at the ends are kept", {"A", "B"}, {{Value(" x "), Value("y ")}}, "A,B\r\n\" x \",\"y \"\r\n"},
+        {"a line break encloses", {"A"}, {{Value("1行目\r\n2行目")}}, "A\r\n\"1行目\r\n2行目\"\r\n"},
         {"Null is empty", {"A", "B", "C"}, {{Value::null(), Value(2.5), Value()}}, "A,B,C\r\n,2.5,\r\n"},
         {"a date in the system form", {"日付"}, {{Value(QDate(2024, 3, 16))}}, "日付\r\n2024/03/16\r\n"},
         {"header only", {"ID", "名前"}, {}, " ID,名前\r\n"},
@@ -72,6 +75,8 @@ protected:
                      QStringLiteral(
                          "CREATE TABLE \"T_基本設定\" (no INTEGER PRIMARY KEY, CustomQuery_1 TEXT, CustomQuery_2 TEXT, "
                          "  CustomQuery_3 TEXT);"
+                         "CREATE TABLE \"T_名簿\" (ID INTEGER, \"氏名\" TEXT);"
+                         "INSERT INTO \"T_名簿\" VALUES (1, '山田'), (2, '佐藤'), (3, '鈴木');"
                          "CREATE TABLE \"T_勤務表\" (ID INTEGER, \"日付\" DATE, \"勤務No\" INTEGER);"
                          "INSERT INTO \"T_勤務表\" VALUES (1, '2024-03-15', 1), (1, '2024-03-16', 2), "
                          "  (2, '2024-04-15', 3), (2, '2024-04-16', 4);"));
@@ -96,14 +101,36 @@ protected:
 
 TEST_F(CustomQueryDb, FillsThePeriodAsBoundDatesAndShowsTheCsv)
 {
-    storeQuery(2, QStringLiteral("SELECT ID, \"日付\", \"勤務No\" FROM \"T_勤務表\" "
-                                 "WHERE \"日付\" BETWEEN #BiginDate# AND #EndDate# ORDER BY \"日付\""));
+    storeQuery(2, QStringLiteral("SELECT ID, 日付, 勤務No FROM T_勤務表 "
+                                 "WHERE 日付 BETWEEN #BiginDate# AND #EndDate# ORDER BY 日付"));
     test::ScriptedUi ui;
     ui.answerDecision(QStringLiteral("frmData"), Value());
     const CustomQueryResult r = RunCustomQuery(1);
     EXPECT_EQ(r.outcome, CustomQueryOutcome::Shown);
     EXPECT_EQ(r.csv, QStringLiteral(" ID,日付,勤務No\r\n1,2024/03/16,2\r\n2,2024/04/15,3\r\n"));
     EXPECT_EQ(ui.pending(), 0u);
+}
+
+// Double quotes in a custom query delimit literals: a literal that is also
+// a column's name is compared as text, never as the column.
+TEST_F(CustomQueryDb, DoubleQuotedLiteralsAreTexts)
+{
+    struct Case {
+        const char* sql;
+        const char* csv;
+    } cases[] = {
+        {"SELECT ID FROM T_名簿 WHERE 氏名 = \"氏名\"", " ID\r\n"},
+        {"SELECT ID FROM T_名簿 WHERE 氏名 = \"佐藤\"", " ID\r\n2\r\n"},
+        {"SELECT \"氏名\" AS 見出し, 氏名 FROM T_名簿 WHERE ID = 3", "見出し,氏名\r\n氏名,鈴木\r\n"},
+        {"SELECT COUNT(*) AS n FROM \"T_名簿\" WHERE 氏名 <> \"\"", "n\r\n3\r\n"},
+    };
+    for (const Case& c : cases) {
+        test::ScriptedUi ui;
+        ui.answerDecision(QStringLiteral("frmData"), Value());
+        const CustomQueryResult r = ExecuteCustomQuery(QString::fromUtf8(c.sql));
+        EXPECT_EQ(r.outcome, CustomQueryOutcome::Shown) << c.sql;
+        EXPECT_EQ(r.csv, QString::fromUtf8(c.csv)) << c.sql;
+    }
 }
 
 TEST_F(CustomQueryDb, AStoredWriteIsRefusedAndTheTableKeepsItsRows)

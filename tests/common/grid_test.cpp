@@ -124,6 +124,40 @@ TEST_F(GridTest, PasteTilesOnlyExactMultiplesAndNeverWritesHeadersOrOutside)
     }
 }
 
+// Text copied from other programs ends its lines with LF, CR LF or CR, and a
+// spreadsheet ends the last line too: the same 2 × 2 block whatever the
+// line ends, and the cell under the block keeps its value.
+TEST_F(GridTest, PasteSplitsAtEveryLineEndAndDropsTheLastOne)
+{
+    const char* texts[] = {"a\tb\nc\td", "a\tb\r\nc\td\r\n", "a\tb\rc\td\r", "a\tb\nc\td\n"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        GridData g = dotted(3, 3);
+        select(g, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(g, QString::fromUtf8(text), QString(), 999), 4);
+        EXPECT_EQ(rowsOf(g), (QStringList{"HHHH", "Hab.", "Hcd.", "H..."}));
+    }
+    {  // one value from a spreadsheet: "5" stored, not "5\n"
+        GridData g = dotted(2, 2);
+        select(g, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(g, QStringLiteral("5\r\n"), QString(), 999), 1);
+        EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("5"));
+        EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("."));
+    }
+    {  // a copied empty cell empties one cell; an empty last line is kept
+        GridData g = dotted(3, 1);
+        select(g, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(g, QStringLiteral("\n"), QString(), 999), 1);
+        EXPECT_EQ(rowsOf(g), (QStringList{"HH", "H_", "H.", "H."}));
+        GridData h = dotted(3, 1);
+        select(h, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(h, QStringLiteral("x\n\n"), QString(), 999), 2);
+        EXPECT_EQ(rowsOf(h), (QStringList{"HH", "Hx", "H_", "H."}));
+    }
+    EXPECT_EQ(PastedLines(QStringLiteral("a\r\n\rb\n")), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(PastedLines(QString()), QStringList());
+}
+
 TEST_F(GridTest, CopyOfABlockSelectedEitherWayAndPasteThroughTheClipboard)
 {
     GridData g = dotted(3, 3);
@@ -260,6 +294,60 @@ TEST_F(GridTest, WidgetSelectsWithKeysAndMouseAndScrolls)
     d.setColWidth(2, 0);
     EXPECT_TRUE(grid.cellRect(3, 2).isEmpty());
     grid.grab();  // paints without trouble
+}
+
+// The shortcut menu acts on the current cell: a right-click on a cell makes
+// it current before the menu's handler runs; inside the selection the block
+// stays; on a fixed cell or beside the cells nothing moves.
+TEST_F(GridTest, ARightClickMovesTheCurrentCellBeforeTheMenu)
+{
+    FlexGrid grid;
+    grid.resize(400, 300);
+    GridData& d = grid.data();
+    d.setRows(6);
+    d.setCols(4);
+    d.setFixedRows(1);
+    d.setFixedCols(1);
+    d.setRow(1);
+    d.setCol(1);
+    grid.show();
+    QApplication::processEvents();
+    QPoint seenByMenu(-1, -1);
+    grid.onMouseDown = [&](QMouseEvent* e) {
+        if (e->button() == Qt::RightButton) seenByMenu = QPoint(d.Col(), d.Row());
+    };
+    auto rightClick = [&](const QPoint& at) {
+        seenByMenu = QPoint(-1, -1);
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(QPointF(at)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(QPointF(at)), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &release);
+    };
+    rightClick(grid.cellRect(4, 3).center());
+    EXPECT_EQ(seenByMenu, QPoint(3, 4));
+    EXPECT_EQ(d.selTop(), 4);
+    EXPECT_EQ(d.selRight(), 3);
+
+    // Inside a selected block: the block stays for copy and cut.
+    d.setRow(2);
+    d.setCol(1);
+    d.setRowSel(3);
+    d.setColSel(2);
+    rightClick(grid.cellRect(3, 2).center());
+    EXPECT_EQ(seenByMenu, QPoint(1, 2));
+    EXPECT_EQ(d.selBottom(), 3);
+    EXPECT_EQ(d.selRight(), 2);
+
+    // A header cell, the grid's empty area and a point outside: no move,
+    // the menu still sees a real cell.
+    for (const QPoint& at : {grid.cellRect(0, 2).center(), grid.cellRect(2, 0).center(), QPoint(395, 295), QPoint(-3, 5)}) {
+        rightClick(at);
+        EXPECT_EQ(d.Row(), 2);
+        EXPECT_EQ(d.Col(), 1);
+        EXPECT_EQ(d.selBottom(), 3);
+    }
 }
 
 TEST_F(GridTest, AnimationsListsAndCombos)

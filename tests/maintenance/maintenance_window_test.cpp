@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -50,6 +53,30 @@ TEST_F(MaintenanceWindowTest, EachMenuIndexOpensItsTabWithEveryPageFilled)
     frm保守 w(3);
     EXPECT_EQ(w.tabs()->tabText(3), QStringLiteral("　その他"));
     EXPECT_EQ(w.tabs()->tabText(0), QStringLiteral("データベース　"));
+}
+
+// The footer under every page: the database path label and its box (left
+// empty, as the window has it) beside the progress bar.
+TEST_F(MaintenanceWindowTest, TheFooterShowsTheDatabasePathLabelUnderEveryPage)
+{
+    ScriptedUi ui;
+    frm保守 w(0);
+    w.show();
+    auto* label = w.findChild<QLabel*>(QStringLiteral("lblDbPath"));
+    auto* box = w.findChild<QLineEdit*>(QStringLiteral("txtDbPath"));
+    auto* footer = w.findChild<QFrame*>(QStringLiteral("frmFooter"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("データベースのパス："));
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_NE(w.findChild<QProgressBar*>(QStringLiteral("Prgb")), nullptr);
+    for (int tab = 0; tab < 4; ++tab) {
+        w.tabs()->setCurrentIndex(tab);
+        EXPECT_TRUE(label->isVisible()) << tab;
+        EXPECT_GE(footer->geometry().top(), w.tabs()->geometry().bottom()) << tab;
+    }
 }
 
 TEST_F(MaintenanceWindowTest, AListRowMarkedNotNeededHasNoInitialiseCellAndIgnoresIt)

@@ -14,7 +14,12 @@
 
 namespace ros {
 
-QString GroupMultiLine(const QString& no, const QString& name) { return vb::Right(QStringLiteral("   ") + no, 3) + QStringLiteral("  ") + name; }
+// The number right-aligned in three characters, never cut: a group 1000
+// keeps its four digits, so that the line reads back as its own group.
+QString GroupMultiLine(const QString& no, const QString& name)
+{
+    return no.rightJustified(3, QLatin1Char(' ')) + QStringLiteral("  ") + name;
+}
 
 QStringList GroupMultiLines()
 {

@@ -94,6 +94,11 @@ bool ShiftKindEditor::saveAll(int kindCount, bool withTab)
     DayBeforeMatrixToMasks(dayBefore);
     qint32 numbers = 0;
     for (int r = 1; r <= kindCount; ++r) numbers |= ShiftBit(static_cast<qint32>(kinds.TextMatrix(r, kcol::No).toDouble()));
+    // The kinds are saved first and the patterns after them: a "*" in a
+    // pattern means every kind of the new table, so the count changes now,
+    // and goes back when the save fails and the old table stays.
+    const int oldCount = gModel.Type_Cnt;
+    gModel.Type_Cnt = kindCount;
     const bool ok = SaveByReplacement(
         [&](db::Connection& cn) {
             WriteKindTable(cn, kinds, kindCount, unit);
@@ -105,9 +110,11 @@ bool ShiftKindEditor::saveAll(int kindCount, bool withTab)
             if (withTab) cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"勤務種別タブNo\" = ?1"), {Value(tab)});
         },
         {QStringLiteral("T_勤務種別表"), QStringLiteral("T_KinsiPattern"), QStringLiteral("T_HissuPattern")});
-    if (!ok) return false;
+    if (!ok) {
+        gModel.Type_Cnt = oldCount;
+        return false;
+    }
     saved_ = true;
-    gModel.Type_Cnt = kindCount;
     if (GridSnapshot({&kinds}) != kindSnapshot && !savedKeys_.contains(kKindKey)) savedKeys_ << kKindKey;
     if (GridSnapshot({&dayBefore, &kinsi, &hissu}) != ruleSnapshot && !savedKeys_.contains(kRuleKey)) savedKeys_ << kRuleKey;
     return true;

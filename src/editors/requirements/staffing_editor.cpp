@@ -1332,8 +1332,11 @@ int StaffingEditor::勤務回数下限検査(QString& text)
         const qint32 s = LookupShiftNoByAbbr(a);
         if (s <= 0 || ShiftPosOf(s) <= 0) return refuse(r, 1, wrong + QStringLiteral("　該当の勤務略称が存在しない"));
         const double gno = vb::Val(grp);
-        if (gno <= 0 || gno != vb::Int(gno) || gno == shiftcode::Any || GroupNameOf(static_cast<qint32>(gno)) == QStringLiteral("Err"))
-            return refuse(r, 2, wrong + QStringLiteral("　該当のグループ番号が存在しない"));
+        // Group 0 holds the members without a group and 999 ("*") stands for
+        // every group: both are groups without a row of the group table.
+        const bool known = gno == 0 || gno == 999 ||
+                           (gno > 0 && gno <= 2147483647.0 && GroupNameOf(static_cast<qint32>(gno)) != QStringLiteral("Err"));
+        if (gno != vb::Int(gno) || !known) return refuse(r, 2, wrong + QStringLiteral("　該当のグループ番号が存在しない"));
         const double min = vb::Val(n);
         if (min < 1 || min > 31 || min != vb::Int(min)) return refuse(r, 3, wrong + QStringLiteral("　下限回数は 1～31"));
         text += a + QLatin1Char('\t') + grp + QLatin1Char('\t') + n + QLatin1Char('\t') + kCrLf;

@@ -469,6 +469,13 @@ void OperationSettings::SaveTabDate()
 void OperationSettings::LoadTabCreate()
 {
     openRow(kBase);
+    // The two automatic adjustments exclude each other: stored both on, the
+    // work-day adjustment stays on and the tab writes the work-hour one off,
+    // as its check boxes show them.
+    if (row.value(QStringLiteral("勤務日数調整")).toBool() && row.value(QStringLiteral("勤務時間調整")).toBool()) {
+        row.set(QStringLiteral("勤務時間調整"), 0);
+        markChanged(2);
+    }
     excludedDays = ExcludedDaysFromText(NullToSpc(row.value(QStringLiteral("自動調整除外曜日"))));
     priorityItems.clear();
     priorityItems << QString();

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kCols = 11;
 
-enum class Kind { Other, Id, Name, Exclude, Order, Group, Planned };
+enum class Kind { Other, Id, Name, Exclude, Order, Group, Planned, Allowance };
 
 Kind kindOf(const QString& header)
 {
@@ -29,6 +29,7 @@ Kind kindOf(const QString& header)
         {QStringLiteral("id"), Kind::Id},          {QStringLiteral("氏名"), Kind::Name},
         {QStringLiteral("除外"), Kind::Exclude},   {QStringLiteral("並び順"), Kind::Order},
         {QStringLiteral("グループno"), Kind::Group}, {QStringLiteral("予定休み数"), Kind::Planned},
+        {QStringLiteral("許容日数"), Kind::Allowance},
     };
     return kinds.value(header.toLower(), Kind::Other);
 }
@@ -46,10 +47,7 @@ bool wholeIn(const QString& cell, double lo, double hi, double* out = nullptr)
 std::vector<QStringList> Parse(const QString& text)
 {
     std::vector<QStringList> table;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList lines = t.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
+    for (const QString& line : PastedLines(text)) {
         if (line.isEmpty()) continue;
         QStringList cells = line.split(QLatin1Char('\t'));
         while (cells.size() > kCols) cells.removeLast();
@@ -101,6 +99,8 @@ QString Check(std::vector<QStringList>& table)
                 if (!t.isEmpty() && !wholeIn(t, 0, 999998)) msg = QStringLiteral("0以上の整数を入力");
                 break;
             case Kind::Planned:
+            case Kind::Allowance:
+                // The tolerance takes the range the roster grid gives it.
                 if (!t.isEmpty() && !wholeIn(t, 0, 31)) msg = QStringLiteral("0以上31以下の整数を入力");
                 break;
             case Kind::Other: break;

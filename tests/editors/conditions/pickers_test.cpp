@@ -36,6 +36,24 @@ TEST(GroupMulti, LinesNumbersAndTheResultList)
     }
 }
 
+// Group numbers of four digits and more keep every digit: chosen, they come
+// back whole, and a stored list preselects them.
+TEST(GroupMulti, LongGroupNumbersAreKeptWhole)
+{
+    const QStringList lines = {GroupMultiLine(QStringLiteral("7"), QStringLiteral("七")),
+                               GroupMultiLine(QStringLiteral("999"), QStringLiteral("全員")),
+                               GroupMultiLine(QStringLiteral("1000"), QStringLiteral("千")),
+                               GroupMultiLine(QStringLiteral("1234"), QStringLiteral("千二百"))};
+    EXPECT_EQ(lines[1], QStringLiteral("999  全員"));
+    EXPECT_EQ(lines[2], QStringLiteral("1000  千"));
+    EXPECT_EQ(グループNo抽出(lines[2]), 1000.0);
+    EXPECT_EQ(グループNo抽出(lines[3]), 1234.0);
+    EXPECT_EQ(選択グループ一覧(lines, {true, false, true, true}), QStringLiteral("7,1000,1234"));
+    EXPECT_EQ(GroupMultiPreselect(lines, Value(QStringLiteral("1234,1000"))), (std::vector<bool>{false, false, true, true}));
+    // "234" and "0" name no line.
+    EXPECT_EQ(GroupMultiPreselect(lines, Value(QStringLiteral("234,0"))), (std::vector<bool>{false, false, false, false}));
+}
+
 TEST(GroupMulti, ButtonsLeaveTheDialogValues)
 {
     struct Case {

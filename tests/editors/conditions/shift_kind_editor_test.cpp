@@ -248,5 +248,65 @@ TEST_F(ShiftKindWindow, ReorderWarnsOnceWhenImpossibleShiftsExist)
     EXPECT_FALSE(ed.reorder(false));
 }
 
+// A "*" in a forbidden pattern means every kind of the table being saved,
+// also when the same save adds or removes kinds: after the save the cell
+// reads "*" again and the mask covers the new count.
+TEST_F(ShiftKindWindow, AnyInAPatternCountsTheKindsOfTheSameSave)
+{
+    struct Case {
+        const char* name;
+        int kinds;  // kinds kept or added (the ward has 8)
+        qint32 mask;
+    } cases[] = {
+        {"OneKind", 1, 0x1},
+        {"NineKinds", 9, 0x1FF},
+        {"ThirtyOneKinds", 31, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        for (int r = c.kinds + 1; r <= 8; ++r)
+            for (int col = 0; col < kcol::Count; ++col) ed.kinds.setTextMatrix(r, col, QString());
+        for (int r = 9; r <= c.kinds; ++r) {
+            ed.kinds.setTextMatrix(r, kcol::勤務名, QStringLiteral("追加%1").arg(r));
+            ed.kinds.setTextMatrix(r, kcol::略称, QStringLiteral("K%1").arg(r));
+        }
+        for (int r = 1; r < ed.kinsi.Rows(); ++r)
+            for (int d = 1; d <= 9; ++d) ed.kinsi.setTextMatrix(r, d, QString());
+        for (int r = 1; r < ed.hissu.Rows(); ++r)
+            for (int d = 1; d <= 4; ++d) ed.hissu.setTextMatrix(r, d, QString());
+        ed.kinsi.setTextMatrix(1, 1, QStringLiteral("早"));
+        ed.kinsi.setTextMatrix(1, 2, QStringLiteral("*"));
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
+        ASSERT_TRUE(ed.cmd保存_Click());
+        EXPECT_EQ(gModel.Type_Cnt, c.kinds);
+        EXPECT_EQ(NullToZero(Cn().scalar(QStringLiteral("SELECT \"d2\" FROM \"T_KinsiPattern\" WHERE \"No\" = 1"))), c.mask);
+        EXPECT_EQ(NullToZero(Cn().scalar(QStringLiteral("SELECT \"d1\" FROM \"T_KinsiPattern\" WHERE \"No\" = 1"))), 1);
+        EXPECT_EQ(ed.kinsi.TextMatrix(1, 2), QStringLiteral("*"));
+        // A second save keeps the whole mask.
+        ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
+        ASSERT_TRUE(ed.cmd保存_Click());
+        EXPECT_EQ(NullToZero(Cn().scalar(QStringLiteral("SELECT \"d2\" FROM \"T_KinsiPattern\" WHERE \"No\" = 1"))), c.mask);
+        const QString file = CurrentDbFile();
+        TearDown();
+        QFile::remove(file);
+        SetUp();
+    }
+}
+
+// A save that fails keeps the old table, and with it the old count.
+TEST_F(ShiftKindWindow, AFailedSaveKeepsTheOldKindCount)
+{
+    open();
+    ed.kinds.setTextMatrix(9, kcol::勤務名, QStringLiteral("追加"));
+    ed.kinds.setTextMatrix(9, kcol::略称, QStringLiteral("追"));
+    Cn().execute(QStringLiteral("CREATE TRIGGER fail_hissu BEFORE INSERT ON \"T_HissuPattern\" BEGIN SELECT RAISE(ABORT, 'forced'); END"));
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("forced"));
+    EXPECT_FALSE(ed.cmd保存_Click());
+    EXPECT_EQ(gModel.Type_Cnt, 8);
+}
+
 }  // namespace
 }  // namespace ros::test

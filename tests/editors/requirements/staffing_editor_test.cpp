@@ -559,6 +559,12 @@ TEST_F(Staffing, MinimumCountRulesAreCheckedAndEmptyRowsSkipped)
         {abbr, QStringLiteral("1"), QString(), 3},
         {QStringLiteral("ＸＹ"), QStringLiteral("1"), QStringLiteral("3"), 1},
         {abbr, QStringLiteral("77"), QStringLiteral("3"), 2},
+        // Group 0 (members without a group) and "*" (999, every group) are
+        // groups a rule may name; negative and fractional numbers are not.
+        {abbr, QStringLiteral("0"), QStringLiteral("3"), 0},
+        {abbr, QStringLiteral("999"), QStringLiteral("3"), 0},
+        {abbr, QStringLiteral("-1"), QStringLiteral("3"), 2},
+        {abbr, QStringLiteral("1.5"), QStringLiteral("3"), 2},
         {abbr, QStringLiteral("1"), QStringLiteral("32"), 3},
         {abbr, QStringLiteral("1"), QStringLiteral("abc"), 3},
     };
@@ -579,7 +585,7 @@ TEST_F(Staffing, MinimumCountRulesAreCheckedAndEmptyRowsSkipped)
         const int result = ed.勤務回数下限検査(text);
         if (c.faultCol == 0) {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(text, abbr + QStringLiteral("\t1\t2\t\r\n") + abbr + QStringLiteral("\t1\t3\t\r\n"));
+            EXPECT_EQ(text, abbr + QStringLiteral("\t1\t2\t\r\n") + abbr + QLatin1Char('\t') + c.g + QStringLiteral("\t3\t\r\n"));
         } else {
             EXPECT_EQ(result, -1) << c.a.toStdString() << c.g.toStdString() << c.n.toStdString();
             EXPECT_EQ(ed.minCount.Row(), 3);

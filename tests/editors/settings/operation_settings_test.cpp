@@ -200,6 +200,28 @@ TEST_F(OpSettings, CreationTabIsStoredWhenClosedStraightFromIt)
     EXPECT_EQ(gFlags.DataChanged, 0);
 }
 
+// Both automatic adjustments stored on: the tab shows one of them, and what
+// it shows is what closing leaves stored.
+TEST_F(OpSettings, BothAutomaticAdjustmentsStoredOnAreStoredAsShown)
+{
+    ScriptedUi ui;
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), -1);
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務時間調整"), -1);
+    openOn(2);
+    EXPECT_TRUE(w.row.value(QStringLiteral("勤務日数調整")).toBool());
+    EXPECT_FALSE(w.row.value(QStringLiteral("勤務時間調整")).toBool());
+    ASSERT_TRUE(w.close());
+    EXPECT_NE(NullToZero(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"))), 0);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務時間調整"))), 0);
+    EXPECT_EQ(gFlags.DataChanged, 1);  // the settings are read again
+    // One of them alone is left as it is.
+    OperationSettings again;
+    ASSERT_TRUE(again.open());
+    ASSERT_TRUE(again.selectTab(2));
+    ASSERT_TRUE(again.close());
+    EXPECT_EQ(gFlags.DataChanged, 0);
+}
+
 TEST_F(OpSettings, RestColourRaisesTheLightRefreshWithoutMarkingTheTab)
 {
     ScriptedUi ui;

@@ -3,7 +3,11 @@
 // inside the editor frame, whose after-step refreshes the roster sheet by
 // what the window hands back.
 #include "app/editor_frame.h"
+#include "editors/conditions/impossible_shift_editor.h"
 #include "editors/settings/operation_settings_ui.h"
+#include "model/lookups.h"
+#include "model/shift_kinds.h"
+#include "platform/os/value_utils.h"
 #include "model/ward_refresh.h"
 
 #include <QApplication>
@@ -94,6 +98,54 @@ TEST_F(OpSettingsWindow, NewRestColourAsksOnlyTheLightRefresh)
     });
     EXPECT_EQ(LastRefreshKind(), 1);
     EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("休み色")).toInt64(), 9);
+}
+
+// The impossible-shift editor opens in the input method the display tab
+// shows: the ward's stored 略称入力 first, then フラグ入力 chosen there, in
+// which the nights the sample forbids open without the mixed-shift warning.
+TEST_F(OpSettingsWindow, TheImpossibleShiftEditorOpensInTheMethodTheSettingsShow)
+{
+    startUp();
+    const QString stored = NullToSpc(GetDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法")));
+    QString shown;
+    RunEditorFrame([&] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(3));
+        auto* method = w.findChild<QComboBox*>(QStringLiteral("cmb不可勤務入力方法"));
+        ASSERT_NE(method, nullptr);
+        shown = method->currentText();
+        method->setCurrentText(QStringLiteral("フラグ入力"));
+        w.cmdClose_Click(0);
+    });
+    EXPECT_EQ(shown, stored);
+    EXPECT_EQ(NullToSpc(GetDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法"))), QStringLiteral("フラグ入力"));
+    ScriptedUi strict;  // no warning on opening
+    ImpossibleShiftEditor e;
+    e.load();
+    EXPECT_EQ(e.method, fmethod::フラグ入力);
+    EXPECT_EQ(e.grid.TextMatrix(MemberIndexOfId(2015), ImpossibleShiftEditor::kFirstDayCol), QString::number(ShiftBit(4) | ShiftBit(5)));
+    EXPECT_EQ(strict.messages().size(), 0u);
+}
+
+// Both automatic adjustments stored on: the boxes show one of them ticked,
+// and closing leaves the database as the boxes show it.
+TEST_F(OpSettingsWindow, TheAdjustmentBoxesAndTheDatabaseAgree)
+{
+    startUp();
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), -1);
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務時間調整"), -1);
+    bool days = false, hours = false;
+    RunEditorFrame([&] {
+        frm動作設定 w;
+        ASSERT_TRUE(w.selectTab(2));
+        days = w.findChild<QCheckBox*>(QStringLiteral("chk勤務日数自動調整"))->isChecked();
+        hours = w.findChild<QCheckBox*>(QStringLiteral("chk勤務時間自動調整"))->isChecked();
+        w.cmdClose_Click(0);
+    });
+    EXPECT_TRUE(days);
+    EXPECT_FALSE(hours);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"))) != 0, days);
+    EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務時間調整"))) != 0, hours);
 }
 
 TEST_F(OpSettingsWindow, FixedWednesdayIsInTheHolidayColourAfterClosing)
