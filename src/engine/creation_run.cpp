@@ -312,9 +312,9 @@ void cmd開始_Click()
     bool skipFinal = false;
     gBestPass = BestPass{};
     gRestoredNote.clear();
-    bool lastComplete = false;  // the last pass made a complete roster
+    bool passDone = false;  // the last pass reached its end or its retry
     for (;;) {
-        lastComplete = false;
+        passDone = false;
         const bool best = BestShiftModeOn();
         DspSplash2(QStringLiteral("準備中・・・・・"));
         作業配列初期化();
@@ -343,7 +343,6 @@ void cmd開始_Click()
                 gFlags.StopFlag = true;
             }
         } else {
-            lastComplete = gRun.StaffSecured;
             if (gFlags.StopFlag) break;
             集計配列再定義();
             過去結果読込(true);
@@ -437,6 +436,7 @@ void cmd開始_Click()
                 if (gFlags.StopFlag) break;
                 optimiser().RunOptimization(false, baseWhole(QStringLiteral("最適化回数")), true);
                 repeat = false;
+                passDone = true;
             }
         }
 
@@ -456,14 +456,17 @@ void cmd開始_Click()
         }
         // A complete pass that a retry follows may be the best roster the
         // run makes.
-        if (!best && newPass && lastComplete && !gFlags.StopFlag) keepIfBest();
+        if (newPass) passDone = true;
+        if (!best && newPass && !gFlags.StopFlag) keepIfBest();
         if (gFlags.StopFlag) break;
         if (!(repeat || best)) break;
     }
     gCreation.running = false;
     // A run that ends while retrying shows the best complete roster of its
-    // passes rather than what its last, unfinished pass left.
-    if (!BestShiftModeOn() && !lastComplete && gBestPass.kept) {
+    // passes rather than what its last, unfinished pass left: a roster the
+    // attempt did not complete, or a complete one that ranks lower.
+    if (!BestShiftModeOn() && !passDone && gBestPass.kept &&
+        (!gRun.StaffSecured || gBestPass.rank < rankOfRoster())) {
         restoreBestPass();
         skipFinal = false;
     }

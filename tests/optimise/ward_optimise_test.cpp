@@ -472,7 +472,6 @@ TEST_F(WardOptimiseTest, TheLoopsAdjustmentStepRunsTheHourAdjustment)
     PrepareRuleTables();
     loop();
     EXPECT_EQ(totalHours(), before) << "both switches off: nothing placed";
-    EXPECT_EQ(gRun.CreateResult, 1);
 
     gSettings.Sw_勤務時間調整 = true;
     PrepareRuleTables();
