@@ -9,6 +9,7 @@
 #include "engine/creation_run.h"
 #include "engine/flex_staff.h"
 #include "engine/work_day_adjust.h"
+#include "model/day_counting.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
@@ -282,6 +283,46 @@ TEST_F(AdjustCommandsTest, EachRepairLeavesItsResultOnTheSheet)
     }
     EXPECT_GE(changed, 4) << "the repairs had work to do";
     ui_.allowAnyMsg(false);
+}
+
+// A flexible-staff condition one person short on one day, where only the
+// members who work that day have a planned work day left: the one-day
+// repair can place the missing person only after its exchanges have freed
+// one of them, and those exchanges reach the sheet with the placement, also
+// when the repair ends at once with nothing short.
+TEST_F(AdjustCommandsTest, TheFlexibleStaffRepairsExchangesReachTheSheet)
+{
+    reread();
+    const int d = 12;
+    const qint32 day = ShiftNoOfName(S("日勤"));
+    int onDay = 0;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        onDay += gModel.Time_Table(m, d) == day ? 1 : 0;
+        sql(S("DELETE FROM \"T_Work_予定休み数\" WHERE \"Id\" = ?1"), {Value(MemberIdOf(m))});
+        sql(S("INSERT INTO \"T_Work_予定休み数\" (\"Id\", \"予定休み数\", \"許容日数\") VALUES (?1, ?2, 0)"),
+            {Value(MemberIdOf(m)), Value(gModel.Day_Cnt - CountWorkDays(m) - (gModel.Time_Table(m, d) > 0 ? 1 : 0))});
+    }
+    QStringList lines;
+    for (int i = 0; i <= 7; ++i) {
+        QStringList fields;
+        for (int c = 1; c <= 31; ++c)
+            fields << (c != d ? QString() : i == 0 ? QString::number(onDay + 1) : i == 1 ? QString::number(day) : QString());
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(lines.join(S("\r\n"))));
+    PutDt(S("T_基本設定"), S("フレックス試行回数"), Value(1));
+    const QString before = memoryRoster();
+    ui_.answerMsg(answer::Ok, S("不足無し"));
+    mnuFlexYoin_Click();
+    EXPECT_EQ(ui_.pending(), 0u);
+    const QString made = memoryRoster();
+    int cells = 0;
+    for (qsizetype i = 0; i < made.size() && i < before.size(); ++i) cells += made[i] != before[i] ? 1 : 0;
+    EXPECT_GT(cells, 2) << "exchanges besides the placement";
+    EXPECT_EQ(sheetRoster(), made);
+    reread();
+    EXPECT_EQ(memoryRoster(), made);
+    EXPECT_EQ(フレックス割当チェック(), QString()) << "the day is staffed on the sheet too";
 }
 
 // フレックス試行回数 0 or empty: the repair tries nothing and says so.
