@@ -19,7 +19,11 @@
 #include "engine/run_progress.h"
 #include "common/not_built.h"
 #include "model/creation_conditions.h"
+#include "model/comb_rules.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/roster_utils.h"
 #include "model/workbook/prev_period.h"
 #include "model/prime_loader.h"
 #include "model/workbook/roster_colouring.h"
@@ -84,6 +88,92 @@ void retryNotice(const QString& text, const QString& row, bool best)
 {
     const int wait = GetActionInterval(row);
     if (!best) ShowMsgWait(text, wait);
+}
+
+// How good a complete roster of a pass is: no shortfall first, then fewer
+// broken rules, then the smaller day-count deviation.
+struct PassRank {
+    int shortfall = 0;      // person-days below the requirement
+    int broken = 0;         // findings of the rule scans
+    double deviation = 0;   // sum of the members' day-count deviations
+    bool operator<(const PassRank& o) const
+    {
+        if ((shortfall == 0) != (o.shortfall == 0)) return shortfall == 0;
+        if (broken != o.broken) return broken < o.broken;
+        if (deviation != o.deviation) return deviation < o.deviation;
+        return shortfall < o.shortfall;
+    }
+};
+
+int reportLines(const QString& text)
+{
+    int n = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        if (!line.trimmed().isEmpty()) ++n;
+    return n;
+}
+
+PassRank rankOfRoster()
+{
+    const RosterModel& md = gModel;
+    PassRank r;
+    for (int d = 1; d <= md.Day_Cnt; ++d)
+        for (int k = 1; k <= md.Type_Cnt; ++k) {
+            const int missing = md.Require_Table.get(k, d, 0) - CountShiftOnDay(ShiftNoAt(k), d);
+            if (missing > 0) r.shortfall += missing;
+        }
+    int to = -1, from = -1;
+    r.broken += reportLines(RuleViolationScan(to, from));
+    r.broken += reportLines(HissuPatternScan(true));
+    std::vector<WorkRunEntry> runs;
+    r.broken += ConsecutiveWorkScan(runs, true);
+    for (int d = 1; d <= md.Day_Cnt; ++d) {
+        if (メンバー組合せ判定(0, d) != 0) ++r.broken;
+        QString detail;
+        if (必須メンバー判定(d, detail) == 0) ++r.broken;
+    }
+    for (int m = 1; m <= md.Mem_Rows; ++m) r.deviation += std::fabs(static_cast<double>(WorkDayDeviation(m)));
+    return r;
+}
+
+// The best complete roster of the run's passes, kept outside best-shift
+// mode for a run that ends while retrying.
+struct BestPass {
+    bool kept = false;
+    int pass = 0;
+    PassRank rank;
+    Roster roster;
+};
+BestPass gBestPass;
+// What the result message says about a roster put back at the end.
+QString gRestoredNote;
+
+void keepIfBest()
+{
+    if (!gRun.StaffSecured) return;
+    const PassRank rank = rankOfRoster();
+    if (gBestPass.kept && !(rank < gBestPass.rank)) return;
+    gBestPass.kept = true;
+    gBestPass.pass = gRun.BestTryNo;
+    gBestPass.rank = rank;
+    gBestPass.roster = CurrentRoster();
+}
+
+// The kept roster back in memory and on the sheet.
+void restoreBestPass()
+{
+    Publish(gBestPass.roster);
+    WriteTimeTableCells();
+    gRun.StaffSecured = true;
+    gRun.CreateResult = 1;
+    gRestoredNote = QStringLiteral("作成が途中で終了したため、") + QString::number(gBestPass.pass) +
+                    QStringLiteral("回目の試行で完成したシフト表（これまでで最良のもの）を復元しました。\r\n");
+    if (gBestPass.rank.shortfall > 0 || gBestPass.rank.broken > 0 || gBestPass.rank.deviation > 0)
+        gRestoredNote += QStringLiteral("（確保不足 ") + QString::number(gBestPass.rank.shortfall) +
+                         QStringLiteral("人日、違反 ") + QString::number(gBestPass.rank.broken) +
+                         QStringLiteral("件、勤務日数のずれ ") + QString::number(gBestPass.rank.deviation) +
+                         QStringLiteral("日）\r\n");
+    gRestoredNote += QStringLiteral("\r\n");
 }
 
 }  // namespace
@@ -220,7 +310,11 @@ void cmd開始_Click()
     }
 
     bool skipFinal = false;
+    gBestPass = BestPass{};
+    gRestoredNote.clear();
+    bool passDone = false;  // the last pass reached its end or its retry
     for (;;) {
+        passDone = false;
         const bool best = BestShiftModeOn();
         DspSplash2(QStringLiteral("準備中・・・・・"));
         作業配列初期化();
@@ -242,7 +336,8 @@ void cmd開始_Click()
                          2000);
 
         bool newPass = false;  // a retry notice ends the pass early
-        if (!CreateShiftOnce()) {
+        const bool attempted = CreateShiftOnce();
+        if (!attempted) {
             if (!best) {
                 repeat = false;
                 gFlags.StopFlag = true;
@@ -341,11 +436,13 @@ void cmd開始_Click()
                 if (gFlags.StopFlag) break;
                 optimiser().RunOptimization(false, baseWhole(QStringLiteral("最適化回数")), true);
                 repeat = false;
+                passDone = true;
             }
         }
 
-        // Step 20: the candidate of a best-shift pass.
-        if (best) {
+        // The candidate of a best-shift pass; a failed attempt leaves none
+        // (its roster is blank or half filled).
+        if (best && attempted) {
             optimiser().ベストシフト追加();
             gRun.RetryNo = 0;
             DspSplashMsg(QStringLiteral("ベストシフト作成継続・・・") + QString::number(optimiser().BestShiftCount()));
@@ -357,10 +454,23 @@ void cmd開始_Click()
                 PutDt(kProgram, QStringLiteral("乱数系列"), Value(gRun.乱数系列));
             }
         }
+        // A complete pass that a retry follows may be the best roster the
+        // run makes.
+        if (newPass) passDone = true;
+        if (!best && newPass && !gFlags.StopFlag) keepIfBest();
         if (gFlags.StopFlag) break;
         if (!(repeat || best)) break;
     }
     gCreation.running = false;
+    // A run that ends while retrying shows the best complete roster of its
+    // passes rather than what its last, unfinished pass left: a roster the
+    // attempt did not complete, or a complete one that ranks lower.
+    if (!BestShiftModeOn() && !passDone && gBestPass.kept &&
+        (!gRun.StaffSecured || gBestPass.rank < rankOfRoster())) {
+        restoreBestPass();
+        skipFinal = false;
+    }
+    gBestPass = BestPass{};
     EndOfCreationRun(skipFinal);
 }
 
@@ -427,12 +537,13 @@ void EndOfCreationRun(bool skipFinal)
     if (result == 1) {
         const QString hint = QStringLiteral("さらに最適(均等)化を行うには、下記から行って下さい。\r\n"
                                             "・オプション＞作成後の個別調整＞最適化(勤務/休み 交換)\r\n\r\n");
-        const QString text = optimiser().分散値レポート(gCreation.StartTick, hint) + QStringLiteral("\r\n") +
-                             optimiser().荷重パラメータ表示();
+        const QString text = gRestoredNote + optimiser().分散値レポート(gCreation.StartTick, hint) +
+                             QStringLiteral("\r\n") + optimiser().荷重パラメータ表示();
         MyMsgBox(text, 0, QStringLiteral("作成完了"), 500, 450, 0, QString(), -1, QString(), -1, QString(), -1, -1);
         SetStatusBar(text);
         gApp.ShiftUnsaved = true;
     }
+    gRestoredNote.clear();
     TimeStamp(QStringLiteral("シフト表作成 End"), false);
     runHost().setMainCaption(runHost().initialCaption());
     SheetUnprotect();

@@ -294,7 +294,13 @@ QString フレックス要員調整(bool writeCells)
             flag = true;
             CalDoEvents(flag);
         }
-        if (!stopped)
+        // The exchanges of the one-day repairs changed cells that were
+        // never written one by one: the whole roster goes to the sheet, also
+        // after a stop.
+        if (writeCells && tries > 0) WriteRosterRange();
+        if (tries <= 0)
+            DspSplashMsg(QStringLiteral("フレックス試行回数が0のため、調整していません"), 0, 0, 2000);
+        else if (!stopped)
             DspSplashMsg(total == 0 ? QStringLiteral("調整成功 (^o^)")
                                     : QStringLiteral("調整失敗 (i。i)・・ ") + QString::number(total),
                          0, 0, 2000);

@@ -61,7 +61,8 @@ bool RecountMemberTallies(const Problem& p, Roster& r, int m)
     if (!recountShape(p, r, m)) return false;
     float* row = r.Member_Sum.row(m);
     std::fill(row, row + r.Member_Sum.colCount(), 0.0f);
-    r.Member_DaySum[i] = r.Member_Sum_K[i] = r.Member_Hours[i] = 0.0f;
+    r.Member_DaySum[i] = r.Member_Hours[i] = 0.0f;
+    r.Member_Sum_K[i] = PastHolidayWork(p, m);
     for (int d = 1; d <= p.Day_Cnt && d <= r.Time_Table.colUpper(); ++d) {
         const qint32 s = r.Time_Table(m, d);
         if (s > 0) TallyCell(p, r, m, s, d, 1);

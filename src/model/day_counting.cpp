@@ -304,6 +304,7 @@ void RecountStatistics(const Problem& p, Roster& r)
     r.Member_Sum.redim(rows, lim::SumColsRedefined, 0.0f);
     r.Member_DaySum.assign(static_cast<size_t>(rows) + 1, 0.0f);
     r.Member_Sum_K.assign(static_cast<size_t>(rows) + 1, 0.0f);
+    for (int m = 0; m <= rows; ++m) r.Member_Sum_K[static_cast<size_t>(m)] = PastHolidayWork(p, m);
     r.Member_Hours.assign(static_cast<size_t>(rows) + 1, 0.0f);
     for (int m = 1; m <= p.Mem_Rows && m <= r.Time_Table.rowUpper(); ++m)
         for (int d = 1; d <= p.Day_Cnt; ++d) {

@@ -40,20 +40,33 @@ void SetPeriod(qint32 year, qint32 month, qint32 startDay, qint32 creationStartD
     m.Day_Cnt = days;
 }
 
+namespace {
+// The holiday tallies start at the past holiday work.
+void startHolidayTally(const Problem& p, std::vector<float>& k, size_t n)
+{
+    k.assign(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) k[i] = PastHolidayWork(p, static_cast<int>(i));
+}
+}  // namespace
+
 void 集計配列初期化()
 {
     RosterModel& m = gModel;
     m.Member_Sum.redim(lim::MemberRows, lim::SumCols, 0.0f);
     m.Member_DaySum.assign(lim::MemberRows + 1, 0.0f);
-    m.Member_Sum_K.assign(lim::MemberRows + 1, 0.0f);
+    startHolidayTally(m, m.Member_Sum_K, lim::MemberRows + 1);
     m.Member_Hours.assign(lim::MemberRows + 1, 0.0f);
-    m.Member_HolPast.redim(lim::MemberRows, lim::DayCols, 0.0f);
+    // The past holiday work stays: the previous-period loader fills it
+    // once, and the reads of the roster that reset the tallies come later.
+    if (m.Member_HolPast.empty()) m.Member_HolPast.redim(lim::MemberRows, lim::DayCols, 0.0f);
 }
 
 void 作業配列初期化()
 {
     RosterModel& m = gModel;
     m.Member_Flag.assign(lim::MemberRows + 1, 0);
+    m.Member_HolPast.redim(lim::MemberRows, lim::DayCols, 0.0f);
+    m.Member_HolPastDays.assign(lim::MemberRows + 1, 0.0f);
     集計配列初期化();
     m.Holiday_Flag.assign(lim::DayCols + 1, 0);
     m.Require_Table.redim(lim::DayCols, lim::DayCols, 0);
@@ -68,7 +81,7 @@ void 集計配列再定義()
     const int rows = m.Mem_Rows + 1;
     m.Member_Sum.redim(rows, lim::SumColsRedefined, 0.0f);
     m.Member_DaySum.assign(static_cast<size_t>(rows) + 1, 0.0f);
-    m.Member_Sum_K.assign(static_cast<size_t>(rows) + 1, 0.0f);
+    startHolidayTally(m, m.Member_Sum_K, static_cast<size_t>(rows) + 1);
     m.Member_Hours.assign(static_cast<size_t>(rows) + 1, 0.0f);
 }
 
@@ -76,10 +89,11 @@ namespace {
 // The member rows 1..Mem_Cnt that an array of that many rows holds.
 int rowsIn(const Problem& p, int rowUpper) { return p.Mem_Cnt < rowUpper ? p.Mem_Cnt : rowUpper; }
 int rowsIn(int rowUpper) { return rowsIn(gModel, rowUpper); }
-void zeroAt(std::vector<float>& v, int i)
+void setAt(std::vector<float>& v, int i, float x)
 {
-    if (i >= 0 && static_cast<size_t>(i) < v.size()) v[static_cast<size_t>(i)] = 0;
+    if (i >= 0 && static_cast<size_t>(i) < v.size()) v[static_cast<size_t>(i)] = x;
 }
+void zeroAt(std::vector<float>& v, int i) { setAt(v, i, 0.0f); }
 }  // namespace
 
 void ClearWorkArrays(const Problem& p, Roster& m)
@@ -92,7 +106,7 @@ void ClearWorkArrays(const Problem& p, Roster& m)
     for (int i = 1; i <= ms; ++i)
         for (int c = 1; c <= m.Member_Sum.colUpper(); ++c) m.Member_Sum(i, c) = 0;
     for (int i = 1; i <= p.Mem_Cnt; ++i) {
-        zeroAt(m.Member_Sum_K, i);
+        setAt(m.Member_Sum_K, i, PastHolidayWork(p, i));
         zeroAt(m.Member_DaySum, i);
         zeroAt(m.Member_Hours, i);
     }
@@ -106,7 +120,7 @@ void ClearCounterArrays(const Problem& p, Roster& m)
     const int lastCol = m.Member_Sum.colUpper() < 34 ? m.Member_Sum.colUpper() : 34;
     for (int i = 1; i <= ms; ++i)
         for (int c = 1; c <= lastCol; ++c) m.Member_Sum(i, c) = 0;
-    for (int i = 1; i <= p.Mem_Cnt; ++i) zeroAt(m.Member_Sum_K, i);
+    for (int i = 1; i <= p.Mem_Cnt; ++i) setAt(m.Member_Sum_K, i, PastHolidayWork(p, i));
 }
 void ClearCounterArrays() { ClearCounterArrays(gModel, gModel); }
 

@@ -76,7 +76,10 @@ struct Problem {
     Array2<qint32> Fuka_Table;       // (Mem_Rows+1, Day_Cnt+1) impossible-shift mask by position
     Array2<qint32> Require_Table;    // (32, 32) (shift position, day); row 0 the day's total
     std::vector<qint16> Holiday_Flag;  // (0..32) day class of the day (0 working day)
-    Array2<float> Member_HolPast;    // (151, 32)
+    Array2<float> Member_HolPast;    // (151, 32) past holiday work by shift number
+    // Past holiday work days per member (0..151): where each member's
+    // holiday tally starts, so that a read of the roster adds to the past.
+    std::vector<float> Member_HolPastDays;
     Array2<float> Member_Sum_Past;   // (151, 35) past periods
 
     // Master tables (values as read; Null reads as the empty text).
@@ -109,6 +112,12 @@ struct Problem {
     // BuildProblem they are ready and never change.
     RuleTables rules;
 };
+
+// Member m's past holiday work days (0 outside the array).
+inline float PastHolidayWork(const Problem& p, int m)
+{
+    return m >= 0 && static_cast<size_t>(m) < p.Member_HolPastDays.size() ? p.Member_HolPastDays[static_cast<size_t>(m)] : 0.0f;
+}
 
 // The problem of the loaded model: a copy of gModel's fixed part with
 // gSettings and gFlags.Sw_初期値使用, its rule tables compiled afresh.

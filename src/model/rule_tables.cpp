@@ -88,7 +88,9 @@ std::vector<CompiledComb> compileComb(const std::vector<CombCond>& src, int use)
     for (size_t i = 0; i < src.size(); ++i) {
         const CombCond& c = src[i];
         CompiledComb& o = out[i];
-        o.shift = c.勤務;
+        // A rule of no people is not in use: nothing completes it and it
+        // asks for nobody.
+        o.shift = c.人数 > 0 ? c.勤務 : 0;
         o.count = c.人数;
         o.effort = c.努力;
         o.cond = parseCond(c.条件No, use, &o.pattern);

@@ -91,6 +91,8 @@ QString ShiftNameOfNo(qint32 no)
     return QString();
 }
 
+// The hours as stored, fractions kept (7.5 stays 7.5): a whole number
+// would misstate every tally of hours and move the hours limit.
 float ShiftHours(qint32 no)
 {
     const int p = ShiftPosOf(no);

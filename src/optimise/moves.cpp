@@ -266,7 +266,8 @@ float OptimizeLoop(OptimiseRun& o, int n, int L, bool a, float s0)
     if (o.stopped()) return 0;
     if (n <= 0) {
         QString text;
-        if (o.adjust && WorkDayDeviationReport(o.p, o.r, text) > 0 && o.c.StaffSecured) {
+        // Without passes only the day adjustment runs.
+        if (o.adjust && o.p.settings.Sw_勤務日数調整 && WorkDayDeviationReport(o.p, o.r, text) > 0 && o.c.StaffSecured) {
             o.adjust();
             o.obj.reset(o.p, o.r);
         }

@@ -35,8 +35,8 @@ struct OptimiseRun {
     RunContext& c;
     Objective obj;
     PassProgress* progress = nullptr;
-    // The work-day adjustment step of the loop (returns what AdjustWorkDays
-    // returns); none in a headless run.
+    // The adjustment step of the loop (returns what AdjustWorkDays or
+    // AdjustWorkHours returns); none in a headless run.
     std::function<int()> adjust;
     // The notice of each repetition of the runs ("最適化(勤務交換)中・・・",
     // "最適化(休み交換)中・・・", with "i/n" when n > 1); none headless.

@@ -13,6 +13,7 @@
 #include "engine/run_host.h"
 #include "engine/run_progress.h"
 #include "engine/work_day_adjust.h"
+#include "engine/work_hours.h"
 #include "model/creation_conditions.h"
 #include "model/model_state.h"
 #include "model/problem.h"
@@ -71,11 +72,16 @@ public:
     {
         run_.progress = &runPassProgress();
         run_.notice = [](const QString& text) { DspSplashMsg(text, 0, 0, 0, false, 170); };
+        // The day adjustment when its switch is on, otherwise the hour
+        // adjustment when that one is.
         run_.adjust = [] {
             int r = 0;
             if (gSettings.Sw_勤務日数調整) {
                 AdjustWorkDays(true, 割当勤務リスト作成(), &runPassProgress());
                 r = AdjustWorkDays(false, 割当勤務リスト作成(), &runPassProgress());
+            } else if (gSettings.Sw_勤務時間調整) {
+                AdjustWorkHours(true, &runPassProgress());
+                r = AdjustWorkHours(false, &runPassProgress());
             }
             return r;
         };

@@ -7,13 +7,18 @@
 #include "app/analysis_commands.h"
 #include "common/notices.h"
 #include "engine/creation_run.h"
+#include "engine/flex_staff.h"
 #include "engine/work_day_adjust.h"
+#include "model/day_counting.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
 
 #include <QDir>
+#include <QStringList>
+
+#include <functional>
 
 namespace ros::test {
 namespace {
@@ -69,6 +74,31 @@ protected:
     {
         int from = 1, to = gModel.Day_Cnt;
         ReadTimeTable(from, to, false, true);
+    }
+    // The roster in memory, and as the sheet shows it (the rest symbol
+    // read as an empty cell).
+    static QString memoryRoster()
+    {
+        QString out;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
+            out += QLatin1Char('\n');
+        }
+        return out;
+    }
+    static QString sheetRoster()
+    {
+        const xl::Range t = NamedRange(S("Time_Table"));
+        QString out;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+                QString text = t.cell(m, d).text();
+                if (text == gSettings.休み記号) text.clear();
+                out += text + QLatin1Char(',');
+            }
+            out += QLatin1Char('\n');
+        }
+        return out;
     }
     float workDays(int m)
     {
@@ -182,6 +212,157 @@ TEST_F(AdjustCommandsTest, RepairMenusEndWithTheirMessages)
     ui_.answerMsg(answer::Ok, S("優先割当完了"));
     mnu優先割当_Click();
     EXPECT_EQ(ui_.pending(), 0u);
+}
+
+// Each repair of "作成後の個別調整" leaves its result on the sheet: what it
+// made in memory is what the sheet shows, and a read of the sheet gives it
+// back. The ward roster gets conditions after its run that the repairs
+// have to work on.
+TEST_F(AdjustCommandsTest, EachRepairLeavesItsResultOnTheSheet)
+{
+    const qint32 leaders = GroupNoOfIndex(1);
+    auto weekdayFlex = [](int people) {
+        QStringList lines;
+        for (int i = 0; i <= 7; ++i) {
+            QStringList fields;
+            for (int d = 1; d <= 31; ++d) {
+                const int wd = WeekdayOfDay(d);
+                const bool weekday = wd >= 2 && wd <= 6;
+                QString v;
+                if (weekday && i == 0) v = QString::number(people);
+                if (weekday && i == 1) v = QString::number(ShiftNoOfName(S("早番")));
+                if (weekday && i == 2) v = QString::number(ShiftNoOfName(S("日勤")));
+                fields << v;
+            }
+            lines << fields.join(QLatin1Char('\t'));
+        }
+        return lines.join(S("\r\n"));
+    };
+    sql(S("UPDATE \"T_勤務種別表\" SET \"回数下限\" = 3 WHERE \"勤務名\" = '遅番'"));
+    sql(S("UPDATE \"T_勤務種別表\" SET \"優先GRP\" = ?1 WHERE \"勤務名\" = '日勤'"), {Value(QString::number(leaders))});
+    PutDt(S("T_基本設定"), S("個人条件_勤務回数下限"),
+          Value(ShiftAbbr(ShiftNoOfName(S("夜勤"))) + S("\t") + QString::number(leaders) + S("\t3")));
+    PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(weekdayFlex(6)));
+    for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
+        PutDt(S("T_基本設定"), S(key), Value(3));
+    reread();
+    sql(S("UPDATE \"T_名簿\" SET \"予定総勤務時間\" = ?1 WHERE \"ID\" = ?2"),
+        {Value(qint64(gModel.Member_Hours[4]) + 16), Value(MemberIdOf(4))});
+
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } repairs[] = {
+        {"フレックス要員割当調整", [] { mnuFlexYoin_Click(); }},
+        {"勤務優先割当調整", [] { mnu優先割当_Click(); }},
+        {"勤務回数下限調整", [] { mnuDebugMinKinmuModefy_Click(); }},
+        {"勤務回数下限調整(Grp)", [] { mnuDebugMinKinmuModefyGrp_Click(); }},
+        {"勤務日数調整", [this] {
+             dropWorkDays(2, 2);
+             Sub_mnuDayAdj();
+         }},
+        {"勤務時間調整", [] { Sub_mnuTimeAdj(); }},
+    };
+    ui_.allowAnyMsg(true);
+    int changed = 0;
+    for (const auto& r : repairs) {
+        SCOPED_TRACE(r.name);
+        reread();
+        const QString before = memoryRoster();
+        r.run();
+        const QString made = memoryRoster();
+        changed += made != before ? 1 : 0;
+        EXPECT_EQ(sheetRoster(), made);
+        const QString said = ui_.messages().empty() ? QString() : ui_.messages().back().prompt;
+        reread();
+        EXPECT_EQ(memoryRoster(), made) << "a read of the sheet gives the repair back";
+        if (r.name == std::string("フレックス要員割当調整") && said == S("不足無し")) {
+            EXPECT_NE(made, before);
+            EXPECT_EQ(フレックス割当チェック(), QString()) << "nothing short on the sheet either";
+        }
+    }
+    EXPECT_GE(changed, 4) << "the repairs had work to do";
+    ui_.allowAnyMsg(false);
+}
+
+// A flexible-staff condition one person short on one day, where only the
+// members who work that day have a planned work day left: the one-day
+// repair can place the missing person only after its exchanges have freed
+// one of them, and those exchanges reach the sheet with the placement, also
+// when the repair ends at once with nothing short.
+TEST_F(AdjustCommandsTest, TheFlexibleStaffRepairsExchangesReachTheSheet)
+{
+    reread();
+    const int d = 12;
+    const qint32 day = ShiftNoOfName(S("日勤"));
+    int onDay = 0;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        onDay += gModel.Time_Table(m, d) == day ? 1 : 0;
+        sql(S("DELETE FROM \"T_Work_予定休み数\" WHERE \"Id\" = ?1"), {Value(MemberIdOf(m))});
+        sql(S("INSERT INTO \"T_Work_予定休み数\" (\"Id\", \"予定休み数\", \"許容日数\") VALUES (?1, ?2, 0)"),
+            {Value(MemberIdOf(m)), Value(gModel.Day_Cnt - CountWorkDays(m) - (gModel.Time_Table(m, d) > 0 ? 1 : 0))});
+    }
+    QStringList lines;
+    for (int i = 0; i <= 7; ++i) {
+        QStringList fields;
+        for (int c = 1; c <= 31; ++c)
+            fields << (c != d ? QString() : i == 0 ? QString::number(onDay + 1) : i == 1 ? QString::number(day) : QString());
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(lines.join(S("\r\n"))));
+    PutDt(S("T_基本設定"), S("フレックス試行回数"), Value(1));
+    const QString before = memoryRoster();
+    ui_.answerMsg(answer::Ok, S("不足無し"));
+    mnuFlexYoin_Click();
+    EXPECT_EQ(ui_.pending(), 0u);
+    const QString made = memoryRoster();
+    int cells = 0;
+    for (qsizetype i = 0; i < made.size() && i < before.size(); ++i) cells += made[i] != before[i] ? 1 : 0;
+    EXPECT_GT(cells, 2) << "exchanges besides the placement";
+    EXPECT_EQ(sheetRoster(), made);
+    reread();
+    EXPECT_EQ(memoryRoster(), made);
+    EXPECT_EQ(フレックス割当チェック(), QString()) << "the day is staffed on the sheet too";
+}
+
+// フレックス試行回数 0 or empty: the repair tries nothing and says so.
+TEST_F(AdjustCommandsTest, NoFlexibleStaffTriesSaysNothingWasTried)
+{
+    QStringList lines;
+    for (int i = 0; i <= 7; ++i) {
+        QStringList fields;
+        for (int d = 1; d <= 31; ++d) fields << (i == 0 ? S("30") : i == 1 ? QString::number(ShiftNoOfName(S("日勤"))) : QString());
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(lines.join(S("\r\n"))));
+    for (const Value& tries : {Value(0), Value::null()}) {
+        SCOPED_TRACE(tries.debugText().toStdString());
+        PutDt(S("T_基本設定"), S("フレックス試行回数"), tries);
+        reread();
+        const QString before = memoryRoster();
+        QStringList notices;
+        class Recording final : public NoticeWindows {
+        public:
+            QStringList* seen = nullptr;
+            void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override { *seen << msg; }
+            void unload(NoticeForm) override {}
+            bool isLoaded(NoticeForm) const override { return false; }
+            QRect geometryTwips(NoticeForm) const override { return {}; }
+            void moveTo(NoticeForm, int, int) override {}
+            QSize screenTwips() const override { return {28800, 16200}; }
+            void setBootProgress(const QString&) override {}
+        } recording;
+        recording.seen = &notices;
+        setNoticeWindows(&recording);
+        ui_.allowAnyMsg(true);
+        mnuFlexYoin_Click();
+        ui_.allowAnyMsg(false);
+        setNoticeWindows(nullptr);
+        EXPECT_FALSE(notices.contains(S("調整成功 (^o^)")));
+        EXPECT_TRUE(notices.contains(S("フレックス試行回数が0のため、調整していません"))) << notices.join(S("|")).toStdString();
+        EXPECT_NE(ui_.messages().back().prompt, S("不足無し"));
+        EXPECT_EQ(memoryRoster(), before);
+    }
 }
 
 }  // namespace

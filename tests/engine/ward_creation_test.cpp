@@ -53,9 +53,11 @@ public:
         return QString();
     }
     QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    std::function<void(const QString&)> onDecide;
     Value decide(const QString& dialog, const Value&) override
     {
         decided.push_back(dialog);
+        if (onDecide) onDecide(dialog);
         return Value();
     }
     bool askedTitle(const QString& title) const
@@ -420,8 +422,11 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     cmd勤務表作成_Click();
     EXPECT_GE(gRun.BestTryNo, 2);
     EXPECT_TRUE(std::count(ui2_.decided.begin(), ui2_.decided.end(), QStringLiteral("frmMsgWait")) >= 1);
-    EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("作成完了")));
-    EXPECT_FALSE(gApp.ShiftUnsaved);
+    // The limit ended a later pass: the run ends as a success only when it
+    // put an earlier complete pass back, and then says so.
+    const bool restored = ui2_.askedText(QStringLiteral("回目の試行で完成したシフト表"));
+    EXPECT_EQ(ui2_.askedTitle(QStringLiteral("作成完了")), restored);
+    EXPECT_EQ(gApp.ShiftUnsaved, restored);
     expectIdle();
 
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
@@ -432,6 +437,86 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     EXPECT_EQ(gRun.CreateResult, 1);
     EXPECT_TRUE(gApp.ShiftUnsaved);
     expectIdle();
+}
+
+// With automatic retry, every pass that made a complete roster and was
+// retried (rest runs over the limit) is a candidate; a stop or the time
+// limit in a later pass puts the best of them back, on the sheet too, and
+// the result message says so.
+class WardRetryTest : public WardStopTest {
+protected:
+    void SetUp() override
+    {
+        WardStopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
+        PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));
+        // The roster each retry notice leaves behind.
+        ui2_.onDecide = [this](const QString& dialog) {
+            if (dialog == QStringLiteral("frmMsgWait")) retried << memoryRoster();
+        };
+    }
+    void expectFirstPassRestored()
+    {
+        ASSERT_EQ(retried.size(), 1) << "one complete pass before the end";
+        EXPECT_EQ(gRun.BestTryNo, 2);
+        EXPECT_EQ(gRun.CreateResult, 1);
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        EXPECT_EQ(memoryRoster(), retried.front());
+        EXPECT_EQ(sheetRoster(), retried.front());
+        int from = 1, to = gModel.Day_Cnt;
+        ReadTimeTable(from, to);
+        EXPECT_EQ(memoryRoster(), retried.front()) << "it survives a read of the sheet";
+        ASSERT_TRUE(ui2_.askedTitle(QStringLiteral("作成完了")));
+        EXPECT_TRUE(ui2_.askedText(QStringLiteral("作成が途中で終了したため、1回目の試行で完成したシフト表")));
+        const bench::Quality q = bench::MeasureQuality();
+        EXPECT_EQ(q.shortfall, 0);
+        expectIdle();
+    }
+    QStringList retried;
+};
+
+TEST_F(WardRetryTest, AStopInALaterPassRestoresTheBestCompletePass)
+{
+    ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
+    int fills = 0;
+    view_.onTrial = [&](const QString& t) {
+        if (!retried.isEmpty() && t.contains(QLatin1Char('/')) && ++fills == 10) processingPanel().stopButton();
+    };
+    cmd勤務表作成_Click();
+    EXPECT_EQ(fills, 10);
+    expectFirstPassRestored();
+}
+
+TEST_F(WardRetryTest, TheTimeLimitInALaterPassRestoresTheBestCompletePass)
+{
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(5));
+    bool late = false;
+    view_.onTrial = [&](const QString& t) {
+        if (!retried.isEmpty() && t.contains(QLatin1Char('/')) && !late) {
+            late = true;
+            clock_.advance(5 * 60 * 1000);
+        }
+    };
+    cmd勤務表作成_Click();
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("制限時間の5分が過ぎました！")));
+    expectFirstPassRestored();
+}
+
+// A run without a complete pass has nothing to put back.
+TEST_F(WardRetryTest, NothingIsRestoredWithoutACompletePass)
+{
+    ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
+    int fills = 0;
+    view_.onTrial = [&](const QString& t) {
+        if (t.contains(QLatin1Char('/')) && ++fills == 10) processingPanel().stopButton();
+    };
+    const QString before = dumpDb();
+    cmd勤務表作成_Click();
+    EXPECT_TRUE(retried.isEmpty());
+    EXPECT_FALSE(ui2_.askedText(QStringLiteral("回目の試行で完成したシフト表")));
+    expectStoppedCleanly(before);
 }
 
 // The stored series is put back whole on every exit, an error included.

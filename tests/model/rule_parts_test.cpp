@@ -229,6 +229,38 @@ TEST_F(CombRulesTest, ForbiddenCombinations)
     EXPECT_EQ(組合せ禁止判定(2, 夜, 10), -1);
 }
 
+// A rule of no people is not in use: it refuses no member any shift on any
+// day and no day counts as breaking it, whatever its members hold.
+TEST_F(CombRulesTest, ARuleOfNoPeopleIsNotInUse)
+{
+    const struct {
+        const char* name;
+        qint32 shift, count;
+    } cases[] = {
+        {"night, 0", 夜, 0},
+        {"night, -1", 夜, -1},
+        {"any shift, 0", 999, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ng(1, c.shift, c.count, {101, 102, 103});
+        PrepareRuleTables();
+        for (int d : {1, 10, 29}) {
+            put(1, d, 0);
+            put(2, d, 夜);
+            put(3, d, 夜);
+            for (int m : {1, 2, 3})
+                for (qint32 s : {夜, 日, 公}) EXPECT_EQ(組合せ禁止判定(m, s, d), 0) << m << " " << s << " " << d;
+            EXPECT_EQ(メンバー組合せ判定(0, d), 0) << d;
+            EXPECT_EQ(メンバー組合せ判定(0, d + 1), 0) << "an empty day " << d + 1;
+        }
+    }
+    // The same rule with a count is in force again.
+    ng(1, 夜, 2, {101, 102, 103});
+    PrepareRuleTables();
+    EXPECT_EQ(組合せ禁止判定(1, 夜, 10), -1);
+}
+
 TEST_F(CombRulesTest, EffortRuleGivesWayWithoutHidingLaterRules)
 {
     ng(1, 夜, 2, {101, 102}, "", 1);

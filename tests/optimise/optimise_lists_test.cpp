@@ -522,4 +522,28 @@ TEST_F(WardListsTest, ABestShiftRunStoresItsTriesAndRestoresTheBestWithTheList)
     setBestShiftListOpener(nullptr);
 }
 
+// A failed attempt is a pass without a candidate: the stop that the
+// pre-run analysis asks for stores no blank roster and offers nothing to
+// restore.
+TEST_F(WardListsTest, AFailedAttemptInBestShiftModeStoresNothing)
+{
+    QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+    InstallOptimiser();
+    InstallOptimiserWindows();
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
+    gSettings.ベストシフト = 1;
+    ui_.answerDecision(QStringLiteral("frm分析結果"), Value(1));  // stop
+    cmd勤務表作成_Click();
+    EXPECT_EQ(gRun.BestTryNo, 1);
+    const BestShiftStore& st = bestShiftStore();
+    EXPECT_EQ(st.BestShift_Cnt, 0);
+    EXPECT_EQ(st.BestShift_OkCnt + st.BestShift_NgCnt, 0);
+    EXPECT_FALSE(shown(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")));
+    EXPECT_TRUE(window_.calls.filter(QStringLiteral("SetMenuEnabled mnuRestoreBestTimeTable 1")).isEmpty() &&
+                window_.calls.filter(QStringLiteral("SetMenuEnabled mnuRestoreBestTimeTable true")).isEmpty());
+    EXPECT_NE(gRun.CreateResult, 1);
+    setResultLists(nullptr);
+    setBestShiftListOpener(nullptr);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/roster.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/roster_utils.h"
+#include "model/rule_tables.h"
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
@@ -441,6 +442,46 @@ TEST_F(WardOptimiseTest, TheLoopEndsAtItsPassLimitOrWhenAPassGainsLessThanOneTen
     gain = last - end;
     EXPECT_GE(gain, 0.0f);
     EXPECT_EQ(end, o.score());
+}
+
+// The loop's adjustment step: with the day switch off and the hour switch
+// on it runs the work-hour adjustment, which gives members below their
+// planned hours more shifts (same-day exchanges alone never change the
+// total of the hours).
+TEST_F(WardOptimiseTest, TheLoopsAdjustmentStepRunsTheHourAdjustment)
+{
+    createUnoptimised();
+    auto totalHours = [] {
+        double h = 0;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) h += static_cast<double>(gModel.Member_Hours[static_cast<size_t>(m)]);
+        return h;
+    };
+    RecountStatistics(CurrentProblem(), CurrentRoster());
+    for (int m = 1; m <= gModel.Mem_Rows; ++m)
+        gModel.Member_Table(m, mcol::予定総勤務時間) = Value(gModel.Member_Hours[static_cast<size_t>(m)] + 16.0f);
+    const bool days = gSettings.Sw_勤務日数調整, hours = gSettings.Sw_勤務時間調整;
+    const double before = totalHours();
+    const auto loop = [] {
+        gRun.StaffSecured = true;
+        gRun.CreateResult = 0;
+        optimiser().OptimizeLoop(1, 1, gModel.Day_Cnt, 0, false, 0);
+    };
+
+    gSettings.Sw_勤務日数調整 = false;
+    gSettings.Sw_勤務時間調整 = false;
+    PrepareRuleTables();
+    loop();
+    EXPECT_EQ(totalHours(), before) << "both switches off: nothing placed";
+
+    gSettings.Sw_勤務時間調整 = true;
+    PrepareRuleTables();
+    loop();
+    EXPECT_GT(totalHours(), before) << "the hour adjustment ran";
+    EXPECT_EQ(sheetRoster(), memoryRoster());
+    expectTalliesAreARecount();
+
+    gSettings.Sw_勤務日数調整 = days;
+    gSettings.Sw_勤務時間調整 = hours;
 }
 
 TEST_F(WardOptimiseTest, ANegativeSeriesGivesTheSameOptimisedRosterTwice)

@@ -31,6 +31,11 @@ void 過去結果読込(bool clearPast)
     TimeStamp(QStringLiteral("　　休日調査読込 Start"));
     休日調査読込();
     TimeStamp(QStringLiteral("　　休日調査読込 End"));
+    if (!gSettings.Sw_過去累計使用) {
+        // No past: the holiday tallies start at zero.
+        m.Member_HolPastDays.assign(152, 0.0f);
+        m.Member_HolPast.redim(lim::MemberRows, lim::DayCols, 0.0f);
+    }
     ClearCounterArrays();
     ClearPrevPeriodArray();
     if (clearPast) {
@@ -75,8 +80,10 @@ void 過去結果読込(bool clearPast)
             if (sp(r, 32) != 0) p(r, 32) = Value(sp(r, 32));
             if (sp(r, 33) != 0) p(r, 33) = Value(sp(r, 33));
         }
-        m.Member_Sum_K.assign(152, 0.0f);
-        過去休日勤務集計(m.Member_Sum_K);
+        m.Member_HolPastDays.assign(152, 0.0f);
+        過去休日勤務集計(m.Member_HolPastDays);
+        m.Member_Sum_K = m.Member_HolPastDays;
+        m.Member_HolPast.redim(lim::MemberRows, lim::DayCols, 0.0f);
         過去休日勤務種別集計(m.Member_HolPast);
         for (int r = 1; r <= m.Mem_Cnt && r <= p.rowUpper(); ++r)
             p(r, 34) = Value(m.Member_Sum_K[static_cast<size_t>(r)]);

@@ -8,6 +8,7 @@
 #include "editors/conditions/ward_sample.h"
 #include "editors/requirements/staffing_editor.h"
 #include "engine/demand_analysis.h"
+#include "model/comb_rules.h"
 #include "model/count_rules.h"
 #include "model/creation_conditions.h"
 #include "model/groups.h"
@@ -15,6 +16,7 @@
 #include "model/prime_loader.h"
 #include "model/lookups.h"
 #include "model/requirements_loader.h"
+#include "model/rule_tables.h"
 #include "model/shift_kinds.h"
 #include "platform/db/recordset.h"
 #include "platform/os/value_utils.h"
@@ -396,6 +398,39 @@ TEST_F(Staffing, ARuleAskingMoreThanItsTickedMembersIsRefusedAndNothingWritten)
     EXPECT_TRUE(ed.組合せ条件入力チェック());
     EXPECT_EQ(ed.selectedTab, 1);
     EXPECT_EQ(ed.faultField.field, QStringLiteral("group"));
+}
+
+// A person rule saved with the count "0" keeps its shift and members and
+// is not in use: the engine refuses none of its members.
+TEST_F(Staffing, APersonRuleOfNoPeopleIsStoredAndRefusesNothing)
+{
+    const qint32 shift = ShiftNoAt(2);
+    ed.setPersonShift(1, ShiftNameOfNo(shift));
+    for (int i = 0; i < 3; ++i) ed.tickMember(1, i, true);
+    ed.setPersonCount(1, QStringLiteral("0"));
+    ui.allowAnyMsg();
+    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"勤務\" || ',' || \"人数\" FROM \"T_Work_組み合せ条件\" WHERE \"No\" = 2")).toText(),
+              QString::number(shift) + QStringLiteral(",0"));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_Work_組み合せ条件_Sub\" WHERE \"No\" = 2")).toInt64(), 3);
+
+    作業配列初期化();
+    要員設定読込();
+    const CombCond& rule = gModel.CombNg_Table[2];
+    ASSERT_EQ(rule.人数, 0);
+    ASSERT_EQ(rule.memberCount(), 3);
+    // The ward's own rules left out.
+    for (size_t i = 1; i < gModel.CombNg_Table.size(); ++i)
+        if (i != 2) gModel.CombNg_Table[i].勤務 = 0;
+    PrepareRuleTables();
+    std::vector<int> rows;
+    for (int e = 1; e <= rule.memberCount(); ++e) rows.push_back(MemberIndexOfId(rule.Member[static_cast<size_t>(e)]));
+    for (int d : {1, 15}) {
+        gModel.Time_Table(rows[0], d) = shift;
+        gModel.Time_Table(rows[1], d) = shift;
+        EXPECT_EQ(組合せ禁止判定(rows[2], shift, d), 0) << d;
+        EXPECT_EQ(組合せ禁止判定(rows[0], shift, d + 1), 0) << d + 1;
+    }
 }
 
 TEST_F(Staffing, AnyShiftAndTheGroupStarSurviveASave)

@@ -5,6 +5,10 @@
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/shift_kinds.h"
+#include "model/problem.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/count_limits.h"
+#include "model/day_counting.h"
 #include "model/workbook/sheet_appearance.h"
 #include "model/workbook/speed_mode.h"
 #include "model/ward_refresh.h"
@@ -118,6 +122,93 @@ TEST_F(PrevPeriodTest, JanuaryShowsDecemberAndAMissingMarkIsReported)
 // A block the workbook lacks raises half-way through each routine; the
 // speed mode, the display and the protection the routine switched are put
 // back all the same (a leftover speed mode freezes the sheet's window).
+// With the past counts in use, every read of the roster adds the period's
+// holiday work to the past months' and leaves the past holiday work by kind
+// (the objective's holiday term) alone.
+TEST_F(PrevPeriodTest, PastHolidayWorkSurvivesEveryReadOfTheRoster)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("過去累計使用"), Value(-1));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("過去参照スパン"), Value(3));
+    startUp();
+    強制情報更新(false);
+    ASSERT_TRUE(gSettings.Sw_過去累計使用);
+    const std::vector<float> past = gModel.Member_HolPastDays;
+    const Array2<float> pastKinds = gModel.Member_HolPast;
+    float pastTotal = 0, kindTotal = 0;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        pastTotal += PastHolidayWork(gModel, m);
+        for (int k = 0; k <= 31; ++k) kindTotal += pastKinds.get(m, k, 0.0f);
+    }
+    ASSERT_GT(pastTotal, 0.0f) << "the ward's stored months hold holiday work";
+    ASSERT_GT(kindTotal, 0.0f);
+
+    // Work on every holiday of the period for the first two members.
+    const qint32 work = ShiftNoAt(1);
+    const xl::Range t = named("Time_Table");
+    int holidays = 0;
+    for (int d = 1; d <= gModel.Day_Cnt; ++d)
+        if (gModel.Holiday_Flag[static_cast<size_t>(d)] > 0) {
+            ++holidays;
+            for (int r = 1; r <= 2; ++r) t.cell(r, d).setValue(Value(ShiftAbbr(work)));
+        }
+    ASSERT_GT(holidays, 0);
+    // The period's own holiday work, counted without the past.
+    auto periodOnly = [] {
+        Problem p = LoadedProblem();
+        p.Member_HolPastDays.clear();
+        Roster r = CurrentRoster();
+        RecountStatistics(p, r);
+        return r.Member_Sum_K;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } reads[] = {
+        {"read", [] { int f = 1, l = gModel.Day_Cnt; ReadTimeTable(f, l); }},
+        {"read resetting the tallies", [] { int f = 1, l = gModel.Day_Cnt; ReadTimeTable(f, l, false, true); }},
+        {"recount", [] { RecountStatistics(); }},
+        {"previous period, then read", [] {
+             過去結果読込(true);
+             int f = 1, l = gModel.Day_Cnt;
+             ReadTimeTable(f, l);
+         }},
+        {"refresh, then read", [] {
+             強制情報更新(false);
+             int f = 1, l = gModel.Day_Cnt;
+             ReadTimeTable(f, l);
+         }},
+    };
+    int recounts = 0;
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.name);
+        c.read();
+        const std::vector<float> own = periodOnly();
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            const size_t i = static_cast<size_t>(m);
+            EXPECT_EQ(gModel.Member_Sum_K[i], past[i] + own[i]) << m;
+            for (int k = 0; k <= 31; ++k) ASSERT_EQ(gModel.Member_HolPast.get(m, k), pastKinds.get(m, k)) << m << " " << k;
+        }
+        // One member's exchange recount (on tallies of the re-defined
+        // shape) starts from the past too.
+        const float before = gModel.Member_Sum_K[1];
+        if (RecountMemberTallies(CurrentProblem(), CurrentRoster(), 1)) {
+            ++recounts;
+            EXPECT_EQ(gModel.Member_Sum_K[1], before);
+        }
+    }
+
+    EXPECT_GE(recounts, 1);
+
+    // Without the past counts the tallies hold the period alone.
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("過去累計使用"), Value(0));
+    強制情報更新(false);
+    int f = 1, l = gModel.Day_Cnt;
+    ReadTimeTable(f, l);
+    EXPECT_FALSE(gSettings.Sw_過去累計使用);
+    EXPECT_EQ(gModel.Member_Sum_K, periodOnly());
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) EXPECT_EQ(PastHolidayWork(gModel, m), 0.0f);
+}
+
 TEST_F(PrevPeriodTest, ARoutineStoppedByAMissingBlockLeavesTheSheetIdle)
 {
     refreshLeapMarch();
