@@ -37,9 +37,11 @@ QStringList RemoveInterruptedLeftovers(const QString& database)
             if (!fi.exists() && !fi.isSymLink()) continue;
             if (fi.isDir() && !fi.isSymLink()) continue;  // nothing of ours
             const bool ok = QFile::remove(one);
-            LogOut((ok ? QStringLiteral("中断された復元・インポートの残りを削除しました: ")
-                       : QStringLiteral("中断された復元・インポートの残りを削除できません: ")) +
-                   QDir::toNativeSeparators(one));
+            const QString line = (ok ? QStringLiteral("中断された復元・インポートの残りを削除しました: ")
+                                     : QStringLiteral("中断された復元・インポートの残りを削除できません: ")) +
+                                 QDir::toNativeSeparators(one);
+            LogOut(line);
+            LogBoot(line);  // at start, log.txt is begun again after this
             if (ok) removed << one;
         }
     }
