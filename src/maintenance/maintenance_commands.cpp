@@ -123,15 +123,19 @@ bool ChooseSharedFolder()
             continue;
         }
         const QString base = SharedBaseDatabase(folder);
+        const bool heldBefore = HoldsDbLock(base);
         if (ChkUsingDb(base)) {
             MsgBox(QStringLiteral("データベースは使用中です。") + nl() + nl() + QDir::toNativeSeparators(base) + nl() + nl() +
                        QStringLiteral("使用中のデータベースを閉じてから、再度、実行して下さい！"),
                    btn::OkOnly | btn::Exclamation, QStringLiteral("使用中"));
             return false;
         }
-        if (!sharedDatabaseOpens(folder, base)) return false;
-        if (UpdateSharePath(folder) != answer::Ok) return false;
-        return switchTo(folder, named);
+        // Nothing changes before the new folder's database is known to open.
+        if (!sharedDatabaseOpens(folder, base) || UpdateSharePath(folder) != answer::Ok || !switchTo(folder, named)) {
+            if (!heldBefore) ReleaseDbLock(base);
+            return false;
+        }
+        return true;
     }
 }
 
