@@ -93,6 +93,10 @@ void fatalExit(bool boxShown, const QString& error)
     // The workbook application stays as it is; the status notice goes.
     DspSplashMsg(QString());
     if (!boxShown && !error.isEmpty()) MsgBox(error + kCrLf2, btn::OkOnly, TiTle());
+    // The process ends without running destructors: a lock taken by the
+    // in-use check is given up (its file removed) here.
+    CloseAllCn();
+    ReleaseAllDbLocks();
     EndProgram(1);
 }
 
@@ -238,7 +242,12 @@ void environmentAndStartingDatabase(const QString& commandLine)
     if (!name.isEmpty()) {
         gStart.SamplePath = QDir(gPaths.MyPath).filePath(SampleFolderName());
         TimeStamp(QStringLiteral("作成例の読込 Start"));
-        if (!Sub_mnu作成例の読込(name)) name.clear();
+        // A load that fails keeps the saved name: the sample may open at
+        // the next start (a file being copied, a share not yet mounted).
+        if (!Sub_mnu作成例の読込(name)) {
+            LogOut(QStringLiteral("前回使用DB を読み込めませんでした（名前は保存したままです）: ") + name);
+            name = GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), true).toText();
+        }
         LogBoot(QStringLiteral("Sub_mnu作成例の読込 FileName"));
         TimeStamp(QStringLiteral("作成例の読込 End"));
     }
@@ -327,6 +336,9 @@ void runSteps(const QString& commandLine)
         throw EndAtOnce{};
     }
     CommitHeldLogs();
+    // With the lock held: what a restore or an import cut off left beside
+    // the database is ours to remove.
+    RemoveInterruptedLeftovers(BaseDbFile());
     // The test open comes first: it rolls back a journal left by a crash,
     // so that the backup is of the repaired database, and it refuses a
     // damaged file before anything copies or writes it.
@@ -403,6 +415,7 @@ StartupOutcome RunStartup(const QString& commandLine)
         fatalExit(f.boxShown, QString());
     } catch (const EndAtOnce&) {
         endLogs(QString());
+        ReleaseAllDbLocks();  // none of ours may stay beside the other's database
         EndProgram(1);
         return StartupOutcome::InUse;
     } catch (const RosError& e) {

@@ -20,6 +20,34 @@ QString BackupFileName(const QString& baseName, const QDateTime& when)
     return baseName + u'_' + when.toString(QStringLiteral("yyyyMMdd_HHmm")) + QStringLiteral(".mde");
 }
 
+QString RestoreStagingFile(const QString& database) { return database + QStringLiteral(".restore.part"); }
+QString ImportWorkingFile(const QString& database) { return database + QStringLiteral(".import.part"); }
+QString ImportPreviousFile(const QString& database) { return database + QStringLiteral(".import.old"); }
+
+QStringList RemoveInterruptedLeftovers(const QString& database)
+{
+    QStringList removed;
+    if (database.isEmpty()) return removed;
+    // The restore's copy-back of earlier releases used ".restore".
+    const QStringList files = {RestoreStagingFile(database), database + QStringLiteral(".restore"), ImportWorkingFile(database),
+                               ImportPreviousFile(database)};
+    for (const QString& f : files) {
+        for (const QString& one : {f, f + QStringLiteral("-journal")}) {
+            const QFileInfo fi(one);
+            if (!fi.exists() && !fi.isSymLink()) continue;
+            if (fi.isDir() && !fi.isSymLink()) continue;  // nothing of ours
+            const bool ok = QFile::remove(one);
+            const QString line = (ok ? QStringLiteral("中断された復元・インポートの残りを削除しました: ")
+                                     : QStringLiteral("中断された復元・インポートの残りを削除できません: ")) +
+                                 QDir::toNativeSeparators(one);
+            LogOut(line);
+            LogBoot(line);  // at start, log.txt is begun again after this
+            if (ok) removed << one;
+        }
+    }
+    return removed;
+}
+
 int PruneBackups(const QString& folder, long keep)
 {
     if (!QFileInfo(folder).isDir()) return 0;

@@ -47,6 +47,20 @@ QString BackupDatabase(const QString& dbFile, const QString& target, const QStri
 // (RosError) to the start-up.
 BackupOnStartResult BackupOnStart(const QString& baseName);
 
+// The files a restore or an import from カレンドラ works in beside the
+// database and puts in place only when it has finished: the staged copy of
+// a restore, the import's working copy and the import's hold on the
+// previous database while the new one is refreshed.
+QString RestoreStagingFile(const QString& database);
+QString ImportWorkingFile(const QString& database);
+QString ImportPreviousFile(const QString& database);
+
+// Remove what an interrupted restore or import left beside database: the
+// files above and their journals, nothing else (the database's own journal
+// is never touched). Each removal is logged; returns the files removed.
+// Called only by the holder of the database's lock.
+QStringList RemoveInterruptedLeftovers(const QString& database);
+
 // Delete the oldest copies matching the pruning pattern (by file time)
 // while more than `keep` remain; the number deleted. A missing folder has
 // nothing to prune. A copy that cannot be deleted raises.

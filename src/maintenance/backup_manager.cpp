@@ -259,6 +259,8 @@ bool BackupManager::restoreSelected(QString& error)
     }
 
     CloseDb();
+    // What an earlier restore or import left when it was cut off.
+    RemoveInterruptedLeftovers(base);
     // The chosen copy: under the current password, or under an older one
     // that the user gives (a copy made before a password change).
     QString key = gPaths.Db_Password;
@@ -288,7 +290,7 @@ bool BackupManager::restoreSelected(QString& error)
 
     // The copy beside the base, keyed with the current password and
     // checked, before anything of the base is touched.
-    const QString staged = base + QStringLiteral(".restore.part");
+    const QString staged = RestoreStagingFile(base);
     QFile::remove(staged);
     struct RemoveStaged {
         QString path;

@@ -1,6 +1,8 @@
 #include "maintenance/maintenance_commands.h"
 
 #include "common/change_keys.h"
+#include "common/files.h"
+#include "common/logs.h"
 #include "common/common_dialogs.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/db_release.h"
+#include "store/password_file.h"
 #include "store/settings.h"
 #include "store/small_queries.h"
 
@@ -30,13 +33,51 @@ QString nl() { return QStringLiteral("\r\n"); }
 
 QString defaultShareFolder() { return QDir(gPaths.MyPath).filePath(QStringLiteral("Shift")); }
 
-bool switchTo(const QString& folder)
+// Whether the folder's base database can take over as it is: the password
+// of the folder's DbPass (the factory password when it has none, as the
+// next start would write it) is the one in use, and the database opens and
+// passes the quick check with it. Otherwise says why; nothing is changed.
+bool sharedDatabaseOpens(const QString& folder, const QString& base)
+{
+    const QString passFile = QDir(folder).filePath(QStringLiteral("DbPass"));
+    const QString password = QFileInfo::exists(passFile) ? GetDbPassword(passFile) : DefaultDbPassword();
+    const QString keep = nl() + nl() + QStringLiteral("共有フォルダは変更しません。");
+    if (password.isEmpty()) {
+        MsgBox(QDir::toNativeSeparators(passFile) + nl() + nl() + QStringLiteral("パスワードファイルを読めません。") + keep,
+               btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
+        return false;
+    }
+    if (password != gPaths.Db_Password) {
+        MsgBox(QDir::toNativeSeparators(passFile) + nl() + nl() +
+                   QStringLiteral("このパスワードファイルのパスワードは、使用中のデータベースのパスワードと違います。") + keep,
+               btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
+        return false;
+    }
+    const db::OpenResult r = CnOpenCheck(base, gPaths.Db_Password);
+    if (!r.ok()) {
+        LogOut(QStringLiteral("共有フォルダの切替: ") + QDir::toNativeSeparators(base) + u' ' + db::statusName(r.status));
+        MsgBox(DatabaseOpenFailureText(base, r) + keep, btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
+        return false;
+    }
+    return true;
+}
+
+// Switch to the folder's base database after share_path.txt was written
+// with its path; when the switch fails after all, the file and the paths
+// go back to what they were.
+bool switchTo(const QString& folder, const QString& previousShareFile)
 {
     const QString base = SharedBaseDatabase(folder);
     ScopedNotice notice(QStringLiteral("データベース変更中・・・"));
+    const QString sharePath = gPaths.SharePath;
+    const QString baseDbPath = gPaths.BaseDbPath;
     gPaths.SharePath = folder;
     gPaths.BaseDbPath = QFileInfo(base).absolutePath();
-    return ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName());
+    if (ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName())) return true;
+    gPaths.SharePath = sharePath;
+    gPaths.BaseDbPath = baseDbPath;
+    MyFileWrite(SharePathFile(), previousShareFile);
+    return false;
 }
 
 }  // namespace
@@ -82,14 +123,19 @@ bool ChooseSharedFolder()
             continue;
         }
         const QString base = SharedBaseDatabase(folder);
+        const bool heldBefore = HoldsDbLock(base);
         if (ChkUsingDb(base)) {
             MsgBox(QStringLiteral("データベースは使用中です。") + nl() + nl() + QDir::toNativeSeparators(base) + nl() + nl() +
                        QStringLiteral("使用中のデータベースを閉じてから、再度、実行して下さい！"),
                    btn::OkOnly | btn::Exclamation, QStringLiteral("使用中"));
             return false;
         }
-        if (UpdateSharePath(folder) != answer::Ok) return false;
-        return switchTo(folder);
+        // Nothing changes before the new folder's database is known to open.
+        if (!sharedDatabaseOpens(folder, base) || UpdateSharePath(folder) != answer::Ok || !switchTo(folder, named)) {
+            if (!heldBefore) ReleaseDbLock(base);
+            return false;
+        }
+        return true;
     }
 }
 
@@ -104,8 +150,17 @@ bool ReleaseSharedFolder()
     if (MsgBox(QStringLiteral("共有設定ファイル(share_path.txt)をクリアします。") + nl() + nl() + QStringLiteral("よろしいですか？"),
                btn::OkCancel | btn::Question, QStringLiteral("共有解除")) != answer::Ok)
         return false;
+    const QString folder = defaultShareFolder();
+    const QString base = SharedBaseDatabase(folder);
+    if (base.isEmpty()) {
+        MsgBox(QStringLiteral("「 ") + QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("App_Data/Shift_Db.mde"))) +
+                   QStringLiteral(" 」が存在しません！"),
+               btn::OkOnly | btn::Exclamation, QStringLiteral("参照フォルダ不正"));
+        return false;
+    }
+    if (!sharedDatabaseOpens(folder, base)) return false;
     if (UpdateSharePath(QString()) != answer::Ok) return false;
-    switchTo(defaultShareFolder());
+    if (!switchTo(folder, named)) return false;
     MsgBox(QStringLiteral("解除完了"), btn::OkOnly | btn::Information);
     return true;
 }

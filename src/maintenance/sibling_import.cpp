@@ -6,6 +6,7 @@
 #include "common/main_window_services.h"
 #include "common/notices.h"
 #include "common/state.h"
+#include "maintenance/backup.h"
 #include "maintenance/table_maintenance.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
@@ -27,7 +28,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace ros {
 
@@ -450,29 +455,105 @@ QString SiblingSourceIn(const QString& folder)
 
 namespace {
 
-// A copy that opens with the current password, or false (no copy left).
-bool checkedCopy(const QString& from, const QString& to)
+void removeWithJournal(const QString& file)
 {
-    QFile::remove(to);
-    if (!QFile::copy(from, to)) return false;
-    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-    const bool ok = CnOpenCheck(to, gPaths.Db_Password).ok();
-    CloseAllCn();
-    if (!ok) QFile::remove(to);
-    return ok;
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-journal"));
 }
 
-// Put the safety copy back over the database: through a checked temporary
-// copy renamed into place.
-bool copyBack(const QString& safety, const QString& database)
+// The working copy of the database: the engine's online backup on a keyed
+// connection (a hot journal rolled back, nothing torn), checked. False
+// with the reason, and no copy left, when it cannot be made.
+bool makeWorkingCopy(const QString& database, const QString& work, QString* why)
 {
-    const QString part = database + QStringLiteral(".restore");
-    if (!checkedCopy(safety, part)) return false;
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(database).constData()) != 0) {
-        QFile::remove(part);
+    CloseAllCn();
+    removeWithJournal(work);
+    {
+        db::Connection cn;
+        const db::OpenResult r = cn.open(database, gPaths.Db_Password);
+        if (!r.ok()) {
+            *why = OpenError(r).text();
+            return false;
+        }
+        try {
+            cn.backupTo(work, gPaths.Db_Password);
+        } catch (const RosError& e) {
+            *why = e.text();
+            removeWithJournal(work);
+            return false;
+        }
+    }
+    QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
+    const db::OpenResult r = CnOpenCheck(work, gPaths.Db_Password);
+    if (!r.ok()) {
+        *why = OpenError(r).text();
+        removeWithJournal(work);
         return false;
     }
     return true;
+}
+
+// While it lives, the current database of every connection is the working
+// copy beside the database (the program's connections reopen on it, never
+// on the database itself).
+class WorkingCopyInUse {
+public:
+    explicit WorkingCopyInUse(const QString& work) : name_(gPaths.DbName)
+    {
+        CloseAllCn();
+        gPaths.DbName = QFileInfo(work).fileName();
+    }
+    ~WorkingCopyInUse()
+    {
+        CloseAllCn();
+        gPaths.DbName = name_;
+    }
+    WorkingCopyInUse(const WorkingCopyInUse&) = delete;
+    WorkingCopyInUse& operator=(const WorkingCopyInUse&) = delete;
+
+private:
+    QString name_;
+};
+
+// Put the finished working copy in place of the database in one rename;
+// the database is kept under a second name (previous) until the import has
+// finished. At any moment the database's name holds either the whole old
+// or the whole new database.
+bool putInPlace(const QString& work, const QString& database, const QString& previous, QString* why)
+{
+    CloseAllCn();
+    removeWithJournal(previous);
+    const QByteArray db = QFile::encodeName(database);
+    const QByteArray prev = QFile::encodeName(previous);
+    // A second name for the old file; where the file system has no links,
+    // a copy (the old file itself stays until the rename).
+    if (::link(db.constData(), prev.constData()) != 0 && !QFile::copy(database, previous)) {
+        *why = QStringLiteral("元のデータベースを保持できません: ") + QDir::toNativeSeparators(previous);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(work).constData(), db.constData()) != 0) {
+        *why = QStringLiteral("取り込んだデータベースを置けません: ") + QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(previous);
+        return false;
+    }
+    QFile::remove(work + QStringLiteral("-journal"));
+    return true;
+}
+
+// Put the database kept under previous back in place.
+bool putBack(const QString& previous, const QString& database)
+{
+    CloseAllCn();
+    return std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(database).constData()) == 0;
+}
+
+// The source file may be a symbolic link only to a file in its own folder.
+bool sourceInsideFolder(const QString& source)
+{
+    const QFileInfo fi(source);
+    if (!fi.isSymLink()) return true;
+    const QString target = fi.canonicalFilePath();
+    return !target.isEmpty() && QFileInfo(target).absolutePath() == QFileInfo(fi.absolutePath()).canonicalFilePath();
 }
 
 }  // namespace
@@ -494,6 +575,12 @@ bool ImportData()
                    btn::OkCancel | btn::Exclamation, QStringLiteral("フォルダ相違")) != answer::Ok)
             return false;
     }
+    if (!sourceInsideFolder(source)) {
+        MsgBox(QStringLiteral("「集計.mdb」は選択したフォルダの外のファイルを指すリンクです。インポートは行いません。") + nl() + nl() +
+                   QStringLiteral("ファイル: ") + QDir::toNativeSeparators(source),
+               btn::OkOnly | btn::Critical, QStringLiteral("インポート不可"));
+        return false;
+    }
     // The file must be readable before anything starts.
     sourceTables() = SourceTables{};
     {
@@ -507,6 +594,8 @@ bool ImportData()
         sourceTables() = SourceTables{source, names};
     }
     const QString database = CurrentDbFile();
+    // A safety copy of an earlier release's import may be the only whole
+    // copy of the data: the user decides what becomes of it.
     const QString safety = database + QStringLiteral("_tmp");
     if (QFileInfo::exists(safety)) {
         MsgBox(QStringLiteral("前回のインポートの退避ファイルが残っています。内容を確かめてから移動または削除して下さい。") + nl() + nl() +
@@ -519,11 +608,20 @@ bool ImportData()
                btn::OkCancel | btn::DefaultButton2 | btn::Question, TiTle()) != answer::Ok)
         return false;
     CloseAllCn();
-    if (!checkedCopy(database, safety)) {
-        MsgBox(QStringLiteral("データベースの退避コピーを作成できないため、インポートを中止します。") + nl() + nl() + QStringLiteral("ファイル: ") +
-                   QDir::toNativeSeparators(safety),
-               btn::OkOnly | btn::Critical, QStringLiteral("インポート不可"));
-        return false;
+    RemoveInterruptedLeftovers(database);
+    // Every step writes into a working copy; the database itself changes
+    // only by the one rename that puts the finished copy in its place.
+    const QString work = ImportWorkingFile(database);
+    const QString previous = ImportPreviousFile(database);
+    {
+        QString why;
+        if (!makeWorkingCopy(database, work, &why)) {
+            LogOut(QStringLiteral("カレンドラからのインポート: 作業用コピー: ") + why);
+            MsgBox(QStringLiteral("データベースの退避コピーを作成できないため、インポートを中止します。") + nl() + nl() + QStringLiteral("ファイル: ") +
+                       QDir::toNativeSeparators(work) + nl() + why,
+                   btn::OkOnly | btn::Critical, QStringLiteral("インポート不可"));
+            return false;
+        }
     }
 
     DisplayRestore restore;  // on every way out
@@ -549,18 +647,33 @@ bool ImportData()
     };
     int code = 0;
     failure().clear();
-    for (const Step& s : steps) {
-        DspSplashMsg(QString::fromUtf8(s.notice));
-        try {
-            code = s.run(source);
-        } catch (const RosError& e) {
-            failure() = e.text();
-            code = 1;
+    {
+        WorkingCopyInUse inUse(work);
+        for (const Step& s : steps) {
+            DspSplashMsg(QString::fromUtf8(s.notice));
+            try {
+                code = s.run(source);
+            } catch (const RosError& e) {
+                failure() = e.text();
+                code = 1;
+            }
+            if (code != 0) break;
         }
-        if (code != 0) break;
     }
+    bool swapped = false;
     if (code == 0) {
         DspSplashMsg(QStringLiteral("情報更新中・・・・"));
+        QString why;
+        const db::OpenResult r = CnOpenCheck(work, gPaths.Db_Password);
+        if (!r.ok()) why = OpenError(r).text();
+        else if (putInPlace(work, database, previous, &why)) swapped = true;
+        if (!swapped) {
+            failure() = QStringLiteral("手順 15: ") + why;
+            LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
+            code = 1;
+        }
+    }
+    if (code == 0) {
         try {
             // The imported masks are read by the kinds' numbers, as the next
             // start will read them.
@@ -577,7 +690,8 @@ bool ImportData()
         DspSplashMsg(QString());
         MsgBox(QStringLiteral("データのインポートを完了しました！"), btn::OkOnly | btn::Information, QStringLiteral("インポート完了"));
         mainWindow().InitMenu();
-        QFile::remove(safety);
+        CloseAllCn();
+        QFile::remove(previous);
         return true;
     }
 
@@ -590,10 +704,11 @@ bool ImportData()
     MsgBox(QStringLiteral("元のデータベースを復元します。"), btn::OkOnly | btn::Information, TiTle());
     DspSplashMsg(QStringLiteral("データベースを復元中・・・・"));
     CloseAllCn();
-    if (!copyBack(safety, database)) {
+    removeWithJournal(work);
+    if (swapped && !putBack(previous, database)) {
         DspSplashMsg(QString());
         MsgBox(QStringLiteral("元のデータベースを復元できませんでした。退避ファイルを残します。") + nl() + nl() + QStringLiteral("ファイル: ") +
-                   QDir::toNativeSeparators(safety),
+                   QDir::toNativeSeparators(previous),
                btn::OkOnly | btn::Critical, QStringLiteral("復元失敗"));
         return false;
     }
@@ -604,7 +719,8 @@ bool ImportData()
     }
     DspSplashMsg(QString());
     MsgBox(QStringLiteral("復元完了！"), btn::OkOnly | btn::Information, TiTle());
-    QFile::remove(safety);
+    CloseAllCn();
+    QFile::remove(previous);
     return false;
 }
 

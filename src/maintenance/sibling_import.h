@@ -1,7 +1,9 @@
 // The import of all data from the sibling product カレンドラ: its Access
 // file 集計.mdb is read through the Access reader (never opened by the
-// program's connections) and written into the database in use in fifteen
-// steps; a failure puts the database back from a safety copy.
+// program's connections) and written in fifteen steps into a working copy
+// of the database in use, which replaces the database in one rename once
+// every step has succeeded: a failure, or the program cut off at any
+// moment, leaves the database as it was.
 #pragma once
 
 #include "platform/os/value.h"

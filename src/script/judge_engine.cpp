@@ -275,7 +275,8 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
         ctl.js->clearStop();
     }
     JsEngine* js = ctl.js.get();
-    Watchdog::instance().arm(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs, kScriptMemoryGuardBytes, [&ctl, js](int reason) {
+    const qint64 memoryGuard = vbs ? kScriptMemoryGuardBytes : JsEngine::kMemoryGuardBytes;
+    Watchdog::instance().arm(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs, memoryGuard, [&ctl, js](int reason) {
         ctl.stop.store(reason);
         ctl.vbs.requestStop(reason);
         if (js) js->requestStop(reason);
@@ -314,7 +315,7 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
     disarm.finish();
     if (err.failed()) {
         if (err.fatal && err.number == scriptstop::MemoryLimit)
-            err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(kScriptMemoryGuardBytes >> 20);
+            err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(memoryGuard >> 20);
         else if (err.number == scriptstop::TimeLimit)
             err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg(static_cast<double>(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs) / 1000.0);
         ctl.vbs.clearStop();

@@ -88,7 +88,9 @@ RosError OpenError(const db::OpenResult& r)
     case db::OpenStatus::WrongPassword:
         return RosError(err::Database + 26, QStringLiteral("パスワードが正しくありません。") + r.message);
     case db::OpenStatus::NotADatabase:
-        return RosError(err::Database + 26, QStringLiteral("データベースではありません。") + r.message);
+        return RosError(err::Database + 26, r.message.startsWith(QStringLiteral("データベースファイルではありません"))
+                                                ? r.message
+                                                : QStringLiteral("データベースファイルではありません。") + r.message);
     case db::OpenStatus::Damaged:
         return RosError(err::Database + 11, QStringLiteral("データベースが壊れています。") + r.message);
     case db::OpenStatus::Other: break;

@@ -89,6 +89,9 @@ void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 mont
 {
     const auto fixed = GetFixedHolidayArray();
     db::Connection& cn = OpenedCn();
+    // Remade whole or not at all: a program cut off between the drop and
+    // the copy would leave the database without its list.
+    schema::Savepoint whole(cn, QStringLiteral("holiday_list"));
     schema::DropTable(cn, kList);  // a failure shows at the copy
     if (schema::CopyTable(cn, QStringLiteral("Q_休日_exl"), kList) != 0)
         throw RosError(err::Database, schema::lastSchemaError());
@@ -117,7 +120,6 @@ void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 mont
         }
         rs.close();
         const QMap<QDate, QString> holidays = noNational || !from.isValid() ? QMap<QDate, QString>() : NationalHolidays(from, to);
-        db::Transaction tx(cn);
         for (const Row& r : rows) {
             int dayClass = 0;
             QString sets = QStringLiteral("\"休日\" = ?1");
@@ -140,8 +142,8 @@ void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 mont
             }
             cn.execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?2").arg(db::quoteIdent(kList), sets), p);
         }
-        tx.commit();
     }
+    whole.release();
 
     // The days -31..62 of 作成月 at index k + 40.
     holidayList.redim(kHolidayListRows, 2, 0);

@@ -72,7 +72,7 @@ QString ReadSampleDescription(const QString& file)
     case db::OpenStatus::WrongPassword:
         return QStringLiteral("【現在のデータベースパスワードでは開けません。別のパスワードのデータベースか、壊れたファイルです。】");
     case db::OpenStatus::NotADatabase:
-        return QStringLiteral("【このファイルはデータベースではありません: ") + r.message + QStringLiteral("】");
+        return QStringLiteral("【") + r.message + QStringLiteral("】");
     case db::OpenStatus::Damaged: return QStringLiteral("【データベースが壊れています】");
     case db::OpenStatus::Other: return QStringLiteral("【データベースを開けません: ") + r.message + QStringLiteral("】");
     }

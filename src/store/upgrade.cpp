@@ -14,11 +14,14 @@
 #include "store/schema.h"
 #include "store/schema_ops.h"
 
+#include <QMap>
 #include <QSet>
 
 namespace ros::schema {
 
 using db::quoteIdent;
+
+UpgradeReport upgradeInOneTransaction(db::Connection& cn);
 
 namespace {
 
@@ -246,7 +249,58 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The schema objects of the database: "type name" -> their SQL.
+QMap<QString, QString> catalogue(db::Connection& cn)
+{
+    QMap<QString, QString> out;
+    try {
+        db::Recordset rs;
+        rs.open(cn, QStringLiteral("SELECT type, name, ifnull(sql, '') FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"));
+        for (int r = 0; r < rs.rows(); ++r) out.insert(rs.cell(r, 0).toText() + u' ' + rs.cell(r, 1).toText(), rs.cell(r, 2).toText());
+    } catch (const RosError&) {
+        out.clear();
+    }
+    return out;
+}
+
+QString objectKind(const QString& type)
+{
+    if (type == u"table") return QStringLiteral("テーブル");
+    if (type == u"view") return QStringLiteral("クエリ");
+    if (type == u"index") return QStringLiteral("インデックス");
+    return type;
+}
+
+// What the upgrade made or rebuilt, from the catalogue before and after.
+QStringList schemaChanges(const QMap<QString, QString>& before, const QMap<QString, QString>& after)
+{
+    QStringList out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QString type = it.key().section(u' ', 0, 0);
+        const QString name = it.key().section(u' ', 1);
+        const auto was = before.constFind(it.key());
+        if (was == before.cend()) out << objectKind(type) + u' ' + name + QStringLiteral(" を作成");
+        else if (was.value() != it.value()) out << objectKind(type) + u' ' + name + QStringLiteral(" を変更");
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!after.contains(it.key()))
+            out << objectKind(it.key().section(u' ', 0, 0)) + u' ' + it.key().section(u' ', 1) + QStringLiteral(" を削除");
+    return out;
+}
+
+}  // namespace
+
 UpgradeReport upgradeDatabase(db::Connection& cn)
+{
+    const QMap<QString, QString> before = catalogue(cn);
+    UpgradeReport r = upgradeInOneTransaction(cn);
+    r.changed = schemaChanges(before, catalogue(cn));
+    return r;
+}
+
+UpgradeReport upgradeInOneTransaction(db::Connection& cn)
 {
     // One transaction for the whole run (each step has its own savepoint
     // inside it): one write to the disk, and a run cut short by a crash
@@ -295,6 +349,20 @@ db::Connection* current()
 
 }  // namespace
 
+QString UpgradeProblemText(const schema::UpgradeReport& r)
+{
+    // The steps that succeeded are committed: the box says what changed
+    // and what did not.
+    QString text = QStringLiteral("データベースの更新で、次のことができませんでした（この部分は更新されていません）。\n\n") +
+                   r.problems.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    if (r.changed.isEmpty()) {
+        text += QStringLiteral("ほかに更新したものはありません（表とクエリはこれまでのままです）。");
+    } else {
+        text += QStringLiteral("次の更新は行われ、保存されています。\n\n") + r.changed.join(QLatin1Char('\n'));
+    }
+    return text;
+}
+
 int AddTableField()
 {
     if (OpenCn()) {
@@ -305,10 +373,7 @@ int AddTableField()
     }
     const schema::UpgradeReport r = schema::upgradeDatabase(Cn());
     CloseAllCn();
-    if (!r.ok())
-        MsgBox(QStringLiteral("データベースの更新で、次のことができませんでした（データはそのままです）。\n\n") +
-                   r.problems.join(QLatin1Char('\n')),
-               btn::OkOnly | btn::Exclamation, TiTle());
+    if (!r.ok()) MsgBox(UpgradeProblemText(r), btn::OkOnly | btn::Exclamation, TiTle());
     return 0;
 }
 

@@ -14,6 +14,7 @@ namespace ros::schema {
 
 struct UpgradeReport {
     QStringList problems;  // what could not be done, one line each
+    QStringList changed;   // tables, views and indexes made or rebuilt, one line each
     bool ok() const { return problems.isEmpty(); }
 };
 
@@ -37,6 +38,9 @@ namespace ros {
 // could be opened (what a step could not do is logged and shown once), -1
 // when not (after the message naming the base database).
 int AddTableField();
+// The text of that box: what could not be done (and so is unchanged) and
+// what the upgrade did change and commit.
+QString UpgradeProblemText(const schema::UpgradeReport& r);
 
 // The schema primitives on the current database (results as in
 // store/schema_ops.h).

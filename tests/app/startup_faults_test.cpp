@@ -250,8 +250,9 @@ TEST_F(StartupFaultTest, ARefusedStartLeavesTheRunningInstancesLogsAndOnlyAppend
     }
 }
 
-// A first page that no key opens (random bytes over it, or a text file of
-// a whole number of pages) may be a wrong password or a damaged file: the
+// A first page that no key opens (random bytes over it) may be a wrong
+// password or a damaged file (a text file is neither: see the start-up
+// tests of the three cases): the
 // start says both and names the newest backup; the password change is one
 // choice, and the change refuses a file no key opens.
 TEST_F(StartupFaultTest, ADamagedFirstPageIsNamedAsOneOfTwoPossibilitiesAndNeverRekeyed)
@@ -269,7 +270,6 @@ TEST_F(StartupFaultTest, ADamagedFirstPageIsNamedAsOneOfTwoPossibilitiesAndNever
              for (int i = 0; i < junk.size(); ++i) junk[i] = char((i * 131 + 7) & 0xff);
              file.write(junk);
          }},
-        {"a text file of 4096 bytes", [](const QString& f) { writeBytes(f, QByteArray(4096, 'a')); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,10 +8,12 @@
 #include "model/workbook/workbook_bridge.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/db/connection.h"
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"
 #include "store/base_settings.h"
+#include "store/password_file.h"
 #include "store/settings.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
@@ -241,6 +243,139 @@ const FailureCase kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The base database that does not open, by what is wrong with it: a file
+// that is no database file, a damaged one and one of another password each
+// get their own box, naming the file; only the password case offers the
+// password change. However the start ends, no lock of this start stays.
+TEST_F(StartupTest, NotADatabaseFileDamageAndAnotherPasswordGetTheirOwnBoxAndLeaveNoLock)
+{
+    const auto writeBytes = [](const QString& f, const QByteArray& b) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(b);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& base, const QString& folder)> damage;
+        const char* title;
+        const char* says;
+        bool offersPasswordChange;
+    } cases[] = {
+        {"a text of 4096 bytes", [&](const QString& b, const QString&) { writeBytes(b, QByteArray(4096, 'a')); }, "ログインエラー",
+         "データベースファイルではありません", false},
+        {"an empty file", [&](const QString& b, const QString&) { writeBytes(b, QByteArray()); }, "ログインエラー",
+         "データベースファイルではありません", false},
+        {"cut inside a page",
+         [&](const QString& b, const QString&) {
+             QFile f(b);
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             const QByteArray whole = f.readAll();
+             f.close();
+             writeBytes(b, whole.left(whole.size() - 300));
+         },
+         "ログインエラー", "壊れています", false},
+        {"another password",
+         [](const QString&, const QString& folder) {
+             SaveDbPasswordTo(QDir(folder).filePath(QStringLiteral("Shift/DbPass")), QStringLiteral("another"));
+         },
+         "再起動要", "パスワードが一致しないか", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(tmp_.path()).removeRecursively();
+        QDir().mkpath(tmp_.path());
+        exitCodes.clear();
+        ReleaseAllDbLocks();
+        makeProgramFolder(tmp_.path(), false);
+        const QString base = baseDbFile(tmp_.path());
+        c.damage(base, tmp_.path());
+        ScriptedUi ui;
+        ui.allowAnyMsg();  // the password question's default is "no"
+        EXPECT_EQ(RunStartup(QString()), StartupOutcome::Fatal);
+        bool found = false, question = false;
+        for (const MsgBoxRequest& m : ui.messages()) {
+            if (m.title == QString::fromUtf8(c.title) || m.prompt.contains(QString::fromUtf8(c.says))) {
+                if (m.prompt.contains(QString::fromUtf8(c.says)) && m.prompt.contains(QDir::toNativeSeparators(base))) found = true;
+            }
+            if (m.prompt.contains(QStringLiteral("パスワードファイルのパスワードを変更する場合"))) question = true;
+        }
+        EXPECT_TRUE(found);
+        EXPECT_EQ(question, c.offersPasswordChange);
+        ASSERT_EQ(exitCodes.size(), 1u);
+        EXPECT_FALSE(HoldsDbLock(base));
+        EXPECT_FALSE(QFile::exists(DbLockPath(base)));
+    }
+}
+
+// A last-used sample that does not load at start (gone, not a database
+// file, another password) leaves the saved name as it was: the start goes
+// on with the base database, and the next start tries the sample again.
+TEST_F(StartupTest, AFailedLoadOfTheLastUsedSampleKeepsItsSavedName)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& sample)> spoil;
+    } cases[] = {
+        {"gone", [](const QString& f) { QFile::remove(f); }},
+        {"not a database file",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(4096, 'a'));
+         }},
+        {"another password",
+         [](const QString& f) {
+             QFile::remove(f);
+             makeWorkplaceDb(f, QStringLiteral("another"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(tmp_.path()).removeRecursively();
+        QDir().mkpath(tmp_.path());
+        makeProgramFolder(tmp_.path());
+        {
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(baseDbFile(tmp_.path()), DefaultDbPassword()).ok());
+            cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"前回使用DB\" = 'ward.mde', \"前回使用DB自動起動\" = 1"));
+        }
+        c.spoil(path(QStringLiteral("rezevu/ward.mde")));
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+        EXPECT_EQ(gPaths.DbName, QStringLiteral("shift_db.mde"));
+        EXPECT_EQ(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).toText(), QStringLiteral("ward.mde"));
+        form.closeRosterWindow();
+        UnbindWorkbookEvents();
+        ReleaseXlApps();
+        CloseAllCn();
+        ReleaseAllDbLocks();
+    }
+}
+
+// What a cut-off restore or import left beside the base database is
+// removed at start, with a line in the start's log; other files stay.
+TEST_F(StartupTest, TheStartRemovesLeftoversOfACutOffRestoreOrImport)
+{
+    makeProgramFolder(tmp_.path(), false);
+    const QString base = baseDbFile(tmp_.path());
+    const QStringList ours = {base + QStringLiteral(".restore.part"), base + QStringLiteral(".restore.part-journal"),
+                              base + QStringLiteral(".import.part"), base + QStringLiteral(".import.old")};
+    const QString other = base + QStringLiteral(".mine");
+    for (const QString& f : ours + QStringList{other}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+    }
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+    for (const QString& f : ours) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFile::exists(other));
+    const QString text = bootLog().join(u'\n');
+    for (const QString& f : ours) EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f))) << f.toStdString();
+}
 
 TEST_F(StartupTest, WrongPasswordOffersThePasswordDialogOnYes)
 {

@@ -267,12 +267,20 @@ TEST_F(BackupManagerTest, RestoreRoundTripSetsTheBaseAsideAndKeepsOurLock)
             QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
     ASSERT_FALSE(ChkUsingDb(base()));
     ASSERT_TRUE(HoldsDbLock(base()));
+    // What an earlier restore and import cut off left: removed first.
+    const QStringList leftovers = {base() + QStringLiteral(".restore.part-journal"), base() + QStringLiteral(".import.part")};
+    for (const QString& f : leftovers) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("left");
+    }
     BackupManager m;
     m.LoadBackupSetting();
     ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240115_1200.mde")));
     ui_.allowAnyMsg();  // the schema upgrade may speak
     ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
     ASSERT_TRUE(m.cmd復元_Click());
+    for (const QString& f : leftovers) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
     EXPECT_TRUE(shown(ui_, QStringLiteral("復元完了！")));
     EXPECT_FALSE(shown(ui_, QStringLiteral("バックアップエラー")));
     EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("copy"));

@@ -5,7 +5,11 @@
 #include "maintenance/maintenance_window_ui.h"
 
 #include "common/state.h"
+#include "common/share_path.h"
+#include "platform/db/connection.h"
 #include "store/connections.h"
+#include "store/db_release.h"
+#include "store/password_file.h"
 #include "support/fake_main_window.h"
 #include "support/scripted_ui.h"
 #include "support/ward_data.h"
@@ -171,6 +175,71 @@ TEST_F(MaintenanceWindowTest, AFolderWithoutABaseDatabaseOrTheSameFolderIsRefuse
     ui2.answerMsg(answer::Ok, QStringLiteral("すでに解除されています"));
     EXPECT_FALSE(ReleaseSharedFolder());
     EXPECT_EQ(ui2.messages().size(), 1u);
+}
+
+// The new folder's database is checked before anything changes: one that
+// does not open with the password in use, or a folder whose password file
+// names another password, is refused with the reason, and share_path.txt,
+// the shared folder and the database in use stay as they were (no question
+// about share_path.txt is asked).
+TEST_F(MaintenanceWindowTest, ASharedFolderWhoseDatabaseDoesNotOpenChangesNothing)
+{
+    const QString current = CurrentDbFile();
+    CloseAllCn();
+    enum class Spoil { TextFile, KeyedOtherwise, PasswordFileDiffers, Damaged };
+    const struct {
+        const char* name;
+        Spoil spoil;
+        const char* says;
+    } cases[] = {
+        {"not a database file", Spoil::TextFile, "データベースファイルではありません"},
+        {"keyed with another password", Spoil::KeyedOtherwise, "パスワードが違います"},
+        {"its DbPass names another password", Spoil::PasswordFileDiffers, "パスワードと違います"},
+        {"cut inside a page", Spoil::Damaged, "壊れています"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir(tmp_.path()).filePath(QStringLiteral("other_%1").arg(static_cast<int>(c.spoil)));
+        QDir(folder).mkpath(QStringLiteral("App_Data"));
+        const QString base = QDir(folder).filePath(QStringLiteral("App_Data/shift_db.mde"));
+        ASSERT_TRUE(QFile::copy(current, base));
+        QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
+        SaveDbPasswordTo(QDir(folder).filePath(QStringLiteral("DbPass")), gPaths.Db_Password);
+        switch (c.spoil) {
+        case Spoil::TextFile: {
+            QFile f(base);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'a'));
+            break;
+        }
+        case Spoil::KeyedOtherwise: {
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(base, gPaths.Db_Password).ok());
+            cn.rekey(QStringLiteral("another"));
+            break;
+        }
+        case Spoil::PasswordFileDiffers:
+            SaveDbPasswordTo(QDir(folder).filePath(QStringLiteral("DbPass")), QStringLiteral("another"));
+            break;
+        case Spoil::Damaged: {
+            QFile f(base);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.resize(f.size() - 300);
+            break;
+        }
+        }
+        const QString sharePath = gPaths.SharePath, dbPath = gPaths.DbPath, dbName = gPaths.DbName;
+        ScriptedUi ui;
+        ui.answerFile(folder).answerMsg(answer::Ok, QString::fromUtf8(c.says));
+        EXPECT_FALSE(ChooseSharedFolder());
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("共有フォルダは変更しません"))) << ui.messages()[0].prompt.toStdString();
+        EXPECT_FALSE(QFile::exists(SharePathFile()));
+        EXPECT_EQ(gPaths.SharePath, sharePath);
+        EXPECT_EQ(gPaths.DbPath, dbPath);
+        EXPECT_EQ(gPaths.DbName, dbName);
+        EXPECT_FALSE(HoldsDbLock(base));
+    }
 }
 
 TEST_F(MaintenanceWindowTest, CompactionStopsAtTheFirstDamagedFileAndLeavesTheRestUntouched)

@@ -3,13 +3,20 @@
 // mapping says; every failure and refusal leaves the database as it was.
 #include "maintenance/sibling_import.h"
 
+#include "common/notices.h"
+#include "maintenance/backup.h"
 #include "model/ward_refresh.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "store/connections.h"
+#include "store/db_release.h"
+#include "support/faulty_vfs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+
+#include <functional>
 
 namespace ros::test {
 namespace {
@@ -19,6 +26,81 @@ QString Written(const QString& name)
 {
     return QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("tests/data/access/") + name + QStringLiteral(".mdb"));
 }
+
+// Every table of a database file, row by row, read through a connection of
+// its own (the program's connections are left alone).
+QString DumpFile(const QString& file)
+{
+    db::Connection cn;
+    const db::OpenResult r = cn.open(file, gPaths.Db_Password, db::OpenMode::ReadOnly);
+    if (!r.ok()) return QStringLiteral("not opened: ") + r.message;
+    QString out;
+    QStringList tables = cn.tables();
+    tables.sort();
+    for (const QString& t : tables) {
+        db::Recordset rs;
+        rs.open(cn, QStringLiteral("SELECT * FROM ") + db::quoteIdent(t) + QStringLiteral(" ORDER BY rowid"));
+        out += t + u'\n';
+        for (int r2 = 0; r2 < rs.rows(); ++r2) {
+            for (int c = 0; c < rs.fieldCount(); ++c) out += rs.cell(r2, c).debugText() + u'|';
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
+// A user who answers the import's dialogs (the folder, OK to every box)
+// and, whenever a box is shown, runs a check (the database file as it is
+// on the disk at that moment).
+class WatchingUi final : public Ui {
+public:
+    explicit WatchingUi(QString folder) : folder_(std::move(folder)), scope_(this) {}
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        boxes.push_back(r);
+        if (atBox) atBox(r);
+        return answer::Ok;
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return std::exchange(folder_, QString()); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+
+    std::vector<MsgBoxRequest> boxes;
+    std::function<void(const MsgBoxRequest&)> atBox;
+
+private:
+    QString folder_;
+    ScopedUi scope_;
+};
+
+// The notices as shown ("" when closed).
+class NoticeRecorder final : public NoticeWindows {
+public:
+    NoticeRecorder() { setNoticeWindows(this); }
+    ~NoticeRecorder() override { setNoticeWindows(nullptr); }
+    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
+    {
+        if (shown.empty() || shown.back() != msg) shown.push_back(msg);
+        loaded = true;
+    }
+    void unload(NoticeForm) override
+    {
+        if (loaded) shown.push_back(QString());
+        loaded = false;
+    }
+    bool isLoaded(NoticeForm) const override { return loaded; }
+    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 4000, 600); }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return QSize(19200, 10800); }
+    void setBootProgress(const QString&) override {}
+
+    QStringList shown;
+    bool loaded = false;
+};
 
 class SiblingImportTest : public WardRefreshFixture {
 protected:
@@ -218,6 +300,204 @@ TEST_F(SiblingImportTest, RefusalsAndCancelsChangeNothing)
         QFile::remove(safety());
     }
     EXPECT_EQ(dump(), before);
+}
+
+// The import's boxes and notices, in order, on its normal path and on its
+// failure paths, as the user has always seen them; at every box the
+// database file on the disk is still the one before the import (the last
+// box of a successful import comes after the new one is in place), the
+// import holds the database's in-use lock, so a second program starting
+// meanwhile is refused, and no file of the import stays beside it.
+TEST_F(SiblingImportTest, BoxesAndNoticesStayWhileTheDatabaseOnTheDiskChangesOnlyAtTheEnd)
+{
+    const QString tt = TiTle();
+    const struct {
+        const char* variant;
+        bool ok;
+        QStringList titles;
+        QStringList notices;
+    } cases[] = {
+        {"集計",
+         true,
+         {tt, QStringLiteral("インポート完了")},
+         {QStringLiteral("初期化中・・・・"), QStringLiteral("各種設定値読込中・・・・"), QStringLiteral("グループ読込中・・・・"),
+          QStringLiteral("名簿読込中・・・・"), QStringLiteral("予定休み数読込中・・・・"), QStringLiteral("勤務種別読込中・・・・"),
+          QStringLiteral("連続不可勤務読込中・・・・"), QStringLiteral("連続パターン読込中・・・・"), QStringLiteral("勤務表読込中・・・・"),
+          QStringLiteral("必要最少人数読込中・・・・"), QStringLiteral("要員設定読込中・・・・"),
+          QStringLiteral("組み合わせ禁止必須読込中・・・・"), QStringLiteral("不可勤務読込中・・・・"), QStringLiteral("予約勤務読込中・・・・"),
+          QStringLiteral("情報更新中・・・・"), QString()}},
+        {"集計_グループ無し",
+         false,
+         {tt, QStringLiteral("データ不足 rc=1"), QStringLiteral("インポート失敗"), tt, tt},
+         {QStringLiteral("初期化中・・・・"), QStringLiteral("各種設定値読込中・・・・"), QStringLiteral("グループ読込中・・・・"), QString(),
+          QStringLiteral("データベースを復元中・・・・"), QString()}},
+        {"集計_基本設定無し",
+         false,
+         {tt, QStringLiteral("データ不足 rc=-2"), QStringLiteral("インポート失敗"), tt, tt},
+         {QStringLiteral("初期化中・・・・"), QStringLiteral("各種設定値読込中・・・・"), QString(), QStringLiteral("データベースを復元中・・・・"),
+          QString()}},
+    };
+    const QString database = CurrentDbFile();
+    ASSERT_FALSE(ChkUsingDb(database));  // as the start-up leaves it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const QString before = DumpFile(database);
+        WatchingUi ui(folderWith(QString::fromUtf8(c.variant)));
+        NoticeRecorder notices;
+        int checked = 0;
+        ui.atBox = [&](const MsgBoxRequest& r) {
+            if (r.title == QStringLiteral("インポート完了")) return;
+            EXPECT_EQ(DumpFile(database), before) << r.prompt.toStdString();
+            QLockFile second(DbLockPath(database));
+            EXPECT_FALSE(second.tryLock(0)) << r.prompt.toStdString();
+            ++checked;
+        };
+        EXPECT_EQ(ImportData(), c.ok) << lastImportFailure().toStdString();
+        QStringList titles;
+        for (const MsgBoxRequest& m : ui.boxes) titles << m.title;
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(checked, static_cast<int>(c.titles.size()) - (c.ok ? 1 : 0));
+        EXPECT_EQ(notices.shown, c.notices);
+        ASSERT_FALSE(ui.boxes.empty());
+        if (c.ok) {
+            EXPECT_EQ(ui.boxes.back().prompt, QStringLiteral("データのインポートを完了しました！"));
+            EXPECT_NE(DumpFile(database), before);
+        } else {
+            EXPECT_TRUE(ui.boxes[1].prompt.startsWith(QStringLiteral("必要な情報が保存されていません。\r\n\r\nカレンドラ Ver6.80 以降で\r\n"
+                                                                      "勤務データを保存しておく必要があります。")));
+            EXPECT_EQ(ui.boxes[2].prompt, QStringLiteral("データのインポートに失敗しました！"));
+            EXPECT_EQ(ui.boxes[3].prompt, QStringLiteral("元のデータベースを復元します。"));
+            EXPECT_EQ(ui.boxes[4].prompt, QStringLiteral("復元完了！"));
+            EXPECT_EQ(DumpFile(database), before);
+        }
+        const QStringList left = QDir(gPaths.DbPath).entryList({QStringLiteral("shift_db.mde*")}, QDir::Files);
+        EXPECT_EQ(left, (QStringList{QStringLiteral("shift_db.mde"), QStringLiteral("shift_db.mde.lock")}));
+    }
+    ReleaseAllDbLocks();
+}
+
+// Bad sources and a full disk: a clear box each, the workplace as it was
+// and nothing of the import left beside it.
+TEST_F(SiblingImportTest, BadSourcesAndAFullDiskLeaveTheWorkplaceAsItWas)
+{
+    QFile good(Written(QStringLiteral("集計")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray whole = good.readAll();
+    QByteArray garbled = whole;
+    for (qsizetype i = 4096; i < garbled.size(); i += 97) garbled[i] = static_cast<char>(garbled[i] ^ 0x3c);
+    // Encrypted: the header as Access writes it, every page after it scrambled.
+    QByteArray encrypted = whole;
+    for (qsizetype i = 2048; i < encrypted.size(); ++i) encrypted[i] = static_cast<char>(encrypted[i] ^ (0x5a + i % 13));
+    const QString outside = path(QStringLiteral("outside/集計.mdb"));
+    QDir().mkpath(path(QStringLiteral("outside")));
+    ASSERT_TRUE(QFile::copy(Written(QStringLiteral("集計")), outside));
+    enum class Where { Source, Directory, Link, FullDisk };
+    const struct {
+        const char* name;
+        Where where;
+        QByteArray bytes;
+        const char* box;  // the title of the box that says why
+    } cases[] = {
+        {"truncated", Where::Source, whole.left(whole.size() / 3), nullptr},
+        {"garbled", Where::Source, garbled, nullptr},
+        {"encrypted", Where::Source, encrypted, nullptr},
+        {"a directory named 集計.mdb", Where::Directory, {}, "フォルダ相違"},
+        {"a link to a file outside", Where::Link, {}, "インポート不可"},
+        {"a disk that fills", Where::FullDisk, {}, "データ不足 rc=1"},
+    };
+    const QString database = CurrentDbFile();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = DumpFile(database);
+        QString folder = path(QStringLiteral("bad_") + QString::number(static_cast<int>(&c - cases)));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString target = QDir(folder).filePath(QStringLiteral("集計.mdb"));
+        switch (c.where) {
+        case Where::Source: {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+            break;
+        }
+        case Where::Directory: QDir().mkpath(target); break;
+        case Where::Link: ASSERT_TRUE(QFile::link(outside, target)); break;
+        case Where::FullDisk: ASSERT_TRUE(QFile::copy(Written(QStringLiteral("集計")), target)); break;
+        }
+        WatchingUi ui(folder);
+        std::unique_ptr<ScopedDiskFault> full;
+        if (c.where == Where::FullDisk) {
+            // Room for the working copy, not for the import into it.
+            full = std::make_unique<ScopedDiskFault>(QStringLiteral(".import.part"), ScopedDiskFault::Mode::Little);
+            full->setBytesLeft(QFileInfo(database).size() + 64 * 1024);
+        }
+        // A directory named like the source makes the folder dialog come
+        // again: the second time it is cancelled.
+        EXPECT_FALSE(ImportData());
+        full.reset();
+        QStringList titles;
+        for (const MsgBoxRequest& m : ui.boxes) titles << m.title;
+        ASSERT_FALSE(titles.isEmpty());
+        if (c.box) {
+            EXPECT_TRUE(titles.contains(QString::fromUtf8(c.box))) << titles.join(u',').toStdString();
+        } else {
+            // Refused before the question, or failed and put back.
+            const bool refused = titles.front() == QStringLiteral("インポート不可");
+            const bool putBack = titles.size() >= 2 && titles[1].startsWith(QStringLiteral("データ不足")) &&
+                                 ui.boxes.back().prompt == QStringLiteral("復元完了！");
+            EXPECT_TRUE(refused || putBack) << titles.join(u',').toStdString();
+        }
+        EXPECT_EQ(DumpFile(database), before);
+        const QStringList left = QDir(gPaths.DbPath).entryList({QStringLiteral("shift_db.mde*")}, QDir::Files);
+        EXPECT_EQ(left, QStringList{QStringLiteral("shift_db.mde")});
+    }
+    // The file outside was read at most, never changed.
+    QFile o(outside);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_EQ(o.readAll(), whole);
+}
+
+// What a cut-off restore or import leaves beside the database is removed,
+// known names only, each with a log line: by itself, and before an import.
+TEST_F(SiblingImportTest, LeftoversOfCutOffRestoresAndImportsAreRemovedByNameOnly)
+{
+    const QString database = CurrentDbFile();
+    const QStringList ours = {RestoreStagingFile(database), RestoreStagingFile(database) + QStringLiteral("-journal"),
+                              database + QStringLiteral(".restore"), ImportWorkingFile(database),
+                              ImportWorkingFile(database) + QStringLiteral("-journal"), ImportPreviousFile(database)};
+    const QStringList others = {database + QStringLiteral(".keep"), database + QStringLiteral("_20260101"),
+                                QDir(gPaths.DbPath).filePath(QStringLiteral("other.mde.restore.part"))};
+    const auto plant = [&] {
+        for (const QString& f : ours + others) {
+            QFile file(f);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("left");
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"by itself", [&] { EXPECT_EQ(RemoveInterruptedLeftovers(database).size(), ours.size()); }},
+        {"before an import",
+         [&] {
+             WatchingUi ui(folderWith(QStringLiteral("集計")));
+             EXPECT_TRUE(ImportData());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plant();
+        QFile::remove(QDir(gPaths.MyPath).filePath(QStringLiteral("log/log.txt")));
+        c.run();
+        for (const QString& f : ours) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+        for (const QString& f : others) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+        QFile log(QDir(gPaths.MyPath).filePath(QStringLiteral("log/log.txt")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        for (const QString& f : ours) EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f))) << f.toStdString();
+        for (const QString& f : others) QFile::remove(f);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 
+#include <map>
+
 using namespace ros;
 using namespace ros::test;
 
@@ -244,6 +246,104 @@ TEST_F(SiteRunTest, ALinkNamedShiftHtmlIsRemovedAsALink)
     EXPECT_TRUE(QFile::exists(QDir(elsewhere).filePath(QStringLiteral("precious.txt"))));
     EXPECT_FALSE(QFileInfo(root()).isSymLink());
     EXPECT_TRUE(QFileInfo(root()).isDir());
+}
+
+// Every file under a folder (links listed, never followed), with its bytes.
+std::map<QString, QByteArray> filesUnder(const QString& folder, const QString& skip = QString())
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString rel = QDir(folder).relativeFilePath(f);
+        if (!skip.isEmpty() && (rel == skip || rel.startsWith(skip + u'/'))) continue;
+        const QFileInfo fi(f);
+        QFile file(f);
+        out[rel] = fi.isSymLink() ? ("link " + fi.symLinkTarget().toUtf8())
+                   : fi.isDir()   ? QByteArray("dir")
+                   : file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                    : QByteArray("(unreadable)");
+    }
+    return out;
+}
+
+// Hostile names and odd output folders: names with a script, quotes and
+// characters outside CP932 stay text in every page; ShiftHtml as a file or
+// as a link to a folder elsewhere is replaced by a folder of its own, and
+// an output folder that is itself a link is published into; nothing beside
+// ShiftHtml nor in the folder a link names is written or deleted.
+TEST_F(SiteRunTest, HostileNamesAndOddOutputFoldersTouchNothingOutsideShiftHtml)
+{
+    sql(QStringLiteral("UPDATE \"T_名簿\" SET \"氏名\" = ?1 WHERE \"ID\" = 2002"),
+        {Value(QStringLiteral("<script>alert(\"x\")</script>𩸽"))});
+    sql(QStringLiteral("UPDATE \"T_グループ\" SET \"グループ名\" = ?1"), {Value(QStringLiteral("'\"><script>𠮷"))});
+    強制情報更新(true);
+    ASSERT_FALSE(OpenCn());
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    QDir().mkpath(QDir(elsewhere).filePath(QStringLiteral("sub")));
+    for (const QString& f : {QStringLiteral("precious.txt"), QStringLiteral("sub/index.html")}) {
+        QFile file(QDir(elsewhere).filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    enum class Root { Folder, File, LinkElsewhere, OutputIsLink };
+    const struct {
+        const char* name;
+        Root root;
+    } cases[] = {
+        {"ShiftHtml a folder", Root::Folder},
+        {"ShiftHtml a file", Root::File},
+        {"ShiftHtml a link to a folder elsewhere", Root::LinkElsewhere},
+        {"the output folder a link", Root::OutputIsLink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parent = path(QStringLiteral("out_%1").arg(static_cast<int>(c.root)));
+        QDir().mkpath(parent);
+        // Markers beside ShiftHtml: a file, a folder with a page, a file
+        // named like a page of the site.
+        QDir().mkpath(QDir(parent).filePath(QStringLiteral("ShiftHtml_old")));
+        for (const QString& f : {QStringLiteral("marker.txt"), QStringLiteral("index.html"), QStringLiteral("ShiftHtml_old/index.html")}) {
+            QFile file(QDir(parent).filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("marker");
+        }
+        QString output = parent;
+        const QString shiftHtml = QDir(parent).filePath(QStringLiteral("ShiftHtml"));
+        switch (c.root) {
+        case Root::Folder: QDir().mkpath(QDir(shiftHtml).filePath(QStringLiteral("old"))); break;
+        case Root::File: {
+            QFile file(shiftHtml);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("a file");
+            break;
+        }
+        case Root::LinkElsewhere: ASSERT_TRUE(QFile::link(elsewhere, shiftHtml)); break;
+        case Root::OutputIsLink:
+            output = path(QStringLiteral("link_to_out"));
+            ASSERT_TRUE(QFile::link(parent, output));
+            break;
+        }
+        const auto besideBefore = filesUnder(parent, QStringLiteral("ShiftHtml"));
+        const auto elsewhereBefore = filesUnder(elsewhere);
+        choose(QStringLiteral("11111111111"), output);
+        FakeSite site;
+        CreateWebsite(site);
+        EXPECT_EQ(site.pictures, 1 + 8 + 2 + 31 + 31 + 30) << said();
+        EXPECT_TRUE(QFileInfo(shiftHtml).isDir());
+        EXPECT_FALSE(QFileInfo(shiftHtml).isSymLink());
+        EXPECT_EQ(filesUnder(parent, QStringLiteral("ShiftHtml")), besideBefore);
+        EXPECT_EQ(filesUnder(elsewhere), elsewhereBefore);
+        // The names are text on every page that shows them.
+        for (const QString& page : {QStringLiteral("kojin_betu/index.html"), QStringLiteral("kojin_betu/print.html"),
+                                    QStringLiteral("fuka/index.html"), QStringLiteral("yoyaku/index.html")}) {
+            const QString text = enc::fromCp932(bytes(QDir(shiftHtml).filePath(page)));
+            EXPECT_FALSE(text.contains(QStringLiteral("<script>"))) << page.toStdString();
+        }
+        const QString kojin = enc::fromCp932(bytes(QDir(shiftHtml).filePath(QStringLiteral("kojin_betu/index.html"))));
+        EXPECT_TRUE(kojin.contains(QStringLiteral("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&#x29E3D;"))) << kojin.toStdString();
+    }
 }
 
 TEST_F(SiteRunTest, AFolderWithoutWriteRightsIsToldNotCrashedOn)

@@ -9,6 +9,7 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
+#include "platform/script/js_engine.h"
 #include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
 #include "script/builtins.h"
@@ -302,6 +303,39 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
         // the next evaluation, on the same engine, works
         ticks->ticking = false;
         use(c.lang, QString::fromUtf8(c.lang) == u"VBScript" ? vbs("-1") : js("-1"));
+        EXPECT_EQ(judge(), kLimit);
+    }
+}
+
+// Scripts that grow a string or an array without end: with the clock held,
+// the memory guard alone stops each, at its JavaScript bound, so that no
+// single step of the engine works on more than that (a step on a larger
+// string took seconds after the stop was asked).
+TEST_F(JudgeEngineTest, GreedyJavaScriptIsStoppedByItsSmallMemoryGuard)
+{
+    auto ticks = std::make_shared<TickingTime>();
+    ticks->ticking = false;
+    Watchdog::instance().setTimeSource([ticks] { return (*ticks)(); });
+    SetScriptTimeoutMs(5000);
+    const char* cases[] = {
+        "function JudgeKinmu() {\n var s = 'x';\n for (var i = 0; i < 40; i++) s = s + s;\n return s.length;\n}",
+        "function JudgeKinmu() {\n var s = 'x';\n for (var i = 0; i < 40; i++) { s = s + s; s.split(''); }\n}",
+        "function JudgeKinmu() {\n var a = [1];\n for (var i = 0; i < 40; i++) a = a.concat(a);\n}",
+        "var keep = [];\nfunction JudgeKinmu() {\n for (;;) keep.push('abcdefghij' + keep.length);\n}",
+    };
+    const QString guard = QStringLiteral("上限 %1 MB").arg(JsEngine::kMemoryGuardBytes >> 20);
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        ReleaseScriptCtl();
+        gFlags.StopFlag = false;
+        use("JavaScript", QString::fromUtf8(c));
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok);
+        EXPECT_EQ(judge(), QStringLiteral("##Error##"));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages()[0].prompt.contains(guard)) << ui.messages()[0].prompt.left(300).toStdString();
+        ReleaseScriptCtl();
+        use("JavaScript", js("-1"));
         EXPECT_EQ(judge(), kLimit);
     }
 }

@@ -84,8 +84,8 @@ TEST_F(SampleChooserTest, ListsDatabasesWithTheirDescriptionsAndNotesForOtherFil
         const char* says;
     } notes[] = {
         {"other.mde", "現在のデータベースパスワードでは開けません"},
-        {"notes.mdx", "データベースではありません"},
-        {"empty.mde", "データベースではありません"},
+        {"notes.mdx", "データベースファイルではありません"},
+        {"empty.mde", "データベースファイルではありません"},
         {"bare.mdb", "T_PrimeData がありません"},
         {"gone.mde", "見つかりません"},
     };

@@ -71,6 +71,53 @@ TEST_F(UpgradeEntryTest, WhatCouldNotBeDoneIsShownOnce)
     EXPECT_EQ(peek(BaseDbFile(), QStringLiteral("SELECT count(*) FROM T_勤務種別表")), Value(2));
 }
 
+// A partial upgrade keeps what it did: the box names what could not be
+// done and so stayed as it was, and what was changed and committed (or
+// that nothing else changed); never that the data were left as they were.
+TEST_F(UpgradeEntryTest, APartialUpgradeSaysWhatChangedAndWhatDidNot)
+{
+    const struct {
+        const char* name;
+        const char* prepare;
+        QStringList changed;   // parts of the box's list of changes
+        bool nothingElse;      // the box says nothing else changed
+    } cases[] = {
+        {"a key that cannot be set, nothing else to do",
+         "CREATE TABLE k AS SELECT * FROM T_勤務種別表; DROP TABLE T_勤務種別表;"
+         "CREATE TABLE T_勤務種別表 AS SELECT * FROM k WHERE 0; DROP TABLE k;"
+         "INSERT INTO T_勤務種別表 (No, 勤務名) VALUES (1, 'a'), (1, 'b');",
+         {},
+         true},
+        {"a key that cannot be set, a table and a column made",
+         "CREATE TABLE k AS SELECT * FROM T_勤務種別表; DROP TABLE T_勤務種別表;"
+         "CREATE TABLE T_勤務種別表 (No int, 勤務名 text(255)); DROP TABLE k;"
+         "INSERT INTO T_勤務種別表 VALUES (1, 'a'), (1, 'b'); DROP TABLE T_翌日不可勤務;",
+         {QStringLiteral("テーブル T_勤務種別表 を変更"), QStringLiteral("テーブル T_翌日不可勤務 を作成")},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseAllCn();
+        QFile::remove(BaseDbFile());
+        {
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(BaseDbFile(), gPaths.Db_Password, db::OpenMode::CreateIfMissing).ok());
+            schema::createWorkplace(cn);
+            cn.execute(QString::fromUtf8(c.prepare));
+        }
+        test::ScriptedUi box;
+        box.answerMsg(answer::Ok, QStringLiteral("T_勤務種別表"));
+        EXPECT_EQ(AddTableField(), 0);
+        ASSERT_EQ(box.messages().size(), 1u);
+        const QString text = box.messages()[0].prompt;
+        EXPECT_FALSE(text.contains(QStringLiteral("データはそのままです"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("この部分は更新されていません"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("ほかに更新したものはありません")), c.nothingElse) << text.toStdString();
+        for (const QString& part : c.changed) EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        EXPECT_TRUE(TableExists(QStringLiteral("T_翌日不可勤務")));  // committed
+    }
+}
+
 TEST_F(UpgradeEntryTest, ResetAndCreationPriority)
 {
     test::FakeMainWindow mw;

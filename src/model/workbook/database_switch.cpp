@@ -22,9 +22,7 @@
 
 namespace ros {
 
-namespace {
-
-QString openFailureText(const QString& file, const db::OpenResult& r)
+QString DatabaseOpenFailureText(const QString& file, const db::OpenResult& r)
 {
     QString why;
     switch (r.status) {
@@ -32,7 +30,7 @@ QString openFailureText(const QString& file, const db::OpenResult& r)
     case db::OpenStatus::WrongPassword:
         why = QStringLiteral("は現在のデータベースパスワードでは開けません（パスワードが違います）。");
         break;
-    case db::OpenStatus::NotADatabase: why = QStringLiteral("はこのプログラムのデータベースではありません。"); break;
+    case db::OpenStatus::NotADatabase: why = QStringLiteral("はデータベースファイルではありません。"); break;
     case db::OpenStatus::Damaged:
         why = QStringLiteral("は壊れています（整合性の検査に失敗しました）。\r\n") + r.message.section(QLatin1Char('\n'), 0, 2);
         break;
@@ -42,8 +40,6 @@ QString openFailureText(const QString& file, const db::OpenResult& r)
            QStringLiteral("\r\n\r\n現在のデータベース（") + gPaths.DbName + QStringLiteral("）のまま続けます。");
 }
 
-}  // namespace
-
 bool ReopenDatabase(const QString& folder, const QString& name)
 {
     const QString file = QDir(folder).filePath(name);
@@ -52,7 +48,7 @@ bool ReopenDatabase(const QString& folder, const QString& name)
         LogOut(QStringLiteral("ReopenDatabase: ") + QDir::toNativeSeparators(file) + QStringLiteral(" ") +
                db::statusName(r.status));
         DspSplashMsg(QString());
-        MsgBox(openFailureText(file, r), btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
+        MsgBox(DatabaseOpenFailureText(file, r), btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
         return false;
     }
     CloseAllCn();

@@ -3,6 +3,8 @@
 // database changed).
 #pragma once
 
+#include "platform/db/connection.h"
+
 #include <QString>
 
 namespace ros {
@@ -15,5 +17,10 @@ namespace ros {
 // settings and conditions, refreshes the workbook fully and rebuilds the
 // menus (true). Errors of the refresh reach the caller.
 bool ReopenDatabase(const QString& folder, const QString& name);
+
+// The text of ReopenDatabase's box for a file that did not open: the file,
+// why (missing, wrong password, not a database file, damaged) and that the
+// current database stays in use.
+QString DatabaseOpenFailureText(const QString& file, const db::OpenResult& r);
 
 }  // namespace ros

@@ -11,6 +11,7 @@
 
 #include <openssl/evp.h>
 
+#include <cmath>
 #include <mutex>
 
 namespace ros::db {
@@ -40,24 +41,48 @@ bool cipherIsVersion4OrLater()
 
 OpenResult result(OpenStatus st, const QString& msg, int code = 0) { return OpenResult{st, code, msg}; }
 
+// Whether the bytes can be the start of an encrypted database: its salt
+// and pages read as random bytes, which show nearly every byte value; a
+// text, a zero-filled or any structured file shows far fewer.
+bool looksEncrypted(const QByteArray& head)
+{
+    const int n = static_cast<int>(head.size());
+    if (n < 64) return false;
+    bool seen[256] = {};
+    int distinct = 0;
+    for (const char c : head) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!seen[b]) {
+            seen[b] = true;
+            ++distinct;
+        }
+    }
+    // Random bytes show about 256 * (1 - e^(-n/256)) values; the bound is
+    // well below that (251 for a page) and well above any text (under 100).
+    const double expected = 256.0 * (1.0 - std::exp(-n / 256.0));
+    return distinct >= 0.6 * expected;
+}
+
 // What the file itself says before the engine looks at it: a foreign file
-// is "not a database" whatever key is given.
+// is "not a database file" whatever key is given; a file that reads as
+// encrypted pages but ends inside a page is damaged (cut short).
 OpenResult inspectFile(const QString& path, QByteArray* salt)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return result(OpenStatus::Other, QStringLiteral("ファイルを開けません: ") + f.errorString());
     const qint64 size = f.size();
-    const QByteArray head = f.read(32);
+    const QByteArray head = f.read(kPageSize);
     *salt = head.left(16);
-    if (size == 0) return result(OpenStatus::NotADatabase, QStringLiteral("空のファイルです。"));
+    const QString notDb = QStringLiteral("データベースファイルではありません");
+    if (size == 0) return result(OpenStatus::NotADatabase, notDb + QStringLiteral("（空のファイルです）。"));
     if (head.startsWith(QByteArrayLiteral("SQLite format 3")))
         return result(OpenStatus::NotADatabase, QStringLiteral("暗号化されていない SQLite データベースです。"));
     if (head.mid(4, 15) == QByteArrayLiteral("Standard Jet DB") || head.mid(4, 15) == QByteArrayLiteral("Standard ACE DB"))
-        return result(OpenStatus::NotADatabase, QStringLiteral("Access のデータベースです。"));
+        return result(OpenStatus::NotADatabase, notDb + QStringLiteral("（Access のデータベースです）。"));
+    if (!looksEncrypted(head)) return result(OpenStatus::NotADatabase, notDb + QStringLiteral("。"));
     if (size % kPageSize != 0)
-        return result(OpenStatus::NotADatabase,
-                      QStringLiteral("データベースではないか、壊れています（大きさ %1 バイト）。").arg(size));
+        return result(OpenStatus::Damaged, QStringLiteral("ファイルが途中で切れています（大きさ %1 バイト）。").arg(size), SQLITE_CORRUPT);
     return result(OpenStatus::Ok, QString());
 }
 
@@ -264,7 +289,7 @@ OpenResult openSession(const std::shared_ptr<detail::Session>& s, const QString&
         const int primary = rc & 0xff;
         OpenStatus status = OpenStatus::Other;
         if (primary == SQLITE_NOTADB) status = OpenStatus::WrongPassword;  // the file looked like one of ours
-        else if (primary == SQLITE_CORRUPT) status = OpenStatus::NotADatabase;
+        else if (primary == SQLITE_CORRUPT) status = OpenStatus::Damaged;   // the key read page one: the rest is broken
         return fail(status, primary);
     }
     if (created) {

@@ -35,6 +35,13 @@ public:
     // The error number of an exception name ("SyntaxError" -> 1002).
     static int errorNumberOf(const QString& name);
 
+    // The growth of the process's memory at which a JavaScript evaluation
+    // is stopped. The engine notices a stop only between its own steps, and
+    // one step on a large string or array (a concatenation, a split) takes
+    // time in proportion to its size: kept this small, no single step can
+    // outlast the time limit by a second. No judgement function comes near it.
+    static constexpr qint64 kMemoryGuardBytes = 64LL * 1024 * 1024;
+
 private:
     std::unique_ptr<QJSEngine> js_;
     std::atomic<int> stop_{0};

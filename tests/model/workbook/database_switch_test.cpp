@@ -108,7 +108,7 @@ TEST_F(DatabaseSwitchTest, AFileThatCannotBeOpenedLeavesTheCurrentDatabaseInUse)
     struct Case {
         const char* file;
         const char* says;
-    } cases[] = {{"notes.mdb", "データベースではありません"},
+    } cases[] = {{"notes.mdb", "データベースファイルではありません"},
                  {"other.mdb", "パスワード"},
                  {"missing.mdb", "見つかりません"}};
     for (const Case& c : cases) {

@@ -92,6 +92,51 @@ TEST_F(ConnectionTest, OpenTellsEveryKindOfFileApart)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("none.mde"))));
 }
 
+// Three findings a user acts on differently: a file that is no SQLite file
+// at all (a text, zeros, a file cut to a few bytes) is "not a database
+// file" whatever its size; one of ours that is damaged (cut inside a page)
+// is damaged; one no key opens is the password's.
+TEST_F(ConnectionTest, NotADatabaseFileDamageAndAWrongKeyAreToldApart)
+{
+    makeDb(db(), QStringLiteral("A"),
+           QStringLiteral("CREATE TABLE t(a TEXT); INSERT INTO t VALUES (hex(randomblob(3000)));"));
+    QFile f(db());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    ASSERT_GE(whole.size(), 4096);
+    QByteArray asciiPages;
+    for (int i = 0; i < 4096; ++i) asciiPages += static_cast<char>('A' + i % 26);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString key;
+        OpenStatus want;
+        const char* message;  // part of the result's text
+    } cases[] = {
+        {"a text of 4096 bytes", QByteArray(4096, 'a'), QStringLiteral("A"), OpenStatus::NotADatabase, "データベースファイルではありません"},
+        {"a text of four pages", asciiPages, QStringLiteral("A"), OpenStatus::NotADatabase, "データベースファイルではありません"},
+        {"zeros of 8192 bytes", QByteArray(8192, '\0'), QStringLiteral("A"), OpenStatus::NotADatabase, "データベースファイルではありません"},
+        {"Japanese text", QStringLiteral("勤務表のメモ。").repeated(200).toUtf8(), QStringLiteral("A"), OpenStatus::NotADatabase,
+         "データベースファイルではありません"},
+        {"ten bytes", QByteArray("0123456789"), QStringLiteral("A"), OpenStatus::NotADatabase, "データベースファイルではありません"},
+        {"ours cut inside a page", whole.left(whole.size() - 300), QStringLiteral("A"), OpenStatus::Damaged, "途中で切れています"},
+        {"ours cut to one page and a half", whole.left(1536), QStringLiteral("A"), OpenStatus::Damaged, "途中で切れています"},
+        {"ours with another key", whole, QStringLiteral("B"), OpenStatus::WrongPassword, ""},
+        {"ours whole", whole, QStringLiteral("A"), OpenStatus::Ok, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("case.mde"));
+        writeBytes(file, c.bytes);
+        Connection cn;
+        const OpenResult r = cn.open(file, c.key);
+        EXPECT_EQ(statusName(r.status), statusName(c.want)) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.message))) << r.message.toStdString();
+        cn.close();
+    }
+}
+
 TEST(DbEngine, TheEngineInTheProcessIsSqlcipher)
 {
     // A plain SQLite library would answer no cipher version.
@@ -216,7 +261,7 @@ TEST_F(ConnectionTest, TruncatedOrCorruptedFileGivesATypedResultOrAnErrorNeverAC
     const QString cut = path(QStringLiteral("cut.mde"));
     writeBytes(cut, whole.left(whole.size() - 500));
     Connection cn;
-    EXPECT_EQ(cn.open(cut, QStringLiteral("A")).status, OpenStatus::NotADatabase);
+    EXPECT_EQ(cn.open(cut, QStringLiteral("A")).status, OpenStatus::Damaged);
 
     // Page one damaged: it can no longer be told from a wrong key.
     const QString bad1 = path(QStringLiteral("bad1.mde"));

@@ -1,0 +1,17 @@
+// A cut at a chosen moment: once armed, every write, sync, truncation and
+// file deletion the database engine makes (each a moment at which a crash
+// or a power cut can stop the program) is counted, and at the chosen count
+// the process kills itself with SIGKILL, before that step is carried out.
+// Unarmed, or with the count never reached, it only counts.
+#pragma once
+
+namespace ros::test {
+
+// Install the counting layer as the engine's default file layer.
+void InstallKillCounter();
+// Count from now; kill at the atLeast-th step from now (0: never).
+void ArmKillAt(long at);
+// Steps counted since ArmKillAt.
+long KillStepsCounted();
+
+}  // namespace ros::test
