@@ -1,0 +1,139 @@
+// The creation run on the ward's test variant with a weekly work-day limit
+// (5 a week from Sunday, 勤務日数調整 on; data/samples/variants/
+// ward_weekly.json, written by the sample generator into build/workplaces):
+// repeatable series make complete rosters that break no rule.
+#include "common/notices.h"
+#include "common/state.h"
+#include "engine/creation_run.h"
+#include "engine/run_progress.h"
+#include "engine/scans.h"
+#include "model/day_counting.h"
+#include "model/lookups.h"
+#include "model/shift_kinds.h"
+#include "model/ward_refresh.h"
+#include "support/roster_quality.h"
+
+#include <QDir>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+class QuietUi final : public Ui {
+public:
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        const int set = r.buttons & 7;
+        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+class QuietView final : public ProcessingView {
+public:
+    void showWindow() override {}
+    void hideWindow() override {}
+    void unloadWindow() override {}
+    void setTrialText(const QString&) override {}
+    void setBar(int, int) override {}
+    void setNote(const QString&, bool) override {}
+    void setRemaining(const QString&) override {}
+    void setStopEnabled(bool) override {}
+};
+
+class QuietNotices final : public NoticeWindows {
+public:
+    void show(NoticeForm, const QString&, qint32, qint32, int, int) override {}
+    void unload(NoticeForm) override {}
+    bool isLoaded(NoticeForm) const override { return false; }
+    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return QSize(28800, 16200); }
+    void setBootProgress(const QString&) override {}
+};
+
+class WardWeeklyTest : public WardRefreshFixture {
+protected:
+    QString sampleFile() const override { return WardWeeklyFile(); }
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        startUp();
+        scoped_ = std::make_unique<ScopedUi>(&quiet_);
+        setProcessingView(&view_);
+        setNoticeWindows(&notices_);
+    }
+    void TearDown() override
+    {
+        setNoticeWindows(nullptr);
+        setProcessingView(nullptr);
+        scoped_.reset();
+        WardRefreshFixture::TearDown();
+    }
+    std::unique_ptr<ScopedUi> scoped_;
+    QuietUi quiet_;
+    QuietView view_;
+    QuietNotices notices_;
+};
+
+TEST_F(WardWeeklyTest, RepeatableSeriesMakeCompleteRostersThatBreakNoRule)
+{
+    for (const qint32 series : {-1, -2, -3, -4}) {
+        SCOPED_TRACE(series);
+        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
+        gRun.乱数系列 = series;
+        cmd勤務表作成_Click();
+        ASSERT_EQ(gSettings.週間勤務日数上限, 5);
+        ASSERT_EQ(gSettings.基点曜日, 0);
+        ASSERT_TRUE(gSettings.Sw_勤務日数調整);
+        const RosterModel& md = gModel;
+        ASSERT_EQ(md.Mem_Rows, 30);
+        EXPECT_EQ(gRun.CreateResult, 1);
+
+        const bench::Quality q = bench::MeasureQuality();
+        EXPECT_EQ(q.shortfall, 0);
+        EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+        EXPECT_EQ(q.membersOffPlan, 0);
+
+        // Every week of every member within the limit (counted here from the
+        // cells), and every 夜勤 followed by its 明け.
+        const qint32 night = ShiftNoOfName(QStringLiteral("夜勤"));
+        const qint32 after = ShiftNoOfName(QStringLiteral("明け"));
+        for (int m = 1; m <= md.Mem_Rows; ++m) {
+            int week = 0;
+            for (int d = 1; d <= md.Day_Cnt; ++d) {
+                if (WeekdayOfDay(d) == 1) week = 0;  // Sunday starts a week
+                const qint32 s = md.Time_Table(m, d);
+                if (!IsRestShift(s)) ++week;
+                EXPECT_LE(week, 5) << "row " << m << " day " << d;
+                if (s == night && d < md.Day_Cnt) {
+                    EXPECT_EQ(md.Time_Table(m, d + 1), after) << "row " << m << " day " << d;
+                }
+            }
+        }
+        // The rule scan of the finished roster finds nothing but the weekly
+        // test's over-plan clause (the member with a 半 half a day over
+        // plan: each of its work cells), never a rest cell of a full week.
+        int to = -1, from = -1;
+        const QString scan = RuleViolationScan(to, from);
+        EXPECT_EQ(bench::ScanFindingsButWeekly(scan), QString());
+        for (const QString& line : scan.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const int m = line.mid(11, 2).trimmed().toInt();
+            ASSERT_GE(m, 1) << line.toStdString();
+            EXPECT_GT(md.Member_DaySum[static_cast<size_t>(m)], PlannedDaysOf(m)) << line.toStdString();
+            const int d = line.mid(8, 2).toInt();
+            EXPECT_FALSE(IsRestShift(md.Time_Table(m, d))) << line.toStdString();
+        }
+    }
+}
+
+}  // namespace
