@@ -11,6 +11,7 @@
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "model/workbook/roster_colouring.h"
 #include "support/roster_quality.h"
 
 #include <QDir>
@@ -22,8 +23,11 @@ namespace {
 
 class QuietUi final : public Ui {
 public:
+    QStringList titles;
+    bool asked(const QString& title) const { return titles.contains(title); }
     int msgBox(const MsgBoxRequest& r) override
     {
+        titles << r.title;
         const int set = r.buttons & 7;
         return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
     }
@@ -78,6 +82,50 @@ protected:
         setProcessingView(nullptr);
         scoped_.reset();
         WardRefreshFixture::TearDown();
+    }
+    // The roster of memory and of the sheet, as the sheet shows it.
+    static QString memoryRoster()
+    {
+        QString out;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
+            out += QLatin1Char('\n');
+        }
+        return out;
+    }
+    static QString sheetRoster()
+    {
+        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+        QString out;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+                QString text = t.cell(m, d).text();
+                if (text == gSettings.休み記号) text.clear();
+                out += text + QLatin1Char(',');
+            }
+            out += QLatin1Char('\n');
+        }
+        return out;
+    }
+    // One pass (no automatic retry, no relaxing on the last try) on the
+    // series -1; the run must end, the sheet showing memory's roster.
+    void runOnce()
+    {
+        PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保条件緩和"), Value(0));
+        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
+        gRun.乱数系列 = -1;
+        cmd勤務表作成_Click();
+        EXPECT_FALSE(gFlags.StopFlag);
+        EXPECT_EQ(sheetRoster(), memoryRoster());
+    }
+    // A failed run: asked with the error box, the report names a day.
+    void expectFailedWithItsMessage()
+    {
+        EXPECT_NE(gRun.CreateResult, 1);
+        EXPECT_TRUE(quiet_.asked(QStringLiteral("確保エラー")));
+        EXPECT_TRUE(ReadLogText(QStringLiteral("log_result.txt")).contains(QStringLiteral("適合無し")))
+            << ReadLogText(QStringLiteral("log_result.txt")).toStdString();
     }
     std::unique_ptr<ScopedUi> scoped_;
     QuietUi quiet_;
@@ -134,6 +182,65 @@ TEST_F(WardWeeklyTest, RepeatableSeriesMakeCompleteRostersThatBreakNoRule)
             EXPECT_FALSE(IsRestShift(md.Time_Table(m, d))) << line.toStdString();
         }
     }
+}
+
+// Bad input: the run ends with its message, nothing is indexed outside
+// the arrays (the sanitizer run), the sheet shows the roster of memory.
+TEST_F(WardWeeklyTest, AWeeklyLimitOfOneEndsWithTheShortfallMessage)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("週間勤務日数上限"), Value(1));
+    runOnce();
+    expectFailedWithItsMessage();
+}
+
+TEST_F(WardWeeklyTest, AWeeklyLimitOfSevenLimitsNothing)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("週間勤務日数上限"), Value(7));
+    runOnce();
+    EXPECT_EQ(gRun.CreateResult, 1);
+    const bench::Quality q = bench::MeasureQuality();
+    EXPECT_EQ(q.shortfall, 0);
+    EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+}
+
+TEST_F(WardWeeklyTest, AChainLongerThanTheWeekEnds)
+{
+    // 夜勤 → 明け → 公休 → 早番 → 早番 → … : nine days, every 早番 starting
+    // a chain of its own.
+    for (int k = 3; k <= 8; ++k)
+        sql(QStringLiteral("INSERT INTO \"T_HissuPattern\" (\"No\", \"d1\", \"d2\") VALUES (?1, ?2, ?3)"),
+            {Value(10 + k), Value(k == 3 ? 1 << 5 : 1), Value(1)});
+    runOnce();
+    if (gRun.CreateResult != 1) expectFailedWithItsMessage();
+}
+
+TEST_F(WardWeeklyTest, AReservedNightOnTheLastDay)
+{
+    // A member who works nights (not barred from 夜勤 on day 31).
+    sql(QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") SELECT \"ID\", 31, 4 FROM \"T_名簿\" "
+                       "WHERE \"除外\" = 0 AND \"ID\" NOT IN (SELECT \"ID\" FROM \"T_Work_不可\" WHERE \"日付\" = 31) "
+                       "AND \"ID\" NOT IN (SELECT \"ID\" FROM \"T_Work_予約\" WHERE \"日付\" >= 30) ORDER BY \"ID\" LIMIT 1"));
+    runOnce();
+    EXPECT_EQ(gRun.CreateResult, 1);
+    const qint32 night = ShiftNoOfName(QStringLiteral("夜勤"));
+    int nightsOnLast = 0;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m)
+        if (gModel.Reserve_Flag.get(m, 31, 0) == night) {
+            ++nightsOnLast;
+            EXPECT_EQ(gModel.Time_Table(m, 31), night);
+        }
+    EXPECT_EQ(nightsOnLast, 1);
+    const bench::Quality q = bench::MeasureQuality();
+    EXPECT_EQ(q.shortfall, 0);
+    EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+}
+
+TEST_F(WardWeeklyTest, EveryMemberImpossibleOnOneDay)
+{
+    sql(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"日付\" = 5"));
+    sql(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") SELECT \"ID\", 5, 255 FROM \"T_名簿\" WHERE \"除外\" = 0"));
+    runOnce();
+    expectFailedWithItsMessage();
 }
 
 }  // namespace
