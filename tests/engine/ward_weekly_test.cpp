@@ -63,13 +63,26 @@ public:
     void setBootProgress(const QString&) override {}
 };
 
+// The ward's test variant with a weekly work-day limit (data/samples/
+// variants/ward_weekly.json), written by the build into build/workplaces.
+QString WardWeeklyFile() { return QStringLiteral(ROSTARIO_APP_DIR "/../workplaces/病棟_30名_週5日.mdb"); }
+
 class WardWeeklyTest : public WardRefreshFixture {
 protected:
-    QString sampleFile() const override { return WardWeeklyFile(); }
     void SetUp() override
     {
         WardRefreshFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The ward's copy replaced by the variant's; the build writes it, so
+        // without it the test fails, never skips.
+        ASSERT_TRUE(QFile::exists(WardWeeklyFile())) << "no weekly variant: " << WardWeeklyFile().toStdString();
+        CloseAllCn();
+        const QString file = CurrentDbFile();
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::copy(WardWeeklyFile(), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QString path = file;
+        ASSERT_FALSE(OpenCn(path));
         QDir(tmp_.path()).mkpath(QStringLiteral("log"));
         startUp();
         scoped_ = std::make_unique<ScopedUi>(&quiet_);

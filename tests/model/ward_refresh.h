@@ -61,25 +61,19 @@ inline QString Snapshot(xl::Worksheet& s, int members)
 
 inline QString WardSampleFile() { return QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb"); }
 
-// The ward's test variant with a weekly work-day limit (data/samples/
-// variants/ward_weekly.json), written by the build into build/workplaces.
-inline QString WardWeeklyFile() { return QStringLiteral(ROSTARIO_APP_DIR "/../workplaces/病棟_30名_週5日.mdb"); }
-
 class WardRefreshFixture : public StateFixture {
 protected:
-    // The workplace file copied for the test.
-    virtual QString sampleFile() const { return WardSampleFile(); }
     void SetUp() override
     {
         resetModel();
         ChangeFlagsClear();
         // The build writes the sample; without it the test fails, never skips.
-        ASSERT_TRUE(QFile::exists(sampleFile())) << "no ward sample: " << sampleFile().toStdString();
+        ASSERT_TRUE(QFile::exists(WardSampleFile())) << "no ward sample: " << WardSampleFile().toStdString();
         gPaths.DbPath = tmp_.path();
         gPaths.DbName = QStringLiteral("ward.mdb");
         gPaths.Db_Password = DefaultDbPassword();
         const QString file = CurrentDbFile();
-        ASSERT_TRUE(QFile::copy(sampleFile(), file));
+        ASSERT_TRUE(QFile::copy(WardSampleFile(), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         QString path = file;
         ASSERT_FALSE(OpenCn(path));
