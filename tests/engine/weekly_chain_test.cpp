@@ -95,7 +95,7 @@ protected:
 
 constexpr int A = 1, B = 2;
 
-// Fault 1: a day off never breaks a work-day limit.
+// A day off never breaks a work-day limit.
 TEST_F(WeeklyChainTest, RestInAFullWeekPassesEveryCheckWhileWorkIsRefused)
 {
     reset();
@@ -155,7 +155,7 @@ TEST_F(WeeklyChainTest, AnExchangeThatGivesAFullWeekARestPassesRules67And150)
     EXPECT_EQ(swapCode("", 10, B, A), 理由コード作成(swaprule::週間勤務日数, 0, A));
 }
 
-// Fault 2: 夜 (a chain start whose 明 is a work day) only when 明 fits.
+// 夜 (a chain start whose 明 is a work day) only when 明 fits.
 TEST_F(WeeklyChainTest, NightRefusedWhenItsAfterNightCannotBePlaced)
 {
     struct Case {
