@@ -7,10 +7,18 @@
 //
 // build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]
 //                           [--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge]
+//                           [--weekly N] [--sweep A B]
 //
 // --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
-// in the copy before the run; --log-dir DIR keeps log_result.txt and
-// log_warning.txt of the run there.
+// in the copy before the run; --weekly N writes the weekly work-day limit
+// 週間勤務日数上限 N with 基点曜日 0 (weeks from Sunday) into the copy;
+// --log-dir DIR keeps log_result.txt and log_warning.txt of the run there.
+//
+// --sweep A B runs the series A..B (either direction, for example --sweep
+// -1 -20) one after another on the same copy, one JSON line per series
+// (with "series"), then a summary line {"runs", "complete" (no staffing
+// shortfall), "with_broken_rules" (complete with hard_violations > 0),
+// "shortfall_total", "cpu_s_median", "cpu_s_p90" (CPU per attempt)}.
 //
 // The run includes its optimiser passes (最適化休み回数 and 最適化回数 of
 // the database; --dayoff-passes N and --passes N override them).
@@ -23,7 +31,12 @@
 // (from the rule scans), objective_before and objective_after (the score
 // when the run's optimiser starts and ends), terms_before and terms_after
 // (T1..T10), passes, kept_exchanges, optimiser_cpu_s; with --converge also
-// converged_objective, converged_passes, converged_cpu_s.
+// converged_objective, converged_passes, converged_cpu_s; then series,
+// auto_retry (自動再挑戦 of the run) and retries (cycles the run began
+// again). hard_violations counts what a planner calls a broken rule of the
+// finished roster: the rule scans' findings and the weeks over the weekly
+// limit (once per member and week; the weekly test's over-plan clause is the
+// fill's guard, not a broken rule), never what the reservations force.
 #include "support/roster_quality.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
@@ -56,7 +69,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <ctime>
 
@@ -149,6 +165,9 @@ int main(int argc, char** argv)
     QString logDir;
     int passes = -1, dayoffPasses = -1;
     bool converge = false;
+    int weekly = -1;
+    bool sweep = false;
+    qint32 sweepFrom = 0, sweepTo = 0;
     const QStringList args = qapp.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -163,9 +182,15 @@ int main(int argc, char** argv)
         else if (a == QStringLiteral("--passes")) passes = std::max(0, next().toInt());
         else if (a == QStringLiteral("--dayoff-passes")) dayoffPasses = std::max(0, next().toInt());
         else if (a == QStringLiteral("--converge")) converge = true;
+        else if (a == QStringLiteral("--weekly")) weekly = std::max(0, next().toInt());
+        else if (a == QStringLiteral("--sweep")) {
+            sweep = true;
+            sweepFrom = next().toInt();
+            sweepTo = next().toInt();
+        }
         else {
             std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust] "
-                                 "[--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge]\n");
+                                 "[--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge] [--weekly N] [--sweep A B]\n");
             return 2;
         }
     }
@@ -201,88 +226,139 @@ int main(int argc, char** argv)
     if (ward5 && dbFile.isEmpty()) copyWardFiveTimes();
     PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
     if (dayAdjust) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    if (weekly >= 0) {
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("週間勤務日数上限"), Value(weekly));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("基点曜日"), Value(0));
+    }
     if (passes >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(passes));
     if (dayoffPasses >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(dayoffPasses));
     OpenRosterWorkbook();
     InstallOptimiser();
-    ResetOptimiserStats();
 
-    const double start = cpuSeconds();
-    for (int k = 0; k < attempts; ++k) {
-        gRun.乱数系列 = series;
-        cmd勤務表作成_Click();
-    }
-    const double total = cpuSeconds() - start;
-    const OptimiserStats st = optimiserStats();
-
-    // The same moves until a round keeps nothing.
-    float converged = 0;
-    qint64 convergedPasses = 0;
-    double convergedCpu = 0;
-    if (converge) {
-        const double c0 = cpuSeconds();
-        RunScope scope;
-        OptimiseRun o(CurrentProblem(), CurrentRoster(), scope.ctx());
-        scope.ctx().CreateResult = 1;
-        for (int round = 0; round < 1000; ++round) {
-            const qint64 kept = o.kept;
-            OptimizeDayOffSwapCore(o, 1, false);
-            OptimizePass(o, gModel.Day_Cnt, o.score());
-            if (o.kept == kept) break;
-        }
-        converged = o.score();
-        convergedPasses = o.passes;
-        convergedCpu = cpuSeconds() - c0;
-    }
-
-    const bench::Quality q = bench::MeasureQuality();
-    if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
-        // Per member: ID, planned work days, work-day value, deviation.
-        for (int m = 1; m <= gModel.Mem_Rows; ++m)
-            std::fprintf(stderr, "%d\t%.1f\t%.1f\t%.1f\n", MemberIdOf(m), PlannedDaysOf(m),
-                         gModel.Member_DaySum[static_cast<size_t>(m)], WorkDayDeviation(m));
-        std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport()));
-        std::fprintf(stderr, "heap allocations per day try: %.1f\n", allocationsPerDayTry());
-    }
-    if (!csvOut.isEmpty()) {
-        QFile f(csvOut);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            QTextStream out(&f);
-            out << bench::RosterCsv();
-        }
-    }
-    if (!logDir.isEmpty()) {
-        // The run's logs kept beside the roster (the program folder is
-        // temporary).
-        QDir().mkpath(logDir);
-        for (const char* name : {"log_result.txt", "log_warning.txt"}) {
-            const QString target = QDir(logDir).filePath(QString::fromLatin1(name));
-            QFile::remove(target);
-            QFile::copy(QDir(LogFolder()).filePath(QString::fromLatin1(name)), target);
-        }
-    }
-    const auto termList = [](const ObjectiveTerms& t) {
-        QString out = QStringLiteral("[");
-        for (int i = 1; i <= 10; ++i) {
-            if (i > 1) out += QStringLiteral(", ");
-            out += QString::number(static_cast<double>(t.t[static_cast<size_t>(i)]), 'g', 9);
-        }
-        return out + QLatin1Char(']');
+    // One series: the run (attempts times), the convergence when asked, the
+    // figures; its JSON line printed. Returns the figures for the summary.
+    struct SeriesFigures {
+        double cpuPerAttempt = 0;
+        int shortfall = 0;
+        int hard = 0;
     };
-    QString convergedJson;
-    if (converge)
-        convergedJson = QStringLiteral(", \"converged_objective\": %1, \"converged_passes\": %2, \"converged_cpu_s\": %3")
-                            .arg(static_cast<double>(converged), 0, 'g', 9)
-                            .arg(convergedPasses)
-                            .arg(convergedCpu, 0, 'f', 3);
-    std::printf("{\"members\": %d, \"days\": %d, \"attempts\": %d, \"cpu_s_per_attempt\": %.3f, \"cpu_s_total\": %.3f, "
-                "\"shortfall\": %d, \"members_off_plan\": %d, \"hard_violations\": %d, "
-                "\"objective_before\": %.9g, \"objective_after\": %.9g, \"terms_before\": %s, \"terms_after\": %s, "
-                "\"passes\": %lld, \"kept_exchanges\": %lld, \"optimiser_cpu_s\": %.3f%s}\n",
-                gModel.Mem_Rows, gModel.Day_Cnt, attempts, total / attempts, total, q.shortfall, q.membersOffPlan,
-                q.hardViolations, static_cast<double>(st.before.score), static_cast<double>(st.after.score),
-                qPrintable(termList(st.before)), qPrintable(termList(st.after)), static_cast<long long>(st.passes),
-                static_cast<long long>(st.keptExchanges), static_cast<double>(st.cpuNs) / 1e9, qPrintable(convergedJson));
+    const auto runSeries = [&](qint32 ser, bool withSeries) {
+        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(ser));
+        ResetOptimiserStats();
+        const double start = cpuSeconds();
+        for (int k = 0; k < attempts; ++k) {
+            gRun.乱数系列 = ser;
+            cmd勤務表作成_Click();
+        }
+        const double total = cpuSeconds() - start;
+        const qint32 retries = gRun.RetryNo;
+        const OptimiserStats st = optimiserStats();
+
+        // The same moves until a round keeps nothing.
+        float converged = 0;
+        qint64 convergedPasses = 0;
+        double convergedCpu = 0;
+        if (converge) {
+            const double c0 = cpuSeconds();
+            RunScope scope;
+            OptimiseRun o(CurrentProblem(), CurrentRoster(), scope.ctx());
+            scope.ctx().CreateResult = 1;
+            for (int round = 0; round < 1000; ++round) {
+                const qint64 kept = o.kept;
+                OptimizeDayOffSwapCore(o, 1, false);
+                OptimizePass(o, gModel.Day_Cnt, o.score());
+                if (o.kept == kept) break;
+            }
+            converged = o.score();
+            convergedPasses = o.passes;
+            convergedCpu = cpuSeconds() - c0;
+        }
+
+        const bench::Quality q = bench::MeasureQuality();
+        if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+            // Per member: ID, planned work days, work-day value, deviation.
+            for (int m = 1; m <= gModel.Mem_Rows; ++m)
+                std::fprintf(stderr, "%d\t%.1f\t%.1f\t%.1f\n", MemberIdOf(m), PlannedDaysOf(m),
+                             gModel.Member_DaySum[static_cast<size_t>(m)], WorkDayDeviation(m));
+            std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport()));
+            std::fprintf(stderr, "heap allocations per day try: %.1f\n", allocationsPerDayTry());
+        } else if (q.hardViolations > 0 && qEnvironmentVariableIsSet("BENCH_FINDINGS")) {
+            std::fprintf(stderr, "series %d:\n%s\n", ser, qPrintable(bench::QualityReport()));
+        }
+        if (!csvOut.isEmpty()) {
+            QFile f(withSeries ? csvOut + QStringLiteral(".") + QString::number(ser) : csvOut);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                QTextStream out(&f);
+                out << bench::RosterCsv();
+            }
+        }
+        if (!logDir.isEmpty()) {
+            // The run's logs kept beside the roster (the program folder is
+            // temporary).
+            const QString dir = withSeries ? QDir(logDir).filePath(QString::number(ser)) : logDir;
+            QDir().mkpath(dir);
+            for (const char* name : {"log_result.txt", "log_warning.txt"}) {
+                const QString target = QDir(dir).filePath(QString::fromLatin1(name));
+                QFile::remove(target);
+                QFile::copy(QDir(LogFolder()).filePath(QString::fromLatin1(name)), target);
+            }
+        }
+        const auto termList = [](const ObjectiveTerms& t) {
+            QString out = QStringLiteral("[");
+            for (int i = 1; i <= 10; ++i) {
+                if (i > 1) out += QStringLiteral(", ");
+                out += QString::number(static_cast<double>(t.t[static_cast<size_t>(i)]), 'g', 9);
+            }
+            return out + QLatin1Char(']');
+        };
+        QString convergedJson;
+        if (converge)
+            convergedJson = QStringLiteral(", \"converged_objective\": %1, \"converged_passes\": %2, \"converged_cpu_s\": %3")
+                                .arg(static_cast<double>(converged), 0, 'g', 9)
+                                .arg(convergedPasses)
+                                .arg(convergedCpu, 0, 'f', 3);
+        std::printf("{\"members\": %d, \"days\": %d, \"attempts\": %d, \"cpu_s_per_attempt\": %.3f, \"cpu_s_total\": %.3f, "
+                    "\"shortfall\": %d, \"members_off_plan\": %d, \"hard_violations\": %d, "
+                    "\"objective_before\": %.9g, \"objective_after\": %.9g, \"terms_before\": %s, \"terms_after\": %s, "
+                    "\"passes\": %lld, \"kept_exchanges\": %lld, \"optimiser_cpu_s\": %.3f%s, "
+                    "\"series\": %d, \"auto_retry\": %s, \"retries\": %d}\n",
+                    gModel.Mem_Rows, gModel.Day_Cnt, attempts, total / attempts, total, q.shortfall, q.membersOffPlan,
+                    q.hardViolations, static_cast<double>(st.before.score), static_cast<double>(st.after.score),
+                    qPrintable(termList(st.before)), qPrintable(termList(st.after)), static_cast<long long>(st.passes),
+                    static_cast<long long>(st.keptExchanges), static_cast<double>(st.cpuNs) / 1e9, qPrintable(convergedJson),
+                    ser, gSettings.Sw_自動再挑戦 ? "true" : "false", retries);
+        std::fflush(stdout);
+        return SeriesFigures{total / attempts, q.shortfall, q.hardViolations};
+    };
+
+    if (!sweep) {
+        runSeries(series, false);
+    } else {
+        std::vector<SeriesFigures> all;
+        const int step = sweepTo >= sweepFrom ? 1 : -1;
+        for (qint32 n = sweepFrom;; n += step) {
+            all.push_back(runSeries(n, true));
+            if (n == sweepTo) break;
+        }
+        int complete = 0, broken = 0, shortfall = 0;
+        std::vector<double> cpu;
+        for (const SeriesFigures& f : all) {
+            if (f.shortfall == 0) ++complete;
+            if (f.shortfall == 0 && f.hard > 0) ++broken;
+            shortfall += f.shortfall;
+            cpu.push_back(f.cpuPerAttempt);
+        }
+        std::sort(cpu.begin(), cpu.end());
+        // The median (mean of the middle two for an even count) and the
+        // 90th percentile (nearest rank).
+        const size_t n = cpu.size();
+        const double median = n % 2 == 1 ? cpu[n / 2] : (cpu[n / 2 - 1] + cpu[n / 2]) / 2;
+        const size_t rank = static_cast<size_t>(std::ceil(0.9 * static_cast<double>(n)));
+        const double p90 = cpu[std::min(n, std::max<size_t>(rank, 1)) - 1];
+        std::printf("{\"runs\": %zu, \"complete\": %d, \"with_broken_rules\": %d, \"shortfall_total\": %d, "
+                    "\"cpu_s_median\": %.3f, \"cpu_s_p90\": %.3f}\n",
+                    n, complete, broken, shortfall, median, p90);
+    }
     ReleaseXlApps();
     CloseAllCn();
     ReleaseAllDbLocks();

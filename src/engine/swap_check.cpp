@@ -145,8 +145,10 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
                 if (pB < days && gapB < 0) return failB(予定日数超過_調整);
             }
         }
-        if (週間勤務日数判定(p, r, c, a, d) != 0) return failA(週間日数_日数判定);
-        if (週間勤務日数判定(p, r, c, b, d) != 0) return failB(週間日数_日数判定);
+        // 67. The weekly limit of each member's new cell (the one who now
+        // rests passes).
+        if (週間勤務日数判定(p, r, c, a, d, sA) != 0) return failA(週間日数_日数判定);
+        if (週間勤務日数判定(p, r, c, b, d, sB) != 0) return failB(週間日数_日数判定);
     }
 
     // 70. Either cell reserved: told on A's side.
@@ -177,9 +179,9 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
         L = lowerCountOf(p, sB, a);
         if (L > 0 && メンバー勤務回数(p, r, a, sB) < L) return failB(勤務回数下限);
     }
-    // 150. Weekly work-day limit.
-    if (週間勤務日数判定(p, r, c, a, d) == -1) return failA(週間勤務日数);
-    if (週間勤務日数判定(p, r, c, b, d) == -1) return failB(週間勤務日数);
+    // 150. Weekly work-day limit of each member's new cell (a rest passes).
+    if (週間勤務日数判定(p, r, c, a, d, sA) == -1) return failA(週間勤務日数);
+    if (週間勤務日数判定(p, r, c, b, d, sB) == -1) return failB(週間勤務日数);
     // 160. The user's judgement function.
     if (st.UserScriptUse != 0) {
         if (!RunJudgeKinmu(p, r, c, st.UserScriptUse, a, d, sA).isEmpty()) return failA(ユーザースクリプト);

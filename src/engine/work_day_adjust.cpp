@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace ros {
 
@@ -84,7 +86,7 @@ bool mayPlace(const Problem& p, Roster& r, RunContext& c, int i, qint32 s, int d
     {
         r.Time_Table(i, d) = s;
         const bool refused = (isHoliday(p, d) && (st.Sw_休日対象外 || st.Sw_平日勤務集中)) ||
-                             週間勤務日数判定(p, r, c, i, d) == -1 || excludedDay(p, d);
+                             週間勤務日数判定(p, r, c, i, d, s) == -1 || excludedDay(p, d);
         r.Time_Table(i, d) = 0;
         if (refused) return false;
     }
@@ -226,12 +228,14 @@ void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& 
         table(m, 1) = m;
         table(m, 2) = vb::CInt(static_cast<double>(PlannedDaysOf(p, c, m) - at(r.Member_DaySum, m)));
     }
-    // Descending, stable.
-    for (int i = 2; i <= n; ++i)
-        for (int j = i; j > 1 && table(j, 2) > table(j - 1, 2); --j) {
-            std::swap(table(j, 1), table(j - 1, 1));
-            std::swap(table(j, 2), table(j - 1, 2));
-        }
+    // Descending, stable (equal gaps keep the member order), in O(n log n).
+    std::vector<std::pair<qint32, qint32>> rows(static_cast<size_t>(std::max(n, 0)));  // (gap, member)
+    for (int m = 1; m <= n; ++m) rows[static_cast<size_t>(m - 1)] = {table(m, 2), m};
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (int i = 1; i <= n; ++i) {
+        table(i, 1) = rows[static_cast<size_t>(i - 1)].second;
+        table(i, 2) = rows[static_cast<size_t>(i - 1)].first;
+    }
 }
 
 void 勤務日数過不足一覧(Array2<qint32>& table)
@@ -244,17 +248,26 @@ bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qi
 {
     bool result = false;
     const int n = p.Mem_Cnt;
+    // The list depends only on the tallies, which only a kept exchange
+    // changes (a refused one puts them back to the bit): it is made again
+    // only then, with the same steps as making it at every (k, d).
+    bool stale = true;
     for (int k = 1; k <= n - 1; ++k) {
         for (int d = p.StartIdx; d <= p.Day_Cnt && !c.StopFlag; ++d) {
-            勤務日数過不足一覧(p, r, c, table);
+            if (stale) {
+                勤務日数過不足一覧(p, r, c, table);
+                stale = false;
+            }
             if (std::abs(table(1, 2) - table(n, 2)) <= 1) break;
             const int a = table(1, 1);
             const int j = n - k + 1;
             const int b = table(j, 1);
             if (table(1, 2) - table(j, 2) < 1) return result;
             if (r.Time_Table.get(a, d, -1) == 0 && r.Time_Table.get(b, d, 0) != 0 &&
-                入替実行(p, r, c, SwapMode::DayCounts, d, a, b, kept))
+                入替実行(p, r, c, SwapMode::DayCounts, d, a, b, kept)) {
                 result = true;
+                stale = true;
+            }
         }
     }
     return result;

@@ -49,6 +49,7 @@ const QString kShortRun = QStringLiteral("連続勤務日数");
 const QString kShortComb = QStringLiteral("メンバー組み合わせ");
 const QString kShortCount = QStringLiteral("勤務回数上限");
 const QString kShortScript = QStringLiteral("ユーザースクリプト");
+const QString kShortChain = QStringLiteral("連続必須後続");
 
 // "不可:" & reason without a new buffer for the fixed reasons.
 QString refused(const QString& reason)
@@ -106,8 +107,8 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
     } else if (note != 0) {
         return note == 1 ? kReservedR : kChainedR;
     }
-    // 5. Weekly work-day limit.
-    if (週間勤務日数判定(p, ro, ctx, m, d) == -1) return kWeekly;
+    // 5. Weekly work-day limit (a rest kind or an empty cell passes).
+    if (週間勤務日数判定(p, ro, ctx, m, d, s) == -1) return kWeekly;
     // 6. Impossible shifts (mask by table position).
     const KindFacts& k = kindOf(r, s);
     if ((p.Fuka_Table.get(m, d, 0) & bitOf(k.pos)) != 0) return kFuka;
@@ -137,6 +138,10 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
     // 14. Required sequences.
     const QString chain = 連続必須パターン可否(p, ro, ctx, s, m, d, p.Day_Cnt, patternFlag);
     if (!chain.isEmpty()) return refused(chain);
+    // 14b. Every follow-up of the chain must fit too (weekly and
+    // consecutive limits, impossible shifts, reservations).
+    const QString follow = 連続必須後続判定(p, ro, ctx, s, m, d, true);
+    if (!follow.isEmpty()) return follow;
     // 15. Upper count of the kind.
     if (回数上限超過判定(p, ro, m, s, -1)) return kCountOver;
     // 16. The user's judgement function.
@@ -166,8 +171,11 @@ int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d,
             if (r.kinsi[e].no == pattern) return refuse(r.kinsi[e].reasonShort);
         return refuse(QStringLiteral("禁止パターン：") + QString::number(pattern));
     }
-    if (週間勤務日数判定(p, ro, ctx, m, d) == -1) return refuse(kShortWeekly);
+    if (週間勤務日数判定(p, ro, ctx, m, d, s) == -1) return refuse(kShortWeekly);
     if (連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, d, -1, -1), m) == -1) return refuse(kShortRun);
+    // A chain start on a finished roster: its follow-ups must be in place
+    // or placeable (an empty day stays a rest here).
+    if (isWork(r, s) && !連続必須後続判定(p, ro, ctx, s, m, d, false).isEmpty()) return refuse(kShortChain);
     if (組合せ禁止判定(p, ro, ctx, m, s, d) == -1) return refuse(kShortComb);
     if (回数上限超過判定(p, ro, m, s, -1)) return refuse(kShortCount);
     if (p.settings.UserScriptUse != 0 && !RunJudgeKinmu(p, ro, ctx, p.settings.UserScriptUse, m, d, s).isEmpty())

@@ -151,6 +151,12 @@ int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx,
     return -1;
 }
 
+int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d, qint32 s)
+{
+    if (p.settings.週間勤務日数上限 == 0 || !isWork(p.rules, s)) return 0;
+    return 週間勤務日数判定(p, r, ctx, m, d);
+}
+
 int 連続勤務日数超過判定(const Problem& p, const Roster& r, const RunContext& ctx, int n, int m)
 {
     const int limit = p.settings.連続勤務日数上限;

@@ -27,8 +27,13 @@ void 勤務入替(const Problem& p, Roster& r, int a, int b, int d);
 // changed) when the tallies do not have the full recount's shape.
 bool RecountMemberTallies(const Problem& p, Roster& r, int m);
 QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunContext& ctx, qint32 s, int m, int d, int e);
-// Writes ctx.ShortageMsg when it refuses.
+// Writes ctx.ShortageMsg when it refuses. This form judges the day as a
+// work day, whatever the cell holds.
 int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d);
+// The weekly test of member m's candidate (or new) cell s on d: a day off
+// never breaks a work-day limit, so a rest kind, shift 0 and an empty cell
+// pass (0); a work shift is judged as above, over-plan clause included.
+int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d, qint32 s);
 int 連続勤務日数超過判定(const Problem& p, const Roster& r, const RunContext& ctx, int n, int m);
 int 勤務最少間隔判定(const Problem& p, const Roster& r, qint32 s, int m, int d);
 

@@ -7,8 +7,11 @@
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/rule_tables.h"
+#include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
+
+#include <algorithm>
 
 namespace ros {
 
@@ -101,14 +104,55 @@ int ReservedRestRunAfter(const Problem& p, const Roster& r, int m, int d)
     return count;
 }
 
+int ChainFollowUps(const Problem& p, int m, qint32 s, qint32* f, int cap)
+{
+    const RuleTables& r = p.rules;
+    if (r.hissu.size() <= 1 || s <= 0 || s > 31) return 0;
+    const size_t row = static_cast<size_t>(m);
+    qint32 cur = bitOf(s);
+    int n = 0;
+    for (size_t e = 1; e < r.hissu.size() && n < cap; ++e) {
+        const CompiledHissu& h = r.hissu[e];
+        if (row < h.exempt.size() && h.exempt[row]) continue;
+        if (h.d1 == 0 || h.d1 != cur) continue;
+        f[++n] = ShiftNoOfBit(h.d2);
+        cur = h.d2;
+        if (h.d2 == 0) break;  // an empty day ends the chain
+    }
+    return n;
+}
+
+qint32 CellWithReservedChains(const Problem& p, const Roster& r, int m, int e, int floor)
+{
+    const qint32 x = cell(r, m, e);
+    if (x != 0 || p.rules.hissu.size() <= 1) return x;
+    constexpr int kCap = 40;
+    const int reach = std::min<int>(kCap, static_cast<int>(p.rules.hissu.size()) - 1);
+    for (int j = 1; j <= reach; ++j) {
+        const int start = e - j;
+        if (start <= floor || start < 1) return 0;
+        const qint32 c = cell(r, m, start);
+        if (c == 0) continue;
+        if (r.Reserve_Table.get(m, start, 0) == 0) return 0;
+        qint32 f[kCap + 1];
+        const int n = ChainFollowUps(p, m, c, f, kCap);
+        return j <= n ? f[j] : 0;
+    }
+    return 0;
+}
+
 int WorkRunLength(const Problem& p, const Roster& r, int m, int d, qint32 s, qint32 kind)
 {
     if (!rowOk(r, m)) return 0;
     const RuleTables& k = p.rules;
     auto match = [&](qint32 x) { return kind > 0 ? x == kind : isWork(k, x); };
+    // A work run also reaches through the follow-ups that the fill will
+    // place after a reserved chain start (夜 reserved: its 明 counts).
+    const bool chains = kind <= 0 && k.hissu.size() > 1;
     int count = 0;
     for (int e = d + 1; e <= p.Day_Cnt; ++e) {
-        if (!match(cell(r, m, e))) break;
+        const qint32 x = cell(r, m, e);
+        if (!match(chains && x == 0 ? CellWithReservedChains(p, r, m, e, d) : x)) break;
         ++count;
     }
     count += runBefore(p, r, m, d, match);
@@ -134,9 +178,13 @@ int WeeklyCount(const Problem& p, const Roster& r, int m, int d, int b, qint32 k
     const int s = WeekStartDay(p, d, b);
     const int last = p.Day_Cnt;
     int n = 0;
+    // Days after d count the follow-ups the fill will place after a
+    // reserved chain start.
+    const bool chains = kind == 0 && k.hissu.size() > 1;
     for (int day = s; day <= s + 6; ++day) {
         if (day > last || day == d) continue;
-        const qint32 x = (s < 0 && day <= 0) ? prev(p, m, 1 - day) : cell(r, m, day);
+        qint32 x = (s < 0 && day <= 0) ? prev(p, m, 1 - day) : cell(r, m, day);
+        if (chains && x == 0 && day > d) x = CellWithReservedChains(p, r, m, day, d);
         if (counts(x)) ++n;
     }
     if (flag == -1) {

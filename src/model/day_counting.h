@@ -34,6 +34,17 @@ int WorkRunAfter(const Problem& p, const Roster& r, int m, int d);
 int PastShiftRun(const Problem& p, const Roster& r, int m, int d, qint32 s);
 int ReservedRestRunAfter(const Problem& p, const Roster& r, int m, int d);
 int WorkRunLength(const Problem& p, const Roster& r, int m, int d, qint32 s, qint32 kind);
+// The follow-ups of the required chain that s starts for member m (rows of
+// the required pairs in table order, a pair whose group holds the member
+// left out): f[1..n] the shift numbers of days d+1..d+n (0 an empty day),
+// n returned (0: s starts no chain, at most cap).
+int ChainFollowUps(const Problem& p, int m, qint32 s, qint32* f, int cap);
+// The cell of member m on day e as the fill will leave it: the cell itself
+// when filled; for an empty day after floor that follows a reserved chain
+// start (a reservation, the planner's or a chain's, on day e-j > floor with
+// only empty days between), the chain's follow-up j that the fill places
+// there; otherwise 0.
+qint32 CellWithReservedChains(const Problem& p, const Roster& r, int m, int e, int floor);
 int WeekStartDay(const Problem& p, int d, int& b);
 int WeeklyCount(const Problem& p, const Roster& r, int m, int d, int b, qint32 kind, qint32 flag);
 int CountPattern(const Problem& p, const Roster& r, qint32 id, int d, qint32 s, const qint32* pattern, int n);

@@ -224,13 +224,70 @@ QString 連続必須パターン可否(const Problem& p, Roster& ro, RunContext&
             break;
         }
     }
-    if (週間勤務日数判定(p, ro, ctx, m, d) == -1 ||
+    if (週間勤務日数判定(p, ro, ctx, m, d, s) == -1 ||
         連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, d, -1, -1), m) == -1)
         return QString();
     if (skip != 0) return text;
     const int limit = p.settings.連続勤務日数上限;
     if (text.isEmpty() && limit > 0 && WorkRunBefore(p, ro, m, d) + k - 1 > limit) text = kChainRun;
     return text;
+}
+
+QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable)
+{
+    const RuleTables& r = p.rules;
+    if (r.hissu.size() <= 1) return QString();
+    qint32 f[kChainCap + 2] = {};
+    const int k = ChainFollowUps(p, m, s, f, kChainCap);
+    if (k == 0) return QString();
+    Array2<qint32>& t = ro.Time_Table;
+    const int last = std::min(p.Day_Cnt, t.colUpper());
+    if (m < 0 || m > t.rowUpper() || d < 1 || d > last) return QString();
+    const int span = std::min(k, last - d);
+    if (span <= 0) return QString();
+
+    auto reason = [&](int j, const QString& why) {
+        return QStringLiteral("不可:連続必須の後続(") + QString::number(j + 1) + QStringLiteral("日目 ") +
+               (f[j] > 0 ? kindAbbr(p, f[j]) : QStringLiteral("休")) + QStringLiteral(")") + why;
+    };
+    // The cells first: taken, reserved otherwise, impossible.
+    bool any = false;  // a work follow-up to be placed on an empty day
+    for (int j = 1; j <= span; ++j) {
+        const int e = d + j;
+        const qint32 want = f[j];
+        const qint32 have = t(m, e);
+        const bool wantWork = want > 0 && isWork(r, want);
+        if (!wantWork) {
+            if (have != 0 && isWork(r, have)) return reason(j, QStringLiteral("勤務済"));
+            continue;
+        }
+        if (have == want) continue;
+        if (have != 0) return reason(j, QStringLiteral("勤務済"));
+        if (!emptyPlaceable) return reason(j, QStringLiteral("未割当"));
+        const qint32 rv = ro.Reserve_Table.get(m, e, 0);
+        if (rv != 0 && rv != want) return reason(j, QStringLiteral("翌日予約と不整合"));
+        if ((p.Fuka_Table.get(m, e, 0) & bitOf(kindOf(r, want).pos)) != 0) return reason(j, QStringLiteral("個人不可条件と一致"));
+        any = true;
+    }
+    if (!any) return QString();
+
+    // The limits with s and the chain written on trial.
+    qint32 saved[kChainCap + 2];
+    for (int j = 0; j <= span; ++j) saved[j] = t(m, d + j);
+    t(m, d) = s;
+    for (int j = 1; j <= span; ++j)
+        if (saved[j] == 0 && f[j] > 0) t(m, d + j) = f[j];
+    QString why;
+    for (int j = 1; j <= span && why.isEmpty(); ++j) {
+        const int e = d + j;
+        if (saved[j] != 0 || f[j] <= 0 || !isWork(r, f[j])) continue;
+        if (週間勤務日数判定(p, ro, ctx, m, e, f[j]) == -1)
+            why = reason(j, QStringLiteral("週間勤務日数不可"));
+        else if (連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, e, -1, -1), m) == -1)
+            why = reason(j, QStringLiteral("連続勤務日数オーバー"));
+    }
+    for (int j = 0; j <= span; ++j) t(m, d + j) = saved[j];
+    return why;
 }
 
 int 翌日可能勤務有無(const Problem& p, qint32 s)

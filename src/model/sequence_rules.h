@@ -29,6 +29,17 @@ int 連続必須パターン試行(const Problem& p, Roster& r, const RunContext
 int 連続必須パターン割当(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d);
 QString 連続必須パターン可否(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d, int last, int skip);
 int 翌日可能勤務有無(const Problem& p, qint32 s);
+// Whether every follow-up of the chain that s starts for member m on d can
+// be placed too ("" when it can, or s starts no chain): a follow-up day
+// within the period must hold the follow-up already or be empty (with
+// emptyPlaceable; without it, as on a finished roster, an empty day is a
+// rest that breaks a work follow-up), a rest follow-up must not fall on
+// work, and a work follow-up placed on an empty day must pass the
+// reservation, the impossible shifts, the weekly limit and the
+// consecutive-work limit with s and the chain written on trial. The
+// reason names the follow-up's day in the chain and its own reason
+// ("不可:" in front). Leaves the roster as it found it.
+QString 連続必須後続判定(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable);
 
 // Bit b-1 of DayBefore_Table(a): b may not follow a on the next day. A
 // negative number on either side answers false (invalid masks are reported

@@ -1,6 +1,7 @@
 // The figures by which a finished roster is judged, shared by the creation
 // benchmark and the tests: staffing shortfall, members off their plan, and
-// the broken hard rules the rule scans find.
+// the broken hard rules the rule scans find (a week over the weekly limit
+// counted once, not by the weekly test's cell findings).
 #pragma once
 
 #include "model/day_counting.h"
@@ -11,7 +12,12 @@
 #include "model/roster_utils.h"
 #include "model/shift_kinds.h"
 
+#include "model/problem.h"
+#include "model/roster.h"
+
 #include <QString>
+
+#include <algorithm>
 
 namespace ros::bench {
 
@@ -29,6 +35,51 @@ inline int reportLines(const QString& text)
     return n;
 }
 
+// The rule scan's findings less its weekly ones: the weekly test's
+// over-plan clause (a member whose work-day value is over the plan) is the
+// fill's guard and flags every work cell of that member; the weeks are
+// counted by WeeksOverLimit instead.
+inline QString ScanFindingsButWeekly(const QString& scan)
+{
+    QString out;
+    for (const QString& line : scan.split(QStringLiteral("\r\n")))
+        if (!line.trimmed().isEmpty() && !line.contains(QStringLiteral("週間勤務日数不可"))) out += line + QStringLiteral("\r\n");
+    return out;
+}
+
+// Member-weeks whose work days are over the weekly limit (週間勤務日数上限,
+// weeks from 基点曜日; the first week with the previous period's days), a
+// week whose reserved work days alone are over the limit left out (the
+// reservations force it). With text, one line per week.
+inline int WeeksOverLimit(QString* text = nullptr)
+{
+    const Problem& p = CurrentProblem();
+    const Roster& r = CurrentRoster();
+    const int limit = p.settings.週間勤務日数上限;
+    if (limit <= 0) return 0;
+    int found = 0;
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
+        int d = 1;
+        while (d <= p.Day_Cnt) {
+            int base = p.settings.基点曜日 + 1;
+            const int start = WeekStartDay(p, d, base);
+            const int n = WeeklyCount(p, r, m, d, base, 0, -1);
+            int reserved = 0;
+            for (int e = std::max(start, 1); e <= std::min(start + 6, p.Day_Cnt); ++e) {
+                const qint32 v = p.Reserve_Flag.get(m, e, 0);
+                if (v > 0 && v < 100 && !IsRestShift(v)) ++reserved;
+            }
+            if (n > limit && reserved <= limit) {
+                ++found;
+                if (text)
+                    *text += QStringLiteral("week over the limit: row %1 from day %2, %3 work days\n").arg(m).arg(start).arg(n);
+            }
+            d = start + 7;
+        }
+    }
+    return found;
+}
+
 inline Quality MeasureQuality()
 {
     const RosterModel& md = gModel;
@@ -41,7 +92,8 @@ inline Quality MeasureQuality()
     for (int m = 1; m <= md.Mem_Rows; ++m)
         if (WorkDayDeviation(m) != 0) ++q.membersOffPlan;
     int to = -1, from = -1;
-    q.hardViolations += reportLines(RuleViolationScan(to, from));
+    q.hardViolations += reportLines(ScanFindingsButWeekly(RuleViolationScan(to, from)));
+    q.hardViolations += WeeksOverLimit();
     q.hardViolations += reportLines(HissuPatternScan(true));
     std::vector<WorkRunEntry> runs;
     q.hardViolations += ConsecutiveWorkScan(runs, true);
@@ -59,7 +111,8 @@ inline QString QualityReport()
     const RosterModel& md = gModel;
     QString out;
     int to = -1, from = -1;
-    out += RuleViolationScan(to, from);
+    out += ScanFindingsButWeekly(RuleViolationScan(to, from));
+    WeeksOverLimit(&out);
     out += HissuPatternScan(true);
     std::vector<WorkRunEntry> runs;
     ConsecutiveWorkScan(runs, true);

@@ -1,14 +1,17 @@
 // Writes the databases the program ships beside itself into the program
 // folder: the empty workplace Shift/App_Data/shift_db.mde (factory values)
 // and the sample workplaces of rezevu/, from the readable sources in
-// data/samples. A database that exists is never touched.
+// data/samples. A database that exists is never touched. With --variants,
+// also the test workplaces of data/samples/variants into that folder
+// (store/sample_variants.h).
 //
-//   rostario_dbgen --sources <data/samples> --app <program folder>
+//   rostario_dbgen --sources <data/samples> --app <program folder> [--variants <folder>]
 #include "common/state.h"
 #include "maintenance/snapshots.h"
 #include "platform/os/error.h"
 #include "store/password_file.h"
 #include "store/sample_db.h"
+#include "store/sample_variants.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -19,11 +22,12 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString sources, appDir;
+    QString sources, appDir, variantsDir;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sources")) sources = args[i + 1];
         else if (args[i] == QLatin1String("--app")) appDir = args[i + 1];
+        else if (args[i] == QLatin1String("--variants")) variantsDir = args[i + 1];
     }
     if (sources.isEmpty() || appDir.isEmpty()) {
         std::fprintf(stderr, "usage: rostario_dbgen --sources <folder> --app <program folder>\n");
@@ -36,6 +40,10 @@ int main(int argc, char** argv)
         const QStringList lines =
             ros::schema::generateDatabases(sources, appDir, ros::DefaultDbPassword(), next, ros::GetSnapshotTables());
         for (const auto& l : lines) std::printf("dbgen: %s\n", l.toUtf8().constData());
+        if (!variantsDir.isEmpty())
+            for (const auto& l : ros::schema::generateVariants(sources, variantsDir, ros::DefaultDbPassword(), next,
+                                                               ros::GetSnapshotTables()))
+                std::printf("dbgen: %s\n", l.toUtf8().constData());
     } catch (const ros::RosError& e) {
         std::fprintf(stderr, "dbgen: %s\n", e.text().toUtf8().constData());
         return 1;

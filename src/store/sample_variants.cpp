@@ -1,0 +1,80 @@
+#include "store/sample_variants.h"
+
+#include "platform/os/error.h"
+#include "store/sample_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace ros::schema {
+
+namespace {
+
+[[noreturn]] void bad(const QString& what) { throw RosError(err::InvalidProcedureCall, what); }
+
+QJsonObject readObject(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) bad(QStringLiteral("読めません: ") + file);
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &e);
+    if (e.error != QJsonParseError::NoError || !d.isObject())
+        bad(QStringLiteral("%1: %2 (位置 %3)").arg(file, e.errorString()).arg(e.offset));
+    return d.object();
+}
+
+}  // namespace
+
+QJsonObject mergeVariant(const QJsonObject& sample, const QJsonObject& variant)
+{
+    QJsonObject out = sample;
+    QJsonObject settings = sample.value(QStringLiteral("settings")).toObject();
+    const QJsonObject own = variant.value(QStringLiteral("settings")).toObject();
+    for (auto t = own.begin(); t != own.end(); ++t) {
+        QJsonObject table = settings.value(t.key()).toObject();
+        const QJsonObject cols = t.value().toObject();
+        for (auto c = cols.begin(); c != cols.end(); ++c) table.insert(c.key(), c.value());
+        settings.insert(t.key(), table);
+    }
+    out.insert(QStringLiteral("settings"), settings);
+    QJsonObject rows = sample.value(QStringLiteral("rows")).toObject();
+    const QJsonObject ownRows = variant.value(QStringLiteral("rows")).toObject();
+    for (auto t = ownRows.begin(); t != ownRows.end(); ++t) {
+        QJsonArray list = rows.value(t.key()).toArray();
+        for (const QJsonValue& r : t.value().toArray()) list.append(r);
+        rows.insert(t.key(), list);
+    }
+    out.insert(QStringLiteral("rows"), rows);
+    for (const char* key : {"file", "comment"})
+        if (variant.contains(QLatin1String(key))) out.insert(QLatin1String(key), variant.value(QLatin1String(key)));
+    return out;
+}
+
+QStringList generateVariants(const QString& sourcesDir, const QString& outDir, const QString& password,
+                             const QDate& emptyPeriod, const QStringList& snapshotTables)
+{
+    QStringList out;
+    const QDir src(sourcesDir);
+    const QDir variants(src.filePath(QStringLiteral("variants")));
+    if (!variants.exists()) return out;
+    const QJsonObject delivered = readObject(src.filePath(QStringLiteral("delivered.json")));
+    const QStringList files = variants.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString& f : files) {
+        const QJsonObject variant = readObject(variants.filePath(f));
+        const QString base = variant.value(QStringLiteral("variantOf")).toString();
+        const QString rel = variant.value(QStringLiteral("file")).toString();
+        if (base.isEmpty() || base.contains(QLatin1String("..")) || base.contains(QLatin1Char('/')))
+            bad(QStringLiteral("%1: \"variantOf\" は作成例のファイル名で指定してください").arg(f));
+        if (rel.isEmpty() || rel.contains(QLatin1String("..")) || QDir::isAbsolutePath(rel))
+            bad(QStringLiteral("%1: \"file\" は出力フォルダ内の相対パスで指定してください").arg(f));
+        const QJsonObject sample = mergeVariant(readObject(src.filePath(base)), variant);
+        const bool made = buildWorkplaceFile(QDir(outDir).filePath(rel), password, delivered, &sample, emptyPeriod,
+                                             sourcesDir, snapshotTables);
+        out << (made ? QStringLiteral("作成: ") : QStringLiteral("既存のため変更なし: ")) + rel;
+    }
+    return out;
+}
+
+}  // namespace ros::schema
