@@ -494,11 +494,30 @@ TEST_F(WardOptimiseTest, BadInputGivesCleanReturnsAndAConsistentRoster)
     EXPECT_EQ(memoryRoster(), created);
 }
 
+// Records the window order the main window is asked for and how many
+// message boxes had been shown by then.
+struct OrderHost final : RunHost {
+    std::vector<std::pair<bool, size_t>> orders;
+    const test::ScriptedUi* ui = nullptr;
+    void setMainWindowOrder(bool background) override { orders.emplace_back(background, ui->messages().size()); }
+};
+
 TEST_F(WardOptimiseTest, TheAnalysisShowsTheReportAndWritesTheResultLog)
 {
     createUnoptimised();
     window_.calls.clear();
+    OrderHost host;
+    host.ui = &ui_;
+    setRunHost(&host);
+    window_.SetMenuChecked(QStringLiteral("mnuBackGround"), true);
+    const size_t shown = ui_.messages().size();
     処理結果表示();
+    setRunHost(nullptr);
+    // The main window goes back to its order after the report box, as the
+    // background menu says.
+    ASSERT_EQ(host.orders.size(), 1u);
+    EXPECT_TRUE(host.orders[0].first);
+    EXPECT_EQ(host.orders[0].second, shown + 1);
     QFile log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
