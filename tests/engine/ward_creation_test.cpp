@@ -228,6 +228,8 @@ TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
     const bench::Quality q = bench::MeasureQuality();
     EXPECT_EQ(q.shortfall, 0);
     EXPECT_EQ(q.hardViolations, 0);
+    // the ward as shipped adjusts the work days: every member on plan
+    EXPECT_EQ(q.membersOffPlan, 0) << bench::QualityReport().toStdString();
     const qint32 night = ShiftNoOfName(QStringLiteral("夜勤"));
     for (int m = 1; m <= md.Mem_Rows; ++m) {
         int nights = 0, run = 0, longest = 0;
@@ -264,6 +266,27 @@ TEST_F(WardCreationTest, DayCountAdjustmentMeetsEveryPlan)
     EXPECT_EQ(q.shortfall, 0);
     EXPECT_EQ(q.membersOffPlan, 0);
     EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+}
+
+// The restore question of a best-shift run comes while the run's speed
+// mode holds the roster window's drawing: the roster is drawn for the
+// question and the speed mode is as it was afterwards.
+TEST_F(WardCreationTest, TheRestoreQuestionIsAskedWithTheRosterDrawn)
+{
+    for (const bool before : {false, true}) {
+        xlApp->setScreenUpdating(before);
+        bool drawn = false;
+        ui2_.answerFn = [&](const MsgBoxRequest&) {
+            drawn = xlApp->screenUpdating();
+            return answer::Yes;
+        };
+        EXPECT_EQ(AskWithRosterDrawn(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"), btn::YesNo,
+                                     QStringLiteral("最優秀シフト表")),
+                  answer::Yes);
+        EXPECT_TRUE(drawn) << before;
+        EXPECT_EQ(xlApp->screenUpdating(), before);
+    }
+    ui2_.answerFn = nullptr;
 }
 
 TEST_F(WardCreationTest, SameSeriesSameRosterAndLogs)
