@@ -192,6 +192,10 @@ void CentreOnMainWindow(QWidget* w)
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
+    // the size the window will show with: a window never sized takes its
+    // size hint when shown
+    w->ensurePolished();
+    if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
     const QRect frame = w->frameGeometry();
     // the frame the window manager adds stays outside the client area
     const QSize extra(frame.width() - w->width(), frame.height() - w->height());

@@ -245,7 +245,8 @@ TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
         }
         EXPECT_LE(nights, 5) << m;
         EXPECT_LE(longest, 5) << m;
-        EXPECT_LE(md.Member_DaySum[static_cast<size_t>(m)], PlannedDaysOf(m)) << m;
+        // work days from the plan up to the plan and its tolerance
+        EXPECT_EQ(WorkDayDeviation(m), 0.0f) << m;
     }
     for (int d = 1; d <= md.Day_Cnt; ++d) {
         QString detail;
@@ -435,7 +436,9 @@ TEST_F(WardStopTest, SettingsAtTheirEdges)
 TEST_F(WardStopTest, RestRunsOverTheLimit)
 {
     // Every member on plan (the rest-run test follows only then), and no
-    // rest of more than a day.
+    // rest of more than a day; the rest exchanges, which would shorten the
+    // runs, and the stored months are left out.
+    withoutSampleAdjustments();
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));

@@ -550,7 +550,9 @@ TEST_F(ScriptWindowsTest, MenuEntriesOpenOneWindowEach)
     for (QWidget* w : {static_cast<QWidget*>(f), static_cast<QWidget*>(ScriptFunctionTesterWindow())}) {
         const QRect g = w->frameGeometry();
         EXPECT_TRUE(area.contains(g) || g.width() > area.width() || g.height() > area.height()) << g.x() << "," << g.y();
-        if (g.width() <= area.width()) EXPECT_LE(std::abs(g.center().x() - mainForm.frameGeometry().center().x()), 1);
+        if (g.width() <= area.width()) {
+            EXPECT_LE(std::abs(g.center().x() - mainForm.frameGeometry().center().x()), 1);
+        }
         EXPECT_NE(g.topLeft(), area.topLeft());
     }
     SetMainFormWindow(nullptr);

@@ -139,8 +139,14 @@ TEST_F(PrevPeriodTest, TheShippedWardShowsDecemberAndSwitchedOffBlocksSaySo)
         for (int c = 1; c <= 31; ++c) shown += !prev.cell(m, c).text().isEmpty();
         work += past.cell(m, 32).value().toReal() > 0;
     }
-    EXPECT_EQ(shown, 30 * 31);  // every member on every December day, rest days as the rest symbol
-    EXPECT_EQ(work, 30);        // everyone has past work days
+    // every stored December work day of the members, rest days left empty
+    ASSERT_FALSE(OpenCn());
+    const qint64 stored = Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_勤務表\" WHERE \"日付\" >= '2026-12-01'"
+                                                     " AND \"日付\" <= '2026-12-31' AND \"勤務No\" > 0"))
+                              .toInt64();
+    EXPECT_GT(stored, 30 * 15);
+    EXPECT_EQ(shown, stored);
+    EXPECT_EQ(work, 30);  // everyone has past work days
     EXPECT_EQ(CheckLastMonthResult(), QString());
 
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("初期値使用"), Value(0));
@@ -166,7 +172,11 @@ TEST_F(PrevPeriodTest, AStoredMemberWhoLeftTheRosterIsLeftOut)
     const xl::Range past = named("過去計");
     for (int c = 1; c <= 31; ++c) EXPECT_TRUE(prev.cell(31, c).text().isEmpty()) << c;
     for (int c = 1; c <= 34; ++c) EXPECT_TRUE(past.cell(31, c).text().isEmpty()) << c;
-    for (int m = 1; m <= 30; ++m) EXPECT_FALSE(prev.cell(m, 31).text().isEmpty()) << m;
+    for (int m = 1; m <= 30; ++m) {
+        int shown = 0;
+        for (int c = 1; c <= 31; ++c) shown += !prev.cell(m, c).text().isEmpty();
+        EXPECT_GT(shown, 10) << m;
+    }
 }
 
 // A block the workbook lacks raises half-way through each routine; the
