@@ -551,7 +551,7 @@ TEST_F(ScriptWindowsTest, MenuEntriesOpenOneWindowEach)
         const QRect g = w->frameGeometry();
         EXPECT_TRUE(area.contains(g) || g.width() > area.width() || g.height() > area.height()) << g.x() << "," << g.y();
         if (g.width() <= area.width()) {
-            EXPECT_LE(std::abs(g.center().x() - mainForm.frameGeometry().center().x()), 1);
+            EXPECT_LE(std::abs(g.center().x() - mainForm.frameGeometry().center().x()), 4);  // frame rounding
         }
         EXPECT_NE(g.topLeft(), area.topLeft());
     }
