@@ -37,13 +37,15 @@ namespace {
 
 // The headings of the two blocks say whether the settings fill them, so
 // that an empty block reads as switched off rather than as missing data;
-// the month's "月" stands only beside a month.
+// the month's "月" stands only beside a month (one loaded while the
+// setting was on stays until the sheet is cleared).
 void blockHeadings(bool prevUsed, bool pastUsed)
 {
     if (!xlSheet) return;
     xl::Worksheet& s = *xlSheet;
     s.setValue(book::rHoliday, book::cFirstPrev, Value(PrevPeriodHeading(prevUsed)));
-    s.setValue(book::rDate, book::cFirstPrev + 1, Value(prevUsed ? QStringLiteral("月") : QString()));
+    const bool month = prevUsed || !s.cellAt(book::rDate, book::cFirstPrev).value.isEmpty();
+    s.setValue(book::rDate, book::cFirstPrev + 1, Value(month ? QStringLiteral("月") : QString()));
     s.setValue(book::rDate, book::cFirstPast, Value(PastTotalsHeading(pastUsed)));
 }
 
