@@ -148,13 +148,20 @@ TEST_F(PrevPeriodTest, TheShippedWardShowsDecemberAndSwitchedOffBlocksSaySo)
     EXPECT_EQ(shown, stored);
     EXPECT_EQ(work, 30);  // everyone has past work days
     EXPECT_EQ(CheckLastMonthResult(), QString());
+}
 
+TEST_F(PrevPeriodTest, BlocksSwitchedOffSaySoWithoutABareMonthLabel)
+{
+    using namespace book;
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("初期値使用"), Value(0));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("過去累計使用"), Value(0));
+    startUp();
     強制情報更新(true);
     EXPECT_EQ(sheet().cells(rHoliday, cFirstPrev).text(), QStringLiteral("前期勤務 (初期値使用 オフ)"));
+    EXPECT_EQ(named("先月_月").text(), QString());
     EXPECT_EQ(sheet().cells(rDate, cFirstPrev + 1).text(), QString());
     EXPECT_EQ(sheet().cells(rDate, cFirstPast).text(), QStringLiteral("過去計 (過去累計使用 オフ)"));
+    EXPECT_TRUE(named("先月_結果").cell(1, 31).text().isEmpty());
 }
 
 // December holds rows of a member who has since left the roster: they are
