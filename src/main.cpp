@@ -9,6 +9,7 @@
 #include "app/editor_frame.h"
 #include "app/main_form_ui.h"
 #include "app/startup.h"
+#include "common/qt_translations.h"
 #include "common/state.h"
 #include "common/windows_ui.h"
 #include "editors/conditions/condition_dialogs_ui.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(ros::TiTle());
     QApplication::setQuitOnLastWindowClosed(false);
     ros::gPaths.MyPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    if (!ros::InstallQtTranslations())
+        std::fprintf(stderr, "rostario: Qt's Japanese texts not found in %s\n",
+                     qUtf8Printable(ros::QtTranslationsFolder()));
 
     ros::QtUi ui;
     ros::setUi(&ui);

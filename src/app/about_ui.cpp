@@ -69,7 +69,7 @@ QString SystemInformationText()
 
 QString AboutVersionText()
 {
-    const QStringList parts = MyVersion().split(QLatin1Char('.'));
+    const QStringList parts = ProgramVersion().split(QLatin1Char('.'));
     auto num = [&](int i) { return i < parts.size() ? QString::number(parts[i].toInt()) : QStringLiteral("0"); };
     return QStringLiteral("バージョン ") + num(0) + QLatin1Char('.') + num(1) + QLatin1Char('.') + num(2);
 }

@@ -80,9 +80,13 @@ frm勤務管理::frm勤務管理(QWidget* parent) : QMainWindow(parent)
     QObject::connect(&timerCaption_, &QTimer::timeout, this,
                      guardedSlot(QStringLiteral("frm勤務管理.Timer_Caption_Timer"), [] { Timer_Caption_Timer(); }));
     fitHeight();
+    SetMainFormWindow(this);
 }
 
-frm勤務管理::~frm勤務管理() = default;
+frm勤務管理::~frm勤務管理()
+{
+    if (MainFormWindow() == this) SetMainFormWindow(nullptr);
+}
 
 void frm勤務管理::buildMenus()
 {
@@ -370,6 +374,7 @@ void frm勤務管理::showRosterWindow()
     SetExcelWindowActivator([this] {
         if (!roster_) return;
         roster_->raise();
+        RaiseWindowsAboveRoster();
         roster_->activateWindow();
     });
 }

@@ -59,14 +59,6 @@ struct EndAtOnce {};
 
 QString bootStamp() { return clock().now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")); }
 
-// "Ver" & major & "." & minor & revision: version 1.2.3 gives Ver1.23.
-QString ComposeMyVersion()
-{
-    const QStringList parts = MyVersion().split(QLatin1Char('.'));
-    auto num = [&](int i) { return i < parts.size() ? QString::number(parts[i].toInt()) : QStringLiteral("0"); };
-    return QStringLiteral("Ver") + num(0) + QLatin1Char('.') + num(1) + num(2);
-}
-
 bool isOn(const Value& v)
 {
     if (v.isNull() || v.isEmpty()) return false;
@@ -183,7 +175,7 @@ void startWorkbook()
     OpenRosterWorkbook();
     LogBoot(QStringLiteral("Set xlApp = GetXlApp"));
     Cal(false, false, false);
-    gStart.ExcelVer = QStringLiteral("Rostario sheet ") + MyVersion();
+    gStart.ExcelVer = QStringLiteral("Rostario sheet ") + ProgramVersion();
     LogBoot(QStringLiteral("ExcelName = SetExcelName(MyPath)"));
     xlApp->setVisible(true);
     SetWorkbookTabs(gFlags.DebugMode);
@@ -215,7 +207,7 @@ void environmentAndStartingDatabase(const QString& commandLine)
     const QString prime = QStringLiteral("T_PrimeData");
     PutDt(prime, QStringLiteral("CurDate"), Value(clock().now()));
     PutDt(prime, QStringLiteral("AppPath"), Value(QDir::toNativeSeparators(gPaths.MyPath)));
-    PutDt(prime, QStringLiteral("MyVer"), Value(ComposeMyVersion()));
+    PutDt(prime, QStringLiteral("MyVer"), Value(MyVersion()));
     PutDt(prime, QStringLiteral("WinVer"), Value(GetWinVer()));
     PutDt(prime, QStringLiteral("ExcelVer"), Value(gStart.ExcelVer));
     PutDt(prime, QStringLiteral("Win64"), Value(IsWin64()));
@@ -267,7 +259,7 @@ void runSteps(const QString& commandLine)
     const QDir my(gPaths.MyPath);
     gFlags.DebugMode = QFileInfo(my.filePath(QStringLiteral("debug"))).isFile();
     CheckSetupDone();
-    const QString version = ComposeMyVersion();
+    const QString version = MyVersion();
     LogBoot(QStringLiteral("MyVersion = 'Ver' & App.Major & '.' & App.Minor & App.Revision"));
     gStart.InitMsg = TiTle() + QStringLiteral("　") + version;
     LogBoot(QStringLiteral("InitMsg = TiTle & '　' & MyVersion"));

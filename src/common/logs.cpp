@@ -244,7 +244,14 @@ void DropHeldLogs()
 
 bool LogsHeld() { return g_holding; }
 
-QString MyVersion() { return QStringLiteral(ROSTARIO_VERSION); }
+QString ProgramVersion() { return QStringLiteral(ROSTARIO_VERSION); }
+
+QString MyVersion()
+{
+    const QStringList parts = ProgramVersion().split(QLatin1Char('.'));
+    auto num = [&](int i) { return i < parts.size() ? QString::number(parts[i].toInt()) : QStringLiteral("0"); };
+    return QStringLiteral("Ver") + num(0) + QLatin1Char('.') + num(1) + num(2);
+}
 
 int LogFailureCount() { return g_failures; }
 

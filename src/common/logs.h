@@ -51,7 +51,12 @@ void CommitHeldLogs();
 void DropHeldLogs();
 bool LogsHeld();
 
-// The program's version text (Me Ver): the project's version as the build sets it.
+// The program's version: major.minor.revision as the build sets it
+// ("0.1.0"), the one number every version text is made from.
+QString ProgramVersion();
+// The version text the program shows and logs (title, log header, site):
+// "Ver", major, ".", then minor and revision without a separator and
+// without leading zeros, so 1.2.3 reads Ver1.23.
 QString MyVersion();
 
 // Number of log writes that failed in this process.

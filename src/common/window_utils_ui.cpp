@@ -17,8 +17,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTextEdit>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace ros {
 
@@ -118,6 +121,24 @@ bool classMatches(const QWidget* w, const QString& cls)
 
 }  // namespace
 
+namespace {
+// The windows 最前面表示 put above the roster window, in that order.
+std::vector<QPointer<QWidget>>& aboveRoster()
+{
+    static std::vector<QPointer<QWidget>> list;
+    return list;
+}
+}  // namespace
+
+void RaiseWindowsAboveRoster()
+{
+    auto& list = aboveRoster();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const QPointer<QWidget>& p) { return p.isNull(); }), list.end());
+    QWidget* r = roster();
+    for (const QPointer<QWidget>& p : list)
+        if (p && p != r && p->isVisible()) p->raise();
+}
+
 void SetRosterWindow(QWidget* w)
 {
     roster() = w;
@@ -126,6 +147,7 @@ void SetRosterWindow(QWidget* w)
             if (QWidget* r = roster()) {
                 r->show();
                 r->raise();
+                RaiseWindowsAboveRoster();
                 r->activateWindow();
                 SendEsc();
                 QApplication::processEvents();
@@ -137,9 +159,57 @@ void SetRosterWindow(QWidget* w)
 
 QWidget* RosterWindow() { return roster(); }
 
+namespace {
+QPointer<QWidget>& mainForm()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+}  // namespace
+
+void SetMainFormWindow(QWidget* w) { mainForm() = w; }
+QWidget* MainFormWindow() { return mainForm(); }
+
+QRect CentredRect(const QRect& window, const QRect& anchor, const QRect& screen)
+{
+    QRect r = window;
+    r.moveCenter(anchor.center());
+    // inside the screen, the top-left corner first when it is too small
+    if (r.right() > screen.right()) r.moveRight(screen.right());
+    if (r.bottom() > screen.bottom()) r.moveBottom(screen.bottom());
+    if (r.left() < screen.left()) r.moveLeft(screen.left());
+    if (r.top() < screen.top()) r.moveTop(screen.top());
+    return r;
+}
+
+void CentreOnMainWindow(QWidget* w)
+{
+    if (!w) return;
+    QWidget* anchor = mainForm();
+    if (!anchor || !anchor->isVisible()) anchor = roster();
+    if (anchor && !anchor->isVisible()) anchor = nullptr;
+    QScreen* screen = anchor ? anchor->screen() : w->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // the size the window will show with: a window never sized takes its
+    // size hint when shown
+    w->ensurePolished();
+    if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
+    const QRect frame = w->frameGeometry();
+    // the frame the window manager adds stays outside the client area
+    const QSize extra(frame.width() - w->width(), frame.height() - w->height());
+    const QRect whole(QPoint(0, 0), w->size() + extra);
+    const QRect placed = CentredRect(whole, anchor ? anchor->frameGeometry() : area, area);
+    w->move(placed.topLeft());
+}
+
 void 最前面表示(QWidget* w, bool bottom)
 {
     if (!w) return;
+    auto& list = aboveRoster();
+    list.erase(std::remove_if(list.begin(), list.end(), [w](const QPointer<QWidget>& p) { return p.isNull() || p == w; }),
+               list.end());
     if (bottom) {
         w->lower();
         return;
@@ -150,6 +220,9 @@ void 最前面表示(QWidget* w, bool bottom)
         r->winId();
         if (QWindow* wh = w->windowHandle()) wh->setTransientParent(r->windowHandle());
     }
+    // kept above the roster window when that comes to the front, also
+    // where no window manager keeps a transient window above its parent
+    if (w != r) list.emplace_back(w);
     w->raise();
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -29,10 +30,24 @@ namespace ros {
 void SetRosterWindow(QWidget* w);
 QWidget* RosterWindow();
 
+// The program's main window (the command window beside the roster).
+void SetMainFormWindow(QWidget* w);
+QWidget* MainFormWindow();
+// A window opened from the main window's commands: centred on the main
+// window (the roster window when the main window is not shown, the screen
+// when neither is), inside the screen's free area. Call before showing.
+void CentreOnMainWindow(QWidget* w);
+// The rectangle `window` centred on `anchor` and moved back inside
+// `screen` (its top-left corner kept in when it is larger).
+QRect CentredRect(const QRect& window, const QRect& anchor, const QRect& screen);
+
 // bottom false: w becomes a transient window of the roster window and
 // comes to the front (it may be activated); bottom true: w goes behind the
 // other windows without being activated.
 void 最前面表示(QWidget* w, bool bottom);
+// The windows 最前面表示 put above the roster window back above it (in
+// the order they were put there), after the roster window came forward.
+void RaiseWindowsAboveRoster();
 // Out of the always-on-top band; never activates.
 void NotTopMost(QWidget* w);
 // Translucency: SetLayered marks the window; FormTr sets the opacity of a

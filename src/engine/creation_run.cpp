@@ -476,6 +476,18 @@ void cmd開始_Click()
 
 // --- end of the run
 
+int AskWithRosterDrawn(const QString& prompt, int buttons, const QString& title)
+{
+    // The run's speed mode stops the roster window's drawing; the planner
+    // decides with the roster in view, so it is drawn for the question.
+    xl::Application* app = xlApp;
+    const bool updating = app && app->screenUpdating();
+    if (app && !updating) app->setScreenUpdating(true);
+    const int a = MsgBox(prompt, buttons, title);
+    if (app && !updating) app->setScreenUpdating(false);
+    return a;
+}
+
 void EndOfCreationRun(bool skipFinal)
 {
     qint32 result = gRun.CreateResult;
@@ -489,8 +501,8 @@ void EndOfCreationRun(bool skipFinal)
         if (警告一覧作成(false) > 0 && !gFlags.StopFlag) 警告一覧作成(true);
         if (BestShiftModeOn() && optimiser().BestShiftCount() > 0) {
             gRun.CreateResult = 1;
-            if (MsgBox(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"), btn::YesNo,
-                       QStringLiteral("最優秀シフト表")) == answer::Yes)
+            if (AskWithRosterDrawn(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"), btn::YesNo,
+                                   QStringLiteral("最優秀シフト表")) == answer::Yes)
                 Sub_mnuRestoreBestTimeTable();
         } else if (result == 1) {
             if (!mainWindow().IsMenuChecked(QStringLiteral("mnuSkipEnding"))) {

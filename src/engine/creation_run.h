@@ -56,6 +56,9 @@ int BestShiftList();
 // True when it failed (no candidate).
 bool RestoreBestShiftNo(int n);
 void Sub_mnuRestoreBestTimeTable();
+// A question at the end of a run, asked with the roster window drawing
+// (screen updating on for the question, as it was afterwards).
+int AskWithRosterDrawn(const QString& prompt, int buttons, const QString& title);
 
 // Best-shift mode as the run sees it: the setting, as long as the store
 // of candidates exists.

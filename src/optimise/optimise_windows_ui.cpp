@@ -1,5 +1,7 @@
 #include "optimise/optimise_windows_ui.h"
 
+#include "common/window_utils_ui.h"
+
 #include "common/main_busy.h"
 #include "engine/warnings.h"
 #include "optimise/best_shift_list_ui.h"
@@ -33,6 +35,7 @@ public:
             resultList() = new frmリスト結果;
             resultList()->setAttribute(Qt::WA_DeleteOnClose);
             resultList()->Form_Load();
+            CentreOnMainWindow(resultList());
         }
         resultList()->Fill(desc, items);
         resultList()->show();

@@ -5,6 +5,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
+#include "engine/run_host.h"
 #include "model/day_counting.h"
 #include "model/creation_conditions.h"
 #include "model/workbook/workbook_handles.h"
@@ -282,6 +283,8 @@ void 処理結果表示()
     LogResult(text, true);
     const QFileInfo log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
     mainWindow().SetMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), log.exists() && log.size() > 0);
+    // the main window back in its place among the windows, as the menu says
+    runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
 }
 
 }  // namespace ros

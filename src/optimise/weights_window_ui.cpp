@@ -544,6 +544,7 @@ void ShowOptimiseWeights(int index)
     auto* w = new frm最適化荷重設定;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->Form_Load();
+    CentreOnMainWindow(w);
     ShowAndWait(w);
 }
 

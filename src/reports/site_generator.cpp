@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <optional>
 #include <vector>
@@ -363,20 +364,51 @@ QString PublishSelectionAtLoad(const QString& stored)
 QString PublishFolderAtLoad(const QString& stored)
 {
     if (!stored.isEmpty() && QFileInfo(stored).isDir()) return stored;
-    return GetFolderPath(csidl::CommonDocuments);
+    const QString shared = GetFolderPath(csidl::CommonDocuments);
+    // The shared folder of a fresh account may not exist yet: make it, but
+    // only where nothing stands (a file of that name is left alone and
+    // the dialog tells why it cannot be used).
+    if (!shared.isEmpty() && !QFileInfo(shared).exists() && !QFileInfo(shared).isSymLink()) QDir().mkpath(shared);
+    return shared;
 }
 
-bool PublishFolderUsable(const QString& text)
+namespace {
+
+QString folderOfText(const QString& text)
 {
     QString t = text.trimmed();
     if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) t = t.mid(1, t.size() - 2);
-    if (t.isEmpty()) return false;
+    if (t.isEmpty()) return QString();
     try {
-        const QString p = ResolvePath(t);
-        return !p.isEmpty() && QFileInfo(p).isDir();
+        return ResolvePath(t);
     } catch (const RosError&) {
-        return false;
+        return QString();
     }
 }
+
+// A file can be made in the folder (the rights alone do not say so: a
+// read-only file system or /proc refuse everyone).
+bool canWriteInto(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".rostario-XXXXXX")));
+    return probe.open();
+}
+
+}  // namespace
+
+QString PublishFolderProblem(const QString& text)
+{
+    const QString hint = QStringLiteral("「変更」で保存先のフォルダを選んで下さい。");
+    const QString p = folderOfText(text);
+    if (p.isEmpty()) return QStringLiteral("HTMLの保存先フォルダが決まっていません。") + hint;
+    const QFileInfo info(p);
+    if (!info.exists())
+        return QStringLiteral("HTMLの保存先フォルダがありません（作成できませんでした）。") + hint;
+    if (!info.isDir()) return QStringLiteral("HTMLの保存先がフォルダではなくファイルです。") + hint;
+    if (!canWriteInto(p)) return QStringLiteral("HTMLの保存先フォルダに書き込めません。") + hint;
+    return QString();
+}
+
+bool PublishFolderUsable(const QString& text) { return PublishFolderProblem(text).isEmpty(); }
 
 }  // namespace ros

@@ -54,11 +54,15 @@ namespace ros {
 
 // The publishing dialog's load: the stored selection ("11100000100" when
 // empty) and the folder offered (the stored one when it is an existing
-// folder, else the shared documents folder).
+// folder, else the shared documents folder, made when nothing stands
+// there yet).
 QString PublishSelectionAtLoad(const QString& stored);
 QString PublishFolderAtLoad(const QString& stored);
-// True when the text names an existing folder (quotes removed, resolved
-// against the program folder).
+// Why the folder of the text (quotes removed, resolved against the
+// program folder) cannot take the site: none named, missing, a file, or
+// no file can be made in it; empty when it can. The dialog shows it
+// beside its disabled start button.
+QString PublishFolderProblem(const QString& text);
 bool PublishFolderUsable(const QString& text);
 
 }  // namespace ros

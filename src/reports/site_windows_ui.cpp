@@ -221,6 +221,12 @@ frm公開用HTML作成::frm公開用HTML作成(QWidget* parent) : QDialog(parent
     pathRow->addWidget(change);
     pathRow->addWidget(open);
     top->addLayout(pathRow);
+    lblPathProblem = new QLabel(this);
+    lblPathProblem->setObjectName(QStringLiteral("lblPathProblem"));
+    lblPathProblem->setWordWrap(true);
+    lblPathProblem->setStyleSheet(QStringLiteral("color: #C00000;"));
+    lblPathProblem->hide();
+    top->addWidget(lblPathProblem);
     auto* buttons = new QHBoxLayout();
     cmd開始 = new QPushButton(QStringLiteral("作成開始"), this);
     cmd開始->setObjectName(QStringLiteral("cmd開始"));
@@ -269,7 +275,16 @@ void frm公開用HTML作成::Form_Load()
             return;
         }
     }
-    cmd開始->setEnabled(PublishFolderUsable(txtPath->text()));
+    showFolderState();
+}
+
+void frm公開用HTML作成::showFolderState()
+{
+    const QString problem = PublishFolderProblem(txtPath->text());
+    cmd開始->setEnabled(problem.isEmpty());
+    cmd開始->setToolTip(problem);
+    lblPathProblem->setText(problem);
+    lblPathProblem->setVisible(!problem.isEmpty());
 }
 
 void frm公開用HTML作成::showEvent(QShowEvent* e)
@@ -301,7 +316,7 @@ void frm公開用HTML作成::cmd変更_Click()
     lblPathName->setText(SpecialFolderName(txtPath->text()));
     PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(txtPath->text()));
     // A folder that exists now makes the start possible.
-    if (!endPending_) cmd開始->setEnabled(PublishFolderUsable(txtPath->text()));
+    if (!endPending_) showFolderState();
 }
 
 void frm公開用HTML作成::cmdOpenFOlder_Click() { OpenFolder(txtPath->text()); }

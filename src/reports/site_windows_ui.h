@@ -72,6 +72,8 @@ public:
     QCheckBox* check(int index) const { return ChkShift[static_cast<size_t>(index)]; }
     QLineEdit* pathBox() const { return txtPath; }
     QLabel* pathName() const { return lblPathName; }
+    // Why the start button is disabled (hidden while the folder is usable).
+    QLabel* pathProblem() const { return lblPathProblem; }
     QPushButton* startButton() const { return cmd開始; }
     QLabel* picture() const { return Picture1; }
     // True when the load found no roster and none was loaded: the dialog
@@ -91,11 +93,13 @@ protected:
 private:
     void Form_Load();
     void storeChoice();
+    void showFolderState();
 
     std::array<QCheckBox*, 11> ChkShift{};
     QLabel* lblPath = nullptr;
     QLineEdit* txtPath = nullptr;
     QLabel* lblPathName = nullptr;
+    QLabel* lblPathProblem = nullptr;
     QPushButton* cmd開始 = nullptr;
     QTimer* Timer_End = nullptr;
     QLabel* Picture1 = nullptr;

@@ -189,6 +189,11 @@ frmスクリプト関数デバッグ::frmスクリプト関数デバッグ(QWidg
     g->addWidget(helpLink(frMain, QStringLiteral("option/script-function-test/index.html"), where("hlp関数テスト_Click")),
                  6, 0, 1, 4, Qt::AlignRight);
     g->setRowStretch(7, 1);
+    // a close button of its own, as the feasibility tester has: the title
+    // bar's close box is the window manager's and not always there
+    cmd閉じる = new QPushButton(QStringLiteral("閉じる"), frMain);
+    cmd閉じる->setObjectName(QStringLiteral("cmd閉じる"));
+    g->addWidget(cmd閉じる, 8, 3);
 
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("ダブルクリックで関数詳細表示"), this));
@@ -232,6 +237,7 @@ frmスクリプト関数デバッグ::frmスクリプト関数デバッグ(QWidg
             guardedSlot(where("lstReference_DblClick"), [this](QListWidgetItem* it) { lstReference_DblClick(lstReference->row(it)); }));
     connect(cmdReferenceInfo, &QPushButton::clicked, this,
             guardedSlot(where("cmdReferenceInfo_Click"), [this] { cmdReferenceInfo_Click(); }));
+    connect(cmd閉じる, &QPushButton::clicked, this, guardedSlot(where("cmd閉じる_Click"), [this] { close(); }));
     Form_Load();
 }
 
@@ -411,7 +417,10 @@ void frm勤務可能判定::cmd閉じる_Click() { close(); }
 void ShowScriptFunctionTester()
 {
     CollectCurrentStatus(false);
-    if (!functionTester()) functionTester() = new frmスクリプト関数デバッグ(RosterWindow());
+    if (!functionTester()) {
+        functionTester() = new frmスクリプト関数デバッグ(RosterWindow());
+        CentreOnMainWindow(functionTester());
+    }
     functionTester()->show();
     最前面表示(functionTester(), false);
 }
@@ -419,7 +428,10 @@ void ShowScriptFunctionTester()
 void ShowFeasibilityTester()
 {
     CollectCurrentStatus(false);
-    if (!feasibilityTester()) feasibilityTester() = new frm勤務可能判定(RosterWindow());
+    if (!feasibilityTester()) {
+        feasibilityTester() = new frm勤務可能判定(RosterWindow());
+        CentreOnMainWindow(feasibilityTester());
+    }
     feasibilityTester()->show();
     最前面表示(feasibilityTester(), false);
 }

@@ -82,6 +82,7 @@ public:
     QFrame* frReferenceInfo = nullptr;
     QPlainTextEdit* txtReferenceInfo = nullptr;
     QPushButton* cmdReferenceInfo = nullptr;
+    QPushButton* cmd閉じる = nullptr;
     const QStringList& referenceEntries() const { return entries_; }
 
 protected:

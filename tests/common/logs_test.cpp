@@ -92,6 +92,15 @@ TEST_F(LogsTest, WritersStampAndTruncate)
     EXPECT_TRUE(ok);
 }
 
+TEST_F(LogsTest, HeaderNamesTheVersionAsTheTitleDoes)
+{
+    LogHeader(7);
+    const QStringList lines = readLog(QStringLiteral("log.txt")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(2), QStringLiteral("Me Ver    : ") + MyVersion());
+    EXPECT_TRUE(MyVersion().startsWith(QStringLiteral("Ver")));
+}
+
 TEST_F(LogsTest, FailuresNeverReachTheCaller)
 {
     // The log folder cannot be made: a file stands where it should be.
@@ -169,10 +178,16 @@ TEST_F(LogsTest, HeldWritesLandInOrderOnCommitAndNeverOnDrop)
 namespace ros::test {
 namespace {
 
-// The version the program shows and logs is the build's, not a copy.
-TEST(MyVersionTest, IsTheProjectVersion)
+// The version the program shows and logs is the build's, not a copy, and
+// every text of it is made from that one number: Ver, major, ".", minor
+// and revision run together.
+TEST(MyVersionTest, IsTheProjectVersionInOneForm)
 {
-    EXPECT_EQ(MyVersion(), QStringLiteral(ROSTARIO_PROJECT_VERSION));
+    EXPECT_EQ(ProgramVersion(), QStringLiteral(ROSTARIO_PROJECT_VERSION));
+    const QStringList parts = ProgramVersion().split(QLatin1Char('.'));
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(MyVersion(), QStringLiteral("Ver") + QString::number(parts[0].toInt()) + QLatin1Char('.') +
+                               QString::number(parts[1].toInt()) + QString::number(parts[2].toInt()));
 }
 
 }  // namespace

@@ -162,5 +162,24 @@ TEST_F(WindowUtilsTest, KeysReachTheFocusedBox)
     EXPECT_EQ(GetImeOpen(&label), before) << "no input context: nothing happens";
 }
 
+// A window opened from the main window: centred on it, moved back inside
+// the screen where it would stand out, its top-left corner kept in when it
+// is larger than the screen.
+TEST(CentredRectTest, CentresOnTheAnchorInsideTheScreen)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const struct {
+        QRect window, anchor;
+        QPoint expected;
+    } cases[] = {
+        {QRect(0, 0, 400, 300), QRect(600, 350, 400, 300), QPoint(600, 350)},   // same size: on it
+        {QRect(0, 0, 820, 360), QRect(1400, 0, 200, 1000), QPoint(780, 320)},   // main window at the right edge
+        {QRect(0, 0, 300, 200), QRect(-50, -40, 100, 80), QPoint(0, 0)},        // anchor off the top-left
+        {QRect(0, 0, 2000, 1200), QRect(600, 350, 400, 300), QPoint(0, 0)},     // larger than the screen
+    };
+    for (const auto& c : cases) EXPECT_EQ(CentredRect(c.window, c.anchor, screen).topLeft(), c.expected) << c.window.width();
+    EXPECT_EQ(CentredRect(QRect(0, 0, 400, 300), QRect(600, 350, 400, 300), screen).size(), QSize(400, 300));
+}
+
 }  // namespace
 }  // namespace ros::test

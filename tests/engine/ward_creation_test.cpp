@@ -230,6 +230,8 @@ TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
     const bench::Quality q = bench::MeasureQuality();
     EXPECT_EQ(q.shortfall, 0);
     EXPECT_EQ(q.hardViolations, 0);
+    // the ward as shipped adjusts the work days: every member on plan
+    EXPECT_EQ(q.membersOffPlan, 0) << bench::QualityReport().toStdString();
     const qint32 night = ShiftNoOfName(QStringLiteral("夜勤"));
     for (int m = 1; m <= md.Mem_Rows; ++m) {
         int nights = 0, run = 0, longest = 0;
@@ -245,7 +247,8 @@ TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
         }
         EXPECT_LE(nights, 5) << m;
         EXPECT_LE(longest, 5) << m;
-        EXPECT_LE(md.Member_DaySum[static_cast<size_t>(m)], PlannedDaysOf(m)) << m;
+        // work days from the plan up to the plan and its tolerance
+        EXPECT_EQ(WorkDayDeviation(m), 0.0f) << m;
     }
     for (int d = 1; d <= md.Day_Cnt; ++d) {
         QString detail;
@@ -266,6 +269,27 @@ TEST_F(WardCreationTest, DayCountAdjustmentMeetsEveryPlan)
     EXPECT_EQ(q.shortfall, 0);
     EXPECT_EQ(q.membersOffPlan, 0);
     EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+}
+
+// The restore question of a best-shift run comes while the run's speed
+// mode holds the roster window's drawing: the roster is drawn for the
+// question and the speed mode is as it was afterwards.
+TEST_F(WardCreationTest, TheRestoreQuestionIsAskedWithTheRosterDrawn)
+{
+    for (const bool before : {false, true}) {
+        xlApp->setScreenUpdating(before);
+        bool drawn = false;
+        ui2_.answerFn = [&](const MsgBoxRequest&) {
+            drawn = xlApp->screenUpdating();
+            return answer::Yes;
+        };
+        EXPECT_EQ(AskWithRosterDrawn(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"), btn::YesNo,
+                                     QStringLiteral("最優秀シフト表")),
+                  answer::Yes);
+        EXPECT_TRUE(drawn) << before;
+        EXPECT_EQ(xlApp->screenUpdating(), before);
+    }
+    ui2_.answerFn = nullptr;
 }
 
 TEST_F(WardCreationTest, SameSeriesSameRosterAndLogs)
@@ -414,7 +438,9 @@ TEST_F(WardStopTest, SettingsAtTheirEdges)
 TEST_F(WardStopTest, RestRunsOverTheLimit)
 {
     // Every member on plan (the rest-run test follows only then), and no
-    // rest of more than a day.
+    // rest of more than a day; the rest exchanges, which would shorten the
+    // runs, and the stored months are left out.
+    withoutSampleAdjustments();
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));

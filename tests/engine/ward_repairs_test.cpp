@@ -37,6 +37,8 @@ protected:
         QDir(tmp_.path()).mkpath(QStringLiteral("log"));
         PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
         gRun.乱数系列 = -1;
+        // the repairs are tried on a roster the adjustments have not evened out
+        withoutSampleAdjustments();
     }
     static qint32 kindNo(const char* name) { return ShiftNoOfName(QString::fromUtf8(name)); }
     static QString abbrOf(const char* name) { return ShiftAbbr(kindNo(name)); }

@@ -120,6 +120,15 @@ protected:
                              {ids.value(0), Value(QStringLiteral("2028-02-%1").arg(d, 2, 10, QLatin1Char('0'))),
                               Value((d + m) % 7)});
     }
+    // The ward's creation settings before the sample adjusted the work days,
+    // exchanged rests and used its stored months: for tests whose subject
+    // needs what those would mend (members off plan, long rest runs, open
+    // cells beside a member).
+    void withoutSampleAdjustments()
+    {
+        for (const char* column : {"勤務日数調整", "最適化休み回数", "初期値使用", "過去累計使用"})
+            PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), Value(0));
+    }
     // What the start-up does before the first refresh.
     void startUp()
     {

@@ -94,7 +94,11 @@ TEST_F(WardSampleTest, LoadsTheWard)
                                   QStringLiteral("経過表示\t1"),
                                   QStringLiteral("過去参照スパン\t3 ヶ月"),
                                   QStringLiteral("進行状況表示\t0"),
+                                  // the sample uses its stored months and adjusts the work days
+                                  QStringLiteral("初期値使用\tTrue"),
+                                  QStringLiteral("過去累計使用\tTrue"),
                                   QStringLiteral("確保優先\t2"),
+                                  QStringLiteral("勤務日数調整\tTrue"),
                                   QStringLiteral("月日数\t31 日"),
                                   QStringLiteral("基準開始日付\t2026/12/21"),
                                   QStringLiteral("作成開始日付\t2026/12/21"),

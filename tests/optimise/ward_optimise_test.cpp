@@ -5,6 +5,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
+#include "engine/run_host.h"
 #include "model/count_limits.h"
 #include "model/day_counting.h"
 #include "engine/pass_progress.h"
@@ -28,6 +29,7 @@
 #include "support/roster_quality.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <random>
@@ -535,11 +537,32 @@ TEST_F(WardOptimiseTest, BadInputGivesCleanReturnsAndAConsistentRoster)
     EXPECT_EQ(memoryRoster(), created);
 }
 
+// Records the window order the main window is asked for and whether the
+// result log had been written by then.
+struct OrderHost final : RunHost {
+    std::vector<std::pair<bool, bool>> orders;
+    void setMainWindowOrder(bool background) override
+    {
+        const QFileInfo log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+        orders.emplace_back(background, log.exists() && log.size() > 0);
+    }
+};
+
 TEST_F(WardOptimiseTest, TheAnalysisShowsTheReportAndWritesTheResultLog)
 {
     createUnoptimised();
     window_.calls.clear();
+    OrderHost host;
+    setRunHost(&host);
+    window_.SetMenuChecked(QStringLiteral("mnuBackGround"), true);
+    QFile::remove(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
     処理結果表示();
+    setRunHost(nullptr);
+    // The main window goes back to its order as the last step (after the
+    // report and its log), as the background menu says.
+    ASSERT_EQ(host.orders.size(), 1u);
+    EXPECT_TRUE(host.orders[0].first);
+    EXPECT_TRUE(host.orders[0].second);
     QFile log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());

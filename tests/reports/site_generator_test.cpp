@@ -141,6 +141,9 @@ TEST_F(SiteRunTest, FullRunWritesTheTreeAndPagesAsTheGoldenFiles)
     QString normalised = startText;
     normalised.replace(stamp.match(startText).captured(1), QStringLiteral("@NOW@"));
     normalised.replace(QRegularExpression(QStringLiteral("作成時間：\\d+分\\d+秒")), QStringLiteral("@ELAPSED@"));
+    // the version as the title and the log header name it
+    EXPECT_TRUE(startText.contains(QStringLiteral("ロスタリオ 　") + MyVersion() + QStringLiteral("<br>")));
+    EXPECT_TRUE(MyVersion().startsWith(QStringLiteral("Ver")));
     normalised.replace(MyVersion(), QStringLiteral("@VERSION@"));
     EXPECT_EQ(enc::toCp932(normalised), bytes(golden + QStringLiteral("bottom.html")));
 
@@ -377,7 +380,71 @@ TEST(PublishFolder, OnlyAnExistingFolderIsUsable)
     EXPECT_FALSE(PublishFolderUsable(QString()));
     EXPECT_FALSE(PublishFolderUsable(dir.filePath(QStringLiteral("missing"))));
     EXPECT_EQ(PublishFolderAtLoad(dir.path()), dir.path());
-    EXPECT_EQ(PublishFolderAtLoad(dir.filePath(QStringLiteral("missing"))), GetFolderPath(csidl::CommonDocuments));
+}
+
+// A fresh account: the shared folder (home's Public) does not exist yet.
+// It is made for the site; where a file stands in its place, or no file
+// can be made, the dialog is told why and nothing is written.
+class FreshHome : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldHome_ = qgetenv("HOME");
+        oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", QDir(home_.path()).filePath(QStringLiteral(".config")).toUtf8());
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", oldHome_);
+        if (oldConfig_.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", oldConfig_);
+    }
+    QString publicFolder() const { return QDir(home_.path()).filePath(QStringLiteral("Public")); }
+    QTemporaryDir home_;
+    QByteArray oldHome_, oldConfig_;
+};
+
+TEST_F(FreshHome, TheMissingSharedFolderIsMadeAndOffered)
+{
+    ASSERT_EQ(GetFolderPath(csidl::CommonDocuments), publicFolder());
+    ASSERT_FALSE(QFileInfo::exists(publicFolder()));
+    EXPECT_EQ(PublishFolderAtLoad(QString()), publicFolder());
+    EXPECT_TRUE(QFileInfo(publicFolder()).isDir());
+    EXPECT_EQ(PublishFolderProblem(publicFolder()), QString());
+    EXPECT_EQ(SpecialFolderName(publicFolder()), QStringLiteral("共有ドキュメント"));
+    // A stored folder that has gone falls back to it.
+    EXPECT_EQ(PublishFolderAtLoad(QDir(home_.path()).filePath(QStringLiteral("gone"))), publicFolder());
+}
+
+TEST_F(FreshHome, AFileInThePlaceOfTheFolderOrNoRightsAreToldAndLeftAlone)
+{
+    QFile file(publicFolder());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    EXPECT_EQ(PublishFolderAtLoad(QString()), publicFolder());
+    EXPECT_TRUE(QFileInfo(publicFolder()).isFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep"));
+    const struct {
+        QString folder;
+        const char* problem;
+    } cases[] = {
+        {publicFolder(), "HTMLの保存先がフォルダではなくファイルです。"},
+        {QStringLiteral("/proc"), "HTMLの保存先フォルダに書き込めません。"},
+        {QDir(home_.path()).filePath(QStringLiteral("gone")), "HTMLの保存先フォルダがありません"},
+        {QStringLiteral("  "), "HTMLの保存先フォルダが決まっていません。"},
+    };
+    for (const auto& c : cases) {
+        const QString problem = PublishFolderProblem(c.folder);
+        EXPECT_TRUE(problem.startsWith(QString::fromUtf8(c.problem))) << qPrintable(c.folder) << qPrintable(problem);
+        EXPECT_TRUE(problem.endsWith(QStringLiteral("「変更」で保存先のフォルダを選んで下さい。")));
+        EXPECT_FALSE(PublishFolderUsable(c.folder));
+    }
+    // the probe leaves nothing behind in a folder that can be written
+    EXPECT_EQ(PublishFolderProblem(home_.path()), QString());
+    EXPECT_TRUE(QDir(home_.path()).entryList({QStringLiteral(".rostario-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 }  // namespace

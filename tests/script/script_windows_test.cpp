@@ -9,6 +9,7 @@
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "common/window_utils_ui.h"
 #include "script/builtins.h"
 #include "script/judge_engine.h"
 #include "script/script_editing.h"
@@ -19,6 +20,7 @@
 #include "support/scripted_ui.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -531,6 +533,13 @@ TEST_F(ScriptWindowsTest, ChoosingAMemberSelectsAndFlashesItsCell)
 
 TEST_F(ScriptWindowsTest, MenuEntriesOpenOneWindowEach)
 {
+    // The main window stands somewhere on the screen: the testers open
+    // centred on it (inside the screen), not in the screen's corner.
+    QWidget mainForm;
+    const QRect area = mainForm.screen()->availableGeometry();
+    mainForm.setGeometry(area.left() + area.width() / 2 - 100, area.top() + 40, 200, area.height() - 80);
+    mainForm.show();
+    SetMainFormWindow(&mainForm);
     ShowFeasibilityTester();
     frm勤務可能判定* f = FeasibilityTesterWindow();
     ASSERT_TRUE(f);
@@ -538,8 +547,21 @@ TEST_F(ScriptWindowsTest, MenuEntriesOpenOneWindowEach)
     EXPECT_EQ(FeasibilityTesterWindow(), f);
     ShowScriptFunctionTester();
     ASSERT_TRUE(ScriptFunctionTesterWindow());
+    for (QWidget* w : {static_cast<QWidget*>(f), static_cast<QWidget*>(ScriptFunctionTesterWindow())}) {
+        const QRect g = w->frameGeometry();
+        EXPECT_TRUE(area.contains(g) || g.width() > area.width() || g.height() > area.height()) << g.x() << "," << g.y();
+        if (g.width() <= area.width()) {
+            EXPECT_LE(std::abs(g.center().x() - mainForm.frameGeometry().center().x()), 4);  // frame rounding
+        }
+        EXPECT_NE(g.topLeft(), area.topLeft());
+    }
+    SetMainFormWindow(nullptr);
+    // The function tester closes with a button of its own.
+    QPushButton* close = ScriptFunctionTesterWindow()->cmd閉じる;
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->text(), QStringLiteral("閉じる"));
     f->cmd閉じる_Click();
-    ScriptFunctionTesterWindow()->close();
+    close->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(FeasibilityTesterWindow());
     EXPECT_FALSE(ScriptFunctionTesterWindow());

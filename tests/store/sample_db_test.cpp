@@ -158,6 +158,32 @@ TEST_F(SampleDbTest, TheWardSampleHoldsAStaffableMonth)
     EXPECT_LE(nights, (30 - noNight) * cap);
 }
 
+// The samples show the program at its best: the automatic work-day
+// adjustment and the rest exchanges on, the ward using its stored months
+// (the previous period and the past totals), and the impossible shifts,
+// which hold several kinds a day, entered as flags so that the editor
+// opens without the mixed-kinds warning.
+TEST_F(SampleDbTest, TheSamplesUseTheirAdjustmentsAndTheWardItsStoredMonths)
+{
+    const struct {
+        const char* file;
+        bool storedMonths;
+    } samples[] = {{"rezevu/病棟_30名.mdb", true}, {"rezevu/クリニック_10名.mdb", false}};
+    for (const auto& c : samples) {
+        open(c.file);
+        auto basic = [&](const char* col) { return getSetting(cn, QStringLiteral("T_基本設定"), QString::fromUtf8(col)); };
+        EXPECT_NE(basic("勤務日数調整").toInt64(), 0) << c.file;
+        EXPECT_GT(basic("最適化休み回数").toInt64(), 0) << c.file;
+        EXPECT_EQ(basic("初期値使用").toInt64() != 0, c.storedMonths) << c.file;
+        EXPECT_EQ(basic("過去累計使用").toInt64() != 0, c.storedMonths) << c.file;
+        EXPECT_EQ(getSetting(cn, QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法")).toText(), QStringLiteral("フラグ入力"))
+            << c.file;
+        // cells of several kinds exist: in abbreviation input they would warn
+        EXPECT_GT(n(QStringLiteral("SELECT count(*) FROM T_Work_不可 WHERE (勤務 & (勤務 - 1)) <> 0")), 0) << c.file;
+        cn.close();
+    }
+}
+
 TEST_F(SampleDbTest, BadSourcesAreRefusedAndLeaveNoFile)
 {
     QTemporaryDir src, app;

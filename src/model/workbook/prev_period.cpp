@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_layout.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/workbook/sheet_appearance.h"
 #include "model/shift_kinds.h"
@@ -21,6 +22,34 @@
 #include <optional>
 
 namespace ros {
+
+QString PrevPeriodHeading(bool prevUsed)
+{
+    return prevUsed ? QStringLiteral("前期勤務") : QStringLiteral("前期勤務 (初期値使用 オフ)");
+}
+
+QString PastTotalsHeading(bool pastUsed)
+{
+    return pastUsed ? QStringLiteral("過去計") : QStringLiteral("過去計 (過去累計使用 オフ)");
+}
+
+namespace {
+
+// The headings of the two blocks say whether the settings fill them, so
+// that an empty block reads as switched off rather than as missing data;
+// the month's "月" stands only beside a month (one loaded while the
+// setting was on stays until the sheet is cleared).
+void blockHeadings(bool prevUsed, bool pastUsed)
+{
+    if (!xlSheet) return;
+    xl::Worksheet& s = *xlSheet;
+    s.setValue(book::rHoliday, book::cFirstPrev, Value(PrevPeriodHeading(prevUsed)));
+    const bool month = prevUsed || !s.cellAt(book::rDate, book::cFirstPrev).value.isEmpty();
+    s.setValue(book::rDate, book::cFirstPrev + 1, Value(month ? QStringLiteral("月") : QString()));
+    s.setValue(book::rDate, book::cFirstPast, Value(PastTotalsHeading(pastUsed)));
+}
+
+}  // namespace
 
 void 過去結果読込(bool clearPast)
 {
@@ -90,6 +119,7 @@ void 過去結果読込(bool clearPast)
         SetValue(past, p);
         TimeStamp(QStringLiteral("　　過去期間累計 End"));
     }
+    blockHeadings(gFlags.Sw_初期値使用, gSettings.Sw_過去累計使用);
     SetRecUpdateMark(true);
     if (RangeExists(RosterSheetName(), QStringLiteral("先月_結果更新")))
         NamedRange(QStringLiteral("先月_結果更新")).setValue(Value(QString()));

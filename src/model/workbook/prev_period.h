@@ -13,12 +13,17 @@
 namespace ros {
 
 // Reloads the previous-period and past-total data into memory and into the
-// blocks. clearPast empties 過去計 first. Raises what goes wrong.
+// blocks. clearPast empties 過去計 first. The blocks' headings name the
+// setting that leaves a block empty when it is off. Raises what goes wrong.
 void 過去結果読込(bool clearPast);
 // One line per stored row of the previous period whose cell on the sheet
 // shows another kind ("ID：date stored > shown"); "" when none. Never raises.
 QString CheckLastMonthResult();
 // Shows or hides the fill of the shape "rec更新"; a failure is shown in a box.
 void SetRecUpdateMark(bool visible);
+// The headings of the two blocks: "前期勤務" / "過去計", with the setting
+// named when it is off ("前期勤務 (初期値使用 オフ)").
+QString PrevPeriodHeading(bool prevUsed);
+QString PastTotalsHeading(bool pastUsed);
 
 }  // namespace ros

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace ros {
 
 using namespace xl;
@@ -164,7 +166,8 @@ void layoutRosterSheet(Worksheet& s)
     s.block(rDate, cFirstDay, rRokuyo, cHolidayWork).setFill(kHeadFill);
 
     // Previous period and past totals.
-    label(s, rHoliday, cFirstPrev, QStringLiteral("前期勤務"), cFirstPrev + 5);
+    // wide enough for the heading that names the switch when it is off
+    label(s, rHoliday, cFirstPrev, QStringLiteral("前期勤務"), cFirstPrev + 11);
     label(s, rDate, cFirstPrev + 1, QStringLiteral("月"));
     s.block(rWeekday, cFirstPrev, rWeekday, cLastPrev).setNumberFormat(QStringLiteral("d"));
     s.block(rRokuyo, cFirstPrev, rRokuyo, cLastPrev).setFontSize(8);
@@ -221,17 +224,30 @@ void layoutRosterSheet(Worksheet& s)
                    {rOptFixShift, "枠固定を日付の右に", "FixShift"},
                    {rOpt行列ハイライト, "行列ハイライト", "行列ハイライト"},
                    {rOptシート見出し, "シート見出し", "シート見出し"}};
+    // Each is a check box linked to its cell, as a spreadsheet shows one:
+    // the cell keeps the value (hidden by its number format) and the box
+    // covers it; neither is in the pictures of the sheet.
     for (const auto& o : options) {
-        label(s, o.row, cOptionLabel, QString::fromUtf8(o.text), cOptionValue - 1);
-        s.cells(o.row, cOptionLabel).setFontSize(8);
         s.setValue(o.row, cOptionValue, Value(false));
         const Range v = s.cells(o.row, cOptionValue);
         v.setLocked(false);
-        v.setHAlign(align::Center);
-        v.setFontSize(8);
-        s.block(o.row, cOptionValue, o.row, cOptionValue + 1).merge();
-        s.block(o.row, cOptionValue, o.row, cOptionValue + 1).borderAround(Border{line::Continuous, weight::Thin, kGrid});
+        v.setNumberFormat(QStringLiteral(";;;"));
         b.addName(QString::fromUtf8(o.name), v);
+        Shape box;
+        box.name = QString::fromUtf8(o.text);
+        box.row = o.row;
+        box.column = cOptionLabel;
+        box.width = 0;
+        for (int c = cOptionLabel; c <= cOptionValue + 1; ++c)
+            box.width += int(std::lround(s.columnWidth(c) * 7.0 + 5.0));
+        box.height = std::max(12, int(std::lround(s.rowHeight(o.row) * 96.0 / 72.0)) - 1);
+        box.lineVisible = false;
+        box.text = QString::fromUtf8(o.text);
+        box.checkBox = true;
+        box.linkRow = o.row;
+        box.linkColumn = cOptionValue;
+        box.printObject = false;
+        s.addShape(box);
     }
 
     // Control cells.
@@ -289,6 +305,7 @@ void layoutRosterSheet(Worksheet& s)
     update.fill = rgb(221, 235, 247);
     update.text = shapeUpdate();
     update.onClick = [&s] { pressUpdate(s); };
+    update.printObject = false;
     s.addShape(update);
     Shape restore = update;
     restore.name = shapeRestore();

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -431,12 +432,17 @@ void SheetPane::paintEvent(QPaintEvent* e)
     }
     // shapes
     for (const xl::Shape& sh : s.shapes()) {
+        if (window_->isPicture() && !sh.printObject) continue;
         const QRect r = shapeRect(sh);
         if (r.isEmpty()) continue;
         if (sh.fillVisible) p.fillRect(r, colorOf(sh.fill, Qt::white));
         if (sh.lineVisible) {
             p.setPen(QPen(colorOf(sh.lineColor, Qt::black), 1));
             p.drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        if (sh.checkBox) {
+            paintCheckBox(p, sh, r);
+            continue;
         }
         if (!sh.text.isEmpty()) {
             QFont f = window_->cellFont(CellFormat());
@@ -451,6 +457,25 @@ void SheetPane::paintEvent(QPaintEvent* e)
     const QRect vr = viewport()->rect();
     if ((role_ == Corner || role_ == Top)) p.drawLine(vr.bottomLeft(), vr.bottomRight());
     if ((role_ == Corner || role_ == Left)) p.drawLine(vr.topRight(), vr.bottomRight());
+}
+
+void SheetPane::paintCheckBox(QPainter& p, const xl::Shape& sh, const QRect& r) const
+{
+    Worksheet& s = window_->sheet();
+    const bool ticked = sh.linkRow > 0 && sh.linkColumn > 0 && s.cellAt(sh.linkRow, sh.linkColumn).value.toBool();
+    QStyleOptionButton box;
+    box.initFrom(this);
+    box.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
+    const int side = std::min(r.height() - 2, style()->pixelMetric(QStyle::PM_IndicatorWidth, &box, this));
+    box.rect = QRect(r.left() + 2, r.top() + (r.height() - side) / 2, side, side);
+    p.save();
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
+    CellFormat small;
+    small.font.size = 8;
+    p.setFont(window_->cellFont(small));
+    p.setPen(colorOf(sh.textColor, Qt::black));
+    p.drawText(r.adjusted(side + 6, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), sh.text);
+    p.restore();
 }
 
 void SheetPane::paintBorders(QPainter& p, const QRect& area)
@@ -503,7 +528,13 @@ void SheetPane::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
         if (xl::Shape* sh = shapeAt(e->position().toPoint())) {
-            if (sh->onClick) {
+            if (sh->checkBox && sh->linkRow > 0 && sh->linkColumn > 0) {
+                Worksheet& s = window_->sheet();
+                const int row = sh->linkRow, col = sh->linkColumn;  // the write may change the shapes
+                const bool ticked = s.cellAt(row, col).value.toBool();
+                RunGuarded(window_->workbook().name(), [&s, row, col, ticked] { s.buttonWrite(s.cells(row, col), Value(!ticked)); });
+                viewport()->update();
+            } else if (sh->onClick) {
                 const auto click = sh->onClick;  // the handler may change the shapes
                 RunGuarded(window_->workbook().name(), click);
             }

@@ -130,6 +130,7 @@ protected:
 
 private:
     void paintBorders(QPainter& p, const QRect& area);
+    void paintCheckBox(QPainter& p, const xl::Shape& sh, const QRect& r) const;
     void moveDown();
     SheetWindow* window_;
     Role role_;

@@ -163,6 +163,9 @@ bool isNumberPattern(const QString& f)
 QString formatValue(const Value& v, const QString& numberFormat)
 {
     const QString& f = numberFormat;
+    // three empty sections: the value is there but shows nothing (a cell
+    // that only a control reads)
+    if (f == u";;;") return QString();
     const bool general = f.isEmpty() || f.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 || f == u"@";
     switch (v.kind()) {
     case Value::Kind::Empty:

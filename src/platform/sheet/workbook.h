@@ -213,6 +213,14 @@ struct Shape {
     Color textColor = rgb(0, 0, 0);
     bool visible = true;
     std::function<void()> onClick;
+    // A check box linked to a cell, as a spreadsheet's form control: ticked
+    // while the cell's value is true; a click writes the other value into
+    // the cell as a user edit (past protection). text is its caption.
+    bool checkBox = false;
+    int linkRow = 0, linkColumn = 0;
+    // Drawn into pictures of the sheet; the buttons and check boxes are
+    // the screen's only.
+    bool printObject = true;
 };
 
 // A conditional format: cells of appliesTo where the formula is true take

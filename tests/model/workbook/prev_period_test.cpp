@@ -119,6 +119,77 @@ TEST_F(PrevPeriodTest, JanuaryShowsDecemberAndAMissingMarkIsReported)
     EXPECT_EQ(ui.pending(), 0u);
 }
 
+// The ward as shipped uses the stored months: December stands beside
+// January with its dates and month, the past totals are filled, and the
+// headings say so; with both switches off the headings name them instead
+// of a bare "月".
+TEST_F(PrevPeriodTest, TheShippedWardShowsDecemberAndSwitchedOffBlocksSaySo)
+{
+    using namespace book;
+    startUp();
+    ASSERT_TRUE(gFlags.Sw_初期値使用);
+    ASSERT_TRUE(gSettings.Sw_過去累計使用);
+    強制情報更新(true);
+    EXPECT_EQ(named("先月_月").value().toInt64(), 12);
+    EXPECT_EQ(sheet().cells(rHoliday, cFirstPrev).text(), QStringLiteral("前期勤務"));
+    EXPECT_EQ(sheet().cells(rDate, cFirstPrev + 1).text(), QStringLiteral("月"));
+    EXPECT_EQ(sheet().cells(rDate, cFirstPast).text(), QStringLiteral("過去計"));
+    EXPECT_EQ(named("先月_日").cell(1, 31).value().toDateTime().date(), QDate(2026, 12, 31));
+    EXPECT_EQ(named("先月_日").cell(1, 1).value().toDateTime().date(), QDate(2026, 12, 1));
+    const xl::Range prev = named("先月_結果");
+    const xl::Range past = named("過去計");
+    int shown = 0, work = 0;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        for (int c = 1; c <= 31; ++c) shown += !prev.cell(m, c).text().isEmpty();
+        work += past.cell(m, 32).value().toReal() > 0;
+    }
+    // every stored December work day of the members, rest days left empty
+    ASSERT_FALSE(OpenCn());
+    const qint64 stored = Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_勤務表\" WHERE \"日付\" >= '2026-12-01'"
+                                                     " AND \"日付\" <= '2026-12-31' AND \"勤務No\" > 0"))
+                              .toInt64();
+    EXPECT_GT(stored, 30 * 15);
+    EXPECT_EQ(shown, stored);
+    EXPECT_EQ(work, 30);  // everyone has past work days
+    EXPECT_EQ(CheckLastMonthResult(), QString());
+}
+
+TEST_F(PrevPeriodTest, BlocksSwitchedOffSaySoWithoutABareMonthLabel)
+{
+    using namespace book;
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("初期値使用"), Value(0));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("過去累計使用"), Value(0));
+    startUp();
+    強制情報更新(true);
+    EXPECT_EQ(sheet().cells(rHoliday, cFirstPrev).text(), QStringLiteral("前期勤務 (初期値使用 オフ)"));
+    EXPECT_EQ(named("先月_月").text(), QString());
+    EXPECT_EQ(sheet().cells(rDate, cFirstPrev + 1).text(), QString());
+    EXPECT_EQ(sheet().cells(rDate, cFirstPast).text(), QStringLiteral("過去計 (過去累計使用 オフ)"));
+    EXPECT_TRUE(named("先月_結果").cell(1, 31).text().isEmpty());
+}
+
+// December holds rows of a member who has since left the roster: they are
+// neither shown, counted nor reported, and the members' rows are as before.
+TEST_F(PrevPeriodTest, AStoredMemberWhoLeftTheRosterIsLeftOut)
+{
+    for (int d = 1; d <= 31; ++d)
+        sql(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\", \"休平日\", \"予約\") VALUES (?1, ?2, 4, 0, 0)"),
+            {Value(987654), Value(QStringLiteral("2026-12-%1").arg(d, 2, 10, QLatin1Char('0')))});
+    startUp();
+    ASSERT_NO_THROW(強制情報更新(true));
+    ASSERT_EQ(gModel.Mem_Rows, 30);
+    EXPECT_EQ(CheckLastMonthResult(), QString());
+    const xl::Range prev = named("先月_結果");
+    const xl::Range past = named("過去計");
+    for (int c = 1; c <= 31; ++c) EXPECT_TRUE(prev.cell(31, c).text().isEmpty()) << c;
+    for (int c = 1; c <= 34; ++c) EXPECT_TRUE(past.cell(31, c).text().isEmpty()) << c;
+    for (int m = 1; m <= 30; ++m) {
+        int shown = 0;
+        for (int c = 1; c <= 31; ++c) shown += !prev.cell(m, c).text().isEmpty();
+        EXPECT_GT(shown, 10) << m;
+    }
+}
+
 // A block the workbook lacks raises half-way through each routine; the
 // speed mode, the display and the protection the routine switched are put
 // back all the same (a leftover speed mode freezes the sheet's window).

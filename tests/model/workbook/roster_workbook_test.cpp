@@ -74,6 +74,23 @@ TEST_F(RosterWorkbookTest, EveryNameOfTheContractIsThereWithItsShape)
                                std::pair{"日別シフト", "DT_日別シフト"}, std::pair{"日別", "No_Org"}, std::pair{"個人別", "SelectIdx"}})
         EXPECT_EQ(book().name(QString::fromUtf8(n)).worksheet().name(), QString::fromUtf8(s));
     EXPECT_NE(sheet().shape(QStringLiteral("rec更新")), nullptr);
+    // The option cells are shown as check boxes linked to them; the cells
+    // show no text, and neither the boxes nor the buttons are published.
+    for (const auto& [caption, name] : {std::pair{"旧暦・六曜表示", "旧暦表示"}, std::pair{"枠固定を日付の右に", "FixShift"},
+                                        std::pair{"行列ハイライト", "行列ハイライト"}, std::pair{"シート見出し", "シート見出し"}}) {
+        const xl::Shape* box = sheet().shape(QString::fromUtf8(caption));
+        ASSERT_NE(box, nullptr) << caption;
+        const xl::Range linked = book().name(QString::fromUtf8(name));
+        EXPECT_TRUE(box->checkBox);
+        EXPECT_EQ(box->text, QString::fromUtf8(caption));
+        EXPECT_EQ(box->linkRow, linked.row());
+        EXPECT_EQ(box->linkColumn, linked.column());
+        EXPECT_FALSE(box->printObject);
+        EXPECT_EQ(linked.text(), QString()) << name;
+        EXPECT_EQ(linked.value(), Value(false)) << name;
+    }
+    EXPECT_FALSE(sheet().shape(shapeUpdate())->printObject);
+    EXPECT_FALSE(sheet().shape(shapeRestore())->printObject);
     EXPECT_FALSE(book().hasName(kPublishedBlock())) << "an address, not a name";
     EXPECT_EQ(sheet().range(kPublishedBlock()).lastColumn(), sheet().maxColumns());
     EXPECT_EQ(BlockAddress(book().name(QStringLiteral("Time_Table")), 30, 31), QStringLiteral("$D$10:$AH$39"));

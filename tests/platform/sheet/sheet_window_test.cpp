@@ -288,5 +288,64 @@ TEST_F(SheetWindowTest, RendersABlockAsAPicture)
     EXPECT_TRUE(SheetWindow::renderPicture(sheet.range(QStringLiteral("B3:B4"))).isNull());
 }
 
+// An option cell linked to a check box: the box shows the cell's value,
+// a click writes the other value as a user edit, the cell itself shows no
+// text; pictures of the sheet leave the box and the buttons out.
+TEST_F(SheetWindowTest, ALinkedCheckBoxAndButtonsAreTheScreensOnly)
+{
+    sheet.setValue(2, 45, Value(false));
+    sheet.cells(2, 45).setNumberFormat(QStringLiteral(";;;"));
+    sheet.cells(2, 45).setLocked(false);
+    EXPECT_EQ(sheet.cells(2, 45).text(), QString());
+    EXPECT_EQ(sheet.value(2, 45), Value(false));
+    Shape box;
+    box.name = QStringLiteral("旧暦・六曜表示");
+    box.row = 12;
+    box.column = 8;
+    box.width = 120;
+    box.height = 18;
+    box.text = box.name;
+    box.lineVisible = false;
+    box.checkBox = true;
+    box.linkRow = 2;
+    box.linkColumn = 45;
+    box.printObject = false;
+    sheet.addShape(box);
+    int changes = 0;
+    app.onSheetChange([&](Worksheet&, const Range& r) { changes += r.row() == 2 && r.column() == 45; });
+    sheet.protect();
+
+    SheetWindow w(app, book);
+    w.resize(900, 600);
+    w.show();
+    w.flush();
+    QApplication::processEvents();
+    SheetPane* main = w.pane(SheetPane::Main);
+    const QRect r = main->shapeRect(*sheet.shape(box.name));
+    ASSERT_FALSE(r.isEmpty());
+    const QImage off = main->viewport()->grab().toImage();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(r.center()), main->viewport()->mapToGlobal(QPointF(r.center())),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main->viewport(), &press);
+    EXPECT_EQ(sheet.value(2, 45), Value(true));
+    EXPECT_EQ(changes, 1);
+    QApplication::processEvents();
+    const QImage on = main->viewport()->grab().toImage();
+    EXPECT_NE(off.copy(r), on.copy(r));  // the tick is drawn
+    QApplication::sendEvent(main->viewport(), &press);
+    EXPECT_EQ(sheet.value(2, 45), Value(false));
+
+    // The picture of the block is the same with or without the box.
+    const Range block = sheet.range(QStringLiteral("A10:AH20"));
+    const QImage with = SheetWindow::renderPicture(block);
+    sheet.shape(box.name)->visible = false;
+    const QImage without = SheetWindow::renderPicture(block);
+    EXPECT_EQ(with, without);
+    // a shape that is printed does show
+    sheet.shape(box.name)->visible = true;
+    sheet.shape(box.name)->printObject = true;
+    EXPECT_NE(SheetWindow::renderPicture(block), without);
+}
+
 }  // namespace
 }  // namespace ros::xl
