@@ -19,6 +19,7 @@
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/run_context.h"
+#include "model/sequence_rules.h"
 #include "model/shift_kinds.h"
 #include "model/tallies.h"
 #include "platform/os/value_utils.h"
@@ -186,6 +187,11 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
                     if (wanted && !belowRequirement(s)) continue;
                     if (PlannedDaysOf(p, c, m) - static_cast<float>(CountWorkDays(p, r, m)) <= 0) continue;
                     if (!勤務可能判定(p, r, c, m, s, d).isEmpty()) continue;
+                    // The check counts an empty follow-up day of a required
+                    // chain as one the fill will fill; on a finished roster
+                    // nothing does, so the follow-ups must be in place.
+                    if (!beforeFill && isWork(p.rules, s) && !連続必須後続判定(p, r, c, s, m, d, false).isEmpty())
+                        continue;
                     r.Time_Table(m, d) = s;
                     if (!noTally) メンバー集計設定(p, r, m, s, d, 1);
                     if (placed) placed(m, d);

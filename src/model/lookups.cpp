@@ -8,6 +8,8 @@
 #include "platform/os/vb.h"
 #include "store/settings.h"
 
+#include <algorithm>
+
 namespace ros {
 
 namespace {
@@ -82,7 +84,13 @@ float plannedDays(const Problem& md, qint32 retryNo, int m)
 }
 }  // namespace
 
-float PlannedDaysOf(const Problem& p, const RunContext& ctx, int m) { return plannedDays(p, ctx.RetryNo, m); }
+float PlannedDaysOf(const Problem& p, const RunContext& ctx, int m)
+{
+    const float v = plannedDays(p, ctx.RetryNo, m);
+    const std::vector<float>* cap = ctx.dayCeiling;
+    if (cap == nullptr || m < 0 || static_cast<size_t>(m) >= cap->size()) return v;
+    return std::min(v, (*cap)[static_cast<size_t>(m)]);
+}
 float PlannedDaysOf(int m) { return plannedDays(gModel, gRun.RetryNo, m); }
 
 QDate DateOfDay(const Problem& p, int d)

@@ -23,6 +23,11 @@ struct RunContext : RunState {
     // The random series; nullptr means the process's own series
     // (seriesGenerator()).
     VbRandom* random = nullptr;
+    // By member row, the work days an exchange run may bring a member up to
+    // (PlannedDaysOf reads it): the tolerance days of the plan are there to
+    // staff the month, so exchanges, which keep each day's staffing, use no
+    // more of them than the roster already does. nullptr outside such a run.
+    const std::vector<float>* dayCeiling = nullptr;
     // Counts of the run, for reports and benchmarks.
     qint64 checks = 0;     // assignment checks made
     qint64 exchanges = 0;  // exchanges of two cells made

@@ -198,6 +198,48 @@ TEST_F(RepairsTest, FlexibleStaffFillsEmptyCellsOfMembersWithDaysLeft)
     expectTalliesRecounted();
 }
 
+// On a finished roster nothing fills an empty day after the repair, so a
+// 夜 it places needs its 明 already in place; an empty 明 day would stay a
+// rest and break the required chain.
+TEST_F(RepairsTest, FlexibleStaffOnAFinishedRosterStartsNoChainWithoutItsFollowUp)
+{
+    // 明 a work kind of one day, as on the ward; 夜 is always followed by 明.
+    setKinds({{3, "夜勤", "夜", 1, 16}, {1, "日勤", "日", 1, 8}, {5, "明け", "明", 1, 8},
+              {2, "公休", "公", 0, 0}, {4, "半日", "半", 0.5, 4, 3}});
+    作業配列初期化();
+    AllocateReserveTables();
+    AllocateCombTables();
+    集計配列再定義();
+    gModel.Holiday_Flag.assign(33, 0);
+    gModel.DayBefore_Table.assign(33, Value(0));
+    addHissu(1, bit(夜), bit(明));
+    gSettings.個人条件_フレックス要員[0] = flexText(10, 2, {夜});
+    put(4, 11, 明);  // row 4 alone has the 明 of a 夜 on day 10 in place
+    PrepareRuleTables();
+    RecountStatistics();
+
+    EXPECT_EQ(フレックス要員調整処理(10, false, false), -1);
+    int nights = 0;
+    for (int m = 1; m <= 6; ++m) {
+        if (gModel.Time_Table(m, 10) != 夜) continue;
+        ++nights;
+        EXPECT_EQ(gModel.Time_Table(m, 11), 明) << "row " << m;
+    }
+    EXPECT_EQ(nights, 1);
+    EXPECT_EQ(gModel.Time_Table(4, 10), 夜);
+    expectTalliesRecounted();
+
+    // Before the fill of the day the fill places the follow-up itself.
+    put(4, 10, 0);
+    put(4, 11, 0);
+    RecountStatistics();
+    RunContext ctx = RunContextFromGlobals();
+    EXPECT_EQ(フレックス要員調整処理(CurrentProblem(), CurrentRoster(), ctx, 10, false, nullptr, true), 0);
+    nights = 0;
+    for (int m = 1; m <= 6; ++m) nights += gModel.Time_Table(m, 10) == 夜 ? 1 : 0;
+    EXPECT_EQ(nights, 2);
+}
+
 TEST_F(RepairsTest, FlexibleStaffDriverReportsWhatItCannotClose)
 {
     // Group 1 only, five needed but group 1 has three members.

@@ -289,6 +289,54 @@ TEST_F(WardOptimiseTest, RunsLowerTheScoreAndLeaveStaffingReservationsAndRulesAl
     }
 }
 
+// The tolerance days let the fill staff a month it could not staff at plan;
+// an exchange keeps each day's staffing, so the optimiser brings no member
+// past the plan (or past the days the member already works above it), and a
+// member at plan stays there: exchanging a rest and a work day between two
+// members at plan would leave one of them a day short.
+TEST_F(WardOptimiseTest, ExchangesSpendNoToleranceDaysTheRosterDoesNotAlreadyUse)
+{
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
+    createUnoptimised();
+    RosterModel& md = gModel;
+    // Every member may work two days over plan; the run is at a retry that
+    // applies the tolerance.
+    for (int m = 1; m <= md.Mem_Rows; ++m) md.Member_Allow[static_cast<size_t>(m)] = 2;
+    gRun.RetryNo = std::max(md.settings.許容適用再試行回数, 1);
+    gRun.CreateResult = 1;
+    ASSERT_EQ(PlannedDaysOf(1), md.Member_PlanDays[1] + 2);
+    std::vector<float> before(static_cast<size_t>(md.Mem_Rows) + 1);
+    int atPlan = 0;
+    for (int m = 1; m <= md.Mem_Rows; ++m) {
+        before[static_cast<size_t>(m)] = md.Member_DaySum[static_cast<size_t>(m)];
+        if (WorkDayDeviation(m) == 0) ++atPlan;
+    }
+    ASSERT_GT(atPlan, 20) << "the created roster keeps most members at plan";
+    const int offBefore = bench::MeasureQuality().membersOffPlan;
+
+    const auto expectNoToleranceSpent = [&] {
+        for (int m = 1; m <= md.Mem_Rows; ++m) {
+            const size_t i = static_cast<size_t>(m);
+            EXPECT_LE(md.Member_DaySum[i], std::max(md.Member_PlanDays[i], before[i])) << "member row " << m;
+        }
+        EXPECT_LE(bench::MeasureQuality().membersOffPlan, offBefore);
+        EXPECT_EQ(CurrentRunContext().dayCeiling, nullptr);
+    };
+    {
+        SCOPED_TRACE("shift exchanges");
+        optimiser().RunOptimization(false, 3, true);
+        expectNoToleranceSpent();
+    }
+    {
+        SCOPED_TRACE("rest then shift exchanges");
+        optimiser().OptimizeDayOffSwap(2, true, true);
+        expectNoToleranceSpent();
+    }
+    // Outside an exchange run the tolerance applies as before.
+    EXPECT_EQ(PlannedDaysOf(1), md.Member_PlanDays[1] + 2);
+    gRun.RetryNo = 0;
+}
+
 TEST_F(WardOptimiseTest, EveryKeptExchangeOfAPassLowersTheScore)
 {
     createUnoptimised();
