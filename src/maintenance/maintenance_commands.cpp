@@ -1,5 +1,6 @@
 #include "maintenance/maintenance_commands.h"
 
+#include "common/folders.h"
 #include "common/change_keys.h"
 #include "common/common_dialogs.h"
 #include "common/main_window_services.h"
@@ -28,7 +29,7 @@ namespace {
 
 QString nl() { return QStringLiteral("\r\n"); }
 
-QString defaultShareFolder() { return QDir(gPaths.MyPath).filePath(QStringLiteral("Shift")); }
+QString defaultShareFolder() { return InProgramFolder(QStringLiteral("Shift")); }
 
 bool switchTo(const QString& folder)
 {
