@@ -47,7 +47,7 @@ int CheckSetupDone()
     if (found.isEmpty()) return 0;
     const QString name = found.first();
     LogOut(QStringLiteral("CheckSetupDone: セットアップの印「%1」があります (Windows 用のため実行しません)。").arg(name));
-    if (QFileInfo::exists(InProgramFolder(QStringLiteral("setup_log.txt"))) || gFlags.DebugMode || GetMissingOcxList().isEmpty())
+    if (QFileInfo::exists(QStringLiteral("setup_log.txt")) || gFlags.DebugMode || GetMissingOcxList().isEmpty())
         return -1;
     const QString crlf = QStringLiteral("\r\n");
     const QString prompt = QStringLiteral("「") + name + QStringLiteral("」が、実行されていないようです。") + crlf + crlf
