@@ -1,5 +1,6 @@
 #include "app/about_ui.h"
 
+#include "common/folders.h"
 #include "common/colour_ui.h"
 #include "common/files.h"
 #include "common/state.h"
@@ -128,7 +129,7 @@ void frmAbout::Form_Load()
     lblTitle->setText(TiTle());
     lblDescription->setText(QStringLiteral("簡単な操作で最適な勤務シフト表を自動作成\n\n"));
     lblDisclaimer->clear();
-    const ConfTxt conf = ConfTxt::read(QDir(gPaths.MyPath).filePath(QStringLiteral("Conf.txt")));
+    const ConfTxt conf = ConfTxt::read(InProgramFolder(QStringLiteral("Conf.txt")));
     const QString web = conf.value(QStringLiteral("makerweb")).trimmed();
     const QString mail = conf.value(QStringLiteral("makermail")).trimmed();
     lblWeb->setText(web);

@@ -4,6 +4,7 @@
 #include "app/editor_frame.h"
 #include "app/peers.h"
 #include "app/startup.h"
+#include "common/folders.h"
 #include "common/common_dialogs.h"
 #include "common/files.h"
 #include "common/state.h"
@@ -53,7 +54,7 @@ QString refusedTarget(const QString& target)
 
 void Sub_mnu作成例に保存()
 {
-    const QString sampleDir = QDir(gPaths.MyPath).filePath(SampleFolderName());
+    const QString sampleDir = InProgramFolder(SampleFolderName());
     const QString proposed = QDir(sampleDir).filePath(QStringLiteral("無題_") +
                                                      jdate::format(clock().now(), QStringLiteral("yyyymmddhhnn")) +
                                                      QStringLiteral(".mde"));
@@ -92,7 +93,7 @@ QString NewDatabaseBackupName()
 void Sub_mnu新規作成()
 {
     const QString name = NewDatabaseBackupName();
-    const QString backupDir = QDir(gPaths.SharePath).filePath(QStringLiteral("BackUp"));
+    const QString backupDir = InShareFolder(QStringLiteral("BackUp"));
     const QString first = QStringLiteral("現在のデータベースを初期化して新規作成状態にします。") + kCrLf + kCrLf +
                           QStringLiteral("現在のデータベースは、") + kCrLf + kCrLf + name + QStringLiteral("　の名前で、") +
                           kCrLf + kCrLf + QDir::toNativeSeparators(backupDir) +

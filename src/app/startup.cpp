@@ -6,6 +6,7 @@
 #include "app/menu_state.h"
 #include "app/peers.h"
 #include "app/workbook_events.h"
+#include "common/folders.h"
 #include "common/backup_settings.h"
 #include "common/files.h"
 #include "common/main_window_services.h"
@@ -232,7 +233,7 @@ void environmentAndStartingDatabase(const QString& commandLine)
     }
     name = StripQuotes(name);
     if (!name.isEmpty()) {
-        gStart.SamplePath = QDir(gPaths.MyPath).filePath(SampleFolderName());
+        gStart.SamplePath = InProgramFolder(SampleFolderName());
         TimeStamp(QStringLiteral("作成例の読込 Start"));
         // A load that fails keeps the saved name: the sample may open at
         // the next start (a file being copied, a share not yet mounted).
@@ -256,7 +257,7 @@ void runSteps(const QString& commandLine)
     gStart.ShowExtra = true;
     while (gPaths.MyPath.size() > 1 && (gPaths.MyPath.endsWith(QLatin1Char('/')) || gPaths.MyPath.endsWith(QLatin1Char('\\'))))
         gPaths.MyPath.chop(1);
-    const QDir my(gPaths.MyPath);
+    const QDir my(InProgramFolder(QString()));
     gFlags.DebugMode = QFileInfo(my.filePath(QStringLiteral("debug"))).isFile();
     CheckSetupDone();
     const QString version = MyVersion();
@@ -299,7 +300,7 @@ void runSteps(const QString& commandLine)
         if (!folder.isEmpty()) gPaths.SharePath = QDir::cleanPath(QDir::fromNativeSeparators(folder));
     }
 
-    gPaths.BaseDbPath = QDir(gPaths.SharePath).filePath(QStringLiteral("App_Data"));
+    gPaths.BaseDbPath = InShareFolder(QStringLiteral("App_Data"));
     gPaths.DbPath = gPaths.BaseDbPath;
     gStart.SamplePath = my.filePath(QStringLiteral("作成例"));
     LogBoot(QStringLiteral("SamplePath = MyPath & '\\作成例'"));
@@ -341,7 +342,7 @@ void runSteps(const QString& commandLine)
     LogBoot(QStringLiteral("Call AddTableField"));
     AppReadPrimeData();
     InitWorkAndRandom();
-    KillFile(QDir(gPaths.MyPath).filePath(QStringLiteral("Shift/sample.EXE")), false);
+    KillFile(InProgramFolder(QStringLiteral("Shift/sample.EXE")), false);
     LogBoot(QStringLiteral("KillFile MyPath & '\\Shift\\sample.EXE'"));
 
     startWorkbook();
@@ -420,7 +421,7 @@ StartupOutcome RunStartup(const QString& commandLine)
 
 int ReadConfTxt()
 {
-    if (!QFileInfo(QDir(gPaths.MyPath).filePath(QStringLiteral("Conf.txt"))).isFile()) return 1;
+    if (!QFileInfo(InProgramFolder(QStringLiteral("Conf.txt"))).isFile()) return 1;
     ReadDbDriver();
     // Text after a second "=" on the line is not part of the value.
     const qsizetype eq = gPaths.DbDriver.indexOf(QLatin1Char('='));
@@ -471,7 +472,7 @@ bool Sub_mnu作成例の読込(QString& fileName)
         return false;
     };
     if (!IsBareFileName(fileName)) return notASample();
-    const QString folder = QDir(gPaths.MyPath).filePath(SampleFolderName());
+    const QString folder = InProgramFolder(SampleFolderName());
     if (!QFileInfo(QDir(folder).filePath(fileName)).isFile()) {
         MsgBox(fileName + QStringLiteral("は「") + SampleFolderName() + QStringLiteral("」フォルダには存在しません！"), btn::OkOnly,
                QStringLiteral("ファイル無し"));

@@ -1,5 +1,6 @@
 #include "common/backup_settings.h"
 
+#include "common/folders.h"
 #include "common/state.h"
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
@@ -47,7 +48,7 @@ QString trimBlanks(const QString& s)
 
 QString BackupFolder()
 {
-    return QDir(gPaths.SharePath).filePath(QStringLiteral("BackUp"));
+    return InShareFolder(QStringLiteral("BackUp"));
 }
 
 QString BackupSettingsPath()

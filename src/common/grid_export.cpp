@@ -1,5 +1,6 @@
 #include "common/grid_export.h"
 
+#include "common/folders.h"
 #include "common/clipboard.h"
 #include "common/files.h"
 #include "common/state.h"
@@ -175,7 +176,7 @@ QString WriteHtmlPage(const QString& body, const QString& title, const QString& 
         return QString();
     }
     try {
-        CopyFolderIfExists(QDir(gPaths.MyPath).filePath(QStringLiteral("parts/html-parts")),
+        CopyFolderIfExists(InProgramFolder(QStringLiteral("parts/html-parts")),
                            QDir(folder).filePath(QStringLiteral("html-parts")));
     } catch (const RosError& e) {
         // The page still shows without its parts.

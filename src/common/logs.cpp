@@ -1,10 +1,11 @@
 #include "common/logs.h"
 
+#include "common/folders.h"
 #include "common/notices.h"
-
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "common/sysinfo.h"
+#include "platform/os/error.h"
 #include "platform/os/clock.h"
 #include "platform/os/encoding.h"
 #include "platform/os/jdate.h"
@@ -26,10 +27,21 @@ std::vector<std::pair<qint64, QString>> g_timeStampTable;
 
 QString stampNow() { return jdate::format(clock().now(), QStringLiteral("yyyy/mm/dd hh:nn:ss")); }
 
+// The log folder, or "" when the program folder is unusable (a log write
+// never raises: it counts a failure).
+QString logFolderOrNone()
+{
+    try {
+        return LogFolder();
+    } catch (const RosError&) {
+        return QString();
+    }
+}
+
 bool ensureFolder()
 {
-    QDir d(LogFolder());
-    return d.exists() || QDir().mkpath(LogFolder());
+    const QString folder = logFolderOrNone();
+    return !folder.isEmpty() && (QDir(folder).exists() || QDir().mkpath(folder));
 }
 
 // Log writes held back while another instance may own the logs, in order.
@@ -55,7 +67,12 @@ void writeLines(const QString& fileName, const QString& text, bool truncate)
 
 void writeNow(const QString& fileName, const QString& text, bool truncate)
 {
-    QFile f(QDir(LogFolder()).filePath(fileName));
+    const QString folder = logFolderOrNone();
+    if (folder.isEmpty()) {
+        ++g_failures;
+        return;
+    }
+    QFile f(QDir(folder).filePath(fileName));
     QIODevice::OpenMode mode = QIODevice::WriteOnly;
     mode |= truncate ? QIODevice::Truncate : QIODevice::Append;
     if (!f.open(mode)) {
@@ -79,7 +96,7 @@ QString groupThousands(qint64 v)
 
 }  // namespace
 
-QString LogFolder() { return QDir(gPaths.MyPath).filePath(QStringLiteral("log")); }
+QString LogFolder() { return InProgramFolder(QStringLiteral("log")); }
 
 void LogWrite(const QString& fileName, const QString& text, bool truncate, bool noStamp)
 {

@@ -1,5 +1,6 @@
 #include "common/lunar.h"
 
+#include "common/folders.h"
 #include "common/state.h"
 #include "platform/os/encoding.h"
 
@@ -88,7 +89,7 @@ bool twoDigits(const QString& field, int from, int* value)
 
 QString lunarCalendarPath()
 {
-    return QDir(gPaths.MyPath).filePath(QStringLiteral("parts/") + QLatin1String(lunar::FileName));
+    return InProgramFolder(QStringLiteral("parts/") + QLatin1String(lunar::FileName));
 }
 
 void resetLunarCalendar()

@@ -1,5 +1,6 @@
 #include "common/online_help.h"
 
+#include "common/folders.h"
 #include "common/files.h"
 #include "common/state.h"
 #include "platform/os/conf_txt.h"
@@ -53,7 +54,7 @@ bool hasDefaultRoute()
 
 QString HelpRootAddress()
 {
-    return ConfTxt::read(QDir(gPaths.MyPath).filePath(QStringLiteral("Conf.txt"))).value(QStringLiteral("helproot")).trimmed();
+    return ConfTxt::read(InProgramFolder(QStringLiteral("Conf.txt"))).value(QStringLiteral("helproot")).trimmed();
 }
 
 QString HelpAddress(const QString& url)

@@ -1,5 +1,6 @@
 #include "common/setup_check.h"
 
+#include "common/folders.h"
 #include "common/program_end.h"
 #include "common/state.h"
 #include "platform/ui/ui.h"
@@ -19,7 +20,7 @@ void setSetupSystemFolder(const QString& folder) { g_systemFolder = folder; }
 
 QString GetMissingOcxList()
 {
-    const QDir ocxs(QDir(gPaths.MyPath).filePath(QStringLiteral("parts/ocxs")));
+    const QDir ocxs(InProgramFolder(QStringLiteral("parts/ocxs")));
     if (!ocxs.exists()) return QString();
     if (!ocxs.isReadable()) return QStringLiteral("70 書き込みできません。: ") + ocxs.path();
     const QStringList files = ocxs.entryList(QDir::Files, QDir::Name);
@@ -40,7 +41,7 @@ QString GetMissingOcxList()
 
 int CheckSetupDone()
 {
-    const QStringList found = QDir(gPaths.MyPath)
+    const QStringList found = QDir(InProgramFolder(QString()))
                                   .entryList({QStringLiteral("セットアップ.*"), QStringLiteral("セットアップ")},
                                              QDir::Files, QDir::Name);
     if (found.isEmpty()) return 0;

@@ -1,5 +1,6 @@
 #include "common/share_path.h"
 
+#include "common/folders.h"
 #include "common/files.h"
 #include "common/msgbox.h"
 #include "common/state.h"
@@ -13,7 +14,7 @@
 
 namespace ros {
 
-QString SharePathFile() { return QDir(gPaths.MyPath).filePath(QStringLiteral("share_path.txt")); }
+QString SharePathFile() { return InProgramFolder(QStringLiteral("share_path.txt")); }
 
 QString CleanSharePath(const QString& reading)
 {

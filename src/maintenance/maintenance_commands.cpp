@@ -1,5 +1,6 @@
 #include "maintenance/maintenance_commands.h"
 
+#include "common/folders.h"
 #include "common/change_keys.h"
 #include "common/files.h"
 #include "common/logs.h"
@@ -31,7 +32,7 @@ namespace {
 
 QString nl() { return QStringLiteral("\r\n"); }
 
-QString defaultShareFolder() { return QDir(gPaths.MyPath).filePath(QStringLiteral("Shift")); }
+QString defaultShareFolder() { return InProgramFolder(QStringLiteral("Shift")); }
 
 // Whether the folder's base database can take over as it is: the password
 // of the folder's DbPass (the factory password when it has none, as the

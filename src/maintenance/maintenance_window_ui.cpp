@@ -1,5 +1,6 @@
 #include "maintenance/maintenance_window_ui.h"
 
+#include "common/folders.h"
 #include "common/colour_codes.h"
 #include "common/colour_pick.h"
 #include "common/common_dialogs.h"
@@ -150,7 +151,7 @@ void frm保守::buildDatabasePage(QWidget* page)
     row3->addWidget(sibling);
     // The sibling product's upgrade page: a Conf.txt key, no link by default.
     const QString upgrade =
-        ConfTxt::read(QDir(gPaths.MyPath).filePath(QStringLiteral("Conf.txt"))).value(QStringLiteral("kalendra_upgrade")).trimmed();
+        ConfTxt::read(InProgramFolder(QStringLiteral("Conf.txt"))).value(QStringLiteral("kalendra_upgrade")).trimmed();
     if (!upgrade.isEmpty())
         row3->addWidget(EditorHelpLabel(page, upgrade, QStringLiteral("frm保守.Label6_Click")));
     row3->addStretch();

@@ -1,5 +1,6 @@
 #include "reports/site_generator.h"
 
+#include "common/folders.h"
 #include "common/files.h"
 #include "common/logs.h"
 #include "common/msgbox.h"
@@ -329,7 +330,7 @@ void CreateWebsite(SiteWindows& w)
         }
 
         prg.setName(QStringLiteral("HTML最終生成中・・・・"));
-        CopyFolderIfExists(QDir(gPaths.MyPath).filePath(QStringLiteral("parts/html-parts")),
+        CopyFolderIfExists(InProgramFolder(QStringLiteral("parts/html-parts")),
                            QDir(root).filePath(QStringLiteral("html-parts")));
         WritePage(QDir(root).filePath(QStringLiteral("index.html")), site::FramePage());
         WritePage(QDir(root).filePath(QStringLiteral("top.html")), site::MenuPage(sel, gModel.基準開始日付));

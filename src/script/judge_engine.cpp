@@ -1,5 +1,6 @@
 #include "script/judge_engine.h"
 
+#include "common/folders.h"
 #include "common/main_busy.h"
 #include "common/msgbox.h"
 #include "common/state.h"
@@ -237,7 +238,7 @@ void SetScriptTimeoutMs(qint64 ms) { gTimeoutOverride = ms; }
 qint64 ScriptTimeoutMs()
 {
     if (gTimeoutOverride > 0) return gTimeoutOverride;
-    const ConfTxt conf = ConfTxt::read(QDir(gPaths.MyPath).filePath(QStringLiteral("Conf.txt")));
+    const ConfTxt conf = ConfTxt::read(InProgramFolder(QStringLiteral("Conf.txt")));
     bool ok = false;
     const double sec = conf.value(QStringLiteral("scripttimeout")).trimmed().toDouble(&ok);
     if (!ok || !(sec > 0) || sec > 3600) return 5000;

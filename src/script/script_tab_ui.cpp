@@ -1,5 +1,6 @@
 #include "script/script_tab_ui.h"
 
+#include "common/folders.h"
 #include "common/colour_codes.h"
 #include "common/colour_ui.h"
 #include "common/control_utils_ui.h"
@@ -363,7 +364,7 @@ void ScriptTab::スクリプト読込()
 
 void ScriptTab::prepareLists()
 {
-    QString text = MyFileRead(QDir(gPaths.MyPath).filePath(QStringLiteral("parts/script-functions.txt")), true,
+    QString text = MyFileRead(InProgramFolder(QStringLiteral("parts/script-functions.txt")), true,
                               QStringLiteral("shift-jis"));
     txtReference = text;
     referenceInfoWidthTwips_ = PxToTwipsX(qRound(frReference->width() * 1.4));

@@ -1,5 +1,6 @@
 #include "script/script_testers_ui.h"
 
+#include "common/folders.h"
 #include "common/blink.h"
 #include "common/colour_codes.h"
 #include "common/colour_ui.h"
@@ -246,7 +247,7 @@ void frmスクリプト関数デバッグ::Form_Load()
     busy_ = true;
     fillPickers(QStringLiteral("*"));
     busy_ = false;
-    const QString text = MyFileRead(QDir(gPaths.MyPath).filePath(QStringLiteral("parts/script-functions.txt")), true,
+    const QString text = MyFileRead(InProgramFolder(QStringLiteral("parts/script-functions.txt")), true,
                                     QStringLiteral("shift-jis"));
     SetScriptFuncList(entries_, text);
     for (const QString& e : entries_) lstReference->addItem(ReferenceHeadLine(e));

@@ -1,5 +1,6 @@
 #include "store/connections.h"
 
+#include "common/folders.h"
 #include "common/msgbox.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
@@ -38,7 +39,7 @@ QString BaseDbFile() { return QDir(gPaths.BaseDbPath).filePath(gPaths.DbNameOrg)
 
 void ReadDbDriver()
 {
-    const ConfTxt conf = ConfTxt::read(QDir(gPaths.MyPath).filePath(QStringLiteral("Conf.txt")));
+    const ConfTxt conf = ConfTxt::read(InProgramFolder(QStringLiteral("Conf.txt")));
     const QString d = conf.value(QStringLiteral("dbdriver")).trimmed().toLower();
     gPaths.DbDriver = d.isEmpty() ? QStringLiteral("auto") : d;
 }

@@ -1,5 +1,6 @@
 #include "store/password_change.h"
 
+#include "common/folders.h"
 #include "common/files.h"
 #include "common/state.h"
 #include "platform/db/connection.h"
@@ -105,7 +106,7 @@ QStringList rekeyBack(const std::vector<Rekeyed>& done, const QString& newPasswo
 QStringList PasswordChangeFiles()
 {
     QStringList files{BaseDbFile()};
-    QDir samples(QDir(gPaths.MyPath).filePath(QStringLiteral("rezevu")));
+    QDir samples(InProgramFolder(QStringLiteral("rezevu")));
     samples.setNameFilters({QStringLiteral("*.md?")});
     samples.setFilter(QDir::Files);
     samples.setSorting(QDir::Name | QDir::IgnoreCase);

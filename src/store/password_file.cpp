@@ -1,5 +1,6 @@
 #include "store/password_file.h"
 
+#include "common/folders.h"
 #include "common/state.h"
 #include "platform/os/conf_txt.h"
 #include "platform/os/encoding.h"
@@ -29,7 +30,7 @@ VbRandom& scramblerRandom()
     return r;
 }
 
-ConfTxt conf() { return ConfTxt::read(QDir(gPaths.MyPath).filePath(QStringLiteral("Conf.txt"))); }
+ConfTxt conf() { return ConfTxt::read(InProgramFolder(QStringLiteral("Conf.txt"))); }
 
 QString fromUcs4(const QList<uint>& cps) { return QString::fromUcs4(reinterpret_cast<const char32_t*>(cps.constData()), cps.size()); }
 
@@ -44,7 +45,7 @@ int DbPassScramblerKey()
     return ok && k > 0 ? k : 4649;
 }
 
-QString DbPassFile() { return QDir(gPaths.SharePath).filePath(QStringLiteral("DbPass")); }
+QString DbPassFile() { return InShareFolder(QStringLiteral("DbPass")); }
 
 SwapTable MakeSwapTable(int key, int n)
 {

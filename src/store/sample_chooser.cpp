@@ -1,5 +1,6 @@
 #include "store/sample_chooser.h"
 
+#include "common/folders.h"
 #include "common/files.h"
 #include "common/state.h"
 #include "platform/db/connection.h"
@@ -41,7 +42,7 @@ bool samePath(const QString& a, const QString& b)
 
 }  // namespace
 
-QString SampleFolderPath() { return QDir(gPaths.MyPath).filePath(QStringLiteral("rezevu")); }
+QString SampleFolderPath() { return InProgramFolder(QStringLiteral("rezevu")); }
 
 QStringList ListSampleFiles(const QString& folder)
 {

@@ -4,7 +4,6 @@
 #include "support/fixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -29,26 +28,30 @@ bool listHasPid(const ProcessList& list, qint64 pid)
 
 }  // namespace
 
+// The child runs until the test ends it from a timer, which can only fire
+// while the wait processes events: the wait returns only after the timer
+// has ticked, however slowly the machine runs (no margin on real time).
 TEST_F(ProcessTest, WaitingForAStartedProgramKeepsTheEventLoopRunning)
 {
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(20);
-
-    QElapsedTimer real;
-    real.start();
-    auto p = StartProgram(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+    auto p = StartProgram(QStringLiteral("sleep"), {QStringLiteral("60")});
     ASSERT_GT(p->pid(), 0);
     EXPECT_TRUE(IsProcessRunning(*p));
     EXPECT_TRUE(IsProcessRunning(p->pid()));
-    WaitProcessEnd(*p);
 
-    EXPECT_GE(real.elapsed(), 150);  // the child's own time, not ours
-    EXPECT_GE(ticks, 3);             // the timer went on ticking meanwhile
+    int ticks = 0;
+    int ended = 1;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 3) ended = p->terminate();
+    });
+    timer.start(20);
+    WaitProcessEnd(*p);
+    timer.stop();
+
+    EXPECT_GE(ticks, 3);  // the timer went on ticking while the wait ran
+    EXPECT_EQ(ended, 0);
     EXPECT_FALSE(p->isRunning());
     EXPECT_FALSE(IsProcessRunning(p->pid()));
-    EXPECT_EQ(p->exitCode(), 0);
 }
 
 TEST_F(ProcessTest, WaitingForAProcessThatIsNotThereReturnsAtOnce)

@@ -1,11 +1,15 @@
 // The report texts of the engine and the optimiser on the ward sample with a
 // fixed roster, against golden files under tests/engine/golden (CP932
-// widths, full-width names). ROSTARIO_UPDATE_GOLDEN=1 writes them afresh;
-// a missing file is written and the test fails until it is checked in.
+// widths, full-width names), small enough to read. The exchange list is
+// long: its lines are checked against the exchange check itself, and only
+// its first day against a golden file. ROSTARIO_UPDATE_GOLDEN=1 writes the
+// files afresh (refused under CI); a missing file is written and the test
+// fails until it is checked in.
 #include "common/state.h"
 #include "engine/count_minimum.h"
 #include "engine/pass_support.h"
 #include "engine/shift_reports.h"
+#include "engine/swap_check.h"
 #include "engine/warnings.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"
@@ -15,9 +19,13 @@
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
 #include "optimise/reports.h"
+#include "platform/os/encoding.h"
+#include "platform/os/value_utils.h"
+#include "support/golden.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace ros;
 using namespace ros::test;
@@ -28,19 +36,7 @@ QString goldenDir() { return QStringLiteral(ROSTARIO_SOURCE_DIR "/tests/engine/g
 
 void expectGolden(const char* name, const QString& text)
 {
-    const QString path = goldenDir() + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".txt");
-    QFile golden(path);
-    const bool update = qEnvironmentVariableIsSet("ROSTARIO_UPDATE_GOLDEN");
-    if (update || !golden.exists()) {
-        QDir().mkpath(goldenDir());
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        golden.write(text.toUtf8());
-        golden.close();
-        if (!update) FAIL() << "golden file written, check it in: " << path.toStdString();
-        return;
-    }
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(text, QString::fromUtf8(golden.readAll())) << name;
+    ExpectGolden(goldenDir() + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".txt"), text);
 }
 
 // The ward sample (January 2027, 30 members) with every kind and the rest
@@ -79,12 +75,78 @@ TEST_F(ReportGoldenTest, AdjustmentAndExchangeLists)
     expectGolden("adjustable_days", 勤務日数調整可否一覧Text(3, kinds, false));
     expectGolden("adjustable_days_all", 勤務日数調整可否一覧Text(3, kinds, true));
     const Roster before = CurrentRoster();
+    QStringList withRefusals;
     {
         RunScope scope;
-        const QStringList lines = ExchangeListLines(CurrentProblem(), CurrentRoster(), scope.ctx(), 2, false, true);
-        expectGolden("exchange_list_with_refusals", lines.join(QStringLiteral("\r\n")));
+        withRefusals = ExchangeListLines(CurrentProblem(), CurrentRoster(), scope.ctx(), 2, false, true);
     }
     EXPECT_TRUE(CurrentRoster() == before) << "every trial exchange undone";
+    // The first day, for a person to read: columns, widths and reasons.
+    QStringList firstDay;
+    for (const QString& line : withRefusals)
+        if (line.section(QLatin1Char('\t'), 8, 8) == QStringLiteral("1")) firstDay << line;
+    expectGolden("exchange_list_day1", firstDay.join(QStringLiteral("\r\n")));
+}
+
+// Every line of the exchange list of a member against the exchange check
+// asked afresh for that pair: one line per other member whose cell differs,
+// day by day; "<==>" exactly where the check lets the exchange stand, else
+// the rows and the rule's number and name of the check's own reason.
+TEST_F(ReportGoldenTest, EveryExchangeLineAgreesWithTheExchangeCheck)
+{
+    const int m = 2;
+    const Problem& p = CurrentProblem();
+    Roster& r = CurrentRoster();
+    const Roster before = r;
+    RunScope scope;
+    const QStringList all = ExchangeListLines(p, r, scope.ctx(), m, false, true);
+    const QStringList allowedOnly = ExchangeListLines(p, r, scope.ctx(), m, false, false);
+    const QStringList restOnly = ExchangeListLines(p, r, scope.ctx(), m, true, true);
+    ASSERT_TRUE(r == before);
+    int line = 0, refusals = 0, allowedSeen = 0, restSeen = 0;
+    for (int d = 1; d <= p.Day_Cnt; ++d)
+        for (int i = 1; i <= p.Mem_Rows; ++i) {
+            const qint32 sM = r.Time_Table(m, d), sI = r.Time_Table(i, d);
+            if (i == m || sM == sI) continue;
+            ASSERT_LT(line, all.size()) << "no line for day " << d << ", member " << i;
+            const QStringList f = all[line++].split(QLatin1Char('\t'));
+            ASSERT_EQ(f.size(), 9) << all[line - 1].toStdString();
+            EXPECT_EQ(f[8].toInt(), d);
+            EXPECT_EQ(f[0], BlanksInFrontB(QString::number(p.rules.dayOfMonth[static_cast<size_t>(d)]), 3) + QStringLiteral("日"));
+            EXPECT_EQ(f[1], QString::number(sM) + QLatin1Char(':') + ShiftAbbr(sM));
+            EXPECT_EQ(f[3].section(QLatin1Char(':'), 0, 0).trimmed().toInt(), i);
+            EXPECT_EQ(f[4], QString::number(sI) + QLatin1Char(':') + ShiftAbbr(sI));
+            EXPECT_EQ(enc::cp932Length(f[6]), 50);
+
+            ExchangeCells(p, r, m, i, d);
+            qint32 reason = 0;
+            const bool allowed = 入替可否判定(p, r, scope.ctx(), SwapMode::DayCounts, d, m, i, reason) == 0;
+            ExchangeCells(p, r, m, i, d);
+            const bool rest = static_cast<qint64>(sM) * sI <= 0;
+            if (rest) ++restSeen;
+            if (allowed) {
+                ++allowedSeen;
+                EXPECT_EQ(f[2], QStringLiteral("<==>"));
+                EXPECT_TRUE(f[6].trimmed().isEmpty()) << f[6].toStdString();
+                continue;
+            }
+            ++refusals;
+            EXPECT_EQ(f[2], QStringLiteral("<…>")) << "day " << d << ", member " << i;
+            qint32 code = 0, second = 0, first = 0;
+            const QString name = 理由コード名称(p, reason, code, second, first);
+            const QString rows = f[6].section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+            const int secondRow = reason / 1000000, firstRow = (reason / 1000) % 1000;
+            EXPECT_EQ(rows, (secondRow ? QString::number(secondRow) : QString()) + QLatin1Char(',') +
+                                (firstRow ? QString::number(firstRow) : QString()))
+                << "day " << d << ", member " << i;
+            EXPECT_EQ(f[6].section(QLatin1Char(':'), 1).trimmed(), name) << "day " << d << ", member " << i;
+            EXPECT_EQ(f[6].section(QLatin1Char(':'), 0, 0).section(QLatin1Char(' '), -1).toInt(), code);
+        }
+    EXPECT_EQ(line, all.size()) << "lines beyond the pairs that differ";
+    EXPECT_GT(refusals, 100) << "the fixed roster breaks rules on most exchanges";
+    EXPECT_EQ(allowedOnly.size(), allowedSeen);
+    EXPECT_EQ(restOnly.size(), restSeen);
+    EXPECT_TRUE(r == before);
 }
 
 TEST_F(ReportGoldenTest, MinimumCountReports)
@@ -111,6 +173,45 @@ TEST_F(ReportGoldenTest, ObjectiveReportWithAndWithoutComparison)
     expectGolden("objective_plain", 分散値レポート(CurrentProblem(), CurrentRoster(), 59700, nullptr, QString()));
     expectGolden("objective_compared", 分散値レポート(CurrentProblem(), CurrentRoster(), 65250, &before, QString()));
     expectGolden("weights", 荷重パラメータ表示(CurrentProblem()));
+}
+
+// An update of the golden files is a person's step: under CI it is refused
+// with its cause and nothing is written, neither over a file nor in place
+// of a missing one.
+TEST(GoldenFiles, AnUpdateOrAMissingFileUnderCiIsRefusedAndWritesNothing)
+{
+    struct Env {
+        const char* name;
+        QByteArray old;
+        bool had;
+    } env[] = {{"CI", qgetenv("CI"), qEnvironmentVariableIsSet("CI")},
+               {"ROSTARIO_UPDATE_GOLDEN", qgetenv("ROSTARIO_UPDATE_GOLDEN"), qEnvironmentVariableIsSet("ROSTARIO_UPDATE_GOLDEN")}};
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("checked in\n");
+    }
+    qputenv("CI", "true");
+    qputenv("ROSTARIO_UPDATE_GOLDEN", "1");
+    const GoldenResult update = CheckGolden(kept, QStringLiteral("new text\n"));
+    qunsetenv("ROSTARIO_UPDATE_GOLDEN");
+    const GoldenResult missing = CheckGolden(dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("x"));
+    const GoldenResult same = CheckGolden(kept, QStringLiteral("checked in\n"));
+    for (const Env& e : env) {
+        if (e.had) qputenv(e.name, e.old);
+        else qunsetenv(e.name);
+    }
+    EXPECT_FALSE(update.ok);
+    EXPECT_NE(update.message.find("refused under CI"), std::string::npos) << update.message;
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.message.find("under CI nothing is written"), std::string::npos) << missing.message;
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_TRUE(same.ok) << same.message;
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("checked in\n"));
 }
 
 }  // namespace

@@ -30,6 +30,37 @@ namespace ros::test {
 
 inline QString hex(xl::Color c) { return c < 0 ? QString::number(c) : QStringLiteral("%1").arg(c, 6, 16, QLatin1Char('0')); }
 
+// Values and colours of the cells of s in rows r1..r2, columns c1..c2
+// that show anything, one line each: "R<row>C<column> TAB text", with
+// colours "TAB fill TAB font colour" and the thick frame of a reserved cell.
+inline void DumpCells(QTextStream& t, xl::Worksheet& s, int r1, int c1, int r2, int c2, bool colours)
+{
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+            const xl::Range cell = s.cells(r, c);
+            const QString text = cell.text();
+            const xl::CellFormat& f = cell.format();
+            const bool thick = f.edges[xl::Top].weight == xl::weight::Thick && f.edges[xl::Top].visible();
+            if (text.isEmpty() && (!colours || (f.fill == xl::kNone && !thick))) continue;
+            t << 'R' << r << 'C' << c << '\t' << text;
+            if (colours) t << '\t' << hex(f.fill) << '\t' << hex(f.fontColor);
+            if (thick) t << "\tframe " << hex(f.edges[xl::Top].color);
+            t << '\n';
+        }
+}
+
+// The member rows first..last (1 = the first member) of the roster sheet:
+// the member list, the roster and the previous period.
+inline QString MemberRowsSnapshot(xl::Worksheet& s, int first, int last)
+{
+    using namespace ros::book;
+    QString out;
+    QTextStream t(&out);
+    DumpCells(t, s, rFirstMember + first - 1, cId, rFirstMember + last - 1, cLastDay, true);
+    DumpCells(t, s, rFirstMember + first - 1, cFirstPrev, rFirstMember + last - 1, cPrevLast, true);
+    return out;
+}
+
 // Values and colours of the used part of the roster sheet: header rows of
 // the days, the member list, the roster, the previous period and its dates,
 // and the thick frames of the reserved cells.
@@ -38,24 +69,10 @@ inline QString Snapshot(xl::Worksheet& s, int members)
     using namespace ros::book;
     QString out;
     QTextStream t(&out);
-    auto dump = [&](int r1, int c1, int r2, int c2, bool colours) {
-        for (int r = r1; r <= r2; ++r)
-            for (int c = c1; c <= c2; ++c) {
-                const xl::Range cell = s.cells(r, c);
-                const QString text = cell.text();
-                const xl::CellFormat& f = cell.format();
-                const bool thick = f.edges[xl::Top].weight == xl::weight::Thick && f.edges[xl::Top].visible();
-                if (text.isEmpty() && (!colours || (f.fill == xl::kNone && !thick))) continue;
-                t << 'R' << r << 'C' << c << '\t' << text;
-                if (colours) t << '\t' << hex(f.fill) << '\t' << hex(f.fontColor);
-                if (thick) t << "\tframe " << hex(f.edges[xl::Top].color);
-                t << '\n';
-            }
-    };
-    dump(rDate, cFirstDay, rWeekday, cLastDay, false);
-    dump(rWeekday, cFirstPrev, rRokuyo, cLastPrev, false);
-    dump(rFirstMember, cId, rFirstMember + members - 1, cLastDay, true);
-    dump(rFirstMember, cFirstPrev, rFirstMember + members - 1, cPrevLast, true);
+    DumpCells(t, s, rDate, cFirstDay, rWeekday, cLastDay, false);
+    DumpCells(t, s, rWeekday, cFirstPrev, rRokuyo, cLastPrev, false);
+    DumpCells(t, s, rFirstMember, cId, rFirstMember + members - 1, cLastDay, true);
+    DumpCells(t, s, rFirstMember, cFirstPrev, rFirstMember + members - 1, cPrevLast, true);
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace ros;
 
@@ -139,3 +140,34 @@ TEST_F(PasswordFileTest, TheScramblerLeavesTheRandomSeriesAlone)
 }
 
 }  // namespace
+
+// The password file lives in the shared folder only: a shared folder that
+// is not set, relative or a file is refused before anything is read or
+// written, so no stray DbPass lands in the folder the process runs in.
+TEST_F(PasswordFileTest, AnUnusableSharedFolderIsRefusedWithItsCause)
+{
+    QFile(path(QStringLiteral("a-file"))).open(QIODevice::WriteOnly);
+    const struct {
+        QString share;
+        QString cause;
+    } cases[] = {
+        {QString(), QStringLiteral("空のパス")},
+        {QStringLiteral("Shift"), QStringLiteral("相対パス")},
+        {path(QStringLiteral("a-file")), QStringLiteral("ファイル")},
+    };
+    const QString stray = QDir::current().filePath(QStringLiteral("DbPass"));
+    const bool strayBefore = QFileInfo::exists(stray);
+    for (const auto& c : cases) {
+        gPaths.SharePath = c.share;
+        try {
+            (void)DbPassFile();
+            ADD_FAILURE() << "accepted " << c.share.toStdString();
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), err::PathNotFound);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("共有フォルダ"))) << e.text().toStdString();
+            EXPECT_TRUE(e.description().contains(c.cause)) << e.text().toStdString();
+        }
+        EXPECT_THROW(SaveDbPassword(QStringLiteral("x")), RosError) << c.share.toStdString();
+    }
+    EXPECT_EQ(QFileInfo::exists(stray), strayBefore);
+}

@@ -1,5 +1,7 @@
 // Common test fixture pieces: a fresh process state, the fake clock and a
-// temporary folder that stands in for the program folder.
+// temporary folder that stands in for the program folder, with a shared
+// folder ("shared") of its own, so that nothing a test does writes into the
+// folder the tests run in.
 #pragma once
 
 #include "common/state.h"
@@ -19,6 +21,8 @@ protected:
     {
         resetState();
         gPaths.MyPath = tmp_.path();
+        gPaths.SharePath = path(QStringLiteral("shared"));
+        QDir().mkpath(gPaths.SharePath);
     }
     ~StateFixture() override { resetState(); }
 

@@ -3,6 +3,7 @@
 // settings and the display options.
 #include "editors/settings/operation_settings.h"
 
+#include "common/folders.h"
 #include "common/change_keys.h"
 #include "common/colour_pick.h"
 #include "common/common_dialogs.h"
@@ -662,7 +663,7 @@ bool OperationSettings::setOptWeek(int index)
 
 bool OperationSettings::choosePicture()
 {
-    const QString parts = QDir(gPaths.MyPath).filePath(QStringLiteral("parts"));
+    const QString parts = InProgramFolder(QStringLiteral("parts"));
     const QString filter = QStringLiteral("画像ファイル(*.bmp;*.gif;*.jpg;*.png)") + QChar(0) +
                            QStringLiteral("*.bmp;*.gif;*.jpg;*.png") + QChar(0) + QStringLiteral("すべてのファイル(*.*)") +
                            QChar(0) + QStringLiteral("*.*") + QChar(0);

@@ -1,5 +1,6 @@
 #include "model/workbook/sheet_appearance.h"
 
+#include "common/folders.h"
 #include "common/files.h"
 #include "common/state.h"
 #include "model/workbook/workbook_display.h"
@@ -190,7 +191,7 @@ void SetSampleBackground()
             LogOut(QStringLiteral("SetSampleBackground: 作成例背景図 '%1' はファイル名だけではないため使いません").arg(name));
             return;
         }
-        const QString file = QDir(QDir(gPaths.MyPath).filePath(QStringLiteral("parts"))).filePath(name);
+        const QString file = QDir(InProgramFolder(QStringLiteral("parts"))).filePath(name);
         if (QFileInfo(file).isFile()) roster.setBackgroundPicture(file);
     } catch (...) {
     }

@@ -1,5 +1,6 @@
 // The full and light refresh of the roster sheet on the ward sample: the
-// sheet against a golden snapshot of values and colours, the previous
+// sheet's headers, roster and previous period checked cell by cell, the
+// first members' rows against a golden slice of values and colours, the previous
 // period of a leap-year March, the row re-ordering when a member is
 // inserted, and the light refresh driven by the change keys.
 #include "model/workbook/workbook_display.h"
@@ -10,6 +11,7 @@
 #include "model/workbook/roster_colouring.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "support/golden.h"
 #include "support/workplace_fixture.h"
 
 #include <QTextStream>
@@ -20,11 +22,14 @@ using namespace ros::book;
 
 namespace {
 
-QString GoldenPath() { return QStringLiteral(ROSTARIO_SOURCE_DIR "/tests/data/ward_refresh_golden.txt"); }
+QString GoldenPath() { return QStringLiteral(ROSTARIO_SOURCE_DIR "/tests/data/ward_refresh_first_members.txt"); }
+
+// The weekday of d as the sheet writes it.
+QString WeekdayChar(const QDate& d) { return QString(QStringLiteral("月火水木金土日")[d.dayOfWeek() - 1]); }
 
 class WorkbookRefreshTest : public WardRefreshFixture {};
 
-TEST_F(WorkbookRefreshTest, FullRefreshOfTheWardSampleMatchesTheGoldenSnapshot)
+TEST_F(WorkbookRefreshTest, FullRefreshOfTheWardSampleShowsHeadersRosterAndPreviousPeriod)
 {
     leapMarch();
     storeFebruary();
@@ -96,17 +101,35 @@ TEST_F(WorkbookRefreshTest, FullRefreshOfTheWardSampleMatchesTheGoldenSnapshot)
     EXPECT_TRUE(boot.contains(QStringLiteral(" 強制情報更新:End ----------")));
     EXPECT_TRUE(window_.calls.contains(QStringLiteral("SetMenuCaption mnu月間休数 月間休み日数")));
 
-    const QString snap = Snapshot(sheet(), m.Mem_Rows);
-    QFile golden(GoldenPath());
-    if (qEnvironmentVariableIsSet("ROSTARIO_UPDATE_GOLDEN") || !golden.exists()) {
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        golden.write(snap.toUtf8());
-        golden.close();
-        if (!qEnvironmentVariableIsSet("ROSTARIO_UPDATE_GOLDEN")) FAIL() << "golden snapshot written; check it in";
-    } else {
-        ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-        EXPECT_EQ(QString::fromUtf8(golden.readAll()), snap);
+    // The header rows: day and weekday of March 2028; the previous period's
+    // 29 days of February right-aligned in its 31 columns, with weekdays.
+    for (int c = book::cFirstDay; c <= book::cLastDay; ++c) {
+        const QDate d(2028, 3, c - book::cFirstDay + 1);
+        EXPECT_EQ(sheet().cells(book::rDate, c).text(), QString::number(d.day())) << c;
+        EXPECT_EQ(sheet().cells(book::rWeekday, c).text(), WeekdayChar(d)) << c;
     }
+    for (int c = book::cFirstPrev; c <= book::cLastPrev; ++c) {
+        const int day = c - book::cFirstPrev - 1;
+        const QString want = day >= 1 ? QString::number(day) : QString();
+        EXPECT_EQ(sheet().cells(book::rWeekday, c).text(), want) << c;
+        EXPECT_EQ(sheet().cells(book::rRokuyo, c).text(), day >= 1 ? WeekdayChar(QDate(2028, 2, day)) : QString()) << c;
+    }
+    // The previous period of every member: the stored February of the
+    // first five, in the kinds' colours like the roster.
+    for (int r = 1; r <= m.Mem_Rows; ++r)
+        for (int c = 3; c <= 31; ++c) {
+            const xl::Range cell = prev.cell(r, c);
+            const qint32 no = ShiftNoOfAbbr(cell.text());
+            ASSERT_GE(no, 0) << r << "," << c << " " << cell.text().toStdString();
+            if (r <= 5) {
+                EXPECT_EQ(no, (c - 2 + r - 1) % 7) << r << "," << c;
+            }
+            const int code = no == 0 ? gSettings.休み色 : ShiftColorCode(no);
+            EXPECT_EQ(cell.format().fill, ColorCodeToRgb(code)) << r << "," << c;
+            EXPECT_EQ(cell.format().fontColor, ColorCodeToRgb(TextColorNoOf(code))) << r << "," << c;
+        }
+    // The first two members' rows whole, for a person to read.
+    ExpectGolden(GoldenPath(), MemberRowsSnapshot(sheet(), 1, 2));
 }
 
 TEST_F(WorkbookRefreshTest, MemberInsertedAtTheTopMovesEveryRosterRowDown)
