@@ -36,6 +36,7 @@
 #include "platform/ui/ui.h"
 #include "store/settings.h"
 
+#include <functional>
 #include <utility>
 
 namespace ros {
@@ -276,66 +277,58 @@ void Sub_mnuChkFlexYoin()
 
 // --- adjustments and modes
 
-void Sub_mnuDayAdj()
+namespace {
+
+// The work-day and work-hour adjustments from the menu: the roster read back
+// from the sheet, the adjustment run with its own setting switched on (the
+// command is the request, whatever the setting says), the rest symbols and
+// colours put back, and "自動調整完了" unless a stop was asked. The setting,
+// and the background switch when the run is kept in the foreground, are
+// given back however it ends. True when it ran to the end without a stop.
+bool runAdjustment(bool& adjustSwitch, const std::function<void()>& adjust, bool inForeground)
 {
     const bool background = gFlags.Sw_バックグラウンド;
-    const bool daySwitch = gSettings.Sw_勤務日数調整;
+    const bool savedSwitch = adjustSwitch;
     OnExit restore([&] {
-        gSettings.Sw_勤務日数調整 = daySwitch;
-        gFlags.Sw_バックグラウンド = background;
+        adjustSwitch = savedSwitch;
+        if (inForeground) gFlags.Sw_バックグラウンド = background;
         DspSplashMsg(QString());
         Cal(true, true, true);
     });
-    gFlags.StopFlag = false;
-    gRun.StaffSecured = true;
-    gFlags.Sw_バックグラウンド = false;
+    if (inForeground) gFlags.Sw_バックグラウンド = false;
     Cal(true, false, false);
     DspSplashMsg(QStringLiteral("自動調整準備中"));
     作業配列初期化();
     ReadPrimeData();
     作成条件読込(true);
     readWholeRoster();
-    gSettings.Sw_勤務日数調整 = true;
-    AdjustWorkDays(false);
+    adjustSwitch = true;
+    adjust();
     DspSplashMsg(QString());
     clearRestSymbolsAndRecolour();
     Cal(true, true, true);
-    if (gFlags.StopFlag) {
-        gFlags.StopFlag = false;
-    } else {
+    const bool completed = !gFlags.StopFlag;
+    if (completed)
         MsgBox(QStringLiteral("自動調整完了"), btn::OkOnly | btn::SystemModal, QStringLiteral("ロスタリオ"));
-        gRun.CreateResult = 1;
-    }
+    else
+        gFlags.StopFlag = false;
+    Cal(true, true, true);
     appWindow().showMain();
+    return completed;
+}
+
+}  // namespace
+
+void Sub_mnuDayAdj()
+{
+    gFlags.StopFlag = false;
+    gRun.StaffSecured = true;
+    if (runAdjustment(gSettings.Sw_勤務日数調整, [] { AdjustWorkDays(false); }, true)) gRun.CreateResult = 1;
 }
 
 void Sub_mnuTimeAdj()
 {
-    // The hours are placed whatever the setting says: the command is the
-    // request.
-    const bool hourSwitch = gSettings.Sw_勤務時間調整;
-    OnExit restore([&] {
-        gSettings.Sw_勤務時間調整 = hourSwitch;
-        DspSplashMsg(QString());
-        Cal(true, true, true);
-    });
-    Cal(true, false, false);
-    DspSplashMsg(QStringLiteral("自動調整準備中"));
-    作業配列初期化();
-    ReadPrimeData();
-    作成条件読込(true);
-    readWholeRoster();
-    gSettings.Sw_勤務時間調整 = true;
-    AdjustWorkHours(false);
-    DspSplashMsg(QString());
-    clearRestSymbolsAndRecolour();
-    Cal(true, true, true);
-    if (gFlags.StopFlag)
-        gFlags.StopFlag = false;
-    else
-        MsgBox(QStringLiteral("自動調整完了"), btn::OkOnly | btn::SystemModal, QStringLiteral("ロスタリオ"));
-    Cal(true, true, true);
-    appWindow().showMain();
+    runAdjustment(gSettings.Sw_勤務時間調整, [] { AdjustWorkHours(false); }, false);
 }
 
 void Sub_mnuAdjDayOffCnt()

@@ -183,6 +183,8 @@ bool ConfirmCancelClose()
     return true;
 }
 
+void ShowEditorError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle()); }
+
 bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames)
 {
     db::Connection& cn = Cn();
@@ -194,7 +196,7 @@ bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const 
         return true;
     } catch (const RosError& e) {
         LogOut(QStringLiteral("SaveByReplacement ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorError(e);
         return false;
     }
 }

@@ -20,6 +20,8 @@ class Connection;
 
 namespace ros {
 
+class RosError;
+
 // A marked cell: this back colour, white text.
 constexpr qint32 kMarkBack = 0x700000;
 constexpr qint32 kMarkFore = 0xFFFFFF;
@@ -95,6 +97,10 @@ QString GridSnapshot(const std::vector<const GridData*>& grids);
 // "変更を保存せずに終了しますか？"; OK sets DataChanged 0. True when the
 // window may unload.
 bool ConfirmCancelClose();
+
+// The error box of the editors: the error's text, critical, the program's
+// title.
+void ShowEditorError(const RosError& e);
 
 // Save by replacement: runs write (its deletes and inserts) and the update
 // history entries in one transaction on the current database. A failure

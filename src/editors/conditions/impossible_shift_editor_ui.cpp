@@ -1,7 +1,6 @@
 #include "editors/conditions/impossible_shift_editor_ui.h"
 
 #include "common/flex_grid_ui.h"
-#include "common/grid_export.h"
 #include "common/grid_utils.h"
 #include "common/online_help.h"
 #include "common/state.h"
@@ -12,13 +11,11 @@
 #include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,9 +35,8 @@ QLabel* helpLabel(QWidget* parent, const QString& path)
 }  // namespace
 
 frm不可勤務::frm不可勤務(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)
+    : MemberDayWindow(QStringLiteral("frm不可勤務"), 3, parent)
 {
-    setObjectName(QStringLiteral("frm不可勤務"));
     flx不可勤務 = new FlexGrid;
     flx不可勤務->setObjectName(QStringLiteral("flx不可勤務"));
     ed_ = std::make_unique<ImpossibleShiftEditor>(flx不可勤務->data());
@@ -82,11 +78,7 @@ frm不可勤務::frm不可勤務(QWidget* parent)
     head->addWidget(helpLabel(this, QStringLiteral("joken_settei/fuka.html")));
     top->addLayout(head);
     auto* row2 = new QHBoxLayout;
-    auto* copy = new QToolButton(this);
-    copy->setText(QStringLiteral("コピー"));
-    copy->setObjectName(QStringLiteral("cmdCopyflx不可勤務"));
-    copy->setToolTip(QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。"));
-    row2->addWidget(copy);
+    row2->addWidget(makeCopyButton(flx不可勤務));
     row2->addWidget(new QLabel(QStringLiteral("不許可→"), this));
     lbl重複 = new QLabel(this);
     lbl重複->setStyleSheet(QStringLiteral("color: #ff0000;"));
@@ -105,8 +97,6 @@ frm不可勤務::frm不可勤務(QWidget* parent)
                 activateWindow();
                 flx不可勤務->setFocus();
             }));
-    connect(copy, &QToolButton::clicked, this,
-            guardedSlot(QStringLiteral("frm不可勤務.cmdCopyflx不可勤務_Click"), [this] { CopyGridsAsText({&flx不可勤務->data()}); }));
     for (int i = 0; i < 2; ++i)
         connect(Opt入力方法[i], &QRadioButton::clicked, this,
                 guardedSlot(QStringLiteral("frm不可勤務.Opt入力方法_Click"), [this, i] { Opt入力方法_Click(i); }));
@@ -156,10 +146,7 @@ frm不可勤務::~frm不可勤務() = default;
 
 void frm不可勤務::Form_Load()
 {
-    qint32 w = 0, h = 0;
-    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800);
-    LoadFormSize(3, w, h, screen.width() * 15, screen.height() * 15);
-    resize(w / 15, h / 15);
+    restoreStoredSize(QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800));
     ed_->load();
     loading_ = true;
     Opt入力方法[ed_->flagInput() ? 1 : 0]->setChecked(true);
@@ -191,40 +178,35 @@ void frm不可勤務::Opt入力方法_Click(int index)
 
 void frm不可勤務::popupMenu(const QPoint& at)
 {
-    QMenu menu(this);
-    QAction* input = menu.addAction(QStringLiteral("入力"));
-    menu.addSeparator();
-    QAction* cut = menu.addAction(QStringLiteral("切り取り"));
-    QAction* copy = menu.addAction(QStringLiteral("コピー"));
-    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
-    menu.addSeparator();
-    QAction* plain = menu.addAction(QStringLiteral("全コピー（テキスト）"));
-    QAction* html = menu.addAction(QStringLiteral("全コピー（HTML）"));
-    QAction* browser = menu.addAction(QStringLiteral("既定ブラウザに表示"));
-    QAction* chosen = menu.exec(at);
+    using I = GridMenuItem;
+    const GridMenuItem chosen = execGridMenu(at, {{I::Input, QStringLiteral("入力")},
+                                                  {I::Separator, {}},
+                                                  {I::Cut, QStringLiteral("切り取り")},
+                                                  {I::Copy, QStringLiteral("コピー")},
+                                                  {I::Paste, QStringLiteral("貼り付け")},
+                                                  {I::Separator, {}},
+                                                  {I::CopyText, QStringLiteral("全コピー（テキスト）")},
+                                                  {I::CopyHtml, QStringLiteral("全コピー（HTML）")},
+                                                  {I::Browser, QStringLiteral("既定ブラウザに表示")}});
     GridData& g = flx不可勤務->data();
-    if (chosen == input) {
+    if (chosen == I::Input) {
         ed_->Input不可勤務();
-    } else if (chosen == copy) {
+    } else if (chosen == I::Copy) {
         FlexCopy(g);
-    } else if (chosen == cut) {
+    } else if (chosen == I::Cut) {
         FlexCopy(g);
         g.setText(QString());
         ed_->不可勤務色更新(false);
         gFlags.DataChanged = 1;
-    } else if (chosen == paste) {
+    } else if (chosen == I::Paste) {
         if (g.Col() >= 2) {
             FlexPaste(g, false, QString(), 999);
             ed_->不可勤務セル設定(false);
             ed_->不可勤務色更新(false);
             gFlags.DataChanged = 1;
         }
-    } else if (chosen == plain) {
-        CopyGridsAsText({&g});
-    } else if (chosen == html) {
-        CopyGridsAsHtmlPage({&g});
-    } else if (chosen == browser) {
-        ShowHtmlInBrowser(GridsToHtmlTable({&g}), QStringLiteral("不可勤務設定表"), ed_->caption, QString());
+    } else {
+        exportWholeGrid(chosen, g, QStringLiteral("不可勤務設定表"), ed_->caption);
     }
     refresh();
 }
@@ -235,19 +217,7 @@ void frm不可勤務::cmd閉じる_Click(int index)
         refresh();
         return;
     }
-    closing_ = true;
-    accept();
-}
-
-void frm不可勤務::closeEvent(QCloseEvent* e)
-{
-    if (!closing_) {
-        e->ignore();
-        RunGuarded(QStringLiteral("frm不可勤務.Form_QueryUnload"), [&] { cmd閉じる_Click(1); });
-        return;
-    }
-    SaveFormSize(3, width() * 15, height() * 15);
-    e->accept();
+    closeThroughButtons();
 }
 
 void ShowImpossibleShiftEditor()

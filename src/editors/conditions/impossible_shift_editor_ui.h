@@ -4,8 +4,7 @@
 #pragma once
 
 #include "editors/conditions/impossible_shift_editor.h"
-
-#include <QDialog>
+#include "editors/conditions/member_day_window_ui.h"
 
 #include <memory>
 
@@ -18,7 +17,7 @@ namespace ros {
 
 class FlexGrid;
 
-class frm不可勤務 : public QDialog {
+class frm不可勤務 : public MemberDayWindow {
 public:
     explicit frm不可勤務(QWidget* parent = nullptr);
     ~frm不可勤務() override;
@@ -28,10 +27,9 @@ public:
     void cmd閉じる_Click(int index);
     void refresh();
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
+    // The close box asks as キャンセル does.
+    void closeBoxPressed() override { cmd閉じる_Click(1); }
     void Form_Load();
     void Opt入力方法_Click(int index);
     void popupMenu(const QPoint& at);
@@ -44,7 +42,6 @@ private:
     QFrame* frDetail = nullptr;
     QComboBox* cmb不可勤務詳細 = nullptr;
     bool loading_ = false;
-    bool closing_ = false;
 };
 
 void ShowImpossibleShiftEditor();

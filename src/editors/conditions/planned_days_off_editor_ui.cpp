@@ -2,7 +2,6 @@
 
 #include "common/colour_ui.h"
 #include "common/flex_grid_ui.h"
-#include "common/grid_export.h"
 #include "common/grid_utils.h"
 #include "common/online_help.h"
 #include "common/state.h"
@@ -17,13 +16,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,9 +40,8 @@ QLabel* helpLabel(QWidget* parent, const QString& path)
 }  // namespace
 
 frm予定休み::frm予定休み(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)
+    : MemberDayWindow(QStringLiteral("frm予定休み"), 0, parent)
 {
-    setObjectName(QStringLiteral("frm予定休み"));
     setWindowTitle(QStringLiteral("予定休み"));
     flx予定休み数 = new FlexGrid;
     flx予定休み数->setObjectName(QStringLiteral("flx予定休み数"));
@@ -58,10 +54,7 @@ frm予定休み::frm予定休み(QWidget* parent)
     lb日数指定[0]->setStyleSheet(QStringLiteral("font-weight: bold;"));
     lblDate = new QLabel(this);
     lblDate->setObjectName(QStringLiteral("lblDate"));
-    auto* copy = new QToolButton(this);
-    copy->setObjectName(QStringLiteral("cmdCopyflx予定休み数"));
-    copy->setText(QStringLiteral("コピー"));
-    copy->setToolTip(QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。"));
+    QToolButton* copy = makeCopyButton(flx予定休み数);
     head->addWidget(lb日数指定[0]);
     head->addWidget(lblDate);
     head->addStretch(1);
@@ -119,8 +112,6 @@ frm予定休み::frm予定休み(QWidget* parent)
     connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予定休み.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
     connect(cancel, &QPushButton::clicked, this,
             guardedSlot(QStringLiteral("frm予定休み.cmd閉じる_Click(1)"), [this] { cmd閉じる_Click(1); }));
-    connect(copy, &QToolButton::clicked, this,
-            guardedSlot(QStringLiteral("frm予定休み.cmdCopyflx予定休み数_Click"), [this] { CopyGridsAsText({&flx予定休み数->data()}); }));
     connect(Chk勤務日数指定, &QCheckBox::clicked, this, guardedSlot(QStringLiteral("frm予定休み.Chk勤務日数指定_Click"), [this](bool on) {
                 ed_->setWorkDaysMode(on);
                 refresh();
@@ -164,7 +155,7 @@ void frm予定休み::Form_Load()
         過去結果読込(false);
         ed_->Calc予定休み合計();
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        showErrorBox(e);
     }
     cmb許容適用再試行回数->blockSignals(true);
     cmb許容適用再試行回数->setCurrentText(ed_->retryText);
@@ -208,29 +199,24 @@ void frm予定休み::予定休み合計欄配置()
 
 void frm予定休み::popupMenu(const QPoint& at)
 {
-    QMenu menu(this);
-    QAction* input = menu.addAction(QStringLiteral("入力"));
-    menu.addSeparator();
-    QAction* copy = menu.addAction(QStringLiteral("コピー"));
-    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
-    menu.addSeparator();
-    QAction* plain = menu.addAction(QStringLiteral("全コピー（テキスト）"));
-    QAction* html = menu.addAction(QStringLiteral("全コピー（HTML）"));
-    QAction* browser = menu.addAction(QStringLiteral("既定ブラウザに表示"));
-    QAction* chosen = menu.exec(at);
+    using I = GridMenuItem;
+    const GridMenuItem chosen = execGridMenu(at, {{I::Input, QStringLiteral("入力")},
+                                                  {I::Separator, {}},
+                                                  {I::Copy, QStringLiteral("コピー")},
+                                                  {I::Paste, QStringLiteral("貼り付け")},
+                                                  {I::Separator, {}},
+                                                  {I::CopyText, QStringLiteral("全コピー（テキスト）")},
+                                                  {I::CopyHtml, QStringLiteral("全コピー（HTML）")},
+                                                  {I::Browser, QStringLiteral("既定ブラウザに表示")}});
     GridData& g = flx予定休み数->data();
-    if (chosen == input) {
+    if (chosen == I::Input) {
         ed_->予定休み数入力();
-    } else if (chosen == copy) {
+    } else if (chosen == I::Copy) {
         FlexCopy(g);
-    } else if (chosen == paste) {
+    } else if (chosen == I::Paste) {
         ed_->paste(QApplication::clipboard()->text());
-    } else if (chosen == plain) {
-        CopyGridsAsText({&g});
-    } else if (chosen == html) {
-        CopyGridsAsHtmlPage({&g});
-    } else if (chosen == browser) {
-        ShowHtmlInBrowser(GridsToHtmlTable({&g}), QStringLiteral("予定休み数"), ed_->dateText, QString());
+    } else {
+        exportWholeGrid(chosen, g, QStringLiteral("予定休み数"), ed_->dateText);
     }
     refresh();
 }
@@ -238,25 +224,7 @@ void frm予定休み::popupMenu(const QPoint& at)
 void frm予定休み::cmd閉じる_Click(int index)
 {
     if (!ed_->cmd閉じる_Click(index)) return;
-    closing_ = true;
-    accept();
-}
-
-void frm予定休み::closeEvent(QCloseEvent* e)
-{
-    // No close box: the window closes through its buttons only.
-    if (closing_) {
-        ed_->forgetTyped();
-        e->accept();
-    } else {
-        e->ignore();
-    }
-}
-
-void frm予定休み::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) return;  // only the buttons close
-    QDialog::keyPressEvent(e);
+    closeThroughButtons();
 }
 
 void frm予定休み::resizeEvent(QResizeEvent* e)

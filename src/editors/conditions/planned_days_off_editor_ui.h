@@ -2,9 +2,8 @@
 // the mode box, the attempt combo, 保存 and キャンセル (no close box).
 #pragma once
 
+#include "editors/conditions/member_day_window_ui.h"
 #include "editors/conditions/planned_days_off_editor.h"
-
-#include <QDialog>
 
 #include <array>
 #include <memory>
@@ -18,7 +17,7 @@ namespace ros {
 
 class FlexGrid;
 
-class frm予定休み : public QDialog {
+class frm予定休み : public MemberDayWindow {
 public:
     explicit frm予定休み(QWidget* parent = nullptr);
     ~frm予定休み() override;
@@ -30,11 +29,10 @@ public:
     void refresh();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void leaving() override { ed_->forgetTyped(); }
     void Form_Load();
     void 予定休み合計欄配置();
     void popupMenu(const QPoint& at);
@@ -48,7 +46,6 @@ private:
     QLabel* lb日数指定[2] = {nullptr, nullptr};
     QWidget* sumFrame_ = nullptr;
     std::array<QLabel*, pdcol::Count> lblSum{};
-    bool closing_ = false;
 };
 
 // Shows the window modally; returns once it is closed.

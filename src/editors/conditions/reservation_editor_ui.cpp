@@ -2,7 +2,6 @@
 
 #include "common/colour_pick.h"
 #include "common/flex_grid_ui.h"
-#include "common/grid_export.h"
 #include "common/grid_utils.h"
 #include "common/notices.h"
 #include "common/online_help.h"
@@ -18,12 +17,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -46,9 +43,8 @@ QString hex(qint32 rgb) { return QStringLiteral("#") + ColorToHtmlHex(rgb); }
 }  // namespace
 
 frm予約勤務::frm予約勤務(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)
+    : MemberDayWindow(QStringLiteral("frm予約勤務"), 2, parent)
 {
-    setObjectName(QStringLiteral("frm予約勤務"));
     flx予約勤務 = new FlexGrid;
     flx予約勤務->setObjectName(QStringLiteral("flx予約勤務"));
     ed_ = std::make_unique<ReservationEditor>(flx予約勤務->data());
@@ -100,11 +96,7 @@ frm予約勤務::frm予約勤務(QWidget* parent)
     bottom->addWidget(helpLabel(this, QStringLiteral("joken_settei/yoyaku.htm#keisen_a")));
     bottom->addStretch(1);
     bottom->addWidget(new QLabel(QStringLiteral("入力：DblClick/右クリック　消去：Deleteキー　複数セルの選択はCtrl(コントロール)キーを併用します。"), this));
-    auto* copy = new QToolButton(this);
-    copy->setText(QStringLiteral("コピー"));
-    copy->setObjectName(QStringLiteral("cmdCopyflx予約勤務"));
-    copy->setToolTip(QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。"));
-    bottom->addWidget(copy);
+    bottom->addWidget(makeCopyButton(flx予約勤務));
     top->addLayout(bottom);
 
     connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
@@ -116,8 +108,6 @@ frm予約勤務::frm予約勤務(QWidget* parent)
                 activateWindow();
                 flx予約勤務->setFocus();
             }));
-    connect(copy, &QToolButton::clicked, this,
-            guardedSlot(QStringLiteral("frm予約勤務.cmdCopyflx予約勤務_Click"), [this] { CopyGridsAsText({&flx予約勤務->data()}); }));
     connect(cmb予約罫線色, &QComboBox::currentTextChanged, this,
             guardedSlot(QStringLiteral("frm予約勤務.cmb予約罫線色_Change"), [this](const QString& t) {
                 ed_->setBorder(t);
@@ -158,10 +148,7 @@ frm予約勤務::frm予約勤務(QWidget* parent)
         });
     };
 
-    qint32 w = 0, h = 0;
-    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800);
-    LoadFormSize(2, w, h, screen.width() * 15, screen.height() * 15);
-    resize(w / 15, h / 15);
+    restoreStoredSize(QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800));
     DspSplashMsg(QStringLiteral("予約勤務表示中・・"));
     ed_->load();
     DspSplashMsg(QString());
@@ -198,40 +185,35 @@ void frm予約勤務::pasteFromClipboard()
 
 void frm予約勤務::popupMenu(const QPoint& at)
 {
-    QMenu menu(this);
-    QAction* input = menu.addAction(QStringLiteral("入力"));
-    QAction* fromExcel = menu.addAction(QStringLiteral("Excelから貼り付け"));
-    menu.addSeparator();
-    QAction* copy = menu.addAction(QStringLiteral("コピー"));
-    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
-    QAction* cut = menu.addAction(QStringLiteral("切り取り"));
-    menu.addSeparator();
-    QAction* plain = menu.addAction(QStringLiteral("全コピー（テキスト）"));
-    QAction* html = menu.addAction(QStringLiteral("全コピー（HTML）"));
-    QAction* browser = menu.addAction(QStringLiteral("既定のブラウザに表示"));
-    QAction* chosen = menu.exec(at);
+    using I = GridMenuItem;
+    const GridMenuItem chosen = execGridMenu(at, {{I::Input, QStringLiteral("入力")},
+                                                  {I::FromExcel, QStringLiteral("Excelから貼り付け")},
+                                                  {I::Separator, {}},
+                                                  {I::Copy, QStringLiteral("コピー")},
+                                                  {I::Paste, QStringLiteral("貼り付け")},
+                                                  {I::Cut, QStringLiteral("切り取り")},
+                                                  {I::Separator, {}},
+                                                  {I::CopyText, QStringLiteral("全コピー（テキスト）")},
+                                                  {I::CopyHtml, QStringLiteral("全コピー（HTML）")},
+                                                  {I::Browser, QStringLiteral("既定のブラウザに表示")}});
     GridData& g = flx予約勤務->data();
-    if (chosen == input) {
+    if (chosen == I::Input) {
         ed_->予約勤務入力();
-    } else if (chosen == fromExcel) {
+    } else if (chosen == I::FromExcel) {
         pasteFromClipboard();
-    } else if (chosen == copy) {
+    } else if (chosen == I::Copy) {
         FlexCopy(g);
-    } else if (chosen == paste) {
+    } else if (chosen == I::Paste) {
         FlexPaste(g, false, QString(), 999);
         GridSetCellMark(g, ed_->borderCode(), 3);
         gFlags.DataChanged = 1;
-    } else if (chosen == cut) {
+    } else if (chosen == I::Cut) {
         FlexCopy(g);
         g.setText(QString());
         GridSetCellMark(g, 0, 3);
         gFlags.DataChanged = 1;
-    } else if (chosen == plain) {
-        CopyGridsAsText({&g});
-    } else if (chosen == html) {
-        CopyGridsAsHtmlPage({&g});
-    } else if (chosen == browser) {
-        ShowHtmlInBrowser(GridsToHtmlTable({&g}), QStringLiteral("予約設定表"), ed_->caption, QString());
+    } else {
+        exportWholeGrid(chosen, g, QStringLiteral("予約設定表"), ed_->caption);
     }
     refresh();
 }
@@ -242,18 +224,7 @@ void frm予約勤務::cmd閉じる_Click(int index)
         refresh();
         return;
     }
-    closing_ = true;
-    accept();
-}
-
-void frm予約勤務::closeEvent(QCloseEvent* e)
-{
-    if (!closing_) {
-        e->ignore();
-        return;
-    }
-    SaveFormSize(2, width() * 15, height() * 15);
-    e->accept();
+    closeThroughButtons();
 }
 
 void ShowReservationEditor()

@@ -3,9 +3,8 @@
 // palette picker, 月間休み日数設定, 保存 and キャンセル.
 #pragma once
 
+#include "editors/conditions/member_day_window_ui.h"
 #include "editors/conditions/reservation_editor.h"
-
-#include <QDialog>
 
 #include <memory>
 
@@ -16,7 +15,7 @@ namespace ros {
 
 class FlexGrid;
 
-class frm予約勤務 : public QDialog {
+class frm予約勤務 : public MemberDayWindow {
 public:
     explicit frm予約勤務(QWidget* parent = nullptr);
     ~frm予約勤務() override;
@@ -25,9 +24,6 @@ public:
     FlexGrid* grid() const { return flx予約勤務; }
     void cmd閉じる_Click(int index);
     void refresh();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void popupMenu(const QPoint& at);
@@ -39,7 +35,6 @@ private:
     QLabel* lblColorPaletteNo = nullptr;
     QLabel* Shape予約罫線色 = nullptr;
     QLabel* lbl重複 = nullptr;
-    bool closing_ = false;
 };
 
 void ShowReservationEditor();

@@ -275,7 +275,7 @@ bool StaffingEditor::cmdWatch_Click()
         PutDt(kBasic, QStringLiteral("UserScriptWatch"), Value(entry));
     } catch (const RosError& e) {
         LogOut(QStringLiteral("cmdWatch_Click ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorError(e);
         return false;
     }
     if (watchHook()) watchHook()(entry);
@@ -562,7 +562,7 @@ bool StaffingEditor::休平日要人数読込()
         rs.open(Cn(), sql);
     } catch (const RosError& e) {
         LogOut(QStringLiteral("休平日要人数読込 ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorError(e);
         return false;
     }
     const int first = mode_ == 1 ? 1 : 3;
@@ -754,7 +754,7 @@ void StaffingEditor::組合せ条件読込()
         }
     } catch (const RosError& e) {
         LogOut(QStringLiteral("組合せ条件読込 ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorError(e);
     }
     for (int r = 0; r < kPersonRows; ++r) {
         const Rule& rule = personRules[static_cast<size_t>(r)];
@@ -1444,7 +1444,7 @@ bool StaffingEditor::saveAll()
         return true;
     } catch (const RosError& e) {
         LogOut(QStringLiteral("要員設定 保存 ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorError(e);
         return false;
     }
 }

@@ -33,7 +33,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -110,9 +109,8 @@ constexpr int kRowPx = 22;
 // ------------------------------------------------------------ construction
 
 frm要員設定::frm要員設定(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint)
+    : MemberDayWindow(kForm, 4, parent)
 {
-    setObjectName(kForm);
     setWindowTitle(QStringLiteral("要員設定"));
     flx要員設定 = new FlexGrid;
     flx要員設定->setObjectName(QStringLiteral("flx要員設定"));
@@ -748,10 +746,7 @@ void frm要員設定::Form_Load()
     Command2->setVisible(gFlags.DebugMode);
     ed_->busy = true;
     DspSplashMsg(QStringLiteral("要員数表示中・"));
-    qint32 w = 0, h = 0;
-    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1280, 1024);
-    LoadFormSize(4, w, h, PxToTwipsX(screen.width()), PxToTwipsY(screen.height()));
-    resize(TwipsToPxX(w), TwipsToPxY(h));
+    restoreStoredSize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry().size() : QSize(1280, 1024));
     DspSplashMsg(QStringLiteral("要員数読込中・・"));
 
     // The choice lists, before the rules are shown in them.
@@ -996,34 +991,30 @@ bool frm要員設定::eventFilter(QObject* o, QEvent* e)
 
 void frm要員設定::dailyMenu(const QPoint& at)
 {
-    QMenu menu(this);
-    menu.setTitle(QStringLiteral("編集"));
-    QAction* input = menu.addAction(QStringLiteral("入力"));
-    menu.addSeparator();
-    QAction* copy = menu.addAction(QStringLiteral("コピー"));
-    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
-    QAction* cut = menu.addAction(QStringLiteral("切り取り"));
-    menu.addSeparator();
-    QAction* plain = menu.addAction(QStringLiteral("全コピー（テキスト）"));
-    QAction* html = menu.addAction(QStringLiteral("全コピー（HTML）"));
-    QAction* browser = menu.addAction(QStringLiteral("既定のブラウザで表示"));
-    QAction* chosen = menu.exec(at);
+    using I = GridMenuItem;
+    const GridMenuItem chosen = execGridMenu(at,
+                                             {{I::Input, QStringLiteral("入力")},
+                                              {I::Separator, {}},
+                                              {I::Copy, QStringLiteral("コピー")},
+                                              {I::Paste, QStringLiteral("貼り付け")},
+                                              {I::Cut, QStringLiteral("切り取り")},
+                                              {I::Separator, {}},
+                                              {I::CopyText, QStringLiteral("全コピー（テキスト）")},
+                                              {I::CopyHtml, QStringLiteral("全コピー（HTML）")},
+                                              {I::Browser, QStringLiteral("既定のブラウザで表示")}},
+                                             QStringLiteral("編集"));
     GridData& g = ed_->daily;
-    if (chosen == input) {
+    if (chosen == I::Input) {
         ed_->要員数入力();
-    } else if (chosen == copy) {
+    } else if (chosen == I::Copy) {
         FlexCopy(g);
-    } else if (chosen == paste) {
+    } else if (chosen == I::Paste) {
         ed_->dailyPaste(QApplication::clipboard()->text());
-    } else if (chosen == cut) {
+    } else if (chosen == I::Cut) {
         FlexCopy(g);
         ed_->dailyCut();
-    } else if (chosen == plain) {
-        CopyGridsAsText({&g});
-    } else if (chosen == html) {
-        CopyGridsAsHtmlPage({&g});
-    } else if (chosen == browser) {
-        ShowHtmlInBrowser(GridsToHtmlTable({&g}), QStringLiteral("要員設定表"), ed_->dailyHtmlCaption(), QString());
+    } else {
+        exportWholeGrid(chosen, g, QStringLiteral("要員設定表"), ed_->dailyHtmlCaption());
     }
     syncSummary();
     flx要員設定->viewport()->update();
@@ -1031,22 +1022,22 @@ void frm要員設定::dailyMenu(const QPoint& at)
 
 void frm要員設定::flexMenu(const QPoint& at)
 {
-    QMenu menu(this);
-    menu.setTitle(QStringLiteral("編集_フレックス要員"));
-    QAction* input = menu.addAction(QStringLiteral("入力"));
-    menu.addSeparator();
-    QAction* copy = menu.addAction(QStringLiteral("コピー"));
-    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
-    QAction* cut = menu.addAction(QStringLiteral("切り取り"));
-    QAction* chosen = menu.exec(at);
+    using I = GridMenuItem;
+    const GridMenuItem chosen = execGridMenu(at,
+                                             {{I::Input, QStringLiteral("入力")},
+                                              {I::Separator, {}},
+                                              {I::Copy, QStringLiteral("コピー")},
+                                              {I::Paste, QStringLiteral("貼り付け")},
+                                              {I::Cut, QStringLiteral("切り取り")}},
+                                             QStringLiteral("編集_フレックス要員"));
     GridData& g = ed_->flexGrid(ed_->flexCurrent);
-    if (chosen == input) {
+    if (chosen == I::Input) {
         ed_->フレックス要員入力();
-    } else if (chosen == copy) {
+    } else if (chosen == I::Copy) {
         FlexCopy(g);
-    } else if (chosen == paste) {
+    } else if (chosen == I::Paste) {
         ed_->flexPaste(QApplication::clipboard()->text());
-    } else if (chosen == cut) {
+    } else if (chosen == I::Cut) {
         FlexCopy(g);
         ed_->flexCut();
     }
@@ -1055,17 +1046,17 @@ void frm要員設定::flexMenu(const QPoint& at)
 
 void frm要員設定::minCountMenu(const QPoint& at)
 {
-    QMenu menu(this);
-    menu.setTitle(QStringLiteral("編集_個別GRP"));
-    QAction* copy = menu.addAction(QStringLiteral("コピー"));
-    QAction* paste = menu.addAction(QStringLiteral("貼り付け"));
-    QAction* cut = menu.addAction(QStringLiteral("切り取り"));
-    QAction* chosen = menu.exec(at);
-    if (chosen == copy) {
+    using I = GridMenuItem;
+    const GridMenuItem chosen = execGridMenu(at,
+                                             {{I::Copy, QStringLiteral("コピー")},
+                                              {I::Paste, QStringLiteral("貼り付け")},
+                                              {I::Cut, QStringLiteral("切り取り")}},
+                                             QStringLiteral("編集_個別GRP"));
+    if (chosen == I::Copy) {
         FlexCopy(ed_->minCount);
-    } else if (chosen == paste) {
+    } else if (chosen == I::Paste) {
         ed_->minCountPaste(QApplication::clipboard()->text());
-    } else if (chosen == cut) {
+    } else if (chosen == I::Cut) {
         FlexCopy(ed_->minCount);
         ed_->minCountCut();
     }
@@ -1082,7 +1073,7 @@ int frm要員設定::dropSplitter(int pos)
     try {
         PutDt(QStringLiteral("T_設定値"), QStringLiteral("要員設定_Splitter"), Value(PxToTwipsY(held)));
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        showErrorBox(e);
     }
     return held;
 }
@@ -1095,7 +1086,7 @@ int frm要員設定::dropSplitter4(int pos)
     try {
         PutDt(QStringLiteral("T_設定値"), QStringLiteral("個別設定_Splitter"), Value(PxToTwipsY(held)));
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        showErrorBox(e);
     }
     return held;
 }
@@ -1110,15 +1101,6 @@ void frm要員設定::colourWatch()
 {
     const bool set = !NullToSpc(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptWatch"), true)).isEmpty();
     cmdWatch->setStyleSheet(set ? QStringLiteral("QPushButton { background-color: #C0FFFF; }") : QString());
-}
-
-void frm要員設定::saveSize()
-{
-    try {
-        SaveFormSize(4, PxToTwipsX(width()), PxToTwipsY(height()));
-    } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
-    }
 }
 
 void frm要員設定::cmd閉じる_Click(int index)
@@ -1139,28 +1121,12 @@ void frm要員設定::cmd閉じる_Click(int index)
     unloadSavingSize();
 }
 
-void frm要員設定::unloadSavingSize()
+void frm要員設定::unloadSavingSize() { closeThroughButtons(); }
+
+void frm要員設定::leaving()
 {
     ed_->dailySelChange();
     if (slot_) slot_->stopTimerScroll();
-    saveSize();
-    closing_ = true;
-    close();
-}
-
-void frm要員設定::closeEvent(QCloseEvent* e)
-{
-    if (closing_) {
-        e->accept();
-    } else {
-        e->ignore();  // no close box: the window closes through its buttons
-    }
-}
-
-void frm要員設定::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(e);
 }
 
 void ShowStaffingEditor()

@@ -6,9 +6,8 @@
 #pragma once
 
 #include "editors/conditions/grid_frame.h"
+#include "editors/conditions/member_day_window_ui.h"
 #include "editors/requirements/staffing_editor.h"
-
-#include <QDialog>
 
 #include <array>
 #include <memory>
@@ -30,7 +29,7 @@ namespace ros {
 class FlexGrid;
 class ScriptTabSlot;
 
-class frm要員設定 : public QDialog {
+class frm要員設定 : public MemberDayWindow {
 public:
     explicit frm要員設定(QWidget* parent = nullptr);
     ~frm要員設定() override;
@@ -60,8 +59,6 @@ public:
     void refresh();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -80,7 +77,7 @@ private:
     void dailyMenu(const QPoint& at);
     void flexMenu(const QPoint& at);
     void minCountMenu(const QPoint& at);
-    void saveSize();
+    void leaving() override;
     // The Watch button in light cyan while a watch condition is set.
     void colourWatch();
 
@@ -138,7 +135,6 @@ private:
     RowColHighlight highlight_;
     int lastTab_ = -1;
     bool syncing_ = false;
-    bool closing_ = false;
 };
 
 // The menu command 要員設定: shows the window modeless and waits until it

@@ -1,9 +1,8 @@
-// The planned days-off and impossible-shift windows on the ward sample:
-// they open filled, refuse a plain close and close through キャンセル
-// without a question when nothing was edited.
+// The reservation window on the ward sample: a changed border colour makes
+// キャンセル ask, and only OK closes it. What all the member × day windows
+// share is tested over the four of them in
+// tests/editors/requirements/grid_windows_test.cpp.
 #include "common/flex_grid_ui.h"
-#include "editors/conditions/impossible_shift_editor_ui.h"
-#include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "model/lookups.h"
 #include "ward_sample.h"
@@ -14,37 +13,6 @@ namespace ros::test {
 namespace {
 
 class MemberConditionWindows : public WardSampleFixture {};
-
-TEST_F(MemberConditionWindows, PlannedDaysOffOpensFilledAndClosesThroughCancel)
-{
-    ScriptedUi ui;
-    ui.allowAnyMsg();
-    gFlags.DataChanged = -1;  // the caller's unsaved edits
-    frm予定休み w;
-    w.show();
-    QApplication::processEvents();
-    EXPECT_EQ(w.grid()->data().Rows(), 31);
-    EXPECT_FALSE(w.grid()->data().TextMatrix(1, pdcol::日数).isEmpty());
-    EXPECT_FALSE(w.close());
-    EXPECT_TRUE(w.isVisible());
-    w.cmd閉じる_Click(1);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(gFlags.DataChanged, -1);
-}
-
-TEST_F(MemberConditionWindows, ImpossibleShiftsOpensFilledAndClosesThroughCancel)
-{
-    Cn().execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
-    Cn().execute(QStringLiteral("UPDATE \"T_設定値\" SET \"不可勤務入力方法\" = 'フラグ入力'"));
-    ScriptedUi ui;
-    frm不可勤務 w;
-    w.show();
-    QApplication::processEvents();
-    EXPECT_EQ(w.grid()->data().TextMatrix(MemberIndexOfId(3001), 2), QStringLiteral("24"));
-    w.cmd閉じる_Click(1);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(ui.messages().empty());
-}
 
 TEST_F(MemberConditionWindows, ReservationsOpenFilledAndCancelAsksAfterABorderChange)
 {

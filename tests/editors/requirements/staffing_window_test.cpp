@@ -1,6 +1,8 @@
 // The staffing window on the ward sample, offscreen: the tab switch with
 // its deferred set-up and the script tab's slot, the not-built notice, the
-// two splitters held within their limits and restored, and the close paths.
+// two splitters held within their limits and restored, and the unload of
+// the site generator. The open and close paths it shares with the other
+// member × day windows are tested in grid_windows_test.cpp.
 #include "common/flex_grid_ui.h"
 #include "common/lunar.h"
 #include "common/state.h"
@@ -158,17 +160,6 @@ TEST_F(StaffingWindow, SplittersAreHeldWithinTheirLimitsAndRestored)
     EXPECT_EQ(NullToZero(GetDt(QStringLiteral("T_設定値"), QStringLiteral("要員設定_Splitter"))), stored);
 }
 
-TEST_F(StaffingWindow, CancelRightAfterOpeningClosesWithoutAQuestion)
-{
-    ScriptedUi strict;
-    frm要員設定 w;
-    w.show();
-    w.cmd閉じる_Click(1);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(strict.messages().empty());
-    EXPECT_EQ(gFlags.DataChanged, 0);
-}
-
 // What the site generator relies on: tabs selected by number with their
 // set-up done on return, separate widgets to grab, an unload that stores
 // nothing but the window size.
@@ -189,6 +180,7 @@ TEST_F(StaffingWindow, TheSiteGeneratorsPathStoresOnlyTheSize)
     EXPECT_FALSE(w.dailyGrid()->grab().isNull());
     w.editor().dailyKeyDown(Qt::Key_7, false);
     w.unloadSavingSize();
+    EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(dump(QStringLiteral("T_Work_要員"), QStringLiteral("rowid")) + dump(QStringLiteral("T_Work_組み合せ条件")), before);
     db::Recordset rs;
     rs.open(Cn(), QStringLiteral("SELECT * FROM \"T_書式_画面\" WHERE \"No\" = 4"));
@@ -213,16 +205,6 @@ TEST_F(StaffingWindow, TickingAMemberCountsItAndMarksTheWindow)
     list->header()->sectionClicked(0);
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
-}
-
-TEST_F(StaffingWindow, TheCloseBoxDoesNotCloseIt)
-{
-    frm要員設定 w;
-    w.show();
-    w.close();
-    EXPECT_TRUE(w.isVisible());
-    w.unloadSavingSize();
-    EXPECT_FALSE(w.isVisible());
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+#include "editors/conditions/member_day_window_ui.h"
+
+#include "common/colour_ui.h"
+#include "common/flex_grid_ui.h"
+#include "common/grid_export.h"
+#include "editors/conditions/grid_frame.h"
+#include "platform/os/error.h"
+#include "platform/ui/guarded_slot.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
+
+#include <map>
+
+namespace ros {
+
+MemberDayWindow::MemberDayWindow(const QString& formName, int formNo, QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
+      formName_(formName),
+      formNo_(formNo)
+{
+    setObjectName(formName);
+}
+
+GridMenuItem MemberDayWindow::execGridMenu(const QPoint& at, std::initializer_list<GridMenuEntry> entries,
+                                           const QString& title)
+{
+    QMenu menu(this);
+    if (!title.isEmpty()) menu.setTitle(title);
+    std::map<const QAction*, GridMenuItem> items;
+    for (const GridMenuEntry& e : entries) {
+        if (e.item == GridMenuItem::Separator)
+            menu.addSeparator();
+        else
+            items[menu.addAction(e.caption)] = e.item;
+    }
+    const QAction* chosen = menu.exec(at);
+    const auto found = items.find(chosen);
+    return found == items.end() ? GridMenuItem::None : found->second;
+}
+
+bool MemberDayWindow::exportWholeGrid(GridMenuItem item, const GridData& g, const QString& pageTitle,
+                                      const QString& caption)
+{
+    switch (item) {
+    case GridMenuItem::CopyText:
+        CopyGridsAsText({&g});
+        return true;
+    case GridMenuItem::CopyHtml:
+        CopyGridsAsHtmlPage({&g});
+        return true;
+    case GridMenuItem::Browser:
+        ShowHtmlInBrowser(GridsToHtmlTable({&g}), pageTitle, caption, QString());
+        return true;
+    default:
+        return false;
+    }
+}
+
+QToolButton* MemberDayWindow::makeCopyButton(FlexGrid* grid)
+{
+    auto* copy = new QToolButton(this);
+    copy->setText(QStringLiteral("コピー"));
+    copy->setObjectName(QStringLiteral("cmdCopy") + grid->objectName());
+    copy->setToolTip(QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。"));
+    connect(copy, &QToolButton::clicked, this,
+            guardedSlot(formName_ + QStringLiteral(".cmdCopy") + grid->objectName() + QStringLiteral("_Click"),
+                        [grid] { CopyGridsAsText({&grid->data()}); }));
+    return copy;
+}
+
+void MemberDayWindow::restoreStoredSize(const QSize& screenPx)
+{
+    qint32 w = 0, h = 0;
+    LoadFormSize(formNo_, w, h, PxToTwipsX(screenPx.width()), PxToTwipsY(screenPx.height()));
+    resize(TwipsToPxX(w), TwipsToPxY(h));
+}
+
+void MemberDayWindow::storeSize()
+{
+    try {
+        SaveFormSize(formNo_, PxToTwipsX(width()), PxToTwipsY(height()));
+    } catch (const RosError& e) {
+        showErrorBox(e);
+    }
+}
+
+void MemberDayWindow::showErrorBox(const RosError& e) { ShowEditorError(e); }
+
+void MemberDayWindow::closeThroughButtons()
+{
+    leaving();
+    if (formNo_ > 0) storeSize();
+    closing_ = true;
+    if (inCloseBox_) return;  // the close event under way is accepted
+    // accept() ends a modal window without a close event; close() lets a
+    // modeless one be deleted on close.
+    if (isModal())
+        accept();
+    else
+        close();
+}
+
+void MemberDayWindow::closeEvent(QCloseEvent* e)
+{
+    if (closing_) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    inCloseBox_ = true;
+    RunGuarded(formName_ + QStringLiteral(".Form_QueryUnload"), [&] { closeBoxPressed(); });
+    inCloseBox_ = false;
+    if (closing_) e->accept();
+}
+
+void MemberDayWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) return;  // only the buttons close
+    QDialog::keyPressEvent(e);
+}
+
+}  // namespace ros

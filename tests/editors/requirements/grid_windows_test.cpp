@@ -1,0 +1,182 @@
+// The four member × day grid windows (impossible shifts, reservations,
+// planned days off, the staffing grid) on the ward sample, offscreen: each
+// opens filled, closes through キャンセル without a question when nothing
+// was edited and gives the caller its own changed state back, stays open on
+// Esc and (all but the impossible-shift window, whose close box asks as
+// キャンセル does) on the close box, and stores its size when it closes if
+// it has a stored size.
+#include "common/flex_grid_ui.h"
+#include "common/lunar.h"
+#include "common/state.h"
+#include "editors/conditions/impossible_shift_editor_ui.h"
+#include "editors/conditions/planned_days_off_editor_ui.h"
+#include "editors/conditions/reservation_editor_ui.h"
+#include "editors/conditions/ward_sample.h"
+#include "editors/requirements/staffing_editor_ui.h"
+#include "model/lookups.h"
+#include "platform/os/value_utils.h"
+#include "store/settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+
+#include <functional>
+#include <memory>
+
+namespace ros::test {
+namespace {
+
+struct GridWindowCase {
+    const char* name;
+    // Settings the window is opened with.
+    std::function<void()> prepare;
+    std::function<std::unique_ptr<QDialog>()> open;
+    std::function<void(QDialog&)> cancel;
+    // What the ward sample shows in the opened window.
+    std::function<void(QDialog&)> expectFilled;
+    // The window's row in T_書式_画面; 0 when its size is not stored.
+    int formNo = 0;
+    // The close box asks as キャンセル does (else it is refused).
+    bool closeBoxCancels = false;
+    // The caller's changed state when the window opens.
+    qint32 callerDataChanged = 0;
+};
+
+template <class W>
+GridWindowCase windowCase(const char* name, int formNo, std::function<void(W&)> expectFilled)
+{
+    GridWindowCase c;
+    c.name = name;
+    c.prepare = [] {};
+    c.open = [] { return std::unique_ptr<QDialog>(new W); };
+    c.cancel = [](QDialog& w) { static_cast<W&>(w).cmd閉じる_Click(1); };
+    c.expectFilled = [expectFilled](QDialog& w) { expectFilled(static_cast<W&>(w)); };
+    c.formNo = formNo;
+    return c;
+}
+
+GridWindowCase plannedDaysOff()
+{
+    GridWindowCase c = windowCase<frm予定休み>("PlannedDaysOff", 0, [](frm予定休み& w) {
+        EXPECT_EQ(w.grid()->data().Rows(), 31);
+        EXPECT_FALSE(w.grid()->data().TextMatrix(1, pdcol::日数).isEmpty());
+    });
+    c.callerDataChanged = -1;  // the caller's unsaved edits
+    return c;
+}
+
+GridWindowCase impossibleShifts()
+{
+    GridWindowCase c = windowCase<frm不可勤務>("ImpossibleShifts", 3, [](frm不可勤務& w) {
+        EXPECT_EQ(w.grid()->data().TextMatrix(MemberIndexOfId(3001), 2), QStringLiteral("24"));
+    });
+    c.prepare = [] {
+        Cn().execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
+        Cn().execute(QStringLiteral("UPDATE \"T_設定値\" SET \"不可勤務入力方法\" = 'フラグ入力'"));
+    };
+    c.closeBoxCancels = true;
+    return c;
+}
+
+GridWindowCase reservations()
+{
+    return windowCase<frm予約勤務>("Reservations", 2, [](frm予約勤務& w) {
+        EXPECT_EQ(w.grid()->data().TextMatrix(MemberIndexOfId(1001), 4), QStringLiteral("日"));
+        EXPECT_EQ(gFlags.SubDataChanged, 0);
+    });
+}
+
+GridWindowCase staffing()
+{
+    return windowCase<frm要員設定>("Staffing", 4, [](frm要員設定& w) {
+        EXPECT_EQ(w.dailyGrid()->data().Cols(), gModel.Day_Cnt + 1);
+        EXPECT_GT(w.dailyGrid()->data().Rows(), 1);
+    });
+}
+
+class GridWindows : public WardSampleFixture, public ::testing::WithParamInterface<GridWindowCase> {
+protected:
+    void SetUp() override
+    {
+        WardSampleFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The staffing window reads the lunar calendar for its day conditions.
+        QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
+        QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
+                    gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
+        resetLunarCalendar();
+        GetParam().prepare();
+        gFlags.DataChanged = GetParam().callerDataChanged;
+    }
+    std::unique_ptr<QDialog> openShown()
+    {
+        std::unique_ptr<QDialog> w = GetParam().open();
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    static QString storedSize(int formNo)
+    {
+        return NullToSpc(GetDtWhere(QStringLiteral("T_書式_画面"), QStringLiteral("No"), Value(formNo), QStringLiteral("Width"))) +
+               QLatin1Char('x') +
+               NullToSpc(GetDtWhere(QStringLiteral("T_書式_画面"), QStringLiteral("No"), Value(formNo), QStringLiteral("height")));
+    }
+};
+
+TEST_P(GridWindows, OpensFilledAndCancelClosesWithoutAQuestion)
+{
+    ScriptedUi strict;
+    std::unique_ptr<QDialog> w = openShown();
+    GetParam().expectFilled(*w);
+    GetParam().cancel(*w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(strict.messages().empty());
+    EXPECT_EQ(gFlags.DataChanged, GetParam().callerDataChanged) << "the caller finds its own state again";
+}
+
+TEST_P(GridWindows, EscAndTheCloseBoxCloseOnlyAsCancelDoes)
+{
+    ScriptedUi strict;
+    std::unique_ptr<QDialog> w = openShown();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &esc);
+    EXPECT_TRUE(w->isVisible()) << "Esc does not close it";
+    if (GetParam().closeBoxCancels) {
+        EXPECT_TRUE(w->close()) << "nothing edited: no question";
+        EXPECT_FALSE(w->isVisible());
+    } else {
+        EXPECT_FALSE(w->close());
+        EXPECT_TRUE(w->isVisible());
+        GetParam().cancel(*w);
+        EXPECT_FALSE(w->isVisible());
+    }
+    EXPECT_TRUE(strict.messages().empty());
+}
+
+TEST_P(GridWindows, ItsSizeIsStoredWhenItCloses)
+{
+    ScriptedUi strict;
+    const int no = GetParam().formNo;
+    const QString before = no > 0 ? storedSize(no) : dump(QStringLiteral("T_書式_画面"));
+    std::unique_ptr<QDialog> w = openShown();
+    w->resize(700, 500);
+    GetParam().cancel(*w);
+    if (no == 0) {
+        EXPECT_EQ(dump(QStringLiteral("T_書式_画面")), before) << "a fixed size: nothing stored";
+        return;
+    }
+    EXPECT_EQ(storedSize(no), QStringLiteral("%1x%2").arg(w->width() * 15).arg(w->height() * 15)) << before.toStdString();
+    // Opened again: the stored size.
+    std::unique_ptr<QDialog> again = GetParam().open();
+    EXPECT_EQ(again->size(), w->size());
+    GetParam().cancel(*again);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemberDayWindows, GridWindows,
+                         ::testing::Values(plannedDaysOff(), impossibleShifts(), reservations(), staffing()),
+                         [](const ::testing::TestParamInfo<GridWindowCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace ros::test
