@@ -137,8 +137,12 @@ protected:
     {
         EXPECT_NE(gRun.CreateResult, 1);
         EXPECT_TRUE(quiet_.asked(QStringLiteral("確保エラー")));
-        EXPECT_TRUE(ReadLogText(QStringLiteral("log_result.txt")).contains(QStringLiteral("適合無し")))
-            << ReadLogText(QStringLiteral("log_result.txt")).toStdString();
+        // The report names the day that could not be staffed, whichever
+        // requirement (a shift's count or a required member) it stopped on.
+        const QString log = ReadLogText(QStringLiteral("log_result.txt"));
+        EXPECT_TRUE(log.contains(QStringLiteral("適合無し")) || log.contains(QStringLiteral("失敗！")))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("日=01/"))) << log.toStdString();
     }
     std::unique_ptr<ScopedUi> scoped_;
     QuietUi quiet_;

@@ -491,7 +491,9 @@ TEST_F(ScriptWindowsTest, FeasibilityReportOfEveryMemberForOneNight)
         ADD_FAILURE() << "the report differs from tests/data/feasibility_ward_golden.txt; it is in " << actual.fileName().toStdString();
     }
 
-    // A judgement script refusing one member shows on that member's line.
+    // A judgement script refusing one member shows on that member's line
+    // (asked of 日勤, which starts no chain the finished roster would break).
+    f.cmbInConst[2]->setCurrentIndex(f.cmbInConst[2]->findText(QStringLiteral("2:\t日")));
     const int refused = 4;
     putScript("UserScriptUse", Value(1));
     putScript("UserScriptLang", Value("VBScript"));
