@@ -269,6 +269,7 @@ TEST_F(AdjustCommandsTest, EachRepairLeavesItsResultOnTheSheet)
         SCOPED_TRACE(r.name);
         reread();
         const QString before = memoryRoster();
+        const bool flexShortBefore = r.name == std::string("フレックス要員割当調整") && !フレックス割当チェック().isEmpty();
         r.run();
         const QString made = memoryRoster();
         changed += made != before ? 1 : 0;
@@ -276,7 +277,7 @@ TEST_F(AdjustCommandsTest, EachRepairLeavesItsResultOnTheSheet)
         const QString said = ui_.messages().empty() ? QString() : ui_.messages().back().prompt;
         reread();
         EXPECT_EQ(memoryRoster(), made) << "a read of the sheet gives the repair back";
-        if (r.name == std::string("フレックス要員割当調整") && said == S("不足無し")) {
+        if (flexShortBefore && said == S("不足無し")) {
             EXPECT_NE(made, before);
             EXPECT_EQ(フレックス割当チェック(), QString()) << "nothing short on the sheet either";
         }

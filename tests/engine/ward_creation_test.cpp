@@ -475,6 +475,8 @@ protected:
     {
         WardStopTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // The passes must fail on the rest runs, as in the test above.
+        withoutSampleAdjustments();
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
         PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));

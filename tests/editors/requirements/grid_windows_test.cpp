@@ -44,6 +44,9 @@ struct GridWindowCase {
     qint32 callerDataChanged = 0;
 };
 
+// Test names and failures show the window's name, not the case's bytes.
+void PrintTo(const GridWindowCase& c, std::ostream* os) { *os << c.name; }
+
 template <class W>
 GridWindowCase windowCase(const char* name, int formNo, std::function<void(W&)> expectFilled)
 {
@@ -107,6 +110,10 @@ protected:
         QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
                     gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
         resetLunarCalendar();
+        // No roster sheet is open here: the planned days off window would
+        // read the stored months into it, which the sheet's tests cover.
+        for (const char* column : {"初期値使用", "過去累計使用"})
+            PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), Value(0));
         GetParam().prepare();
         gFlags.DataChanged = GetParam().callerDataChanged;
     }
