@@ -75,31 +75,6 @@ protected:
         int from = 1, to = gModel.Day_Cnt;
         ReadTimeTable(from, to, false, true);
     }
-    // The roster in memory, and as the sheet shows it (the rest symbol
-    // read as an empty cell).
-    static QString memoryRoster()
-    {
-        QString out;
-        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-            for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
-            out += QLatin1Char('\n');
-        }
-        return out;
-    }
-    static QString sheetRoster()
-    {
-        const xl::Range t = NamedRange(S("Time_Table"));
-        QString out;
-        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
-                QString text = t.cell(m, d).text();
-                if (text == gSettings.休み記号) text.clear();
-                out += text + QLatin1Char(',');
-            }
-            out += QLatin1Char('\n');
-        }
-        return out;
-    }
     float workDays(int m)
     {
         float n = 0;

@@ -162,30 +162,6 @@ protected:
     {
         return static_cast<qint32>(cellInt(GetDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"))));
     }
-    // The roster of memory as the sheet must show it.
-    static QString memoryRoster()
-    {
-        QString out;
-        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-            for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
-            out += QLatin1Char('\n');
-        }
-        return out;
-    }
-    static QString sheetRoster()
-    {
-        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
-        QString out;
-        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
-                QString text = t.cell(m, d).text();
-                if (text == gSettings.休み記号) text.clear();
-                out += text + QLatin1Char(',');
-            }
-            out += QLatin1Char('\n');
-        }
-        return out;
-    }
     // The state of the main window and the sheet after any run.
     void expectIdle()
     {

@@ -96,30 +96,6 @@ protected:
         scoped_.reset();
         WardRefreshFixture::TearDown();
     }
-    // The roster of memory and of the sheet, as the sheet shows it.
-    static QString memoryRoster()
-    {
-        QString out;
-        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-            for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
-            out += QLatin1Char('\n');
-        }
-        return out;
-    }
-    static QString sheetRoster()
-    {
-        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
-        QString out;
-        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
-                QString text = t.cell(m, d).text();
-                if (text == gSettings.休み記号) text.clear();
-                out += text + QLatin1Char(',');
-            }
-            out += QLatin1Char('\n');
-        }
-        return out;
-    }
     // One pass (no automatic retry, no relaxing on the last try) on the
     // series -1; the run must end, the sheet showing memory's roster.
     void runOnce()

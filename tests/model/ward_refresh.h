@@ -8,6 +8,8 @@
 #include "model/creation_conditions.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_layout.h"
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
@@ -27,6 +29,32 @@
 #include <gtest/gtest.h>
 
 namespace ros::test {
+
+// The roster in memory, and as the sheet shows it (the rest symbol read as
+// an empty cell): one line per member, the days separated by commas.
+inline QString memoryRoster()
+{
+    QString out;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+inline QString sheetRoster()
+{
+    const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+    QString out;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+            QString text = t.cell(m, d).text();
+            if (text == gSettings.休み記号) text.clear();
+            out += text + QLatin1Char(',');
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
 
 inline QString hex(xl::Color c) { return c < 0 ? QString::number(c) : QStringLiteral("%1").arg(c, 6, 16, QLatin1Char('0')); }
 

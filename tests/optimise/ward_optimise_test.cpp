@@ -104,31 +104,6 @@ public:
     void hide() override {}
 };
 
-QString memoryRoster()
-{
-    QString out;
-    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-        for (int d = 1; d <= gModel.Day_Cnt; ++d) out += ShiftAbbr(gModel.Time_Table(m, d)) + QLatin1Char(',');
-        out += QLatin1Char('\n');
-    }
-    return out;
-}
-
-QString sheetRoster()
-{
-    const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
-    QString out;
-    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-        for (int d = 1; d <= gModel.Day_Cnt; ++d) {
-            QString text = t.cell(m, d).text();
-            if (text == gSettings.休み記号) text.clear();
-            out += text + QLatin1Char(',');
-        }
-        out += QLatin1Char('\n');
-    }
-    return out;
-}
-
 // What no optimiser run may change: the staffing per day and kind, the
 // reserved cells and the days before StartIdx.
 struct Invariants {
