@@ -7,7 +7,7 @@
 
 #include "app/app_window.h"
 #include "common/main_window_services.h"
-#include "engine/run_host.h"
+#include "engine/sheet_host.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -27,7 +27,7 @@ namespace xl {
 class SheetWindow;
 }
 
-class frm勤務管理 : public QMainWindow, public MainWindowServices, public AppWindow, public RunHost {
+class frm勤務管理 : public QMainWindow, public MainWindowServices, public AppWindow, public SheetRunHost {
 public:
     explicit frm勤務管理(QWidget* parent = nullptr);
     ~frm勤務管理() override;

@@ -60,8 +60,6 @@ void NotBuiltOncePerRun(const QString& feature)
 }
 
 namespace {
-RunHost* gHost = nullptr;
-
 const QString kBase = QStringLiteral("T_基本設定");
 const QString kProgram = QStringLiteral("T_プログラム設定値");
 
@@ -177,14 +175,6 @@ void restoreBestPass()
 }
 
 }  // namespace
-
-RunHost& runHost()
-{
-    static RunHost defaults;
-    return gHost ? *gHost : defaults;
-}
-
-void setRunHost(RunHost* h) { gHost = h; }
 
 QString ReadLogText(const QString& fileName)
 {

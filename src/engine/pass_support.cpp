@@ -1,24 +1,16 @@
 #include "engine/pass_support.h"
 
 #include "common/state.h"
-#include "common/stop_wait.h"
 #include "model/model_state.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/run_context.h"
 #include "model/workbook/workbook_handles.h"
-#include "platform/os/clock.h"
 
 namespace ros {
 
 void YieldToEvents(RunContext& ctx)
 {
-    static qint64 last = 0;
-    const qint64 now = clock().msecs();
-    if (now - last >= 10 || now < last) {
-        last = now;
-        DoEvents();
-    }
-    if (gFlags.StopFlag) ctx.StopFlag = true;
+    if (ctx.host) ctx.host->poll(ctx);
 }
 
 void WriteRosterRange()

@@ -1,16 +1,36 @@
-// What the creation run asks of the main window beyond MainWindowServices:
-// its caption, its window order, its activation at the end of a run, and
-// the roster window brought to the front. The main window installs it; a
-// headless run (tests, the benchmark) keeps the do-nothing default.
+// What a run shows and asks while it works: the progress windows, notices
+// and questions, the roster sheet, speed mode, the menus and the main
+// window. Engine and optimiser code reaches none of these directly; it
+// takes a RunHost& (or reaches it as the context's host at its yields).
+//
+// Every method has a do-nothing default, so the base class itself is the
+// headless host of benchmarks and tests: questions take their default
+// answer, nothing is drawn and the stop request never comes. The host that
+// drives the sheet and the windows is SheetRunHost (engine/sheet_host.h);
+// the main form derives from it for its caption and window order.
 #pragma once
 
+#include "engine/pass_progress.h"
+#include "model/run_context.h"
+
 #include <QString>
+#include <QtGlobal>
 
 namespace ros {
 
-class RunHost {
+struct Problem;
+struct Roster;
+
+class RunHost : public RunYield {
 public:
-    virtual ~RunHost() = default;
+    ~RunHost() override = default;
+
+    // The yield of a long run (RunYield): pending events, the progress
+    // windows' timers (the time limit), and the stop button, whose request
+    // becomes c.StopFlag here. Never throws.
+    void poll(RunContext&) override {}
+
+    // --- the main window
     virtual void setMainCaption(const QString&) {}
     virtual QString initialCaption() const { return QString(); }
     virtual void setMainNotTopMost() {}
@@ -22,9 +42,51 @@ public:
     virtual void bringRosterToFront() {}
     // The caption timer runs while a run is busy.
     virtual void setCaptionTimer(bool) {}
+
+    // --- progress: the processing window (frm処理中)
+    virtual void loadProcessing() {}
+    virtual void showProcessing(bool) {}
+    virtual void setTrialText(const QString&) {}
+    virtual void setBar(int /*maximum*/, int /*value*/) {}
+    virtual void setNote(const QString&) {}
+    // The exchange and adjustment passes' window (frm最適化); nullptr
+    // when the host shows none.
+    virtual PassProgress* passProgress() { return nullptr; }
+
+    // --- notices and questions
+    // The notice window (DspSplashMsg; "" closes it); waitMs as there.
+    virtual void notice(const QString&, qint32 /*foreColor*/ = 0, qint32 /*backColor*/ = 0, qint32 /*waitMs*/ = 0) {}
+    // The second notice line (DspSplash2).
+    virtual void notice2(const QString&) {}
+    // A notice that waits waitMs and goes by itself (frmMsgWait).
+    virtual void timedNotice(const QString&, qint32 /*waitMs*/) {}
+    // A message box; returns the answer. The headless host answers with
+    // the default button (Yes for a Yes/No question, OK otherwise).
+    virtual int ask(const QString& prompt, int buttons, const QString& title);
+    // The run's logs (log_result.txt, the warning log with its day).
+    virtual void logResult(const QString&, bool /*truncate*/ = false) {}
+    virtual void logWarning(int /*day*/, const QString&, bool /*truncate*/ = false) {}
+    // Waits ms on the host's clock, yielding meanwhile.
+    virtual void wait(RunContext&, qint64 /*ms*/) {}
+
+    // --- the roster sheet
+    // Days from..to of the roster into the sheet's cells (colours as a
+    // run leaves them are the host's business).
+    virtual void showRoster(const Problem&, const Roster&, int /*fromDay*/, int /*toDay*/) {}
+    // Speed mode: screen updating, automatic calculation and events off
+    // while on (Cal(false,...)); on again when off.
+    virtual void setSpeedMode(bool) {}
+
+    // --- the menus
+    virtual bool menuChecked(const QString&) const { return false; }
+    virtual void setMenuEnabled(const QString&, bool) {}
 };
 
+// The installed host; without one, the sheet host (a run started from the
+// workbook without the main window).
 RunHost& runHost();
 void setRunHost(RunHost* h);
+// A host that shows nothing and answers every question with its default.
+RunHost& headlessRunHost();
 
 }  // namespace ros

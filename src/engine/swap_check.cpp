@@ -114,7 +114,7 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
 
     if (mode == SwapMode::DayCounts) {
         const bool created = c.CreateResult == 1;
-        if (!st.Sw_勤務日数調整) {
+        if (!DaysAdjustOn(p, c)) {
             if (created) {
                 const float hA = at(rt.plannedHours, a), hB = at(rt.plannedHours, b);
                 if (hA > 0 && hA - at(r.Member_Hours, a) < 0) return failA(予定時間超過);

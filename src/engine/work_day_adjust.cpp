@@ -152,7 +152,7 @@ bool SingleDayRisk(int m, int d) { return SingleDayRisk(CurrentProblem(), Curren
 int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
                    PassProgress* progress)
 {
-    if (!p.settings.Sw_勤務日数調整 || c.StopFlag) return 0;
+    if (!DaysAdjustOn(p, c) || c.StopFlag) return 0;
     const QString caption = QStringLiteral("勤務日数調整中・・");
     if (progress) {
         progress->message(caption);

@@ -104,7 +104,7 @@ QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunCon
     const size_t i = static_cast<size_t>(m);
     QString out;
     const float planned = i < k.plannedHours.size() ? k.plannedHours[i] : 0.0f;
-    if (planned > 0 && !p.settings.Sw_勤務日数調整) {
+    if (planned > 0 && !DaysAdjustOn(p, ctx)) {
         const float hours = i < r.Member_Hours.size() ? r.Member_Hours[i] : 0.0f;
         if (kindOf(k, s).hours + hours > planned) out = kHours;
     }

@@ -2,6 +2,9 @@
 
 #include "common/random_series.h"
 #include "model/judge_script.h"
+#include "model/problem.h"
+#include "common/stop_wait.h"
+#include "platform/os/clock.h"
 #include "platform/os/rnd.h"
 #include "platform/os/vb.h"
 
@@ -64,6 +67,29 @@ void RandomPermutation16(RunContext& ctx, std::vector<qint16>& values, qint32 n)
     Shuffle16(ctx, values, n);
 }
 
+bool DaysAdjustOn(const Problem& p, const RunContext& c) { return p.settings.Sw_勤務日数調整 && !c.daysAdjustOff; }
+
+namespace {
+class ProcessYieldImpl final : public RunYield {
+public:
+    void poll(RunContext& c) override
+    {
+        const qint64 now = clock().msecs();
+        if (now - c.lastYield >= 10 || now < c.lastYield) {
+            c.lastYield = now;
+            DoEvents();
+        }
+        if (gFlags.StopFlag) c.StopFlag = true;
+    }
+};
+}  // namespace
+
+RunYield& ProcessYield()
+{
+    static ProcessYieldImpl y;
+    return y;
+}
+
 RunContext RunContextFromGlobals()
 {
     RunContext ctx;
@@ -71,6 +97,7 @@ RunContext RunContextFromGlobals()
     ctx.StopFlag = gFlags.StopFlag;
     ctx.judge = CurrentJudgeScript();
     ctx.random = &seriesGenerator();
+    ctx.host = &ProcessYield();
     return ctx;
 }
 
@@ -90,6 +117,7 @@ RunScope::RunScope()
     c.StopFlag = gFlags.StopFlag;
     c.judge = CurrentJudgeScript();
     c.random = nullptr;  // the process's own series
+    c.host = &ProcessYield();
 }
 
 RunScope::~RunScope()

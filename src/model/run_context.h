@@ -14,6 +14,16 @@ namespace ros {
 
 class JudgeScript;
 class VbRandom;
+struct RunContext;
+
+// What a run's loops call at their yield points (YieldToEvents): the host
+// of the run, which keeps the windows alive and turns the stop button into
+// the run's StopFlag. engine/run_host.h derives the whole host from it.
+class RunYield {
+public:
+    virtual ~RunYield() = default;
+    virtual void poll(RunContext& c) = 0;
+};
 
 struct RunContext : RunState {
     // The stop request of the run (gFlags.StopFlag for the windows).
@@ -28,6 +38,14 @@ struct RunContext : RunState {
     // staff the month, so exchanges, which keep each day's staffing, use no
     // more of them than the roster already does. nullptr outside such a run.
     const std::vector<float>* dayCeiling = nullptr;
+    // The host polled at the run's yields (at most every 10 ms of the
+    // clock, from lastYield); nullptr yields nowhere.
+    RunYield* host = nullptr;
+    qint64 lastYield = 0;
+    // Switches a run changes for its own duration, the problem's settings
+    // untouched: the shift-exchange optimiser runs with the work-day
+    // adjustment off (DaysAdjustOn).
+    bool daysAdjustOff = false;
     // Counts of the run, for reports and benchmarks.
     qint64 checks = 0;     // assignment checks made
     qint64 exchanges = 0;  // exchanges of two cells made
@@ -36,6 +54,11 @@ struct RunContext : RunState {
     // 乱数系列 < 0 always takes the next number of the restarted series.
     float rnd(qint32 arg);
 };
+
+// Whether the work-day adjustment is on for this run: the setting, unless
+// the run switched it off.
+struct Problem;
+bool DaysAdjustOn(const Problem& p, const RunContext& c);
 
 // The shuffles of the random series (random_series.h) drawn from the
 // context's series with its 乱数系列: elements 1..n mixed with 2n exchanges.
@@ -48,6 +71,11 @@ void RandomPermutation16(RunContext& ctx, std::vector<qint16>& values, qint32 n)
 RunContext RunContextFromGlobals();
 // The counters and the stop flag back into gRun and gFlags.
 void StoreRunContext(const RunContext& ctx);
+
+// The yield of the adapters' context and of RunContextFromGlobals: pending
+// events at most every 10 ms, and the windows' stop request
+// (gFlags.StopFlag) into the context's flag.
+RunYield& ProcessYield();
 
 // The adapters' context: kept in step with gRun, gFlags.StopFlag and the
 // installed judge script while one old-signature check runs (RunScope).

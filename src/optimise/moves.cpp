@@ -267,7 +267,7 @@ float OptimizeLoop(OptimiseRun& o, int n, int L, bool a, float s0)
     if (n <= 0) {
         QString text;
         // Without passes only the day adjustment runs.
-        if (o.adjust && o.p.settings.Sw_勤務日数調整 && WorkDayDeviationReport(o.p, o.r, text) > 0 && o.c.StaffSecured) {
+        if (o.adjust && DaysAdjustOn(o.p, o.c) && WorkDayDeviationReport(o.p, o.r, text) > 0 && o.c.StaffSecured) {
             o.adjust();
             o.obj.reset(o.p, o.r);
         }

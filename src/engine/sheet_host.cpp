@@ -1,0 +1,109 @@
+#include "engine/sheet_host.h"
+
+#include "common/logs.h"
+#include "common/main_window_services.h"
+#include "common/msgbox.h"
+#include "common/notices.h"
+#include "common/state.h"
+#include "engine/run_progress.h"
+#include "model/lookups.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/clock.h"
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+
+namespace ros {
+
+namespace {
+RunHost* gHost = nullptr;
+
+class HeadlessHost final : public RunHost {};
+}  // namespace
+
+int RunHost::ask(const QString&, int buttons, const QString&) { return defaultAnswer(buttons); }
+
+RunHost& runHost()
+{
+    static SheetRunHost sheet;
+    return gHost ? *gHost : sheet;
+}
+
+void setRunHost(RunHost* h) { gHost = h; }
+
+RunHost& headlessRunHost()
+{
+    static HeadlessHost h;
+    return h;
+}
+
+void SheetRunHost::poll(RunContext& c)
+{
+    PollRun();
+    if (gFlags.StopFlag) c.StopFlag = true;
+}
+
+void SheetRunHost::loadProcessing() { processingPanel().load(); }
+
+void SheetRunHost::showProcessing(bool on)
+{
+    if (on)
+        processingPanel().show();
+    else
+        processingPanel().hide();
+}
+
+void SheetRunHost::setTrialText(const QString& text) { processingPanel().setTrialText(text); }
+void SheetRunHost::setBar(int maximum, int value) { processingPanel().setBar(maximum, value); }
+void SheetRunHost::setNote(const QString& text) { processingPanel().setNote(text); }
+PassProgress* SheetRunHost::passProgress() { return &runPassProgress(); }
+
+void SheetRunHost::notice(const QString& text, qint32 foreColor, qint32 backColor, qint32 waitMs)
+{
+    DspSplashMsg(text, foreColor, backColor, waitMs);
+}
+
+void SheetRunHost::notice2(const QString& text) { DspSplash2(text); }
+void SheetRunHost::timedNotice(const QString& text, qint32 waitMs) { ShowMsgWait(text, waitMs); }
+int SheetRunHost::ask(const QString& prompt, int buttons, const QString& title) { return MsgBox(prompt, buttons, title); }
+void SheetRunHost::logResult(const QString& text, bool truncate) { LogResult(text, truncate); }
+void SheetRunHost::logWarning(int day, const QString& text, bool truncate) { LogWarning(day, text, truncate); }
+
+void SheetRunHost::wait(RunContext& c, qint64 ms)
+{
+    do {
+        poll(c);
+        clock().sleep(10);
+        ms -= 10;
+    } while (ms > 0);
+}
+
+void SheetRunHost::showRoster(const Problem& p, const Roster& r, int fromDay, int toDay)
+{
+    if (!xlBook) return;
+    fromDay = std::max(fromDay, 1);
+    toDay = std::min(toDay, p.Day_Cnt);
+    if (p.Mem_Rows < 1 || toDay < fromDay) return;
+    const int days = toDay - fromDay + 1;
+    Array2<qint32> block(p.Mem_Rows, days);
+    for (int m = 1; m <= p.Mem_Rows; ++m)
+        for (int k = 1; k <= days; ++k) block(m, k) = r.Time_Table.get(m, fromDay + k - 1, 0);
+    WriteAbbrArray(block, NamedRange(QStringLiteral("Time_Table")).cell(1, fromDay).resize(p.Mem_Rows, days));
+}
+
+void SheetRunHost::setSpeedMode(bool on)
+{
+    if (on)
+        Cal(false, false, false);
+    else
+        Cal(true, true, true);
+}
+
+bool SheetRunHost::menuChecked(const QString& name) const { return mainWindow().IsMenuChecked(name); }
+void SheetRunHost::setMenuEnabled(const QString& name, bool on) { mainWindow().SetMenuEnabled(name, on); }
+
+}  // namespace ros
