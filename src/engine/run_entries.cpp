@@ -19,6 +19,18 @@ OptimiserHooks& optimiser()
 
 void setOptimiser(OptimiserHooks* h) { gHooks = h; }
 
+double OptimiserHooks::OptimizeDayOffSwap(const Problem&, Roster&, RunContext&, RunHost&, int passes, bool)
+{
+    if (passes > 0) NotBuiltOncePerRun(QStringLiteral("最適化（休み交換）"));
+    return 0;
+}
+
+double OptimiserHooks::RunOptimization(const Problem&, Roster&, RunContext&, RunHost&, int passes)
+{
+    if (passes > 0) NotBuiltOncePerRun(QStringLiteral("最適化（勤務交換）"));
+    return 0;
+}
+
 double OptimiserHooks::OptimizeDayOffSwap(int passes, bool, bool)
 {
     if (passes > 0) NotBuiltOncePerRun(QStringLiteral("最適化（休み交換）"));

@@ -11,6 +11,7 @@
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
 #include "engine/warnings.h"
+#include "engine/run_host.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -22,6 +23,17 @@ class OptimiserHooks {
 public:
     virtual ~OptimiserHooks() = default;
     virtual bool built() const { return false; }
+    // The optimiser's steps of a creation run, on the run's own problem,
+    // roster and context; what they show goes through host. The final
+    // score.
+    // Up to passes passes of rest exchanges.
+    virtual double OptimizeDayOffSwap(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes,
+                                      bool withShiftSwap);
+    // Up to passes repetitions of the shift-exchange optimiser, with the
+    // work-day adjustment off; a stop during it is taken back
+    // ("最適化キャンセル").
+    virtual double RunOptimization(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes);
+
     // Up to passes passes of rest exchanges; the final score.
     virtual double OptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap);
     // Up to passes repetitions of the shift-exchange optimiser.

@@ -66,6 +66,14 @@ public:
     // The run's logs (log_result.txt, the warning log with its day).
     virtual void logResult(const QString&, bool /*truncate*/ = false) {}
     virtual void logWarning(int /*day*/, const QString&, bool /*truncate*/ = false) {}
+    // The stop request taken back (an optimiser run starts afresh, and a
+    // run that was stopped during its last optimisation ends normally):
+    // c.StopFlag and the window's request both false.
+    virtual void clearStop(RunContext& c);
+    // Notices in background mode: suppressed while the setting is on; a
+    // run that must show its notices turns the setting off for its
+    // duration. Returns the setting before.
+    virtual bool setBackground(bool on) { return on; }
     // Waits ms on the host's clock, yielding meanwhile.
     virtual void wait(RunContext&, qint64 /*ms*/) {}
 
@@ -73,6 +81,9 @@ public:
     // Days from..to of the roster into the sheet's cells (colours as a
     // run leaves them are the host's business).
     virtual void showRoster(const Problem&, const Roster&, int /*fromDay*/, int /*toDay*/) {}
+    // The roster block as a finished optimisation leaves it: the rest
+    // symbols taken out and the cells coloured.
+    virtual void finishRosterSheet() {}
     // Speed mode: screen updating, automatic calculation and events off
     // while on (Cal(false,...)); on again when off.
     virtual void setSpeedMode(bool) {}

@@ -9,7 +9,10 @@
 #include "model/lookups.h"
 #include "model/problem.h"
 #include "model/roster.h"
+#include "model/model_state.h"
 #include "model/workbook/roster_colouring.h"
+#include "model/workbook/sheet_appearance.h"
+#include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
@@ -26,6 +29,7 @@ class HeadlessHost final : public RunHost {};
 }  // namespace
 
 int RunHost::ask(const QString&, int buttons, const QString&) { return defaultAnswer(buttons); }
+void RunHost::clearStop(RunContext& c) { c.StopFlag = false; }
 
 RunHost& runHost()
 {
@@ -73,6 +77,19 @@ int SheetRunHost::ask(const QString& prompt, int buttons, const QString& title) 
 void SheetRunHost::logResult(const QString& text, bool truncate) { LogResult(text, truncate); }
 void SheetRunHost::logWarning(int day, const QString& text, bool truncate) { LogWarning(day, text, truncate); }
 
+void SheetRunHost::clearStop(RunContext& c)
+{
+    c.StopFlag = false;
+    gFlags.StopFlag = false;
+}
+
+bool SheetRunHost::setBackground(bool on)
+{
+    const bool before = gFlags.Sw_バックグラウンド;
+    gFlags.Sw_バックグラウンド = on;
+    return before;
+}
+
 void SheetRunHost::wait(RunContext& c, qint64 ms)
 {
     do {
@@ -93,6 +110,15 @@ void SheetRunHost::showRoster(const Problem& p, const Roster& r, int fromDay, in
     for (int m = 1; m <= p.Mem_Rows; ++m)
         for (int k = 1; k <= days; ++k) block(m, k) = r.Time_Table.get(m, fromDay + k - 1, 0);
     WriteAbbrArray(block, NamedRange(QStringLiteral("Time_Table")).cell(1, fromDay).resize(p.Mem_Rows, days));
+}
+
+void SheetRunHost::finishRosterSheet()
+{
+    if (!xlBook) return;
+    const xl::Range block = NamedRange(QStringLiteral("Time_Table")).resize(gModel.Mem_Rows, gModel.Day_Cnt);
+    RangeReplace(block, QString(), gSettings.休み記号);
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務色置換"));
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.休み色置換"));
 }
 
 void SheetRunHost::setSpeedMode(bool on)

@@ -27,9 +27,12 @@ public:
     int ask(const QString& prompt, int buttons, const QString& title) override;
     void logResult(const QString& text, bool truncate = false) override;
     void logWarning(int day, const QString& text, bool truncate = false) override;
+    void clearStop(RunContext& c) override;
+    bool setBackground(bool on) override;
     void wait(RunContext& c, qint64 ms) override;
 
     void showRoster(const Problem& p, const Roster& r, int fromDay, int toDay) override;
+    void finishRosterSheet() override;
     void setSpeedMode(bool on) override;
 
     bool menuChecked(const QString& name) const override;

@@ -1,6 +1,7 @@
 #include "model/problem.h"
 
 #include "common/state.h"
+#include "model/creation_conditions.h"
 #include "model/model_state.h"
 #include "model/roster.h"
 #include "model/rule_tables.h"
@@ -13,6 +14,7 @@ Problem BuildProblem()
     // the model without telling the rule tables can leave them stale.
     Problem p = LoadedProblem();
     p.rules = CompileRuleTables();
+    p.assignableKinds = 割当勤務リスト作成();
     return p;
 }
 

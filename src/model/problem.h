@@ -107,6 +107,9 @@ struct Problem {
     // switch of the process-wide flags the checks read.
     RosterSettings settings;
     bool Sw_初期値使用 = false;
+    // The shift numbers the work-day and hour adjustments may assign
+    // (割当勤務リスト作成: element 0 unused), read once by BuildProblem.
+    std::vector<qint32> assignableKinds{0};
 
     // The rule tables compiled from all of the above. In a Problem from
     // BuildProblem they are ready and never change.

@@ -139,6 +139,73 @@ private:
     OptimiseRun run_;
 };
 
+// The tolerance days of the plan are there to staff the month: while
+// exchanges run, a member's ceiling is the plan, or the days the member
+// already works where that is more.
+void fillDayCeiling(const Problem& p, const Roster& r, std::vector<float>& days)
+{
+    days.assign(static_cast<size_t>(std::max(p.Mem_Rows, 0)) + 1, 0.0f);
+    for (size_t m = 1; m < days.size(); ++m) {
+        const float plan = m < p.Member_PlanDays.size() ? p.Member_PlanDays[m] : 0.0f;
+        const float done = m < r.Member_DaySum.size() ? r.Member_DaySum[m] : 0.0f;
+        days[m] = std::max(plan, done);
+    }
+}
+
+// An optimiser run of a creation run on its own problem, roster and
+// context: the tallies recounted, the day ceiling set, the host's progress
+// window and notices, the adjustment step on the same state; the context's
+// switches and the statistics as before on every way out.
+class OwnRun {
+public:
+    OwnRun(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool daysAdjustOff)
+        : c_(c), ceilingBefore_(c.dayCeiling), daysOffBefore_(c.daysAdjustOff), start_(threadCpuNs()),
+          run_((RecountStatistics(p, r), p), r, c)
+    {
+        c.daysAdjustOff = daysAdjustOff || c.daysAdjustOff;
+        fillDayCeiling(p, r, ceiling_);
+        c.dayCeiling = &ceiling_;
+        run_.progress = host.passProgress();
+        run_.notice = [&host](const QString& text) { host.notice(text); };
+        run_.adjust = [&p, &r, &c, &host] {
+            int n = 0;
+            if (DaysAdjustOn(p, c)) {
+                AdjustWorkDays(p, r, c, true, p.assignableKinds, host.passProgress());
+                n = AdjustWorkDays(p, r, c, false, p.assignableKinds, host.passProgress());
+            } else if (p.settings.Sw_勤務時間調整) {
+                AdjustWorkHours(p, r, c, true, p.assignableKinds, host.passProgress());
+                n = AdjustWorkHours(p, r, c, false, p.assignableKinds, host.passProgress());
+            }
+            return n;
+        };
+        if (!gStats.seen) {
+            gStats.seen = true;
+            gStats.before = run_.obj.terms();
+        }
+    }
+    ~OwnRun()
+    {
+        gStats.passes += run_.passes;
+        gStats.keptExchanges += run_.kept;
+        gStats.after = run_.obj.terms();
+        gStats.cpuNs += threadCpuNs() - start_;
+        if (run_.progress) run_.progress->hide();
+        c_.dayCeiling = ceilingBefore_;
+        c_.daysAdjustOff = daysOffBefore_;
+    }
+    OwnRun(const OwnRun&) = delete;
+    OwnRun& operator=(const OwnRun&) = delete;
+    OptimiseRun& operator*() { return run_; }
+
+private:
+    RunContext& c_;
+    const std::vector<float>* ceilingBefore_;
+    bool daysOffBefore_;
+    qint64 start_;
+    std::vector<float> ceiling_;
+    OptimiseRun run_;
+};
+
 void finishRun(bool cancelNotice)
 {
     WriteRosterRange();
@@ -181,6 +248,42 @@ void placeMainWindow() { runHost().setMainWindowOrder(mainWindow().IsMenuChecked
 class Optimiser final : public OptimiserHooks {
 public:
     bool built() const override { return true; }
+
+    double OptimizeDayOffSwap(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes,
+                              bool withShiftSwap) override
+    {
+        if (p.Type_Cnt + p.Mem_Cnt <= 0) return 0;
+        if (passes <= 0) return 0;
+        float score = 0;
+        {
+            OwnRun run(p, r, c, host, false);
+            score = OptimizeDayOffSwapCore(*run, passes, withShiftSwap);
+        }
+        host.showRoster(p, r, 1, p.Day_Cnt);
+        host.notice(QString());
+        return score;
+    }
+
+    double RunOptimization(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes) override
+    {
+        if (passes <= 0) return 0;
+        c.StaffSecured = true;
+        host.clearStop(c);
+        const bool background = host.setBackground(false);
+        float score = 0;
+        {
+            OwnRun run(p, r, c, host, true);
+            score = RunOptimizationCore(*run, passes);
+        }
+        host.setBackground(background);
+        host.showRoster(p, r, 1, p.Day_Cnt);
+        if (c.StopFlag) {
+            host.clearStop(c);
+            host.notice(QStringLiteral("最適化キャンセル"), 0, 0, 1000);
+        }
+        host.finishRosterSheet();
+        return score;
+    }
 
     double OptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap) override
     {
