@@ -22,6 +22,7 @@
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
@@ -75,14 +76,7 @@ void readWholeRoster()
 }
 
 // The reload of the minimum-count and priority repairs.
-void reloadForRepair()
-{
-    作業配列初期化();
-    ReadPrimeData();
-    作成条件読込(true);
-    過去結果読込(false);
-    readWholeRoster();
-}
+void reloadForRepair() { LoadModel(LoadWhat::Repair); }
 
 // The rest symbol taken out of the roster block and the colours put back
 // by the workbook's macros.
@@ -298,10 +292,7 @@ bool runAdjustment(bool& adjustSwitch, const std::function<void()>& adjust, bool
     if (inForeground) gFlags.Sw_バックグラウンド = false;
     Cal(true, false, false);
     DspSplashMsg(QStringLiteral("自動調整準備中"));
-    作業配列初期化();
-    ReadPrimeData();
-    作成条件読込(true);
-    readWholeRoster();
+    LoadModel(LoadWhat::Adjustment);
     adjustSwitch = true;
     adjust();
     DspSplashMsg(QString());
@@ -341,17 +332,13 @@ void Sub_mnuAdjDayOffCnt()
 
 void Sub_mnuErase1dayWork()
 {
-    作業配列初期化();
-    作成条件読込(true);
-    readWholeRoster();
+    LoadModel(LoadWhat::SingleDay);
     単日勤務入替();
 }
 
 void Sub_mnuErase1dayOff()
 {
-    作業配列初期化();
-    作成条件読込(true);
-    readWholeRoster();
+    LoadModel(LoadWhat::SingleDay);
     単日休み入替();
 }
 

@@ -22,6 +22,7 @@
 #include "common/text_utils.h"
 #include "maintenance/backup.h"
 #include "model/model_state.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/sheet_appearance.h"
@@ -455,7 +456,7 @@ void SetForm()
 
 void InitWorkAndRandom()
 {
-    作業配列初期化();
+    LoadModel(LoadWhat::WorkArrays);
     RandomizeSeries();
 }
 
@@ -513,9 +514,7 @@ void Sub_mnu既定のデータベース()
         WriteDbCells(*xlSheet, QString());
         xlSheet->setBackgroundPicture(QString());
     }
-    作業配列初期化();
-    AppReadPrimeData();
-    if (xlSheet) 強制情報更新(false);
+    LoadModel(LoadWhat::DefaultDatabase);
     TimeStamp(QStringLiteral("強制情報更新"));
     App更新履歴消去();
     TimeStamp(QStringLiteral("更新履歴消去"));

@@ -611,31 +611,6 @@ void PokeTimeTableCell()
 
 // --- reload sequences and adjustments
 
-void CollectCurrentStatus(bool silent)
-{
-    if (!silent) DspSplashMsg(QStringLiteral("現在の状況を収集中・・・"));
-    作業配列初期化();
-    ReadPrimeData();
-    作成条件読込(true);
-    前期データ読込();
-    過去結果読込(false);
-    int from = 1, to = gModel.Day_Cnt;
-    ReadTimeTable(from, to);
-    前期末日設定();
-    RecountStatistics();
-    if (!silent) DspSplashMsg(QString());
-}
-
-void ReloadConditions()
-{
-    作業配列初期化();
-    連続条件読込();
-    過去結果読込(false);
-    作成条件読込(true);
-    int from = -1, to = -1;
-    ReadTimeTable(from, to);
-}
-
 int AdjConsecutiveDaysOff()
 {
     std::vector<OffRunEntry> runs;

@@ -40,9 +40,6 @@ QString 単勤単休総数情報();
 void RefreshTimeTableCell();
 void PokeTimeTableCell();
 
-// Reload sequences.
-void CollectCurrentStatus(bool silent);
-void ReloadConditions();
 // Adjust rest runs over the limit; always 0.
 int AdjConsecutiveDaysOff();
 void RunOptimizationOnce();

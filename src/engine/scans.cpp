@@ -8,6 +8,7 @@
 #include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/roster_utils.h"
@@ -42,17 +43,6 @@ QString lineHead(const Problem& p, int m, int d)
     return jdate::format(DateOfDay(p, d), kDateFormat) + kWideSpace + PadLeftB(QString::number(m), 2) +
            QStringLiteral(": ") + PadRightB(QString::number(MemberIdOf(p, m)), 6) + kWideSpace +
            PadRightB(memberName(p, m), 14);
-}
-
-// Conditions and roster afresh (no settings): the reload before a scan.
-void reloadConditions()
-{
-    作業配列初期化();
-    連続条件読込();
-    過去結果読込(false);
-    作成条件読込(true);
-    int from = -1, to = -1;
-    ReadTimeTable(from, to);
 }
 
 }  // namespace
@@ -187,7 +177,7 @@ QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c)
 
 QString HissuPatternScan(bool noReload)
 {
-    if (!noReload) reloadConditions();
+    if (!noReload) ReloadConditions();
     RunScope scope;
     return HissuPatternScan(CurrentProblem(), CurrentRoster(), scope.ctx());
 }

@@ -21,6 +21,7 @@
 #include "model/workbook/roster_transfer.h"
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
+#include "model/workbook/model_load.h"
 #include "platform/os/value_utils.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"

@@ -17,6 +17,7 @@
 #include "model/workbook/roster_transfer.h"
 #include "model/run_context.h"
 #include "model/rule_tables.h"
+#include "model/workbook/model_load.h"
 #include "platform/os/value_utils.h"
 #include "model/workbook/workbook_bridge.h"
 #include "platform/os/jdate.h"

@@ -14,6 +14,7 @@
 #include "model/prime_loader.h"
 #include "model/shift_kinds.h"
 #include "model/stored_rosters.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
@@ -58,17 +59,7 @@ QString macroRef(const char* macro)
 }
 
 // A macro run whose failure reaches the caller.
-void runMacroArgs(const char* macro, bool arg)
-{
-    QString name = QStringLiteral("!MyMainから起動.") + QString::fromUtf8(macro);
-    const QString failure = RunMacroArgs(name, {Value(arg)}).toText();
-    if (failure.isEmpty()) return;
-    // "number description" as the macro's error was.
-    bool numbered = false;
-    const long number = failure.section(u' ', 0, 0).toLong(&numbered);
-    if (numbered) throw RosError(number, failure.section(u' ', 1));
-    throw RosError(err::ApplicationDefined, failure);
-}
+void runMacroArgs(const char* macro, bool arg) { RunWorkbookMacroChecked(QString::fromUtf8(macro), arg); }
 
 }  // namespace
 
@@ -275,10 +266,7 @@ bool StoredPeriodForm::load()
 
     bar(14);
     if (AddTableField() != 0) throw RosError(err::Database, QStringLiteral("データベースのオープンに失敗しました！"));
-    作業配列初期化();
-    ReadPrimeData();
-    作成条件読込(false);
-    runMacroArgs("基本情報設定", true);
+    LoadModel(LoadWhat::StoredPeriod);
     Cal(false, false, false);
 
     bar(13);

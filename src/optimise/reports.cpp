@@ -17,6 +17,7 @@
 #include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
+#include "model/workbook/model_load.h"
 #include "platform/os/value_utils.h"
 #include "optimise/objective.h"
 

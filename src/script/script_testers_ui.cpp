@@ -15,6 +15,7 @@
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"

@@ -17,6 +17,7 @@
 #include "model/roster.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/workbook_refresh.h"
 #include "platform/db/recordset.h"
 

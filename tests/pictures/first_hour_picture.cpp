@@ -23,6 +23,7 @@
 #include "model/problem.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/workbook_display.h"
 #include "optimise/best_shift_list_ui.h"
 #include "optimise/best_shift_store.h"

@@ -7,6 +7,7 @@
 #include "model/judge_script.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "model/workbook/model_load.h"
 #include "pictures/picture_path.h"
 #include "script/judge_engine.h"
 #include "script/script_tab_ui.h"

@@ -7,6 +7,7 @@
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "model/workbook/model_load.h"
 #include "platform/os/encoding.h"
 #include "script/judge_engine.h"
 #include "script/script_tab_ui.h"

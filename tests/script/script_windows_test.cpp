@@ -9,6 +9,7 @@
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "model/workbook/model_load.h"
 #include "common/window_utils_ui.h"
 #include "script/builtins.h"
 #include "script/judge_engine.h"

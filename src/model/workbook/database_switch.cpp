@@ -10,6 +10,7 @@
 #include "model/prime_loader.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/sheet_appearance.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
 #include "platform/ui/ui.h"
@@ -65,13 +66,7 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     SetSampleBackground();
     app.setScreenUpdating(true);
     if (AddTableField() != 0) return false;
-    作業配列初期化();
-    // The settings load: 作成条件読込 begins with ReadPrimeData itself, and
-    // nothing runs between the two, so one load serves both steps.
-    作成条件読込(true);
-    強制情報更新(false);
-    DspSplashMsg(QString());
-    過去結果読込(false);
+    LoadModel(LoadWhat::OpenedDatabase);
     更新履歴消去();
     app.setScreenUpdating(true);
     mainWindow().InitMenu(0);

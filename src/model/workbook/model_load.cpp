@@ -1,0 +1,124 @@
+#include "model/workbook/model_load.h"
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "model/creation_conditions.h"
+#include "model/day_counting.h"
+#include "model/model_state.h"
+#include "model/prime_loader.h"
+#include "model/workbook/prev_period.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "model/workbook/workbook_refresh.h"
+#include "platform/os/error.h"
+
+namespace ros {
+
+namespace {
+
+// The roster of days 1..Day_Cnt from the sheet, tallies added.
+void readWholeRoster()
+{
+    int from = 1, to = gModel.Day_Cnt;
+    ReadTimeTable(from, to);
+}
+
+void runBasicInfoMacro() { XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定")); }
+
+}  // namespace
+
+void LoadModel(LoadWhat what)
+{
+    switch (what) {
+    case LoadWhat::WorkArrays:
+        作業配列初期化();
+        return;
+    case LoadWhat::DefaultDatabase:
+        作業配列初期化();
+        ReadPrimeData();
+        if (xlSheet) 強制情報更新(false);
+        return;
+    case LoadWhat::OpenedDatabase:
+        作業配列初期化();
+        // 作成条件読込 begins with ReadPrimeData itself.
+        作成条件読込(true);
+        強制情報更新(false);
+        DspSplashMsg(QString());
+        過去結果読込(false);
+        return;
+    case LoadWhat::CurrentStatus: {
+        作業配列初期化();
+        ReadPrimeData();
+        作成条件読込(true);
+        前期データ読込();
+        過去結果読込(false);
+        readWholeRoster();
+        前期末日設定();
+        RecountStatistics();
+        return;
+    }
+    case LoadWhat::Conditions: {
+        作業配列初期化();
+        連続条件読込();
+        過去結果読込(false);
+        作成条件読込(true);
+        int from = -1, to = -1;  // the sheet's whole block
+        ReadTimeTable(from, to);
+        return;
+    }
+    case LoadWhat::Creation:
+        作業配列初期化();
+        ReadPrimeData();
+        runBasicInfoMacro();
+        過去結果読込(false);
+        return;
+    case LoadWhat::Repair:
+        作業配列初期化();
+        ReadPrimeData();
+        作成条件読込(true);
+        過去結果読込(false);
+        readWholeRoster();
+        return;
+    case LoadWhat::Adjustment:
+        作業配列初期化();
+        ReadPrimeData();
+        作成条件読込(true);
+        readWholeRoster();
+        return;
+    case LoadWhat::SingleDay:
+        作業配列初期化();
+        作成条件読込(true);
+        readWholeRoster();
+        return;
+    case LoadWhat::StoredPeriod:
+        作業配列初期化();
+        ReadPrimeData();
+        作成条件読込(false);
+        RunWorkbookMacroChecked(QStringLiteral("基本情報設定"), true);
+        return;
+    }
+}
+
+void CollectCurrentStatus(bool silent)
+{
+    if (!silent) DspSplashMsg(QStringLiteral("現在の状況を収集中・・・"));
+    LoadModel(LoadWhat::CurrentStatus);
+    if (!silent) DspSplashMsg(QString());
+}
+
+void ReloadConditions() { LoadModel(LoadWhat::Conditions); }
+
+void RunWorkbookMacroChecked(const QString& macro, bool arg)
+{
+    QString name = QStringLiteral("!MyMainから起動.") + macro;
+    const QString failure = RunMacroArgs(name, {Value(arg)}).toText();
+    if (failure.isEmpty()) return;
+    // "number description" as the macro's error was.
+    bool numbered = false;
+    const long number = failure.section(u' ', 0, 0).toLong(&numbered);
+    if (numbered) throw RosError(number, failure.section(u' ', 1));
+    throw RosError(err::ApplicationDefined, failure);
+}
+
+}  // namespace ros

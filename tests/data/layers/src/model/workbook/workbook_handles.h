@@ -1,0 +1,2 @@
+// The workbook handles (a header of the sheet side).
+#pragma once

@@ -1,0 +1,2 @@
+// A range of the sheet.
+#pragma once
