@@ -6,6 +6,7 @@
 #include "engine/creation_state.h"
 #include "model/model_state.h"
 #include "model/roster_utils.h"
+#include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "model/shift_kinds.h"
 #include "common/logs.h"
@@ -117,7 +118,7 @@ TEST_F(CreationPiecesTest, PickPrefersReservedRestNextDayAndReadsNothingPastTheL
     for (qint32 b : {kind::夜, kind::日, kind::半}) forbidNext(kind::夜, b);
     PrepareRuleTables();
     gModel.Reserve_Table(4, 11) = kind::公;
-    RandomPermutation16(gCreation.MemberOrder, gModel.Mem_Rows);
+    RandomPermutation16(CurrentRunContext().creation.memberOrder, gModel.Mem_Rows);
     QString refusal;
     EXPECT_EQ(PickMemberForShift(kind::夜, 10, 1, refusal), 4);
     // On the last day the next day lies outside the period: the scored
@@ -130,7 +131,7 @@ TEST_F(CreationPiecesTest, PickListsEveryRefusalWhenNobodyMay)
 {
     // Every member holds a shift on day 5 already.
     for (int m = 1; m <= 6; ++m) put(m, 5, kind::日);
-    RandomPermutation16(gCreation.MemberOrder, gModel.Mem_Rows);
+    RandomPermutation16(CurrentRunContext().creation.memberOrder, gModel.Mem_Rows);
     QString refusal;
     EXPECT_EQ(PickMemberForShift(kind::夜, 5, 1, refusal), 0);
     const QStringList lines = refusal.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -154,7 +155,7 @@ TEST_F(CreationPiecesTest, OneTryFillsTheDayOrRestoresItWithItsReport)
     EXPECT_EQ(AllocateDay(4, 1), 0);
     EXPECT_EQ(CountShiftOnDay(kind::日, 4), 0);
     EXPECT_EQ(gModel.Time_Table(1, 4), kind::半);
-    EXPECT_EQ(gCreation.LastTryColumn[0], 1);
+    EXPECT_EQ(CurrentRunContext().creation.lastTryColumn[0], 1);
     const QString report = logText("log_result.txt");
     EXPECT_TRUE(report.contains(QStringLiteral("勤務=1(日勤),適合無し"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("勤務番号　必要人数　確保人数"))) << report.toStdString();
