@@ -98,7 +98,11 @@ double allocationsPerDayTry()
                 if (md.Reserve_Table.get(m, d, 0) == 0) md.Time_Table(m, d) = 0;
             RecountStatistics();
             const long long before = bench::allocations();
-            const float filled = AllocateDay(d, 1);
+            float filled = 0;
+            {
+                RunScope scope;
+                filled = AllocateDay(CurrentProblem(), CurrentRoster(), scope.ctx(), d, 1);
+            }
             if (round == 1 && filled > 0) {
                 allocs += bench::allocations() - before;
                 ++tries;

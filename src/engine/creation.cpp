@@ -97,11 +97,6 @@ void ShiftOrderOfTry(const Problem& P, RunContext& C, int trialNo, std::vector<q
     for (int k = 1; k <= n; ++k) order[static_cast<size_t>(k)] = t(k, 1);
 }
 
-void ShiftOrderOfTry(int trialNo, std::vector<qint32>& order)
-{
-    RunScope scope;
-    ShiftOrderOfTry(CurrentProblem(), scope.ctx(), trialNo, order);
-}
 
 float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo)
 {
@@ -220,11 +215,6 @@ void SeedCreationCycle(qint32 retryNo)
         for (qint64 k = 0; k < 1000 * static_cast<qint64>(retryNo); ++k) seriesGenerator().rnd();
 }
 
-float AllocateDay(int d, int trialNo)
-{
-    RunScope scope;
-    return AllocateDay(CurrentProblem(), CurrentRoster(), scope.ctx(), d, trialNo);
-}
 
 bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector<qint32>& order, int d, int trialNo)
 {
@@ -287,11 +277,6 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
     return done();
 }
 
-bool FillDayShifts(const std::vector<qint32>& order, int d, int trialNo)
-{
-    RunScope scope;
-    return FillDayShifts(CurrentProblem(), CurrentRoster(), scope.ctx(), order, d, trialNo);
-}
 
 int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int d, QString& refusal)
 {
@@ -352,11 +337,6 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
     return 0;
 }
 
-int PickMemberForShift(qint32 s, int d, int, QString& refusal)
-{
-    RunScope scope;
-    return PickMemberForShift(CurrentProblem(), CurrentRoster(), scope.ctx(), s, d, refusal);
-}
 
 int Pair_Check(const Problem& P, int m, qint32 s)
 {
@@ -380,8 +360,6 @@ int Pair_Check(const Problem& P, int m, qint32 s)
     return row > 0 ? row : 0;
 }
 
-int Pair_Check(int m, qint32 s) { return Pair_Check(LoadedProblem(), m, s); }
 
-void ShowProcessingNote(const QString& text) { processingPanel().setNote(text); }
 
 }  // namespace ros

@@ -20,8 +20,6 @@ struct RunContext;
 // Seeds the process's random series for a cycle as the run seeds its own
 // (SeedCreationCycle(RunContext&, ...) in run_creation.h), from gRun.乱数系列.
 void SeedCreationCycle(qint32 retryNo);
-// The note line of the processing window ("" hides it).
-void ShowProcessingNote(const QString& text);
 
 // One try of day d: 1 when filled (roster, reservations and tallies as the
 // try left them), 0 when not (all restored from the snapshot).
@@ -36,17 +34,10 @@ int PickMemberForShift(const Problem& p, Roster& r, RunContext& c, qint32 s, int
 // when none.
 int Pair_Check(const Problem& p, int m, qint32 s);
 
-// The same on the process-wide model (gModel, gRun, gFlags) with the
-// adapters' context (CurrentRunContext()).
-float AllocateDay(int d, int trialNo);
-bool FillDayShifts(const std::vector<qint32>& order, int d, int trialNo);
-int PickMemberForShift(qint32 s, int d, int unused, QString& refusal);
-int Pair_Check(int m, qint32 s);
 
 // The order in which one try fills the kinds (shift numbers, 1-based):
 // try 1 by minimum interval, tries 2 to 5 the table from its end, from try
 // 6 at random; every order after a random shuffle, sorted stably.
 void ShiftOrderOfTry(const Problem& p, RunContext& c, int trialNo, std::vector<qint32>& order);
-void ShiftOrderOfTry(int trialNo, std::vector<qint32>& order);
 
 }  // namespace ros
