@@ -7,12 +7,15 @@
 //
 // build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]
 //                           [--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge]
-//                           [--weekly N] [--sweep A B]
+//                           [--weekly N] [--sweep A B] [--roster-out FILE]
 //
 // --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
 // in the copy before the run; --weekly N writes the weekly work-day limit
 // 週間勤務日数上限 N with 基点曜日 0 (weeks from Sunday) into the copy;
 // --log-dir DIR keeps log_result.txt and log_warning.txt of the run there.
+// --roster-out FILE writes each series' final roster as text into FILE: a
+// line "series N", then one line per member row with the shift numbers of
+// its days, so that two builds' rosters can be compared with diff.
 //
 // --sweep A B runs the series A..B (either direction, for example --sweep
 // -1 -20) one after another on the same copy, one JSON line per series
@@ -95,7 +98,11 @@ double allocationsPerDayTry()
                 if (md.Reserve_Table.get(m, d, 0) == 0) md.Time_Table(m, d) = 0;
             RecountStatistics();
             const long long before = bench::allocations();
-            const float filled = AllocateDay(d, 1);
+            float filled = 0;
+            {
+                RunScope scope;
+                filled = AllocateDay(CurrentProblem(), CurrentRoster(), scope.ctx(), d, 1);
+            }
             if (round == 1 && filled > 0) {
                 allocs += bench::allocations() - before;
                 ++tries;
@@ -168,6 +175,7 @@ int main(int argc, char** argv)
     int weekly = -1;
     bool sweep = false;
     qint32 sweepFrom = 0, sweepTo = 0;
+    QString rosterOut;
     const QStringList args = qapp.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -183,6 +191,7 @@ int main(int argc, char** argv)
         else if (a == QStringLiteral("--dayoff-passes")) dayoffPasses = std::max(0, next().toInt());
         else if (a == QStringLiteral("--converge")) converge = true;
         else if (a == QStringLiteral("--weekly")) weekly = std::max(0, next().toInt());
+        else if (a == QStringLiteral("--roster-out")) rosterOut = next();
         else if (a == QStringLiteral("--sweep")) {
             sweep = true;
             sweepFrom = next().toInt();
@@ -190,7 +199,7 @@ int main(int argc, char** argv)
         }
         else {
             std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust] "
-                                 "[--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge] [--weekly N] [--sweep A B]\n");
+                                 "[--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge] [--weekly N] [--sweep A B] [--roster-out FILE]\n");
             return 2;
         }
     }
@@ -234,6 +243,7 @@ int main(int argc, char** argv)
     if (dayoffPasses >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(dayoffPasses));
     OpenRosterWorkbook();
     InstallOptimiser();
+    if (!rosterOut.isEmpty()) QFile::remove(rosterOut);
 
     // One series: the run (attempts times), the convergence when asked, the
     // figures; its JSON line printed. Returns the figures for the summary.
@@ -290,6 +300,17 @@ int main(int argc, char** argv)
             if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 QTextStream out(&f);
                 out << bench::RosterCsv();
+            }
+        }
+        if (!rosterOut.isEmpty()) {
+            QFile f(rosterOut);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                QTextStream out(&f);
+                out << "series " << ser << "\n";
+                for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+                    for (int d = 1; d <= gModel.Day_Cnt; ++d) out << (d > 1 ? " " : "") << gModel.Time_Table.get(m, d, 0);
+                    out << "\n";
+                }
             }
         }
         if (!logDir.isEmpty()) {

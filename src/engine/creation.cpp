@@ -1,19 +1,10 @@
 #include "engine/creation.h"
 
-#include "common/main_window_services.h"
-#include "common/notices.h"
 #include "common/random_series.h"
 #include "common/state.h"
-#include "model/workbook/workbook_display.h"
-#include "engine/creation_state.h"
-#include "engine/demand_analysis.h"
 #include "engine/candidate_table.h"
-#include "engine/random_swap.h"
-#include "engine/scans.h"
-#include "engine/work_day_adjust.h"
-#include "engine/run_entries.h"
 #include "engine/run_host.h"
-#include "engine/creation_run.h"
+#include "engine/run_creation.h"
 #include "engine/run_progress.h"
 #include "model/assignment_check.h"
 #include "model/comb_rules.h"
@@ -22,42 +13,20 @@
 #include "model/model_state.h"
 #include "model/problem.h"
 #include "model/run_context.h"
-#include "model/workbook/prev_period.h"
-#include "model/workbook/roster_colouring.h"
-#include "model/workbook/roster_transfer.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
 #include "model/sequence_rules.h"
-#include "model/workbook/sheet_appearance.h"
 #include "model/shift_kinds.h"
 #include "model/tallies.h"
 #include "platform/os/value_utils.h"
-#include "model/workbook/workbook_bridge.h"
-#include "model/workbook/workbook_handles.h"
-#include "platform/os/clock.h"
 #include "platform/os/rnd.h"
 #include "platform/ui/ui.h"
-#include "common/logs.h"
-#include "store/settings.h"
-#include "store/upgrade.h"
 
 #include <algorithm>
 
 namespace ros {
 
 namespace {
-
-// Buffers of the member choice and the allocation, kept for the process so
-// that no try allocates once they have grown.
-struct Candidates {
-    Array2<qint32> table;
-    std::vector<std::pair<qint32, int>> order;  // (key, table row)
-    std::vector<QString> refusal;               // by member row
-};
-Candidates gCand;
-Roster gSnapshot;
-std::vector<qint32> gCombList;
-Array2<qint32> gShiftOrder;
 
 QString rightAligned(qint64 v, int width) { return FormatPadded(Value(v), width, QStringLiteral("右詰")); }
 
@@ -86,29 +55,26 @@ bool combApplies(const Problem& P, const CombCond& c, int d)
 
 // The listed members' rows up to the first ID without one; any number of
 // members (the list grows with the rule).
-int combMembers(const Problem& P, const CombCond& c)
+int combMembers(const Problem& P, RunContext& C, const CombCond& c)
 {
+    std::vector<qint32>& list = C.creation.combList;
     const int n = std::min<int>(c.Member[0], lim::CombMembers);
-    if (static_cast<int>(gCombList.size()) < n + 1) gCombList.resize(static_cast<size_t>(n) + 1);
+    if (static_cast<int>(list.size()) < n + 1) list.resize(static_cast<size_t>(n) + 1);
     int k = 0;
     for (int i = 1; i <= n; ++i) {
         const int row = MemberIndexOfId(P, c.Member[static_cast<size_t>(i)]);
         if (row < 1) break;
-        gCombList[static_cast<size_t>(++k)] = row;
+        list[static_cast<size_t>(++k)] = row;
     }
     return k;
 }
 
 }  // namespace
 
-void SaveRosterSnapshot() { gSnapshot = CurrentRoster(); }
-
-void RestoreRosterSnapshot() { CurrentRoster() = gSnapshot; }
-
 void ShiftOrderOfTry(const Problem& P, RunContext& C, int trialNo, std::vector<qint32>& order)
 {
     const int n = P.Type_Cnt;
-    Array2<qint32>& t = gShiftOrder;
+    Array2<qint32>& t = C.creation.shiftOrder;
     if (t.rowUpper() < n || t.colUpper() < 3) t.redim(std::max(n, 31), 3);
     for (int k = 1; k <= n; ++k) {
         t(k, 1) = noAt(P, k);
@@ -131,17 +97,13 @@ void ShiftOrderOfTry(const Problem& P, RunContext& C, int trialNo, std::vector<q
     for (int k = 1; k <= n; ++k) order[static_cast<size_t>(k)] = t(k, 1);
 }
 
-void ShiftOrderOfTry(int trialNo, std::vector<qint32>& order)
-{
-    RunScope scope;
-    ShiftOrderOfTry(CurrentProblem(), scope.ctx(), trialNo, order);
-}
 
 float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo)
 {
     const RuleTables& rt = P.rules;
     const int T = P.settings.試行回数;
-    gSnapshot = R;
+    CreationScratch& X = C.creation;
+    X.snapshot = R;
     float result = 1;
 
     // Required next-day shifts of the previous day.
@@ -172,13 +134,14 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
         const CombCond& c = P.CombMust_Table[i];
         if (c.勤務 <= 0 || !combApplies(P, c, d)) continue;
         for (;;) {
-            const int n = combMembers(P, c);
-            Shuffle32(C, gCombList, n);
-            const int held = リスト内勤務人数(R, d, c.勤務, gCombList.data(), n);
+            const int n = combMembers(P, C, c);
+            std::vector<qint32>& list = X.combList;
+            Shuffle32(C, list, n);
+            const int held = リスト内勤務人数(R, d, c.勤務, list.data(), n);
             const int need = c.人数 - held;
             if (need <= 0) break;
             QString refusals;
-            const int m = 必須メンバー選出(P, R, C, d, c.勤務, gCombList.data(), n, refusals);
+            const int m = 必須メンバー選出(P, R, C, d, c.勤務, list.data(), n, refusals);
             if (m > 0) {
                 R.Time_Table(m, d) = c.勤務;
                 if (連続必須パターン試行(P, R, C, c.勤務, m, d) != 0) {
@@ -194,7 +157,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
                     failed = true;
                     break;
                 }
-                LogWarning(d, QStringLiteral(" 勤務=") + ShiftNameOf(c.勤務) + QStringLiteral(" 組合せ必須メンバー失敗！") +
+                HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + ShiftNameOf(c.勤務) + QStringLiteral(" 組合せ必須メンバー失敗！") +
                                   QString::number(held) + QLatin1Char('/') + QString::number(c.人数) + QLatin1Char('(') +
                                   QString::number(need) + QStringLiteral("人)"));
                 // The rule is given up; the later rules still hold.
@@ -211,10 +174,10 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     if (failed) {
         result = 0;
     } else {
-        std::vector<qint16>& order16 = gCreation.MemberOrder;
+        std::vector<qint16>& order16 = X.memberOrder;
         if (static_cast<int>(order16.size()) < P.Mem_Rows + 1) order16.resize(static_cast<size_t>(P.Mem_Rows) + 1);
         RandomPermutation16(C, order16, P.Mem_Rows);
-        static std::vector<qint32> order;
+        std::vector<qint32>& order = X.kindOrder;
         ShiftOrderOfTry(P, C, trialNo, order);
         result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
     }
@@ -227,15 +190,17 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
             t += rightAligned(s, 8) + QStringLiteral("　") + rightAligned(P.Require_Table.get(k, d, 0), 8) +
                  QStringLiteral("　") + rightAligned(countOnDay(P, R, s, d), 8) + QStringLiteral("　\r\n");
         }
-        LogResult(t, true);
+        // The log holds the last day's shortage (it is written afresh).
+        X.resultLog = t;
+        HostOf(C).logResult(t, true);
     }
 
     if (result == 0) {
-        std::vector<qint32>& col = gCreation.LastTryColumn;
+        std::vector<qint32>& col = X.lastTryColumn;
         if (static_cast<int>(col.size()) < P.Mem_Rows + 1) col.resize(static_cast<size_t>(P.Mem_Rows) + 1);
         for (int m = 1; m <= P.Mem_Rows; ++m) col[static_cast<size_t>(m)] = R.Time_Table.get(m, d, 0);
         col[0] = 1;
-        R = gSnapshot;
+        R = X.snapshot;
     }
     return result;
 }
@@ -250,11 +215,6 @@ void SeedCreationCycle(qint32 retryNo)
         for (qint64 k = 0; k < 1000 * static_cast<qint64>(retryNo); ++k) seriesGenerator().rnd();
 }
 
-float AllocateDay(int d, int trialNo)
-{
-    RunScope scope;
-    return AllocateDay(CurrentProblem(), CurrentRoster(), scope.ctx(), d, trialNo);
-}
 
 bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector<qint32>& order, int d, int trialNo)
 {
@@ -277,7 +237,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 if (C.StopFlag) return done();
                 const bool exempt = cellNumber(P.Type_Table.get(pos, tcol::緩和対象外)) != 0;
                 if (trialNo == P.settings.試行回数 && P.settings.確保条件緩和 == 1 && !exempt) {
-                    LogWarning(d, QStringLiteral(" 勤務=") + ShiftNameOf(s) + QStringLiteral(" 要員確保不足！\t") +
+                    HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + ShiftNameOf(s) + QStringLiteral(" 要員確保不足！\t") +
                                       QString::number(countOnDay(P, R, s, d)) + QLatin1Char('/') +
                                       QString::number(needed) + QStringLiteral("(確保/要求)"));
                     break;
@@ -317,11 +277,6 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
     return done();
 }
 
-bool FillDayShifts(const std::vector<qint32>& order, int d, int trialNo)
-{
-    RunScope scope;
-    return FillDayShifts(CurrentProblem(), CurrentRoster(), scope.ctx(), order, d, trialNo);
-}
 
 int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int d, QString& refusal)
 {
@@ -340,41 +295,41 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
         }
     }
 
-    Candidates& c = gCand;
-    if (c.table.rowUpper() < rows + 1 || c.table.colUpper() < 7) c.table.redim(rows + 1, 7);
-    const std::vector<qint16>& flag = gCreation.MemberOrder;
-    for (int i = 1; i <= rows; ++i) c.table(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
-    BuildCandidateTable(P, R, c.table, rows, d, s);
+    CreationScratch& c = C.creation;
+    if (c.candTable.rowUpper() < rows + 1 || c.candTable.colUpper() < 7) c.candTable.redim(rows + 1, 7);
+    const std::vector<qint16>& flag = c.memberOrder;
+    for (int i = 1; i <= rows; ++i) c.candTable(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
+    BuildCandidateTable(P, R, c.candTable, rows, d, s);
 
     // Stable sort by column 5, highest first (insertion sort: equal keys
     // keep the try's random order).
-    if (static_cast<int>(c.order.size()) < rows + 1) c.order.resize(static_cast<size_t>(rows) + 1);
+    if (static_cast<int>(c.candOrder.size()) < rows + 1) c.candOrder.resize(static_cast<size_t>(rows) + 1);
     for (int i = 1; i <= rows; ++i) {
-        const std::pair<qint32, int> e{c.table(i, 5), i};
+        const std::pair<qint32, int> e{c.candTable(i, 5), i};
         int j = i - 1;
-        while (j >= 1 && c.order[static_cast<size_t>(j)].first < e.first) {
-            c.order[static_cast<size_t>(j) + 1] = c.order[static_cast<size_t>(j)];
+        while (j >= 1 && c.candOrder[static_cast<size_t>(j)].first < e.first) {
+            c.candOrder[static_cast<size_t>(j) + 1] = c.candOrder[static_cast<size_t>(j)];
             --j;
         }
-        c.order[static_cast<size_t>(j) + 1] = e;
+        c.candOrder[static_cast<size_t>(j) + 1] = e;
     }
 
     refusal.clear();
-    if (static_cast<int>(c.refusal.size()) < rows + 1) c.refusal.resize(static_cast<size_t>(rows) + 1);
-    for (int m = 1; m <= rows; ++m) c.refusal[static_cast<size_t>(m)].clear();
+    if (static_cast<int>(c.candRefusal.size()) < rows + 1) c.candRefusal.resize(static_cast<size_t>(rows) + 1);
+    for (int m = 1; m <= rows; ++m) c.candRefusal[static_cast<size_t>(m)].clear();
     for (int i = 1; i <= rows; ++i) {
         if (C.StopFlag) return 0;
-        const int m = c.table(c.order[static_cast<size_t>(i)].second, 1);
+        const int m = c.candTable(c.candOrder[static_cast<size_t>(i)].second, 1);
         if (m < 1 || m > rows) continue;
         const QString r = 勤務可能判定(P, R, C, m, s, d);
         if (r.isEmpty()) {
             if (連続必須パターン試行(P, R, C, s, m, d) >= 0) return m;
             continue;
         }
-        if (r != QStringLiteral("-")) c.refusal[static_cast<size_t>(m)] = r;
+        if (r != QStringLiteral("-")) c.candRefusal[static_cast<size_t>(m)] = r;
     }
     for (int m = 1; m <= rows; ++m) {
-        const QString& r = c.refusal[static_cast<size_t>(m)];
+        const QString& r = c.candRefusal[static_cast<size_t>(m)];
         if (r.isEmpty()) continue;
         refusal += rightAligned(m, 3) + QLatin1Char(':') + rightAligned(MemberIdOf(P, m), 3) + QStringLiteral("→") + r +
                    QStringLiteral("\r\n");
@@ -382,11 +337,6 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
     return 0;
 }
 
-int PickMemberForShift(qint32 s, int d, int, QString& refusal)
-{
-    RunScope scope;
-    return PickMemberForShift(CurrentProblem(), CurrentRoster(), scope.ctx(), s, d, refusal);
-}
 
 int Pair_Check(const Problem& P, int m, qint32 s)
 {
@@ -410,225 +360,6 @@ int Pair_Check(const Problem& P, int m, qint32 s)
     return row > 0 ? row : 0;
 }
 
-int Pair_Check(int m, qint32 s) { return Pair_Check(LoadedProblem(), m, s); }
 
-void ShowProcessingNote(const QString& text) { processingPanel().setNote(text); }
-
-namespace {
-
-// Display preset after the processing window is up.
-void writeDayColumn(int d, bool filled)
-{
-    RosterModel& md = gModel;
-    Array2<Value> block(md.Mem_Rows, 1);
-    for (int m = 1; m <= md.Mem_Rows; ++m) {
-        PollRun();
-        qint32 v = md.Time_Table.get(m, d, 0);
-        if (!filled) {
-            v = m < static_cast<int>(gCreation.LastTryColumn.size()) ? gCreation.LastTryColumn[static_cast<size_t>(m)] : 0;
-            md.Time_Table.set(m, d, v);
-        }
-        block(m, 1) = v > 0 ? Value(ShiftAbbr(v)) : Value();
-    }
-    const xl::Range col = NamedRange(QStringLiteral("Time_Table")).cell(1, d).resize(md.Mem_Rows, 1);
-    SetValueRetry(col, block);
-}
-
-void waitOnClock(qint64 ms)
-{
-    do {
-        PollRun();
-        clock().sleep(10);
-        ms -= 10;
-    } while (ms > 0);
-}
-
-}  // namespace
-
-bool CreateShiftOnce()
-{
-    RosterModel& md = gModel;
-    const int R = std::max<qint32>(static_cast<qint32>(cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("均等化試行回数"), true))), 1);
-    int progress = gSettings.経過表示;
-    int n = 0;
-    bool C = true;
-    ProcessingPanel& panel = processingPanel();
-
-    gCreation.ReadjustLoaded = false;
-    while (C && !gFlags.StopFlag) {
-        ++n;
-        gRun.StaffSecured = false;
-        if (progress >= 1) {
-            if (n == 1)
-                DspSplashMsg(QStringLiteral("準備中"));
-            else
-                DspSplashMsg(QStringLiteral("再挑戦中- ") + QString::number(gRun.RetryNo + 1), 0, 0, 2000);
-        }
-        ClearWorkArrays();
-        if (progress >= 1) DspSplashMsg(QStringLiteral("作成条件読込中"));
-        Cal(true, false, false);
-        NamedRange(QStringLiteral("年")).setValue(Value(md.作成年));
-        NamedRange(QStringLiteral("月")).setValue(Value(md.作成月));
-
-        if (mainWindow().IsMenuChecked(QStringLiteral("mnuReMake"))) {
-            const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
-            t.setFontColor(xl::kAutomatic);
-            t.setFill(xl::kNone);
-            RangeReplace(t, gSettings.休み記号, QString());
-            作成条件読込(false);
-            過去結果読込(false);
-            DspSplashMsg(QString());
-        } else {
-            RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
-            Cal(true, true, true);
-            const int F = 作成条件読込(false);
-            過去結果読込(true);
-            if (F < 0) {
-                DspSplashMsg(QString());
-                return false;
-            }
-            if (F > 1) {
-                int from = 1, to = F - 1;
-                ReadTimeTable(from, to);
-            }
-            DspSplashMsg(QString());
-        }
-
-        if (n == 1) {
-            if (RestDayAnalysis()) {
-                gRun.CreateResult = 0;
-                gFlags.StopFlag = true;
-                return false;
-            }
-            runHost().setMainNotTopMost();
-        }
-
-        panel.load();
-        panel.setBar(md.Day_Cnt + 1, 0);
-        if (!gFlags.Sw_バックグラウンド) panel.show();
-        SetStatusBar(QString());
-        SeedCreationCycle(gRun.RetryNo);
-        CalMode(progress, false);
-        progress = 2;
-
-        const int T = gSettings.試行回数;
-        int S = 0;
-        int d = md.StartIdx;
-        for (; d <= md.Day_Cnt; ++d) {
-            if (gFlags.StopFlag) {
-                C = false;
-                break;
-            }
-            S = 0;
-            PollRun();
-            if (cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), true)) == 1)
-                フレックス要員調整処理(d);
-            static std::vector<qint32> saved;
-            if (static_cast<int>(saved.size()) < md.Mem_Rows + 1) saved.resize(static_cast<size_t>(md.Mem_Rows) + 1);
-            for (int m = 1; m <= md.Mem_Rows; ++m) saved[static_cast<size_t>(m)] = md.Time_Table.get(m, d, 0);
-            // A stop before the day's first failed try shows the column as
-            // it was, never a column of an earlier day.
-            gCreation.LastTryColumn = saved;
-            gCreation.LastTryColumn[0] = 0;
-
-            for (gRun.TrialNo = 1; gRun.TrialNo <= T; ++gRun.TrialNo) {
-                for (int i = 1; i <= R; ++i) {
-                    panel.setTrialText(QString::number(gRun.RetryNo + 1) + QStringLiteral("  ") +
-                                       QString::number(gRun.TrialNo) + QLatin1Char('/') + QString::number(T));
-                    PollRun();
-                    if (gFlags.StopFlag) {
-                        C = false;
-                        break;
-                    }
-                    for (int m = 1; m <= md.Mem_Rows; ++m) md.Time_Table(m, d) = saved[static_cast<size_t>(m)];
-                    if (AllocateDay(d, gRun.TrialNo) > 0) {
-                        S = 1;
-                        for (int m = 1; m <= md.Mem_Rows; ++m) {
-                            const qint32 v = md.Time_Table(m, d);
-                            if (md.Reserve_Table.get(m, d, 0) == 0 && v > 0) メンバー集計設定(m, v, d, 1);
-                        }
-                        break;
-                    }
-                    const QString shortage = gRun.ShortageMsg;
-                    if (progress >= 1) {
-                        Cal(true, true, false);
-                        CalMode(progress, false);
-                    }
-                    RunRandomSwapPass(d - 1, md.StartIdx);
-                    if (i >= 10) DspSplashMsg(QStringLiteral("休±均等化・・・・") + QString::number(i) + QLatin1Char('/') + QString::number(R));
-                    if (!勤務日数平準化(false)) break;
-                    if (progress >= 1) {
-                        Cal(true, true, false);
-                        CalMode(progress, false);
-                    }
-                    gRun.ShortageMsg = shortage;
-                }
-                DspSplashMsg(QString());
-                if (S > 0 || !C) break;
-            }
-            if (gRun.TrialNo > T) gRun.TrialNo = T;
-
-            writeDayColumn(d, S == 1);
-            CalMode(progress, false);
-
-            if (S == 0) {
-                Cal(true, false, false);
-                if (!gSettings.Sw_自動再挑戦) {
-                    Cal(true, true, false);
-                    DspSplashMsg(QString());
-                    panel.hide();
-                    return false;
-                }
-                break;
-            }
-            PollRun();
-            panel.setBar(md.Day_Cnt + 1, d);
-            for (int k = 0; k < 5; ++k) {
-                int to = d, from = d - 3;
-                if (RuleViolationScan(to, from).isEmpty()) break;
-                RunRandomSwapPass(d - 1, 1);
-            }
-        }
-        Cal(true, true, false);
-
-        if (d > md.Day_Cnt && S == 1) {
-            gRun.StaffSecured = true;
-            C = false;
-            Cal(true, false, false);
-            DspSplashMsg(QStringLiteral("★★ 確保成功 ★★"), 0xFF0000, 0);
-            waitOnClock(GetActionInterval(QStringLiteral("確保成功")));
-        } else if (!gFlags.StopFlag) {
-            ShowProcessingNote(QStringLiteral("確保失敗！"));
-            const QString report = ReadLogText(QStringLiteral("log_result.txt"));
-            int withPrev = 0;
-            for (int m = 1; m <= md.Mem_Rows; ++m)
-                if (md.Time_Table_Prev.get(m, 1, 0) > 0) ++withPrev;
-            if (withPrev == 0 && report.contains(QStringLiteral("不可:禁止パターン")) && gFlags.Sw_初期値使用) {
-                if (MsgBox(QStringLiteral("前期末のデータが無いのに「初期値使用」がオンになっています。\r\n\r\n続行しますか？"),
-                           btn::YesNo, QStringLiteral("確保失敗")) == answer::No)
-                    gFlags.StopFlag = true;
-            }
-        }
-
-        // Countdown before the next cycle (or the end).
-        const qint64 start = clock().msecs();
-        for (;;) {
-            if (gFlags.StopFlag) {
-                C = false;
-                break;
-            }
-            const qint64 e = clock().msecs() - start;
-            if (e >= 5000) break;
-            panel.setTrialText(QString::number(static_cast<double>(5000 - e) / 1000.0, 'f', 1));
-            PollRun();
-            clock().sleep(10);
-        }
-        ShowProcessingNote(QString());
-        ++gRun.RetryNo;
-    }
-    DspSplashMsg(QString());
-    panel.hide();
-    return true;
-}
 
 }  // namespace ros

@@ -26,8 +26,21 @@ void Timer_Caption_Timer();
 // The caption a best-shift run shows elapsedMs after its start.
 QString BestShiftCaption(int count, int ok, int ng, float limitMinutes, qint64 elapsedMs, qint32 series);
 
-// The loop of passes and the end of the run (the run form's start button).
+// The run form's start button: the model loaded once (loadForCreation),
+// the problem built with the run's settings, RunCreation on a copy of the
+// roster, then the roster published and shown, and the end of the run. A
+// run stopped from outside without a complete roster publishes nothing:
+// the model and the sheet are put back as they were before it.
 void cmd開始_Click();
+// The load before a creation run: the base data, the conditions and the
+// previous period into the model, and the starting roster (the cells from
+// the first day to create cleared, or kept when remaking; the days before
+// it read from the sheet). The first day to create (negative: the
+// conditions refuse the creation).
+qint32 loadForCreation();
+struct Problem;
+// The settings the creation run reads, into p.creation.
+void ReadCreationSettings(Problem& p, qint32 firstDay);
 
 // End of the run: final processing unless skipFinal, then the closing
 // steps; result is CreateResult as the loop left it.
@@ -40,9 +53,9 @@ QString 単勤単休総数情報();
 void RefreshTimeTableCell();
 void PokeTimeTableCell();
 
-// Adjust rest runs over the limit; always 0.
+// Adjust rest runs over the limit on the loaded roster (published and
+// shown after); always 0.
 int AdjConsecutiveDaysOff();
-void RunOptimizationOnce();
 
 // Best-shift restore.
 // The candidate to restore of (ranking value text, warning mark) pairs,

@@ -1,6 +1,6 @@
-// The state of a creation run that the run's own procedures share beyond
-// the process-wide values of common/state.h (TrialNo, RetryNo, BestTryNo,
-// StaffSecured, CreateResult, ShortageMsg, 乱数系列).
+// What the windows know of a creation run: whether one is running, when it
+// started (the caption and the time limit) and what it has told. The run's
+// own working state is in its RunContext (CreationScratch).
 #pragma once
 
 #include <QSet>
@@ -13,12 +13,6 @@ namespace ros {
 
 struct CreationState {
     qint64 StartTick = 0;  // clock().msecs() when the run started
-    // The day's column as the last failed try left it; element 0 is 1 once
-    // a try failed.
-    std::vector<qint32> LastTryColumn;
-    // The random order of the member rows drawn at every try of a day
-    // (Member_Flag), from which the member choice starts.
-    std::vector<qint16> MemberOrder;
     bool ReadjustLoaded = false;
     bool ScriptDebugStop = false;
     // The run is inside the creation loop (the stop button and the caption

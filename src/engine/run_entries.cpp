@@ -49,23 +49,37 @@ double OptimiserHooks::OptimizeLoop(int limit, int, int, int, bool, double start
     return startScore;
 }
 
-double OptimiserHooks::最適化ループ(int limit, int, int, int, double startScore)
-{
-    if (limit > 0) NotBuiltOncePerRun(QStringLiteral("最適化ループ"));
-    return startScore;
-}
-
 QString OptimiserHooks::BestShiftValue(int) const { return QString(); }
 QString OptimiserHooks::BestShiftMark(int) const { return QString(); }
 bool OptimiserHooks::LoadBestShift(int) { return false; }
 void OptimiserHooks::ShowBestShiftList() { NotBuiltOncePerRun(QStringLiteral("ベストシフトリスト")); }
 
-QString OptimiserHooks::分散値レポート(qint64, const QString& hint)
+
+double OptimiserHooks::OptimizeLoop(const Problem&, Roster&, RunContext&, RunHost&, int limit, int, bool, double startScore)
+{
+    if (limit > 0) NotBuiltOncePerRun(QStringLiteral("最適化ループ"));
+    return startScore;
+}
+
+double OptimiserHooks::最適化ループ(const Problem&, Roster&, RunContext&, RunHost&, int limit, int, int, bool, double startScore)
+{
+    if (limit > 0) NotBuiltOncePerRun(QStringLiteral("最適化ループ"));
+    return startScore;
+}
+
+double OptimiserHooks::RunOptimizationReported(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes)
+{
+    return RunOptimization(p, r, c, host, passes);
+}
+
+void OptimiserHooks::ベストシフト追加(const Problem&, const Roster&, RunContext&) {}
+
+QString OptimiserHooks::分散値レポート(const Problem&, const Roster&, qint64, const QString& hint)
 {
     NotBuiltOncePerRun(QStringLiteral("分散値レポート"));
     return hint;
 }
 
-QString OptimiserHooks::荷重パラメータ表示() { return QString(); }
+QString OptimiserHooks::荷重パラメータ表示(const Problem&) { return QString(); }
 
 }  // namespace ros

@@ -39,11 +39,9 @@ public:
     // Up to passes repetitions of the shift-exchange optimiser.
     virtual double RunOptimization(bool skip, int passes, bool quiet);
     virtual double OptimizeLoop(int limit, int a, int lastDay, int b, bool quiet, double startScore);
-    virtual double 最適化ループ(int limit, int member, int day, int ignored, double startScore);
     // The best-shift store: without it best-shift mode runs as off.
     virtual bool bestShiftStoreBuilt() const { return false; }
     virtual void ベストシフト初期化() {}
-    virtual void ベストシフト追加() {}
     virtual int BestShiftCount() const { return 0; }
     virtual int BestShiftOkCount() const { return 0; }
     virtual int BestShiftNgCount() const { return 0; }
@@ -54,9 +52,23 @@ public:
     // Put candidate i into Time_Table; false when there is none.
     virtual bool LoadBestShift(int i);
     virtual void ShowBestShiftList();
-    // The summary of a finished run and the weight block.
-    virtual QString 分散値レポート(qint64 startTick, const QString& hint);
-    virtual QString 荷重パラメータ表示();
+
+    // --- the creation run's other optimiser steps on its own state
+    // The optimiser's loop over days 1..lastDay (a: the rest exchanges
+    // too) and its loop on member's run from day; the score.
+    virtual double OptimizeLoop(const Problem& p, Roster& r, RunContext& c, RunHost& host, int limit, int lastDay, bool a,
+                                double startScore);
+    virtual double 最適化ループ(const Problem& p, Roster& r, RunContext& c, RunHost& host, int limit, int member, int day,
+                                bool scoring, double startScore);
+    // RunOptimization with its final report shown (a box titled "完了")
+    // and written as the run's result log (host.logResult and
+    // c.creation.resultLog).
+    virtual double RunOptimizationReported(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes);
+    // r as a best-shift candidate with its figures and warnings.
+    virtual void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c);
+    // The summary of a finished run elapsedMs long, and the weight block.
+    virtual QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedMs, const QString& hint);
+    virtual QString 荷重パラメータ表示(const Problem& p);
 };
 
 OptimiserHooks& optimiser();

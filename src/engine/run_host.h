@@ -91,6 +91,17 @@ public:
     // --- the menus
     virtual bool menuChecked(const QString&) const { return false; }
     virtual void setMenuEnabled(const QString&, bool) {}
+
+    // --- the creation run
+    // The run's logs emptied at the start of a pass (the result, warning,
+    // sheet and time logs) and the start noted.
+    virtual void startPassLogs() {}
+    // The demand analysis before an attempt's first cycle, shown with its
+    // countdown; the answer's text ("1": stop the run). The headless host
+    // goes on.
+    virtual QString analyseDemand(const Problem&) { return QString(); }
+    // The status bar's text.
+    virtual void setStatus(const QString&) {}
 };
 
 // The installed host; without one, the sheet host (a run started from the

@@ -233,23 +233,7 @@ PassProgress& runPassProgress()
     return p;
 }
 
-void RunRandomSwapPass(int lastDay, int firstDay)
-{
-    if (lastDay <= firstDay) return;
-    {
-        RunScope scope;
-        RandomSwapPass(CurrentProblem(), CurrentRoster(), scope.ctx(), lastDay, firstDay, false, &runPassProgress());
-    }
-    WriteRosterRange();
-}
 
-int RunAdjustWorkDays()
-{
-    if (!gSettings.Sw_勤務日数調整 || gFlags.StopFlag) return 0;
-    const int result = AdjustWorkDays(false, 割当勤務リスト作成(), &runPassProgress());
-    WriteRosterRange();
-    return result;
-}
 
 void PollRun()
 {

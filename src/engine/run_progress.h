@@ -120,11 +120,6 @@ OptimisePanel& optimisePanel();
 // optimisation window: its message line (and the status bar), its bar, and
 // the window itself, which fades in only when a pass lasts over a second.
 PassProgress& runPassProgress();
-// The run's random exchange pass and work-day adjustment on the process-wide
-// model, reporting through runPassProgress(); the sheet's roster range is
-// rewritten afterwards.
-void RunRandomSwapPass(int lastDay, int firstDay);
-int RunAdjustWorkDays();
 
 // The yield of a long run: the panels' timers that are due, then pending
 // events (at most once per 10 ms of the clock).

@@ -5,6 +5,7 @@
 #include "common/msgbox.h"
 #include "common/notices.h"
 #include "common/state.h"
+#include "engine/demand_analysis.h"
 #include "engine/run_progress.h"
 #include "model/lookups.h"
 #include "model/problem.h"
@@ -131,5 +132,24 @@ void SheetRunHost::setSpeedMode(bool on)
 
 bool SheetRunHost::menuChecked(const QString& name) const { return mainWindow().IsMenuChecked(name); }
 void SheetRunHost::setMenuEnabled(const QString& name, bool on) { mainWindow().SetMenuEnabled(name, on); }
+
+void SheetRunHost::startPassLogs()
+{
+    LogResult(QString(), true);
+    LogExl(QString(), true);
+    LogWarning(0, QString(), true);
+    TimeStamp(QString(), true);
+    LogOut(QStringLiteral("シフト表作成開始"), true);
+}
+
+QString SheetRunHost::analyseDemand(const Problem&)
+{
+    // The analysis reads the loaded model, which is the run's problem until
+    // the run publishes.
+    RestDayAnalysis();
+    return gDialog.DialogValue.toText();
+}
+
+void SheetRunHost::setStatus(const QString& text) { SetStatusBar(text); }
 
 }  // namespace ros

@@ -37,6 +37,10 @@ public:
 
     bool menuChecked(const QString& name) const override;
     void setMenuEnabled(const QString& name, bool on) override;
+
+    void startPassLogs() override;
+    QString analyseDemand(const Problem& p) override;
+    void setStatus(const QString& text) override;
 };
 
 }  // namespace ros

@@ -111,6 +111,29 @@ struct Problem {
     // (割当勤務リスト作成: element 0 unused), read once by BuildProblem.
     std::vector<qint32> assignableKinds{0};
 
+    // The creation run's own settings, read once before the run by the
+    // handler that starts it (the run reads no database).
+    struct CreationSettings {
+        qint32 均等化試行回数 = 1;
+        qint32 個人条件_フレックス要員_優先 = 0;
+        qint32 日数調整試行回数 = 0;
+        qint32 最適化休み回数 = 0;
+        qint32 最適化回数 = 0;
+        qint32 勤務下限Grp試行回数 = 0;
+        qint32 優先割当試行回数 = 0;
+        qint32 フレックス試行回数 = 0;
+        // The waits of the run's notices (ms).
+        qint32 wait確保成功 = 0;
+        qint32 wait連続休み超過 = 0;
+        qint32 wait休み多過ぎ = 0;
+        qint32 wait休み少な過ぎ = 0;
+        // The first day the conditions leave to create; negative when they
+        // refuse the creation.
+        qint32 firstDay = 1;
+        // Background mode: the processing window stays hidden.
+        bool background = false;
+    } creation;
+
     // The rule tables compiled from all of the above. In a Problem from
     // BuildProblem they are ready and never change.
     RuleTables rules;

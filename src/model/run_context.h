@@ -5,9 +5,14 @@
 #pragma once
 
 #include "common/state.h"
+#include "model/roster.h"
+#include "platform/os/array2.h"
 
+#include <QString>
 #include <QtGlobal>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace ros {
@@ -23,6 +28,77 @@ class RunYield {
 public:
     virtual ~RunYield() = default;
     virtual void poll(RunContext& c) = 0;
+};
+
+// How good a complete roster of a creation pass is (the run keeps the best
+// one for a run that ends while retrying): no shortfall first, then fewer
+// broken rules, then the smaller day-count deviation.
+struct CreationPassRank {
+    int shortfall = 0;     // person-days below the requirement
+    int broken = 0;        // findings of the rule scans
+    double deviation = 0;  // sum of the members' day-count deviations
+    bool operator<(const CreationPassRank& o) const
+    {
+        if ((shortfall == 0) != (o.shortfall == 0)) return shortfall == 0;
+        if (broken != o.broken) return broken < o.broken;
+        if (deviation != o.deviation) return deviation < o.deviation;
+        return shortfall < o.shortfall;
+    }
+};
+
+// The working state of a creation run: the buffers of its tries, kept for
+// the run so that no try allocates once they have grown, and what the run
+// remembers between its passes.
+struct CreationScratch {
+    // One try of a day: the roster before it (put back when it fails).
+    Roster snapshot;
+    // The member choice: (member, ..., key) rows, the sorted (key, row)
+    // order and the refusals by member row.
+    Array2<qint32> candTable;
+    std::vector<std::pair<qint32, int>> candOrder;
+    std::vector<QString> candRefusal;
+    // The listed members of a required combination.
+    std::vector<qint32> combList;
+    // The order of the kinds of a try (shift number, key, spare).
+    Array2<qint32> shiftOrder;
+    std::vector<qint32> kindOrder;
+    // The work-day levelling's list of (member, gap) rows.
+    Array2<qint32> levelTable;
+    // The day's column before its tries.
+    std::vector<qint32> dayColumn;
+    // The day's column as the last failed try left it; element 0 is 1 once
+    // a try failed.
+    std::vector<qint32> lastTryColumn;
+    // The random order of the member rows drawn at every try of a day, from
+    // which the member choice starts.
+    std::vector<qint16> memberOrder;
+    // The text of the run's result log (log_result.txt) as the run wrote it
+    // since the log was last emptied.
+    QString resultLog;
+    // The answer of the demand analysis before the attempt's first cycle
+    // ("1": stop).
+    QString analysisAnswer;
+    // The best complete roster of the run's passes.
+    bool bestKept = false;
+    int bestPass = 0;
+    CreationPassRank bestRank;
+    Roster bestRoster;
+    // What the result message says about a roster put back at the end.
+    QString restoredNote;
+};
+
+// What the optimiser's runs of one run did: for reports and benchmarks.
+struct OptimiserCounts {
+    qint64 passes = 0;         // optimisation passes
+    qint64 keptExchanges = 0;  // scored exchanges kept
+    qint64 cpuNs = 0;          // thread CPU time spent in the runs
+    bool seen = false;         // an optimiser run started
+    // The objective's terms (1..10) and score at the start of the first run
+    // and at the end of the last.
+    std::array<float, 11> before{};
+    float beforeScore = 0;
+    std::array<float, 11> after{};
+    float afterScore = 0;
 };
 
 struct RunContext : RunState {
@@ -49,6 +125,9 @@ struct RunContext : RunState {
     // Counts of the run, for reports and benchmarks.
     qint64 checks = 0;     // assignment checks made
     qint64 exchanges = 0;  // exchanges of two cells made
+    // The creation run's working state and the optimiser's counts.
+    CreationScratch creation;
+    OptimiserCounts optimiser;
 
     // The next number of the series in [0, 1), as MyRnd draws it:
     // 乱数系列 < 0 always takes the next number of the restarted series.

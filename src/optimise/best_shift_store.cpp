@@ -1,5 +1,8 @@
 #include "optimise/best_shift_store.h"
 
+#include "model/roster.h"
+#include "model/run_context.h"
+
 #include "common/main_window_services.h"
 #include "common/not_built.h"
 #include "common/state.h"
@@ -167,6 +170,21 @@ void ベストシフト追加()
     st.BestShift_Table.push_back(gModel.Time_Table);
     mainWindow().SetMenuEnabled(QStringLiteral("mnuRestoreBestTimeTable"), true);
     SetStatusBar(warnings);
+}
+
+void ベストシフト追加(const Problem&, const Roster& r, const RunContext& c)
+{
+    // The figures and the warning checks read the loaded model; the run's
+    // roster stands in it for them and the loaded one is put back, so that
+    // the model stays as it was before the run.
+    Roster& loaded = gModel;
+    Roster kept = loaded;
+    const qint32 series = gRun.乱数系列;
+    loaded = r;
+    gRun.乱数系列 = c.乱数系列;
+    ベストシフト追加();
+    loaded = std::move(kept);
+    gRun.乱数系列 = series;
 }
 
 QString BestShiftField(int k, int f)

@@ -46,6 +46,12 @@ void ベストシフト初期化();
 // and warnings, enables the restore menu item and shows the warning text in
 // the status bar.
 void ベストシフト追加();
+// The same for a run's roster r (and its series): the figures are counted
+// with r standing in the loaded model, which is put back after.
+struct Problem;
+struct Roster;
+struct RunContext;
+void ベストシフト追加(const Problem& p, const Roster& r, const RunContext& c);
 
 // Field f of candidate k ("" outside the store).
 QString BestShiftField(int k, int f);

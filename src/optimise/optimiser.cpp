@@ -183,13 +183,28 @@ public:
             gStats.seen = true;
             gStats.before = run_.obj.terms();
         }
+        OptimiserCounts& k = c.optimiser;
+        if (!k.seen) {
+            const ObjectiveTerms t = run_.obj.terms();
+            k.seen = true;
+            k.before = t.t;
+            k.beforeScore = t.score;
+        }
     }
     ~OwnRun()
     {
+        const ObjectiveTerms t = run_.obj.terms();
+        const qint64 cpu = threadCpuNs() - start_;
         gStats.passes += run_.passes;
         gStats.keptExchanges += run_.kept;
-        gStats.after = run_.obj.terms();
-        gStats.cpuNs += threadCpuNs() - start_;
+        gStats.after = t;
+        gStats.cpuNs += cpu;
+        OptimiserCounts& k = c_.optimiser;
+        k.passes += run_.passes;
+        k.keptExchanges += run_.kept;
+        k.after = t.t;
+        k.afterScore = t.score;
+        k.cpuNs += cpu;
         if (run_.progress) run_.progress->hide();
         c_.dayCeiling = ceilingBefore_;
         c_.daysAdjustOff = daysOffBefore_;
@@ -286,6 +301,56 @@ public:
         return score;
     }
 
+    double OptimizeLoop(const Problem& p, Roster& r, RunContext& c, RunHost& host, int limit, int lastDay, bool a,
+                        double startScore) override
+    {
+        float score = 0;
+        {
+            OwnRun run(p, r, c, host, false);
+            score = ros::OptimizeLoop(*run, limit, lastDay, a, static_cast<float>(startScore));
+        }
+        host.showRoster(p, r, 1, p.Day_Cnt);
+        return score;
+    }
+
+    double 最適化ループ(const Problem& p, Roster& r, RunContext& c, RunHost& host, int limit, int member, int day, bool scoring,
+                        double startScore) override
+    {
+        float score = 0;
+        {
+            OwnRun run(p, r, c, host, false);
+            score = ros::最適化ループ(*run, limit, member, day, scoring, static_cast<float>(startScore));
+        }
+        host.showRoster(p, r, 1, p.Day_Cnt);
+        return score;
+    }
+
+    double RunOptimizationReported(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes) override
+    {
+        if (passes <= 0) return 0;
+        host.notice(QStringLiteral("最適化準備中"));
+        RecountStatistics(p, r);
+        const qint64 start = clock().msecs();
+        const ObjectiveParts before = ros::分散値内訳(p, r);
+        const double score = RunOptimization(p, r, c, host, passes);
+        host.notice(QString());
+        const QString text = ros::分散値レポート(p, r, clock().msecs() - start, &before, QString()) + QStringLiteral("\r\n") +
+                             ros::荷重パラメータ表示(p);
+        host.ask(text, btn::OkOnly, QStringLiteral("完了"));
+        host.logResult(text, true);
+        c.creation.resultLog = text;
+        host.setMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), !text.isEmpty());
+        return score;
+    }
+
+    void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c) override { ros::ベストシフト追加(p, r, c); }
+
+    QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedMs, const QString& hint) override
+    {
+        return ros::分散値レポート(p, r, elapsedMs, nullptr, hint);
+    }
+    QString 荷重パラメータ表示(const Problem& p) override { return ros::荷重パラメータ表示(p); }
+
     double OptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap) override
     {
         if (gModel.Type_Cnt + gModel.Mem_Cnt <= 0) return 0;
@@ -348,16 +413,9 @@ public:
         return score;
     }
 
-    QString 分散値レポート(qint64 startTick, const QString& hint) override
-    {
-        return ros::分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - startTick, nullptr, hint);
-    }
-    QString 荷重パラメータ表示() override { return ros::荷重パラメータ表示(CurrentProblem()); }
-
     // The best-shift store (best_shift_store.h).
     bool bestShiftStoreBuilt() const override { return true; }
     void ベストシフト初期化() override { ros::ベストシフト初期化(); }
-    void ベストシフト追加() override { ros::ベストシフト追加(); }
     int BestShiftCount() const override { return bestShiftStore().BestShift_Cnt; }
     int BestShiftOkCount() const override { return bestShiftStore().BestShift_OkCnt; }
     int BestShiftNgCount() const override { return bestShiftStore().BestShift_NgCnt; }
@@ -365,17 +423,6 @@ public:
     QString BestShiftMark(int i) const override { return BestShiftField(i, 21); }
     bool LoadBestShift(int i) override { return LoadBestShiftCells(i); }
     void ShowBestShiftList() override { ShowBestShiftListWindow(); }
-
-    double 最適化ループ(int limit, int member, int day, int scoring, double startScore) override
-    {
-        float score = 0;
-        {
-            LoadedRun run;
-            score = ros::最適化ループ(*run, limit, member, day, scoring != 0, static_cast<float>(startScore));
-        }
-        finishRun(false);
-        return score;
-    }
 };
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "engine/creation_state.h"
 #include "model/model_state.h"
 #include "model/roster_utils.h"
+#include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "model/shift_kinds.h"
 #include "common/logs.h"
+#include "support/creation_pieces.h"
 #include "support/scripted_ui.h"
 
 #include <QDir>
@@ -82,31 +84,31 @@ TEST_F(CreationPiecesTest, PairCheckNamesTheTeamPartner)
         {1, kind::夜, 2}, {2, kind::夜, 1}, {3, kind::日, 5}, {4, kind::日, 5},
         {5, kind::日, 4}, {1, kind::日, 0}, {6, kind::日, 0}, {3, kind::夜, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(Pair_Check(c.member, c.shift), c.partner) << c.member << "/" << c.shift;
+    for (const Case& c : cases) EXPECT_EQ(PairCheckOnModel(c.member, c.shift), c.partner) << c.member << "/" << c.shift;
 }
 
 TEST_F(CreationPiecesTest, KindOrderByTry)
 {
     std::vector<qint32> order;
     // Try 1: the largest minimum interval first (半 has 3, the rest 0).
-    ShiftOrderOfTry(1, order);
+    ShiftOrderOnModel(1, order);
     EXPECT_EQ(order[1], kind::半);
     // Tries 2 to 5: the table from its end.
     for (int t = 2; t <= 5; ++t) {
-        ShiftOrderOfTry(t, order);
+        ShiftOrderOnModel(t, order);
         EXPECT_EQ(std::vector<qint32>(order.begin() + 1, order.begin() + 6),
                   (std::vector<qint32>{kind::半, kind::公, kind::明, kind::日, kind::夜}))
             << t;
     }
     // From try 6: every kind once, and the same series gives the same order.
     RandomizeSeries();
-    ShiftOrderOfTry(6, order);
+    ShiftOrderOnModel(6, order);
     std::vector<qint32> first(order.begin() + 1, order.begin() + 6);
     std::vector<qint32> sorted = first;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<qint32>{1, 2, 3, 4, 5}));
     RandomizeSeries();
-    ShiftOrderOfTry(6, order);
+    ShiftOrderOnModel(6, order);
     EXPECT_EQ(std::vector<qint32>(order.begin() + 1, order.begin() + 6), first);
 }
 
@@ -117,22 +119,22 @@ TEST_F(CreationPiecesTest, PickPrefersReservedRestNextDayAndReadsNothingPastTheL
     for (qint32 b : {kind::夜, kind::日, kind::半}) forbidNext(kind::夜, b);
     PrepareRuleTables();
     gModel.Reserve_Table(4, 11) = kind::公;
-    RandomPermutation16(gCreation.MemberOrder, gModel.Mem_Rows);
+    RandomPermutation16(CurrentRunContext().creation.memberOrder, gModel.Mem_Rows);
     QString refusal;
-    EXPECT_EQ(PickMemberForShift(kind::夜, 10, 1, refusal), 4);
+    EXPECT_EQ(PickMemberOnModel(kind::夜, 10, refusal), 4);
     // On the last day the next day lies outside the period: the scored
     // search decides, and somebody is found.
     const int last = gModel.Day_Cnt;
-    EXPECT_GT(PickMemberForShift(kind::夜, last, 1, refusal), 0);
+    EXPECT_GT(PickMemberOnModel(kind::夜, last, refusal), 0);
 }
 
 TEST_F(CreationPiecesTest, PickListsEveryRefusalWhenNobodyMay)
 {
     // Every member holds a shift on day 5 already.
     for (int m = 1; m <= 6; ++m) put(m, 5, kind::日);
-    RandomPermutation16(gCreation.MemberOrder, gModel.Mem_Rows);
+    RandomPermutation16(CurrentRunContext().creation.memberOrder, gModel.Mem_Rows);
     QString refusal;
-    EXPECT_EQ(PickMemberForShift(kind::夜, 5, 1, refusal), 0);
+    EXPECT_EQ(PickMemberOnModel(kind::夜, 5, refusal), 0);
     const QStringList lines = refusal.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("  1:101→"))) << lines[0].toStdString();
@@ -143,7 +145,7 @@ TEST_F(CreationPiecesTest, OneTryFillsTheDayOrRestoresItWithItsReport)
 {
     require(kind::夜, 3, 2);
     require(kind::日, 3, 3);
-    EXPECT_EQ(AllocateDay(3, 1), 1);
+    EXPECT_EQ(AllocateDayOnModel(3, 1), 1);
     EXPECT_EQ(CountShiftOnDay(kind::夜, 3), 2);
     EXPECT_EQ(CountShiftOnDay(kind::日, 3), 3);
 
@@ -151,10 +153,10 @@ TEST_F(CreationPiecesTest, OneTryFillsTheDayOrRestoresItWithItsReport)
     // and the report names the kind that found nobody.
     require(kind::日, 4, 7);
     put(1, 4, kind::半);
-    EXPECT_EQ(AllocateDay(4, 1), 0);
+    EXPECT_EQ(AllocateDayOnModel(4, 1), 0);
     EXPECT_EQ(CountShiftOnDay(kind::日, 4), 0);
     EXPECT_EQ(gModel.Time_Table(1, 4), kind::半);
-    EXPECT_EQ(gCreation.LastTryColumn[0], 1);
+    EXPECT_EQ(CurrentRunContext().creation.lastTryColumn[0], 1);
     const QString report = logText("log_result.txt");
     EXPECT_TRUE(report.contains(QStringLiteral("勤務=1(日勤),適合無し"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("勤務番号　必要人数　確保人数"))) << report.toStdString();
@@ -162,7 +164,7 @@ TEST_F(CreationPiecesTest, OneTryFillsTheDayOrRestoresItWithItsReport)
     // The last try with relaxation on: the day counts as filled, the
     // shortage goes into the warning log.
     gSettings.確保条件緩和 = 1;
-    EXPECT_EQ(AllocateDay(4, gSettings.試行回数), 1);
+    EXPECT_EQ(AllocateDayOnModel(4, gSettings.試行回数), 1);
     EXPECT_EQ(CountShiftOnDay(kind::日, 4), 5);
     EXPECT_TRUE(logText("log_warning.txt").contains(QStringLiteral("要員確保不足！"))) << logText("log_warning.txt").toStdString();
 }
@@ -175,7 +177,7 @@ TEST_F(CreationPiecesTest, RequiredCombinationChainStartIsTalliedOnce)
     PrepareRuleTables();
     addMust(kind::夜, 1, {103});
     require(kind::夜, 6, 1);
-    ASSERT_EQ(AllocateDay(6, 1), 1);
+    ASSERT_EQ(AllocateDayOnModel(6, 1), 1);
     EXPECT_EQ(gModel.Time_Table(3, 6), kind::夜);
     EXPECT_EQ(gModel.Reserve_Table(3, 6), kind::夜);
     EXPECT_EQ(gModel.Member_Sum(3, kind::夜), 1.0f);
@@ -188,7 +190,7 @@ TEST_F(CreationPiecesTest, FilledShiftLaysItsRequiredChain)
     addHissu(1, bit(kind::夜), bit(kind::明));
     PrepareRuleTables();
     require(kind::夜, 9, 1);
-    ASSERT_EQ(AllocateDay(9, 1), 1);
+    ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
     int m = 0;
     for (int i = 1; i <= gModel.Mem_Rows; ++i)
         if (gModel.Time_Table(i, 9) == kind::夜) m = i;
@@ -207,8 +209,8 @@ TEST_F(CreationPiecesTest, BrokenEffortRuleOnTheLastTryLeavesLaterRulesInForce)
     addMust(kind::日, 1, {101}, 1);
     addMust(kind::日, 1, {102});
     require(kind::日, 8, 1);
-    EXPECT_EQ(AllocateDay(8, 1), 0);  // before the last try the effort rule fails the try
-    ASSERT_EQ(AllocateDay(8, gSettings.試行回数), 1);
+    EXPECT_EQ(AllocateDayOnModel(8, 1), 0);  // before the last try the effort rule fails the try
+    ASSERT_EQ(AllocateDayOnModel(8, gSettings.試行回数), 1);
     EXPECT_EQ(gModel.Time_Table(2, 8), kind::日);
     EXPECT_TRUE(logText("log_warning.txt").contains(QStringLiteral("組合せ必須メンバー失敗！0/1(1人)")));
 }
@@ -218,9 +220,9 @@ TEST_F(CreationPiecesTest, CombinationListEndsAtARemovedMember)
     // 999 names nobody: the list is 101 alone, one short of the two needed.
     addMust(kind::日, 2, {101, 999, 102});
     require(kind::日, 2, 2);
-    EXPECT_EQ(AllocateDay(2, 1), 0);
+    EXPECT_EQ(AllocateDayOnModel(2, 1), 0);
     EXPECT_TRUE(logText("log_result.txt").contains(QStringLiteral("組合せ必須メンバー失敗！"))) << logText("log_result.txt").toStdString();
-    EXPECT_EQ(Pair_Check(1, kind::日), 0);
+    EXPECT_EQ(PairCheckOnModel(1, kind::日), 0);
 }
 
 TEST_F(CreationPiecesTest, CombinationOfMoreThanFiftyOneMembers)
@@ -236,7 +238,7 @@ TEST_F(CreationPiecesTest, CombinationOfMoreThanFiftyOneMembers)
     gModel.CombMust_Table.push_back(c);
     PrepareRuleTables();
     require(kind::日, 2, 60);
-    ASSERT_EQ(AllocateDay(2, 1), 1);
+    ASSERT_EQ(AllocateDayOnModel(2, 1), 1);
     EXPECT_EQ(CountShiftOnDay(kind::日, 2), 60);
 }
 

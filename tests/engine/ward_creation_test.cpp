@@ -54,11 +54,13 @@ public:
     }
     QString fileDialog(const FileDialogRequest&) override { return QString(); }
     std::function<void(const QString&)> onDecide;
+    // The answer of the demand analysis (empty: its countdown decides).
+    Value analysisAnswer;
     Value decide(const QString& dialog, const Value&) override
     {
         decided.push_back(dialog);
         if (onDecide) onDecide(dialog);
-        return Value();
+        return dialog == QStringLiteral("frm分析結果") ? analysisAnswer : Value();
     }
     bool askedTitle(const QString& title) const
     {
@@ -286,8 +288,19 @@ TEST_F(WardCreationTest, SameSeriesSameRosterAndLogs)
 // is unsaved and the main window is idle.
 class WardStopTest : public WardCreationTest {
 protected:
+    void SetUp() override
+    {
+        WardCreationTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        memoryBefore_ = memoryRoster();
+        sheetBefore_ = sheetRoster();
+    }
+    // A refused run publishes nothing: the model and the sheet are as
+    // before it.
     void expectStoppedCleanly(const QString& before)
     {
+        EXPECT_EQ(memoryRoster(), memoryBefore_);
+        EXPECT_EQ(sheetRoster(), sheetBefore_);
         expectIdle();
         EXPECT_FALSE(gApp.ShiftUnsaved);
         EXPECT_NE(gRun.CreateResult, 1);
@@ -298,7 +311,40 @@ protected:
     {
         return r.prompt == QStringLiteral("中止しますか？") ? answer::Yes : -1;
     }
+    QString memoryBefore_, sheetBefore_;
 };
+
+// The demand analysis answered "stop": no attempt, nothing published.
+TEST_F(WardStopTest, TheAnalysisAnsweredStop)
+{
+    const QString before = dumpDb();
+    ui2_.analysisAnswer = Value(1);
+    cmd勤務表作成_Click();
+    EXPECT_TRUE(view_.trials.isEmpty()) << "no try";
+    expectStoppedCleanly(before);
+}
+
+// A stop with the model and the sheet holding a roster already: both keep
+// it.
+TEST_F(WardStopTest, AStopKeepsTheRosterShownBefore)
+{
+    cmd勤務表作成_Click();
+    ASSERT_EQ(gRun.CreateResult, 1);
+    memoryBefore_ = memoryRoster();
+    sheetBefore_ = sheetRoster();
+    ASSERT_EQ(memoryBefore_, sheetBefore_);
+    gApp.ShiftUnsaved = false;
+    const QString before = dumpDb();
+    ui2_.asked.clear();
+    ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
+    int fills = 0;
+    view_.onTrial = [&](const QString& t) {
+        if (t.contains(QLatin1Char('/')) && ++fills == 10) processingPanel().stopButton();
+    };
+    cmd勤務表作成_Click();
+    EXPECT_EQ(fills, 10);
+    expectStoppedCleanly(before);
+}
 
 TEST_F(WardStopTest, StopInTheProcessingWindowDuringTheFill)
 {
@@ -456,9 +502,10 @@ protected:
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
         PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));
-        // The roster each retry notice leaves behind.
+        // The roster each retry notice leaves behind (on the sheet: the
+        // model waits for the end of the run).
         ui2_.onDecide = [this](const QString& dialog) {
-            if (dialog == QStringLiteral("frmMsgWait")) retried << memoryRoster();
+            if (dialog == QStringLiteral("frmMsgWait")) retried << sheetRoster();
         };
     }
     void expectFirstPassRestored()

@@ -6,6 +6,9 @@
 #include "engine/run_entries.h"
 #include "model/count_limits.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
 #include "model/workbook/workbook_refresh.h"
@@ -148,7 +151,16 @@ TEST_F(WardBestShiftTest, TheOptimiserHooksServeTheStoreToTheRestoreCommand)
     ASSERT_TRUE(optimiser().bestShiftStoreBuilt());
     gSettings.優先項目 = 0;
     optimiser().ベストシフト初期化();
-    optimiser().ベストシフト追加();
+    // The run's hook takes the run's roster: a copy that differs from the
+    // loaded one is stored, and the loaded one is left as it was.
+    const Problem p = BuildProblem();
+    const Roster loaded = CurrentRoster();
+    Roster r = loaded;
+    r.Time_Table(1, 1) = r.Time_Table(1, 1) == 0 ? 1 : 0;
+    RunContext c = RunContextFromGlobals();
+    optimiser().ベストシフト追加(p, r, c);
+    EXPECT_TRUE(CurrentRoster() == loaded);
+    EXPECT_EQ(bestShiftStore().BestShift_Table[1].get(1, 1, -1), r.Time_Table(1, 1));
     EXPECT_EQ(optimiser().BestShiftCount(), 1);
     EXPECT_EQ(optimiser().BestShiftOkCount() + optimiser().BestShiftNgCount(), 1);
     EXPECT_EQ(optimiser().BestShiftValue(1).toDouble(), BestShiftField(1, 1).toDouble() + BestShiftField(1, 2).toDouble());

@@ -1,0 +1,495 @@
+// The creation run's sheet side: the create button's request and the
+// run form's start button (load the model, build the problem, run on a
+// copy of the roster, publish), the end of the run on the sheet, and the
+// best-shift restore. The run itself is RunCreation (run_creation.h).
+#include "engine/creation_run.h"
+
+#include "common/logs.h"
+#include "common/main_busy.h"
+#include "common/main_window_services.h"
+#include "common/msgbox.h"
+#include "common/notices.h"
+#include "common/random_series.h"
+#include "common/state.h"
+#include "engine/creation_state.h"
+#include "engine/run_creation.h"
+#include "engine/run_entries.h"
+#include "engine/run_host.h"
+#include "engine/run_progress.h"
+#include "engine/scans.h"
+#include "engine/warnings.h"
+#include "model/creation_conditions.h"
+#include "model/day_counting.h"
+#include "model/model_state.h"
+#include "model/prime_loader.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
+#include "model/shift_kinds.h"
+#include "model/tallies.h"
+#include "model/workbook/model_load.h"
+#include "model/workbook/prev_period.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/workbook/sheet_appearance.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/workbook_handles.h"
+#include "model/workbook/workbook_refresh.h"
+#include "platform/os/clock.h"
+#include "platform/os/error.h"
+#include "platform/os/rnd.h"
+#include "platform/ui/ui.h"
+#include "store/log_viewer.h"
+#include "store/settings.h"
+#include "store/upgrade.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace ros {
+
+namespace {
+const QString kBase = QStringLiteral("T_基本設定");
+const QString kProgram = QStringLiteral("T_プログラム設定値");
+
+qint32 baseWhole(const QString& column)
+{
+    const Value v = GetDt(kBase, column, true);
+    return static_cast<qint32>(cellInt(v));
+}
+
+qint32 storedSeries()
+{
+    // Kept in 32 bits: a series beyond the 16-bit range is put back as it was.
+    return static_cast<qint32>(cellInt(GetDt(kProgram, QStringLiteral("乱数系列"), true)));
+}
+
+bool logHasText(const QString& name)
+{
+    const QFileInfo fi(QDir(LogFolder()).filePath(name));
+    return fi.exists() && fi.size() > 0;
+}
+
+// What the result message says about a roster the run put back at its end.
+QString gRestoredNote;
+
+// The model and the sheet as they stood before a run loaded them, put back
+// when the run is refused.
+struct BeforeRun {
+    Roster roster;
+    Array2<Value> cells;
+    bool haveCells = false;
+    void take()
+    {
+        roster = CurrentRoster();
+        haveCells = false;
+        if (!xlBook) return;
+        try {
+            cells = NamedRange(QStringLiteral("Time_Table")).values();
+            haveCells = true;
+        } catch (...) {
+        }
+    }
+    void putBack() const
+    {
+        Publish(roster);
+        if (!haveCells || !xlBook) return;
+        try {
+            NamedRange(QStringLiteral("Time_Table")).setValues(cells);
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
+qint32 loadForCreation()
+{
+    RosterModel& md = gModel;
+    RunHost& host = runHost();
+    host.notice2(QStringLiteral("準備中・・・・・"));
+    LoadModel(LoadWhat::Creation);
+    host.notice2(QString());
+
+    // The roster every cycle and pass of the run starts from: the cells
+    // cleared from the first day to create (or, remaking, the sheet's
+    // cells as they are), the reservations placed, the days before read.
+    ClearWorkArrays();
+    Cal(true, false, false);
+    NamedRange(QStringLiteral("年")).setValue(Value(md.作成年));
+    NamedRange(QStringLiteral("月")).setValue(Value(md.作成月));
+    qint32 first = 1;
+    if (mainWindow().IsMenuChecked(QStringLiteral("mnuReMake"))) {
+        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+        t.setFontColor(xl::kAutomatic);
+        t.setFill(xl::kNone);
+        RangeReplace(t, gSettings.休み記号, QString());
+        作成条件読込(false);
+        過去結果読込(false);
+    } else {
+        RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
+        Cal(true, true, true);
+        first = 作成条件読込(false);
+        過去結果読込(true);
+        if (first > 1) {
+            int from = 1, to = first - 1;
+            ReadTimeTable(from, to);
+        }
+    }
+    host.notice(QString());
+    return first;
+}
+
+void ReadCreationSettings(Problem& p, qint32 firstDay)
+{
+    Problem::CreationSettings& s = p.creation;
+    s.均等化試行回数 = baseWhole(QStringLiteral("均等化試行回数"));
+    s.個人条件_フレックス要員_優先 = baseWhole(QStringLiteral("個人条件_フレックス要員_優先"));
+    s.日数調整試行回数 = baseWhole(QStringLiteral("日数調整試行回数"));
+    s.最適化休み回数 = baseWhole(QStringLiteral("最適化休み回数"));
+    s.最適化回数 = baseWhole(QStringLiteral("最適化回数"));
+    s.勤務下限Grp試行回数 = baseWhole(QStringLiteral("勤務下限Grp試行回数"));
+    s.優先割当試行回数 = baseWhole(QStringLiteral("優先割当試行回数"));
+    s.フレックス試行回数 = baseWhole(QStringLiteral("フレックス試行回数"));
+    s.wait確保成功 = GetActionInterval(QStringLiteral("確保成功"));
+    s.wait連続休み超過 = GetActionInterval(QStringLiteral("連続休み数超過！再挑戦！"));
+    s.wait休み多過ぎ = GetActionInterval(QStringLiteral("休みが多過ぎる"));
+    s.wait休み少な過ぎ = GetActionInterval(QStringLiteral("休みが少な過ぎる"));
+    s.firstDay = firstDay;
+    s.background = gFlags.Sw_バックグラウンド;
+}
+
+// --- the request
+
+void cmd勤務表作成_Click()
+{
+    gApp.ProcStatus = QStringLiteral("Go");
+    qint32 remembered = gRun.乱数系列;
+    bool haveSeries = false;
+    try {
+        runHost().setCaptionTimer(true);
+        SetMainBusy(true);
+        // The process priority is left alone: lowering it could not be undone.
+        UnloadWorkForms();
+        remembered = storedSeries();
+        haveSeries = true;
+        {
+            xl::Worksheet& sheet = RosterSheet();
+            sheet.workbook().activate(sheet);
+        }
+        mainWindow().SetMenuEnabled(QStringLiteral("mnu設定条件値ログ表示"), false);
+        cmd開始_Click();
+        runHost().bringRosterToFront();
+        runHost().setMainWindowOrder(false);
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly, TiTle());
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("0 ") + QString::fromLocal8Bit(e.what()), btn::OkOnly, TiTle());
+    }
+    // Closing steps, on every exit.
+    try {
+        if (haveSeries) {
+            gRun.乱数系列 = remembered;
+            PutDt(kProgram, QStringLiteral("乱数系列"), Value(remembered));
+        }
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly, TiTle());
+    }
+    gCreation.running = false;
+    try {
+        processingPanel().unload();
+        optimisePanel().unload();
+        DspSplashMsg(QString());
+        SetMainBusy(false);
+        gFlags.StopFlag = false;
+        runHost().setCaptionTimer(false);
+        runHost().activateMain();
+        Cal(true, true, true);
+        SheetProtect(&RosterSheet(), true);
+        runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly, TiTle());
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("0 ") + QString::fromLocal8Bit(e.what()), btn::OkOnly, TiTle());
+    }
+    gApp.ProcStatus.clear();
+}
+
+// --- the run form's start button
+
+void cmd開始_Click()
+{
+    RunHost& host = runHost();
+    SheetProtect(&RosterSheet(), false);
+    TimeStamp(QStringLiteral("シフト表作成 Start"), true);
+    gFlags.StopFlag = false;
+    gCreation.told.clear();
+    gCreation.running = true;
+    host.notice(QStringLiteral("シフト作成開始！"));
+    host.setMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), false);
+    host.setMenuEnabled(QStringLiteral("mnu実行結果注意ログ表示"), false);
+    gApp.ShiftUnsaved = false;
+    gCreation.StartTick = clock().msecs();
+    gCreation.ScriptDebugStop = true;
+    gRun.BestTryNo = 0;
+    gRun.RetryNo = 0;
+    RegisterWorkFormUnloader("frm処理中", [] { processingPanel().unload(); });
+    RegisterWorkFormUnloader("frm最適化", [] { optimisePanel().unload(); });
+    if (gSettings.ベストシフト != 0 && !optimiser().bestShiftStoreBuilt())
+        NotBuiltOncePerRun(QStringLiteral("ベストシフト"));
+
+    // Load once; the run starts every cycle and pass from this roster.
+    BeforeRun before;
+    before.take();
+    const qint32 first = loadForCreation();
+    Problem p = BuildProblem();
+    ReadCreationSettings(p, first);
+    Roster r = CurrentRoster();
+    // The run's own series, continuing the process's (a new series from the
+    // clock starts from there); every cycle seeds it.
+    VbRandom series = seriesGenerator();
+    RunContext c = RunContextFromGlobals();
+    c.random = &series;
+    c.host = &host;
+
+    CreationEnd end;
+    try {
+        end = RunCreation(p, r, c, host);
+    } catch (...) {
+        // A step that failed leaves nothing half-written either.
+        gCreation.running = false;
+        before.putBack();
+        throw;
+    }
+    gCreation.running = false;
+    gRestoredNote = c.creation.restoredNote;
+    // Stopped from outside (the stop button, the time limit, a question
+    // answered Cancel or No) with no complete roster: nothing half-written
+    // is published; the model and the sheet are as before the run.
+    const bool refused = c.StopFlag && !end.failed && c.CreateResult != 1;
+    StoreRunContext(c);
+    if (refused) {
+        before.putBack();
+        // Best-shift mode ends by its time limit and still offers its
+        // candidates.
+        EndOfCreationRun(!BestShiftModeOn());
+        return;
+    }
+    Publish(r);
+    host.showRoster(p, r, 1, p.Day_Cnt);
+    EndOfCreationRun(end.skipFinal);
+}
+
+// --- end of the run
+
+int AskWithRosterDrawn(const QString& prompt, int buttons, const QString& title)
+{
+    // The run's speed mode stops the roster window's drawing; the planner
+    // decides with the roster in view, so it is drawn for the question.
+    xl::Application* app = xlApp;
+    const bool updating = app && app->screenUpdating();
+    if (app && !updating) app->setScreenUpdating(true);
+    const int a = MsgBox(prompt, buttons, title);
+    if (app && !updating) app->setScreenUpdating(false);
+    return a;
+}
+
+void EndOfCreationRun(bool skipFinal)
+{
+    qint32 result = gRun.CreateResult;
+    if (skipFinal) {
+        UnloadWorkForms();
+        result = 0;
+    } else {
+        UnloadWorkForms();
+        DspSplashMsg(QStringLiteral("最終処理中"));
+        RefreshTimeTableCell();
+        if (警告一覧作成(false) > 0 && !gFlags.StopFlag) 警告一覧作成(true);
+        if (BestShiftModeOn() && optimiser().BestShiftCount() > 0) {
+            gRun.CreateResult = 1;
+            if (AskWithRosterDrawn(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"), btn::YesNo,
+                                   QStringLiteral("最優秀シフト表")) == answer::Yes)
+                Sub_mnuRestoreBestTimeTable();
+        } else if (result == 1) {
+            if (!mainWindow().IsMenuChecked(QStringLiteral("mnuSkipEnding"))) {
+                作成後処理(QStringLiteral("成功"));
+                DspSplashMsg(QStringLiteral("★★ 全て終了しました ★★"), 0xFF0000, 0xFFFFC0);
+                DspSplashMsg(QString());
+            }
+            LogWrite(QStringLiteral("log_result.txt"), QString(), true, true);
+            const QString where = QStringLiteral("ログファイルを表示しますか？\r\n< メニューの[ファイル]からも表示できます >\r\n\r\n"
+                                                 "設定条件値概要も[ファイル]から表示できます。");
+            if (logHasText(QStringLiteral("log_warning.txt")) &&
+                MsgBox(QStringLiteral("確保不足\r\n\r\n") + where, btn::YesNo | btn::SystemModal, QStringLiteral("確保不足")) ==
+                    answer::Yes)
+                DspLog(QStringLiteral("log_warning.txt"));
+            QString notes;
+            std::vector<WorkRunEntry> work;
+            std::vector<OffRunEntry> runs;
+            if (ConsecutiveWorkScan(work, true) > 0)
+                notes += QStringLiteral("「連続勤務日数超過」が発生しています。\r\n詳細は[オプション]→[シフト解析]→[連続勤務日数超過]から確認可\r\n\r\n");
+            if (ConsecutiveOffScan(runs) > 0)
+                notes += QStringLiteral("「連続休み日数超過」が発生しています。\r\n詳細は[オプション]→[シフト解析]→[連続休み日数超過]から確認可\r\n\r\n");
+            if (!notes.isEmpty()) MsgBox(notes, btn::OkOnly, QStringLiteral("注意事項発生"));
+        } else if (gRun.StaffSecured) {
+            作成後処理(QStringLiteral("失敗"));
+        } else {
+            作成後処理(QStringLiteral("失敗"));
+            if (logHasText(QStringLiteral("log_result.txt")) &&
+                MsgBox(QStringLiteral("確保失敗\r\n\r\nログファイルを表示しますか？\r\n< メニューの[ファイル]からも表示できます >\r\n\r\n"
+                                      "設定条件値概要も[ファイル]から表示できます。"),
+                       btn::YesNo | btn::SystemModal, QStringLiteral("確保エラー")) == answer::Yes)
+                DspLog(QStringLiteral("log_result.txt"));
+        }
+    }
+
+    // Closing steps.
+    mainWindow().SetMenuEnabled(QStringLiteral("mnu設定条件値ログ表示"), logHasText(QStringLiteral("log_analyze.txt")));
+    mainWindow().SetMenuEnabled(QStringLiteral("mnu実行結果注意ログ表示"), logHasText(QStringLiteral("log_warning.txt")));
+    mainWindow().SetMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), logHasText(QStringLiteral("log_result.txt")));
+    gRun.乱数系列 = storedSeries();
+    Cal(true, true, true);
+    PokeTimeTableCell();
+    SetStatusBar(QString());
+    gRun.CreateResult = result;
+    if (result == 1) {
+        const QString hint = QStringLiteral("さらに最適(均等)化を行うには、下記から行って下さい。\r\n"
+                                            "・オプション＞作成後の個別調整＞最適化(勤務/休み 交換)\r\n\r\n");
+        const Problem p = BuildProblem();
+        const QString text = gRestoredNote +
+                             optimiser().分散値レポート(p, CurrentRoster(), clock().msecs() - gCreation.StartTick, hint) +
+                             QStringLiteral("\r\n") + optimiser().荷重パラメータ表示(p);
+        MyMsgBox(text, 0, QStringLiteral("作成完了"), 500, 450, 0, QString(), -1, QString(), -1, QString(), -1, -1);
+        SetStatusBar(text);
+        gApp.ShiftUnsaved = true;
+    }
+    gRestoredNote.clear();
+    TimeStamp(QStringLiteral("シフト表作成 End"), false);
+    runHost().setMainCaption(runHost().initialCaption());
+    SheetUnprotect();
+}
+
+void 作成後処理(const QString&)
+{
+    Cal(false, false, false);
+    勤務略称設定();
+    勤務色設定();
+    Cal(true, true, true);
+    予約勤務強調表示();
+    DspSplashMsg(QString());
+}
+
+QString 単勤単休総数情報()
+{
+    RosterModel& md = gModel;
+    int from = 1, to = md.Day_Cnt;
+    ReadTimeTable(from, to, true);
+    bool any = false;
+    for (int m = 1; m <= md.Mem_Rows && !any; ++m)
+        for (int d = 1; d <= md.Day_Cnt && !any; ++d) any = md.Time_Table.get(m, d, 0) > 0;
+    if (!any) return QString();
+    static const char* const captions[] = {"単勤・単休 最少化（高）", "単勤・単休 最少化（低）", "確保優先"};
+    const int i = gSettings.確保優先;
+    const QString caption = i >= 0 && i <= 2 ? QString::fromUtf8(captions[i]) : QString();
+    int end = md.Day_Cnt;
+    const qint32 work = RunCountAll(QStringLiteral("勤務"), 1, 1, end);
+    end = md.Day_Cnt;
+    const qint32 rest = RunCountAll(QStringLiteral("休み"), 1, 1, end);
+    return caption + QStringLiteral("\r\n\r\n　単勤総数：") + QString::number(work) + QStringLiteral("\r\n　単休総数：") +
+           QString::number(rest) + QStringLiteral("\r\n");
+}
+
+void RefreshTimeTableCell()
+{
+    try {
+        const xl::Range c = NamedRange(QStringLiteral("Time_table")).cell(1, 1);
+        c.setValue(c.value());
+    } catch (...) {
+    }
+}
+
+void PokeTimeTableCell()
+{
+    QString text;
+    xl::Range c;
+    try {
+        c = NamedRange(QStringLiteral("Time_Table")).cell(1, 1);
+        text = c.text();
+    } catch (...) {
+    }
+    try {
+        if (c.isValid()) c.setValue(Value(QStringLiteral(".")));
+    } catch (...) {
+    }
+    try {
+        if (c.isValid()) c.setValue(text.isEmpty() ? Value() : Value(text));
+    } catch (...) {
+    }
+}
+
+// --- adjustments from the menus
+
+int AdjConsecutiveDaysOff()
+{
+    RunHost& host = runHost();
+    const Problem p = BuildProblem();
+    Roster r = CurrentRoster();
+    RunContext c = RunContextFromGlobals();
+    c.host = &host;
+    AdjConsecutiveDaysOff(p, r, c, host);
+    Publish(r);
+    host.showRoster(p, r, 1, p.Day_Cnt);
+    StoreRunContext(c);
+    return 0;
+}
+
+// --- best-shift restore
+
+bool RestoreBestShiftNo(int n)
+{
+    RosterModel& md = gModel;
+    bool failed = true;
+    if (optimiser().BestShiftCount() > 0) {
+        DspSplashMsg(QStringLiteral("No") + QString::number(n) + QStringLiteral("のシフト表復元中・・・"));
+        Cal(false, false, false);
+        if (optimiser().LoadBestShift(n)) {
+            集計配列初期化();
+            Array2<Value> block(md.Mem_Rows, md.Day_Cnt);
+            for (int m = 1; m <= md.Mem_Rows; ++m)
+                for (int d = 1; d <= md.Day_Cnt; ++d) {
+                    const qint32 s = md.Time_Table.get(m, d, 0);
+                    メンバー集計設定(m, s, d, 1);
+                    block(m, d) = s <= 0 ? Value(QString()) : Value(ShiftAbbr(s));
+                }
+            NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt).setValues(block);
+            failed = false;
+        }
+    }
+    DspSplashMsg(QString());
+    return failed;
+}
+
+void Sub_mnuRestoreBestTimeTable()
+{
+    if (optimiser().BestShiftCount() <= 0) {
+        MsgBox(QStringLiteral("データがありません！"), btn::OkOnly, TiTle());
+        return;
+    }
+    DspSplashMsg(QStringLiteral("ベストシフト 復元処理中・・・"));
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
+    ClearCounterArrays();
+    const int n = BestShiftList();
+    if (RestoreBestShiftNo(n)) {
+        作成後処理(QStringLiteral("失敗"));
+    } else {
+        作成後処理(QStringLiteral("成功"));
+        optimiser().ShowBestShiftList();
+    }
+    runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
+    DspSplashMsg(QString());
+}
+
+}  // namespace ros
