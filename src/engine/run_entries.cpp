@@ -49,6 +49,13 @@ double OptimiserHooks::OptimizeLoop(int limit, int, int, int, bool, double start
     return startScore;
 }
 
+double OptimiserHooks::OptimizeLoop(const Problem&, Roster&, RunContext&, RunHost&, int limit, int, bool,
+                                    double startScore)
+{
+    if (limit > 0) NotBuiltOncePerRun(QStringLiteral("最適化ループ"));
+    return startScore;
+}
+
 double OptimiserHooks::最適化ループ(int limit, int, int, int, double startScore)
 {
     if (limit > 0) NotBuiltOncePerRun(QStringLiteral("最適化ループ"));

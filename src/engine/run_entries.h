@@ -57,6 +57,10 @@ public:
     // The summary of a finished run and the weight block.
     virtual QString 分散値レポート(qint64 startTick, const QString& hint);
     virtual QString 荷重パラメータ表示();
+    // Up to limit passes of the optimiser loop (OptimizeLoop) on a run's
+    // own problem, roster and context, days up to lastDay; the final score.
+    virtual double OptimizeLoop(const Problem& p, Roster& r, RunContext& c, RunHost& host, int limit, int lastDay,
+                                bool a, double startScore);
 };
 
 OptimiserHooks& optimiser();

@@ -347,6 +347,13 @@ public:
         return score;
     }
 
+    double OptimizeLoop(const Problem& p, Roster& r, RunContext& c, RunHost& host, int limit, int lastDay, bool a,
+                        double startScore) override
+    {
+        OwnRun run(p, r, c, host, false);
+        return ros::OptimizeLoop(*run, limit, lastDay, a, static_cast<float>(startScore));
+    }
+
     QString 分散値レポート(qint64 startTick, const QString& hint) override
     {
         return ros::分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - startTick, nullptr, hint);
