@@ -352,6 +352,7 @@ TEST_F(AdjustCommandsTest, NoFlexibleStaffTriesSaysNothingWasTried)
         EXPECT_TRUE(notices.contains(S("フレックス試行回数が0のため、調整していません"))) << notices.join(S("|")).toStdString();
         EXPECT_NE(ui_.messages().back().prompt, S("不足無し"));
         EXPECT_EQ(memoryRoster(), before);
+        EXPECT_EQ(sheetRoster(), before) << "the roster is on the sheet again after nothing was tried";
     }
 }
 
