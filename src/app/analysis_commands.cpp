@@ -3,6 +3,7 @@
 #include "app/app_window.h"
 #include "app/commands.h"
 #include "app/menu_state.h"
+#include "app/own_state_run.h"
 #include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/msgbox.h"
@@ -14,6 +15,7 @@
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
 #include "engine/run_entries.h"
+#include "engine/run_host.h"
 #include "engine/shift_reports.h"
 #include "engine/warnings.h"
 #include "engine/work_day_adjust.h"
@@ -22,6 +24,9 @@
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
 #include "model/workbook/model_load.h"
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
@@ -189,7 +194,7 @@ void Sub_mnuChkYoin()
 void Sub_mnuChkWorkLowLimit()
 {
     CollectCurrentStatus(false);
-    QString t = 勤務回数下限不足(false, false);
+    QString t = 勤務回数下限不足(BuildProblem(), CurrentRoster());
     if (t.isEmpty()) t = QStringLiteral("勤務回数下限未満はありません！");
     report(t, QStringLiteral("勤務回数下限調査 - Ctrl+C でコピー可"), 500, 400);
 }
@@ -197,7 +202,7 @@ void Sub_mnuChkWorkLowLimit()
 void Sub_mnuChkWorkLowLimitGrp()
 {
     CollectCurrentStatus(false);
-    QString t = 勤務回数下限Grp不足();
+    QString t = 勤務回数下限Grp不足(BuildProblem(), CurrentRoster());
     if (t.isEmpty()) t = QStringLiteral("勤務回数下限未満はありません！");
     report(t, QStringLiteral("勤務回数下限調査 - Ctrl+C でコピー可"), 500, 400);
 }
@@ -260,7 +265,7 @@ void Sub_mnuHissuMember()
 void Sub_mnuChkFlexYoin()
 {
     CollectCurrentStatus(false);
-    const QString t = フレックス割当チェック();
+    const QString t = フレックス割当チェック(BuildProblem(), CurrentRoster());
     QString text;
     if (t.isEmpty())
         text = QStringLiteral("不足無し");
@@ -279,12 +284,10 @@ namespace {
 // colours put back, and "自動調整完了" unless a stop was asked. The setting,
 // and the background switch when the run is kept in the foreground, are
 // given back however it ends. True when it ran to the end without a stop.
-bool runAdjustment(bool& adjustSwitch, const std::function<void()>& adjust, bool inForeground)
+bool runAdjustment(bool RosterSettings::*adjustSwitch, const OwnStateRun& adjust, bool inForeground)
 {
     const bool background = gFlags.Sw_バックグラウンド;
-    const bool savedSwitch = adjustSwitch;
     OnExit restore([&] {
-        adjustSwitch = savedSwitch;
         if (inForeground) gFlags.Sw_バックグラウンド = background;
         DspSplashMsg(QString());
         Cal(true, true, true);
@@ -293,8 +296,11 @@ bool runAdjustment(bool& adjustSwitch, const std::function<void()>& adjust, bool
     Cal(true, false, false);
     DspSplashMsg(QStringLiteral("自動調整準備中"));
     LoadModel(LoadWhat::Adjustment);
-    adjustSwitch = true;
-    adjust();
+    {
+        Problem p = BuildProblem();
+        p.settings.*adjustSwitch = true;
+        RunOnOwnState(p, adjust);
+    }
     DspSplashMsg(QString());
     clearRestSymbolsAndRecolour();
     Cal(true, true, true);
@@ -314,12 +320,18 @@ void Sub_mnuDayAdj()
 {
     gFlags.StopFlag = false;
     gRun.StaffSecured = true;
-    if (runAdjustment(gSettings.Sw_勤務日数調整, [] { AdjustWorkDays(false); }, true)) gRun.CreateResult = 1;
+    const auto adjust = [](const Problem& p, Roster& r, RunContext& c, RunHost&) {
+        AdjustWorkDays(p, r, c, false, p.assignableKinds);
+    };
+    if (runAdjustment(&RosterSettings::Sw_勤務日数調整, adjust, true)) gRun.CreateResult = 1;
 }
 
 void Sub_mnuTimeAdj()
 {
-    runAdjustment(gSettings.Sw_勤務時間調整, [] { AdjustWorkHours(false); }, false);
+    const auto adjust = [](const Problem& p, Roster& r, RunContext& c, RunHost&) {
+        AdjustWorkHours(p, r, c, false, p.assignableKinds);
+    };
+    runAdjustment(&RosterSettings::Sw_勤務時間調整, adjust, false);
 }
 
 void Sub_mnuAdjDayOffCnt()
@@ -387,7 +399,8 @@ void mnuAdjOveroff_Click()
 {
     gFlags.StopFlag = false;
     ReloadConditions();
-    勤務日数平準化(true);
+    Cal(false, false, false);
+    RunOnOwnState([](const Problem& p, Roster& r, RunContext& c, RunHost&) { 勤務日数平準化(p, r, c); });
     勤務略称設定();
     勤務色設定();
     Cal(true, true, true);
@@ -399,7 +412,14 @@ void mnuDebugMinKinmuModefy_Click()
 {
     gFlags.StopFlag = false;
     reloadForRepair();
-    勤務回数下限調整(true, true);
+    QString left;
+    Cal(false, false, false);
+    RunOnOwnState([&left](const Problem& p, Roster& r, RunContext& c, RunHost& host) {
+        left = 勤務回数下限調整(p, r, c, host, false);
+    });
+    clearRestSymbolsAndRecolour();
+    Cal(true, true, true);
+    ShowMinimumRepairResult(runHost(), left);
 }
 
 void mnuDebugMinKinmuModefyGrp_Click()
@@ -413,7 +433,14 @@ void mnuDebugMinKinmuModefyGrp_Click()
     gFlags.StopFlag = false;
     reloadForRepair();
     gFlags.Sw_バックグラウンド = false;
-    const QString left = 勤務回数下限Grp調整(true, false);
+    QString left;
+    RunOnOwnState([&left](const Problem& p, Roster& r, RunContext& c, RunHost& host) {
+        left = 勤務回数下限Grp調整(p, r, c, host, false);
+    });
+    if (xlBook) {
+        勤務略称設定();
+        勤務色設定();
+    }
     Cal(true, true, true);
     gFlags.Sw_バックグラウンド = background;
     MsgBox(left.isEmpty() ? QStringLiteral("処理完了") : QStringLiteral("処理完了 - 不成功"), btn::OkOnly,
@@ -428,7 +455,7 @@ void mnu優先割当_Click()
     gRun.StaffSecured = true;
     gRun.CreateResult = 1;
     reloadForRepair();
-    優先割当調整();
+    RunOnOwnState([](const Problem& p, Roster& r, RunContext& c, RunHost& host) { 優先割当調整(p, r, c, host); });
     勤務略称設定();
     勤務色設定();
     予約勤務強調表示();
@@ -441,7 +468,8 @@ void mnu優先割当_Click()
 void mnuFlexYoin_Click()
 {
     ReloadConditions();
-    QString text = フレックス割当チェック();
+    const Problem problem = BuildProblem();
+    QString text = フレックス割当チェック(problem, CurrentRoster());
     if (!text.isEmpty()) {
         SetMainBusy(true);
         const bool background = gFlags.Sw_バックグラウンド;
@@ -453,7 +481,9 @@ void mnuFlexYoin_Click()
         gFlags.Sw_バックグラウンド = false;
         ClearTimeTableSheet();
         Cal(false, false, false);
-        text = フレックス要員調整(true);
+        RunOnOwnState(problem, [&text](const Problem& p, Roster& r, RunContext& c, RunHost& host) {
+            text = フレックス要員調整(p, r, c, host);
+        });
         勤務色設定();
         if (xlBook) RangeReplace(NamedRange(QStringLiteral("Time_Table")), QString(), gSettings.休み記号);
         Cal(true, true, true);
@@ -566,7 +596,10 @@ void InstallAnalysisCommands()
     }
     RegisterCommand(QStringLiteral("mnuPri"), [](int i) { Sub_mnuPri(i); });
     RegisterCommand(QStringLiteral("cmdCommand1"), [](int) { optimiser().OptimizeDayOffSwap(1, false, false); });
-    RegisterCommand(QStringLiteral("mnuDebugMinKinmu"), [](int) { 勤務回数下限不足(false, true); });
+    RegisterCommand(QStringLiteral("mnuDebugMinKinmu"), [](int) {
+        const QString t = 勤務回数下限不足(BuildProblem(), CurrentRoster());
+        MsgBox(t.isEmpty() ? QStringLiteral("不足勤務無し！") : t, btn::OkOnly);
+    });
     if (gMemoryDump) SetMemoryDumpEntry(gMemoryDump);
     if (gShiftSwap) SetShiftSwapDebugEntry(gShiftSwap);
 }

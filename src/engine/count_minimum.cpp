@@ -1,36 +1,28 @@
 #include "engine/count_minimum.h"
 
-#include "common/notices.h"
-#include "common/state.h"
-#include "model/workbook/workbook_display.h"
 #include "model/count_rules.h"
 #include "engine/pass_support.h"
 #include "engine/random_swap.h"
 #include "engine/run_entries.h"
+#include "engine/run_host.h"
 #include "engine/swap_check.h"
 #include "engine/work_day_adjust.h"
 #include "model/count_limits.h"
 #include "model/groups.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/workbook/roster_colouring.h"
-#include "model/workbook/roster_transfer.h"
 #include "model/run_context.h"
 #include "model/rule_tables.h"
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
-#include "model/workbook/workbook_bridge.h"
-#include "model/workbook/workbook_handles.h"
 #include "platform/os/error.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
-#include "common/logs.h"
-#include "store/settings.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace ros {
@@ -267,122 +259,48 @@ bool 勤務回数下限Grp調整処理(const Problem& p, Roster& r, RunContext& 
     return found;
 }
 
-// --- on the loaded model
+// --- the drivers
 
-namespace {
-
-// The roster block's colours after a repair pass that wrote the sheet.
-void RecolourRosterBlock()
-{
-    if (!xlBook) return;
-    const RosterModel& md = gModel;
-    const xl::Range block = NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt);
-    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務色置換"));
-    RangeReplace(block, QString(), gSettings.休み記号);
-    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.休み色置換"));
-}
-
-void keepOnSheet(int a, int b, int d) { UpdateSwappedCells(a, b, d); }
-
-void showResult(const QString& text)
+void ShowMinimumRepairResult(RunHost& host, const QString& text)
 {
     if (!text.isEmpty())
-        MsgBox(text, btn::OkOnly, QStringLiteral("異常終了"));
+        host.ask(text, btn::OkOnly, QStringLiteral("異常終了"));
     else
-        MsgBox(QStringLiteral("調整完了！"), btn::OkOnly, QStringLiteral("正常終了"));
+        host.ask(QStringLiteral("調整完了！"), btn::OkOnly, QStringLiteral("正常終了"));
 }
 
-void logAndShow(QString text, bool log, bool show, const QString& header)
+QString 勤務回数下限調整(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool show)
 {
-    if (!text.isEmpty() && log) LogWrite(QStringLiteral("log_warning.txt"), header + text);
-    if (show) MsgBox(text.isEmpty() ? QStringLiteral("不足勤務無し！") : text, btn::OkOnly);
-}
-
-}  // namespace
-
-int 勤務回数下限値(qint32 s) { return 勤務回数下限値(LoadedProblem(), s); }
-int 勤務回数集計(int m, qint32 s) { return 勤務回数集計(LoadedProblem(), gModel, m, s); }
-int 最大不足メンバー(qint32 s) { return 最大不足メンバー(LoadedProblem(), gModel, s); }
-
-QString 勤務回数下限不足(bool log, bool show)
-{
-    const QString text = 勤務回数下限不足(CurrentProblem(), CurrentRoster());
-    logAndShow(text, log, show,
-               QStringLiteral("「勤務回数下限」不足発生") + kCrLf + kRule + kCrLf);
+    QString text = 勤務回数下限不足(p, r);
+    if (!text.isEmpty()) {
+        host.notice(QStringLiteral("勤務回数下限調整中・・・・"));
+        勤務回数下限調整処理(p, r, c);
+        optimiser().OptimizeLoop(p, r, c, host, 1, 0, false, 0);
+        host.notice(QString());
+        text = 勤務回数下限不足(p, r);
+    }
+    if (show) ShowMinimumRepairResult(host, text);
     return text;
 }
 
-QString 勤務回数下限Grp不足() { return 勤務回数下限Grp不足(CurrentProblem(), CurrentRoster()); }
-
-QString 勤務回数下限Grp不足明細(qint32 id, qint32 s, int c, bool log, bool show)
+QString 勤務回数下限Grp調整(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool show)
 {
-    const QString text = 勤務回数下限Grp不足明細(CurrentProblem(), CurrentRoster(), id, s, c);
-    logAndShow(text, log, show,
-               QStringLiteral("「勤務回数下限」不足発生") + kCrLf + kRule + kCrLf);
-    return text;
-}
-
-bool 勤務回数下限調整処理(bool writeSheet)
-{
-    bool result = false;
-    {
-        RunScope scope;
-        result = 勤務回数下限調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
-    }
-    if (writeSheet) RecolourRosterBlock();
-    return result;
-}
-
-bool 勤務回数下限Grp調整処理(bool writeSheet)
-{
-    bool result = false;
-    {
-        RunScope scope;
-        result = 勤務回数下限Grp調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
-    }
-    if (writeSheet) RecolourRosterBlock();
-    return result;
-}
-
-void 勤務回数下限調整(bool writeSheet, bool show)
-{
-    QString text = 勤務回数下限不足(false, false);
+    QString text = 勤務回数下限Grp不足(p, r);
     if (!text.isEmpty()) {
-        DspSplashMsg(QStringLiteral("勤務回数下限調整中・・・・"));
-        Cal(false, false, false);
-        勤務回数下限調整処理(writeSheet);
-        optimiser().OptimizeLoop(1, gModel.Day_Cnt, 0, 0, true, 0);
-        Cal(true, true, true);
-        DspSplashMsg(QString());
-        text = 勤務回数下限不足(false, false);
-    }
-    Cal(true, true, true);
-    if (show) showResult(text);
-}
-
-QString 勤務回数下限Grp調整(bool writeSheet, bool show)
-{
-    QString text = 勤務回数下限Grp不足();
-    if (!text.isEmpty()) {
-        const int tries = static_cast<int>(cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務下限Grp試行回数"), true)));
-        for (int i = 1; i <= tries && !gFlags.StopFlag; ++i) {
-            Cal(false, false, false);
-            DspSplashMsg(QStringLiteral("勤務回数下限_Grp 調整中・・・・") + QString::number(i) + QStringLiteral("/") +
-                         QString::number(tries));
-            勤務回数下限Grp調整処理(writeSheet);
-            if (勤務回数下限Grp不足().isEmpty()) break;
-            RandomSwapPass(gModel.Day_Cnt, 1, false);
-            勤務日数平準化(false);
-            if (i % 5 == 0) Cal(true, true, false);
+        const int tries = p.minimumGroupTries;
+        Array2<qint32> table(std::max(p.Mem_Cnt, 1), 2);
+        for (int i = 1; i <= tries && !c.StopFlag; ++i) {
+            host.notice(QStringLiteral("勤務回数下限_Grp 調整中・・・・") + QString::number(i) + QStringLiteral("/") +
+                        QString::number(tries));
+            勤務回数下限Grp調整処理(p, r, c);
+            if (勤務回数下限Grp不足(p, r).isEmpty()) break;
+            RandomSwapPass(p, r, c, p.Day_Cnt, 1, false);
+            勤務日数平準化(p, r, c, table);
         }
-        if (xlBook) {
-            勤務略称設定();
-            勤務色設定();
-        }
-        DspSplashMsg(QString());
-        text = 勤務回数下限Grp不足();
+        host.notice(QString());
+        text = 勤務回数下限Grp不足(p, r);
     }
-    if (show) showResult(text);
+    if (show) ShowMinimumRepairResult(host, text);
     return text;
 }
 

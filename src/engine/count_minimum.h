@@ -12,6 +12,8 @@
 
 namespace ros {
 
+class RunHost;
+
 // On an explicit problem and roster.
 int 勤務回数下限値(const Problem& p, qint32 s);
 int 勤務回数集計(const Problem& p, const Roster& r, int m, qint32 s);
@@ -26,16 +28,26 @@ bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, 
 // One repair pass for the group minimums; true when some member was short.
 bool 勤務回数下限Grp調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept = nullptr);
 
-// On the loaded model (the sheet's cells follow each exchange).
-int 勤務回数下限値(qint32 s);
-int 勤務回数集計(int m, qint32 s);
+// The drivers. 回数下限: one repair pass, then one loop of the optimiser,
+// when some member is short. The group minimums: up to the problem's
+// minimumGroupTries repair passes, each followed by a random pass and the
+// levelling while some member is short. Each returns the report after the
+// repair; with show the host is told the result ("調整完了！" or the
+// report). A stop keeps the changes made so far in r.
+QString 勤務回数下限調整(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool show);
+QString 勤務回数下限Grp調整(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool show);
+// What show tells: "調整完了！" when text is empty, else the report.
+void ShowMinimumRepairResult(RunHost& host, const QString& text);
+
+// On the loaded model, for callers not yet on their own state
+// (sheet_repairs.cpp): the reports (written to the warning log with log,
+// shown with show), the passes (the sheet's cells following each exchange,
+// recoloured with writeSheet) and the drivers (the sheet rewritten).
 int 最大不足メンバー(qint32 s);
 QString 勤務回数下限不足(bool log, bool show);
 QString 勤務回数下限Grp不足();
-QString 勤務回数下限Grp不足明細(qint32 id, qint32 s, int c, bool log, bool show);
 bool 勤務回数下限調整処理(bool writeSheet);
 bool 勤務回数下限Grp調整処理(bool writeSheet);
-// The drivers (declared for the run in run_entries.h too).
 void 勤務回数下限調整(bool writeSheet, bool show);
 QString 勤務回数下限Grp調整(bool writeSheet, bool show);
 

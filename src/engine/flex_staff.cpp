@@ -1,32 +1,23 @@
 #include "engine/flex_staff.h"
 
-#include "common/notices.h"
-#include "common/state.h"
-#include "common/stop_wait.h"
-#include "model/workbook/workbook_display.h"
-#include "model/workbook/cal_events.h"
 #include "model/count_rules.h"
 #include "model/day_counting.h"
 #include "engine/pass_support.h"
 #include "engine/random_swap.h"
+#include "engine/run_host.h"
 #include "engine/work_day_adjust.h"
 #include "model/assignment_check.h"
 #include "model/groups.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/workbook/roster_colouring.h"
-#include "model/workbook/roster_transfer.h"
 #include "model/run_context.h"
 #include "model/sequence_rules.h"
 #include "model/shift_kinds.h"
 #include "model/tallies.h"
 #include "platform/os/value_utils.h"
-#include "model/workbook/workbook_handles.h"
 #include "platform/os/jdate.h"
 #include "platform/os/vb.h"
-#include "store/settings.h"
 
 #include <QStringList>
 
@@ -139,7 +130,7 @@ QString フレックス割当チェック(const Problem& p, const Roster& r)
                      BlanksInFrontB(g, 7) + QStringLiteral("  ") + shifts + kCrLf;
         }
         if (lines.isEmpty()) continue;
-        const QString mark = cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), true)) == 1 ? QStringLiteral("優先:オン") : QString();
+        const QString mark = p.flexPriority ? QStringLiteral("優先:オン") : QString();
         result += kCrLf + QStringLiteral("条件 ") + QLatin1String(letters[k]) + QStringLiteral("   ") + mark + kCrLf +
                   QStringLiteral("--------------------------------") + kCrLf + lines;
     }
@@ -216,103 +207,67 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
     return total;
 }
 
-// --- on the loaded model
+// --- the driver
 
 namespace {
 
-void placeOnSheet(int m, int d)
-{
-    if (!xlBook) return;
-    try {
-        NamedRange(QStringLiteral("Time_Table")).cell(m, d).setValue(Value(ShiftAbbr(gModel.Time_Table.get(m, d, 0))));
-    } catch (...) {
-    }
-}
-
-// Puts 勤務日数調整 back on every exit of the driver.
-class DayCountSwitchGuard {
+// The context's own work-day switch off for the repair and back on every
+// exit.
+class DaysAdjustOff {
 public:
-    DayCountSwitchGuard() : saved_(gSettings.Sw_勤務日数調整) { gSettings.Sw_勤務日数調整 = false; }
-    ~DayCountSwitchGuard() { gSettings.Sw_勤務日数調整 = saved_; }
-    DayCountSwitchGuard(const DayCountSwitchGuard&) = delete;
-    DayCountSwitchGuard& operator=(const DayCountSwitchGuard&) = delete;
+    explicit DaysAdjustOff(RunContext& c) : c_(c), saved_(c.daysAdjustOff) { c.daysAdjustOff = true; }
+    ~DaysAdjustOff() { c_.daysAdjustOff = saved_; }
+    DaysAdjustOff(const DaysAdjustOff&) = delete;
+    DaysAdjustOff& operator=(const DaysAdjustOff&) = delete;
 
 private:
+    RunContext& c_;
     bool saved_;
 };
 
 }  // namespace
 
-QString フレックス割当チェック() { return フレックス割当チェック(CurrentProblem(), CurrentRoster()); }
-
-int フレックス要員調整処理(int d, bool writeCells, bool noTally)
+QString フレックス要員調整(const Problem& p, Roster& r, RunContext& c, RunHost& host)
 {
-    RunScope scope;
-    return フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), d, noTally,
-                            writeCells ? &placeOnSheet : nullptr);
-}
-
-void フレックス要員調整処理(int d)
-{
-    RunScope scope;
-    フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), d, true, nullptr, true);
-}
-
-QString フレックス要員調整(bool writeCells)
-{
-    if (conditionsSet(CurrentProblem()) == 0 || フレックス割当チェック().isEmpty()) return QString();
-    const int tries = static_cast<int>(cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("フレックス試行回数"), true)));
+    if (conditionsSet(p) == 0 || フレックス割当チェック(p, r).isEmpty()) return QString();
+    const int tries = p.flexTries;
     {
-        DayCountSwitchGuard dayCounts;
+        DaysAdjustOff dayCounts(c);
+        Array2<qint32> table(std::max(p.Mem_Cnt, 1), 2);
         int total = 0;
         bool stopped = false;
         for (int t = 1; t <= tries && !stopped; ++t) {
-            bool flag = false;
-            CalDoEvents(flag);
+            YieldToEvents(c);
             total = 0;
-            const int days = gModel.Day_Cnt;
+            const int days = p.Day_Cnt;
             for (int d = 1; d <= days; ++d) {
-                if (gFlags.StopFlag) {
+                if (c.StopFlag) {
                     stopped = true;
                     break;
                 }
-                Cal(false, false, false);
-                const int r = フレックス要員調整処理(d, writeCells, false);
-                if (t == 1) Cal(true, false, false);
-                total += std::abs(r);
+                total += std::abs(フレックス要員調整処理(p, r, c, d, false));
                 if (t == 1)
-                    DspSplashMsg(QStringLiteral("フレックス要員調整中 ") + BlanksInFrontB(QString::number(d), 2) +
-                                 QStringLiteral("/") + QString::number(days));
+                    host.notice(QStringLiteral("フレックス要員調整中 ") + BlanksInFrontB(QString::number(d), 2) +
+                                QStringLiteral("/") + QString::number(days));
                 else
-                    DspSplashMsg(QStringLiteral("フレックス要員調整中 ") + QString::number(t) + QStringLiteral("/") +
-                                 QString::number(tries) + QStringLiteral(" ") + QString::number(total));
+                    host.notice(QStringLiteral("フレックス要員調整中 ") + QString::number(t) + QStringLiteral("/") +
+                                QString::number(tries) + QStringLiteral(" ") + QString::number(total));
             }
             if (stopped) break;
-            Cal(false, false, false);
-            flag = true;
-            CalDoEvents(flag);
-            DoEvents();
-            flag = false;
-            CalDoEvents(flag);
+            YieldToEvents(c);
             if (total == 0) break;
-            RandomSwapPass(gModel.Day_Cnt, 1, false);
-            勤務日数平準化(false);
-            flag = true;
-            CalDoEvents(flag);
+            RandomSwapPass(p, r, c, p.Day_Cnt, 1, false);
+            勤務日数平準化(p, r, c, table);
         }
-        // The exchanges of the one-day repairs changed cells that were
-        // never written one by one: the whole roster goes to the sheet, also
-        // after a stop.
-        if (writeCells && tries > 0) WriteRosterRange();
         if (tries <= 0)
-            DspSplashMsg(QStringLiteral("フレックス試行回数が0のため、調整していません"), 0, 0, 2000);
+            host.notice(QStringLiteral("フレックス試行回数が0のため、調整していません"), 0, 0, 2000);
         else if (!stopped)
-            DspSplashMsg(total == 0 ? QStringLiteral("調整成功 (^o^)")
-                                    : QStringLiteral("調整失敗 (i。i)・・ ") + QString::number(total),
-                         0, 0, 2000);
+            host.notice(total == 0 ? QStringLiteral("調整成功 (^o^)")
+                                   : QStringLiteral("調整失敗 (i。i)・・ ") + QString::number(total),
+                        0, 0, 2000);
     }
-    DspSplashMsg(QString());
-    return フレックス割当チェック();
+    host.notice(QString());
+    return フレックス割当チェック(p, r);
 }
 
 }  // namespace ros

@@ -15,6 +15,8 @@
 
 namespace ros {
 
+class RunHost;
+
 // Shift numbers of attribute lines 1..5 of a day (element 0 not used).
 using FlexList = std::array<qint32, 6>;
 
@@ -38,14 +40,22 @@ QString フレックス割当チェック(const Problem& p, const Roster& r);
 int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c, int d, bool noTally,
                         void (*placed)(int m, int d) = nullptr, bool beforeFill = false);
 
-// On the loaded model.
+// The driver: the tries of the problem's フレックス試行回数 over the period,
+// each followed by a random pass and the levelling while some day is short;
+// the check text after the repair, "" when no condition is set or nothing
+// was short. The work-day adjustment is off meanwhile (the context's own
+// switch, restored on every exit); notices go through the host. A stop
+// ends it with the changes made so far kept in r.
+QString フレックス要員調整(const Problem& p, Roster& r, RunContext& c, RunHost& host);
+
+// On the loaded model, for callers not yet on their own state
+// (sheet_repairs.cpp): the report with the priority mark of the settings;
+// one day's repair, the cell written to the sheet when writeCells; the
+// creation attempt's form (no sheet writes, no tallies); the driver, the
+// whole roster written to the sheet when writeCells.
 QString フレックス割当チェック();
 int フレックス要員調整処理(int d, bool writeCells, bool noTally);
-// The creation attempt's form: no sheet writes, no tallies.
 void フレックス要員調整処理(int d);
-// The driver; the check text after the repair, "" when no condition is set
-// or nothing was short. 勤務日数調整 is off meanwhile and restored on every
-// exit.
 QString フレックス要員調整(bool writeCells);
 
 }  // namespace ros

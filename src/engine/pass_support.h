@@ -11,7 +11,7 @@ struct RunContext;
 // 10 ms; a stop request made meanwhile reaches ctx.StopFlag).
 void YieldToEvents(RunContext& ctx);
 // The sheet's range Time_Table from Time_Table (one block write); nothing
-// when no workbook is open (a headless run).
+// when no workbook is open (a headless run). In sheet_repairs.cpp.
 void WriteRosterRange();
 
 }  // namespace ros

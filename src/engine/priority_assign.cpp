@@ -1,16 +1,15 @@
 #include "engine/priority_assign.h"
 
-#include "common/notices.h"
 #include "engine/random_swap.h"
+#include "engine/run_host.h"
 #include "engine/work_day_adjust.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/workbook/roster_transfer.h"
 #include "model/run_context.h"
 #include "model/rule_tables.h"
-#include "model/workbook/speed_mode.h"
-#include "store/settings.h"
+#include "platform/os/value_utils.h"
+
+#include <algorithm>
 
 namespace ros {
 
@@ -21,8 +20,6 @@ inline bool member(const RuleTables& k, int pos, int m)
     const auto& in = k.priorityIn[static_cast<size_t>(pos)];
     return m >= 0 && static_cast<size_t>(m) < in.size() && in[static_cast<size_t>(m)];
 }
-
-void keepOnSheet(int a, int b, int d) { UpdateSwappedCells(a, b, d); }
 
 }  // namespace
 
@@ -58,27 +55,18 @@ int 優先割当処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept
     return made;
 }
 
-bool 優先GRP有無() { return 優先GRP有無(CurrentProblem()); }
-
-void 優先割当処理()
+void 優先割当調整(const Problem& p, Roster& r, RunContext& c, RunHost& host)
 {
-    if (!優先GRP有無()) return;
-    SpeedModeScope fast;
-    RunScope scope;
-    優先割当処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
-}
-
-void 優先割当調整()
-{
-    if (!優先GRP有無()) return;
-    const int n = static_cast<int>(cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("優先割当試行回数"), true)));
-    for (int i = 1; i <= n; ++i) {
-        DspSplashMsg(QStringLiteral("優先割当処理中・・・・ ") + QString::number(i) + QStringLiteral("/") + QString::number(n));
-        優先割当処理();
-        RandomSwapPass(gModel.Day_Cnt, 1, false);
-        勤務日数平準化(false);
+    if (!優先GRP有無(p)) return;
+    const int n = p.priorityTries;
+    Array2<qint32> table(std::max(p.Mem_Cnt, 1), 2);
+    for (int i = 1; i <= n && !c.StopFlag; ++i) {
+        host.notice(QStringLiteral("優先割当処理中・・・・ ") + QString::number(i) + QStringLiteral("/") + QString::number(n));
+        優先割当処理(p, r, c);
+        RandomSwapPass(p, r, c, p.Day_Cnt, 1, false);
+        勤務日数平準化(p, r, c, table);
     }
-    DspSplashMsg(QString());
+    host.notice(QString());
 }
 
 }  // namespace ros

@@ -9,16 +9,24 @@
 
 namespace ros {
 
+class RunHost;
+
 // Some kind names a priority group.
 bool 優先GRP有無(const Problem& p);
 // One pass over every day of the period; the number of exchanges made.
 int 優先割当処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept = nullptr);
 
-// On the loaded model (the sheet's cells follow each exchange).
+// The driver: the problem's priorityTries tries, each followed by a random
+// pass and the levelling; notices through the host. A stop keeps the
+// changes made so far in r.
+void 優先割当調整(const Problem& p, Roster& r, RunContext& c, RunHost& host);
+
+// On the loaded model, for callers not yet on their own state
+// (sheet_repairs.cpp): the sheet's cells follow each exchange; the driver
+// with the tries of the settings, the roster range rewritten after each
+// random pass.
 bool 優先GRP有無();
 void 優先割当処理();
-// The tries of the setting 優先割当試行回数, each followed by a random pass
-// and the levelling (declared for the run in run_entries.h too).
 void 優先割当調整();
 
 }  // namespace ros

@@ -52,14 +52,4 @@ void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bo
     if (progress) progress->hide();
 }
 
-void RandomSwapPass(int L, int F, bool t)
-{
-    if (L <= F) return;
-    {
-        RunScope scope;
-        RandomSwapPass(CurrentProblem(), CurrentRoster(), scope.ctx(), L, F, t, nullptr);
-    }
-    WriteRosterRange();
-}
-
 }  // namespace ros

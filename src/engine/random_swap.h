@@ -20,8 +20,8 @@ void SetRestWorkExchanges(RestWorkExchanges f);
 
 void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bool t,
                     PassProgress* progress = nullptr);
-// The same on the current problem and roster; the sheet's roster range is
-// rewritten from memory at the end.
+// The same on the loaded model (sheet_repairs.cpp); the sheet's roster
+// range is rewritten from memory at the end.
 void RandomSwapPass(int L, int F, bool t);
 
 }  // namespace ros

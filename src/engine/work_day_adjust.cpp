@@ -3,8 +3,6 @@
 #include "engine/exchange.h"
 
 #include "common/notices.h"
-#include "common/state.h"
-#include "model/workbook/workbook_display.h"
 #include "model/day_counting.h"
 #include "engine/pass_support.h"
 #include "engine/swap_check.h"
@@ -12,10 +10,8 @@
 #include "model/count_limits.h"
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/workbook/roster_transfer.h"
 #include "model/rule_tables.h"
 #include "model/run_context.h"
 #include "platform/os/value_utils.h"
@@ -105,27 +101,10 @@ float RemainingWorkDays(const Problem& p, const Roster& r, int m)
     return planned - at(r.Member_DaySum, m);
 }
 
-float RemainingWorkDays(int m) { return RemainingWorkDays(CurrentProblem(), CurrentRoster(), m); }
-
 int CandidateDayList(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out)
 {
     buildDays(p, r, c, out);
     return out.n;
-}
-
-int CandidateDayList(Array2<qint32>& table)
-{
-    CandidateDays days;
-    {
-        RunScope scope;
-        buildDays(CurrentProblem(), CurrentRoster(), scope.ctx(), days);
-    }
-    if (table.rowUpper() < days.n || table.colUpper() < 2) table.redim(std::max(days.n, 1), 2);
-    for (int i = 1; i <= days.n; ++i) {
-        table(i, 1) = days.day[static_cast<size_t>(i)];
-        table(i, 2) = days.surplus[static_cast<size_t>(i)];
-    }
-    return days.n;
 }
 
 int CandidateDayAt(const Problem& p, const Roster& r, RunContext& c, int k)
@@ -136,18 +115,10 @@ int CandidateDayAt(const Problem& p, const Roster& r, RunContext& c, int k)
     return days.day[static_cast<size_t>(k)];
 }
 
-int CandidateDayAt(int k)
-{
-    RunScope scope;
-    return CandidateDayAt(CurrentProblem(), CurrentRoster(), scope.ctx(), k);
-}
-
 bool SingleDayRisk(const Problem& p, const Roster& r, int m, int d)
 {
     return WorkRunBefore(p, r, m, d) == 1 || WorkRunAfter(p, r, m, d) == 1 || RestRunLength(p, r, m, d) == 1;
 }
-
-bool SingleDayRisk(int m, int d) { return SingleDayRisk(CurrentProblem(), CurrentRoster(), m, d); }
 
 int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
                    PassProgress* progress)
@@ -206,20 +177,6 @@ int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles
     return static_cast<int>(WorkDayDeviationReport(p, r, text));
 }
 
-int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress)
-{
-    RunScope scope;
-    return AdjustWorkDays(CurrentProblem(), CurrentRoster(), scope.ctx(), avoidSingles, kinds, progress);
-}
-
-int AdjustWorkDays(bool avoidSingles)
-{
-    if (!gSettings.Sw_勤務日数調整 || gFlags.StopFlag) return 0;
-    const int result = AdjustWorkDays(avoidSingles, 割当勤務リスト作成(), nullptr);
-    WriteRosterRange();
-    return result;
-}
-
 void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& c, Array2<qint32>& table)
 {
     const int n = p.Mem_Cnt;
@@ -236,12 +193,6 @@ void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& 
         table(i, 1) = rows[static_cast<size_t>(i - 1)].second;
         table(i, 2) = rows[static_cast<size_t>(i - 1)].first;
     }
-}
-
-void 勤務日数過不足一覧(Array2<qint32>& table)
-{
-    RunScope scope;
-    勤務日数過不足一覧(CurrentProblem(), CurrentRoster(), scope.ctx(), table);
 }
 
 bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qint32>& table, void (*kept)(int, int, int))
@@ -273,17 +224,10 @@ bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qi
     return result;
 }
 
-bool 勤務日数平準化(bool restoreDisplay)
+bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c)
 {
-    Cal(false, false, false);
-    Array2<qint32> table(std::max(gModel.Mem_Cnt, 1), 2);
-    bool result = false;
-    {
-        RunScope scope;
-        result = 勤務日数平準化(CurrentProblem(), CurrentRoster(), scope.ctx(), table, &UpdateSwappedCells);
-    }
-    if (restoreDisplay) Cal(true, true, false);
-    return result;
+    Array2<qint32> table(std::max(p.Mem_Cnt, 1), 2);
+    return 勤務日数平準化(p, r, c, table);
 }
 
 }  // namespace ros

@@ -3,7 +3,8 @@
 // the member's rules) and the work-day levelling (work days move by
 // same-day exchanges from the member most above plan to the one most
 // below). Both keep the roster and its tallies in step; the sheet is the
-// caller's (the adapters over the process-wide model rewrite it).
+// caller's. The forms without a problem and roster work on the loaded model
+// (sheet_repairs.cpp), for callers not yet on their own state.
 #pragma once
 
 #include "engine/engine_types.h"
@@ -50,15 +51,14 @@ int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles
                    PassProgress* progress = nullptr);
 // The same on the current roster; the sheet is not written.
 int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress = nullptr);
-// The same with the assignable kinds of the settings, the sheet's roster
-// range rewritten at the end.
-int AdjustWorkDays(bool avoidSingles);
 
 // One levelling run; true when at least one exchange stood. table is the
 // caller's scratch for the balance table; kept, when given, is told each
 // exchange that stood (the sheet's two cells).
 bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qint32>& table,
                    void (*kept)(int a, int b, int d) = nullptr);
+// The same with a scratch table of its own (the menu's levelling).
+bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c);
 // The same on the current roster, the sheet's cells written as exchanges
 // stand; with restoreDisplay the sheet's display is switched back on.
 bool 勤務日数平準化(bool restoreDisplay);

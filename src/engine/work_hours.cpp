@@ -6,7 +6,6 @@
 #include "engine/work_day_adjust.h"
 #include "model/assignment_check.h"
 #include "model/creation_conditions.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/rule_tables.h"
@@ -76,18 +75,6 @@ int AdjustWorkHours(const Problem& p, Roster& r, RunContext& c, bool avoidSingle
     QString text;
     const int result = static_cast<int>(WorkDayDeviationReport(p, r, text));
     DspSplashMsg(QString());
-    return result;
-}
-
-int AdjustWorkHours(bool avoidSingles, PassProgress* progress)
-{
-    if (!gSettings.Sw_勤務時間調整 || gFlags.StopFlag) return 0;
-    int result = 0;
-    {
-        RunScope scope;
-        result = AdjustWorkHours(CurrentProblem(), CurrentRoster(), scope.ctx(), avoidSingles, 割当勤務リスト作成(), progress);
-    }
-    WriteRosterRange();
     return result;
 }
 

@@ -19,7 +19,7 @@ namespace ros {
 // gives them (kinds[0] not used).
 int AdjustWorkHours(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
                     PassProgress* progress = nullptr);
-// On the loaded model: the sheet's roster range is written once at the
+// On the loaded model (sheet_repairs.cpp): the sheet's roster range is written once at the
 // end, also after a stop.
 int AdjustWorkHours(bool avoidSingles, PassProgress* progress = nullptr);
 

@@ -5,8 +5,21 @@
 #include "model/model_state.h"
 #include "model/roster.h"
 #include "model/rule_tables.h"
+#include "platform/os/value_utils.h"
+#include "store/settings.h"
 
 namespace ros {
+
+void ReadRepairSettings(Problem& p)
+{
+    const auto whole = [](const char* column) {
+        return static_cast<int>(cellInt(GetDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), true)));
+    };
+    p.flexTries = whole("フレックス試行回数");
+    p.minimumGroupTries = whole("勤務下限Grp試行回数");
+    p.priorityTries = whole("優先割当試行回数");
+    p.flexPriority = whole("個人条件_フレックス要員_優先") == 1;
+}
 
 Problem BuildProblem()
 {
@@ -15,6 +28,7 @@ Problem BuildProblem()
     Problem p = LoadedProblem();
     p.rules = CompileRuleTables();
     p.assignableKinds = 割当勤務リスト作成();
+    ReadRepairSettings(p);
     return p;
 }
 

@@ -110,6 +110,12 @@ struct Problem {
     // The shift numbers the work-day and hour adjustments may assign
     // (割当勤務リスト作成: element 0 unused), read once by BuildProblem.
     std::vector<qint32> assignableKinds{0};
+    // The tries of the repairs reached from the menus and the flexible
+    // staff's priority switch (T_基本設定), read once by BuildProblem.
+    int flexTries = 0;          // フレックス試行回数
+    int minimumGroupTries = 0;  // 勤務下限Grp試行回数
+    int priorityTries = 0;      // 優先割当試行回数
+    bool flexPriority = false;  // 個人条件_フレックス要員_優先 is 1
 
     // The creation run's own settings, read once before the run by the
     // handler that starts it (the run reads no database).
@@ -148,6 +154,9 @@ inline float PastHolidayWork(const Problem& p, int m)
 // The problem of the loaded model: a copy of gModel's fixed part with
 // gSettings and gFlags.Sw_初期値使用, its rule tables compiled afresh.
 Problem BuildProblem();
+// The repairs' tries and switches of the settings into p (BuildProblem
+// calls it; a problem made otherwise may call it too).
+void ReadRepairSettings(Problem& p);
 
 // The adapters' problem and roster: gModel itself. CurrentProblem first
 // brings gModel's rule tables up to date when a loader invalidated them or

@@ -6,11 +6,18 @@
 #include "ward_run.h"
 #include "app/analysis_commands.h"
 #include "common/notices.h"
+#include "engine/count_minimum.h"
 #include "engine/creation_run.h"
 #include "engine/flex_staff.h"
+#include "engine/priority_assign.h"
+#include "engine/run_host.h"
+#include "engine/sheet_host.h"
 #include "engine/work_day_adjust.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
@@ -74,6 +81,40 @@ protected:
     {
         int from = 1, to = gModel.Day_Cnt;
         ReadTimeTable(from, to, false, true);
+    }
+    // Conditions after the run that each repair of the table has work for:
+    // flexPeople on the flexible shifts of each weekday, groupMinimum night
+    // shifts for each leader.
+    void giveRepairsWork(int flexPeople = 6, int groupMinimum = 3)
+    {
+        const qint32 leaders = GroupNoOfIndex(1);
+        auto weekdayFlex = [](int people) {
+            QStringList lines;
+            for (int i = 0; i <= 7; ++i) {
+                QStringList fields;
+                for (int d = 1; d <= 31; ++d) {
+                    const int wd = WeekdayOfDay(d);
+                    const bool weekday = wd >= 2 && wd <= 6;
+                    QString v;
+                    if (weekday && i == 0) v = QString::number(people);
+                    if (weekday && i == 1) v = QString::number(ShiftNoOfName(S("早番")));
+                    if (weekday && i == 2) v = QString::number(ShiftNoOfName(S("日勤")));
+                    fields << v;
+                }
+                lines << fields.join(QLatin1Char('\t'));
+            }
+            return lines.join(S("\r\n"));
+        };
+        sql(S("UPDATE \"T_勤務種別表\" SET \"回数下限\" = 3 WHERE \"勤務名\" = '遅番'"));
+        sql(S("UPDATE \"T_勤務種別表\" SET \"優先GRP\" = ?1 WHERE \"勤務名\" = '日勤'"), {Value(QString::number(leaders))});
+        PutDt(S("T_基本設定"), S("個人条件_勤務回数下限"),
+              Value(ShiftAbbr(ShiftNoOfName(S("夜勤"))) + S("\t") + QString::number(leaders) + S("\t") + QString::number(groupMinimum)));
+        PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(weekdayFlex(flexPeople)));
+        for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
+            PutDt(S("T_基本設定"), S(key), Value(3));
+        reread();
+        sql(S("UPDATE \"T_名簿\" SET \"予定総勤務時間\" = ?1 WHERE \"ID\" = ?2"),
+            {Value(qint64(gModel.Member_Hours[4]) + 16), Value(MemberIdOf(4))});
     }
     float workDays(int m)
     {
@@ -195,34 +236,7 @@ TEST_F(AdjustCommandsTest, RepairMenusEndWithTheirMessages)
 // have to work on.
 TEST_F(AdjustCommandsTest, EachRepairLeavesItsResultOnTheSheet)
 {
-    const qint32 leaders = GroupNoOfIndex(1);
-    auto weekdayFlex = [](int people) {
-        QStringList lines;
-        for (int i = 0; i <= 7; ++i) {
-            QStringList fields;
-            for (int d = 1; d <= 31; ++d) {
-                const int wd = WeekdayOfDay(d);
-                const bool weekday = wd >= 2 && wd <= 6;
-                QString v;
-                if (weekday && i == 0) v = QString::number(people);
-                if (weekday && i == 1) v = QString::number(ShiftNoOfName(S("早番")));
-                if (weekday && i == 2) v = QString::number(ShiftNoOfName(S("日勤")));
-                fields << v;
-            }
-            lines << fields.join(QLatin1Char('\t'));
-        }
-        return lines.join(S("\r\n"));
-    };
-    sql(S("UPDATE \"T_勤務種別表\" SET \"回数下限\" = 3 WHERE \"勤務名\" = '遅番'"));
-    sql(S("UPDATE \"T_勤務種別表\" SET \"優先GRP\" = ?1 WHERE \"勤務名\" = '日勤'"), {Value(QString::number(leaders))});
-    PutDt(S("T_基本設定"), S("個人条件_勤務回数下限"),
-          Value(ShiftAbbr(ShiftNoOfName(S("夜勤"))) + S("\t") + QString::number(leaders) + S("\t3")));
-    PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(weekdayFlex(6)));
-    for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
-        PutDt(S("T_基本設定"), S(key), Value(3));
-    reread();
-    sql(S("UPDATE \"T_名簿\" SET \"予定総勤務時間\" = ?1 WHERE \"ID\" = ?2"),
-        {Value(qint64(gModel.Member_Hours[4]) + 16), Value(MemberIdOf(4))});
+    giveRepairsWork();
 
     const struct {
         const char* name;
@@ -338,7 +352,86 @@ TEST_F(AdjustCommandsTest, NoFlexibleStaffTriesSaysNothingWasTried)
         EXPECT_TRUE(notices.contains(S("フレックス試行回数が0のため、調整していません"))) << notices.join(S("|")).toStdString();
         EXPECT_NE(ui_.messages().back().prompt, S("不足無し"));
         EXPECT_EQ(memoryRoster(), before);
+        EXPECT_EQ(sheetRoster(), before) << "the roster is on the sheet again after nothing was tried";
     }
+}
+
+// The repairs on a copy of the roster: the model and the sheet stay as they
+// were while each runs, and only Publish brings its result into the model.
+TEST_F(AdjustCommandsTest, RepairsOnACopiedRosterLeaveTheModelAloneUntilPublished)
+{
+    giveRepairsWork(12, 8);
+    using Run = std::function<void(const Problem&, Roster&, RunContext&, RunHost&)>;
+    const struct {
+        const char* name;
+        Run run;
+    } repairs[] = {
+        {"フレックス要員", [](const Problem& p, Roster& r, RunContext& c, RunHost& h) { フレックス要員調整(p, r, c, h); }},
+        {"優先割当", [](const Problem& p, Roster& r, RunContext& c, RunHost& h) { 優先割当調整(p, r, c, h); }},
+        {"勤務回数下限", [](const Problem& p, Roster& r, RunContext& c, RunHost& h) { 勤務回数下限調整(p, r, c, h, false); }},
+        {"勤務回数下限Grp", [](const Problem& p, Roster& r, RunContext& c, RunHost& h) { 勤務回数下限Grp調整(p, r, c, h, false); }},
+        {"勤務日数平準化", [](const Problem& p, Roster& r, RunContext& c, RunHost&) { 勤務日数平準化(p, r, c); }},
+    };
+    ui_.allowAnyMsg(true);
+    int changed = 0;
+    for (const auto& repair : repairs) {
+        SCOPED_TRACE(repair.name);
+        ReloadConditions();
+        reread();
+        const QString model = memoryRoster();
+        const QString shown = sheetRoster();
+        const Problem p = BuildProblem();
+        Roster r = CurrentRoster();
+        RunContext c = RunContextFromGlobals();
+        RunHost& host = headlessRunHost();
+        c.host = &host;
+        repair.run(p, r, c, host);
+        EXPECT_EQ(memoryRoster(), model) << "the model is not the run's roster";
+        EXPECT_EQ(sheetRoster(), shown);
+        Publish(r);
+        changed += memoryRoster() != model ? 1 : 0;
+    }
+    ui_.allowAnyMsg(false);
+    EXPECT_GE(changed, 3) << "the repairs had work to do";
+}
+
+// A repair from the menu that the host stops at its first poll publishes
+// nothing it did not keep: the model and the sheet are as before.
+TEST_F(AdjustCommandsTest, AMenuRepairStoppedAtItsFirstPollLeavesModelAndSheetAlone)
+{
+    giveRepairsWork(12, 8);
+    class StoppingHost final : public SheetRunHost {
+    public:
+        int polls = 0;
+        void poll(RunContext& c) override
+        {
+            ++polls;
+            c.StopFlag = true;
+        }
+    } stopping;
+    const struct {
+        const char* name;
+        void (*run)();
+    } commands[] = {
+        {"フレックス要員割当調整", mnuFlexYoin_Click},
+        {"勤務回数下限調整(Grp)", mnuDebugMinKinmuModefyGrp_Click},
+    };
+    ui_.allowAnyMsg(true);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        reread();
+        const QString model = memoryRoster();
+        const QString shown = sheetRoster();
+        stopping.polls = 0;
+        setRunHost(&stopping);
+        command.run();
+        setRunHost(nullptr);
+        EXPECT_GT(stopping.polls, 0) << "the run reached a poll";
+        EXPECT_EQ(memoryRoster(), model);
+        EXPECT_EQ(sheetRoster(), shown);
+        gFlags.StopFlag = false;
+    }
+    ui_.allowAnyMsg(false);
 }
 
 }  // namespace

@@ -1,0 +1,286 @@
+// The repairs and passes on the loaded model, for the callers that do not
+// run on their own problem and roster yet (the creation run's steps and the
+// optimiser's legacy entries): each runs the core form on the process-wide
+// model and brings the roster sheet up to date the way the caller expects.
+// The menu commands build their own problem and roster and publish instead.
+#include "engine/count_minimum.h"
+#include "engine/flex_staff.h"
+#include "engine/pass_support.h"
+#include "engine/priority_assign.h"
+#include "engine/random_swap.h"
+#include "engine/run_host.h"
+#include "engine/work_day_adjust.h"
+#include "engine/work_hours.h"
+
+#include "common/logs.h"
+#include "common/msgbox.h"
+#include "common/state.h"
+#include "model/creation_conditions.h"
+#include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/shift_kinds.h"
+#include "model/run_context.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/workbook/speed_mode.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/value_utils.h"
+#include "platform/ui/ui.h"
+#include "store/settings.h"
+
+#include <algorithm>
+
+namespace ros {
+
+namespace {
+
+void placeOnSheet(int m, int d)
+{
+    if (!xlBook) return;
+    try {
+        NamedRange(QStringLiteral("Time_Table")).cell(m, d).setValue(Value(ShiftAbbr(gModel.Time_Table.get(m, d, 0))));
+    } catch (...) {
+    }
+}
+
+void keepOnSheet(int a, int b, int d) { UpdateSwappedCells(a, b, d); }
+
+}  // namespace
+
+void WriteRosterRange()
+{
+    if (!xlBook) return;
+    const RosterModel& m = gModel;
+    WriteAbbrArray(m.Time_Table, NamedRange(QStringLiteral("Time_Table")).resize(m.Mem_Rows, m.Day_Cnt));
+}
+
+// --- flexible staff
+
+QString フレックス割当チェック()
+{
+    gModel.flexPriority =
+        cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), true)) == 1;
+    return フレックス割当チェック(CurrentProblem(), CurrentRoster());
+}
+
+int フレックス要員調整処理(int d, bool writeCells, bool noTally)
+{
+    RunScope scope;
+    return フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), d, noTally,
+                            writeCells ? &placeOnSheet : nullptr);
+}
+
+void フレックス要員調整処理(int d)
+{
+    RunScope scope;
+    フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), d, true, nullptr, true);
+}
+
+QString フレックス要員調整(bool writeCells)
+{
+    ReadRepairSettings(gModel);
+    QString text;
+    {
+        RunScope scope;
+        text = フレックス要員調整(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost());
+    }
+    // The exchanges changed cells that were never written one by one: the
+    // whole roster goes to the sheet, also after a stop.
+    if (writeCells && gModel.flexTries > 0) WriteRosterRange();
+    return text;
+}
+
+// --- minimum counts
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The roster block's colours after a repair that wrote the sheet.
+void RecolourRosterBlock()
+{
+    if (!xlBook) return;
+    const RosterModel& md = gModel;
+    const xl::Range block = NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt);
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務色置換"));
+    RangeReplace(block, QString(), gSettings.休み記号);
+    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.休み色置換"));
+}
+
+void logAndShow(const QString& text, bool log, bool show)
+{
+    if (!text.isEmpty() && log)
+        LogWrite(QStringLiteral("log_warning.txt"), QStringLiteral("「勤務回数下限」不足発生") + kCrLf +
+                                                         QStringLiteral("------------------------------------------------") +
+                                                         kCrLf + text);
+    if (show) MsgBox(text.isEmpty() ? QStringLiteral("不足勤務無し！") : text, btn::OkOnly);
+}
+
+}  // namespace
+
+int 最大不足メンバー(qint32 s) { return 最大不足メンバー(LoadedProblem(), gModel, s); }
+
+QString 勤務回数下限不足(bool log, bool show)
+{
+    const QString text = 勤務回数下限不足(CurrentProblem(), CurrentRoster());
+    logAndShow(text, log, show);
+    return text;
+}
+
+QString 勤務回数下限Grp不足() { return 勤務回数下限Grp不足(CurrentProblem(), CurrentRoster()); }
+
+bool 勤務回数下限調整処理(bool writeSheet)
+{
+    bool result = false;
+    {
+        RunScope scope;
+        result = 勤務回数下限調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
+    }
+    if (writeSheet) RecolourRosterBlock();
+    return result;
+}
+
+bool 勤務回数下限Grp調整処理(bool writeSheet)
+{
+    bool result = false;
+    {
+        RunScope scope;
+        result = 勤務回数下限Grp調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
+    }
+    if (writeSheet) RecolourRosterBlock();
+    return result;
+}
+
+void 勤務回数下限調整(bool writeSheet, bool show)
+{
+    runHost().setSpeedMode(true);
+    {
+        RunScope scope;
+        勤務回数下限調整(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost(), show);
+    }
+    WriteRosterRange();
+    if (writeSheet) RecolourRosterBlock();
+    runHost().setSpeedMode(false);
+}
+
+QString 勤務回数下限Grp調整(bool writeSheet, bool show)
+{
+    ReadRepairSettings(gModel);
+    QString text;
+    {
+        RunScope scope;
+        text = 勤務回数下限Grp調整(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost(), show);
+    }
+    if (writeSheet) WriteRosterRange();
+    if (xlBook) {
+        勤務略称設定();
+        勤務色設定();
+    }
+    return text;
+}
+
+// --- priority assignment
+
+bool 優先GRP有無() { return 優先GRP有無(CurrentProblem()); }
+
+void 優先割当処理()
+{
+    if (!優先GRP有無()) return;
+    SpeedModeScope fast;
+    RunScope scope;
+    優先割当処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
+}
+
+void 優先割当調整()
+{
+    if (!優先GRP有無()) return;
+    ReadRepairSettings(gModel);
+    {
+        RunScope scope;
+        優先割当調整(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost());
+    }
+    WriteRosterRange();
+}
+
+// --- work days
+
+float RemainingWorkDays(int m) { return RemainingWorkDays(CurrentProblem(), CurrentRoster(), m); }
+
+int CandidateDayList(Array2<qint32>& table)
+{
+    CandidateDays days;
+    {
+        RunScope scope;
+        CandidateDayList(CurrentProblem(), CurrentRoster(), scope.ctx(), days);
+    }
+    if (table.rowUpper() < days.n || table.colUpper() < 2) table.redim(std::max(days.n, 1), 2);
+    for (int i = 1; i <= days.n; ++i) {
+        table(i, 1) = days.day[static_cast<size_t>(i)];
+        table(i, 2) = days.surplus[static_cast<size_t>(i)];
+    }
+    return days.n;
+}
+
+int CandidateDayAt(int k)
+{
+    RunScope scope;
+    return CandidateDayAt(CurrentProblem(), CurrentRoster(), scope.ctx(), k);
+}
+
+bool SingleDayRisk(int m, int d) { return SingleDayRisk(CurrentProblem(), CurrentRoster(), m, d); }
+
+int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress)
+{
+    RunScope scope;
+    return AdjustWorkDays(CurrentProblem(), CurrentRoster(), scope.ctx(), avoidSingles, kinds, progress);
+}
+
+void 勤務日数過不足一覧(Array2<qint32>& table)
+{
+    RunScope scope;
+    勤務日数過不足一覧(CurrentProblem(), CurrentRoster(), scope.ctx(), table);
+}
+
+bool 勤務日数平準化(bool restoreDisplay)
+{
+    runHost().setSpeedMode(true);
+    Array2<qint32> table(std::max(gModel.Mem_Cnt, 1), 2);
+    bool result = false;
+    {
+        RunScope scope;
+        result = 勤務日数平準化(CurrentProblem(), CurrentRoster(), scope.ctx(), table, &UpdateSwappedCells);
+    }
+    if (restoreDisplay) Cal(true, true, false);
+    return result;
+}
+
+// --- random exchanges
+
+void RandomSwapPass(int L, int F, bool t)
+{
+    if (L <= F) return;
+    {
+        RunScope scope;
+        RandomSwapPass(CurrentProblem(), CurrentRoster(), scope.ctx(), L, F, t, nullptr);
+    }
+    WriteRosterRange();
+}
+
+// --- work hours
+
+int AdjustWorkHours(bool avoidSingles, PassProgress* progress)
+{
+    if (!gSettings.Sw_勤務時間調整 || gFlags.StopFlag) return 0;
+    int result = 0;
+    {
+        RunScope scope;
+        result = AdjustWorkHours(CurrentProblem(), CurrentRoster(), scope.ctx(), avoidSingles, 割当勤務リスト作成(), progress);
+    }
+    WriteRosterRange();
+    return result;
+}
+
+}  // namespace ros
