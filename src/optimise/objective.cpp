@@ -341,12 +341,6 @@ float 分散値計算(const Problem& p, Roster& r, const RunContext& c, Objectiv
     return t.score;
 }
 
-float 分散値計算()
-{
-    RunScope scope;
-    return 分散値計算(CurrentProblem(), CurrentRoster(), scope.ctx());
-}
-
 float 標準偏差(int n, const std::vector<float>& values)
 {
     qint64 s = 0, q = 0;
@@ -357,19 +351,6 @@ float 標準偏差(int n, const std::vector<float>& values)
     }
     return static_cast<float>(deviation(s, q, n));
 }
-
-namespace {
-Objective loaded() { return Objective(CurrentProblem(), CurrentRoster()); }
-}  // namespace
-
-float 各勤務日数分散_今期(qint32 kind) { return loaded().perKind(false, kind); }
-float 各勤務日数分散_累計(qint32 kind) { return loaded().perKind(true, kind); }
-float 優先勤務分散_今期() { return loaded().priority(false); }
-float 優先勤務分散_累計() { return loaded().priority(true); }
-float 休日勤務分散_今期() { return loaded().holiday(false); }
-float 休日勤務分散_累計() { return loaded().holiday(true); }
-qint16 単勤単休総数(const QString& kind) { return loaded().singleTotal(kind == QStringLiteral("勤務")); }
-float 単勤単休分散(const QString& kind) { return loaded().singleDeviation(kind == QStringLiteral("勤務")); }
 
 float 休み曜日分散_今期(const Problem& p, const Roster& r)
 {
@@ -394,7 +375,5 @@ float 休み曜日分散_今期(const Problem& p, const Roster& r)
     for (size_t w = 1; w <= 7; ++w) sum += deviation(s[w], q[w], M);
     return static_cast<float>(sum / 7.0);
 }
-
-float 休み曜日分散_今期() { return 休み曜日分散_今期(CurrentProblem(), CurrentRoster()); }
 
 }  // namespace ros

@@ -1,4 +1,5 @@
 #include "optimise/reports.h"
+#include "optimise/text_internal.h"
 
 #include "common/main_window_services.h"
 #include "common/msgbox.h"
@@ -8,7 +9,6 @@
 #include "engine/run_host.h"
 #include "model/day_counting.h"
 #include "model/creation_conditions.h"
-#include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
 #include "common/logs.h"
 
@@ -17,7 +17,6 @@
 #include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/workbook/model_load.h"
 #include "platform/os/value_utils.h"
 #include "optimise/objective.h"
 
@@ -28,7 +27,7 @@ namespace ros {
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+using optimise_text::crlf;
 
 // The decimal text of a Single, up to seven significant digits.
 QString single(float v)
@@ -111,8 +110,6 @@ ObjectiveParts 分散値内訳(const Problem& p, const Roster& r)
     o.singleRestDev = obj.singleDeviation(false);
     return o;
 }
-
-ObjectiveParts 分散値内訳() { return 分散値内訳(CurrentProblem(), CurrentRoster()); }
 
 QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedMs, const ObjectiveParts* before,
                       const QString& intro)
@@ -263,29 +260,6 @@ QString 配列ダンプ(const Problem& p, const Roster& r)
     out += QStringLiteral("【Member_Sum_K】") + crlf + 配列テキスト(p, r.Member_Sum_K, M) + crlf + crlf;
     out += QStringLiteral("【Time_Table】") + crlf + 配列テキスト(p, r.Time_Table, M, 999) + crlf;
     return out;
-}
-
-QString 配列ダンプ() { return 配列ダンプ(CurrentProblem(), CurrentRoster()); }
-
-void メモリダンプ表示() { MyMsgBox(配列ダンプ(), btn::OkOnly, QString(), 1000, 400); }
-
-void 処理結果表示()
-{
-    gFlags.StopFlag = false;
-    gRun.StaffSecured = true;
-    if (xlBook) CollectCurrentStatus(false);
-    else RecountStatistics(CurrentProblem(), CurrentRoster());
-    const qint64 start = clock().msecs();
-    DspSplashMsg(QString());
-    QString text = 分散値レポート(CurrentProblem(), CurrentRoster(), clock().msecs() - start, nullptr, QString()) + crlf +
-                   荷重パラメータ表示(CurrentProblem());
-    if (gFlags.DebugMode) text += 配列ダンプ();
-    MyMsgBox(text, btn::OkOnly, QStringLiteral("処理結果"), gFlags.DebugMode ? 1000 : 500, 450);
-    LogResult(text, true);
-    const QFileInfo log(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
-    mainWindow().SetMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), log.exists() && log.size() > 0);
-    // the main window back in its place among the windows, as the menu says
-    runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
 }
 
 }  // namespace ros

@@ -1,4 +1,5 @@
 #include "optimise/single_day.h"
+#include "optimise/text_internal.h"
 
 #include "common/state.h"
 #include "model/day_counting.h"
@@ -18,7 +19,7 @@ namespace ros {
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+using optimise_text::crlf;
 
 bool restAt(const Problem& pr, const Roster& r, int m, int d) { return isRest(pr.rules, r.Time_Table(m, d)); }
 int members(const Problem& pr, const Roster& r) { return std::min(pr.Mem_Cnt, r.Time_Table.rowUpper()); }
@@ -117,53 +118,5 @@ std::vector<SingleDaySwap> 単日入替実行(const Problem& pr, Roster& r, RunC
     }
     return refused;
 }
-
-namespace {
-
-void runTool(bool work)
-{
-    const QString kind = work ? QStringLiteral("勤務") : QStringLiteral("休み");
-    const QString label = work ? QStringLiteral("単日勤務個数 =") : QStringLiteral("単日休み個数 =");
-    std::vector<SingleDaySwap> list;
-    qint32 before = 0;
-    {
-        RunScope scope;
-        const Problem& pr = CurrentProblem();
-        Roster& r = CurrentRoster();
-        list = work ? 単日勤務入替候補(pr, r, scope.ctx()) : 単日休み入替候補(pr, r, scope.ctx());
-        int end = 0;
-        before = RunCountAll(pr, r, kind, 1, 1, end);
-    }
-    const QString text = 入替一覧テキスト(CurrentProblem(), list, work);
-    if (list.empty()) {
-        MsgBox(label + QString::number(before) + crlf + crlf + QStringLiteral("入れ替え可能な箇所はありませんでした。"),
-               btn::OkOnly, TiTle());
-        return;
-    }
-    if (MsgBox(label + QString::number(before) + crlf + crlf + text + crlf + QStringLiteral("入替可能です。実行しますか？"),
-               btn::YesNo, TiTle()) != answer::Yes)
-        return;
-    std::vector<SingleDaySwap> refused;
-    qint32 after = 0;
-    {
-        RunScope scope;
-        const Problem& pr = CurrentProblem();
-        Roster& r = CurrentRoster();
-        refused = 単日入替実行(pr, r, scope.ctx(), list, work);
-        int end = 0;
-        after = RunCountAll(pr, r, kind, 1, 1, end);
-    }
-    WriteRosterRange();
-    QString done = text + crlf + crlf + QStringLiteral("を入れ替えました。") + crlf + crlf + label + QString::number(after);
-    if (!refused.empty())
-        done += crlf + crlf + QStringLiteral("次の入れ替えは、先の入れ替えの後では規則に合わないため行いませんでした。") + crlf +
-                入替一覧テキスト(CurrentProblem(), refused, work);
-    MsgBox(done, btn::OkOnly, TiTle());
-}
-
-}  // namespace
-
-void 単日勤務入替() { runTool(true); }
-void 単日休み入替() { runTool(false); }
 
 }  // namespace ros
