@@ -19,6 +19,7 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
 
