@@ -153,21 +153,11 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
     }
 }
 
-void BuildCandidateTable(Array2<qint32>& table, int count, int d, qint32 s)
-{
-    BuildCandidateTable(CurrentProblem(), CurrentRoster(), table, count, d, s);
-}
-
 qint32 CandidateBalanceValue(const Problem& p, const Roster& r, int m, int d, qint32 s)
 {
     int x = 0, y = 0;
     tallyBefore(p, r, m, d, s, x, y);
     return balanceOf(balanceSums(p, r, d, s), x, y);
-}
-
-qint32 CandidateBalanceValue(int m, int d, qint32 s)
-{
-    return CandidateBalanceValue(CurrentProblem(), CurrentRoster(), m, d, s);
 }
 
 }  // namespace ros

@@ -3,11 +3,11 @@
 #include "engine/creation_state.h"
 #include "engine/pass_support.h"
 #include "engine/random_swap.h"
+#include "engine/run_progress_views.h"
 #include "engine/work_day_adjust.h"
 #include "model/creation_conditions.h"
 #include "model/problem.h"
 #include "model/run_context.h"
-#include "model/workbook/workbook_bridge.h"
 
 #include "common/state.h"
 #include "common/stop_wait.h"
@@ -28,6 +28,7 @@ qint64 gLastEvents = -1000;
 
 void setProcessingView(ProcessingView* v) { gProcessingView = v; }
 void setOptimiseView(OptimiseView* v) { gOptimiseView = v; }
+OptimiseView* installedOptimiseView() { return gOptimiseView; }
 
 QString RemainingTimeText(double seconds)
 {
@@ -196,44 +197,6 @@ OptimisePanel& optimisePanel()
     static OptimisePanel p;
     return p;
 }
-
-namespace {
-class OptimiseWindowProgress final : public PassProgress {
-public:
-    void message(const QString& text) override
-    {
-        if (gOptimiseView) gOptimiseView->setMessage(text);
-        SetStatusBar(text);
-    }
-    void range(int min, int max) override
-    {
-        min_ = min;
-        max_ = max;
-        if (gOptimiseView) gOptimiseView->setProgress(max - min, 0);
-    }
-    void value(int v) override
-    {
-        if (gOptimiseView) gOptimiseView->setProgress(max_ - min_, v - min_);
-        optimisePanel().poll();
-    }
-    void show() override
-    {
-        if (!optimisePanel().loaded()) optimisePanel().load();
-    }
-    void hide() override { optimisePanel().unload(); }
-
-private:
-    int min_ = 0, max_ = 0;
-};
-}  // namespace
-
-PassProgress& runPassProgress()
-{
-    static OptimiseWindowProgress p;
-    return p;
-}
-
-
 
 void PollRun()
 {

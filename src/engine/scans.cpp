@@ -8,9 +8,6 @@
 #include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/workbook/model_load.h"
-#include "model/workbook/prev_period.h"
-#include "model/workbook/roster_transfer.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
 #include "model/run_context.h"
@@ -71,17 +68,6 @@ int ConsecutiveWorkScan(const Problem& p, const Roster& r, std::vector<WorkRunEn
     return static_cast<int>(list.size());
 }
 
-int ConsecutiveWorkScan(std::vector<WorkRunEntry>& list, bool noReload)
-{
-    if (!noReload) {
-        連続条件読込();
-        int from = 1, to = gModel.Day_Cnt;
-        ReadTimeTable(from, to);
-        過去結果読込(false);
-    }
-    return ConsecutiveWorkScan(CurrentProblem(), CurrentRoster(), list);
-}
-
 int ConsecutiveOffScan(const Problem& p, const Roster& r, std::vector<OffRunEntry>& list)
 {
     const int limit = p.settings.連続休み日数上限;
@@ -111,11 +97,6 @@ int ConsecutiveOffScan(const Problem& p, const Roster& r, std::vector<OffRunEntr
     return static_cast<int>(list.size());
 }
 
-int ConsecutiveOffScan(std::vector<OffRunEntry>& list)
-{
-    return ConsecutiveOffScan(CurrentProblem(), CurrentRoster(), list);
-}
-
 QString RuleViolationScan(const Problem& p, Roster& r, RunContext& c, int& toDay, int& fromDay)
 {
     // The whole period runs through its last day.
@@ -138,12 +119,6 @@ QString RuleViolationScan(const Problem& p, Roster& r, RunContext& c, int& toDay
         }
     }
     return text;
-}
-
-QString RuleViolationScan(int& toDay, int& fromDay)
-{
-    RunScope scope;
-    return RuleViolationScan(CurrentProblem(), CurrentRoster(), scope.ctx(), toDay, fromDay);
 }
 
 QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c)
@@ -173,13 +148,6 @@ QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c)
         }
     }
     return text;
-}
-
-QString HissuPatternScan(bool noReload)
-{
-    if (!noReload) ReloadConditions();
-    RunScope scope;
-    return HissuPatternScan(CurrentProblem(), CurrentRoster(), scope.ctx());
 }
 
 }  // namespace ros

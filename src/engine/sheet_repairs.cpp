@@ -1,13 +1,16 @@
-// The repairs and passes on the loaded model, for the callers that do not
-// run on their own problem and roster yet (the creation run's steps and the
+// The repairs, passes, scans and swap checks on the loaded model, for the
+// callers that do not run on their own problem and roster yet (the creation run's steps and the
 // optimiser's legacy entries): each runs the core form on the process-wide
 // model and brings the roster sheet up to date the way the caller expects.
 // The menu commands build their own problem and roster and publish instead.
+#include "engine/candidate_table.h"
 #include "engine/count_minimum.h"
 #include "engine/flex_staff.h"
 #include "engine/pass_support.h"
 #include "engine/priority_assign.h"
 #include "engine/random_swap.h"
+#include "engine/scans.h"
+#include "engine/swap_check.h"
 #include "engine/run_host.h"
 #include "engine/work_day_adjust.h"
 #include "engine/work_hours.h"
@@ -21,6 +24,8 @@
 #include "model/roster.h"
 #include "model/shift_kinds.h"
 #include "model/run_context.h"
+#include "model/workbook/model_load.h"
+#include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/workbook/speed_mode.h"
@@ -281,6 +286,62 @@ int AdjustWorkHours(bool avoidSingles, PassProgress* progress)
     }
     WriteRosterRange();
     return result;
+}
+
+// --- scans on the loaded model
+
+int ConsecutiveWorkScan(std::vector<WorkRunEntry>& list, bool noReload)
+{
+    if (!noReload) {
+        連続条件読込();
+        int from = 1, to = gModel.Day_Cnt;
+        ReadTimeTable(from, to);
+        過去結果読込(false);
+    }
+    return ConsecutiveWorkScan(CurrentProblem(), CurrentRoster(), list);
+}
+
+int ConsecutiveOffScan(std::vector<OffRunEntry>& list)
+{
+    return ConsecutiveOffScan(CurrentProblem(), CurrentRoster(), list);
+}
+
+QString RuleViolationScan(int& toDay, int& fromDay)
+{
+    RunScope scope;
+    return RuleViolationScan(CurrentProblem(), CurrentRoster(), scope.ctx(), toDay, fromDay);
+}
+
+QString HissuPatternScan(bool noReload)
+{
+    if (!noReload) ReloadConditions();
+    RunScope scope;
+    return HissuPatternScan(CurrentProblem(), CurrentRoster(), scope.ctx());
+}
+
+// --- the candidate table on the loaded model
+
+void BuildCandidateTable(Array2<qint32>& table, int count, int d, qint32 s)
+{
+    BuildCandidateTable(CurrentProblem(), CurrentRoster(), table, count, d, s);
+}
+
+qint32 CandidateBalanceValue(int m, int d, qint32 s)
+{
+    return CandidateBalanceValue(CurrentProblem(), CurrentRoster(), m, d, s);
+}
+
+// --- the swap check on the loaded model
+
+qint16 入替可否判定(const QString& mode, int d, int a, int b, qint32& reason)
+{
+    RunScope scope;
+    return 入替可否判定(CurrentProblem(), CurrentRoster(), scope.ctx(), SwapModeOf(mode), d, a, b, reason);
+}
+
+QString 理由コード名称(qint32 v, qint32& code, qint32& secondId, qint32& firstId)
+{
+    return 理由コード名称(CurrentProblem(), v, code, secondId, firstId);
 }
 
 }  // namespace ros

@@ -200,12 +200,6 @@ SwapMode SwapModeOf(const QString& mode)
     return SwapMode::Plain;
 }
 
-qint16 入替可否判定(const QString& mode, int d, int a, int b, qint32& reason)
-{
-    RunScope scope;
-    return 入替可否判定(CurrentProblem(), CurrentRoster(), scope.ctx(), SwapModeOf(mode), d, a, b, reason);
-}
-
 namespace {
 
 // 勤務入替 updates only the two members' tallies (the others cannot change).
@@ -258,11 +252,6 @@ QString 理由コード名称(const Problem& p, qint32 v, qint32& code, qint32& 
     case 優先割り当て: return QStringLiteral("優先割り当て");
     default: return QString();
     }
-}
-
-QString 理由コード名称(qint32 v, qint32& code, qint32& secondId, qint32& firstId)
-{
-    return 理由コード名称(CurrentProblem(), v, code, secondId, firstId);
 }
 
 }  // namespace ros

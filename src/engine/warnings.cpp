@@ -1,7 +1,6 @@
 #include "engine/warnings.h"
 
 #include "common/not_built.h"
-#include "model/workbook/workbook_display.h"
 #include "engine/count_minimum.h"
 #include "engine/creation_run.h"
 #include "engine/creation_state.h"
@@ -11,15 +10,11 @@
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
-#include "model/workbook/prev_period.h"
 #include "model/problem.h"
 #include "model/roster.h"
-#include "model/workbook/roster_transfer.h"
 #include "model/run_context.h"
 #include "model/rule_tables.h"
-#include "model/workbook/model_load.h"
 #include "platform/os/value_utils.h"
-#include "model/workbook/workbook_bridge.h"
 #include "platform/os/jdate.h"
 #include "platform/os/vb.h"
 
@@ -80,8 +75,6 @@ QString 要員確保状況(const Problem& p, const Roster& r)
     }
     return result;
 }
-QString 要員確保状況() { return 要員確保状況(CurrentProblem(), CurrentRoster()); }
-
 QString DayStaffingReport(const Problem& p, const Roster& r)
 {
     QString result;
@@ -103,17 +96,6 @@ QString DayStaffingReport(const Problem& p, const Roster& r)
                   (vb::Val(field(3)) == 1 ? QStringLiteral(" 非厳守:オン") : QString()) + kCrLf;
     }
     return result;
-}
-
-QString DayStaffingReport(int silent)
-{
-    if (silent == 0) {
-        作成条件読込(false);
-        過去結果読込(true);
-        int from = 1, to = gModel.Day_Cnt;
-        ReadTimeTable(from, to);
-    }
-    return DayStaffingReport(CurrentProblem(), CurrentRoster());
 }
 
 QString SelectIfEqual(const Value& v, const Value& e, const QString& empty, const QString& mark)
@@ -139,11 +121,6 @@ int 同一勤務日数(const Problem& p, const Roster& r, qint32 s, int r1, int 
     }
     return n;
 }
-int 同一勤務日数(qint32 s, int r1, int r2, int d, int a, qint32 x)
-{
-    return 同一勤務日数(LoadedProblem(), gModel, s, r1, r2, d, a, x);
-}
-
 QString WarningSummary(const Problem& p, Roster& r, RunContext& c, int& count, void (*progress)(int n))
 {
     static const char* const labels[] = {"要員確保状況", "勤務回数下限", "回数下限_Grp", "連続勤務上限", "連続休み上限",
@@ -189,26 +166,6 @@ QString WarningDescription(int count)
 {
     if (count == 0) return QStringLiteral("警告は発生していません。");
     return fullWidthDigits(count) + QStringLiteral(" 個の警告発生！") + kCrLf + QStringLiteral("　　▲の項目クリックで詳細を表示");
-}
-
-namespace {
-void statusOf(int n) { SetStatusBar(QString::number(n) + QStringLiteral("/10")); }
-}  // namespace
-
-int 警告一覧作成(bool show)
-{
-    ReloadConditions();
-    Cal(false, false, false);
-    int count = 0;
-    QString text;
-    {
-        RunScope scope;
-        text = WarningSummary(CurrentProblem(), CurrentRoster(), scope.ctx(), count, &statusOf);
-    }
-    const QStringList items = text.split(kCrLf);
-    statusOf(10);
-    if (show) resultLists().ShowListResult(WarningDescription(count), items);
-    return count;
 }
 
 }  // namespace ros

@@ -1,0 +1,20 @@
+// Small text helpers shared by the report texts (shift_reports.cpp) and the
+// menu commands that ask for and show them (sheet_reports.cpp). Internal to
+// the engine folder.
+#pragma once
+
+#include "model/lookups.h"
+
+#include <QString>
+
+namespace ros::report_text {
+
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+// The last n characters of s (all of s when shorter).
+inline QString rightOf(const QString& s, int n) { return s.right(n); }
+
+// A member's ID as text, by row of the loaded model.
+inline QString idText(int m) { return QString::number(MemberIdOf(m)); }
+
+}  // namespace ros::report_text

@@ -1,0 +1,350 @@
+// The shift reports' menu commands (they load the model, ask, and show the
+// texts of shift_reports.cpp), the release commands that draw on the roster
+// sheet, and the warning and staffing reports on the loaded model.
+#include "engine/shift_reports.h"
+
+#include "engine/report_text.h"
+
+#include "common/main_busy.h"
+#include "common/msgbox.h"
+#include "common/notices.h"
+#include "common/state.h"
+#include "model/workbook/workbook_display.h"
+#include "engine/creation_run.h"
+#include "model/day_counting.h"
+#include "engine/exchange.h"
+#include "engine/swap_check.h"
+#include "engine/warnings.h"
+#include "model/workbook/prev_period.h"
+#include "model/assignment_check.h"
+#include "model/creation_conditions.h"
+#include "model/groups.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
+#include "model/run_context.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/model_load.h"
+#include "platform/os/value_utils.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/encoding.h"
+#include "platform/os/jdate.h"
+#include "platform/os/vb.h"
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ros {
+
+using report_text::idText;
+using report_text::kCrLf;
+using report_text::rightOf;
+
+namespace {
+
+// The input box; false when the answer is empty or cancelled.
+bool ask(const QString& prompt, const QString& title, const QString& defaultText, QString& answer)
+{
+    InputBoxRequest r;
+    r.prompt = prompt;
+    r.title = title;
+    r.defaultText = defaultText;
+    bool cancelled = false;
+    answer = ui().inputBox(r, &cancelled);
+    return !cancelled && !answer.isEmpty();
+}
+
+int wholeOf(const QString& s) { return static_cast<int>(vb::Val(HalfWidthAnswer(s))); }
+
+// The roster block repainted after a release.
+void repaintRoster()
+{
+    if (!xlBook) return;
+    try {
+        勤務色設定();
+        const RosterModel& md = gModel;
+        const xl::Range block = NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt);
+        RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務色置換"));
+        RangeReplace(block, QString(), gSettings.休み記号);
+        RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.休み色置換"));
+    } catch (...) {
+    }
+}
+
+void keepOnSheet(int a, int b, int d) { UpdateSwappedCells(a, b, d); }
+
+// Busy main window, background mode off and the stop flag cleared for the
+// life of a release command.
+class ReleaseFrame {
+public:
+    ReleaseFrame() : background_(gFlags.Sw_バックグラウンド)
+    {
+        SetMainBusy(true);
+        gFlags.StopFlag = false;
+        ReloadConditions();
+        gFlags.Sw_バックグラウンド = false;
+    }
+    ~ReleaseFrame()
+    {
+        gFlags.Sw_バックグラウンド = background_;
+        SetMainBusy(false);
+    }
+    ReleaseFrame(const ReleaseFrame&) = delete;
+    ReleaseFrame& operator=(const ReleaseFrame&) = delete;
+
+private:
+    bool background_;
+};
+
+}  // namespace
+
+QString RestReportText()
+{
+    CollectCurrentStatus(false);
+    const RosterModel& md = gModel;
+    QString text = QStringLiteral("No: ID     ");
+    for (const char* h : {"休み数", "連休数", "　単休", "２連休", "３連休", "４連休", " 2連休以上", " 5連休以上"})
+        text += QLatin1Char('\t') + QString::fromUtf8(h);
+    text += kCrLf;
+    const QString six(6, QLatin1Char(' ')), ten(10, QLatin1Char(' '));
+    for (int m = 1; m <= md.Mem_Rows; ++m) {
+        const float rest = static_cast<float>(md.Day_Cnt) - md.Member_DaySum[static_cast<size_t>(m)];
+        text += rightOf(QStringLiteral("  ") + QString::number(m) + QStringLiteral(": "), 4) +
+                (idText(m) + QString(7, QLatin1Char(' '))).left(7) + QLatin1Char('\t') +
+                rightOf(six + QString::number(static_cast<double>(rest)), 6) + QLatin1Char('\t');
+        int runs[5];
+        for (int L = 0; L <= 4; ++L) {
+            runs[L] = CountRestRuns(L, m);
+            text += rightOf(six + QString::number(runs[L]), 6) + QLatin1Char('\t');
+        }
+        text += rightOf(ten + QString::number(runs[0] - runs[1]), 10) + QLatin1Char('\t') +
+                rightOf(ten + QString::number(runs[0] - runs[1] - runs[2] - runs[3] - runs[4]), 10) + kCrLf;
+    }
+    return text;
+}
+
+void WeeklyWorkSurvey()
+{
+    CollectCurrentStatus(false);
+    QString last = QStringLiteral("0 , 1"), answer;
+    const QString prompt = QStringLiteral("勤務番号(0 は全勤務)　基点曜日(1:日～7:土)\r\nNG長(チェック日数:省略可)　を入力\r\n\r\n"
+                                          "例：1 , 2 , 6　　勤務番号:1　基点:月曜　6:NG長");
+    while (ask(prompt, QStringLiteral("週間勤務日数調査"), last, answer)) {
+        last = answer;
+        QStringList parts = answer.split(QLatin1Char(','));
+        while (parts.size() < 3) parts << QString();
+        const qint32 k = wholeOf(parts[0]);
+        int b = wholeOf(parts[1]);
+        if (b == 0) b = 1;
+        const int ng = wholeOf(parts[2]);
+        const QString text = WeeklyWorkSurveyText(k, b, ng);
+        if (MyMsgBox(text, btn::OkCancel, QStringLiteral("週間勤務日数調査　続行しますか？"), 800, 500, 0, QString(), -1,
+                     QString(), -1, QString(), -1, 1) != answer::Ok)
+            break;
+    }
+}
+
+void 勤務組合せ回数一覧()
+{
+    CollectCurrentStatus(false);
+    QString last = QStringLiteral("1"), answer;
+    const QString prompt = QStringLiteral("調べる勤務番号を入力。\r\n複数の勤務での合計回数を求める場合はスペース区切り\r\n\r\n"
+                                          "　1個の場合： 2\r\n　3個の場合： 2 3 4");
+    while (ask(prompt, QStringLiteral("勤務組合せの回数一覧"), last, answer)) {
+        last = answer;
+        std::vector<qint32> shifts;
+        for (const QString& e : HalfWidthAnswer(answer).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            shifts.push_back(static_cast<qint32>(vb::Val(e)));
+        const QString text = 勤務組合せ回数一覧Text(shifts) + kCrLf + BlanksInFrontB(QStringLiteral("続行しますか？"), 80);
+        if (MyMsgBox(text, btn::OkCancel, QStringLiteral("組合せ回数一覧"), 700, 500, 0, QString(), -1, QString(), -1,
+                     QString(), -1, 1) != answer::Ok)
+            break;
+    }
+}
+
+void 勤務日数調整可否一覧()
+{
+    DspSplashMsg(QStringLiteral("処理中・・・・"));
+    CollectCurrentStatus(false);
+    DspSplashMsg(QString());
+    const std::vector<qint32> kinds = 割当勤務リスト作成();
+    QString last, answer;
+    for (;;) {
+        const QString e = idText(1);
+        const QString prompt = QStringLiteral("調査対象のIDを入力\r\n\r\n未割当てのみ： 　　　") + e + QStringLiteral(" \r\n割当て済みも含む：　") + e +
+                               QStringLiteral(" * 　(「*」を付加）\r\n\r\n例：") + e;
+        if (!ask(prompt, QStringLiteral("勤務日数調整可否一覧"), last.isEmpty() ? e + QLatin1Char(' ') : last, answer)) break;
+        const bool all = answer.contains(QLatin1Char('*'));
+        const int m = MemberIndexOfId(static_cast<qint32>(vb::Val(HalfWidthAnswer(answer))));
+        if (m < 1 || m > gModel.Mem_Cnt) {
+            MsgBox(QStringLiteral("ID不正"), btn::OkOnly);
+            continue;
+        }
+        last = answer;
+        MyMsgBox(勤務日数調整可否一覧Text(m, kinds, all), btn::OkOnly, QString(), 600, 400, 0, QString(), -1, QString(), -1,
+                 QString(), -1, -1);
+    }
+    Cal(true, true, true);
+}
+
+void 交換可能勤務一覧()
+{
+    CollectCurrentStatus(false);
+    QString last, answer;
+    for (;;) {
+        const QString e = BlanksInFrontB(idText(1), 6);
+        const QString prompt = QStringLiteral("調査対象のIDを入力\r\n\r\n休みと勤務の交換　スペース　- (マイナス)を入力\r\n"
+                                              "交換不可も含める　スペース　* (アスタリスク)を入力\r\n\r\n例\r\n") +
+                               e + QStringLiteral("　　交換可能な全て\r\n") + e + QStringLiteral(" -　片方が休みの場合のみ\r\n") + e +
+                               QStringLiteral(" *　交換不可も含める");
+        if (!ask(prompt, QStringLiteral("入替可能判定"), last.isEmpty() ? e.trimmed() + QStringLiteral(" -") : last, answer))
+            break;
+        const bool restOnly = answer.contains(QLatin1Char('-'));
+        const bool refused = answer.contains(QLatin1Char('*'));
+        const QStringList pieces = HalfWidthAnswer(answer).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const int m = MemberIndexOfId(static_cast<qint32>(vb::Val(pieces.value(0))));
+        if (m < 1 || m > gModel.Mem_Cnt) {
+            MsgBox(QStringLiteral("ID不正"), btn::OkOnly);
+            continue;
+        }
+        last = answer;
+        DspSplashMsg(QStringLiteral("処理中・・・・"));
+        ReloadConditions();
+        QStringList items;
+        {
+            RunScope scope;
+            items = ExchangeListLines(CurrentProblem(), CurrentRoster(), scope.ctx(), m, restOnly, refused);
+        }
+        if (items.isEmpty()) items << QString() << QStringLiteral("交換可能な勤務は有りません！\t");
+        DspSplashMsg(QString());
+        gDialog.DialogParam = refused ? QStringLiteral("True") : QStringLiteral("False");
+        resultLists().ShowExchangeList(QString::number(m) + QLatin1Char(':') + idText(m) + QLatin1Char(' ') + MemberNameOf(m),
+                                       items, refused);
+    }
+    Cal(true, true, true);
+}
+
+void ClearTimeTableSheet()
+{
+    if (!xlBook) return;
+    ClearRangeFromColumn(NamedRange(QStringLiteral("Time_Table")), 1);
+}
+
+Value SheetCellInfo(const QString& key)
+{
+    if (!xlBook) return Value();
+    const QString k = key.toLower();
+    const auto whole = [](const char* name) {
+        return static_cast<qint64>(std::llround(vb::Val(cellText(NamedRange(QString::fromUtf8(name)).value()))));
+    };
+    if (k == QStringLiteral("row")) return Value(whole("行番号"));
+    if (k == QStringLiteral("col")) return Value(whole("列番号"));
+    if (k == QStringLiteral("dt")) {
+        const qint64 row = whole("行番号"), col = whole("列番号");
+        if (row < 1 || col < 1) return Value();
+        return NamedRange(QStringLiteral("Time_Table")).cell(static_cast<int>(row), static_cast<int>(col)).value();
+    }
+    return Value();
+}
+
+void ReleaseShiftsOfMember()
+{
+    ReleaseFrame frame;
+    const QString first = idText(1);
+    const qint32 firstGroup = GroupNoOfIndex(1);
+    const QString prompt = QStringLiteral("ID を入力\r\n\r\n勤務交換対象に除外グループを指定する場合は、\r\n半角スペースとグループ番号を入力。\r\n\r\n例：") +
+                           first + QStringLiteral("　　　指定IDの勤務を以外の休みと交換\r\n    ") + first + QLatin1Char(' ') +
+                           QString::number(firstGroup) + QStringLiteral("　指定IDの勤務を、") + QString::number(firstGroup) +
+                           QStringLiteral(" (") + GroupNameOf(firstGroup) + QStringLiteral(")\r\n              以外のグループの休みと交換");
+    QString last = first, answer;
+    while (ask(prompt, QStringLiteral("勤務解除（個人）"), last, answer)) {
+        const QStringList parts = HalfWidthAnswer(answer).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const int m = MemberIndexOfId(static_cast<qint32>(vb::Val(parts.value(0))));
+        if (m < 1 || m > gModel.Mem_Cnt) {
+            MsgBox(QStringLiteral("入力IDが不正です！"), btn::OkOnly);
+            continue;
+        }
+        qint32 g = -1;
+        if (parts.size() > 1) {
+            g = static_cast<qint32>(vb::Val(parts[1]));
+            if (g >= 0 && GroupNameOf(g) == QStringLiteral("Err")) {
+                MsgBox(QStringLiteral("グループ番号が不正です！"), btn::OkOnly);
+                continue;
+            }
+        }
+        {
+            RunScope scope;
+            ExchangeOutMember(CurrentProblem(), CurrentRoster(), scope.ctx(), m, 1, 31, g, &keepOnSheet);
+        }
+        last = idText(m);
+        repaintRoster();
+        MsgBox(QStringLiteral("完了"), btn::OkOnly);
+    }
+}
+
+void ReleaseShiftsOfGroup()
+{
+    ReleaseFrame frame;
+    QString last = QString::number(GroupNoOfIndex(1)), answer;
+    while (ask(QStringLiteral("グループ番号 を入力"), QStringLiteral("勤務解除（グループ）"), last, answer)) {
+        const qint32 g = static_cast<qint32>(vb::Val(HalfWidthAnswer(answer)));
+        if (GroupNameOf(g) == QStringLiteral("Err")) {
+            MsgBox(QStringLiteral("入力番号が不正です！"), btn::OkOnly);
+            continue;
+        }
+        {
+            RunScope scope;
+            ExchangeOutGroup(CurrentProblem(), CurrentRoster(), scope.ctx(), g, 1, 31, &keepOnSheet);
+        }
+        last = QString::number(g);
+        repaintRoster();
+        MsgBox(QStringLiteral("完了"), btn::OkOnly);
+    }
+}
+
+// --- warnings and staffing reports on the loaded model
+
+QString 要員確保状況() { return 要員確保状況(CurrentProblem(), CurrentRoster()); }
+
+QString DayStaffingReport(int silent)
+{
+    if (silent == 0) {
+        作成条件読込(false);
+        過去結果読込(true);
+        int from = 1, to = gModel.Day_Cnt;
+        ReadTimeTable(from, to);
+    }
+    return DayStaffingReport(CurrentProblem(), CurrentRoster());
+}
+
+int 同一勤務日数(qint32 s, int r1, int r2, int d, int a, qint32 x)
+{
+    return 同一勤務日数(LoadedProblem(), gModel, s, r1, r2, d, a, x);
+}
+
+namespace {
+void statusOf(int n) { SetStatusBar(QString::number(n) + QStringLiteral("/10")); }
+}  // namespace
+
+int 警告一覧作成(bool show)
+{
+    ReloadConditions();
+    Cal(false, false, false);
+    int count = 0;
+    QString text;
+    {
+        RunScope scope;
+        text = WarningSummary(CurrentProblem(), CurrentRoster(), scope.ctx(), count, &statusOf);
+    }
+    const QStringList items = text.split(kCrLf);
+    statusOf(10);
+    if (show) resultLists().ShowListResult(WarningDescription(count), items);
+    return count;
+}
+
+}  // namespace ros
