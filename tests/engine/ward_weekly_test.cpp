@@ -2,6 +2,7 @@
 // (5 a week from Sunday, 勤務日数調整 on; data/samples/variants/
 // ward_weekly.json, written by the sample generator into build/workplaces):
 // repeatable series make complete rosters that break no rule.
+#include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
@@ -21,47 +22,7 @@ using namespace ros::test;
 
 namespace {
 
-class QuietUi final : public Ui {
-public:
-    QStringList titles;
-    bool asked(const QString& title) const { return titles.contains(title); }
-    int msgBox(const MsgBoxRequest& r) override
-    {
-        titles << r.title;
-        const int set = r.buttons & 7;
-        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
-    }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
-};
-
-class QuietView final : public ProcessingView {
-public:
-    void showWindow() override {}
-    void hideWindow() override {}
-    void unloadWindow() override {}
-    void setTrialText(const QString&) override {}
-    void setBar(int, int) override {}
-    void setNote(const QString&, bool) override {}
-    void setRemaining(const QString&) override {}
-    void setStopEnabled(bool) override {}
-};
-
-class QuietNotices final : public NoticeWindows {
-public:
-    void show(NoticeForm, const QString&, qint32, qint32, int, int) override {}
-    void unload(NoticeForm) override {}
-    bool isLoaded(NoticeForm) const override { return false; }
-    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
-    void moveTo(NoticeForm, int, int) override {}
-    QSize screenTwips() const override { return QSize(28800, 16200); }
-    void setBootProgress(const QString&) override {}
-};
+using QuietUi = QuietRunUi;
 
 // The ward's test variant with a weekly work-day limit (data/samples/
 // variants/ward_weekly.json), written by the build into build/workplaces.

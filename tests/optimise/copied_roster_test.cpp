@@ -3,6 +3,7 @@
 // and the roster sheet as they were until Publish, which then makes the
 // model the copy. And the load sequences read the sheet's roster back into
 // the model. On the ward sample (30 members), answered through the UI seam.
+#include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
@@ -28,45 +29,7 @@ using namespace ros::test;
 
 namespace {
 
-// Default answers: No to Yes/No questions, the default button otherwise.
-class RunUi final : public Ui {
-public:
-    int msgBox(const MsgBoxRequest& r) override
-    {
-        const int set = r.buttons & 7;
-        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
-    }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
-};
-
-class QuietView final : public ProcessingView {
-public:
-    void showWindow() override {}
-    void hideWindow() override {}
-    void unloadWindow() override {}
-    void setTrialText(const QString&) override {}
-    void setBar(int, int) override {}
-    void setNote(const QString&, bool) override {}
-    void setRemaining(const QString&) override {}
-    void setStopEnabled(bool) override {}
-};
-
-class QuietNotices final : public NoticeWindows {
-public:
-    void show(NoticeForm, const QString&, qint32, qint32, int, int) override {}
-    void unload(NoticeForm) override {}
-    bool isLoaded(NoticeForm) const override { return false; }
-    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
-    void moveTo(NoticeForm, int, int) override {}
-    QSize screenTwips() const override { return QSize(28800, 16200); }
-    void setBootProgress(const QString&) override {}
-};
+using RunUi = QuietRunUi;
 
 // The roster part of the loaded model.
 const Roster& modelRoster() { return gModel; }

@@ -2,6 +2,7 @@
 // through the UI seam on the fake clock: the creation run with the
 // optimiser installed, the incremental objective over many allowed
 // exchanges, what a run must leave alone, stop requests and repeatability.
+#include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
@@ -39,52 +40,7 @@ using namespace ros::test;
 
 namespace {
 
-// Default answers: No to Yes/No questions, the default button otherwise.
-class RunUi final : public Ui {
-public:
-    QStringList titles, prompts;  // of the boxes shown
-    int msgBox(const MsgBoxRequest& r) override
-    {
-        titles << r.title;
-        prompts << r.prompt;
-        const int set = r.buttons & 7;
-        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
-    }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
-};
-
-class QuietView final : public ProcessingView {
-public:
-    void showWindow() override {}
-    void hideWindow() override {}
-    void unloadWindow() override {}
-    void setTrialText(const QString&) override {}
-    void setBar(int, int) override {}
-    void setNote(const QString&, bool) override {}
-    void setRemaining(const QString&) override {}
-    void setStopEnabled(bool) override {}
-};
-
-class QuietNotices final : public NoticeWindows {
-public:
-    QStringList texts;  // of the notices shown
-    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
-    {
-        if (!msg.isEmpty()) texts << msg;
-    }
-    void unload(NoticeForm) override {}
-    bool isLoaded(NoticeForm) const override { return false; }
-    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
-    void moveTo(NoticeForm, int, int) override {}
-    QSize screenTwips() const override { return QSize(28800, 16200); }
-    void setBootProgress(const QString&) override {}
-};
+using RunUi = QuietRunUi;
 
 // Records what a pass shows; can ask for a stop at its n-th bar value.
 class RecordingProgress final : public PassProgress {

@@ -1,0 +1,64 @@
+// The quiet surroundings of a creation or optimiser run in a test: a UI
+// that answers No to Yes/No questions and the default button otherwise,
+// recording what it was asked; a processing window that draws nothing; and
+// notice windows that only record their texts.
+#pragma once
+
+#include "common/notices.h"
+#include "engine/run_progress.h"
+#include "platform/ui/ui.h"
+
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+
+namespace ros::test {
+
+class QuietRunUi final : public Ui {
+public:
+    QStringList titles, prompts;  // of the boxes shown
+    bool asked(const QString& title) const { return titles.contains(title); }
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        titles << r.title;
+        prompts << r.prompt;
+        const int set = r.buttons & 7;
+        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+class QuietView final : public ProcessingView {
+public:
+    void showWindow() override {}
+    void hideWindow() override {}
+    void unloadWindow() override {}
+    void setTrialText(const QString&) override {}
+    void setBar(int, int) override {}
+    void setNote(const QString&, bool) override {}
+    void setRemaining(const QString&) override {}
+    void setStopEnabled(bool) override {}
+};
+
+class QuietNotices final : public NoticeWindows {
+public:
+    QStringList texts;  // of the notices shown
+    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
+    {
+        if (!msg.isEmpty()) texts << msg;
+    }
+    void unload(NoticeForm) override {}
+    bool isLoaded(NoticeForm) const override { return false; }
+    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return QSize(28800, 16200); }
+    void setBootProgress(const QString&) override {}
+};
+
+}  // namespace ros::test
