@@ -46,15 +46,6 @@ qint64 threadCpuNs()
     return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-}  // namespace optimiser_internal
-
-namespace {
-
-using optimiser_internal::threadCpuNs;
-
-// The tolerance days of the plan are there to staff the month: while
-// exchanges run, a member's ceiling is the plan, or the days the member
-// already works where that is more.
 void fillDayCeiling(const Problem& p, const Roster& r, std::vector<float>& days)
 {
     days.assign(static_cast<size_t>(std::max(p.Mem_Rows, 0)) + 1, 0.0f);
@@ -64,6 +55,13 @@ void fillDayCeiling(const Problem& p, const Roster& r, std::vector<float>& days)
         days[m] = std::max(plan, done);
     }
 }
+
+}  // namespace optimiser_internal
+
+namespace {
+
+using optimiser_internal::fillDayCeiling;
+using optimiser_internal::threadCpuNs;
 
 // An optimiser run of a creation run on its own problem, roster and
 // context: the tallies recounted, the day ceiling set, the host's progress

@@ -104,22 +104,12 @@ private:
     struct Recount {
         Recount() { RecountStatistics(CurrentProblem(), CurrentRoster()); }
     };
-    // The work days each member may reach in the run: the plan, or the
-    // member's days at the start where the roster already uses tolerance
-    // days. Without it an exchange of a rest and a work day would move a
-    // member at plan into the tolerance and leave the partner under plan.
+    // The work days each member may reach in the run (fillDayCeiling).
     class DayCeiling {
     public:
         explicit DayCeiling(RunContext& c) : c_(c), before_(c.dayCeiling)
         {
-            const Problem& p = CurrentProblem();
-            const Roster& r = CurrentRoster();
-            days_.assign(static_cast<size_t>(std::max(p.Mem_Rows, 0)) + 1, 0.0f);
-            for (size_t m = 1; m < days_.size(); ++m) {
-                const float plan = m < p.Member_PlanDays.size() ? p.Member_PlanDays[m] : 0.0f;
-                const float done = m < r.Member_DaySum.size() ? r.Member_DaySum[m] : 0.0f;
-                days_[m] = std::max(plan, done);
-            }
+            optimiser_internal::fillDayCeiling(CurrentProblem(), CurrentRoster(), days_);
             c_.dayCeiling = &days_;
         }
         ~DayCeiling() { c_.dayCeiling = before_; }
