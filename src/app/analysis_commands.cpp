@@ -36,6 +36,7 @@
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
 #include "optimise/reports.h"
+#include "optimise/sheet_optimiser.h"
 #include "optimise/single_day.h"
 #include "platform/os/jdate.h"
 #include "platform/os/value_utils.h"
@@ -595,7 +596,7 @@ void InstallAnalysisCommands()
         RegisterCommand(QString::fromUtf8(name), [run](int) { run(); });
     }
     RegisterCommand(QStringLiteral("mnuPri"), [](int i) { Sub_mnuPri(i); });
-    RegisterCommand(QStringLiteral("cmdCommand1"), [](int) { optimiser().OptimizeDayOffSwap(1, false, false); });
+    RegisterCommand(QStringLiteral("cmdCommand1"), [](int) { MenuOptimizeDayOffSwap(1, false, false); });
     RegisterCommand(QStringLiteral("mnuDebugMinKinmu"), [](int) {
         const QString t = 勤務回数下限不足(BuildProblem(), CurrentRoster());
         MsgBox(t.isEmpty() ? QStringLiteral("不足勤務無し！") : t, btn::OkOnly);

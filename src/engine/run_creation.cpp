@@ -248,28 +248,6 @@ bool answerSaysStop(const QString& answer)
     return answer.trimmed().toLongLong(&ok) == 1 && ok;
 }
 
-// The tallies of the work-day arrays kept before the day adjustment's
-// tries (each try from the second starts again from them).
-struct DayArrays {
-    Array2<qint32> timeTable;
-    Array2<float> sum;
-    std::vector<float> daySum, hours;
-    void save(const Roster& r)
-    {
-        timeTable = r.Time_Table;
-        sum = r.Member_Sum;
-        daySum = r.Member_DaySum;
-        hours = r.Member_Hours;
-    }
-    void restore(Roster& r) const
-    {
-        r.Time_Table = timeTable;
-        r.Member_Sum = sum;
-        r.Member_DaySum = daySum;
-        r.Member_Hours = hours;
-    }
-};
-
 }  // namespace
 
 RunHost& HostOf(RunContext& c)
@@ -509,13 +487,14 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
             QString text;
             float dev = WorkDayDeviationReport(p, r, text);
             if (dev != 0) {
-                DayArrays saved;
-                saved.save(r);
+                // Each try from the second starts again from the roster the
+                // first began with: its cells, reservations and every tally.
+                const Roster saved = r;
                 const int cycles = p.creation.日数調整試行回数;
                 for (int i = 1; i <= cycles; ++i) {
                     host.poll(c);
                     if (i >= 2) {
-                        saved.restore(r);
+                        r = saved;
                         showAll(p, r, host);
                         randomSwap(p, r, c, host, p.Day_Cnt, p.StartIdx);
                     }

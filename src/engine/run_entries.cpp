@@ -31,24 +31,6 @@ double OptimiserHooks::RunOptimization(const Problem&, Roster&, RunContext&, Run
     return 0;
 }
 
-double OptimiserHooks::OptimizeDayOffSwap(int passes, bool, bool)
-{
-    if (passes > 0) NotBuiltOncePerRun(QStringLiteral("最適化（休み交換）"));
-    return 0;
-}
-
-double OptimiserHooks::RunOptimization(bool skip, int passes, bool)
-{
-    if (!skip && passes > 0) NotBuiltOncePerRun(QStringLiteral("最適化（勤務交換）"));
-    return 0;
-}
-
-double OptimiserHooks::OptimizeLoop(int limit, int, int, int, bool, double startScore)
-{
-    if (limit > 0) NotBuiltOncePerRun(QStringLiteral("最適化ループ"));
-    return startScore;
-}
-
 QString OptimiserHooks::BestShiftValue(int) const { return QString(); }
 QString OptimiserHooks::BestShiftMark(int) const { return QString(); }
 bool OptimiserHooks::LoadBestShift(int) { return false; }

@@ -34,11 +34,6 @@ public:
     // ("最適化キャンセル").
     virtual double RunOptimization(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes);
 
-    // Up to passes passes of rest exchanges; the final score.
-    virtual double OptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap);
-    // Up to passes repetitions of the shift-exchange optimiser.
-    virtual double RunOptimization(bool skip, int passes, bool quiet);
-    virtual double OptimizeLoop(int limit, int a, int lastDay, int b, bool quiet, double startScore);
     // The best-shift store: without it best-shift mode runs as off.
     virtual bool bestShiftStoreBuilt() const { return false; }
     virtual void ベストシフト初期化() {}

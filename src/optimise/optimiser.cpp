@@ -222,20 +222,6 @@ public:
     }
     QString 荷重パラメータ表示(const Problem& p) override { return ros::荷重パラメータ表示(p); }
 
-    // The runs of the menus on the loaded model (sheet_optimiser.cpp).
-    double OptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap) override
-    {
-        return optimiser_internal::LoadedOptimizeDayOffSwap(passes, quiet, withShiftSwap);
-    }
-    double RunOptimization(bool skip, int passes, bool quiet) override
-    {
-        return optimiser_internal::LoadedRunOptimization(skip, passes, quiet);
-    }
-    double OptimizeLoop(int limit, int, int lastDay, int a, bool, double startScore) override
-    {
-        return optimiser_internal::LoadedOptimizeLoop(limit, lastDay, a, startScore);
-    }
-
     // The best-shift store (best_shift_store.h).
     bool bestShiftStoreBuilt() const override { return true; }
     void ベストシフト初期化() override { ros::ベストシフト初期化(); }
@@ -251,6 +237,19 @@ public:
 }  // namespace
 
 OptimiserStats& optimiserStats() { return gStats; }
+
+void RandomSwapRepeat(const Problem& p, Roster& r, RunContext& c, RunHost& host, int n, bool withTwoDay)
+{
+    host.clearStop(c);
+    host.notice(QStringLiteral("ランダム入替中"));
+    for (int i = 1; i <= n; ++i) {
+        host.notice(QStringLiteral("ランダム入替中 ") + QString::number(i) + QLatin1Char('/') + QString::number(n));
+        RandomSwapPass(p, r, c, p.Day_Cnt, p.StartIdx, withTwoDay, nullptr);
+        host.showRoster(p, r, 1, p.Day_Cnt);
+        if (c.StopFlag) break;
+    }
+    host.notice(QStringLiteral("後処理中・・・・"));
+}
 void ResetOptimiserStats() { gStats = OptimiserStats{}; }
 
 void InstallOptimiser()

@@ -1,11 +1,20 @@
 // The optimiser behind the creation run's interface (engine/run_entries.h):
-// its runs on the loaded model, each restoring the switches it changes on
-// every way out (an exception included).
+// its runs on a problem, a roster and a run context, showing what they do
+// through the run's host; each gives the context's switches back on every
+// way out (an exception included). The menus' runs on the loaded model are
+// in sheet_optimiser.h.
 #pragma once
 
 #include "optimise/objective.h"
 
 #include <QtGlobal>
+
+namespace ros {
+class RunHost;
+struct Problem;
+struct Roster;
+struct RunContext;
+}  // namespace ros
 
 namespace ros {
 
@@ -25,13 +34,10 @@ void ResetOptimiserStats();
 // Install the optimiser as the run's OptimiserHooks (idempotent).
 void InstallOptimiser();
 
-// n passes of random same-day exchanges over the adjustable days (with
-// rest/work two-day exchanges when withTwoDay), with notices, the sheet
-// finished, the final report "ランダム入替完了" and the result log: the
-// "ランダム入替" command of the weights window.
-void RandomSwap(int n, bool withTwoDay);
-// The passes alone, each announced "ランダム入替中 i/n"; a stop ends them
+// n passes of random same-day exchanges over the adjustable days of r
+// (with rest/work two-day exchanges when withTwoDay), each announced
+// "ランダム入替中 i/n" and shown on the host's sheet; a stop ends them
 // after the pass it came in.
-void RandomSwapRepeat(int n, bool withTwoDay);
+void RandomSwapRepeat(const Problem& p, Roster& r, RunContext& c, RunHost& host, int n, bool withTwoDay);
 
 }  // namespace ros

@@ -23,10 +23,4 @@ void fillDayCeiling(const Problem& p, const Roster& r, std::vector<float>& days)
 // The CPU time of the calling thread, in nanoseconds.
 qint64 threadCpuNs();
 
-// The optimiser's runs of the menus on the loaded model, drawing on the
-// sheet: the bodies of the Optimiser's no-argument hooks (run_entries.h).
-double LoadedOptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap);
-double LoadedRunOptimization(bool skip, int passes, bool quiet);
-double LoadedOptimizeLoop(int limit, int lastDay, int a, double startScore);
-
 }  // namespace ros::optimiser_internal

@@ -1,13 +1,12 @@
 #include "optimise/weights_window_ui.h"
 
-#include "optimise/optimiser.h"
+#include "optimise/sheet_optimiser.h"
 
 #include "common/online_help.h"
 #include "common/show_wait_ui.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "common/window_utils_ui.h"
-#include "engine/run_entries.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "platform/db/recordset.h"
@@ -73,8 +72,8 @@ QString buttonStyle(bool current)
 WeightWindowRuns& weightWindowRuns()
 {
     static WeightWindowRuns runs{
-        [](int n) { optimiser().RunOptimization(false, n, false); },
-        [](int n) { optimiser().OptimizeDayOffSwap(n, false, true); },
+        [](int n) { MenuRunOptimization(n, false); },
+        [](int n) { MenuOptimizeDayOffSwap(n, false, true); },
         [](int n) { RandomSwap(n, true); },
     };
     return runs;

@@ -7,6 +7,7 @@
 #include "common/state.h"
 #include "engine/creation_run.h"
 #include "engine/run_host.h"
+#include "engine/sheet_host.h"
 #include "model/count_limits.h"
 #include "model/day_counting.h"
 #include "engine/pass_progress.h"
@@ -25,6 +26,7 @@
 #include "optimise/moves.h"
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
+#include "optimise/sheet_optimiser.h"
 #include "optimise/reports.h"
 #include "common/logs.h"
 #include "support/roster_quality.h"
@@ -34,6 +36,7 @@
 #include <QFile>
 
 #include <random>
+#include <stdexcept>
 
 using namespace ros;
 using namespace ros::test;
@@ -41,6 +44,23 @@ using namespace ros::test;
 namespace {
 
 using RunUi = QuietRunUi;
+
+// The optimiser's loop over the whole month, as a menu run does it: on the
+// problem built from the loaded model and a copy of its roster, published
+// at the end; the counters and the stop flag in and out of the process-wide
+// state.
+double loopOnTheLoadedModel(int limit, bool withRestExchanges)
+{
+    const Problem p = BuildProblem();
+    Roster r = CurrentRoster();
+    double score = 0;
+    {
+        RunScope scope;
+        score = optimiser().OptimizeLoop(p, r, scope.ctx(), runHost(), limit, p.Day_Cnt, withRestExchanges, 0);
+    }
+    Publish(r);
+    return score;
+}
 
 // Records what a pass shows; can ask for a stop at its n-th bar value.
 class RecordingProgress final : public PassProgress {
@@ -199,10 +219,10 @@ TEST_F(WardOptimiseTest, RunsLowerTheScoreAndLeaveStaffingReservationsAndRulesAl
         std::function<void()> run;
     };
     const Step steps[] = {
-        {"rest exchanges", [] { optimiser().OptimizeDayOffSwap(2, true, false); }},
-        {"shift exchanges", [] { optimiser().RunOptimization(false, 2, true); }},
-        {"rest then shift exchanges", [] { optimiser().OptimizeDayOffSwap(1, true, true); }},
-        {"one loop", [] { optimiser().OptimizeLoop(2, 1, gModel.Day_Cnt, 1, true, 0); }},
+        {"rest exchanges", [] { MenuOptimizeDayOffSwap(2, true, false); }},
+        {"shift exchanges", [] { MenuRunOptimization(2, true); }},
+        {"rest then shift exchanges", [] { MenuOptimizeDayOffSwap(1, true, true); }},
+        {"one loop", [] { loopOnTheLoadedModel(2, true); }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -255,12 +275,12 @@ TEST_F(WardOptimiseTest, ExchangesSpendNoToleranceDaysTheRosterDoesNotAlreadyUse
     };
     {
         SCOPED_TRACE("shift exchanges");
-        optimiser().RunOptimization(false, 3, true);
+        MenuRunOptimization(3, true);
         expectNoToleranceSpent();
     }
     {
         SCOPED_TRACE("rest then shift exchanges");
-        optimiser().OptimizeDayOffSwap(2, true, true);
+        MenuOptimizeDayOffSwap(2, true, true);
         expectNoToleranceSpent();
     }
     // Outside an exchange run the tolerance applies as before.
@@ -445,7 +465,7 @@ TEST_F(WardOptimiseTest, TheLoopsAdjustmentStepRunsTheHourAdjustment)
     const auto loop = [] {
         gRun.StaffSecured = true;
         gRun.CreateResult = 0;
-        optimiser().OptimizeLoop(1, 1, gModel.Day_Cnt, 0, false, 0);
+        loopOnTheLoadedModel(1, false);
     };
 
     gSettings.Sw_勤務日数調整 = false;
@@ -586,7 +606,10 @@ TEST_F(WardOptimiseTest, RandomSwapAnnouncesEveryPassFinishesTheSheetAndLogsItsR
 
     // A single pass still carries its counter.
     notices_.texts.clear();
-    RandomSwapRepeat(1, false);
+    {
+        RunScope scope;
+        RandomSwapRepeat(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost(), 1, false);
+    }
     EXPECT_TRUE(notices_.texts.contains(QStringLiteral("ランダム入替中 1/1")));
 }
 
@@ -636,13 +659,67 @@ TEST_F(WardOptimiseTest, RepetitionNoticesCarryTheirCounterOnlyWhenThereAreSever
 {
     createUnoptimised();
     notices_.texts.clear();
-    optimiser().OptimizeDayOffSwap(2, true, false);
+    MenuOptimizeDayOffSwap(2, true, false);
     EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(休み交換)中・・・1/2"))) << notices_.texts.join(QLatin1Char('|')).toStdString();
     notices_.texts.clear();
-    optimiser().OptimizeDayOffSwap(1, true, true);
+    MenuOptimizeDayOffSwap(1, true, true);
     EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(休み交換)中・・・")));
     EXPECT_TRUE(notices_.texts.contains(QStringLiteral("最適化(勤務交換)中・・・")));
     for (const QString& t : notices_.texts) EXPECT_FALSE(t.endsWith(QStringLiteral("1/1"))) << t.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The program's sheet host, failing at its n-th poll.
+class FailingSheetHost final : public SheetRunHost {
+public:
+    explicit FailingSheetHost(int n) : n_(n) {}
+    void poll(RunContext& c) override
+    {
+        if (++polls == n_) throw std::runtime_error("the host failed");
+        SheetRunHost::poll(c);
+    }
+    int polls = 0;
+
+private:
+    int n_;
+};
+
+// A menu run works on a copy and publishes it at its end: one that fails
+// part way leaves the model as it was, and the sheet, which showed its
+// passes as they went, shows the model's roster again.
+TEST_F(WardOptimiseTest, AMenuRunThatFailsPartWayLeavesTheModelAndTheSheetAsBefore)
+{
+    createUnoptimised();
+    const Roster before = CurrentRoster();
+    const QString sheetBefore = sheetRoster();
+    ASSERT_EQ(sheetBefore, memoryRoster());
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"shift exchanges", [] { MenuRunOptimization(3, true); }},
+        {"rest then shift exchanges", [] { MenuOptimizeDayOffSwap(2, true, true); }},
+        {"random exchanges", [] { RandomSwap(3, true); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        // Well into the run: the random exchanges poll some 900 times a pass.
+        FailingSheetHost host(2000);
+        setRunHost(&host);
+        EXPECT_THROW(s.run(), std::runtime_error);
+        setRunHost(nullptr);
+        EXPECT_EQ(host.polls, 2000);
+        EXPECT_TRUE(CurrentRoster() == before);
+        EXPECT_EQ(sheetRoster(), sheetBefore);
+    }
+    // The same run without the failure changes both, alike.
+    RandomSwap(3, true);
+    EXPECT_FALSE(CurrentRoster() == before);
+    EXPECT_EQ(sheetRoster(), memoryRoster());
 }
 
 }  // namespace
