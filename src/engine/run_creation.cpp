@@ -565,7 +565,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
         // The candidate of a best-shift pass; a failed attempt leaves none
         // (its roster is blank or half filled).
         if (best && attempted) {
-            optimiser().ベストシフト追加(p, r, c);
+            optimiser().ベストシフト追加(p, r, c, host);
             c.RetryNo = 0;
             host.notice(QStringLiteral("ベストシフト作成継続・・・") + QString::number(optimiser().BestShiftCount()));
             host.wait(c, 2000);

@@ -54,7 +54,7 @@ double OptimiserHooks::RunOptimizationReported(const Problem& p, Roster& r, RunC
     return RunOptimization(p, r, c, host, passes);
 }
 
-void OptimiserHooks::ベストシフト追加(const Problem&, const Roster&, RunContext&) {}
+void OptimiserHooks::ベストシフト追加(const Problem&, const Roster&, RunContext&, RunHost&) {}
 
 QString OptimiserHooks::分散値レポート(const Problem&, const Roster&, qint64, const QString& hint)
 {

@@ -59,8 +59,9 @@ public:
     // and written as the run's result log (host.logResult and
     // c.creation.resultLog).
     virtual double RunOptimizationReported(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes);
-    // r as a best-shift candidate with its figures and warnings.
-    virtual void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c);
+    // r as a best-shift candidate with its figures and warnings; the
+    // restore menu item and the status bar through host.
+    virtual void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, RunHost& host);
     // The summary of a finished run elapsedMs long, and the weight block.
     virtual QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedMs, const QString& hint);
     virtual QString 荷重パラメータ表示(const Problem& p);

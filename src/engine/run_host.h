@@ -66,6 +66,9 @@ public:
     // The run's logs (log_result.txt, the warning log with its day).
     virtual void logResult(const QString&, bool /*truncate*/ = false) {}
     virtual void logWarning(int /*day*/, const QString&, bool /*truncate*/ = false) {}
+    // A block of the warning log with no day of its own (after the time
+    // stamp, as the log writes a line).
+    virtual void logWarningText(const QString&) {}
     // The stop request taken back (an optimiser run starts afresh, and a
     // run that was stopped during its last optimisation ends normally):
     // c.StopFlag and the window's request both false.

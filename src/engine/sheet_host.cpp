@@ -77,6 +77,7 @@ void SheetRunHost::timedNotice(const QString& text, qint32 waitMs) { ShowMsgWait
 int SheetRunHost::ask(const QString& prompt, int buttons, const QString& title) { return MsgBox(prompt, buttons, title); }
 void SheetRunHost::logResult(const QString& text, bool truncate) { LogResult(text, truncate); }
 void SheetRunHost::logWarning(int day, const QString& text, bool truncate) { LogWarning(day, text, truncate); }
+void SheetRunHost::logWarningText(const QString& text) { LogWrite(QStringLiteral("log_warning.txt"), text); }
 
 void SheetRunHost::clearStop(RunContext& c)
 {

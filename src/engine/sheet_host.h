@@ -27,6 +27,7 @@ public:
     int ask(const QString& prompt, int buttons, const QString& title) override;
     void logResult(const QString& text, bool truncate = false) override;
     void logWarning(int day, const QString& text, bool truncate = false) override;
+    void logWarningText(const QString& text) override;
     void clearStop(RunContext& c) override;
     bool setBackground(bool on) override;
     void wait(RunContext& c, qint64 ms) override;

@@ -40,18 +40,22 @@ struct BestShiftStore {
 };
 BestShiftStore& bestShiftStore();
 
-// Empties the store (candidate 0 only).
-void ベストシフト初期化();
-// Appends the loaded roster as candidate BestShift_Cnt + 1 with its figures
-// and warnings, enables the restore menu item and shows the warning text in
-// the status bar.
-void ベストシフト追加();
-// The same for a run's roster r (and its series): the figures are counted
-// with r standing in the loaded model, which is put back after.
 struct Problem;
 struct Roster;
 struct RunContext;
-void ベストシフト追加(const Problem& p, const Roster& r, const RunContext& c);
+class RunHost;
+
+// Empties the store (candidate 0 only).
+void ベストシフト初期化();
+// Appends roster r as candidate BestShift_Cnt + 1 with its figures and
+// warnings counted on p and r, the series c.乱数系列 and the ranking key by
+// p's 優先項目; enables the restore menu item and shows the warning text in
+// the status bar through host. The checks run on c (its shortage report is
+// kept as it was); a member below its minimum count is also written to the
+// warning log. The loaded model is not read.
+void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, RunHost& host);
+// The same for the loaded roster, with the installed host.
+void ベストシフト追加();
 
 // Field f of candidate k ("" outside the store).
 QString BestShiftField(int k, int f);
@@ -62,11 +66,12 @@ bool LoadBestShiftCells(int k);
 // field 1 + field 2; 1..5: the text of that field; otherwise empty).
 QString BestShiftKey(qint32 priority, const BestShiftFields& f);
 
-// The eleven warning checks in order: label and test (true when it found
-// something). The labels of those that failed, joined by " / ".
+// The eleven warning checks in order: label and test of a roster (true
+// when it found something). The labels of those that failed, joined by
+// " / ".
 struct BestShiftCheck {
     const char* label;
-    bool (*failed)();
+    bool (*failed)(const Problem& p, const Roster& r, RunContext& c);
 };
 const std::array<BestShiftCheck, 11>& BestShiftChecks();
 QString BestShiftWarningText(const std::function<bool(int index)>& failedAt);

@@ -341,6 +341,29 @@ float 分散値計算(const Problem& p, Roster& r, const RunContext& c, Objectiv
     return t.score;
 }
 
+float 分散値計算(const Problem& p, const Roster& r)
+{
+    if (p.Mem_Rows * p.Type_Cnt <= 0) return 0;
+    return Objective(p, r).score();
+}
+
+float 各勤務日数分散_今期(const Problem& p, const Roster& r, qint32 kind) { return Objective(p, r).perKind(false, kind); }
+float 各勤務日数分散_累計(const Problem& p, const Roster& r, qint32 kind) { return Objective(p, r).perKind(true, kind); }
+float 優先勤務分散_今期(const Problem& p, const Roster& r) { return Objective(p, r).priority(false); }
+float 優先勤務分散_累計(const Problem& p, const Roster& r) { return Objective(p, r).priority(true); }
+float 休日勤務分散_今期(const Problem& p, const Roster& r) { return Objective(p, r).holiday(false); }
+float 休日勤務分散_累計(const Problem& p, const Roster& r) { return Objective(p, r).holiday(true); }
+
+qint16 単勤単休総数(const Problem& p, const Roster& r, const QString& kind)
+{
+    return Objective(p, r).singleTotal(kind == QStringLiteral("勤務"));
+}
+
+float 単勤単休分散(const Problem& p, const Roster& r, const QString& kind)
+{
+    return Objective(p, r).singleDeviation(kind == QStringLiteral("勤務"));
+}
+
 float 標準偏差(int n, const std::vector<float>& values)
 {
     qint64 s = 0, q = 0;

@@ -115,7 +115,9 @@ private:
 // The score of the roster (0 when M × K is 0 or less); also stores each
 // member's work-day shortfall against its plan in column 33 of Member_Sum.
 float 分散値計算(const Problem& p, Roster& r, const RunContext& c, ObjectiveTerms* terms = nullptr);
-// The same on the loaded model.
+// The score alone, the roster only read.
+float 分散値計算(const Problem& p, const Roster& r);
+// The same on the loaded model (column 33 stored).
 float 分散値計算();
 
 // Population deviation of rows 1..n of a column (col -1: a one-column table
@@ -123,7 +125,15 @@ float 分散値計算();
 // values rounded to whole numbers.
 float 標準偏差(int n, const std::vector<float>& values);
 
-// The term functions on the loaded model, as the reports show them.
+// The term functions as the reports and the best-shift store show them,
+// each counted afresh on p and r; the forms without them on the loaded
+// model.
+float 各勤務日数分散_今期(const Problem& p, const Roster& r, qint32 kind);
+float 各勤務日数分散_累計(const Problem& p, const Roster& r, qint32 kind);
+float 優先勤務分散_今期(const Problem& p, const Roster& r);
+float 優先勤務分散_累計(const Problem& p, const Roster& r);
+float 休日勤務分散_今期(const Problem& p, const Roster& r);
+float 休日勤務分散_累計(const Problem& p, const Roster& r);
 float 各勤務日数分散_今期(qint32 kind);
 float 各勤務日数分散_累計(qint32 kind);
 float 優先勤務分散_今期();
@@ -134,6 +144,8 @@ float 休日勤務分散_累計();
 float 休み曜日分散_今期(const Problem& p, const Roster& r);
 float 休み曜日分散_今期();
 // kind "勤務": single work days; any other text: single rest days.
+qint16 単勤単休総数(const Problem& p, const Roster& r, const QString& kind);
+float 単勤単休分散(const Problem& p, const Roster& r, const QString& kind);
 qint16 単勤単休総数(const QString& kind);
 float 単勤単休分散(const QString& kind);
 

@@ -214,7 +214,10 @@ public:
         return score;
     }
 
-    void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c) override { ros::ベストシフト追加(p, r, c); }
+    void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, RunHost& host) override
+    {
+        ros::ベストシフト追加(p, r, c, host);
+    }
 
     QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedMs, const QString& hint) override
     {

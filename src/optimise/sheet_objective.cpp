@@ -1,5 +1,5 @@
 // The objective's figures on the loaded model, for the menus, the windows
-// and the best-shift store; the figures themselves are objective.cpp's.
+// and the reports; the figures themselves are objective.cpp's.
 #include "optimise/objective.h"
 
 #include "model/model_state.h"
@@ -15,18 +15,14 @@ float 分散値計算()
     return 分散値計算(CurrentProblem(), CurrentRoster(), scope.ctx());
 }
 
-namespace {
-Objective loaded() { return Objective(CurrentProblem(), CurrentRoster()); }
-}  // namespace
-
-float 各勤務日数分散_今期(qint32 kind) { return loaded().perKind(false, kind); }
-float 各勤務日数分散_累計(qint32 kind) { return loaded().perKind(true, kind); }
-float 優先勤務分散_今期() { return loaded().priority(false); }
-float 優先勤務分散_累計() { return loaded().priority(true); }
-float 休日勤務分散_今期() { return loaded().holiday(false); }
-float 休日勤務分散_累計() { return loaded().holiday(true); }
-qint16 単勤単休総数(const QString& kind) { return loaded().singleTotal(kind == QStringLiteral("勤務")); }
-float 単勤単休分散(const QString& kind) { return loaded().singleDeviation(kind == QStringLiteral("勤務")); }
+float 各勤務日数分散_今期(qint32 kind) { return 各勤務日数分散_今期(CurrentProblem(), CurrentRoster(), kind); }
+float 各勤務日数分散_累計(qint32 kind) { return 各勤務日数分散_累計(CurrentProblem(), CurrentRoster(), kind); }
+float 優先勤務分散_今期() { return 優先勤務分散_今期(CurrentProblem(), CurrentRoster()); }
+float 優先勤務分散_累計() { return 優先勤務分散_累計(CurrentProblem(), CurrentRoster()); }
+float 休日勤務分散_今期() { return 休日勤務分散_今期(CurrentProblem(), CurrentRoster()); }
+float 休日勤務分散_累計() { return 休日勤務分散_累計(CurrentProblem(), CurrentRoster()); }
+qint16 単勤単休総数(const QString& kind) { return 単勤単休総数(CurrentProblem(), CurrentRoster(), kind); }
+float 単勤単休分散(const QString& kind) { return 単勤単休分散(CurrentProblem(), CurrentRoster(), kind); }
 
 float 休み曜日分散_今期() { return 休み曜日分散_今期(CurrentProblem(), CurrentRoster()); }
 

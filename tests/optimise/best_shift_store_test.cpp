@@ -16,6 +16,9 @@
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <set>
 
 using namespace ros;
@@ -145,6 +148,69 @@ TEST_F(WardBestShiftTest, AppendKeepsDeepCopiesAndRestoresThem)
     EXPECT_EQ(st.BestShift_Table.size(), 1u);
 }
 
+// Records what the store tells the run's host.
+class RecordingHost final : public RunHost {
+public:
+    QStringList calls;
+    void setMenuEnabled(const QString& name, bool on) override
+    {
+        calls << QStringLiteral("menu ") + name + (on ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+    }
+    void setStatus(const QString& text) override { calls << QStringLiteral("status ") + text; }
+    void logWarningText(const QString& text) override { calls << QStringLiteral("log ") + text; }
+};
+
+TEST_F(WardBestShiftTest, ACopiedRosterGivesTheLoadedOnesFieldsAndLeavesTheModelAlone)
+{
+    const BestShiftStore& st = bestShiftStore();
+    gSettings.優先項目 = 5;
+    gRun.乱数系列 = -3;
+    ベストシフト追加();
+    ASSERT_EQ(st.BestShift_Cnt, 1);
+
+    // The run's own state: the roster as it was added, its series and
+    // priority item. The loaded model then moves away from it (another
+    // roster, series and priority item), so that anything read from the
+    // model instead shows in the fields.
+    const Problem p = BuildProblem();
+    const Roster copy = CurrentRoster();
+    RunContext c = RunContextFromGlobals();
+    int a = 1, b = 2, d = 1;
+    for (; d <= gModel.Day_Cnt; ++d)
+        if (gModel.Time_Table(a, d) != gModel.Time_Table(b, d)) break;
+    ASSERT_LE(d, gModel.Day_Cnt);
+    勤務入替(a, b, d);
+    gSettings.優先項目 = 0;
+    gRun.乱数系列 = -9;
+    c.ShortageMsg = QStringLiteral("the run's report");
+    const Roster loaded = CurrentRoster();
+    ASSERT_FALSE(loaded == copy);
+
+    RecordingHost host;
+    window_.calls.clear();
+    ベストシフト追加(p, copy, c, host);
+    ASSERT_EQ(st.BestShift_Cnt, 2);
+    for (int f = 0; f < kBestShiftFields; ++f) EXPECT_EQ(BestShiftField(2, f), BestShiftField(1, f)) << f;
+    EXPECT_EQ(st.BestShift_Table[2], st.BestShift_Table[1]);
+    EXPECT_EQ(st.BestShift_Table[2], copy.Time_Table);
+
+    // The model, its tallies and the run's series are as they were.
+    EXPECT_EQ(gModel.Time_Table, loaded.Time_Table);
+    EXPECT_TRUE(CurrentRoster() == loaded);
+    EXPECT_EQ(gRun.乱数系列, -9);
+    EXPECT_EQ(gSettings.優先項目, 0);
+    EXPECT_EQ(c.ShortageMsg, QStringLiteral("the run's report"));
+
+    // The menu and the status bar are told through the run's host only.
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("menu mnuRestoreBestTimeTable 1")));
+    EXPECT_TRUE(host.calls.contains(QStringLiteral("status ") + BestShiftField(2, 22)));
+    EXPECT_EQ(window_.calls.indexOf(QStringLiteral("SetMenuEnabled mnuRestoreBestTimeTable 1")), -1);
+    // A member below its minimum count goes to the warning log as well.
+    const bool logged = std::any_of(host.calls.begin(), host.calls.end(),
+                                    [](const QString& call) { return call.startsWith(QStringLiteral("log ")); });
+    EXPECT_EQ(logged, BestShiftField(2, 22).contains(QStringLiteral("勤務回数下限")));
+}
+
 TEST_F(WardBestShiftTest, TheOptimiserHooksServeTheStoreToTheRestoreCommand)
 {
     InstallOptimiser();
@@ -158,7 +224,7 @@ TEST_F(WardBestShiftTest, TheOptimiserHooksServeTheStoreToTheRestoreCommand)
     Roster r = loaded;
     r.Time_Table(1, 1) = r.Time_Table(1, 1) == 0 ? 1 : 0;
     RunContext c = RunContextFromGlobals();
-    optimiser().ベストシフト追加(p, r, c);
+    optimiser().ベストシフト追加(p, r, c, runHost());
     EXPECT_TRUE(CurrentRoster() == loaded);
     EXPECT_EQ(bestShiftStore().BestShift_Table[1].get(1, 1, -1), r.Time_Table(1, 1));
     EXPECT_EQ(optimiser().BestShiftCount(), 1);
