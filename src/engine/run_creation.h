@@ -50,8 +50,4 @@ void SeedCreationCycle(RunContext& c, qint32 retryNo);
 // Rest runs over the limit shortened with the optimiser's moves.
 void AdjConsecutiveDaysOff(const Problem& p, Roster& r, RunContext& c, RunHost& host);
 
-// The host a context yields to, or the installed host when it yields to
-// no run host (the adapters' context).
-RunHost& HostOf(RunContext& c);
-
 }  // namespace ros

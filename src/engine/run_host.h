@@ -113,5 +113,8 @@ RunHost& runHost();
 void setRunHost(RunHost* h);
 // A host that shows nothing and answers every question with its default.
 RunHost& headlessRunHost();
+// The host a context yields to, or the installed host when it yields to
+// no run host (the adapters' context).
+RunHost& HostOf(RunContext& c);
 
 }  // namespace ros

@@ -2,9 +2,9 @@
 
 #include "engine/exchange.h"
 
-#include "common/notices.h"
 #include "model/day_counting.h"
 #include "engine/pass_support.h"
+#include "engine/run_host.h"
 #include "engine/swap_check.h"
 #include "model/assignment_check.h"
 #include "model/count_limits.h"
@@ -131,7 +131,8 @@ int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles
     }
     YieldToEvents(c);
     const bool notices = p.settings.経過表示 >= 1;
-    if (notices) DspSplashMsg(QStringLiteral("勤務日数調整中"));
+    RunHost& host = HostOf(c);
+    if (notices) host.notice(QStringLiteral("勤務日数調整中"));
     if (kinds.size() <= 1) return 0;
 
     QString why;
@@ -141,7 +142,7 @@ int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles
         for (int i = 1; i <= p.Mem_Cnt && !c.StopFlag; ++i) {
             const QString head = pass == 1 ? caption : QStringLiteral("勤務日数・・残調整中・・");
             if (pass == 1 && progress) progress->value(i);
-            if (notices) DspSplashMsg(head + PadLeftB(QString::number(i), 2) + total);
+            if (notices) host.notice(head + PadLeftB(QString::number(i), 2) + total);
             if (pass == 2 && progress) progress->value(i);
             for (size_t e = 1; e < kinds.size(); ++e) {
                 const qint32 s = kinds[e];
@@ -172,7 +173,7 @@ int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles
             }
         }
     }
-    if (notices) DspSplashMsg(QString());
+    if (notices) host.notice(QString());
     QString text;
     return static_cast<int>(WorkDayDeviationReport(p, r, text));
 }

@@ -1,8 +1,8 @@
 #include "engine/work_hours.h"
 
-#include "common/notices.h"
 #include "model/day_counting.h"
 #include "engine/pass_support.h"
+#include "engine/run_host.h"
 #include "engine/work_day_adjust.h"
 #include "model/assignment_check.h"
 #include "model/creation_conditions.h"
@@ -37,10 +37,11 @@ int AdjustWorkHours(const Problem& p, Roster& r, RunContext& c, bool avoidSingle
         progress->show();
     }
     YieldToEvents(c);
-    DspSplashMsg(QStringLiteral("勤務時間調整中"));
+    RunHost& host = HostOf(c);
+    host.notice(QStringLiteral("勤務時間調整中"));
     if (kinds.size() <= 1) {
         if (progress) progress->hide();
-        DspSplashMsg(QString());
+        host.notice(QString());
         return 0;
     }
     CandidateDays days;
@@ -74,7 +75,7 @@ int AdjustWorkHours(const Problem& p, Roster& r, RunContext& c, bool avoidSingle
     if (progress) progress->hide();
     QString text;
     const int result = static_cast<int>(WorkDayDeviationReport(p, r, text));
-    DspSplashMsg(QString());
+    host.notice(QString());
     return result;
 }
 
