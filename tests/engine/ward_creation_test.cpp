@@ -2,6 +2,7 @@
 // 2027, random series -1), answered through the UI seam on the fake clock:
 // the finished roster, its repeatability, the stop paths and a requirement
 // nobody can meet.
+#include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/creation_run.h"
@@ -124,20 +125,12 @@ protected:
     {
         WardRefreshFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-        startUp();
-        強制情報更新(false);
-        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
-        gRun.乱数系列 = -1;
-        scoped_ = std::make_unique<ScopedUi>(&ui2_);
-        setProcessingView(&view_);
-        setNoticeWindows(&notices_);
+        startWard();
+        windows_ = std::make_unique<RunWindowsInstalled>(&ui2_, &view_, &notices_);
     }
     void TearDown() override
     {
-        setNoticeWindows(nullptr);
-        setProcessingView(nullptr);
-        scoped_.reset();
+        windows_.reset();
         WardRefreshFixture::TearDown();
     }
     // Every table of the database, row by row.
@@ -177,7 +170,7 @@ protected:
         EXPECT_FALSE(processingPanel().loaded());
         EXPECT_EQ(storedSeries(), -1);
     }
-    std::unique_ptr<ScopedUi> scoped_;
+    std::unique_ptr<RunWindowsInstalled> windows_;
     RunUi ui2_;
     HookView view_;
     HookNotices notices_;

@@ -46,15 +46,11 @@ protected:
         ASSERT_FALSE(OpenCn(path));
         QDir(tmp_.path()).mkpath(QStringLiteral("log"));
         startUp();
-        scoped_ = std::make_unique<ScopedUi>(&quiet_);
-        setProcessingView(&view_);
-        setNoticeWindows(&notices_);
+        windows_ = std::make_unique<RunWindowsInstalled>(&quiet_, &view_, &notices_);
     }
     void TearDown() override
     {
-        setNoticeWindows(nullptr);
-        setProcessingView(nullptr);
-        scoped_.reset();
+        windows_.reset();
         WardRefreshFixture::TearDown();
     }
     // One pass (no automatic retry, no relaxing on the last try) on the
@@ -81,7 +77,7 @@ protected:
             << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("日=01/"))) << log.toStdString();
     }
-    std::unique_ptr<ScopedUi> scoped_;
+    std::unique_ptr<RunWindowsInstalled> windows_;
     QuietUi quiet_;
     QuietView view_;
     QuietNotices notices_;

@@ -23,6 +23,7 @@
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -181,6 +182,16 @@ protected:
         作業配列初期化();
         ReadPrimeData();
         作成条件読込(true);
+    }
+    // The ward as the program leaves it ready for a run: a log folder, the
+    // start-up, the information refreshed and the repeatable series -1.
+    void startWard()
+    {
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        startUp();
+        強制情報更新(false);
+        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
+        gRun.乱数系列 = -1;
     }
     // A statement on the current database (the refresh closes the
     // connections at its end; they open again on use).

@@ -40,14 +40,8 @@ protected:
     {
         WardRefreshFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-        startUp();
-        強制情報更新(false);
-        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
-        gRun.乱数系列 = -1;
-        scoped_ = std::make_unique<ScopedUi>(&runUi_);
-        setProcessingView(&view_);
-        setNoticeWindows(&notices_);
+        startWard();
+        windows_ = std::make_unique<RunWindowsInstalled>(&runUi_, &view_, &notices_);
         InstallOptimiser();
         ResetOptimiserStats();
         // A created roster the optimiser has not worked on yet.
@@ -60,12 +54,10 @@ protected:
     void TearDown() override
     {
         setOptimiser(nullptr);
-        setNoticeWindows(nullptr);
-        setProcessingView(nullptr);
-        scoped_.reset();
+        windows_.reset();
         WardRefreshFixture::TearDown();
     }
-    std::unique_ptr<ScopedUi> scoped_;
+    std::unique_ptr<RunWindowsInstalled> windows_;
     RunUi runUi_;
     QuietView view_;
     QuietNotices notices_;

@@ -120,22 +120,15 @@ protected:
     {
         WardRefreshFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-        startUp();
-        強制情報更新(false);
-        series(-1);
-        scoped_ = std::make_unique<ScopedUi>(&runUi_);
-        setProcessingView(&view_);
-        setNoticeWindows(&notices_);
+        startWard();
+        windows_ = std::make_unique<RunWindowsInstalled>(&runUi_, &view_, &notices_);
         InstallOptimiser();
         ResetOptimiserStats();
     }
     void TearDown() override
     {
         setOptimiser(nullptr);
-        setNoticeWindows(nullptr);
-        setProcessingView(nullptr);
-        scoped_.reset();
+        windows_.reset();
         WardRefreshFixture::TearDown();
     }
     static void series(qint32 s)
@@ -152,7 +145,7 @@ protected:
         ASSERT_EQ(gModel.Mem_Rows, 30);
         ResetOptimiserStats();
     }
-    std::unique_ptr<ScopedUi> scoped_;
+    std::unique_ptr<RunWindowsInstalled> windows_;
     RunUi runUi_;
     QuietView view_;
     QuietNotices notices_;

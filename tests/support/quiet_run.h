@@ -61,4 +61,25 @@ public:
     void setBootProgress(const QString&) override {}
 };
 
+// A run's windows answered by the test for as long as this lives: its
+// questions (ui), the processing view and the notice windows.
+class RunWindowsInstalled {
+public:
+    RunWindowsInstalled(Ui* ui, ProcessingView* view, NoticeWindows* notices) : ui_(ui)
+    {
+        setProcessingView(view);
+        setNoticeWindows(notices);
+    }
+    ~RunWindowsInstalled()
+    {
+        setNoticeWindows(nullptr);
+        setProcessingView(nullptr);
+    }
+    RunWindowsInstalled(const RunWindowsInstalled&) = delete;
+    RunWindowsInstalled& operator=(const RunWindowsInstalled&) = delete;
+
+private:
+    ScopedUi ui_;
+};
+
 }  // namespace ros::test
