@@ -11,7 +11,7 @@
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
 #include "engine/run_host.h"
-#include "engine/sheet_host.h"
+#include "sheet_runs/host.h"
 #include "engine/work_day_adjust.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"

@@ -149,6 +149,33 @@ void WeeklyWorkSurvey()
     }
 }
 
+QString 勤務組合せ回数一覧Text(const std::vector<qint32>& shifts)
+{
+    const RosterModel& md = gModel;
+    int w = 2;
+    for (int m = 1; m <= md.Mem_Rows; ++m) w = std::max(w, enc::cp932Length(idText(m)) + 1);
+    QString text = QStringLiteral("調査勤務 ");
+    for (qint32 n : shifts) text += QStringLiteral("  ") + QString::number(n) + QLatin1Char(':') + ShiftAbbr(n);
+    text += QStringLiteral(" の合計回数") + kCrLf + kCrLf + QString(w, QLatin1Char(' '));
+    for (int m = 1; m <= md.Mem_Rows; ++m) text += BlanksInFrontB(idText(m), w);
+    text += kCrLf;
+    for (int r = 1; r <= md.Mem_Rows; ++r) {
+        text += BlanksInFrontB(idText(r), w);
+        for (int c = 1; c <= md.Mem_Rows; ++c) {
+            if (c == r) {
+                text += BlanksInFrontB(QStringLiteral("--"), w);
+                continue;
+            }
+            int sum = 0;
+            for (qint32 n : shifts)
+                if (n > 0) sum += 同一勤務日数(n, r, c, -1, -1, -1);
+            text += BlanksInFrontB(QString::number(sum), w);
+        }
+        text += kCrLf;
+    }
+    return text;
+}
+
 void 勤務組合せ回数一覧()
 {
     CollectCurrentStatus(false);
