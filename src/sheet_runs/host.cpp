@@ -29,8 +29,6 @@ SheetRunHost& sheetRunHost()
     return sheet;
 }
 
-void installSheetRunHost() { setFallbackRunHost(&sheetRunHost()); }
-
 void SheetRunHost::poll(RunContext& c)
 {
     PollRun();

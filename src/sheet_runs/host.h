@@ -3,7 +3,7 @@
 // message boxes of the UI seam, the run's log files, the roster sheet of
 // the open workbook and the main window's menus. The main form derives from
 // it for its caption and window order; without the main form (a run from
-// the workbook, the benchmark) it is the fallback host (installSheetRunHost).
+// the workbook, the benchmark) it is the fallback host (installSheetRuns).
 #pragma once
 
 #include "engine/run_host.h"
@@ -45,9 +45,5 @@ public:
 
 // The process's sheet host.
 SheetRunHost& sheetRunHost();
-// The sheet host becomes runHost()'s fallback, what a run reaches while no
-// host (the main form) is installed. The program, the test mains and the
-// benchmarks call it first thing.
-void installSheetRunHost();
 
 }  // namespace ros

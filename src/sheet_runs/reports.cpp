@@ -1,6 +1,8 @@
 // The shift reports' menu commands (they load the model, ask, and show the
 // texts of shift_reports.cpp), the release commands that draw on the roster
 // sheet, and the warning and staffing reports on the loaded model.
+#include "sheet_runs/reports.h"
+
 #include "engine/shift_reports.h"
 
 #include "engine/report_text.h"
@@ -260,23 +262,6 @@ void ClearTimeTableSheet()
 {
     if (!xlBook) return;
     ClearRangeFromColumn(NamedRange(QStringLiteral("Time_Table")), 1);
-}
-
-Value SheetCellInfo(const QString& key)
-{
-    if (!xlBook) return Value();
-    const QString k = key.toLower();
-    const auto whole = [](const char* name) {
-        return static_cast<qint64>(std::llround(vb::Val(cellText(NamedRange(QString::fromUtf8(name)).value()))));
-    };
-    if (k == QStringLiteral("row")) return Value(whole("行番号"));
-    if (k == QStringLiteral("col")) return Value(whole("列番号"));
-    if (k == QStringLiteral("dt")) {
-        const qint64 row = whole("行番号"), col = whole("列番号");
-        if (row < 1 || col < 1) return Value();
-        return NamedRange(QStringLiteral("Time_Table")).cell(static_cast<int>(row), static_cast<int>(col)).value();
-    }
-    return Value();
 }
 
 void ReleaseShiftsOfMember()

@@ -2,7 +2,7 @@
 // (ROSTARIO_TEST_WIDGETS), a QGuiApplication for the tests of the logic, on
 // the platform that CTest sets (offscreen), with the sheet host as the runs'
 // fallback host. Listing the tests needs no application.
-#include "sheet_runs/host.h"
+#include "sheet_runs/install.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,6 @@ int main(int argc, char** argv)
     if (listing) return RUN_ALL_TESTS();
     TestApplication app(argc, argv);
     // Runs without the main form reach the sheet host, as in the program.
-    ros::installSheetRunHost();
+    ros::installSheetRuns();
     return RUN_ALL_TESTS();
 }
