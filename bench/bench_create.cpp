@@ -57,6 +57,8 @@
 #include "platform/db/connection.h"
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/creation.h"
+#include "sheet_runs/install.h"
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"
@@ -163,6 +165,8 @@ void copyWardFiveTimes()
 int main(int argc, char** argv)
 {
     QCoreApplication qapp(argc, argv);
+    // The run shows and asks through the sheet host, as started from the workbook.
+    installSheetRuns();
     QString dbFile;
     bool ward5 = false;
     qint32 series = -1;

@@ -13,6 +13,7 @@
 #include "model/rule_tables.h"
 #include "model/run_context.h"
 #include "platform/os/rnd.h"
+#include "sheet_runs/install.h"
 
 namespace ros::bench {
 
@@ -23,6 +24,8 @@ constexpr int kKinds = 8;
 
 inline void setUpWards(int members, bool priorityGroup = false)
 {
+    // The runs reach the sheet host when they show something, as in the program.
+    installSheetRuns();
     resetModel();
     resetState();
     gSettings.休み記号 = QStringLiteral("／");

@@ -38,6 +38,7 @@
 #include "common/flex_grid_ui.h"
 #include "reports/site_windows_ui.h"
 #include "script/judge_engine.h"
+#include "sheet_runs/install.h"
 #include "store/password_dialog_ui.h"
 #include "store/sample_chooser_ui.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     ros::QtUi ui;
     ros::setUi(&ui);
     ros::InstallSlotGuard();
+    ros::installSheetRuns();
     ros::InstallCommonWindows(ui);
     ros::InstallDataWindow(ui);
     ros::InstallDbPasswordDialog(ui);

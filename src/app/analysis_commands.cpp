@@ -41,6 +41,9 @@
 #include "platform/os/jdate.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/creation.h"
+#include "sheet_runs/repairs.h"
+#include "sheet_runs/reports.h"
 #include "store/settings.h"
 
 #include <functional>

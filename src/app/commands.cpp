@@ -22,6 +22,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/creation.h"
 #include "store/log_viewer.h"
 #include "common/logs.h"
 #include "store/settings.h"

@@ -7,7 +7,7 @@
 
 #include "app/app_window.h"
 #include "common/main_window_services.h"
-#include "engine/sheet_host.h"
+#include "sheet_runs/host.h"
 
 #include <QHash>
 #include <QMainWindow>

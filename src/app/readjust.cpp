@@ -2,7 +2,6 @@
 
 #include "common/state.h"
 #include "engine/creation_state.h"
-#include "engine/shift_reports.h"
 #include "engine/swap_check.h"
 #include "model/assignment_check.h"
 #include "model/count_limits.h"
@@ -15,6 +14,7 @@
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "model/tallies.h"
+#include "model/workbook/active_cell.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/workbook/workbook_handles.h"

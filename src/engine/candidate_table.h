@@ -23,11 +23,8 @@ enum : int { Member = 1, WorkBefore = 2, RestBefore = 3, Balance = 4, Key = 5, I
 // The table has rows 0..count+1 and columns 0..7; nothing happens for
 // count 0.
 void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& table, int count, int d, qint32 s);
-// The same on the current problem and roster.
-void BuildCandidateTable(Array2<qint32>& table, int count, int d, qint32 s);
 
 // The balance value of member m for kind s on day d (as above).
 qint32 CandidateBalanceValue(const Problem& p, const Roster& r, int m, int d, qint32 s);
-qint32 CandidateBalanceValue(int m, int d, qint32 s);
 
 }  // namespace ros

@@ -39,16 +39,9 @@ QString 勤務回数下限Grp調整(const Problem& p, Roster& r, RunContext& c, 
 // What show tells: "調整完了！" when text is empty, else the report.
 void ShowMinimumRepairResult(RunHost& host, const QString& text);
 
-// On the loaded model, for callers not yet on their own state
-// (sheet_repairs.cpp): the reports (written to the warning log with log,
-// shown with show), the passes (the sheet's cells following each exchange,
-// recoloured with writeSheet) and the drivers (the sheet rewritten).
-int 最大不足メンバー(qint32 s);
+// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
+// declared here only until the optimiser's sheet files move there.
 QString 勤務回数下限不足(bool log, bool show);
 QString 勤務回数下限Grp不足();
-bool 勤務回数下限調整処理(bool writeSheet);
-bool 勤務回数下限Grp調整処理(bool writeSheet);
-void 勤務回数下限調整(bool writeSheet, bool show);
-QString 勤務回数下限Grp調整(bool writeSheet, bool show);
 
 }  // namespace ros

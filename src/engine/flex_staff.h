@@ -48,14 +48,8 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
 // ends it with the changes made so far kept in r.
 QString フレックス要員調整(const Problem& p, Roster& r, RunContext& c, RunHost& host);
 
-// On the loaded model, for callers not yet on their own state
-// (sheet_repairs.cpp): the report with the priority mark of the settings;
-// one day's repair, the cell written to the sheet when writeCells; the
-// creation attempt's form (no sheet writes, no tallies); the driver, the
-// whole roster written to the sheet when writeCells.
+// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
+// declared here only until the optimiser's sheet files move there.
 QString フレックス割当チェック();
-int フレックス要員調整処理(int d, bool writeCells, bool noTally);
-void フレックス要員調整処理(int d);
-QString フレックス要員調整(bool writeCells);
 
 }  // namespace ros

@@ -1,6 +1,5 @@
 // Small services shared by the exchange and adjustment passes: yielding
-// to the run's host, and rewriting the roster range
-// of the sheet from memory after a pass on the process-wide model.
+// to the run's host.
 #pragma once
 
 namespace ros {
@@ -10,8 +9,8 @@ struct RunContext;
 // The run's yield: the context's host polled (pending events at most every
 // 10 ms; a stop request made meanwhile reaches ctx.StopFlag).
 void YieldToEvents(RunContext& ctx);
-// The sheet's range Time_Table from Time_Table (one block write); nothing
-// when no workbook is open (a headless run). In sheet_repairs.cpp.
+// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
+// declared here only until the optimiser's sheet files move there.
 void WriteRosterRange();
 
 }  // namespace ros

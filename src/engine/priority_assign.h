@@ -21,12 +21,4 @@ int 優先割当処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept
 // changes made so far in r.
 void 優先割当調整(const Problem& p, Roster& r, RunContext& c, RunHost& host);
 
-// On the loaded model, for callers not yet on their own state
-// (sheet_repairs.cpp): the sheet's cells follow each exchange; the driver
-// with the tries of the settings, the roster range rewritten after each
-// random pass.
-bool 優先GRP有無();
-void 優先割当処理();
-void 優先割当調整();
-
 }  // namespace ros

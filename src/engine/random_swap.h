@@ -20,8 +20,8 @@ void SetRestWorkExchanges(RestWorkExchanges f);
 
 void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bool t,
                     PassProgress* progress = nullptr);
-// The same on the loaded model (sheet_repairs.cpp); the sheet's roster
-// range is rewritten from memory at the end.
+// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
+// declared here only until the optimiser's sheet files move there.
 void RandomSwapPass(int L, int F, bool t);
 
 }  // namespace ros

@@ -1,6 +1,6 @@
 // Small text helpers shared by the report texts (shift_reports.cpp) and the
-// menu commands that ask for and show them (sheet_reports.cpp). Internal to
-// the engine folder.
+// menu commands that ask for and show them (sheet_runs/reports.cpp); used
+// by no other folder.
 #pragma once
 
 #include "model/lookups.h"

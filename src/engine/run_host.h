@@ -6,7 +6,7 @@
 // Every method has a do-nothing default, so the base class itself is the
 // headless host of benchmarks and tests: questions take their default
 // answer, nothing is drawn and the stop request never comes. The host that
-// drives the sheet and the windows is SheetRunHost (engine/sheet_host.h);
+// drives the sheet and the windows is SheetRunHost (sheet_runs/host.h);
 // the main form derives from it for its caption and window order.
 #pragma once
 
@@ -107,10 +107,14 @@ public:
     virtual void setStatus(const QString&) {}
 };
 
-// The installed host; without one, the sheet host (a run started from the
-// workbook without the main window).
+// The installed host (the main form); without one, the fallback host, and
+// without that the headless host. The program, its tests and benchmarks
+// make the sheet host the fallback (a run started from the workbook without
+// the main window); code that installs nothing runs headless.
 RunHost& runHost();
 void setRunHost(RunHost* h);
+// The host runHost() gives while none is installed (nullptr: headless).
+void setFallbackRunHost(RunHost* h);
 // A host that shows nothing and answers every question with its default.
 RunHost& headlessRunHost();
 // The host a context yields to, or the installed host when it yields to

@@ -116,9 +116,8 @@ private:
 ProcessingPanel& processingPanel();
 OptimisePanel& optimisePanel();
 
-// The exchange and adjustment passes of a creation run report through the
-// optimisation window: its message line (and the status bar), its bar, and
-// the window itself, which fades in only when a pass lasts over a second.
+// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/progress.h);
+// declared here only until the optimiser's sheet files move there.
 PassProgress& runPassProgress();
 
 // The yield of a long run: the panels' timers that are due, then pending

@@ -28,14 +28,9 @@ struct OffRunEntry {
 
 // Work runs longer than 連続勤務日数上限 with at least one unreserved day.
 int ConsecutiveWorkScan(const Problem& p, const Roster& r, std::vector<WorkRunEntry>& list);
-// The same on the current roster; without noReload the sequence rules,
-// the roster from the sheet and the previous-period blocks are read again
-// first.
-int ConsecutiveWorkScan(std::vector<WorkRunEntry>& list, bool noReload);
 
 // Rest runs longer than 連続休み日数上限 opened by an empty cell.
 int ConsecutiveOffScan(const Problem& p, const Roster& r, std::vector<OffRunEntry>& list);
-int ConsecutiveOffScan(std::vector<OffRunEntry>& list);
 
 // The cells of days fromDay..toDay-1 that the assignment check refuses,
 // one report line each ("" when clean); reserved cells and placed required
@@ -43,14 +38,14 @@ int ConsecutiveOffScan(std::vector<OffRunEntry>& list);
 // included (written back as Day_Cnt); fromDay is written back as at
 // least 1.
 QString RuleViolationScan(const Problem& p, Roster& r, RunContext& c, int& toDay, int& fromDay);
-QString RuleViolationScan(int& toDay, int& fromDay);
 
 // Required next-day shifts that are missing, one report line each. A
 // pattern whose group holds the member is skipped for that member; the
 // other patterns are still tested.
 QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c);
-// The same on the current roster; without noReload the conditions and the
-// roster are reloaded first (ReloadConditions of the run).
+// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
+// declared here only until the optimiser's sheet files move there.
+QString RuleViolationScan(int& toDay, int& fromDay);
 QString HissuPatternScan(bool noReload);
 
 }  // namespace ros

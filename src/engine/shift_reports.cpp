@@ -1,5 +1,6 @@
 // The report texts of the shift reports and the exchange list's lines; the
-// menu commands that ask for them and show them are in sheet_reports.cpp.
+// menu commands that ask for them and show them, and the member-pair counts
+// of the loaded model, are in sheet_runs/reports.cpp.
 #include "engine/shift_reports.h"
 
 #include "engine/report_text.h"
@@ -13,7 +14,6 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
-#include "platform/os/encoding.h"
 #include "platform/os/jdate.h"
 #include "platform/os/value_utils.h"
 
@@ -56,33 +56,6 @@ QString WeeklyWorkSurveyText(qint32 k, int b, int ng)
         for (int d = 1; d <= md.Day_Cnt; ++d) {
             const int c = WeeklyCount(m, d, b, k, -1);
             text += BlanksInFrontB((ng > 0 && c >= ng ? QStringLiteral("'") : QString()) + QString::number(c), 3);
-        }
-        text += kCrLf;
-    }
-    return text;
-}
-
-QString 勤務組合せ回数一覧Text(const std::vector<qint32>& shifts)
-{
-    const RosterModel& md = gModel;
-    int w = 2;
-    for (int m = 1; m <= md.Mem_Rows; ++m) w = std::max(w, enc::cp932Length(idText(m)) + 1);
-    QString text = QStringLiteral("調査勤務 ");
-    for (qint32 n : shifts) text += QStringLiteral("  ") + QString::number(n) + QLatin1Char(':') + ShiftAbbr(n);
-    text += QStringLiteral(" の合計回数") + kCrLf + kCrLf + QString(w, QLatin1Char(' '));
-    for (int m = 1; m <= md.Mem_Rows; ++m) text += BlanksInFrontB(idText(m), w);
-    text += kCrLf;
-    for (int r = 1; r <= md.Mem_Rows; ++r) {
-        text += BlanksInFrontB(idText(r), w);
-        for (int c = 1; c <= md.Mem_Rows; ++c) {
-            if (c == r) {
-                text += BlanksInFrontB(QStringLiteral("--"), w);
-                continue;
-            }
-            int sum = 0;
-            for (qint32 n : shifts)
-                if (n > 0) sum += 同一勤務日数(n, r, c, -1, -1, -1);
-            text += BlanksInFrontB(QString::number(sum), w);
         }
         text += kCrLf;
     }

@@ -36,8 +36,6 @@ enum : qint32 {
 
 // 0 when the exchange may stand (reason 0), -1 with reason set when not.
 qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason);
-// The same on the current problem and roster (the process-wide model).
-qint16 入替可否判定(const QString& mode, int d, int a, int b, qint32& reason);
 
 // Exchange a and b on d, ask the check and undo the exchange when it
 // refuses; true when the exchange stands.
@@ -53,6 +51,5 @@ constexpr qint32 理由コード作成(qint32 code, qint32 x, qint32 y) { return
 // IDs of the second side (v div 1000000) and the first side (v div 1000
 // mod 1000) out, -1 for row 0.
 QString 理由コード名称(const Problem& p, qint32 v, qint32& code, qint32& secondId, qint32& firstId);
-QString 理由コード名称(qint32 v, qint32& code, qint32& secondId, qint32& firstId);
 
 }  // namespace ros

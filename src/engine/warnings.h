@@ -30,27 +30,23 @@ void setResultLists(ResultListHooks* h);
 
 // Days on which a kind is below its requirement ("" when none).
 QString 要員確保状況(const Problem& p, const Roster& r);
+// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/reports.h);
+// declared here only until the optimiser's sheet files move there.
 QString 要員確保状況();
 
-// Mandatory-member rules broken, one line per day ("" when none). silent 0
-// reloads the conditions and the roster first.
+// Mandatory-member rules broken, one line per day ("" when none).
 QString DayStaffingReport(const Problem& p, const Roster& r);
-QString DayStaffingReport(int silent);
 
 // empty when v equals e, else mark.
 QString SelectIfEqual(const Value& v, const Value& e, const QString& empty, const QString& mark);
 // Days on which rows r1 and r2 both hold s; on day d (unless -1) member a
 // is taken to hold x.
 int 同一勤務日数(const Problem& p, const Roster& r, qint32 s, int r1, int r2, int d, int a, qint32 x);
-int 同一勤務日数(qint32 s, int r1, int r2, int d, int a, qint32 x);
 
 // The nine lines of the summary ("▲" or nothing, TAB, label, CR LF) and
 // the number of marks; progress, when given, is told after check n.
 QString WarningSummary(const Problem& p, Roster& r, RunContext& c, int& count, void (*progress)(int n) = nullptr);
 // txtDesc of the result list for count warnings.
 QString WarningDescription(int count);
-// The run's form: reloads the conditions and the roster silently, shows
-// "n/10" in the status bar, with show opens the result list; the count.
-int 警告一覧作成(bool show);
 
 }  // namespace ros

@@ -3,8 +3,7 @@
 // the member's rules) and the work-day levelling (work days move by
 // same-day exchanges from the member most above plan to the one most
 // below). Both keep the roster and its tallies in step; the sheet is the
-// caller's. The forms without a problem and roster work on the loaded model
-// (sheet_repairs.cpp), for callers not yet on their own state.
+// caller's. The forms on the loaded model are in sheet_runs/repairs.h.
 #pragma once
 
 #include "engine/engine_types.h"
@@ -29,17 +28,12 @@ struct CandidateDays {
 
 // 0 when the member plans to work every day, else planned - held days.
 float RemainingWorkDays(const Problem& p, const Roster& r, int m);
-float RemainingWorkDays(int m);
 // Build the order once (draws 3n pairs from the random series); n.
 int CandidateDayList(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out);
-// Table rows 1..n: column 1 the day, column 2 the surplus.
-int CandidateDayList(Array2<qint32>& table);
 // The day at position k of a freshly built order; -1 when k > n.
 int CandidateDayAt(const Problem& p, const Roster& r, RunContext& c, int k);
-int CandidateDayAt(int k);
 // The single-day test of the avoiding mode for an empty cell.
 bool SingleDayRisk(const Problem& p, const Roster& r, int m, int d);
-bool SingleDayRisk(int m, int d);
 
 // The work-day adjustment: the result of WorkDayDeviationReport (> 0
 // members above plan, < 0 some below, 0 all on plan); 0 at once when
@@ -49,8 +43,9 @@ bool SingleDayRisk(int m, int d);
 // (kinds[0] is not used).
 int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
                    PassProgress* progress = nullptr);
-// The same on the current roster; the sheet is not written.
-int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress = nullptr);
+// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
+// declared here only until the optimiser's sheet files move there.
+int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress);
 
 // One levelling run; true when at least one exchange stood. table is the
 // caller's scratch for the balance table; kept, when given, is told each
@@ -59,13 +54,9 @@ bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c, Array2<qi
                    void (*kept)(int a, int b, int d) = nullptr);
 // The same with a scratch table of its own (the menu's levelling).
 bool 勤務日数平準化(const Problem& p, Roster& r, RunContext& c);
-// The same on the current roster, the sheet's cells written as exchanges
-// stand; with restoreDisplay the sheet's display is switched back on.
-bool 勤務日数平準化(bool restoreDisplay);
 // Rows 1..Mem_Cnt: column 1 the member row, column 2 round-half-even(
 // PlannedDaysOf - Member_DaySum), sorted by column 2 descending (stable).
 // The table gets rows 0..Mem_Cnt and columns 0..2 when smaller.
 void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& c, Array2<qint32>& table);
-void 勤務日数過不足一覧(Array2<qint32>& table);
 
 }  // namespace ros

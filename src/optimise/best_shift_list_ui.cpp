@@ -13,6 +13,7 @@
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_transfer.h"
 #include "optimise/analysis_links.h"
+#include "optimise/best_shift_restore.h"
 #include "optimise/best_shift_store.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
@@ -332,12 +333,12 @@ void frmベストシフトリスト::cmdRestore_Click()
     QTreeWidgetItem* item = lstBestShiftList->currentItem();
     if (!item || !item->isSelected()) return;
     const int k = item->text(0).toInt();
-    const bool failed = RestoreBestShiftNo(k);
+    const bool failed = RestoreBestShiftCandidate(k);
     DspSplashMsg(QStringLiteral("No") + QString::number(k) + QStringLiteral("のシフト表復元中・・・"));
     struct Close {
         ~Close() { DspSplashMsg(QString()); }
     } close;
-    作成後処理(failed ? QStringLiteral("失敗") : QStringLiteral("成功"));
+    FinishRestoredRoster(failed ? QStringLiteral("失敗") : QStringLiteral("成功"));
     DspAlertLink(lstBestShiftList->indexOfTopLevelItem(item));
     lstBestShiftList->setFocus();
 }

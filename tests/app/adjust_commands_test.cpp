@@ -3,6 +3,7 @@
 // stop ends it silently), the work-hour adjustment runs whatever its
 // setting says, best-shift mode and the ranking key are stored with their
 // marks, and the repairs of "作成後の個別調整" end with their messages.
+#include "sheet_runs/repairs.h"
 #include "ward_run.h"
 #include "app/analysis_commands.h"
 #include "common/notices.h"
@@ -11,7 +12,7 @@
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
 #include "engine/run_host.h"
-#include "engine/sheet_host.h"
+#include "sheet_runs/host.h"
 #include "engine/work_day_adjust.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"

@@ -14,6 +14,7 @@
 #include "engine/creation_run.h"
 #include "model/ward_refresh.h"
 #include "platform/ui/guarded_slot.h"
+#include "sheet_runs/creation.h"
 
 #include <QAction>
 #include <QApplication>

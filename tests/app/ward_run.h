@@ -6,6 +6,7 @@
 
 #include "engine/creation_run.h"
 #include "model/ward_refresh.h"
+#include "sheet_runs/creation.h"
 #include "store/settings.h"
 
 #include <QDir>

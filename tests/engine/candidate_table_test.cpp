@@ -1,6 +1,7 @@
 #include "engine/candidate_table.h"
 
 #include "model/rules_fixture.h"
+#include "sheet_runs/repairs.h"
 
 namespace ros::test {
 namespace {

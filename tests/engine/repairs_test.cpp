@@ -10,6 +10,8 @@
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "platform/os/error.h"
+#include "sheet_runs/repairs.h"
+#include "sheet_runs/reports.h"
 
 #include <QStringList>
 

@@ -21,6 +21,7 @@
 #include "optimise/reports.h"
 #include "platform/os/encoding.h"
 #include "platform/os/value_utils.h"
+#include "sheet_runs/reports.h"
 #include "support/golden.h"
 
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "model/ward_refresh.h"
 #include "optimise/optimiser.h"
 #include "platform/os/rnd.h"
+#include "sheet_runs/creation.h"
 
 #include <QDir>
 

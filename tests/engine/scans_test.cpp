@@ -2,6 +2,7 @@
 
 #include "model/day_counting.h"
 #include "model/rules_fixture.h"
+#include "sheet_runs/repairs.h"
 
 namespace ros::test {
 namespace {

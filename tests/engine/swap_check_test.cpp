@@ -11,6 +11,7 @@
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "model/shift_kinds.h"
+#include "sheet_runs/repairs.h"
 #include "support/scripted_ui.h"
 
 #include <QStringList>

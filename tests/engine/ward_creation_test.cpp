@@ -19,6 +19,7 @@
 #include "model/ward_refresh.h"
 #include "platform/db/recordset.h"
 #include "common/logs.h"
+#include "sheet_runs/creation.h"
 #include "support/roster_quality.h"
 
 #include <QDir>

@@ -17,9 +17,13 @@
 #include "model/roster.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
+#include "model/workbook/active_cell.h"
 #include "model/workbook/model_load.h"
 #include "model/workbook/workbook_refresh.h"
 #include "platform/db/recordset.h"
+#include "sheet_runs/creation.h"
+#include "sheet_runs/repairs.h"
+#include "sheet_runs/reports.h"
 
 #include <QDir>
 #include <QStringList>

@@ -17,6 +17,7 @@
 #include "model/run_context.h"
 #include "model/sequence_rules.h"
 #include "platform/os/vb.h"
+#include "sheet_runs/repairs.h"
 
 #include <random>
 #include <tuple>

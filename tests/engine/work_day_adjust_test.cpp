@@ -5,6 +5,7 @@
 #include "engine/random_swap.h"
 #include "model/lookups.h"
 #include "model/rules_fixture.h"
+#include "sheet_runs/repairs.h"
 
 #include <algorithm>
 #include <map>

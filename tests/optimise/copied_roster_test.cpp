@@ -3,6 +3,7 @@
 // and the roster sheet as they were until Publish, which then makes the
 // model the copy. And the load sequences read the sheet's roster back into
 // the model. On the ward sample (30 members), answered through the UI seam.
+#include "sheet_runs/creation.h"
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"

@@ -23,6 +23,8 @@
 #include "optimise/optimise_windows_ui.h"
 #include "optimise/optimiser.h"
 #include "optimise/result_lists_ui.h"
+#include "sheet_runs/creation.h"
+#include "sheet_runs/reports.h"
 
 #include <QApplication>
 #include <QDir>

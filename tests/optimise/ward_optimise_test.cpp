@@ -2,6 +2,7 @@
 // through the UI seam on the fake clock: the creation run with the
 // optimiser installed, the incremental objective over many allowed
 // exchanges, what a run must leave alone, stop requests and repeatability.
+#include "sheet_runs/creation.h"
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"

@@ -35,6 +35,8 @@
 #include "reports/tally_window_ui.h"
 #include "script/judge_engine.h"
 #include "script/script_testers_ui.h"
+#include "sheet_runs/creation.h"
+#include "sheet_runs/reports.h"
 #include "store/settings.h"
 
 #include <QApplication>

@@ -14,6 +14,7 @@
 
 #include "model/problem.h"
 #include "model/roster.h"
+#include "sheet_runs/repairs.h"
 
 #include <QString>
 

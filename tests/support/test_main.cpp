@@ -1,7 +1,9 @@
 // The main of every test binary: a QApplication for the tests of windows
 // (ROSTARIO_TEST_WIDGETS), a QGuiApplication for the tests of the logic, on
-// the platform that CTest sets (offscreen). Listing the tests needs no
-// application.
+// the platform that CTest sets (offscreen), with the sheet host as the runs'
+// fallback host. Listing the tests needs no application.
+#include "sheet_runs/install.h"
+
 #include <gtest/gtest.h>
 
 #ifdef ROSTARIO_TEST_WIDGETS
@@ -22,5 +24,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
     TestApplication app(argc, argv);
+    // Runs without the main form reach the sheet host, as in the program.
+    ros::installSheetRuns();
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,8 @@
 // optimiser's legacy entries): each runs the core form on the process-wide
 // model and brings the roster sheet up to date the way the caller expects.
 // The menu commands build their own problem and roster and publish instead.
+#include "sheet_runs/repairs.h"
+
 #include "engine/candidate_table.h"
 #include "engine/count_minimum.h"
 #include "engine/flex_staff.h"

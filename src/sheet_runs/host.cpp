@@ -1,4 +1,4 @@
-#include "engine/sheet_host.h"
+#include "sheet_runs/host.h"
 
 #include "common/logs.h"
 #include "common/main_window_services.h"
@@ -23,27 +23,10 @@
 
 namespace ros {
 
-namespace {
-RunHost* gHost = nullptr;
-
-class HeadlessHost final : public RunHost {};
-}  // namespace
-
-int RunHost::ask(const QString&, int buttons, const QString&) { return defaultAnswer(buttons); }
-void RunHost::clearStop(RunContext& c) { c.StopFlag = false; }
-
-RunHost& runHost()
+SheetRunHost& sheetRunHost()
 {
     static SheetRunHost sheet;
-    return gHost ? *gHost : sheet;
-}
-
-void setRunHost(RunHost* h) { gHost = h; }
-
-RunHost& headlessRunHost()
-{
-    static HeadlessHost h;
-    return h;
+    return sheet;
 }
 
 void SheetRunHost::poll(RunContext& c)

@@ -1,6 +1,8 @@
 // The shift reports' menu commands (they load the model, ask, and show the
 // texts of shift_reports.cpp), the release commands that draw on the roster
 // sheet, and the warning and staffing reports on the loaded model.
+#include "sheet_runs/reports.h"
+
 #include "engine/shift_reports.h"
 
 #include "engine/report_text.h"
@@ -149,6 +151,33 @@ void WeeklyWorkSurvey()
     }
 }
 
+QString 勤務組合せ回数一覧Text(const std::vector<qint32>& shifts)
+{
+    const RosterModel& md = gModel;
+    int w = 2;
+    for (int m = 1; m <= md.Mem_Rows; ++m) w = std::max(w, enc::cp932Length(idText(m)) + 1);
+    QString text = QStringLiteral("調査勤務 ");
+    for (qint32 n : shifts) text += QStringLiteral("  ") + QString::number(n) + QLatin1Char(':') + ShiftAbbr(n);
+    text += QStringLiteral(" の合計回数") + kCrLf + kCrLf + QString(w, QLatin1Char(' '));
+    for (int m = 1; m <= md.Mem_Rows; ++m) text += BlanksInFrontB(idText(m), w);
+    text += kCrLf;
+    for (int r = 1; r <= md.Mem_Rows; ++r) {
+        text += BlanksInFrontB(idText(r), w);
+        for (int c = 1; c <= md.Mem_Rows; ++c) {
+            if (c == r) {
+                text += BlanksInFrontB(QStringLiteral("--"), w);
+                continue;
+            }
+            int sum = 0;
+            for (qint32 n : shifts)
+                if (n > 0) sum += 同一勤務日数(n, r, c, -1, -1, -1);
+            text += BlanksInFrontB(QString::number(sum), w);
+        }
+        text += kCrLf;
+    }
+    return text;
+}
+
 void 勤務組合せ回数一覧()
 {
     CollectCurrentStatus(false);
@@ -233,23 +262,6 @@ void ClearTimeTableSheet()
 {
     if (!xlBook) return;
     ClearRangeFromColumn(NamedRange(QStringLiteral("Time_Table")), 1);
-}
-
-Value SheetCellInfo(const QString& key)
-{
-    if (!xlBook) return Value();
-    const QString k = key.toLower();
-    const auto whole = [](const char* name) {
-        return static_cast<qint64>(std::llround(vb::Val(cellText(NamedRange(QString::fromUtf8(name)).value()))));
-    };
-    if (k == QStringLiteral("row")) return Value(whole("行番号"));
-    if (k == QStringLiteral("col")) return Value(whole("列番号"));
-    if (k == QStringLiteral("dt")) {
-        const qint64 row = whole("行番号"), col = whole("列番号");
-        if (row < 1 || col < 1) return Value();
-        return NamedRange(QStringLiteral("Time_Table")).cell(static_cast<int>(row), static_cast<int>(col)).value();
-    }
-    return Value();
 }
 
 void ReleaseShiftsOfMember()

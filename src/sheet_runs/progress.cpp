@@ -1,5 +1,7 @@
 // The optimiser window's progress for the passes run on the loaded model: it
 // shows the pass's messages in the window and on the status bar of the sheet.
+#include "sheet_runs/progress.h"
+
 #include "engine/pass_progress.h"
 #include "engine/run_progress.h"
 #include "engine/run_progress_views.h"

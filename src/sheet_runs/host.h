@@ -3,7 +3,7 @@
 // message boxes of the UI seam, the run's log files, the roster sheet of
 // the open workbook and the main window's menus. The main form derives from
 // it for its caption and window order; without the main form (a run from
-// the workbook, the benchmark) it is the installed default.
+// the workbook, the benchmark) it is the fallback host (installSheetRuns).
 #pragma once
 
 #include "engine/run_host.h"
@@ -43,5 +43,8 @@ public:
     QString analyseDemand(const Problem& p) override;
     void setStatus(const QString& text) override;
 };
+
+// The process's sheet host.
+SheetRunHost& sheetRunHost();
 
 }  // namespace ros

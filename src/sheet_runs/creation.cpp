@@ -1,7 +1,9 @@
 // The creation run's sheet side: the create button's request and the
 // run form's start button (load the model, build the problem, run on a
 // copy of the roster, publish), the end of the run on the sheet, and the
-// best-shift restore. The run itself is RunCreation (run_creation.h).
+// best-shift restore. The run itself is RunCreation (engine/run_creation.h).
+#include "sheet_runs/creation.h"
+
 #include "engine/creation_run.h"
 
 #include "common/logs.h"
@@ -40,6 +42,8 @@
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/repairs.h"
+#include "sheet_runs/reports.h"
 #include "store/log_viewer.h"
 #include "store/settings.h"
 #include "store/upgrade.h"

@@ -1,0 +1,27 @@
+// The best-shift list's restore draws the chosen candidate on the roster
+// sheet, which the optimiser does not reach: the layer that drives the
+// sheet installs the two steps at start-up. Until then a restore tells
+// that it is missing and counts as failed.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace ros {
+
+struct BestShiftRestoreSteps {
+    // Candidate n into the model and the sheet; true when it failed.
+    std::function<bool(int n)> restore;
+    // The sheet's abbreviations, colours and reservation frames after a
+    // restore; the outcome text ("成功" / "失敗") has no effect.
+    std::function<void(const QString& outcome)> finish;
+};
+
+void setBestShiftRestore(BestShiftRestoreSteps steps);
+
+// The installed steps.
+bool RestoreBestShiftCandidate(int n);
+void FinishRestoredRoster(const QString& outcome);
+
+}  // namespace ros

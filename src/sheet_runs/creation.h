@@ -1,0 +1,57 @@
+// The creation run's sheet side: the create button's request and the run
+// form's start button (load the model, build the problem, run on a copy of
+// the roster, publish), the end of the run on the sheet, and the
+// best-shift restore. The run itself is RunCreation (engine/run_creation.h).
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace ros {
+
+struct Problem;
+
+// The whole request; returns when the main window is idle again. Never
+// throws: an error is shown as "number description" and the closing steps
+// still run.
+void cmd勤務表作成_Click();
+
+// The run form's start button: the model loaded once (loadForCreation),
+// the problem built with the run's settings, RunCreation on a copy of the
+// roster, then the roster published and shown, and the end of the run. A
+// run stopped from outside without a complete roster publishes nothing:
+// the model and the sheet are put back as they were before it.
+void cmd開始_Click();
+// The load before a creation run: the base data, the conditions and the
+// previous period into the model, and the starting roster (the cells from
+// the first day to create cleared, or kept when remaking; the days before
+// it read from the sheet). The first day to create (negative: the
+// conditions refuse the creation).
+qint32 loadForCreation();
+// The settings the creation run reads, into p.creation.
+void ReadCreationSettings(Problem& p, qint32 firstDay);
+
+// End of the run: final processing unless skipFinal, then the closing
+// steps; result is CreateResult as the loop left it.
+void EndOfCreationRun(bool skipFinal);
+// Abbreviations, colours and reservation frames of the sheet after a
+// creation or restore; the text has no effect.
+void 作成後処理(const QString& outcome);
+// Single work-day and single rest-day totals of the roster on the sheet.
+QString 単勤単休総数情報();
+void RefreshTimeTableCell();
+void PokeTimeTableCell();
+// A question at the end of a run, asked with the roster window drawing
+// (screen updating on for the question, as it was afterwards).
+int AskWithRosterDrawn(const QString& prompt, int buttons, const QString& title);
+
+// Adjust rest runs over the limit on the loaded roster (published and
+// shown after); always 0.
+int AdjConsecutiveDaysOff();
+
+// Best-shift restore: candidate n into the model and the sheet; true when
+// it failed (no candidate).
+bool RestoreBestShiftNo(int n);
+void Sub_mnuRestoreBestTimeTable();
+
+}  // namespace ros

@@ -1,0 +1,83 @@
+// The sheet runs' hooks into the layers below: the host a run reaches
+// without the main form, and the best-shift list's restore onto the sheet.
+#include "sheet_runs/install.h"
+
+#include "engine/run_host.h"
+#include "optimise/best_shift_restore.h"
+#include "sheet_runs/host.h"
+#include "support/fixture.h"
+#include "support/scripted_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ros {
+namespace {
+
+// Each test leaves the hooks as the test main installs them.
+class SheetRunsInstallTest : public test::StateFixture {
+protected:
+    ~SheetRunsInstallTest() override
+    {
+        setRunHost(nullptr);
+        installSheetRuns();
+    }
+};
+
+TEST_F(SheetRunsInstallTest, ARunReachesTheInstalledHostElseTheFallbackElseTheHeadlessHost)
+{
+    RunHost installed, fallback;
+    setRunHost(nullptr);
+    setFallbackRunHost(nullptr);
+    EXPECT_EQ(&runHost(), &headlessRunHost());
+    setFallbackRunHost(&fallback);
+    EXPECT_EQ(&runHost(), &fallback);
+    setRunHost(&installed);
+    EXPECT_EQ(&runHost(), &installed);
+    setRunHost(nullptr);
+    EXPECT_EQ(&runHost(), &fallback);
+}
+
+TEST_F(SheetRunsInstallTest, WithoutTheMainFormARunReachesTheSheetHost)
+{
+    setRunHost(nullptr);
+    setFallbackRunHost(nullptr);
+    installSheetRuns();
+    EXPECT_EQ(&runHost(), &sheetRunHost());
+}
+
+TEST_F(SheetRunsInstallTest, TheBestShiftListRestoresThroughTheInstalledSteps)
+{
+    // Nothing installed: the restore tells that it is missing and fails.
+    setBestShiftRestore({});
+    {
+        test::ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("ベストシフト復元"));
+        EXPECT_TRUE(RestoreBestShiftCandidate(2));
+        FinishRestoredRoster(QStringLiteral("失敗"));
+        EXPECT_EQ(ui.pending(), 0u);
+        EXPECT_EQ(ui.messages().size(), 1u);
+    }
+    // Installed: both steps go through, the restore's answer kept.
+    std::vector<QString> calls;
+    setBestShiftRestore({[&](int n) {
+                             calls.push_back(QString::number(n));
+                             return false;
+                         },
+                         [&](const QString& outcome) { calls.push_back(outcome); }});
+    EXPECT_FALSE(RestoreBestShiftCandidate(3));
+    FinishRestoredRoster(QStringLiteral("成功"));
+    EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("3"), QStringLiteral("成功")}));
+}
+
+TEST_F(SheetRunsInstallTest, TheSheetRunsRestoreFailsQuietlyWithoutCandidates)
+{
+    installSheetRuns();
+    test::ScriptedUi ui;
+    EXPECT_TRUE(RestoreBestShiftCandidate(1));
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+}  // namespace
+}  // namespace ros
