@@ -8,7 +8,7 @@
 #include "common/state.h"
 #include "engine/creation_run.h"
 #include "engine/run_host.h"
-#include "engine/sheet_host.h"
+#include "sheet_runs/host.h"
 #include "model/count_limits.h"
 #include "model/day_counting.h"
 #include "engine/pass_progress.h"
