@@ -39,6 +39,7 @@
 #include "reports/site_windows_ui.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/install.h"
+#include "sheet_runs/optimiser.h"
 #include "store/password_dialog_ui.h"
 #include "store/sample_chooser_ui.h"
 

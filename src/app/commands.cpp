@@ -23,6 +23,7 @@
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "sheet_runs/creation.h"
+#include "sheet_runs/optimiser.h"
 #include "store/log_viewer.h"
 #include "common/logs.h"
 #include "store/settings.h"

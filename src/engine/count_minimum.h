@@ -39,9 +39,4 @@ QString 勤務回数下限Grp調整(const Problem& p, Roster& r, RunContext& c, 
 // What show tells: "調整完了！" when text is empty, else the report.
 void ShowMinimumRepairResult(RunHost& host, const QString& text);
 
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
-// declared here only until the optimiser's sheet files move there.
-QString 勤務回数下限不足(bool log, bool show);
-QString 勤務回数下限Grp不足();
-
 }  // namespace ros

@@ -48,8 +48,4 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
 // ends it with the changes made so far kept in r.
 QString フレックス要員調整(const Problem& p, Roster& r, RunContext& c, RunHost& host);
 
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
-// declared here only until the optimiser's sheet files move there.
-QString フレックス割当チェック();
-
 }  // namespace ros

@@ -9,8 +9,5 @@ struct RunContext;
 // The run's yield: the context's host polled (pending events at most every
 // 10 ms; a stop request made meanwhile reaches ctx.StopFlag).
 void YieldToEvents(RunContext& ctx);
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
-// declared here only until the optimiser's sheet files move there.
-void WriteRosterRange();
 
 }  // namespace ros

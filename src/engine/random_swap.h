@@ -20,8 +20,5 @@ void SetRestWorkExchanges(RestWorkExchanges f);
 
 void RandomSwapPass(const Problem& p, Roster& r, RunContext& c, int L, int F, bool t,
                     PassProgress* progress = nullptr);
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
-// declared here only until the optimiser's sheet files move there.
-void RandomSwapPass(int L, int F, bool t);
 
 }  // namespace ros

@@ -116,10 +116,6 @@ private:
 ProcessingPanel& processingPanel();
 OptimisePanel& optimisePanel();
 
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/progress.h);
-// declared here only until the optimiser's sheet files move there.
-PassProgress& runPassProgress();
-
 // The yield of a long run: the panels' timers that are due, then pending
 // events (at most once per 10 ms of the clock).
 void PollRun();

@@ -43,9 +43,5 @@ QString RuleViolationScan(const Problem& p, Roster& r, RunContext& c, int& toDay
 // pattern whose group holds the member is skipped for that member; the
 // other patterns are still tested.
 QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c);
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
-// declared here only until the optimiser's sheet files move there.
-QString RuleViolationScan(int& toDay, int& fromDay);
-QString HissuPatternScan(bool noReload);
 
 }  // namespace ros

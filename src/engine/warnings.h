@@ -30,9 +30,6 @@ void setResultLists(ResultListHooks* h);
 
 // Days on which a kind is below its requirement ("" when none).
 QString 要員確保状況(const Problem& p, const Roster& r);
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/reports.h);
-// declared here only until the optimiser's sheet files move there.
-QString 要員確保状況();
 
 // Mandatory-member rules broken, one line per day ("" when none).
 QString DayStaffingReport(const Problem& p, const Roster& r);

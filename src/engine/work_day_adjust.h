@@ -43,9 +43,6 @@ bool SingleDayRisk(const Problem& p, const Roster& r, int m, int d);
 // (kinds[0] is not used).
 int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
                    PassProgress* progress = nullptr);
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
-// declared here only until the optimiser's sheet files move there.
-int AdjustWorkDays(bool avoidSingles, const std::vector<qint32>& kinds, PassProgress* progress);
 
 // One levelling run; true when at least one exchange stood. table is the
 // caller's scratch for the balance table; kept, when given, is told each

@@ -19,8 +19,5 @@ namespace ros {
 // gives them (kinds[0] not used).
 int AdjustWorkHours(const Problem& p, Roster& r, RunContext& c, bool avoidSingles, const std::vector<qint32>& kinds,
                     PassProgress* progress = nullptr);
-// Defined with the loaded-model forms in sheet_runs/ (sheet_runs/repairs.h);
-// declared here only until the optimiser's sheet files move there.
-int AdjustWorkHours(bool avoidSingles, PassProgress* progress);
 
 }  // namespace ros

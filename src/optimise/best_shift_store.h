@@ -54,8 +54,6 @@ void ベストシフト初期化();
 // kept as it was); a member below its minimum count is also written to the
 // warning log. The loaded model is not read.
 void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, RunHost& host);
-// The same for the loaded roster, with the installed host.
-void ベストシフト追加();
 
 // Field f of candidate k ("" outside the store).
 QString BestShiftField(int k, int f);

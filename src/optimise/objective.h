@@ -117,8 +117,6 @@ private:
 float 分散値計算(const Problem& p, Roster& r, const RunContext& c, ObjectiveTerms* terms = nullptr);
 // The score alone, the roster only read.
 float 分散値計算(const Problem& p, const Roster& r);
-// The same on the loaded model (column 33 stored).
-float 分散値計算();
 
 // Population deviation of rows 1..n of a column (col -1: a one-column table
 // given as rows 1..n of its column 0), by the number rule above with the
@@ -126,27 +124,17 @@ float 分散値計算();
 float 標準偏差(int n, const std::vector<float>& values);
 
 // The term functions as the reports and the best-shift store show them,
-// each counted afresh on p and r; the forms without them on the loaded
-// model.
+// each counted afresh on p and r.
 float 各勤務日数分散_今期(const Problem& p, const Roster& r, qint32 kind);
 float 各勤務日数分散_累計(const Problem& p, const Roster& r, qint32 kind);
 float 優先勤務分散_今期(const Problem& p, const Roster& r);
 float 優先勤務分散_累計(const Problem& p, const Roster& r);
 float 休日勤務分散_今期(const Problem& p, const Roster& r);
 float 休日勤務分散_累計(const Problem& p, const Roster& r);
-float 各勤務日数分散_今期(qint32 kind);
-float 各勤務日数分散_累計(qint32 kind);
-float 優先勤務分散_今期();
-float 優先勤務分散_累計();
-float 休日勤務分散_今期();
-float 休日勤務分散_累計();
 // Rest (shift number 0) by weekday; shown, never scored.
 float 休み曜日分散_今期(const Problem& p, const Roster& r);
-float 休み曜日分散_今期();
 // kind "勤務": single work days; any other text: single rest days.
 qint16 単勤単休総数(const Problem& p, const Roster& r, const QString& kind);
 float 単勤単休分散(const Problem& p, const Roster& r, const QString& kind);
-qint16 単勤単休総数(const QString& kind);
-float 単勤単休分散(const QString& kind);
 
 }  // namespace ros

@@ -1,5 +1,4 @@
-// What the optimiser's core (optimiser.cpp) and its side on the loaded
-// model and the sheet (sheet_optimiser.cpp) share.
+// What the optimiser's own files share.
 #pragma once
 
 #include <QtGlobal>

@@ -24,7 +24,6 @@ struct ObjectiveParts {
 };
 
 ObjectiveParts 分散値内訳(const Problem& p, const Roster& r);
-ObjectiveParts 分散値内訳();
 
 // The value with at least one decimal, its whole part right-aligned in 4
 // (only its last 4 characters kept), a point and 3 decimals left-aligned.
@@ -47,13 +46,5 @@ QString 配列テキスト(const Problem& p, const std::vector<float>& a, int la
 // The debug dump: the member tallies, the past tallies, the holiday counts
 // and the roster.
 QString 配列ダンプ(const Problem& p, const Roster& r);
-QString 配列ダンプ();
-// The main window's debug command "メモリダンプ": the dump in a box.
-void メモリダンプ表示();
-
-// The objective report of the current roster (brought up to date from the
-// workbook first when one is open), shown in a box and written to
-// log_result.txt; the menu of the result log follows the file.
-void 処理結果表示();
 
 }  // namespace ros

@@ -35,8 +35,4 @@ QString 入替一覧テキスト(const Problem& pr, const std::vector<SingleDayS
 std::vector<SingleDaySwap> 単日入替実行(const Problem& pr, Roster& r, RunContext& c,
                                        const std::vector<SingleDaySwap>& list, bool work);
 
-// The tools on the loaded model, asking through the message boxes.
-void 単日勤務入替();
-void 単日休み入替();
-
 }  // namespace ros

@@ -1,6 +1,5 @@
 #include "optimise/weights_window_ui.h"
 
-#include "optimise/sheet_optimiser.h"
 
 #include "common/online_help.h"
 #include "common/show_wait_ui.h"
@@ -68,16 +67,6 @@ QString buttonStyle(bool current)
 }
 
 }  // namespace
-
-WeightWindowRuns& weightWindowRuns()
-{
-    static WeightWindowRuns runs{
-        [](int n) { MenuRunOptimization(n, false); },
-        [](int n) { MenuOptimizeDayOffSwap(n, false, true); },
-        [](int n) { RandomSwap(n, true); },
-    };
-    return runs;
-}
 
 const std::array<WeightBox, 13>& WeightBoxes()
 {

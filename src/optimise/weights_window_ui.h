@@ -7,6 +7,8 @@
 // the window open.
 #pragma once
 
+#include "optimise/weight_window_runs.h"
+
 #include <QWidget>
 #include <QStringList>
 
@@ -21,14 +23,6 @@ class QTimer;
 
 namespace ros {
 
-// The runs the window starts with the trial count n; tests replace them.
-struct WeightWindowRuns {
-    std::function<void(int n)> RunOptimization;     // button 0
-    std::function<void(int n)> OptimizeDayOffSwap;  // button 1, followed by the shift swap
-    std::function<void(int n)> RandomSwap;          // button 2, with two-day exchanges
-};
-// Defaults: the optimiser's runs.
-WeightWindowRuns& weightWindowRuns();
 
 // The 13 weight columns in box order, with their default values.
 struct WeightBox {

@@ -18,6 +18,7 @@
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/progress.h"
 
 #include <algorithm>
 

@@ -2,8 +2,10 @@
 
 #include "engine/run_host.h"
 #include "optimise/best_shift_restore.h"
+#include "optimise/weight_window_runs.h"
 #include "sheet_runs/creation.h"
 #include "sheet_runs/host.h"
+#include "sheet_runs/optimiser.h"
 
 namespace ros {
 
@@ -11,6 +13,11 @@ void installSheetRuns()
 {
     setFallbackRunHost(&sheetRunHost());
     setBestShiftRestore({&RestoreBestShiftNo, &作成後処理});
+    weightWindowRuns() = {
+        [](int n) { MenuRunOptimization(n, false); },
+        [](int n) { MenuOptimizeDayOffSwap(n, false, true); },
+        [](int n) { RandomSwap(n, true); },
+    };
 }
 
 }  // namespace ros

@@ -1,7 +1,7 @@
 // What the layers below reach of the sheet runs through the interfaces
 // they offer: the sheet host as runHost()'s fallback (a run started without
-// the main form shows and asks through the sheet and the windows) and the
-// best-shift list's restore onto the sheet.
+// the main form shows and asks through the sheet and the windows), the
+// best-shift list's restore onto the sheet and the weights window's runs.
 #pragma once
 
 namespace ros {

@@ -21,6 +21,8 @@
 #include "optimise/reports.h"
 #include "platform/os/encoding.h"
 #include "platform/os/value_utils.h"
+#include "sheet_runs/optimiser.h"
+#include "sheet_runs/repairs.h"
 #include "sheet_runs/reports.h"
 #include "support/golden.h"
 

@@ -6,6 +6,7 @@
 #include "engine/creation_state.h"
 #include "engine/run_progress.h"
 #include "model/model_state.h"
+#include "sheet_runs/progress.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 

@@ -15,6 +15,7 @@
 #include "optimise/best_shift_store.h"
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
+#include "sheet_runs/optimiser.h"
 
 #include <QStringList>
 

@@ -27,7 +27,7 @@
 #include "optimise/moves.h"
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
-#include "optimise/sheet_optimiser.h"
+#include "sheet_runs/optimiser.h"
 #include "optimise/reports.h"
 #include "common/logs.h"
 #include "support/roster_quality.h"

@@ -36,6 +36,7 @@
 #include "script/judge_engine.h"
 #include "script/script_testers_ui.h"
 #include "sheet_runs/creation.h"
+#include "sheet_runs/optimiser.h"
 #include "sheet_runs/reports.h"
 #include "store/settings.h"
 

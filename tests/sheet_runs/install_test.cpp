@@ -1,9 +1,11 @@
 // The sheet runs' hooks into the layers below: the host a run reaches
-// without the main form, and the best-shift list's restore onto the sheet.
+// without the main form, the best-shift list's restore onto the sheet and
+// the weights window's runs.
 #include "sheet_runs/install.h"
 
 #include "engine/run_host.h"
 #include "optimise/best_shift_restore.h"
+#include "optimise/weight_window_runs.h"
 #include "sheet_runs/host.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
@@ -76,6 +78,18 @@ TEST_F(SheetRunsInstallTest, TheSheetRunsRestoreFailsQuietlyWithoutCandidates)
     installSheetRuns();
     test::ScriptedUi ui;
     EXPECT_TRUE(RestoreBestShiftCandidate(1));
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The weights window's runs are the optimiser's runs on the loaded model
+// once the sheet runs are installed: asked for no trials they return at
+// once without a word, where a run not installed tells that it is missing.
+TEST_F(SheetRunsInstallTest, TheWeightsWindowRunsTheInstalledRuns)
+{
+    installSheetRuns();
+    test::ScriptedUi ui;
+    weightWindowRuns().RunOptimization(0);
+    weightWindowRuns().OptimizeDayOffSwap(0);
     EXPECT_TRUE(ui.messages().empty());
 }
 

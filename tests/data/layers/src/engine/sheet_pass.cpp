@@ -1,2 +1,3 @@
-// The engine's sheet-driving file: may include the workbook.
+// An engine file named for the sheet: refused like any other that is not a
+// window (the sheet's side lives in sheet_runs/).
 #include "model/workbook/workbook_handles.h"

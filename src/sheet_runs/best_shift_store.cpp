@@ -1,5 +1,6 @@
 // The best-shift store's entry of the loaded roster, for the windows and
 // the tests: the candidate's figures and checks are best_shift_store.cpp's.
+#include "sheet_runs/optimiser.h"
 #include "optimise/best_shift_store.h"
 
 #include "engine/run_host.h"

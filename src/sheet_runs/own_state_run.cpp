@@ -1,4 +1,4 @@
-#include "app/own_state_run.h"
+#include "sheet_runs/own_state_run.h"
 
 #include "engine/run_host.h"
 #include "model/problem.h"
@@ -13,7 +13,12 @@ void RunOnOwnState(const Problem& p, const OwnStateRun& run)
     RunContext c = RunContextFromGlobals();
     RunHost& host = runHost();
     c.host = &host;
-    run(p, r, c, host);
+    try {
+        run(p, r, c, host);
+    } catch (...) {
+        host.showRoster(p, CurrentRoster(), 1, p.Day_Cnt);
+        throw;
+    }
     Publish(r);
     host.showRoster(p, r, 1, p.Day_Cnt);
     StoreRunContext(c);

@@ -2,7 +2,9 @@
 // a copy of the loaded roster and a context from the process-wide state
 // with the installed host; the run works on those, and only then is the
 // roster published into the model, shown on the sheet and the context's
-// counters and stop flag stored.
+// counters and stop flag stored. A run that throws publishes nothing, and
+// the sheet, which may show a pass of the copy, shows the loaded roster
+// again before the exception goes on.
 #pragma once
 
 #include <functional>

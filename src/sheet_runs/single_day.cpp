@@ -1,5 +1,6 @@
 // The single-day exchange commands of the menus on the loaded model: the
 // candidates listed, asked for, exchanged and written back to the sheet.
+#include "sheet_runs/optimiser.h"
 #include "optimise/single_day.h"
 #include "optimise/text_internal.h"
 
@@ -11,6 +12,7 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/repairs.h"
 
 namespace ros {
 

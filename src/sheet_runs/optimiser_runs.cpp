@@ -1,0 +1,129 @@
+// The optimiser's runs of the menus on the loaded model (optimiser.h): each
+// loads what it needs and runs the optimiser's own-state form on its own
+// state (own_state_run.h); the sheet shows the copy through the host as the
+// run goes.
+#include "sheet_runs/optimiser.h"
+
+#include "common/logs.h"
+#include "common/msgbox.h"
+#include "common/state.h"
+#include "engine/run_entries.h"
+#include "engine/run_host.h"
+#include "model/day_counting.h"
+#include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
+#include "model/workbook/model_load.h"
+#include "model/workbook/workbook_display.h"
+#include "model/workbook/workbook_handles.h"
+#include "optimise/optimiser.h"
+#include "optimise/reports.h"
+#include "platform/os/clock.h"
+#include "sheet_runs/own_state_run.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ros {
+
+namespace {
+
+// The objective report of a run against the values before it, with the
+// weight block (and the dump in debug mode).
+QString reportText(const Problem& p, const Roster& r, qint64 startTick, const ObjectiveParts& before)
+{
+    QString text = 分散値レポート(p, r, clock().msecs() - startTick, &before, QString()) + QStringLiteral("\r\n") +
+                   荷重パラメータ表示(p);
+    if (gFlags.DebugMode) text += 配列ダンプ(p, r);
+    return text;
+}
+
+// The report in a box; with log it also replaces log_result.txt and the
+// result-log menu follows the file.
+void showReport(RunHost& host, const QString& text, const QString& title, bool log)
+{
+    MyMsgBox(text, btn::OkOnly, title, gFlags.DebugMode ? 900 : 500, 450);
+    if (log) {
+        host.logResult(text, true);
+        const QFileInfo file(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+        host.setMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), file.exists() && file.size() > 0);
+    }
+}
+
+void placeMainWindow(RunHost& host) { host.setMainWindowOrder(host.menuChecked(QStringLiteral("mnuBackGround"))); }
+
+}  // namespace
+
+double MenuOptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap)
+{
+    if (gModel.Type_Cnt + gModel.Mem_Cnt <= 0) return 0;
+    RunHost& host = runHost();
+    if (passes <= 0) {
+        placeMainWindow(host);
+        return 0;
+    }
+    if (!quiet && xlBook) CollectCurrentStatus(false);
+    double score = 0;
+    QString report;
+    RunOnOwnState([&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
+        const qint64 start = clock().msecs();
+        const ObjectiveParts before = 分散値内訳(p, r);
+        score = optimiser().OptimizeDayOffSwap(p, r, c, h, passes, withShiftSwap);
+        if (!quiet) report = reportText(p, r, start, before);
+    });
+    if (!quiet) {
+        host.finishRosterSheet();
+        showReport(host, report, QStringLiteral("完了"), false);
+    }
+    placeMainWindow(host);
+    return score;
+}
+
+double MenuRunOptimization(int passes, bool quiet)
+{
+    if (passes <= 0) return 0;
+    RunHost& host = runHost();
+    if (!quiet) host.notice(QStringLiteral("最適化準備中"));
+    if (!quiet && xlBook) CollectCurrentStatus(false);
+    double score = 0;
+    QString report;
+    RunOnOwnState([&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
+        const qint64 start = clock().msecs();
+        const ObjectiveParts before = 分散値内訳(p, r);
+        // The run takes a stop request back itself ("最適化キャンセル") and
+        // finishes the sheet's rest symbols and colours.
+        score = optimiser().RunOptimization(p, r, c, h, passes);
+        if (!quiet) report = reportText(p, r, start, before);
+    });
+    if (!quiet) {
+        host.notice(QString());
+        showReport(host, report, QStringLiteral("完了"), true);
+    }
+    placeMainWindow(host);
+    return score;
+}
+
+void RandomSwap(int n, bool withTwoDay)
+{
+    RunHost& host = runHost();
+    gFlags.StopFlag = false;
+    gRun.StaffSecured = true;
+    host.notice(QStringLiteral("ランダム入替・・準備中・・"));
+    if (xlBook) CollectCurrentStatus(false);
+    Cal(true, false, false);
+    QString report;
+    RunOnOwnState([&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
+        if (!xlBook) RecountStatistics(p, r);
+        const qint64 start = clock().msecs();
+        const ObjectiveParts before = 分散値内訳(p, r);
+        RandomSwapRepeat(p, r, c, h, n, withTwoDay);
+        report = reportText(p, r, start, before);
+    });
+    host.finishRosterSheet();
+    host.notice(QString());
+    showReport(host, report, QStringLiteral("ランダム入替完了"), true);
+    placeMainWindow(host);
+}
+
+}  // namespace ros

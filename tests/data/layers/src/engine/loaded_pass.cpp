@@ -1,0 +1,4 @@
+// An engine file on the loaded model: refused. A comment that names
+// CurrentRoster() is no call.
+/* Nor is CurrentRoster () in a block comment. */
+void pass() { run(CurrentProblem (), roster); }
