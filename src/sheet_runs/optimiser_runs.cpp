@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace ros {
 
 namespace {
@@ -51,6 +53,21 @@ void showReport(RunHost& host, const QString& text, const QString& title, bool l
     }
 }
 
+// A scored run on its own state (own_state_run.h), the objective counted
+// before it; with reported, its report text into report. The run's score.
+using ScoredRun = std::function<double(const Problem&, Roster&, RunContext&, RunHost&)>;
+double runOwnState(bool reported, QString& report, const ScoredRun& run)
+{
+    double score = 0;
+    RunOnOwnState([&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
+        const qint64 start = clock().msecs();
+        const ObjectiveParts before = 分散値内訳(p, r);
+        score = run(p, r, c, h);
+        if (reported) report = reportText(p, r, start, before);
+    });
+    return score;
+}
+
 void placeMainWindow(RunHost& host) { host.setMainWindowOrder(host.menuChecked(QStringLiteral("mnuBackGround"))); }
 
 }  // namespace
@@ -64,13 +81,9 @@ double MenuOptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap)
         return 0;
     }
     if (!quiet && xlBook) CollectCurrentStatus(false);
-    double score = 0;
     QString report;
-    RunOnOwnState([&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
-        const qint64 start = clock().msecs();
-        const ObjectiveParts before = 分散値内訳(p, r);
-        score = optimiser().OptimizeDayOffSwap(p, r, c, h, passes, withShiftSwap);
-        if (!quiet) report = reportText(p, r, start, before);
+    const double score = runOwnState(!quiet, report, [&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
+        return optimiser().OptimizeDayOffSwap(p, r, c, h, passes, withShiftSwap);
     });
     if (!quiet) {
         host.finishRosterSheet();
@@ -86,15 +99,11 @@ double MenuRunOptimization(int passes, bool quiet)
     RunHost& host = runHost();
     if (!quiet) host.notice(QStringLiteral("最適化準備中"));
     if (!quiet && xlBook) CollectCurrentStatus(false);
-    double score = 0;
+    // The run takes a stop request back itself ("最適化キャンセル") and
+    // finishes the sheet's rest symbols and colours.
     QString report;
-    RunOnOwnState([&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
-        const qint64 start = clock().msecs();
-        const ObjectiveParts before = 分散値内訳(p, r);
-        // The run takes a stop request back itself ("最適化キャンセル") and
-        // finishes the sheet's rest symbols and colours.
-        score = optimiser().RunOptimization(p, r, c, h, passes);
-        if (!quiet) report = reportText(p, r, start, before);
+    const double score = runOwnState(!quiet, report, [&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
+        return optimiser().RunOptimization(p, r, c, h, passes);
     });
     if (!quiet) {
         host.notice(QString());
