@@ -89,10 +89,6 @@ public:
             }
             return n;
         };
-        if (!gStats.seen) {
-            gStats.seen = true;
-            gStats.before = run_.obj.terms();
-        }
         OptimiserCounts& k = c.optimiser;
         if (!k.seen) {
             const ObjectiveTerms t = run_.obj.terms();
@@ -105,10 +101,6 @@ public:
     {
         const ObjectiveTerms t = run_.obj.terms();
         const qint64 cpu = threadCpuNs() - start_;
-        gStats.passes += run_.passes;
-        gStats.keptExchanges += run_.kept;
-        gStats.after = t;
-        gStats.cpuNs += cpu;
         OptimiserCounts& k = c_.optimiser;
         k.passes += run_.passes;
         k.keptExchanges += run_.kept;
@@ -254,6 +246,19 @@ void RandomSwapRepeat(const Problem& p, Roster& r, RunContext& c, RunHost& host,
     host.notice(QStringLiteral("後処理中・・・・"));
 }
 void ResetOptimiserStats() { gStats = OptimiserStats{}; }
+
+void AddToOptimiserStats(const OptimiserCounts& k)
+{
+    if (!k.seen) return;
+    if (!gStats.seen) {
+        gStats.seen = true;
+        gStats.before = ObjectiveTerms{k.before, k.beforeScore};
+    }
+    gStats.passes += k.passes;
+    gStats.keptExchanges += k.keptExchanges;
+    gStats.cpuNs += k.cpuNs;
+    gStats.after = ObjectiveTerms{k.after, k.afterScore};
+}
 
 void InstallOptimiser()
 {

@@ -13,6 +13,7 @@ namespace ros {
 class RunHost;
 struct Problem;
 struct Roster;
+struct OptimiserCounts;
 struct RunContext;
 }  // namespace ros
 
@@ -30,6 +31,10 @@ struct OptimiserStats {
 };
 OptimiserStats& optimiserStats();
 void ResetOptimiserStats();
+// What one run's optimiser counted (RunContext::optimiser) added to them:
+// the layer that starts a run adds its counts when the run is over, so that
+// a run itself writes only its own context.
+void AddToOptimiserStats(const OptimiserCounts& k);
 
 // Install the optimiser as the run's OptimiserHooks (idempotent).
 void InstallOptimiser();

@@ -38,6 +38,7 @@
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
+#include "optimise/optimiser.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
@@ -269,6 +270,7 @@ void cmd開始_Click()
         throw;
     }
     gCreation.running = false;
+    AddToOptimiserStats(c.optimiser);
     gRestoredNote = c.creation.restoredNote;
     // Stopped from outside (the stop button, the time limit, a question
     // answered Cancel or No) with no complete roster: nothing half-written

@@ -4,6 +4,7 @@
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
+#include "optimise/optimiser.h"
 
 namespace ros {
 
@@ -22,6 +23,7 @@ void RunOnOwnState(const Problem& p, const OwnStateRun& run)
     Publish(r);
     host.showRoster(p, r, 1, p.Day_Cnt);
     StoreRunContext(c);
+    AddToOptimiserStats(c.optimiser);
 }
 
 void RunOnOwnState(const OwnStateRun& run)

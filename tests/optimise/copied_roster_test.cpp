@@ -104,7 +104,8 @@ TEST_F(CopiedRosterTest, ChecksMovesAndOptimiserRunsLeaveModelAndSheetAloneUntil
     RunHost& host = headlessRunHost();
     optimiser().OptimizeDayOffSwap(p, r, c, host, 2, true);
     optimiser().RunOptimization(p, r, c, host, 2);
-    EXPECT_GT(optimiserStats().keptExchanges, 0);
+    EXPECT_GT(c.optimiser.keptExchanges, 0);
+    EXPECT_FALSE(optimiserStats().seen) << "the runs count in their own context only";
     EXPECT_FALSE(r.Time_Table == loaded.Time_Table) << "the runs changed nothing: the test shows nothing";
     EXPECT_TRUE(modelRoster() == loaded);
     EXPECT_EQ(Snapshot(sheet(), gModel.Mem_Rows), sheetBefore);
