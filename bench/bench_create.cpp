@@ -57,6 +57,7 @@
 #include "platform/db/connection.h"
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
+#include "script/judge_engine.h"
 #include "sheet_runs/creation.h"
 #include "sheet_runs/install.h"
 #include "store/connections.h"
@@ -167,6 +168,8 @@ int main(int argc, char** argv)
     QCoreApplication qapp(argc, argv);
     // The run shows and asks through the sheet host, as started from the workbook.
     installSheetRuns();
+    // The workplace's judgement script, when it has one in use, as at start.
+    InstallJudgeScript();
     QString dbFile;
     bool ward5 = false;
     qint32 series = -1;

@@ -40,6 +40,20 @@ namespace {
 
 const char* kDefaultPassword = "ZA460735";
 
+const char* kUsage =
+    "usage: bench_script --script FILE [options]\n"
+    "  --script FILE     the judgement script (.vbs or .js)\n"
+    "  --lang LANG       VBScript or JavaScript (default: from the extension)\n"
+    "  --db FILE         the workplace file (default: the ward sample of build/app/rezevu)\n"
+    "  --member ID       the member of the evaluation (default: the first)\n"
+    "  --day D           the day of the evaluation (default: 1)\n"
+    "  --kind N          the shift number (default: the first kind)\n"
+    "  --repeat N        evaluations of that one case (default: 1000)\n"
+    "  --sweep           every member, day and kind once instead\n"
+    "  --help            this text\n"
+    "The last line is one JSON object: value, answer, error, evaluations,\n"
+    "us_per_eval, seconds.\n";
+
 QString findWardSample()
 {
     const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu"));
@@ -106,6 +120,10 @@ int main(int argc, char** argv)
         else if (a == u"--kind") kindNo = next().toInt();
         else if (a == u"--repeat") repeat = std::max(1, next().toInt());
         else if (a == u"--sweep") sweep = true;
+        else if (a == u"--help" || a == u"-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         else return fail(QStringLiteral("unknown argument: ") + a);
     }
     if (scriptPath.isEmpty()) return fail(QStringLiteral("--script FILE is required"));

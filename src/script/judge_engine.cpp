@@ -11,7 +11,7 @@
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "platform/os/conf_txt.h"
-#include "platform/script/js_engine.h"
+#include "platform/script/js_host.h"
 #include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
 #include "platform/ui/ui.h"
@@ -19,6 +19,7 @@
 #include "store/connections.h"
 #include "store/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -33,11 +34,27 @@ ScriptErrInfo ScriptErr;
 
 namespace {
 
+// The JavaScript helper: started at the first JavaScript evaluation and
+// kept for the life of the program; releasing the engines resets it.
+JsHost* gJsHost = nullptr;
+
+JsHost& jsHost()
+{
+    if (!gJsHost) {
+        gJsHost = new JsHost();
+        qAddPostRoutine([] {
+            delete gJsHost;
+            gJsHost = nullptr;
+        });
+    }
+    return *gJsHost;
+}
+
 // The script engines of the process: created at the first evaluation,
 // released at the start of every creation run.
 struct ScriptControl {
     VbsEngine vbs;
-    std::unique_ptr<JsEngine> js;  // created when first needed
+    JsHost* js = nullptr;  // set at the first JavaScript evaluation
     std::atomic<int> stop{0};
     qint64 timeoutMs = ScriptTimeoutMs();  // Conf.txt is read once per engine
     ScriptControl()
@@ -221,6 +238,7 @@ ScriptReport BuildScriptReport(const QString& language, int number, const QStrin
 
 void ReleaseScriptCtl()
 {
+    if (gCtl && gCtl->js) gCtl->js->reset();
     gCtl.reset();
     ResetBuiltinErrorBoxes();
 }
@@ -234,6 +252,12 @@ void InstallJudgeScript()
 }
 
 void SetScriptTimeoutMs(qint64 ms) { gTimeoutOverride = ms; }
+
+void SetJavaScriptLimits(qint64 memoryBytes, qint64 graceMs)
+{
+    jsHost().setMemoryLimit(memoryBytes > 0 ? memoryBytes : JsHost::kMemoryLimitBytes);
+    jsHost().setGraceMs(graceMs > 0 ? graceMs : 500);
+}
 
 qint64 ScriptTimeoutMs()
 {
@@ -272,11 +296,12 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
     ctl.stop.store(0);
     ctl.vbs.clearStop();
     if (!vbs) {
-        if (!ctl.js) ctl.js = std::make_unique<JsEngine>();
+        if (!ctl.js) ctl.js = &jsHost();
         ctl.js->clearStop();
     }
-    JsEngine* js = ctl.js.get();
-    const qint64 memoryGuard = vbs ? kScriptMemoryGuardBytes : JsEngine::kMemoryGuardBytes;
+    JsHost* js = ctl.js;
+    // JavaScript runs in its helper process, which has its own memory cap
+    const qint64 memoryGuard = vbs ? kScriptMemoryGuardBytes : 0;
     Watchdog::instance().arm(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs, memoryGuard, [&ctl, js](int reason) {
         ctl.stop.store(reason);
         ctl.vbs.requestStop(reason);
@@ -300,22 +325,20 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
     QString value;
     script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop);
     if (!err.failed()) {
-        Value v;
+        // the value as the language writes it: VBScript "1E+20", "1E-05",
+        // JavaScript "0.30000000000000004", "1e+21"
         if (vbs) {
+            Value v;
             err = ctl.vbs.addCode(script);
             if (!err.failed()) err = ctl.vbs.run(functionName, &v);
+            if (!err.failed()) value = VbsEngine::textOf(v);
         } else {
-            err = js->addCode(script);
-            if (!err.failed()) err = js->run(functionName, &v);
+            err = js->run(script, functionName, nullptr, &value);
         }
-        // the value as the language writes it: VBScript "1E+20", "1E-05"
-        if (!err.failed())
-            value = vbs ? VbsEngine::textOf(v)
-                        : (v.kind() == Value::Kind::Real ? QString::number(v.asReal(), 'g', 15) : v.toText());
     }
     disarm.finish();
     if (err.failed()) {
-        if (err.fatal && err.number == scriptstop::MemoryLimit)
+        if (err.fatal && err.number == scriptstop::MemoryLimit && vbs)
             err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(memoryGuard >> 20);
         else if (err.number == scriptstop::TimeLimit)
             err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg(static_cast<double>(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs) / 1000.0);

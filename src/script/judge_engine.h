@@ -43,8 +43,12 @@ bool ScriptCtlExists();
 // scripttimeout (seconds, default 5), unless a test set one.
 qint64 ScriptTimeoutMs();
 void SetScriptTimeoutMs(qint64 ms);  // 0: back to Conf.txt
-// The growth of resident memory beyond which an evaluation is stopped.
+// The growth of resident memory beyond which a VBScript evaluation is
+// stopped. JavaScript runs in a helper process capped at the same size.
 constexpr qint64 kScriptMemoryGuardBytes = 1024LL * 1024 * 1024;
+// The JavaScript helper's memory cap and the time a stop request is given
+// before the helper is ended (0: the defaults, 1 GB and 500 ms); for tests.
+void SetJavaScriptLimits(qint64 memoryBytes, qint64 graceMs);
 
 // The name of the judgement function: the identifier after "function" on
 // the first header line; "" when there is none.

@@ -9,7 +9,6 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
-#include "platform/script/js_engine.h"
 #include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
 #include "script/builtins.h"
@@ -307,35 +306,87 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
     }
 }
 
-// Scripts that grow a string or an array without end: with the clock held,
-// the memory guard alone stops each, at its JavaScript bound, so that no
-// single step of the engine works on more than that (a step on a larger
-// string took seconds after the stop was asked).
-TEST_F(JudgeEngineTest, GreedyJavaScriptIsStoppedByItsSmallMemoryGuard)
+// Scripts that grow a string or an array without end, or ask one call of
+// the engine for more than the cap: with the clock held, the helper's
+// memory cap alone stops each, three times in a row, and the next
+// evaluation is right.
+TEST_F(JudgeEngineTest, GreedyJavaScriptEndsWithTheHelpersMemoryCap)
 {
     auto ticks = std::make_shared<TickingTime>();
     ticks->ticking = false;
     Watchdog::instance().setTimeSource([ticks] { return (*ticks)(); });
     SetScriptTimeoutMs(5000);
+    SetJavaScriptLimits(192LL << 20, 0);
     const char* cases[] = {
-        "function JudgeKinmu() {\n var s = 'x';\n for (var i = 0; i < 40; i++) s = s + s;\n return s.length;\n}",
-        "function JudgeKinmu() {\n var s = 'x';\n for (var i = 0; i < 40; i++) { s = s + s; s.split(''); }\n}",
+        "function JudgeKinmu() {\n return 'x'.repeat(1 << 30).length;\n}",
+        "function JudgeKinmu() {\n return new Array(2e8).fill(1.5).length;\n}",
         "function JudgeKinmu() {\n var a = [1];\n for (var i = 0; i < 40; i++) a = a.concat(a);\n}",
         "var keep = [];\nfunction JudgeKinmu() {\n for (;;) keep.push('abcdefghij' + keep.length);\n}",
     };
-    const QString guard = QStringLiteral("上限 %1 MB").arg(JsEngine::kMemoryGuardBytes >> 20);
     for (const char* c : cases) {
-        SCOPED_TRACE(c);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(c) + " round " + std::to_string(round));
+            gFlags.StopFlag = false;
+            use("JavaScript", QString::fromUtf8(c));
+            ScriptedUi ui;
+            ui.answerMsg(answer::Ok);
+            EXPECT_EQ(judge(), QStringLiteral("##Error##"));
+            EXPECT_TRUE(gFlags.StopFlag);
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("7(x7)")));
+            EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("上限 192 MB")))
+                << ui.messages()[0].prompt.left(300).toStdString();
+            EXPECT_EQ(ScriptErr.コード, QStringLiteral("7"));
+            use("JavaScript", js("-1"));
+            EXPECT_EQ(judge(), kLimit);
+        }
+    }
+    SetJavaScriptLimits(0, 0);
+}
+
+// A script that takes a name the language or the judgement already has,
+// and a script of ten megabytes: the value or a clear error, and the next
+// evaluation is right.
+TEST_F(JudgeEngineTest, RedefinedNamesAndATenMegabyteScript)
+{
+    // the language's own functions: the script's definition serves
+    Value raw;
+    // (the judgement function is the first of the text)
+    use("VBScript", vbs("Len(\"abc\")") + QStringLiteral("Function Len(s)\n Len = -1\nEnd Function\n"));
+    EXPECT_EQ(judge(1, 1, 1, &raw), kLimit);
+    use("JavaScript", js("parseInt('5')") + QStringLiteral("function parseInt() { return -1; }\n"));
+    EXPECT_EQ(judge(), kLimit);
+    ReleaseScriptCtl();
+    use("JavaScript", js("parseInt('5') - 6"));
+    EXPECT_EQ(judge(), kLimit);
+    // a judgement built-in's name as a function's: its calls are replaced
+    // by values, so the definition is a syntax error on its line
+    for (const auto& [lang, text] : {std::pair{"VBScript", vbs("-1") + QStringLiteral("Function 曜日()\n 曜日 = 9\nEnd Function\n")},
+                                     std::pair{"JavaScript", js("-1") + QStringLiteral("function 曜日() { return 9; }\n")}}) {
+        SCOPED_TRACE(lang);
         ReleaseScriptCtl();
         gFlags.StopFlag = false;
-        use("JavaScript", QString::fromUtf8(c));
+        use(lang, text);
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok);
+        EXPECT_EQ(judge(), QStringLiteral("##Error##"));
+        EXPECT_EQ(ScriptErr.行, 4);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        use(lang, QString::fromUtf8(lang) == u"VBScript" ? vbs("-1") : js("-1"));
+        EXPECT_EQ(judge(), kLimit);
+    }
+    // ten megabytes of text
+    for (const char* lang : {"VBScript", "JavaScript"}) {
+        SCOPED_TRACE(lang);
+        gFlags.StopFlag = false;
+        const bool vb = QByteArray(lang) == "VBScript";
+        use(lang, (vb ? vbs("-1") + QStringLiteral("' ") : js("-1") + QStringLiteral("// ")) + QString(10 * 1024 * 1024, u'x'));
         ScriptedUi ui;
         ui.answerMsg(answer::Ok);
         EXPECT_EQ(judge(), QStringLiteral("##Error##"));
         ASSERT_EQ(ui.messages().size(), 1u);
-        EXPECT_TRUE(ui.messages()[0].prompt.contains(guard)) << ui.messages()[0].prompt.left(300).toStdString();
-        ReleaseScriptCtl();
-        use("JavaScript", js("-1"));
+        EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("長すぎます")));
+        use(lang, vb ? vbs("-1") : js("-1"));
         EXPECT_EQ(judge(), kLimit);
     }
 }
@@ -428,7 +479,7 @@ TEST_F(JudgeEngineTest, ACheckOnACandidateRosterReadsThatRoster)
     EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(JudgeEngineTest, RealValuesAreShownAsVBScriptWritesThem)
+TEST_F(JudgeEngineTest, RealValuesAreShownAsTheirLanguageWritesThem)
 {
     const struct {
         const char* value;
@@ -439,6 +490,18 @@ TEST_F(JudgeEngineTest, RealValuesAreShownAsVBScriptWritesThem)
         Value raw;
         QString expanded = QStringLiteral("x");
         EXPECT_EQ(RunJudgeKinmuExpanded(1, 1, 1, 1, &raw, expanded), QString()) << c.value;
+        EXPECT_EQ(raw.toText(), QString::fromUtf8(c.text)) << c.value;
+    }
+    // JavaScript's own forms
+    const struct {
+        const char* value;
+        const char* text;
+    } jsCases[] = {{"0.1 + 0.2", "0.30000000000000004"}, {"1e21", "1e+21"}, {"1e-7", "1e-7"}, {"2 / 3", "0.6666666666666666"},
+                   {"true", "true"}, {"-1 / 0", "-Infinity"}};
+    for (const auto& c : jsCases) {
+        use("JavaScript", js(c.value));
+        Value raw;
+        EXPECT_EQ(judge(1, 1, 1, &raw), QString()) << c.value;
         EXPECT_EQ(raw.toText(), QString::fromUtf8(c.text)) << c.value;
     }
     // the watch shows the same text

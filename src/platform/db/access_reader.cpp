@@ -1,5 +1,7 @@
 #include "platform/db/access_reader.h"
 
+#include "platform/os/helper_program.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,16 +19,7 @@ namespace {
 
 const QString kHelperName = QStringLiteral("rostario_mdbread");
 
-QString defaultHelper()
-{
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kHelperName);
-    if (QFileInfo(beside).isExecutable()) return beside;
-    // A test or benchmark runs from its own folder of the build, beside the
-    // build's program folder "app".
-    const QString built = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../app/") + kHelperName);
-    if (QFileInfo(built).isExecutable()) return QDir::cleanPath(built);
-    return beside;
-}
+QString defaultHelper() { return HelperProgramPath(kHelperName); }
 
 QString fileText(const QString& path) { return QStringLiteral("ファイル: ") + QDir::toNativeSeparators(path); }
 

@@ -85,7 +85,7 @@ int bracketDepth(const QString& text, int* lineOut)
 
 }  // namespace
 
-ScriptError JsEngine::addCode(const QString& text)
+ScriptError JsEngine::checkText(const QString& text)
 {
     const ScriptLimits lim;
     int line = 1;
@@ -98,6 +98,13 @@ ScriptError JsEngine::addCode(const QString& text)
                      : QStringLiteral("構文エラーです。入れ子が深すぎます（上限 %1）。").arg(lim.maxNesting);
         return e;
     }
+    return ScriptError();
+}
+
+ScriptError JsEngine::addCode(const QString& text)
+{
+    const ScriptError refused = checkText(text);
+    if (refused.failed()) return refused;
     QStringList trace;
     const QJSValue r = js_->evaluate(text, QStringLiteral("script"), 1, &trace);
     const int s = stop_.load();
@@ -105,7 +112,14 @@ ScriptError JsEngine::addCode(const QString& text)
     return ScriptError();
 }
 
-ScriptError JsEngine::run(const QString& name, Value* result)
+Value JsEngine::numberValue(double d)
+{
+    // the range first: NaN and the infinities never reach the cast
+    return d > -1e15 && d < 1e15 && d == static_cast<double>(static_cast<qint64>(d)) ? Value(static_cast<qint64>(d))
+                                                                                     : Value(d);
+}
+
+ScriptError JsEngine::run(const QString& name, Value* result, QString* shown)
 {
     QJSValue f = js_->globalObject().property(name);
     if (!f.isCallable()) {
@@ -119,16 +133,14 @@ ScriptError JsEngine::run(const QString& name, Value* result)
     if (s || r.isError() || js_->hasError()) {
         return errorOf(js_->hasError() ? js_->catchError() : r, s);
     }
+    const bool empty = r.isUndefined() || r.isNull();
     if (result) {
-        if (r.isUndefined() || r.isNull()) *result = Value();
+        if (empty) *result = Value();
         else if (r.isBool()) *result = Value(r.toBool());
-        else if (r.isNumber()) {
-            const double d = r.toNumber();
-            *result = (d == static_cast<double>(static_cast<qint64>(d)) && d > -1e15 && d < 1e15)
-                          ? Value(static_cast<qint64>(d))
-                          : Value(d);
-        } else *result = Value(r.toString());
+        else if (r.isNumber()) *result = numberValue(r.toNumber());
+        else *result = Value(r.toString());
     }
+    if (shown) *shown = empty ? QString() : r.toString();
     return ScriptError();
 }
 

@@ -1,7 +1,9 @@
 // JavaScript for judgement functions: QJSEngine with no host objects and no
 // extensions (no console, no timers, no file or network access). The text
 // is evaluated whole, then the function is called by name without
-// arguments. Errors come back with a number from the table in
+// arguments. It runs inside the helper process of JsHost (js_host.h): a
+// call of the engine on a large string or array does not look at the stop
+// request. Errors come back with a number from the table in
 // docs/script.md, the engine's message and the line.
 #pragma once
 
@@ -30,17 +32,19 @@ public:
 
     ScriptError addCode(const QString& text);
     // Call the global function name(); undefined and null give Empty.
-    ScriptError run(const QString& name, Value* result);
+    // shown: the value as JavaScript writes it ("" for Empty).
+    ScriptError run(const QString& name, Value* result, QString* shown = nullptr);
+
+    // A number of the script as a Value: a whole number within 1e15 is
+    // whole, any other a real.
+    static Value numberValue(double d);
+
+    // The text refused before the engine sees it: longer than the limit,
+    // or nested deeper than the engine's parser can take.
+    static ScriptError checkText(const QString& text);
 
     // The error number of an exception name ("SyntaxError" -> 1002).
     static int errorNumberOf(const QString& name);
-
-    // The growth of the process's memory at which a JavaScript evaluation
-    // is stopped. The engine notices a stop only between its own steps, and
-    // one step on a large string or array (a concatenation, a split) takes
-    // time in proportion to its size: kept this small, no single step can
-    // outlast the time limit by a second. No judgement function comes near it.
-    static constexpr qint64 kMemoryGuardBytes = 64LL * 1024 * 1024;
 
 private:
     std::unique_ptr<QJSEngine> js_;

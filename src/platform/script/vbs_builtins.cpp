@@ -217,7 +217,8 @@ void VbsEngine::Impl::registerNumbers(Add add)
     add("hex", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_radix(d, e, o, 16); });
     add("oct", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_radix(d, e, o, 8); });
     add("isnumeric", 1, 1, [](Impl& d, const Expr& e, Var& o) {
-        const Var a = d.evalVar(*e.args[0]);
+        Var scratch;
+        const Var& a = d.peekVar(*e.args[0], scratch);
         bool r = false;
         if (!a.arr) {
             const Value& x = a.v;
@@ -725,17 +726,21 @@ void VbsEngine::Impl::registerOthers(Add add)
         o.arr = a;
     });
     auto bound = [](Impl& d, const Expr& e, Var& o, bool upper) {
-        const Var a = d.evalVar(*e.args[0]);
-        if (!a.arr) d.err(13);
+        Var scratch;
+        // the array is held, not copied: the dimension argument may run
+        // a function that resizes it
+        const std::shared_ptr<VArr> a = d.peekVar(*e.args[0], scratch).arr;
+        if (!a) d.err(13);
         const qint64 dim = e.args.size() > 1 ? d.toLong(d.argv(e, 1)) : 1;
-        if (dim < 1 || dim > static_cast<qint64>(a.arr->ub.size())) d.err(9);
-        o.v = Val(Value(static_cast<qint64>(upper ? a.arr->ub[static_cast<size_t>(dim - 1)] : 0)));
+        if (dim < 1 || dim > static_cast<qint64>(a->ub.size())) d.err(9);
+        o.v = Val(Value(static_cast<qint64>(upper ? a->ub[static_cast<size_t>(dim - 1)] : 0)));
     };
     static decltype(bound) s_bound = bound;
     add("ubound", 1, 2, [](Impl& d, const Expr& e, Var& o) { s_bound(d, e, o, true); });
     add("lbound", 1, 2, [](Impl& d, const Expr& e, Var& o) { s_bound(d, e, o, false); });
     auto is = [](Impl& d, const Expr& e, Var& o, int what) {
-        const Var a = d.evalVar(*e.args[0]);
+        Var scratch;
+        const Var& a = d.peekVar(*e.args[0], scratch);
         bool r = false;
         switch (what) {
         case 0: r = !a.arr && a.v.isEmpty(); break;
@@ -751,11 +756,13 @@ void VbsEngine::Impl::registerOthers(Add add)
     add("isarray", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_is(d, e, o, 2); });
     add("isobject", 1, 1, [](Impl& d, const Expr& e, Var& o) { s_is(d, e, o, 3); });
     add("vartype", 1, 1, [](Impl& d, const Expr& e, Var& o) {
-        const Var a = d.evalVar(*e.args[0]);
+        Var scratch;
+        const Var& a = d.peekVar(*e.args[0], scratch);
         o.v = integerVal(a.arr ? 8204 : varType(a.v));
     });
     add("typename", 1, 1, [](Impl& d, const Expr& e, Var& o) {
-        const Var a = d.evalVar(*e.args[0]);
+        Var scratch;
+        const Var& a = d.peekVar(*e.args[0], scratch);
         if (a.arr) { o.v = Val(Value(QStringLiteral("Variant()"))); return; }
         static const QHash<int, QString> names = {
             {0, QStringLiteral("Empty")},   {1, QStringLiteral("Null")},     {2, QStringLiteral("Integer")},

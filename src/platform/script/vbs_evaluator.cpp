@@ -3,6 +3,8 @@
 #include "platform/os/vb.h"
 #include "platform/script/vbs_runtime.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -54,8 +56,16 @@ bool VbsEngine::Impl::textNumber(const QString& text, double* out)
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
     bool ok = false;
-    if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) *out = static_cast<double>(t.mid(2).toLongLong(&ok, 16));
-    else *out = t.toDouble(&ok);
+    if (t.startsWith(QLatin1String("&h"), Qt::CaseInsensitive)) {
+        *out = static_cast<double>(t.mid(2).toLongLong(&ok, 16));
+    } else {
+        *out = t.toDouble(&ok);
+        // the locale's thousands separators in the whole part: "1,234"
+        if (!ok && t.contains(u',')) {
+            static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d[\\d,]*(\\.\\d*)?([eE][+-]?\\d+)?$"));
+            if (grouped.match(t).hasMatch()) *out = QString(t).remove(u',').toDouble(&ok);
+        }
+    }
     return ok && std::isfinite(*out);
 }
 
@@ -353,6 +363,20 @@ Var VbsEngine::Impl::copyVar(const Var& v)
     return r;
 }
 
+const Var& VbsEngine::Impl::peekVar(const Expr& e, Var& scratch)
+{
+    if (e.k == Expr::Call && !e.wrapped) {
+        Var* v = find(e.name);
+        const bool selfRet = v && frame().fn && frame().fn->name == e.name && !v->arr;
+        if (v && !selfRet) {
+            if (!e.parens) return *v;
+            if (v->arr && !e.args.empty()) return element(*v, e.args);
+        }
+    }
+    scratch = evalVar(e);
+    return scratch;
+}
+
 Var VbsEngine::Impl::evalVar(const Expr& e)
 {
     if (e.k == Expr::Call) return callOrRead(e);
@@ -462,9 +486,11 @@ Var VbsEngine::Impl::callOrRead(const Expr& e)
         }
     }
     if (callBuiltin(e, r.v, r)) return r;
-    if (e.parens && !e.args.empty()) err(35, vbsErrorText(35) + QStringLiteral(" '%1'").arg(e.name));
+    // a name that is neither a variable nor a function, called: VBScript
+    // reads it as an Empty variable and refuses to call that
+    if (e.parens && !e.args.empty()) err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(e.name));
     if (optionExplicit) err(500, vbsErrorText(500) + QStringLiteral(" '%1'").arg(e.name));
-    if (e.parens) err(35, vbsErrorText(35) + QStringLiteral(" '%1'").arg(e.name));
+    if (e.parens) err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(e.name));
     return Var();
 }
 
@@ -537,9 +563,7 @@ Flow VbsEngine::Impl::execBlock(const Block& b)
                 fl = exec(*s);
             } catch (Thrown& t) {
                 if (t.e.fatal) throw;
-                errNumber = t.e.number;
-                errDescription = t.e.text;
-                errSource = QStringLiteral("Microsoft VBScript 実行時エラー");
+                recordErr(t);
             }
         } else {
             fl = exec(*s);
@@ -547,6 +571,20 @@ Flow VbsEngine::Impl::execBlock(const Block& b)
         if (fl != Flow::Normal) return fl;
     }
     return Flow::Normal;
+}
+
+void VbsEngine::Impl::recordErr(const Thrown& t)
+{
+    errNumber = t.e.number;
+    errDescription = t.e.text;
+    errSource = t.source.isEmpty() ? QStringLiteral("Microsoft VBScript 実行時エラー") : t.source;
+}
+
+void VbsEngine::Impl::clearErr()
+{
+    errNumber = 0;
+    errDescription.clear();
+    errSource.clear();
 }
 
 void VbsEngine::Impl::assign(const Expr& target, Var value)
@@ -589,8 +627,8 @@ Flow VbsEngine::Impl::exec(const Stmt& s)
                     v.arr = newArray(dims(d.dims));
                     v.arr->fixed = true;
                 } else {
+                    // Dim a(): a dynamic array without dimensions until ReDim
                     v.arr = std::make_shared<VArr>();
-                    v.arr->ub = {-1};
                 }
                 v.v = Value();
             }
@@ -653,11 +691,25 @@ Flow VbsEngine::Impl::exec(const Stmt& s)
         }
         Var r;
         if (callBuiltin(t, r.v, r)) return Flow::Normal;
-        err(35, vbsErrorText(35) + QStringLiteral(" '%1'").arg(t.name));
+        err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(t.name));
     }
     case Stmt::If:
         for (const auto& [cond, body] : s.branches) {
-            if (truthOrNull(eval(*cond))) return execBlock(body);
+            bool taken = false;
+            if (frame().resumeNext) {
+                // a failing condition under On Error Resume Next goes on
+                // with the next statement: the first of the branch
+                try {
+                    taken = truthOrNull(eval(*cond));
+                } catch (Thrown& t) {
+                    if (t.e.fatal) throw;
+                    recordErr(t);
+                    taken = true;
+                }
+            } else {
+                taken = truthOrNull(eval(*cond));
+            }
+            if (taken) return execBlock(body);
         }
         if (s.hasElse) return execBlock(s.elseBody);
         return Flow::Normal;
@@ -703,11 +755,20 @@ Flow VbsEngine::Impl::exec(const Stmt& s)
     }
     case Stmt::ForEach: {
         const Var coll = evalVar(*s.e1);
-        if (!coll.arr) err(13);
-        for (const Var& el : coll.arr->data) {
+        if (!coll.arr) err(451);
+        // the first index runs fastest; the elements are stored with the
+        // last index fastest
+        const VArr& a = *coll.arr;
+        const size_t n = a.ub.size();
+        std::vector<qint64> at(n, 0), stride(n, 1);
+        for (size_t k = n; k-- > 1;) stride[k - 1] = stride[k] * (a.ub[k] + 1);
+        for (size_t done = 0; done < a.data.size(); ++done) {
             checkStop();
+            qint64 idx = 0;
+            for (size_t k = 0; k < n; ++k) idx += at[k] * stride[k];
+            for (size_t k = 0; k < n && ++at[k] > a.ub[k]; ++k) at[k] = 0;
             Var& cv = lvalue(s.var);
-            cv = copyVar(el);
+            cv = copyVar(a.data[static_cast<size_t>(idx)]);
             const Flow fl = execBlock(s.body);
             if (fl == Flow::ExitFor) break;
             if (fl != Flow::Normal) return fl;
@@ -739,17 +800,29 @@ Flow VbsEngine::Impl::exec(const Stmt& s)
         }
         return Flow::Normal;
     case Stmt::Exit:
+        if (s.exitKind >= 3) clearErr();  // Exit Function, Exit Sub
         return s.exitKind == 1 ? Flow::ExitDo : s.exitKind == 2 ? Flow::ExitFor : Flow::ExitFunc;
-    case Stmt::OnErrResume: frame().resumeNext = true; return Flow::Normal;
+    case Stmt::OnErrResume:
+        frame().resumeNext = true;
+        clearErr();
+        return Flow::Normal;
     case Stmt::OnErrGoto0:
         frame().resumeNext = false;
-        errNumber = 0;
-        errDescription.clear();
+        clearErr();
         return Flow::Normal;
-    case Stmt::ErrClear:
-        errNumber = 0;
-        errDescription.clear();
-        errSource.clear();
+    case Stmt::ErrClear: clearErr(); return Flow::Normal;
+    case Stmt::Erase:
+        for (const Decl& d : s.decls) {
+            Var* v = find(d.name);
+            if (!v || !v->arr) err(13);
+            if (v->arr->fixed) {
+                // a fixed array keeps its size, its elements become Empty
+                for (Var& el : v->arr->data) el = Var();
+            } else {
+                if (v->arr->locks) err(10);
+                v->arr = std::make_shared<VArr>();
+            }
+        }
         return Flow::Normal;
     case Stmt::Randomize:
         if (s.e1) rnd.randomize(num(eval(*s.e1)));
@@ -757,13 +830,18 @@ Flow VbsEngine::Impl::exec(const Stmt& s)
         return Flow::Normal;
     case Stmt::ErrRaise: {
         const int n = static_cast<int>(toLong(eval(*s.args[0])));
-        if (n <= 0 || n > 65535) err(5);
+        if (n == 0) err(5);
         const QString src = s.args.size() > 1 ? str(eval(*s.args[1])) : QString();
         QString desc = s.args.size() > 2 ? str(eval(*s.args[2])) : QString();
         if (desc.isEmpty()) desc = vbsErrorText(n);
         if (desc.isEmpty()) desc = QStringLiteral("不明な実行時エラーです。");
-        errSource = src;
-        err(n, desc);
+        Thrown t;
+        t.e.number = n;
+        t.e.text = desc;
+        t.e.line = curLine;
+        t.e.column = curCol;
+        t.source = src;
+        throw t;
     }
     }
     return Flow::Normal;

@@ -47,6 +47,17 @@ private:
     int depth_ = 0;
     FuncDef* inFunc_ = nullptr;
     int loopDo_ = 0, loopFor_ = 0;
+    // The names declared so far in the procedure being read (its
+    // parameters too), or at the top level of the text: a second
+    // declaration of one is error 1041.
+    QSet<QString> declaredTop_, declaredInFunc_;
+
+    void declareOnce(const QString& name, const Token& at)
+    {
+        QSet<QString>& names = inFunc_ ? declaredInFunc_ : declaredTop_;
+        if (names.contains(name)) fail(1041, at.line, at.col, vbsErrorText(1041) + QStringLiteral(" '%1'").arg(name));
+        names.insert(name);
+    }
 
     struct Nest {
         Parser& p;
@@ -148,6 +159,8 @@ private:
         }
         endOfStatement();
         inFunc_ = f.get();
+        declaredInFunc_.clear();
+        for (const Param& q : f->params) declaredInFunc_.insert(q.name);
         const int saveDo = loopDo_, saveFor = loopFor_;
         loopDo_ = loopFor_ = 0;
         f->body = parseBlock({f->isSub ? "end sub" : "end function"});
@@ -233,7 +246,9 @@ private:
             next();
             for (;;) {
                 Decl d;
+                const Token at = cur();
                 d.name = ident();
+                declareOnce(d.name, at);
                 if (isOp("(")) {
                     d.array = true;
                     d.dims = dimList();
@@ -267,7 +282,9 @@ private:
             next();
             for (;;) {
                 Decl d;
+                const Token at = cur();
                 d.name = ident();
+                declareOnce(d.name, at);
                 expectOp("=", 1011);
                 d.value = expr();
                 s->decls.push_back(std::move(d));
@@ -339,6 +356,19 @@ private:
                 e->args = argList();
             }
             s->target = std::move(e);
+            endOfStatement();
+            return s;
+        }
+        if (k == u"erase") {
+            auto s = make(Stmt::Erase);
+            next();
+            for (;;) {
+                Decl d;
+                d.name = ident();
+                s->decls.push_back(std::move(d));
+                if (isOp(",")) { next(); continue; }
+                break;
+            }
             endOfStatement();
             return s;
         }
@@ -424,6 +454,8 @@ private:
             // name(a), b is name with arguments (a) and b. Without Call the
             // parentheses belong to the argument: (a) is passed by value.
             if (target->args.size() == 1) target->args[0]->wrapped = true;
+            // name(a, b) without Call: parentheses round a list of arguments
+            if (target->args.size() > 1 && atEndOfStatement()) fail(1044, line, col);
             if (!atEndOfStatement()) {
                 // continue an expression that began with the parenthesised
                 // argument: treat the whole as a list without parentheses

@@ -150,6 +150,14 @@ struct VbsEngine::Impl {
 
     Var copyVar(const Var& v);
 
+    // The variable or element an argument names, read in place (no copy
+    // of an array); any other expression is evaluated into scratch.
+    const Var& peekVar(const Expr& e, Var& scratch);
+
+    // Err: what an error caught by On Error Resume Next leaves, and Clear.
+    void recordErr(const Thrown& t);
+    void clearErr();
+
     // ------------------------------------------------ evaluation
     Var evalVar(const Expr& e);
 

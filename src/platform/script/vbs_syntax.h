@@ -20,6 +20,7 @@ namespace ros::vbs {
 
 struct Thrown {
     ScriptError e;
+    QString source;  // Err.Source; empty: the interpreter's own
 };
 
 [[noreturn]] inline void fail(int number, int line = 0, int col = 0, const QString& text = QString())
@@ -29,7 +30,7 @@ struct Thrown {
     e.text = text.isEmpty() ? vbsErrorText(number) : text;
     e.line = line;
     e.column = col;
-    throw Thrown{e};
+    throw Thrown{e, QString()};
 }
 
 [[noreturn]] inline void failFatal(int number, const QString& text)
@@ -38,7 +39,7 @@ struct Thrown {
     e.number = number;
     e.text = text;
     e.fatal = true;
-    throw Thrown{e};
+    throw Thrown{e, QString()};
 }
 
 // The native stack in use since the engine was entered.
@@ -133,7 +134,7 @@ struct CaseClause {
 struct Stmt {
     enum K {
         Dim, ReDim, Const, Assign, CallS, If, Select, For, ForEach, Do, While, Exit, OnErrResume, OnErrGoto0,
-        ErrClear, ErrRaise, Randomize
+        ErrClear, ErrRaise, Randomize, Erase
     } k = CallS;
     int line = 0, col = 0;
     std::vector<Decl> decls;

@@ -22,6 +22,7 @@ QString vbsErrorText(int n)
     case 92: return QStringLiteral("For ループが初期化されていません。");
     case 94: return QStringLiteral("Null の使い方が不正です。");
     case 424: return QStringLiteral("オブジェクトがありません。");
+    case 451: return QStringLiteral("オブジェクトはコレクションではありません。");
     case 429: return QStringLiteral("ActiveX コンポーネントはオブジェクトを作成できません。");
     case 450: return QStringLiteral("引数の数が一致していません。または不正なプロパティを指定しています。");
     case 500: return QStringLiteral("変数が定義されていません。");
@@ -38,6 +39,7 @@ QString vbsErrorText(int n)
     case 1032: return QStringLiteral("無効な文字です。");
     case 1033: return QStringLiteral("文字列定数が終了していません。");
     case 1041: return QStringLiteral("名前が再定義されています。");
+    case 1044: return QStringLiteral("Sub を呼び出すときにはかっこを使用できません。");
     case scriptstop::TimeLimit: return QStringLiteral("スクリプトの実行時間が上限を超えたため中止しました。");
     case scriptstop::StopRequest: return QStringLiteral("中止の要求によりスクリプトを中止しました。");
     default: return QString();

@@ -13,9 +13,11 @@
 
 namespace ros {
 
-qint64 residentBytes()
+qint64 residentBytes() { return residentBytesOf(0); }
+
+qint64 residentBytesOf(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
+    QFile f(pid > 0 ? QStringLiteral("/proc/%1/statm").arg(pid) : QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     if (parts.size() < 2) return 0;

@@ -42,5 +42,7 @@ private:
 
 // The resident memory of the process in bytes (0 when unknown).
 qint64 residentBytes();
+// ... of another process of ours.
+qint64 residentBytesOf(qint64 pid);
 
 }  // namespace ros

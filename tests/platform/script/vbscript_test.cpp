@@ -417,11 +417,102 @@ TEST(VbScript, FunctionsSubsAndArguments)
     EXPECT_EQ(run(fact), QStringLiteral("120/31"));
     // Called without arguments, a function with a parameter fails with 450.
     EXPECT_EQ(run(QStringLiteral("Function JudgeKinmu(a)\nJudgeKinmu = 1\nEnd Function")), QStringLiteral("E450@0"));
-    EXPECT_EQ(run(fn("JudgeKinmu = Nope(1)")), QStringLiteral("E35@2"));
+    EXPECT_EQ(run(fn("JudgeKinmu = Nope(1)")), QStringLiteral("E13@2"));
     EXPECT_EQ(run(QStringLiteral("Function F()\nEnd Function"), QStringLiteral("Other")), QStringLiteral("E35@0"));
     EXPECT_EQ(run(fn("JudgeKinmu = Left(\"a\")")), QStringLiteral("E450@2"));
     // Option Explicit: an undeclared name is error 500.
     EXPECT_EQ(run(QStringLiteral("Option Explicit\n") + fn("Dim a\na = 1\nb = 2")), QStringLiteral("E500@5"));
+}
+
+// Snippets whose value or error number the language documents and that
+// planners write: Err and On Error, Erase and dynamic arrays, the order of
+// For Each, numbers with thousands separators, names that are not there or
+// declared twice, parentheses round a Sub's arguments.
+TEST(VbScript, ErrorsArraysAndCallsAsTheLanguageDocuments)
+{
+    const QString sub2 = QStringLiteral("Sub S(x, y)\nEnd Sub\n");
+    const QString exitSub = QStringLiteral("Sub S()\n On Error Resume Next\n x = 1 / 0\n Exit Sub\nEnd Sub\n");
+    const QString exitFn =
+        QStringLiteral("Function F()\n On Error Resume Next\n x = 1 / 0\n F = Err.Number\n Exit Function\nEnd Function\n");
+    const struct {
+        QString text;
+        const char* want;  // the value, or E<number>@<line>
+    } cases[] = {
+        // Err.Raise takes any Long but 0; its source and description stay
+        {fn("On Error Resume Next\nErr.Raise vbObjectError + 1\nJudgeKinmu = Err.Number"), "-2147221503"},
+        {fn("Err.Raise vbObjectError + 1"), "E-2147221503@2"},
+        {fn("Err.Raise 0"), "E5@2"},
+        {fn("On Error Resume Next\nErr.Raise 1000, \"src\", \"mine\"\nJudgeKinmu = Err.Source & \"|\" & Err.Description & \"|\" & Err.Number"),
+         "src|mine|1000"},
+        {fn("On Error Resume Next\nx = 1 / 0\nJudgeKinmu = Err.Source"), "Microsoft VBScript 実行時エラー"},
+        // On Error Resume Next again, Exit Sub and Exit Function clear Err
+        {fn("On Error Resume Next\nx = 1 / 0\nOn Error Resume Next\nJudgeKinmu = Err.Number & Err.Source"), "0"},
+        {exitSub + fn("On Error Resume Next\nS\nJudgeKinmu = Err.Number"), "0"},
+        {exitFn + fn("JudgeKinmu = F() & \"/\" & Err.Number"), "11/0"},
+        // a failing condition under Resume Next goes on into the branch
+        {fn("On Error Resume Next\nr = \"none\"\nIf 1 / 0 = 1 Then r = \"then\"\nJudgeKinmu = r & Err.Number"), "then11"},
+        {fn("On Error Resume Next\nIf 1 / 0 = 1 Then\n r = \"then\"\nElse\n r = \"else\"\nEnd If\nJudgeKinmu = r"), "then"},
+        {fn("On Error Resume Next\nIf False Then\n r = 1\nElseIf 1 / 0 Then\n r = 2\nElse\n r = 3\nEnd If\nJudgeKinmu = r"), "2"},
+        {fn("If 1 / 0 = 1 Then r = \"then\""), "E11@2"},
+        // Erase: a fixed array keeps its size and empties, a dynamic one is freed
+        {fn("Dim a(2)\na(1) = 5\nErase a\nJudgeKinmu = UBound(a) & IsEmpty(a(1))"), "2True"},
+        {fn("Dim a()\nReDim a(3)\nErase a\nJudgeKinmu = UBound(a)"), "E9@5"},
+        {fn("Dim a()\nReDim a(3)\nErase a\nReDim a(1)\na(1) = 7\nJudgeKinmu = a(1) + UBound(a)"), "8"},
+        {fn("Dim a(1, 1)\na(1, 1) = 2\nErase a\nJudgeKinmu = UBound(a, 2) & VarType(a(1, 1))"), "10"},
+        {fn("x = 1\nErase x"), "E13@3"},
+        {fn("Dim a()\nJudgeKinmu = UBound(a)"), "E9@3"},
+        {fn("Dim a()\nJudgeKinmu = a(0)"), "E9@3"},
+        {fn("Dim a()\nReDim Preserve a(1)\na(1) = 3\nJudgeKinmu = a(1) & IsArray(a)"), "3True"},
+        // For Each walks the first index fastest
+        {fn("Dim a(1, 1), x, s\na(0, 0) = \"a\": a(1, 0) = \"b\": a(0, 1) = \"c\": a(1, 1) = \"d\"\n"
+            "For Each x In a: s = s & x: Next\nJudgeKinmu = s"),
+         "abcd"},
+        {fn("Dim a(2, 1), i, j, x, s\nFor i = 0 To 2: For j = 0 To 1: a(i, j) = i & j: Next: Next\n"
+            "For Each x In a: s = s & x & \" \": Next\nJudgeKinmu = s"),
+         "00 10 20 01 11 21 "},
+        {fn("Dim a(1, 0, 1), i, j, x, s\nFor i = 0 To 1: For j = 0 To 1: a(i, 0, j) = i & j: Next: Next\n"
+            "For Each x In a: s = s & x & \" \": Next\nJudgeKinmu = s"),
+         "00 10 01 11 "},
+        {fn("For Each x In \"abc\"\nNext"), "E451@2"},
+        // thousands separators
+        {fn("JudgeKinmu = IsNumeric(\"1,234\") & IsNumeric(\"12,345.5\") & IsNumeric(\",\")"), "TrueTrueFalse"},
+        {fn("JudgeKinmu = \"1,234\" + 1"), "1235"},
+        // a name that is no function, called
+        {fn("JudgeKinmu = NoSuchFn(1)"), "E13@2"},
+        {fn("JudgeKinmu = NoSuchFn()"), "E13@2"},
+        {fn("NoSuchFn 1"), "E13@2"},
+        {fn("Call NoSuchFn(1)"), "E13@2"},
+        // declared twice in one procedure; parentheses round two arguments
+        {fn("Dim a\nDim a"), "E1041@3"},
+        {fn("Dim a, b, a"), "E1041@2"},
+        {fn("Const a = 1\nDim a"), "E1041@3"},
+        {QStringLiteral("Function F(a)\n Dim a\nEnd Function\n") + fn("JudgeKinmu = 1"), "E1041@2"},
+        {QStringLiteral("Dim g\nDim g\n") + fn("JudgeKinmu = 1"), "E1041@2"},
+        {QStringLiteral("Sub S()\n Dim a\nEnd Sub\nDim a\n") + fn("Dim a\nS\nJudgeKinmu = 1"), "1"},
+        {sub2 + fn("S(1, 2)"), "E1044@4"},
+        {sub2 + fn("Call S(1, 2)\nS 1, 2\nS (1), 2\nJudgeKinmu = 1"), "1"},
+        {QStringLiteral("Sub T(x)\nEnd Sub\n") + fn("T(1)\nT()\nJudgeKinmu = 1"), "E450@5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.text), QString::fromUtf8(c.want)) << c.text.toStdString();
+}
+
+// UBound, LBound, IsArray, IsEmpty, IsNull, VarType and TypeName read the
+// variable or element in place: what they say follows the array as it is.
+TEST(VbScript, ArrayQueriesReadTheArrayInPlace)
+{
+    const struct {
+        const char* body;
+        const char* want;
+    } cases[] = {
+        {"Dim a(): ReDim a(4999)\nDim i, n\nDo While i <= UBound(a)\n n = n + 1: i = i + 1\nLoop\nJudgeKinmu = n", "5000"},
+        {"Dim a(2): a(1) = Array(1, 2)\nJudgeKinmu = IsArray(a(1)) & IsArray(a(0)) & IsEmpty(a(0)) & IsNull(a(2)) & UBound(a(1))",
+         "TrueFalseTrueFalse1"},
+        {"Dim a(1): a(0) = Null\nJudgeKinmu = IsNull(a(0)) & VarType(a) & TypeName(a(0)) & TypeName(a)", "True8204NullVariant()"},
+        {"Dim a(3)\nJudgeKinmu = UBound(a(9))", "E9@3"},
+        {"JudgeKinmu = UBound(Split(\"a,b,c\", \",\")) & IsArray(Array()) & UBound(Array())", "2True-1"},
+        {"x = 3\nJudgeKinmu = UBound(x)", "E13@3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(fn(c.body)), QString::fromUtf8(c.want)) << c.body;
 }
 
 TEST(VbScript, LineEndsOfEveryKindCountLines)
