@@ -1,5 +1,7 @@
 #include "kill/kill_vfs.h"
 
+#include "platform/os/durable_files.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <csignal>
@@ -121,6 +123,8 @@ void InstallKillCounter()
     gShim.xCurrentTime = xCurrentTime;
     gShim.xGetLastError = xGetLastError;
     sqlite3_vfs_register(&gShim, 1);
+    // The program's own renames, links, removals and syncs of its files.
+    durable::SetStepHook(step);
 }
 
 void ArmKillAt(long at)

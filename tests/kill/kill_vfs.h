@@ -1,5 +1,6 @@
 // A cut at a chosen moment: once armed, every write, sync, truncation and
-// file deletion the database engine makes (each a moment at which a crash
+// file deletion the database engine makes, and every rename, link, removal
+// and sync the program makes of its files (each a moment at which a crash
 // or a power cut can stop the program) is counted, and at the chosen count
 // the process kills itself with SIGKILL, before that step is carried out.
 // Unarmed, or with the count never reached, it only counts.
