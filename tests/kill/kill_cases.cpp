@@ -115,14 +115,14 @@ struct ChildRun {
 
 // One operation cut off at random moments.
 struct KillCase {
-    QString op;
-    QString accessSource;      // the Access file in src/, or
-    QByteArray sourceBytes;    // these bytes as src/集計.mdb
+    QString op{};
+    QString accessSource{};    // the Access file in src/, or
+    QByteArray sourceBytes{};  // these bytes as src/集計.mdb
     unsigned seed = 0;
     bool expectChange = true;
     // Tables whose contents every start and refresh make again from the
     // rest (only their row counts are compared).
-    QStringList derived;
+    QStringList derived{};
     int kills = 20;
     // The database's path in the folder.
     QString database = QStringLiteral("shift_db.mde");

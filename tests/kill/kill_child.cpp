@@ -167,7 +167,9 @@ TEST_F(KillChild, Run)
         folderAsBase();
         const QString copy = QDir(BackupFolder()).filePath(QStringLiteral("shift_db_20240101_0000.mde"));
         QDir().mkpath(BackupFolder());
-        if (!QFile::exists(copy)) ASSERT_TRUE(QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/rezevu/クリニック_10名.mdb"), copy));
+        if (!QFile::exists(copy)) {
+            ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), copy));
+        }
         backups = std::make_unique<BackupManager>();
         backups->LoadBackupSetting();
         ASSERT_TRUE(backups->Select(QFileInfo(copy).fileName()));

@@ -454,7 +454,9 @@ TEST_F(BackupManagerTest, BadCopiesAFullDiskAndAClosedFolderLeaveTheBaseAsItWas)
             limit.rlim_cur = 8 * 1024;
             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         }
-        if (c.hinder == Hinder::FolderAtTheName) ASSERT_TRUE(QDir().mkpath(aside));
+        if (c.hinder == Hinder::FolderAtTheName) {
+            ASSERT_TRUE(QDir().mkpath(aside));
+        }
         if (c.hinder == Hinder::ReadOnlyFolder)
             QFile::setPermissions(BackupFolder(), QFile::ReadOwner | QFile::ExeOwner);
         const bool restored = m.cmd復元_Click();
