@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "store/connections.h"
 #include "store/password_file.h"
+#include "store/upgrade.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
@@ -129,8 +130,9 @@ struct KillCase {
     // The keys the database may be under, the one before the operation
     // first.
     QStringList keys = {DefaultDbPassword()};
-    // The next start runs the operation itself again (the schema upgrade).
-    bool nextStartRepeats = false;
+    // The next start upgrades the database's tables (the operation left
+    // it on an older release's tables when it was cut off early).
+    bool nextStartUpgrades = false;
 };
 
 class KillTest : public StateFixture {
@@ -186,21 +188,20 @@ protected:
 
     // The next start's part for the database: what the cut left beside it
     // and in the backup folder cleared (an unfinished import put back),
-    // then the operation again when the start itself runs it.
+    // then the schema upgrade when the case asks for it.
     void nextStart(const KillCase& c, const QString& dir)
     {
         const QString db = QDir(dir).filePath(c.database);
-        {
-            ScriptedUi ui;
-            ui.allowAnyMsg();
-            gPaths.Db_Password = c.keys.front();
-            RemoveInterruptedLeftovers(db, QDir(dir).filePath(QStringLiteral("BackUp")));
-            CloseAllCn();
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        gPaths.Db_Password = c.keys.front();
+        RemoveInterruptedLeftovers(db, QDir(dir).filePath(QStringLiteral("BackUp")));
+        if (c.nextStartUpgrades) {
+            gPaths.DbPath = QFileInfo(db).absolutePath();
+            gPaths.DbName = QFileInfo(db).fileName();
+            EXPECT_EQ(AddTableField(), 0);
         }
-        if (c.nextStartRepeats) {
-            const ChildRun again = child(c, dir, 0);
-            EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
-        }
+        CloseAllCn();
     }
 
     // Nothing of a cut-off copy beside the database or in the backup
@@ -337,18 +338,21 @@ TEST_F(KillTest, ChangeOfThePassword)
                   .seed = 41011,
                   .keys = {DefaultDbPassword(), QStringLiteral("kill-new-key")}});
 }
+// The folder's database is upgraded and loaded; the period's figures in
+// T_PrimeData that the load writes are made again by every start.
 TEST_F(KillTest, SwitchToASharedFolderOfAnOlderRelease)
 {
     killAtRandom({.op = QStringLiteral("share_switch"),
                   .accessSource = QStringLiteral("集計"),
                   .seed = 41012,
+                  .derived = {QStringLiteral("T_PrimeData")},
                   .database = QStringLiteral("App_Data/shift_db.mde"),
-                  .nextStartRepeats = true});
+                  .nextStartUpgrades = true});
 }
 TEST_F(KillTest, SchemaUpgradeOfTheStart)
 {
     killAtRandom(
-        {.op = QStringLiteral("upgrade"), .accessSource = QStringLiteral("集計"), .seed = 41013, .nextStartRepeats = true});
+        {.op = QStringLiteral("upgrade"), .accessSource = QStringLiteral("集計"), .seed = 41013, .nextStartUpgrades = true});
 }
 TEST_F(KillTest, MembersPastedAndSavedInTheirEditor)
 {
