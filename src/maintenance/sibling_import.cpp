@@ -624,6 +624,12 @@ bool ImportData()
         }
     }
 
+    // The working copy goes on every way out (once in place it has no
+    // name of its own left).
+    struct RemoveWork {
+        QString path;
+        ~RemoveWork() { removeWithJournal(path); }
+    } removeWork{work};
     DisplayRestore restore;  // on every way out
     struct Step {
         const char* notice;

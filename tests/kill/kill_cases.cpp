@@ -23,6 +23,7 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <vector>
 #include <map>
 #include <random>
 #include <set>
@@ -111,6 +112,7 @@ struct ChildRun {
     bool killed = false;
     int exitCode = 0;
     long steps = -1;
+    std::vector<long> fileSteps;  // the moments that are renames, links, removals, syncs
     QString output;
 };
 
@@ -183,6 +185,11 @@ protected:
         r.exitCode = p.exitCode();
         const qsizetype at2 = r.output.indexOf(QStringLiteral("ROS_KILL_STEPS="));
         if (at2 >= 0) r.steps = r.output.mid(at2 + 15).section(u'\n', 0, 0).trimmed().toLong();
+        const QString fileKey = QStringLiteral("ROS_KILL_FILE_STEPS=");
+        const qsizetype at3 = r.output.indexOf(fileKey);
+        if (at3 >= 0)
+            for (const QString& k : r.output.mid(at3 + fileKey.size()).section(u'\n', 0, 0).split(u',', Qt::SkipEmptyParts))
+                r.fileSteps.push_back(k.toLong());
         return r;
     }
 
@@ -218,7 +225,8 @@ protected:
 
     // The whole case: the state before and after an uncut run, then kills
     // at c.kills moments drawn from the seeded series (every moment when
-    // there are fewer).
+    // there are fewer): up to half of them among the program's own file
+    // steps, which are few among the engine's writes, the rest among all.
     void killAtRandom(const KillCase& c)
     {
         const auto stateOf = [&](const QString& file) {
@@ -247,6 +255,9 @@ protected:
         if (whole.steps <= c.kills) {
             for (long k = 1; k <= whole.steps; ++k) moments.insert(k);
         } else {
+            std::vector<long> files = whole.fileSteps;
+            std::shuffle(files.begin(), files.end(), series);
+            for (size_t i = 0; i < files.size() && static_cast<int>(moments.size()) < c.kills / 2; ++i) moments.insert(files[i]);
             std::uniform_int_distribution<long> pick(1, whole.steps);
             while (static_cast<int>(moments.size()) < c.kills) moments.insert(pick(series));
         }

@@ -22,35 +22,16 @@
 #include "store/password_change.h"
 #include "store/small_queries.h"
 #include "store/upgrade.h"
+#include "support/text_clipboard.h"
 
 #include <QDir>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace ros::test {
 namespace {
-
-// A clipboard that holds one text.
-class TextClipboard final : public ClipboardAccess {
-public:
-    QString content;
-    bool text(QString* out) override
-    {
-        *out = content;
-        return true;
-    }
-    bool setText(const QString& t) override
-    {
-        content = t;
-        return true;
-    }
-    bool clear() override
-    {
-        content.clear();
-        return true;
-    }
-};
 
 class KillChild : public WardRunFixture {
 protected:
@@ -226,6 +207,9 @@ TEST_F(KillChild, Run)
     run();
     CloseAllCn();
     std::printf("ROS_KILL_STEPS=%ld\n", KillStepsCounted());
+    std::string fileSteps;
+    for (const long k : KillFileSteps()) fileSteps += (fileSteps.empty() ? "" : ",") + std::to_string(k);
+    std::printf("ROS_KILL_FILE_STEPS=%s\n", fileSteps.c_str());
     std::fflush(stdout);
 }
 

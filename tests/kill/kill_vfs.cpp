@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 namespace ros::test {
 
@@ -17,6 +18,7 @@ sqlite3_io_methods gMethods{};
 long gCount = 0;
 long gAt = 0;
 bool gArmed = false;
+std::vector<long> gFileSteps;
 
 // One more moment of change: killed here when it is the chosen one.
 void step()
@@ -27,6 +29,14 @@ void step()
         std::fflush(nullptr);
         std::raise(SIGKILL);
     }
+}
+
+// A rename, link, removal or sync of the program's own: noted, as its
+// moments are few among the engine's writes.
+void fileStep()
+{
+    if (gArmed) gFileSteps.push_back(gCount + 1);
+    step();
 }
 
 struct File {
@@ -124,7 +134,7 @@ void InstallKillCounter()
     gShim.xGetLastError = xGetLastError;
     sqlite3_vfs_register(&gShim, 1);
     // The program's own renames, links, removals and syncs of its files.
-    durable::SetStepHook(step);
+    durable::SetStepHook(fileStep);
 }
 
 void ArmKillAt(long at)
@@ -132,8 +142,11 @@ void ArmKillAt(long at)
     gCount = 0;
     gAt = at;
     gArmed = true;
+    gFileSteps.clear();
 }
 
 long KillStepsCounted() { return gCount; }
+
+const std::vector<long>& KillFileSteps() { return gFileSteps; }
 
 }  // namespace ros::test

@@ -6,6 +6,8 @@
 // Unarmed, or with the count never reached, it only counts.
 #pragma once
 
+#include <vector>
+
 namespace ros::test {
 
 // Install the counting layer as the engine's default file layer.
@@ -14,5 +16,7 @@ void InstallKillCounter();
 void ArmKillAt(long at);
 // Steps counted since ArmKillAt.
 long KillStepsCounted();
+// Which of them were the program's own renames, links, removals and syncs.
+const std::vector<long>& KillFileSteps();
 
 }  // namespace ros::test
