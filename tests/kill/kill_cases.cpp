@@ -132,6 +132,9 @@ struct KillCase {
     // The keys the database may be under, the one before the operation
     // first.
     QStringList keys = {DefaultDbPassword()};
+    // The folder's password file names the key the database is under,
+    // or the key before the operation (the start then offers the change).
+    bool checkPasswordFile = false;
     // The next start upgrades the database's tables (the operation left
     // it on an older release's tables when it was cut off early).
     bool nextStartUpgrades = false;
@@ -275,6 +278,10 @@ protected:
             else if (now == after) ++sawAfter;
             else ADD_FAILURE() << "neither before nor after; from before:\n" << difference(before, now) << "to after:\n"
                                << difference(now, after) << describe(now);
+            if (c.checkPasswordFile) {
+                const QString stored = GetDbPassword(QDir(dir).filePath(QStringLiteral("DbPass")));
+                EXPECT_TRUE(stored == c.keys.value(now.key) || stored == c.keys.front()) << stored.toStdString();
+            }
             expectNoLeftovers(QFileInfo(db).absolutePath(), QFileInfo(db).fileName());
             expectNoLeftovers(QDir(dir).filePath(QStringLiteral("BackUp")), QString());
         }
@@ -347,7 +354,8 @@ TEST_F(KillTest, ChangeOfThePassword)
     killAtRandom({.op = QStringLiteral("password"),
                   .accessSource = QStringLiteral("集計"),
                   .seed = 41011,
-                  .keys = {DefaultDbPassword(), QStringLiteral("kill-new-key")}});
+                  .keys = {DefaultDbPassword(), QStringLiteral("kill-new-key")},
+                  .checkPasswordFile = true});
 }
 // The folder's database is upgraded and loaded; the period's figures in
 // T_PrimeData that the load writes are made again by every start.
