@@ -350,6 +350,9 @@ TEST_F(SiblingImportTest, BoxesAndNoticesStayWhileTheDatabaseOnTheDiskChangesOnl
         NoticeRecorder notices;
         int checked = 0;
         ui.atBox = [&](const MsgBoxRequest& r) {
+            // No database held back once the import has finished: a cut-off
+            // while its box shows keeps the import.
+            EXPECT_FALSE(QFileInfo::exists(ImportPreviousFile(database))) << r.prompt.toStdString();
             if (r.title == QStringLiteral("インポート完了")) return;
             EXPECT_EQ(DumpFile(database), before) << r.prompt.toStdString();
             QLockFile second(DbLockPath(database));
