@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/password_file.h"
+#include "support/text_clipboard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,22 +36,6 @@ public:
     Value decide(const QString&, const Value&) override { return Value(); }
 };
 
-class TextBoard final : public ClipboardAccess {
-public:
-    QString content;
-    bool text(QString* out) override
-    {
-        *out = content;
-        return true;
-    }
-    bool setText(const QString& t) override
-    {
-        content = t;
-        return true;
-    }
-    bool clear() override { return true; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,7 +57,7 @@ int main(int argc, char** argv)
     ReadPrimeData();
     OkUi ui;
     ScopedUi scopedUi(&ui);
-    TextBoard board;
+    ros::test::TextClipboard board;
     ScopedClipboardAccess scopedBoard(&board);
 
     // 30 existing members renamed, 120 added, every column of the grid.

@@ -224,6 +224,7 @@ void environmentAndStartingDatabase(const QString& commandLine)
     SheetProtect(xlSheet, true);
 
     QString name;
+    bool stored = false;  // the name written by the load itself
     gStart.FileName = commandLine;
     if (!commandLine.isEmpty()) {
         name = commandLine;
@@ -238,14 +239,17 @@ void environmentAndStartingDatabase(const QString& commandLine)
         TimeStamp(QStringLiteral("作成例の読込 Start"));
         // A load that fails keeps the saved name: the sample may open at
         // the next start (a file being copied, a share not yet mounted).
-        if (!Sub_mnu作成例の読込(name)) {
+        if (Sub_mnu作成例の読込(name)) {
+            stored = true;
+        } else {
             LogOut(QStringLiteral("前回使用DB を読み込めませんでした（名前は保存したままです）: ") + name);
             name = GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), true).toText();
         }
         LogBoot(QStringLiteral("Sub_mnu作成例の読込 FileName"));
         TimeStamp(QStringLiteral("作成例の読込 End"));
     }
-    PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(name));
+    // A failed write has shown its box: the start goes on.
+    if (!stored) (void)PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(name));
 }
 
 void runSteps(const QString& commandLine)
@@ -331,8 +335,8 @@ void runSteps(const QString& commandLine)
     }
     CommitHeldLogs();
     // With the lock held: what a restore or an import cut off left beside
-    // the database is ours to remove.
-    RemoveInterruptedLeftovers(BaseDbFile());
+    // the database and in the backup folder is ours to clear.
+    RemoveInterruptedLeftovers(BaseDbFile(), BackupFolder());
     // The test open comes first: it rolls back a journal left by a crash,
     // so that the backup is of the repaired database, and it refuses a
     // damaged file before anything copies or writes it.
@@ -488,6 +492,8 @@ bool Sub_mnu作成例の読込(QString& fileName)
     }
     gStart.SamplePath = folder;
     DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));
+    // What a cut-off import or table import left beside the sample.
+    RemoveInterruptedLeftovers(QDir(folder).filePath(fileName));
     if (!ReopenDatabase(folder, fileName)) return false;
     if (isOn(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込"), true))) {
         AppLoadLatestStoredPeriod();
@@ -495,7 +501,10 @@ bool Sub_mnu作成例の読込(QString& fileName)
         MsgBox(QStringLiteral("作成済みシフト表は[ファイル]メニューの、[シフト表読込]から表示できます。"),
                btn::OkOnly | btn::SystemModal, QStringLiteral("作成例読込完了"));
     }
-    PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(gPaths.DbName));
+    // The sample is open; when its name cannot be kept for the next start
+    // the box has said so and the stored name stays as it was.
+    if (!PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(gPaths.DbName)))
+        LogOut(QStringLiteral("前回使用DB を保存できませんでした: ") + gPaths.DbName);
     Cal(true, true, true);
     if (gApp.ProcStatus != QStringLiteral("Booting")) appWindow().setWindowOrder(false);
     return true;
@@ -521,7 +530,8 @@ void Sub_mnu既定のデータベース()
     if (xlApp) xlApp->setEnableEvents(true);
     mainWindow().InitMenu(0);
     appWindow().setCaption(TiTle());
-    PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(QString()));
+    if (!PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(QString())))
+        LogOut(QStringLiteral("前回使用DB を保存できませんでした（既定のデータベース）"));
     Cal(true, true, true);
     appWindow().setWindowOrder(false);
     DspSplashMsg(QString());

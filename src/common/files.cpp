@@ -2,6 +2,7 @@
 
 #include "common/regexp.h"
 #include "common/state.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "common/logs.h"
@@ -143,7 +144,10 @@ long removeFile(const QFileInfo& fi)
     if (isReadOnly(fi) && !fi.isSymLink()) return err::PermissionDenied;
     QFile f(fi.filePath());
     errno = 0;
-    if (f.remove()) return 0;
+    if (f.remove()) {
+        durable::SyncFolderOf(fi.filePath());
+        return 0;
+    }
     return numberFromErrno(errno, fi.filePath());
 }
 
@@ -402,7 +406,12 @@ QString MyFileMove(const QString& source, const QString& target)
     if (!QFileInfo(folderOf(to)).isDir()) return FileErrorText(err::PathNotFound);
     errno = 0;
     const bool ok = from.isDir() && !from.isSymLink() ? QDir().rename(source, to) : QFile::rename(source, to);
-    if (ok) return QString();
+    if (ok) {
+        // The new name lasts once we have said so.
+        durable::SyncFolderOf(to);
+        if (QFileInfo(to).absolutePath() != from.absolutePath()) durable::SyncFolderOf(source);
+        return QString();
+    }
     return FileErrorText(errno ? numberFromErrno(errno, to) : err::PermissionDenied);
 }
 

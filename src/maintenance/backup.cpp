@@ -4,6 +4,8 @@
 #include "common/files.h"
 #include "common/state.h"
 #include "platform/os/clock.h"
+#include "platform/os/durable_files.h"
+#include "platform/ui/ui.h"
 #include "platform/db/connection.h"
 #include "platform/os/error.h"
 #include "store/connections.h"
@@ -24,26 +26,84 @@ QString RestoreStagingFile(const QString& database) { return database + QStringL
 QString ImportWorkingFile(const QString& database) { return database + QStringLiteral(".import.part"); }
 QString ImportPreviousFile(const QString& database) { return database + QStringLiteral(".import.old"); }
 
-QStringList RemoveInterruptedLeftovers(const QString& database)
+QString TableImportSafetyFile(const QString& database)
+{
+    const QFileInfo fi(database);
+    return QDir(fi.path()).filePath(QStringLiteral("tmp_") + fi.fileName());
+}
+
+namespace {
+
+void logLeftover(const QString& line)
+{
+    LogOut(line);
+    LogBoot(line);  // at start, log.txt is begun again after this
+}
+
+// Remove one leftover with its log line; true when it was there and went.
+bool removeLeftover(const QString& one)
+{
+    const QFileInfo fi(one);
+    if (!fi.exists() && !fi.isSymLink()) return false;
+    if (fi.isDir() && !fi.isSymLink()) return false;  // nothing of ours
+    const bool ok = durable::Remove(one);
+    logLeftover((ok ? QStringLiteral("中断された復元・インポートの残りを削除しました: ")
+                    : QStringLiteral("中断された復元・インポートの残りを削除できません: ")) +
+                QDir::toNativeSeparators(one));
+    return ok;
+}
+
+// The database an unfinished import held back, put in its place again. The
+// imported database's journal goes first: it must never be played into the
+// database put back. A file that is no sound database under the current
+// key was not kept by an import of ours: it is only removed.
+bool putBackUnfinishedImport(const QString& database, const QString& previous)
+{
+    const QFileInfo fi(previous);
+    if (!fi.isFile()) return false;
+    {
+        const db::OpenResult r = CnOpenCheck(previous, gPaths.Db_Password);
+        if (!r.ok()) return false;
+    }
+    const QString journal = database + QStringLiteral("-journal");
+    if (!durable::Remove(journal)) return false;
+    QString why;
+    if (!durable::Rename(previous, database, &why)) {
+        logLeftover(QStringLiteral("完了しなかったインポートの前のデータベースを戻せません: ") + QDir::toNativeSeparators(previous) +
+                    u' ' + why);
+        return false;
+    }
+    logLeftover(QStringLiteral("完了しなかったインポートの前のデータベースを戻しました: ") + QDir::toNativeSeparators(database));
+    MsgBox(QStringLiteral("前回のカレンドラからのインポートは完了しませんでした。") + QStringLiteral("\r\n\r\n") +
+               QStringLiteral("インポート前のデータベースに戻しました。") + QStringLiteral("\r\n\r\n") +
+               QDir::toNativeSeparators(database),
+           btn::OkOnly | btn::Exclamation, TiTle());
+    return true;
+}
+
+}  // namespace
+
+QStringList RemoveInterruptedLeftovers(const QString& database, const QString& backupFolder)
 {
     QStringList removed;
     if (database.isEmpty()) return removed;
+    const QString previous = ImportPreviousFile(database);
+    if (putBackUnfinishedImport(database, previous)) removed << previous;
     // The restore's copy-back of earlier releases used ".restore".
     const QStringList files = {RestoreStagingFile(database), database + QStringLiteral(".restore"), ImportWorkingFile(database),
-                               ImportPreviousFile(database)};
-    for (const QString& f : files) {
-        for (const QString& one : {f, f + QStringLiteral("-journal")}) {
-            const QFileInfo fi(one);
-            if (!fi.exists() && !fi.isSymLink()) continue;
-            if (fi.isDir() && !fi.isSymLink()) continue;  // nothing of ours
-            const bool ok = QFile::remove(one);
-            const QString line = (ok ? QStringLiteral("中断された復元・インポートの残りを削除しました: ")
-                                     : QStringLiteral("中断された復元・インポートの残りを削除できません: ")) +
-                                 QDir::toNativeSeparators(one);
-            LogOut(line);
-            LogBoot(line);  // at start, log.txt is begun again after this
-            if (ok) removed << one;
-        }
+                               previous, TableImportSafetyFile(database)};
+    for (const QString& f : files)
+        for (const QString& one : {f, f + QStringLiteral("-journal"), f + QLatin1String(durable::kPartSuffix)})
+            if (removeLeftover(one)) removed << one;
+    // Copies into the backup folder that were cut off before they took
+    // their names.
+    if (!backupFolder.isEmpty() && QFileInfo(backupFolder).isDir()) {
+        const QDir dir(backupFolder);
+        for (const QString& f : dir.entryList({QStringLiteral("*.mde") + QLatin1String(durable::kPartSuffix),
+                                               QStringLiteral("*.mde") + QLatin1String(durable::kPartSuffix) +
+                                                   QStringLiteral("-journal")},
+                                              QDir::Files | QDir::System | QDir::Hidden))
+            if (removeLeftover(dir.filePath(f))) removed << dir.filePath(f);
     }
     return removed;
 }
@@ -56,7 +116,7 @@ int PruneBackups(const QString& folder, long keep)
     while (CountFilesLike(folder, pattern).toLongLong() > keep) {
         const QString oldest = GetOldestFileLike(folder, pattern);
         if (oldest.isEmpty()) break;
-        if (!QFile::remove(oldest))
+        if (!durable::Remove(oldest))
             throw RosError(err::PermissionDenied, FileErrorDescription(err::PermissionDenied) + u' ' + oldest);
         ++pruned;
     }
@@ -86,19 +146,16 @@ QString BackupDatabase(const QString& dbFile, const QString& target, const QStri
         failure = r.ok() ? check.quickCheck() : OpenError(r).text();
     }
     if (!failure.isEmpty()) {
-        QFile::remove(part);
+        durable::Remove(part);
         return QStringLiteral("整合性の検査に失敗したため削除しました: ") + failure.section(QLatin1Char('\n'), 0, 0);
     }
     if (fileTime.isValid()) {
         QFile f(part);
         if (f.open(QIODevice::ReadWrite)) f.setFileTime(fileTime, QFileDevice::FileModificationTime);
     }
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
-        QFile::remove(part);
-        return FileErrorText(err::PermissionDenied) + u' ' + QDir::toNativeSeparators(target);
-    }
-    if (!QFile::rename(part, target)) {
-        QFile::remove(part);
+    // Over an earlier target in one step: the name holds a whole copy.
+    if (!durable::SyncFile(part) || !durable::Rename(part, target)) {
+        durable::Remove(part);
         return FileErrorText(err::PermissionDenied) + u' ' + QDir::toNativeSeparators(target);
     }
     return QString();

@@ -55,11 +55,21 @@ QString RestoreStagingFile(const QString& database);
 QString ImportWorkingFile(const QString& database);
 QString ImportPreviousFile(const QString& database);
 
-// Remove what an interrupted restore or import left beside database: the
-// files above and their journals, nothing else (the database's own journal
-// is never touched). Each removal is logged; returns the files removed.
+// The safety copy of the all-tables import beside the database: "tmp_"
+// and the database's name.
+QString TableImportSafetyFile(const QString& database);
+
+// Clear what an interrupted restore, import or table import left beside
+// database. A database an import held back (ImportPreviousFile) when the
+// import was cut off before it had finished is put back under the
+// database's name (the imported database's journal removed first), with a
+// log line and a message that the import did not finish. The other files
+// above, their journals and their unfinished copies, and the unfinished
+// copies ("*.mde.part") in backupFolder when one is given, are removed;
+// nothing else (the database's own journal is kept unless an import is put
+// back). Each step is logged; returns the files removed or put back.
 // Called only by the holder of the database's lock.
-QStringList RemoveInterruptedLeftovers(const QString& database);
+QStringList RemoveInterruptedLeftovers(const QString& database, const QString& backupFolder = QString());
 
 // Delete the oldest copies matching the pruning pattern (by file time)
 // while more than `keep` remain; the number deleted. A missing folder has

@@ -11,6 +11,7 @@
 #include "model/workbook/workbook_refresh.h"
 #include "platform/db/connection.h"
 #include "platform/os/clock.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
@@ -291,10 +292,10 @@ bool BackupManager::restoreSelected(QString& error)
     // The copy beside the base, keyed with the current password and
     // checked, before anything of the base is touched.
     const QString staged = RestoreStagingFile(base);
-    QFile::remove(staged);
+    durable::Remove(staged);
     struct RemoveStaged {
         QString path;
-        ~RemoveStaged() { QFile::remove(path); }
+        ~RemoveStaged() { durable::Remove(path); }
     } removeStaged{staged};
     src.backupTo(staged, key);
     src.close();
@@ -335,23 +336,32 @@ bool BackupManager::restoreSelected(QString& error)
         error = FileErrorText(err::FileAlreadyExists) + u' ' + QFileInfo(aside).fileName();
         return false;
     }
-    if (QFileInfo::exists(base)) {
-        if (const QString e = MyFileMove(base, aside); !e.isEmpty()) {
-            error = e;
+    // The database keeps its name throughout: a second name for it first
+    // (a link, or a whole copy), then the staged copy renamed over it in
+    // one step. Cut off at any moment, the name holds the old or the new
+    // database.
+    if (!durable::SyncFile(staged)) {
+        error = FileErrorText(err::DiskFull) + u' ' + QFileInfo(staged).fileName();
+        return false;
+    }
+    const bool hadBase = QFileInfo::exists(base);
+    if (hadBase) {
+        QString why;
+        if (!durable::KeepSecondName(base, aside, &why)) {
+            error = QStringLiteral("現在のデータベースを [ ") + QFileInfo(aside).fileName() +
+                    QStringLiteral(" ] として保存できないため、復元しません。") + kCrLf + why;
             return false;
         }
     }
     QString e = fault(QStringLiteral("moved"));
-    if (e.isEmpty()) e = MyFileMove(staged, base);
+    if (e.isEmpty()) {
+        QString why;
+        if (!durable::Rename(staged, base, &why))
+            e = QStringLiteral("バックアップを既定のデータベースの位置に置けません: ") + why;
+    }
     if (!e.isEmpty()) {
-        // Put the base back as it was.
-        if (QFileInfo::exists(aside)) {
-            QFile::remove(base);
-            const QString back = MyFileMove(aside, base);
-            if (!back.isEmpty())
-                e += kCrLf + QStringLiteral("既定のデータベースは [ ") + QFileInfo(aside).fileName() +
-                     QStringLiteral(" ] として残っています。");
-        }
+        // The database was not replaced; its second name goes.
+        if (hadBase) durable::Remove(aside);
         error = e;
         return false;
     }
@@ -416,7 +426,7 @@ bool BackupManager::cmd削除_Click()
     const QString path = pathOf(selected_);
     const QFileInfo fi(path);
     bool removed = false;
-    if (fi.isFile() || fi.isSymLink()) removed = QFile::remove(path);
+    if (fi.isFile() || fi.isSymLink()) removed = durable::Remove(path);
     if (!removed) LogOut(QStringLiteral("バックアップ削除失敗 ") + selected_);
     ListBackupFiles();
     ClearSelection();

@@ -1,5 +1,6 @@
 #include "maintenance/maintenance_commands.h"
 
+#include "common/backup_settings.h"
 #include "common/folders.h"
 #include "common/change_keys.h"
 #include "common/files.h"
@@ -9,6 +10,7 @@
 #include "common/notices.h"
 #include "common/share_path.h"
 #include "common/state.h"
+#include "maintenance/backup.h"
 #include "model/workbook/database_switch.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -74,6 +76,8 @@ bool switchTo(const QString& folder, const QString& previousShareFile)
     const QString baseDbPath = gPaths.BaseDbPath;
     gPaths.SharePath = folder;
     gPaths.BaseDbPath = QFileInfo(base).absolutePath();
+    // Held by us now: what a cut-off restore or import left there goes.
+    RemoveInterruptedLeftovers(base, BackupFolder());
     if (ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName())) return true;
     gPaths.SharePath = sharePath;
     gPaths.BaseDbPath = baseDbPath;

@@ -16,6 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/db_value.h"
 #include "platform/db/recordset.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
@@ -28,11 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <unistd.h>
 
 namespace ros {
 
@@ -457,8 +453,8 @@ namespace {
 
 void removeWithJournal(const QString& file)
 {
-    QFile::remove(file);
-    QFile::remove(file + QStringLiteral("-journal"));
+    durable::Remove(file);
+    durable::Remove(file + QStringLiteral("-journal"));
 }
 
 // The working copy of the database: the engine's online backup on a keyed
@@ -523,28 +519,32 @@ bool putInPlace(const QString& work, const QString& database, const QString& pre
 {
     CloseAllCn();
     removeWithJournal(previous);
-    const QByteArray db = QFile::encodeName(database);
-    const QByteArray prev = QFile::encodeName(previous);
-    // A second name for the old file; where the file system has no links,
-    // a copy (the old file itself stays until the rename).
-    if (::link(db.constData(), prev.constData()) != 0 && !QFile::copy(database, previous)) {
-        *why = QStringLiteral("元のデータベースを保持できません: ") + QDir::toNativeSeparators(previous);
+    // The working copy whole on the disk before it takes the name.
+    if (!durable::SyncFile(work)) {
+        *why = QStringLiteral("取り込んだデータベースを書き込めません: ") + QDir::toNativeSeparators(work);
         return false;
     }
-    if (std::rename(QFile::encodeName(work).constData(), db.constData()) != 0) {
-        *why = QStringLiteral("取り込んだデータベースを置けません: ") + QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(previous);
+    // A second name for the old file (a link, or a whole copy).
+    QString reason;
+    if (!durable::KeepSecondName(database, previous, &reason)) {
+        *why = QStringLiteral("元のデータベースを保持できません: ") + QDir::toNativeSeparators(previous) + u' ' + reason;
         return false;
     }
-    QFile::remove(work + QStringLiteral("-journal"));
+    if (!durable::Rename(work, database, &reason)) {
+        *why = QStringLiteral("取り込んだデータベースを置けません: ") + reason;
+        durable::Remove(previous);
+        return false;
+    }
+    durable::Remove(work + QStringLiteral("-journal"));
     return true;
 }
 
-// Put the database kept under previous back in place.
+// Put the database kept under previous back in place; the imported
+// database's journal never meets it.
 bool putBack(const QString& previous, const QString& database)
 {
     CloseAllCn();
-    return std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(database).constData()) == 0;
+    return durable::Remove(database + QStringLiteral("-journal")) && durable::Rename(previous, database);
 }
 
 // The source file may be a symbolic link only to a file in its own folder.
@@ -624,6 +624,12 @@ bool ImportData()
         }
     }
 
+    // The working copy goes on every way out (once in place it has no
+    // name of its own left).
+    struct RemoveWork {
+        QString path;
+        ~RemoveWork() { removeWithJournal(path); }
+    } removeWork{work};
     DisplayRestore restore;  // on every way out
     struct Step {
         const char* notice;
@@ -686,14 +692,24 @@ bool ImportData()
         }
     }
     if (code == 0) {
+        // The import has finished: the database held back goes (a copy
+        // still there at the next start means an import that did not).
+        durable::Remove(previous);
         Cal(true, true, true);
         DspSplashMsg(QString());
         MsgBox(QStringLiteral("データのインポートを完了しました！"), btn::OkOnly | btn::Information, QStringLiteral("インポート完了"));
         mainWindow().InitMenu();
         CloseAllCn();
-        QFile::remove(previous);
         return true;
     }
+
+    // The database as it was, before any box: a cut-off while they show
+    // leaves nothing to put back.
+    CloseAllCn();
+    removeWithJournal(work);
+    const bool putBackFailed = swapped && !putBack(previous, database);
+    if (putBackFailed)
+        LogOut(QStringLiteral("カレンドラからのインポート: 元のデータベースを戻せません: ") + QDir::toNativeSeparators(previous));
 
     QString box = QStringLiteral("必要な情報が保存されていません。") + nl() + nl() + QStringLiteral("カレンドラ Ver6.80 以降で") + nl() +
                   QStringLiteral("勤務データを保存しておく必要があります。");
@@ -703,9 +719,7 @@ bool ImportData()
     MsgBox(QStringLiteral("データのインポートに失敗しました！"), btn::OkOnly | btn::Critical, QStringLiteral("インポート失敗"));
     MsgBox(QStringLiteral("元のデータベースを復元します。"), btn::OkOnly | btn::Information, TiTle());
     DspSplashMsg(QStringLiteral("データベースを復元中・・・・"));
-    CloseAllCn();
-    removeWithJournal(work);
-    if (swapped && !putBack(previous, database)) {
+    if (putBackFailed) {
         DspSplashMsg(QString());
         MsgBox(QStringLiteral("元のデータベースを復元できませんでした。退避ファイルを残します。") + nl() + nl() + QStringLiteral("ファイル: ") +
                    QDir::toNativeSeparators(previous),
@@ -720,7 +734,7 @@ bool ImportData()
     DspSplashMsg(QString());
     MsgBox(QStringLiteral("復元完了！"), btn::OkOnly | btn::Information, TiTle());
     CloseAllCn();
-    QFile::remove(previous);
+    durable::Remove(previous);
     return false;
 }
 

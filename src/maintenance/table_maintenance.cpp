@@ -2,6 +2,7 @@
 
 #include "common/logs.h"
 #include "common/state.h"
+#include "maintenance/backup.h"
 #include "maintenance/snapshots.h"
 #include "model/creation_conditions.h"
 #include "model/model_state.h"
@@ -13,6 +14,7 @@
 #include "platform/db/access_reader.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
@@ -363,10 +365,21 @@ int ImportAllTables(const QStringList& tables, const ImportSource& source, const
 {
     QString dummy;
     if (!error) error = &dummy;
-    const QString safety = QDir(gPaths.DbPath).filePath(QStringLiteral("tmp_") + gPaths.DbName);
+    // The safety copy lives while the import runs and goes on every way
+    // out (the one transaction already keeps the database whole); one cut
+    // off with the program is removed by the next start.
+    const QString safety = TableImportSafetyFile(CurrentDbFile());
+    struct RemoveSafety {
+        QString path;
+        ~RemoveSafety()
+        {
+            durable::Remove(path);
+            durable::Remove(path + QStringLiteral("-journal"));
+        }
+    } removeSafety{safety};
     try {
         db::Connection& cn = OpenedCn();
-        QFile::remove(safety);
+        durable::Remove(safety);
         cn.backupTo(safety, gPaths.Db_Password);
         db::Transaction tx(cn);
         const int n = static_cast<int>(tables.size());
@@ -384,7 +397,6 @@ int ImportAllTables(const QStringList& tables, const ImportSource& source, const
         return -1;
     }
     if (progress) progress(0, 1, QString());
-    QFile::remove(safety);
     return 0;
 }
 

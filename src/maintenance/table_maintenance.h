@@ -82,8 +82,8 @@ int SourceTableExists(const ImportSource& source, const QString& table);
 int ImportTable(const QString& table, const ImportSource& source, QString* error);
 
 // Every listed table the source has, in one transaction, with the safety
-// copy "tmp_" + DbName beside the database (deleted after success, kept
-// after a failure). Tables the source lacks are skipped. 0, or -1 with the
+// copy "tmp_" + DbName beside the database while it runs (deleted on every
+// way out). Tables the source lacks are skipped. 0, or -1 with the
 // reason in *error.
 int ImportAllTables(const QStringList& tables, const ImportSource& source, const MaintenanceProgress& progress,
                     QString* error);

@@ -76,13 +76,15 @@ Value GetDtFromBase(const QString& table, const QString& column, bool quiet)
     }
 }
 
-void PutDtToBase(const QString& table, const QString& column, const Value& value)
+bool PutDtToBase(const QString& table, const QString& column, const Value& value)
 {
     db::Recordset& rs = RsBase();
-    BaseRsOpen(selectAll(table), false, BaseDbFile(), false, false);
+    if (BaseRsOpen(selectAll(table), false, BaseDbFile(), false, false) != 0) return false;
+    struct Close {
+        ~Close() { BaseRsClose(); }
+    } close;
     rs.setValue(column, value);
-    BaseRsUpdateRetry(rs);
-    BaseRsClose();
+    return BaseRsUpdateRetry(rs);
 }
 
 bool BaseRsUpdateTry(db::Recordset& rs)
@@ -96,15 +98,15 @@ bool BaseRsUpdateTry(db::Recordset& rs)
     }
 }
 
-void BaseRsUpdateRetry(db::Recordset& rs)
+bool BaseRsUpdateRetry(db::Recordset& rs)
 {
     qint64 wait = 10;
     for (int i = 1; i <= 10; ++i) {
-        if (BaseRsUpdateTry(rs)) return;
+        if (BaseRsUpdateTry(rs)) return true;
         Wait(wait);
         wait *= 2;
     }
-    LogOut(QStringLiteral("DB更新失敗 Rs.Update"));
+    LogOut(QStringLiteral("DB更新失敗 Rs.Update ") + gBaseError.text());
     MsgBoxRequest r;
     r.prompt = QStringLiteral("DB更新失敗 Rs.Update");
     r.title = QStringLiteral("Warning!");
@@ -112,7 +114,9 @@ void BaseRsUpdateRetry(db::Recordset& rs)
     r.height = 100;
     r.waitMs = 5000;
     ui().msgBox(r);
-    throw gBaseError;
+    // The column keeps its stored value: the recordset forgets the edit.
+    rs.cancelUpdate();
+    return false;
 }
 
 }  // namespace ros

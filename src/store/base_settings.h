@@ -16,10 +16,12 @@ db::Recordset& RsBase();
 // As GetDt, on the base database; the quiet flag plays the part of
 // GetDt's ignore-error flag. Never raises.
 Value GetDtFromBase(const QString& table, const QString& column, bool quiet = false);
-// As PutDt, on the base database. When the update still fails after ten
-// tries, "DB更新失敗 Rs.Update" is logged, the "Warning!" box is shown and
-// the error reaches the caller, as every other error does.
-void PutDtToBase(const QString& table, const QString& column, const Value& value);
+// As PutDt, on the base database. False when nothing was written: the
+// base table could not be opened (its box shown), or the update still
+// failed after ten tries ("DB更新失敗 Rs.Update" logged and the "Warning!"
+// box shown); the caller goes on without raising. A column the table lacks
+// raises.
+[[nodiscard]] bool PutDtToBase(const QString& table, const QString& column, const Value& value);
 
 int BaseRsOpen(const QString& sql, bool readOnly, const QString& path, bool forwardOnly, bool silent);
 void BaseRsClose();
@@ -27,7 +29,8 @@ void BaseRsClose();
 // kept when it is already on that file. 0 or -1.
 int BaseCnOpen(const QString& path);
 bool BaseRsUpdateTry(db::Recordset& rs);
-// Up to 10 tries, Wait of 10, 20, ... 5120 ms after each failure.
-void BaseRsUpdateRetry(db::Recordset& rs);
+// Up to 10 tries, Wait of 10, 20, ... 5120 ms after each failure; then
+// the failure is logged, the "Warning!" box shown and false returned.
+[[nodiscard]] bool BaseRsUpdateRetry(db::Recordset& rs);
 
 }  // namespace ros

@@ -3,6 +3,7 @@
 #include "common/folders.h"
 #include "common/state.h"
 #include "platform/os/conf_txt.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
@@ -94,6 +95,9 @@ void WriteScrambledFile(const QString& text, const QString& path)
     const QByteArray bytes = enc::toSystem(ScrambleStr(DbPassScramblerKey(), text));
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw RosError(err::DiskFull, QStringLiteral("%1 を書き込めません: %2").arg(path, f.errorString()));
+    // The new file's name lasts before the caller goes on (a password
+    // change has rekeyed the databases by now).
+    durable::SyncFolderOf(path);
 }
 
 QString ReadScrambledFile(const QString& path)

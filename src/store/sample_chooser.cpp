@@ -4,6 +4,7 @@
 #include "common/files.h"
 #include "common/state.h"
 #include "platform/db/connection.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/base_settings.h"
@@ -154,7 +155,7 @@ bool SampleChooser::deleteSelected()
     if (!refuseInUse(name, QStringLiteral("削除"))) {
         // The one file by its name: a name is never read as a wildcard.
         const QString file = QDir(folder_).filePath(name);
-        deleted = QFile::remove(file);
+        deleted = QFileInfo::exists(file) && durable::Remove(file);
         if (!deleted)
             MsgBox(FileErrorText(QFileInfo::exists(file) ? err::PermissionDenied : err::FileNotFound), btn::OkOnly, TiTle());
         else
@@ -216,7 +217,8 @@ void SampleChooser::openFolder() const { OpenFolder(SampleFolderPath()); }
 QString SampleChooser::ok()
 {
     gApp.InputList = selectedName();
-    PutDtToBase(settingsTable(), QStringLiteral("前回使用DB自動起動"), Value(autoStart_));
+    // A failure has shown its box; the choice stands.
+    (void)PutDtToBase(settingsTable(), QStringLiteral("前回使用DB自動起動"), Value(autoStart_));
     return gApp.InputList;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/db_value.h"
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
+#include "platform/os/durable_files.h"
 #include "store/defaults.h"
 #include "store/schema.h"
 #include "store/schema_ops.h"
@@ -287,8 +288,8 @@ bool buildWorkplaceFile(const QString& target, const QString& password, const QJ
     if (QFileInfo::exists(target)) return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
     const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile::remove(part + QStringLiteral("-journal"));
+    durable::Remove(part);
+    durable::Remove(part + QStringLiteral("-journal"));
     {
         db::Connection cn;
         const db::OpenResult r = cn.open(part, password, db::OpenMode::CreateIfMissing);
@@ -314,12 +315,16 @@ bool buildWorkplaceFile(const QString& target, const QString& password, const QJ
             if (sample) storePeriods(cn, *sample, sourcesDir, snapshotTables);
         } catch (...) {
             cn.close();
-            QFile::remove(part);
+            durable::Remove(part);
             throw;
         }
     }
-    if (!QFile::rename(part, target)) {
-        QFile::remove(part);
+    // Whole on the disk before it takes the name; the name lasts.
+    durable::SyncFile(part);
+    if (QFile::rename(part, target)) {
+        durable::SyncFolderOf(target);
+    } else {
+        durable::Remove(part);
         if (QFileInfo::exists(target)) return false;  // made meanwhile by someone else: theirs stays
         throw RosError(err::PermissionDenied, QStringLiteral("%1 を置けません").arg(target));
     }

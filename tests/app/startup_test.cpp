@@ -354,27 +354,108 @@ TEST_F(StartupTest, AFailedLoadOfTheLastUsedSampleKeepsItsSavedName)
     }
 }
 
-// What a cut-off restore or import left beside the base database is
+// What a cut-off restore, import or table import left beside the base
+// database, in the backup folder and beside the sample the start opens is
 // removed at start, with a line in the start's log; other files stay.
 TEST_F(StartupTest, TheStartRemovesLeftoversOfACutOffRestoreOrImport)
 {
-    makeProgramFolder(tmp_.path(), false);
+    makeProgramFolder(tmp_.path());
     const QString base = baseDbFile(tmp_.path());
+    const QString sample = path(QStringLiteral("rezevu/ward.mde"));
+    const QString data = QFileInfo(base).absolutePath();
+    QDir().mkpath(path(QStringLiteral("Shift/BackUp")));
     const QStringList ours = {base + QStringLiteral(".restore.part"), base + QStringLiteral(".restore.part-journal"),
-                              base + QStringLiteral(".import.part"), base + QStringLiteral(".import.old")};
-    const QString other = base + QStringLiteral(".mine");
-    for (const QString& f : ours + QStringList{other}) {
+                              base + QStringLiteral(".import.part"), base + QStringLiteral(".import.old"),
+                              base + QStringLiteral(".import.old.part"), QDir(data).filePath(QStringLiteral("tmp_shift_db.mde")),
+                              QDir(data).filePath(QStringLiteral("tmp_shift_db.mde-journal")),
+                              path(QStringLiteral("Shift/BackUp/shift_db_20260101_0900_x.mde.part")),
+                              sample + QStringLiteral(".import.part"), sample + QStringLiteral(".import.part-journal"),
+                              path(QStringLiteral("rezevu/tmp_ward.mde"))};
+    const QStringList others = {base + QStringLiteral(".mine"), path(QStringLiteral("Shift/BackUp/mine.part")),
+                                path(QStringLiteral("rezevu/tmp_other.mde"))};
+    for (const QString& f : ours + others) {
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(2048, 'x'));
     }
     ScriptedUi ui;
     ui.allowAnyMsg();
-    ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+    ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    EXPECT_EQ(gPaths.DbName, QStringLiteral("ward.mde"));
     for (const QString& f : ours) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
-    EXPECT_TRUE(QFile::exists(other));
+    for (const QString& f : others) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
     const QString text = bootLog().join(u'\n');
     for (const QString& f : ours) EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f))) << f.toStdString();
+}
+
+// An import cut off after its database took the name and before it had
+// finished: the start puts the database from before it back (the
+// imported one's journal never played into it), logs it and says so.
+TEST_F(StartupTest, TheStartPutsBackTheDatabaseOfAnImportThatDidNotFinish)
+{
+    makeProgramFolder(tmp_.path(), false);
+    const QString base = baseDbFile(tmp_.path());
+    const auto workplace = [&] {
+        db::Connection cn;
+        EXPECT_TRUE(cn.open(base, DefaultDbPassword()).ok());
+        return cn.scalar(QStringLiteral("SELECT \"事業所名\" FROM \"T_基本設定\"")).toText();
+    };
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(base, DefaultDbPassword()).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"事業所名\" = '取込前'"));
+    }
+    ASSERT_TRUE(QFile::copy(base, base + QStringLiteral(".import.old")));
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(base, DefaultDbPassword()).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"事業所名\" = '取込後'"));
+    }
+    {
+        // What the imported database's refresh left of its write.
+        QFile journal(base + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\0'));
+    }
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+    CloseAllCn();
+    EXPECT_EQ(workplace(), QStringLiteral("取込前"));
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".import.old")));
+    int told = 0;
+    for (const MsgBoxRequest& m : ui.messages()) told += m.prompt.contains(QStringLiteral("インポートは完了しませんでした"));
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(bootLog().join(u'\n').contains(QStringLiteral("完了しなかったインポートの前のデータベースを戻しました")));
+}
+
+// The sample load whose name cannot be kept in the base database: one box,
+// the sample open, the last-used name as it was, no error box after.
+TEST_F(StartupTest, ASampleLoadWhoseNameCannotBeStoredEndsWithOneBox)
+{
+    makeProgramFolder(tmp_.path());
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+    const QString lastUsed = GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).toText();
+    db::Connection::setDefaultBusyTimeout(0);
+    db::Connection other;
+    ASSERT_TRUE(other.open(baseDbFile(tmp_.path()), DefaultDbPassword()).ok());
+    other.begin();
+    other.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"前回使用DB\" = \"前回使用DB\""));
+    ScriptedUi answers;
+    answers.allowAnyMsg();
+    answers.answerDecision(QStringLiteral("frm作成例"), Value(QStringLiteral("ward.mde")));
+    form.action(QStringLiteral("mnu作成例の読込"))->trigger();
+    other.rollback();
+    other.close();
+    db::Connection::setDefaultBusyTimeout(1000);
+    EXPECT_EQ(gPaths.DbName, QStringLiteral("ward.mde"));
+    QStringList titles;
+    for (const MsgBoxRequest& m : answers.messages())
+        if (m.title != QStringLiteral("作成例読込完了")) titles << m.title;
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Warning!")});
+    EXPECT_EQ(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).toText(), lastUsed);
 }
 
 TEST_F(StartupTest, WrongPasswordOffersThePasswordDialogOnYes)

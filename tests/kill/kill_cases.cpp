@@ -2,14 +2,19 @@
 // runs one operation on a copy of a workplace and kills itself at a moment
 // of change drawn from a fixed random series; the database must then pass
 // the integrity check and hold exactly the rows (their number and their
-// contents, table by table) it held before the operation or after it, and what the cut left beside it is removed as the
-// next start removes it.
+// contents, table by table) it held before the operation or after it once
+// the next start has done its part (what the cut left beside the database
+// removed or put back, and for a schema upgrade the upgrade run again),
+// and nothing of a cut-off copy may be left.
 #include "maintenance/backup.h"
 #include "support/build_paths.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "store/connections.h"
 #include "store/password_file.h"
+#include "store/upgrade.h"
 #include "support/fixture.h"
+#include "support/scripted_ui.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,6 +23,7 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <vector>
 #include <map>
 #include <random>
 #include <set>
@@ -31,17 +37,22 @@ QString AccessFile(const QString& name)
     return QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/") + name + QStringLiteral(".mdb"));
 }
 
-// The rows of every table, by table, and the integrity check's verdict.
+// The rows of every table, by table, the integrity check's verdict and
+// the key that opened the file (its place in the keys tried).
 struct DbState {
     QString check;
+    int key = 0;
     std::map<QString, qint64> rows;
     std::map<QString, QByteArray> content;
-    bool operator==(const DbState& o) const { return check == o.check && rows == o.rows && content == o.content; }
+    bool operator==(const DbState& o) const
+    {
+        return check == o.check && key == o.key && rows == o.rows && content == o.content;
+    }
 };
 
 std::string describe(const DbState& s)
 {
-    std::string out = "check: " + s.check.toStdString() + "\n";
+    std::string out = "check: " + s.check.toStdString() + " key " + std::to_string(s.key) + "\n";
     for (const auto& [t, n] : s.rows) out += "  " + t.toStdString() + " " + std::to_string(n) + "\n";
     return out;
 }
@@ -67,11 +78,17 @@ std::string difference(const DbState& from, const DbState& to)
     return out;
 }
 
-DbState stateOf(const QString& file)
+// Opened with the first of keys that opens it (the old key first: a
+// journal left by a cut rekey is played back under it).
+DbState stateOf(const QString& file, const QStringList& keys)
 {
     DbState s;
     db::Connection cn;
-    const db::OpenResult r = cn.open(file, DefaultDbPassword());
+    db::OpenResult r;
+    for (s.key = 0; s.key < keys.size(); ++s.key) {
+        r = cn.open(file, keys[s.key]);
+        if (r.ok()) break;
+    }
     if (!r.ok()) {
         s.check = QStringLiteral("open: ") + r.message;
         return s;
@@ -95,37 +112,64 @@ struct ChildRun {
     bool killed = false;
     int exitCode = 0;
     long steps = -1;
+    std::vector<long> fileSteps;  // the moments that are renames, links, removals, syncs
     QString output;
+};
+
+// One operation cut off at random moments.
+struct KillCase {
+    QString op{};
+    QString accessSource{};    // the Access file in src/, or
+    QByteArray sourceBytes{};  // these bytes as src/集計.mdb
+    unsigned seed = 0;
+    bool expectChange = true;
+    // Tables whose contents every start and refresh make again from the
+    // rest (only their row counts are compared).
+    QStringList derived{};
+    int kills = 20;
+    // The database's path in the folder.
+    QString database = QStringLiteral("shift_db.mde");
+    // The keys the database may be under, the one before the operation
+    // first.
+    QStringList keys = {DefaultDbPassword()};
+    // The folder's password file names the key the database is under,
+    // or the key before the operation (the start then offers the change).
+    bool checkPasswordFile = false;
+    // The next start upgrades the database's tables (the operation left
+    // it on an older release's tables when it was cut off early).
+    bool nextStartUpgrades = false;
 };
 
 class KillTest : public StateFixture {
 protected:
     // A fresh folder: the ward sample as the workplace, the source (an
     // Access file, or bytes) in src/.
-    QString prepare(const QString& name, const QString& accessSource, const QByteArray& sourceBytes = {})
+    QString prepare(const QString& name, const KillCase& c)
     {
         const QString dir = path(name);
         QDir(dir).removeRecursively();
         QDir().mkpath(QDir(dir).filePath(QStringLiteral("src")));
-        const QString db = QDir(dir).filePath(QStringLiteral("shift_db.mde"));
+        const QString db = QDir(dir).filePath(c.database);
+        QDir().mkpath(QFileInfo(db).absolutePath());
         EXPECT_TRUE(QFile::copy(WardSample(), db));
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         const QString target = QDir(dir).filePath(QStringLiteral("src/集計.mdb"));
-        if (sourceBytes.isEmpty()) {
-            EXPECT_TRUE(QFile::copy(AccessFile(accessSource), target)) << AccessFile(accessSource).toStdString();
+        if (c.sourceBytes.isEmpty()) {
+            EXPECT_TRUE(QFile::copy(AccessFile(c.accessSource), target)) << AccessFile(c.accessSource).toStdString();
         } else {
             QFile f(target);
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(sourceBytes);
+            f.write(c.sourceBytes);
         }
         return dir;
     }
-    ChildRun child(const QString& op, const QString& dir, long at)
+    ChildRun child(const KillCase& c, const QString& dir, long at)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ROS_KILL_OP"), op);
+        env.insert(QStringLiteral("ROS_KILL_OP"), c.op);
         env.insert(QStringLiteral("ROS_KILL_DIR"), dir);
+        env.insert(QStringLiteral("ROS_KILL_DB"), c.database);
         env.insert(QStringLiteral("ROS_KILL_AT"), QString::number(at));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
@@ -144,65 +188,102 @@ protected:
         r.exitCode = p.exitCode();
         const qsizetype at2 = r.output.indexOf(QStringLiteral("ROS_KILL_STEPS="));
         if (at2 >= 0) r.steps = r.output.mid(at2 + 15).section(u'\n', 0, 0).trimmed().toLong();
+        const QString fileKey = QStringLiteral("ROS_KILL_FILE_STEPS=");
+        const qsizetype at3 = r.output.indexOf(fileKey);
+        if (at3 >= 0)
+            for (const QString& k : r.output.mid(at3 + fileKey.size()).section(u'\n', 0, 0).split(u',', Qt::SkipEmptyParts))
+                r.fileSteps.push_back(k.toLong());
         return r;
     }
 
+    // The next start's part for the database: what the cut left beside it
+    // and in the backup folder cleared (an unfinished import put back),
+    // then the schema upgrade when the case asks for it.
+    void nextStart(const KillCase& c, const QString& dir)
+    {
+        const QString db = QDir(dir).filePath(c.database);
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        gPaths.Db_Password = c.keys.front();
+        RemoveInterruptedLeftovers(db, QDir(dir).filePath(QStringLiteral("BackUp")));
+        if (c.nextStartUpgrades) {
+            gPaths.DbPath = QFileInfo(db).absolutePath();
+            gPaths.DbName = QFileInfo(db).fileName();
+            EXPECT_EQ(AddTableField(), 0);
+        }
+        CloseAllCn();
+    }
+
+    // Nothing of a cut-off copy beside the database or in the backup
+    // folder: no "tmp_", ".part" or ".old" file.
+    static void expectNoLeftovers(const QString& folder, const QString& database)
+    {
+        for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (f == database || f == database + QStringLiteral("-journal") || f == database + QStringLiteral(".lock")) continue;
+            EXPECT_FALSE(f.startsWith(QStringLiteral("tmp_")) || f.contains(QStringLiteral(".part")) ||
+                         f.contains(QStringLiteral(".old")) || f.startsWith(database + u'.'))
+                << QDir(folder).filePath(f).toStdString();
+        }
+    }
+
     // The whole case: the state before and after an uncut run, then kills
-    // at `kills` moments drawn from the seeded series (every moment when
-    // there are fewer).
-    // derived: tables whose contents every start and refresh make again
-    // from the rest (only their row counts are compared).
-    void killAtRandom(const QString& op, const QString& accessSource, const QByteArray& sourceBytes, unsigned seed,
-                      bool expectChange = true, const QStringList& derived = {}, int kills = 20)
+    // at c.kills moments drawn from the seeded series (every moment when
+    // there are fewer): up to half of them among the program's own file
+    // steps, which are few among the engine's writes, the rest among all.
+    void killAtRandom(const KillCase& c)
     {
         const auto stateOf = [&](const QString& file) {
-            DbState st = ros::test::stateOf(file);
-            for (const QString& t : derived) st.content.erase(t);
+            DbState st = ros::test::stateOf(file, c.keys);
+            for (const QString& t : c.derived) st.content.erase(t);
             return st;
         };
-        const QString beforeDir = prepare(QStringLiteral("before"), accessSource, sourceBytes);
-        const ChildRun setup = child(op, beforeDir, -1);
+        const QString beforeDir = prepare(QStringLiteral("before"), c);
+        const ChildRun setup = child(c, beforeDir, -1);
         ASSERT_EQ(setup.exitCode, 0) << setup.output.toStdString();
-        const DbState before = stateOf(QDir(beforeDir).filePath(QStringLiteral("shift_db.mde")));
+        const DbState before = stateOf(QDir(beforeDir).filePath(c.database));
         ASSERT_EQ(before.check, QStringLiteral("ok"));
 
-        const QString afterDir = prepare(QStringLiteral("after"), accessSource, sourceBytes);
-        const ChildRun whole = child(op, afterDir, 0);
+        const QString afterDir = prepare(QStringLiteral("after"), c);
+        const ChildRun whole = child(c, afterDir, 0);
         ASSERT_FALSE(whole.killed) << whole.output.toStdString();
         ASSERT_EQ(whole.exitCode, 0) << whole.output.toStdString();
         ASSERT_GT(whole.steps, 0) << whole.output.toStdString();
-        const DbState after = stateOf(QDir(afterDir).filePath(QStringLiteral("shift_db.mde")));
+        const DbState after = stateOf(QDir(afterDir).filePath(c.database));
         ASSERT_EQ(after.check, QStringLiteral("ok"));
-        if (expectChange) EXPECT_FALSE(after == before) << "the operation changed nothing";
+        if (c.expectChange) EXPECT_FALSE(after == before) << "the operation changed nothing";
         else EXPECT_EQ(after, before) << describe(after);
 
-        std::mt19937 series(seed);
+        std::mt19937 series(c.seed);
         std::set<long> moments;
-        if (whole.steps <= kills) {
+        if (whole.steps <= c.kills) {
             for (long k = 1; k <= whole.steps; ++k) moments.insert(k);
         } else {
+            std::vector<long> files = whole.fileSteps;
+            std::shuffle(files.begin(), files.end(), series);
+            for (size_t i = 0; i < files.size() && static_cast<int>(moments.size()) < c.kills / 2; ++i) moments.insert(files[i]);
             std::uniform_int_distribution<long> pick(1, whole.steps);
-            while (static_cast<int>(moments.size()) < kills) moments.insert(pick(series));
+            while (static_cast<int>(moments.size()) < c.kills) moments.insert(pick(series));
         }
         int sawBefore = 0, sawAfter = 0;
         for (const long k : moments) {
             SCOPED_TRACE("killed at moment " + std::to_string(k) + " of " + std::to_string(whole.steps));
-            const QString dir = prepare(QStringLiteral("cut"), accessSource, sourceBytes);
-            const ChildRun cut = child(op, dir, k);
+            const QString dir = prepare(QStringLiteral("cut"), c);
+            const ChildRun cut = child(c, dir, k);
             EXPECT_TRUE(cut.killed) << cut.output.toStdString();
-            const QString db = QDir(dir).filePath(QStringLiteral("shift_db.mde"));
+            nextStart(c, dir);
+            const QString db = QDir(dir).filePath(c.database);
             const DbState now = stateOf(db);
             EXPECT_EQ(now.check, QStringLiteral("ok"));
             if (now == before) ++sawBefore;
             else if (now == after) ++sawAfter;
             else ADD_FAILURE() << "neither before nor after; from before:\n" << difference(before, now) << "to after:\n"
-                               << difference(now, after);
-            // The next start removes what the cut left of ours.
-            RemoveInterruptedLeftovers(db);
-            for (const QString& f : QDir(dir).entryList(QDir::Files))
-                EXPECT_TRUE(f == QStringLiteral("shift_db.mde") || f == QStringLiteral("shift_db.mde-journal") ||
-                            f.startsWith(QStringLiteral("tmp_")))
-                    << f.toStdString();
+                               << difference(now, after) << describe(now);
+            if (c.checkPasswordFile) {
+                const QString stored = GetDbPassword(QDir(dir).filePath(QStringLiteral("DbPass")));
+                EXPECT_TRUE(stored == c.keys.value(now.key) || stored == c.keys.front()) << stored.toStdString();
+            }
+            expectNoLeftovers(QFileInfo(db).absolutePath(), QFileInfo(db).fileName());
+            expectNoLeftovers(QDir(dir).filePath(QStringLiteral("BackUp")), QString());
         }
         RecordProperty("before", sawBefore);
         RecordProperty("after", sawAfter);
@@ -217,33 +298,85 @@ QByteArray truncatedSource()
     return all.left(all.size() * 3 / 5);
 }
 
-TEST_F(KillTest, ImportFromKalendraOfAGoodSource) { killAtRandom(QStringLiteral("import"), QStringLiteral("集計_150名"), {}, 41001); }
+TEST_F(KillTest, ImportFromKalendraOfAGoodSource)
+{
+    killAtRandom({.op = QStringLiteral("import"), .accessSource = QStringLiteral("集計_150名"), .seed = 41001});
+}
 TEST_F(KillTest, ImportFromKalendraOfAPartialSource)
 {
-    killAtRandom(QStringLiteral("import"), QStringLiteral("集計_グループ無し"), {}, 41002, false);
+    killAtRandom({.op = QStringLiteral("import"), .accessSource = QStringLiteral("集計_グループ無し"), .seed = 41002,
+                  .expectChange = false});
 }
 TEST_F(KillTest, ImportFromKalendraOfATruncatedSource)
 {
     const QByteArray cut = truncatedSource();
     ASSERT_FALSE(cut.isEmpty());
-    killAtRandom(QStringLiteral("import"), QString(), cut, 41003, false);
+    killAtRandom({.op = QStringLiteral("import"), .sourceBytes = cut, .seed = 41003, .expectChange = false});
 }
-TEST_F(KillTest, TableImportOfTheMaintenanceWindow) { killAtRandom(QStringLiteral("table"), QStringLiteral("集計"), {}, 41004); }
+TEST_F(KillTest, TableImportOfTheMaintenanceWindow)
+{
+    killAtRandom({.op = QStringLiteral("table"), .accessSource = QStringLiteral("集計"), .seed = 41004});
+}
 TEST_F(KillTest, AllTablesImportOfTheMaintenanceWindow)
 {
-    killAtRandom(QStringLiteral("all_tables"), QStringLiteral("集計"), {}, 41005);
+    killAtRandom({.op = QStringLiteral("all_tables"), .accessSource = QStringLiteral("集計"), .seed = 41005});
 }
 // The period's conditions come back in one transaction; the holiday list
 // and the period's figures in T_PrimeData that the refresh after it writes
 // are made again from them by every start.
 TEST_F(KillTest, LoadOfAStoredPeriod)
 {
-    killAtRandom(QStringLiteral("period_load"), QStringLiteral("集計"), {}, 41006, true,
-                 {QStringLiteral("T_休日リスト"), QStringLiteral("T_PrimeData")});
+    killAtRandom({.op = QStringLiteral("period_load"),
+                  .accessSource = QStringLiteral("集計"),
+                  .seed = 41006,
+                  .derived = {QStringLiteral("T_休日リスト"), QStringLiteral("T_PrimeData")}});
 }
-TEST_F(KillTest, DeleteOfAStoredPeriod) { killAtRandom(QStringLiteral("period_delete"), QStringLiteral("集計"), {}, 41007); }
-TEST_F(KillTest, SaveAfterAFinishedCreationRun) { killAtRandom(QStringLiteral("save_after_run"), QStringLiteral("集計"), {}, 41008); }
-TEST_F(KillTest, SnapshotAndCompactionOfTheExit) { killAtRandom(QStringLiteral("exit"), QStringLiteral("集計"), {}, 41009); }
+TEST_F(KillTest, DeleteOfAStoredPeriod)
+{
+    killAtRandom({.op = QStringLiteral("period_delete"), .accessSource = QStringLiteral("集計"), .seed = 41007});
+}
+TEST_F(KillTest, SaveAfterAFinishedCreationRun)
+{
+    killAtRandom({.op = QStringLiteral("save_after_run"), .accessSource = QStringLiteral("集計"), .seed = 41008});
+}
+TEST_F(KillTest, SnapshotAndCompactionOfTheExit)
+{
+    killAtRandom({.op = QStringLiteral("exit"), .accessSource = QStringLiteral("集計"), .seed = 41009});
+}
+// The clinic's backup over the ward: the database's name never empty.
+TEST_F(KillTest, RestoreOfABackup)
+{
+    killAtRandom({.op = QStringLiteral("restore"), .accessSource = QStringLiteral("集計"), .seed = 41010});
+}
+// The rows stay; the file is under the old key or the new one.
+TEST_F(KillTest, ChangeOfThePassword)
+{
+    killAtRandom({.op = QStringLiteral("password"),
+                  .accessSource = QStringLiteral("集計"),
+                  .seed = 41011,
+                  .keys = {DefaultDbPassword(), QStringLiteral("kill-new-key")},
+                  .checkPasswordFile = true});
+}
+// The folder's database is upgraded and loaded; the period's figures in
+// T_PrimeData that the load writes are made again by every start.
+TEST_F(KillTest, SwitchToASharedFolderOfAnOlderRelease)
+{
+    killAtRandom({.op = QStringLiteral("share_switch"),
+                  .accessSource = QStringLiteral("集計"),
+                  .seed = 41012,
+                  .derived = {QStringLiteral("T_PrimeData")},
+                  .database = QStringLiteral("App_Data/shift_db.mde"),
+                  .nextStartUpgrades = true});
+}
+TEST_F(KillTest, SchemaUpgradeOfTheStart)
+{
+    killAtRandom(
+        {.op = QStringLiteral("upgrade"), .accessSource = QStringLiteral("集計"), .seed = 41013, .nextStartUpgrades = true});
+}
+TEST_F(KillTest, MembersPastedAndSavedInTheirEditor)
+{
+    killAtRandom({.op = QStringLiteral("members"), .accessSource = QStringLiteral("集計"), .seed = 41014});
+}
 
 }  // namespace
 }  // namespace ros::test

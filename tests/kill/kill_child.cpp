@@ -4,20 +4,31 @@
 // kill tests start it with
 //   ROS_KILL_OP   the operation (see run() below)
 //   ROS_KILL_DIR  the folder: shift_db.mde, and the source in src/
+//   ROS_KILL_DB   the database's path in the folder (default shift_db.mde)
 //   ROS_KILL_AT   -1: the preparations only; 0: the whole operation; k > 0:
 //                 killed at the k-th moment of change of the operation
 // and read "ROS_KILL_STEPS=n" (the moments the operation had) on its output.
 #include "app/ward_run.h"
+#include "common/backup_settings.h"
+#include "common/clipboard.h"
+#include "editors/settings/roster_editor.h"
 #include "kill/kill_vfs.h"
+#include "maintenance/backup_manager.h"
+#include "maintenance/maintenance_commands.h"
 #include "maintenance/sibling_import.h"
 #include "maintenance/snapshots.h"
 #include "maintenance/stored_periods.h"
 #include "maintenance/table_maintenance.h"
+#include "store/password_change.h"
 #include "store/small_queries.h"
+#include "store/upgrade.h"
+#include "support/text_clipboard.h"
 
 #include <QDir>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace ros::test {
 namespace {
@@ -31,15 +42,48 @@ protected:
         if (HasFatalFailure()) return;
         dir_ = qEnvironmentVariable("ROS_KILL_DIR");
         ASSERT_FALSE(dir_.isEmpty());
+        QString rel = qEnvironmentVariable("ROS_KILL_DB");
+        if (rel.isEmpty()) rel = QStringLiteral("shift_db.mde");
+        db_ = QDir(dir_).filePath(rel);
+        // The shared-folder switch starts on the fixture's own database.
+        if (qEnvironmentVariable("ROS_KILL_OP") == QStringLiteral("share_switch")) return;
         CloseAllCn();
-        gPaths.DbPath = dir_;
-        gPaths.DbName = QStringLiteral("shift_db.mde");
+        gPaths.DbPath = QFileInfo(db_).absolutePath();
+        gPaths.DbName = QFileInfo(db_).fileName();
         QString file = CurrentDbFile();
         ASSERT_FALSE(OpenCn(file));
     }
     QString source() const { return QDir(dir_).filePath(QStringLiteral("src/集計.mdb")); }
+    // The workplace folder as the base: its database, backups and password
+    // file.
+    void folderAsBase()
+    {
+        gPaths.SharePath = dir_;
+        gPaths.BaseDbPath = QFileInfo(db_).absolutePath();
+        gPaths.DbNameOrg = QFileInfo(db_).fileName();
+    }
+    // The database as an older release left it, once per folder: the
+    // names without their key, the next-day table missing.
+    void olderSchema()
+    {
+        const QString marker = QDir(dir_).filePath(QStringLiteral("older"));
+        if (QFile::exists(marker)) return;
+        CloseAllCn();
+        {
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(db_, gPaths.Db_Password).ok());
+            cn.execute(QStringLiteral("CREATE TABLE k AS SELECT * FROM \"T_名簿\"; DROP TABLE \"T_名簿\";"
+                                      "CREATE TABLE \"T_名簿\" AS SELECT * FROM k; DROP TABLE k;"
+                                      "DROP TABLE \"T_翌日不可勤務\";"));
+        }
+        QFile f(marker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
 
     QString dir_;
+    QString db_;
+    TextClipboard board_;
+    ScopedClipboardAccess clipboard_{&board_};
 };
 
 TEST_F(KillChild, Run)
@@ -50,6 +94,8 @@ TEST_F(KillChild, Run)
     StoredPeriodForm periods;
     ImportSource src;
     QString error;
+    std::unique_ptr<BackupManager> backups;
+    RosterEditor members;
     if (op.startsWith(QStringLiteral("import"))) {
         startUp();
         強制情報更新(true);
@@ -97,6 +143,62 @@ TEST_F(KillChild, Run)
             CloseAllCn();
             EXPECT_EQ(CompactDb(CurrentDbFile()), QString());
         };
+    } else if (op == QStringLiteral("restore")) {
+        // The clinic's copy in the backup folder over the ward.
+        folderAsBase();
+        const QString copy = QDir(BackupFolder()).filePath(QStringLiteral("shift_db_20240101_0000.mde"));
+        QDir().mkpath(BackupFolder());
+        if (!QFile::exists(copy)) {
+            ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), copy));
+        }
+        backups = std::make_unique<BackupManager>();
+        backups->LoadBackupSetting();
+        ASSERT_TRUE(backups->Select(QFileInfo(copy).fileName()));
+        run = [&] {
+            ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+            EXPECT_TRUE(backups->cmd復元_Click());
+        };
+    } else if (op == QStringLiteral("password")) {
+        folderAsBase();
+        SaveDbPassword(gPaths.Db_Password);
+        run = [] {
+            const PasswordChangeResult r = ChangeDatabasePassword(gPaths.Db_Password, QStringLiteral("kill-new-key"));
+            EXPECT_FALSE(r.cancelled);
+        };
+    } else if (op == QStringLiteral("share_switch")) {
+        // To the folder whose App_Data holds a database of an older release.
+        olderSchema();
+        if (HasFatalFailure()) return;
+        startUp();
+        run = [&] {
+            ui_.answerFile(dir_);
+            ui_.answerMsg(answer::Ok, QStringLiteral("共有ファイルパスの更新"));
+            EXPECT_TRUE(ChooseSharedFolder());
+        };
+    } else if (op == QStringLiteral("upgrade")) {
+        olderSchema();
+        if (HasFatalFailure()) return;
+        run = [] { EXPECT_EQ(AddTableField(), 0); };
+    } else if (op == QStringLiteral("members")) {
+        // Every member renamed and five added, pasted into the members'
+        // editor and saved by closing it.
+        startUp();
+        QString table = QStringLiteral("ID\t氏名\t予定休み数\r\n");
+        {
+            db::Recordset ids;
+            ids.open(Cn(), QStringLiteral("SELECT \"ID\" FROM \"T_名簿\" ORDER BY \"ID\""));
+            for (; !ids.eof(); ids.moveNext())
+                table += ids.value(0).toText() + QStringLiteral("\t改名 ") + ids.value(0).toText() + QStringLiteral("\t7\r\n");
+        }
+        for (int id = 9001; id <= 9005; ++id) table += QStringLiteral("%1\t新人 %1\t3\r\n").arg(id);
+        board_.content = table;
+        gDialog.StartTabNo = 1;
+        ASSERT_TRUE(members.Form_Load());
+        run = [&] {
+            ui_.answerMsg(answer::Ok, QStringLiteral("追加・更新確認"));
+            members.cmdPaste_Click();
+            EXPECT_TRUE(members.cmdClose_Click());
+        };
     } else {
         FAIL() << "unknown operation " << op.toStdString();
     }
@@ -105,6 +207,9 @@ TEST_F(KillChild, Run)
     run();
     CloseAllCn();
     std::printf("ROS_KILL_STEPS=%ld\n", KillStepsCounted());
+    std::string fileSteps;
+    for (const long k : KillFileSteps()) fileSteps += (fileSteps.empty() ? "" : ",") + std::to_string(k);
+    std::printf("ROS_KILL_FILE_STEPS=%s\n", fileSteps.c_str());
     std::fflush(stdout);
 }
 

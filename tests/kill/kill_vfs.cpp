@@ -1,9 +1,12 @@
 #include "kill/kill_vfs.h"
 
+#include "platform/os/durable_files.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 namespace ros::test {
 
@@ -15,6 +18,7 @@ sqlite3_io_methods gMethods{};
 long gCount = 0;
 long gAt = 0;
 bool gArmed = false;
+std::vector<long> gFileSteps;
 
 // One more moment of change: killed here when it is the chosen one.
 void step()
@@ -25,6 +29,14 @@ void step()
         std::fflush(nullptr);
         std::raise(SIGKILL);
     }
+}
+
+// A rename, link, removal or sync of the program's own: noted, as its
+// moments are few among the engine's writes.
+void fileStep()
+{
+    if (gArmed) gFileSteps.push_back(gCount + 1);
+    step();
 }
 
 struct File {
@@ -121,6 +133,8 @@ void InstallKillCounter()
     gShim.xCurrentTime = xCurrentTime;
     gShim.xGetLastError = xGetLastError;
     sqlite3_vfs_register(&gShim, 1);
+    // The program's own renames, links, removals and syncs of its files.
+    durable::SetStepHook(fileStep);
 }
 
 void ArmKillAt(long at)
@@ -128,8 +142,11 @@ void ArmKillAt(long at)
     gCount = 0;
     gAt = at;
     gArmed = true;
+    gFileSteps.clear();
 }
 
 long KillStepsCounted() { return gCount; }
+
+const std::vector<long>& KillFileSteps() { return gFileSteps; }
 
 }  // namespace ros::test

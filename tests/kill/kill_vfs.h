@@ -1,9 +1,12 @@
 // A cut at a chosen moment: once armed, every write, sync, truncation and
-// file deletion the database engine makes (each a moment at which a crash
+// file deletion the database engine makes, and every rename, link, removal
+// and sync the program makes of its files (each a moment at which a crash
 // or a power cut can stop the program) is counted, and at the chosen count
 // the process kills itself with SIGKILL, before that step is carried out.
 // Unarmed, or with the count never reached, it only counts.
 #pragma once
+
+#include <vector>
 
 namespace ros::test {
 
@@ -13,5 +16,7 @@ void InstallKillCounter();
 void ArmKillAt(long at);
 // Steps counted since ArmKillAt.
 long KillStepsCounted();
+// Which of them were the program's own renames, links, removals and syncs.
+const std::vector<long>& KillFileSteps();
 
 }  // namespace ros::test

@@ -2,6 +2,7 @@
 // of the copies, the comment edit, the manual copy, the delete, the two
 // settings and the restore with its refusals and its way back.
 #include "maintenance/backup_manager.h"
+#include "maintenance/backup.h"
 #include "common/backup_settings.h"
 #include "common/state.h"
 #include "platform/db/connection.h"
@@ -14,6 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace ros;
 using namespace ros::test;
@@ -384,6 +390,111 @@ TEST_F(BackupManagerTest, RefusalsAndFailuresLeaveTheBaseAsItWas)
     ui_.answerMsg(answer::Cancel, QStringLiteral("バックアップファイルの復元"));
     EXPECT_FALSE(m.cmd復元_Click());
     expectBaseWhole();
+}
+
+// Bad copies and a disk or folder that cannot take the restore: each is
+// refused with its box, and the base database is the one it was, under
+// its name, with nothing of the restore left beside it or in the folder.
+TEST_F(BackupManagerTest, BadCopiesAFullDiskAndAClosedFolderLeaveTheBaseAsItWas)
+{
+    // A copy of some size: pages enough to be cut in the middle.
+    const QString big = bk(QStringLiteral("shift_db_20240110_1200.mde"));
+    writeDb(big, QStringLiteral("big"), gPaths.Db_Password);
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(big, gPaths.Db_Password).ok());
+        cn.execute(QStringLiteral("CREATE TABLE filler(x TEXT)"));
+        for (int i = 0; i < 200; ++i)
+            cn.execute(QStringLiteral("INSERT INTO filler VALUES (?1)"), {Value(QString(100, QChar(u'a' + i % 26)))});
+    }
+    QFile bigFile(big);
+    ASSERT_TRUE(bigFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = bigFile.readAll();
+    bigFile.close();
+    ASSERT_GT(whole.size(), 16 * 1024);
+    const auto put = [&](const char* name, const QByteArray& bytes) {
+        QFile f(bk(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put("shift_db_20240111_1200.mde", QStringLiteral("これはバックアップではありません。\n").toUtf8());
+    put("shift_db_20240112_1200.mde", whole.left(whole.size() * 3 / 5 + 100));    // cut inside a page
+    put("shift_db_20240113_1200.mde", whole.left((whole.size() / 2048) * 1024));  // cut at a page
+    const QString aside = bk(QStringLiteral("shift_db_20240201_0830_x.mde"));
+
+    enum class Hinder { None, FullDisk, FolderAtTheName, ReadOnlyFolder };
+    const struct {
+        const char* name;
+        const char* copy;
+        Hinder hinder;
+    } cases[] = {
+        {"a text file", "shift_db_20240111_1200.mde", Hinder::None},
+        {"a copy cut inside a page", "shift_db_20240112_1200.mde", Hinder::None},
+        {"a copy cut at a page", "shift_db_20240113_1200.mde", Hinder::None},
+        {"a disk that is full", "shift_db_20240110_1200.mde", Hinder::FullDisk},
+        {"the base's second name taken by a folder", "shift_db_20240110_1200.mde", Hinder::FolderAtTheName},
+        {"a read-only backup folder", "shift_db_20240110_1200.mde", Hinder::ReadOnlyFolder},
+    };
+    BackupManager m;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The permission bits do not hold back the administrator.
+        if (c.hinder == Hinder::ReadOnlyFolder && ::geteuid() == 0) continue;
+        m.LoadBackupSetting();
+        ASSERT_TRUE(m.Select(QString::fromUtf8(c.copy)));
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+        ui.answerMsg(answer::Ok, QStringLiteral("バックアップエラー"));
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit saved = limit;
+        if (c.hinder == Hinder::FullDisk) {
+            // No file may grow beyond 8 KiB: the staged copy does not fit.
+            std::signal(SIGXFSZ, SIG_IGN);
+            limit.rlim_cur = 8 * 1024;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        if (c.hinder == Hinder::FolderAtTheName) {
+            ASSERT_TRUE(QDir().mkpath(aside));
+        }
+        if (c.hinder == Hinder::ReadOnlyFolder)
+            QFile::setPermissions(BackupFolder(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool restored = m.cmd復元_Click();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        QFile::setPermissions(BackupFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_FALSE(restored);
+        EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("base"));
+        const QStringList beside = QDir(gPaths.BaseDbPath).entryList(QDir::Files);
+        EXPECT_TRUE(beside == QStringList{QStringLiteral("shift_db.mde")} ||
+                    beside == (QStringList{QStringLiteral("shift_db.mde"), QStringLiteral("shift_db.mde.lock")}))
+            << beside.join(u' ').toStdString();
+        if (c.hinder == Hinder::FolderAtTheName) {
+            EXPECT_TRUE(QFileInfo(aside).isDir());
+            QDir().rmdir(aside);
+        }
+        EXPECT_FALSE(QFileInfo::exists(aside));
+        EXPECT_TRUE(QDir(BackupFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+    }
+}
+
+// A restore cut off between its steps is put right by the next start: the
+// base is whole under its name (the old or the restored one), and what was
+// left of the restore beside it and in the backup folder goes.
+TEST_F(BackupManagerTest, WhatACutOffRestoreLeftIsClearedAndTheBaseKept)
+{
+    writeDb(base() + QStringLiteral(".restore.part"), QStringLiteral("staged"), gPaths.Db_Password);
+    QFile part(bk(QStringLiteral("shift_db_20240201_0830_x.mde.part")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("half a copy");
+    part.close();
+    writeDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password);
+    ScriptedUi ui;
+    const QStringList removed = RemoveInterruptedLeftovers(base(), BackupFolder());
+    EXPECT_EQ(removed.size(), 2) << removed.join(u' ').toStdString();
+    EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("base"));
+    EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral(".restore.part")));
+    EXPECT_EQ(ListBackupNames(BackupFolder()), QStringList{QStringLiteral("shift_db_20240115_1200.mde")});
+    EXPECT_TRUE(QDir(BackupFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include <QLockFile>
 
 #include <functional>
+#include <memory>
+
+#include <unistd.h>
 
 namespace ros::test {
 namespace {
@@ -347,6 +350,9 @@ TEST_F(SiblingImportTest, BoxesAndNoticesStayWhileTheDatabaseOnTheDiskChangesOnl
         NoticeRecorder notices;
         int checked = 0;
         ui.atBox = [&](const MsgBoxRequest& r) {
+            // No database held back once the import has finished: a cut-off
+            // while its box shows keeps the import.
+            EXPECT_FALSE(QFileInfo::exists(ImportPreviousFile(database))) << r.prompt.toStdString();
             if (r.title == QStringLiteral("インポート完了")) return;
             EXPECT_EQ(DumpFile(database), before) << r.prompt.toStdString();
             QLockFile second(DbLockPath(database));
@@ -498,6 +504,83 @@ TEST_F(SiblingImportTest, LeftoversOfCutOffRestoresAndImportsAreRemovedByNameOnl
         const QString text = QString::fromUtf8(log.readAll());
         for (const QString& f : ours) EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f))) << f.toStdString();
         for (const QString& f : others) QFile::remove(f);
+    }
+}
+
+// The refresh after the import's database has taken the name fails (the
+// disk fills under its journal): the database from before is back under
+// the name before the first box shows, and nothing of the import stays.
+TEST_F(SiblingImportTest, AFailureAfterTheSwapPutsTheDatabaseBackBeforeAnyBox)
+{
+    const QString database = CurrentDbFile();
+    const QString before = DumpFile(database);
+    WatchingUi ui(folderWith(QStringLiteral("集計")));
+    std::unique_ptr<ScopedDiskFault> full;
+    int checked = 0;
+    ui.atBox = [&](const MsgBoxRequest& r) {
+        if (r.prompt.startsWith(QStringLiteral("カレンドラからデータをインポートします"))) {
+            // Only the database's own journal: the import's working copy
+            // is written freely, the refresh of the swapped-in one is not.
+            full = std::make_unique<ScopedDiskFault>(QStringLiteral("shift_db.mde-journal"));
+            return;
+        }
+        full.reset();
+        EXPECT_EQ(DumpFile(database), before) << r.prompt.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(ImportPreviousFile(database))) << r.prompt.toStdString();
+        ++checked;
+    };
+    EXPECT_FALSE(ImportData());
+    full.reset();
+    EXPECT_TRUE(lastImportFailure().startsWith(QStringLiteral("手順 15"))) << lastImportFailure().toStdString();
+    EXPECT_GE(checked, 4);
+    EXPECT_EQ(ui.boxes.back().prompt, QStringLiteral("復元完了！"));
+    EXPECT_EQ(DumpFile(database), before);
+    const QStringList left = QDir(gPaths.DbPath).entryList({QStringLiteral("shift_db.mde*")}, QDir::Files);
+    EXPECT_EQ(left, QStringList{QStringLiteral("shift_db.mde")});
+}
+
+// The database an import held back when it was cut off: a whole one goes
+// back under the name (also when the cut came between the second name and
+// the swap, both names then being one file); a file that is no database
+// of ours is only removed.
+TEST_F(SiblingImportTest, AHeldBackDatabaseIsPutBackOnlyWhenItIsWhole)
+{
+    const QString database = CurrentDbFile();
+    const QString previous = ImportPreviousFile(database);
+    const QString before = DumpFile(database);
+    CloseAllCn();
+    const QByteArray link = QFile::encodeName(database);
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        bool told;
+    } cases[] = {
+        {"a whole copy, the import in place",
+         [&] {
+             ASSERT_TRUE(QFile::copy(database, previous));
+             db::Connection cn;
+             ASSERT_TRUE(cn.open(database, gPaths.Db_Password).ok());
+             cn.execute(QStringLiteral("DELETE FROM \"T_名簿\""));
+         },
+         true},
+        {"a second name of the database itself",
+         [&] { ASSERT_EQ(::link(link.constData(), QFile::encodeName(previous).constData()), 0); }, true},
+        {"not a database of ours",
+         [&] {
+             QFile f(previous);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        ScriptedUi ui;
+        if (c.told) ui.answerMsg(answer::Ok, QStringLiteral("インポートは完了しませんでした"));
+        EXPECT_EQ(RemoveInterruptedLeftovers(database), QStringList{previous});
+        EXPECT_EQ(DumpFile(database), before);
+        EXPECT_FALSE(QFileInfo::exists(previous));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "store/connections.h"
 #include "store/schema_ops.h"
 #include "store/upgrade.h"
+#include "support/faulty_vfs.h"
 #include "support/scripted_ui.h"
 #include "support/ward_data.h"
 #include "support/workplace_fixture.h"
@@ -196,6 +197,20 @@ TEST_F(TableMaintenanceTest, TablesComeOverWithTheirColumnsAndRows)
     ASSERT_FALSE(OpenCn());
     EXPECT_EQ(count(QStringLiteral("T_勤務表")), 6);
     EXPECT_EQ(count(QStringLiteral("T_勤務種別表")), 0);
+    EXPECT_FALSE(QFile::exists(QDir(gPaths.DbPath).filePath(QStringLiteral("tmp_") + gPaths.DbName)));
+
+    // A failure (the disk fills under the database's journal): nothing
+    // written, and the safety copy gone as well.
+    const qint64 members = count(QStringLiteral("T_名簿"));
+    CloseAllCn();
+    {
+        ScopedDiskFault full(CurrentDbFile() + QStringLiteral("-journal"));
+        EXPECT_EQ(ImportAllTables({QStringLiteral("T_名簿")}, s, {}, &error), -1);
+        CloseAllCn();
+    }
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(count(QStringLiteral("T_名簿")), members);
     EXPECT_FALSE(QFile::exists(QDir(gPaths.DbPath).filePath(QStringLiteral("tmp_") + gPaths.DbName)));
 }
 

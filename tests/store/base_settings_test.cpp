@@ -33,13 +33,13 @@ TEST_F(BaseSettingsTest, ReadsAndWritesTheBaseDatabaseWhileASampleIsCurrent)
     EXPECT_TRUE(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).isNull());
     EXPECT_TRUE(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("無い列"), true).isEmpty());
 
-    PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), QStringLiteral("見本.mde"));
-    PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB自動起動"), true);
+    EXPECT_TRUE(PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), QStringLiteral("見本.mde")));
+    EXPECT_TRUE(PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB自動起動"), true));
     EXPECT_EQ(peek(BaseDbFile(), QStringLiteral("SELECT \"前回使用DB\" || '/' || \"前回使用DB自動起動\" FROM \"T_設定値\"")),
               Value("見本.mde/-1"));
     EXPECT_EQ(peek(CurrentDbFile(), QStringLiteral("SELECT \"前回使用DB\" FROM \"T_設定値\"")), Value("見本側"));
 
-    EXPECT_THROW(PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("無い列"), 1), RosError);
+    EXPECT_THROW((void)PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("無い列"), 1), RosError);
 }
 
 TEST_F(BaseSettingsTest, AMissingBaseTableShowsTheBoxEveryTime)
@@ -49,11 +49,11 @@ TEST_F(BaseSettingsTest, AMissingBaseTableShowsTheBoxEveryTime)
     EXPECT_TRUE(GetDtFromBase(QStringLiteral("T_無い"), QStringLiteral("a")).isEmpty());
     EXPECT_TRUE(gFlags.DbError);
     ui.answerMsg(answer::Ok, QStringLiteral("T_無い"));
-    EXPECT_THROW(PutDtToBase(QStringLiteral("T_無い"), QStringLiteral("a"), 1), RosError);
+    EXPECT_FALSE(PutDtToBase(QStringLiteral("T_無い"), QStringLiteral("a"), 1));
     EXPECT_TRUE(GetDtFromBase(QStringLiteral("T_無い"), QStringLiteral("a")).isEmpty());
 }
 
-TEST_F(BaseSettingsTest, AnUpdateThatKeepsFailingIsLoggedShownAndRaised)
+TEST_F(BaseSettingsTest, AnUpdateThatKeepsFailingIsLoggedShownAndReportedAsAFailure)
 {
     db::Connection::setDefaultBusyTimeout(0);
     db::Connection other;
@@ -64,12 +64,7 @@ TEST_F(BaseSettingsTest, AnUpdateThatKeepsFailingIsLoggedShownAndRaised)
     test::ScriptedUi ui;
     ui.answerMsg(answer::None, QStringLiteral("DB更新失敗 Rs.Update"));
     const qint64 t0 = clock_.msecs();
-    try {
-        PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), QStringLiteral("x"));
-        ADD_FAILURE() << "no error";
-    } catch (const RosError& e) {
-        EXPECT_EQ(e.number(), db::dberr::Busy);
-    }
+    EXPECT_FALSE(PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), QStringLiteral("x")));
     db::Connection::setDefaultBusyTimeout(1000);
     EXPECT_GE(clock_.msecs() - t0, 10230);  // 10 + 20 + ... + 5120 ms
     ASSERT_EQ(ui.messages().size(), 1u);
@@ -78,7 +73,7 @@ TEST_F(BaseSettingsTest, AnUpdateThatKeepsFailingIsLoggedShownAndRaised)
     EXPECT_EQ(m.width, 400);
     EXPECT_EQ(m.height, 100);
     EXPECT_EQ(m.waitMs, 5000);
-    EXPECT_TRUE(readLog().contains(QStringLiteral("DB更新失敗 Rs.Update")));
+    EXPECT_TRUE(readLog().contains(QStringLiteral("DB更新失敗 Rs.Update %1").arg(db::dberr::Busy)));
     other.rollback();
     EXPECT_TRUE(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).isNull());
 }

@@ -44,8 +44,8 @@ protected:
     }
     void setLastUsed(const QString& name, bool autoStart)
     {
-        PutDtToBase(S("T_設定値"), S("前回使用DB"), Value(name));
-        PutDtToBase(S("T_設定値"), S("前回使用DB自動起動"), Value(autoStart));
+        ASSERT_TRUE(PutDtToBase(S("T_設定値"), S("前回使用DB"), Value(name)));
+        ASSERT_TRUE(PutDtToBase(S("T_設定値"), S("前回使用DB自動起動"), Value(autoStart)));
         closeAll();
     }
     Value stored(const char* column) { return peek(BaseDbFile(), S("SELECT \"%1\" FROM \"T_設定値\"").arg(S(column))); }

@@ -3,6 +3,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
+#include "platform/os/durable_files.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -259,7 +260,7 @@ OpenResult openSession(const std::shared_ptr<detail::Session>& s, const QString&
     auto fail = [&](OpenStatus st, int code) {
         OpenResult r = result(st, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code)), code);
         sqlite3_close_v2(db);
-        if (created) QFile::remove(path);
+        if (created) durable::Remove(path);
         return r;
     };
     if (rc != SQLITE_OK) return fail(OpenStatus::Other, rc);
@@ -450,7 +451,7 @@ QString Connection::quickCheck()
 void Connection::backupTo(const QString& target, const QString& key)
 {
     sqlite3* src = detail::requireOpen(s_);
-    QFile::remove(target);
+    durable::Remove(target);
     sqlite3* dst = nullptr;
     const QByteArray k = key.toUtf8();
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -472,8 +473,8 @@ void Connection::backupTo(const QString& target, const QString& key)
     }
     sqlite3_close_v2(dst);
     if (failure.number() != 0) {
-        QFile::remove(target);
-        QFile::remove(target + QStringLiteral("-journal"));
+        durable::Remove(target);
+        durable::Remove(target + QStringLiteral("-journal"));
         throw failure;
     }
 }

@@ -6,29 +6,10 @@
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
 #include "editors/settings/roster_editor.h"
+#include "support/text_clipboard.h"
 
 namespace ros::test {
 namespace {
-
-class TextClipboard final : public ClipboardAccess {
-public:
-    QString content;
-    bool text(QString* out) override
-    {
-        *out = content;
-        return true;
-    }
-    bool setText(const QString& t) override
-    {
-        content = t;
-        return true;
-    }
-    bool clear() override
-    {
-        content.clear();
-        return true;
-    }
-};
 
 class RosterPaste : public WardSampleFixture {
 protected:
