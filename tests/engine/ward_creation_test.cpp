@@ -229,6 +229,38 @@ TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
     }
 }
 
+// More active members than the roster sheet's rows: the run is refused with
+// the limit and the number active, before anything changes.
+TEST_F(WardCreationTest, TooManyActiveMembersRefuseTheRunAndChangeNothing)
+{
+    // A made roster first, so that an unchanged roster shows.
+    cmd勤務表作成_Click();
+    ASSERT_EQ(gRun.CreateResult, 1);
+    int next = 5001, now = 30;
+    for (const int active : {151, 300}) {
+        SCOPED_TRACE(active);
+        {
+            db::Transaction tx(Cn());
+            for (; now < active; ++now)
+                Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"氏名\", \"グループNo\") VALUES (?1, 0, 'x', 2)"),
+                             {Value(next++)});
+            tx.commit();
+        }
+        const QString db = dumpDb(), memory = memoryRoster(), sheet = sheetRoster();
+        ui2_.asked.clear();
+        gRun.CreateResult = 1;
+        cmd勤務表作成_Click();
+        const QString limit = QStringLiteral("シフト対象のメンバーは 150 人までです（シフト対象: %1 人）").arg(active);
+        EXPECT_TRUE(ui2_.askedText(limit));
+        EXPECT_EQ(ui2_.asked.size(), 1u);
+        EXPECT_TRUE(ui2_.decided.size() == 1u) << "no analysis, no run";
+        EXPECT_EQ(dumpDb(), db);
+        EXPECT_EQ(memoryRoster(), memory);
+        EXPECT_EQ(sheetRoster(), sheet);
+        EXPECT_FALSE(gCreation.running);
+    }
+}
+
 TEST_F(WardCreationTest, DayCountAdjustmentMeetsEveryPlan)
 {
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
