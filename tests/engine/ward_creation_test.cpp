@@ -489,6 +489,7 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     // rest of more than a day; the rest exchanges, which would shorten the
     // runs, and the stored months are left out.
     withoutSampleAdjustments();
+    withoutForbiddenSequence();
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
@@ -525,6 +526,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         // The passes must fail on the rest runs, as in the test above.
         withoutSampleAdjustments();
+        withoutForbiddenSequence();
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
         PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));
