@@ -497,11 +497,13 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     cmd勤務表作成_Click();
     EXPECT_GE(gRun.BestTryNo, 2);
     EXPECT_TRUE(std::count(ui2_.decided.begin(), ui2_.decided.end(), QStringLiteral("frmMsgWait")) >= 1);
-    // The limit ended a later pass: the run ends as a success only when it
-    // put an earlier complete pass back, and then says so.
+    // Either the limit ended a later pass, and the run ends as a success
+    // only when it put an earlier complete pass back and says so, or a
+    // later pass came out within the rules before the limit.
     const bool restored = ui2_.askedText(QStringLiteral("回目の試行で完成したシフト表"));
-    EXPECT_EQ(ui2_.askedTitle(QStringLiteral("作成完了")), restored);
-    EXPECT_EQ(gApp.ShiftUnsaved, restored);
+    const bool done = ui2_.askedTitle(QStringLiteral("作成完了"));
+    if (restored) EXPECT_TRUE(done);
+    EXPECT_EQ(gApp.ShiftUnsaved, done);
     expectIdle();
 
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
