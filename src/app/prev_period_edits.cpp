@@ -7,6 +7,7 @@
 // confirmation and never written. The rows it writes go in one
 // transaction, so the stored rosters are changed whole or not at all.
 #include "app/workbook_events.h"
+#include "platform/os/value_date.h"
 
 #include "app/app_window.h"
 #include "common/main_window_services.h"
@@ -69,7 +70,7 @@ struct BlockRow {
 bool readBlockRow(const db::Recordset& rs, const xl::Range& block, const QDate& last, BlockRow& out)
 {
     out.id = NullToZero(rs.value(QStringLiteral("Id")));
-    out.date = rs.value(QStringLiteral("日付")).toDateTime().date();
+    out.date = ValueDate(rs.value(QStringLiteral("日付")));
     out.stored = NullToZero(rs.value(QStringLiteral("勤務No")));
     const int m = MemberIndexOfId(out.id);
     const int c = 31 - int(out.date.daysTo(last));

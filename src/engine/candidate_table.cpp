@@ -7,6 +7,7 @@
 #include "model/roster.h"
 #include "model/roster_utils.h"
 #include "model/rule_tables.h"
+#include "model/run_context.h"
 
 #include <algorithm>
 
@@ -47,13 +48,16 @@ void tallyBefore(const Problem& p, const Roster& r, int m, int d, qint32 s, int&
     y = std::min(y, kCap);
 }
 
+bool isHoliday(const Problem& p, int i)
+{
+    return i >= 0 && static_cast<size_t>(i) < p.Holiday_Flag.size() && p.Holiday_Flag[static_cast<size_t>(i)] != 0;
+}
+
 int holidayWorkDays(const Problem& p, const Roster& r, int m)
 {
     int n = 0;
-    for (int i = 1; i <= p.Day_Cnt; ++i) {
-        if (static_cast<size_t>(i) >= p.Holiday_Flag.size() || p.Holiday_Flag[static_cast<size_t>(i)] == 0) continue;
-        if (isWork(p.rules, r.Time_Table.get(m, i, 0))) ++n;
-    }
+    for (int i = 1; i <= p.Day_Cnt; ++i)
+        if (isHoliday(p, i) && isWork(p.rules, r.Time_Table.get(m, i, 0))) ++n;
     return n;
 }
 
@@ -83,9 +87,53 @@ qint32 balanceOf(const Balance& b, int x, int y)
     return static_cast<qint32>(divRoundHalfEven(num, b.n));
 }
 
+// The tallies of the days before d, counted once for the day.
+void countBefore(const Problem& p, const Roster& r, int d, CandidateTallies& t)
+{
+    constexpr int K = CandidateTallies::kKinds;
+    const int rows = p.Mem_Rows;
+    t.day = d;
+    t.rows = rows;
+    const size_t cells = static_cast<size_t>(rows + 1) * K;
+    if (t.kind.size() < cells) t.kind.resize(cells);
+    std::fill(t.kind.begin(), t.kind.begin() + static_cast<std::ptrdiff_t>(cells), quint8{0});
+    if (t.work.size() < static_cast<size_t>(rows) + 1) t.work.resize(static_cast<size_t>(rows) + 1);
+    if (t.holidayBefore.size() < static_cast<size_t>(rows) + 1) t.holidayBefore.resize(static_cast<size_t>(rows) + 1);
+    if (t.holidayNow.size() < static_cast<size_t>(rows) + 1) t.holidayNow.resize(static_cast<size_t>(rows) + 1);
+    t.kindSum.fill(0);
+    t.workSum = 0;
+    t.holidaysFrom.clear();
+    for (int i = std::max(d, 1); i <= p.Day_Cnt; ++i)
+        if (isHoliday(p, i)) t.holidaysFrom.push_back(i);
+    const int hwLast = std::min(d - 1, p.Day_Cnt);
+    for (int m = 1; m <= rows; ++m) {
+        quint8* k = t.kind.data() + static_cast<size_t>(m) * K;
+        int y = 0, hw = 0;
+        if (m <= r.Time_Table.rowUpper()) {
+            const int last = std::min({d - 1, p.Day_Cnt, r.Time_Table.colUpper()});
+            const qint32* row = r.Time_Table.row(m);
+            for (int e = 1; e <= last; ++e) {
+                const qint32 c = row[e];
+                if (c >= 0 && c < K && k[c] < kCap) ++k[c];
+                if (isWork(p.rules, c)) ++y;
+            }
+        }
+        for (int i = 1; i <= hwLast; ++i)
+            if (isHoliday(p, i) && isWork(p.rules, r.Time_Table.get(m, i, 0))) ++hw;
+        y = std::min(y, kCap);
+        t.work[static_cast<size_t>(m)] = static_cast<quint8>(y);
+        t.workSum += y;
+        for (int c = 0; c < K; ++c) t.kindSum[static_cast<size_t>(c)] += k[c];
+        t.holidayBefore[static_cast<size_t>(m)] = hw;
+    }
+}
+
 }  // namespace
 
-void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, int count, int d, qint32 s)
+void ClearCandidateTallies(CandidateTallies& t) { t.day = 0; }
+
+void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, int count, int d, qint32 s,
+                         CandidateTallies* counted)
 {
     if (count <= 0) return;
     const RuleTables& rt = p.rules;
@@ -93,15 +141,27 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
     const int last = p.Day_Cnt;
     const qint32 allKinds = p.Type_Cnt >= 31 ? 0x7FFFFFFF : static_cast<qint32>((1u << p.Type_Cnt) - 1u);
     const qint32 interval = kindOf(rt, s).interval;
-    const bool holiday =
-        d >= 0 && static_cast<size_t>(d) < p.Holiday_Flag.size() && p.Holiday_Flag[static_cast<size_t>(d)] != 0;
-    const Balance bal = balanceSums(p, r, d, s);
+    const bool holiday = isHoliday(p, d);
+    constexpr int K = CandidateTallies::kKinds;
+    // The counted tallies serve a kind they hold; otherwise (or without
+    // them) the days before d are counted here.
+    CandidateTallies* ct = counted && s >= 0 && s < K ? counted : nullptr;
+    if (ct && (ct->day != d || ct->rows != p.Mem_Rows)) countBefore(p, r, d, *ct);
+    const Balance bal = ct ? Balance{p.Mem_Rows, ct->kindSum[static_cast<size_t>(s)], ct->workSum} : balanceSums(p, r, d, s);
 
     // The members with the most and the fewest holiday work days.
     int hwMost = 0, hwLeast = 99;
     if (holiday)
         for (int m = 1; m <= p.Mem_Rows; ++m) {
-            const int v = holidayWorkDays(p, r, m);
+            int v = 0;
+            if (ct) {
+                v = ct->holidayBefore[static_cast<size_t>(m)];
+                for (int i : ct->holidaysFrom)
+                    if (isWork(rt, r.Time_Table.get(m, i, 0))) ++v;
+                ct->holidayNow[static_cast<size_t>(m)] = v;
+            } else {
+                v = holidayWorkDays(p, r, m);
+            }
             hwMost = std::max(hwMost, v);
             hwLeast = std::min(hwLeast, v);
         }
@@ -114,7 +174,12 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
         t(k, ccol::RestBefore) = restBefore;
 
         int x = 0, y = 0;
-        tallyBefore(p, r, m, d, s, x, y);
+        if (ct && m >= 1 && m <= ct->rows) {
+            x = ct->kind[static_cast<size_t>(m) * K + static_cast<size_t>(s)];
+            y = ct->work[static_cast<size_t>(m)];
+        } else {
+            tallyBefore(p, r, m, d, s, x, y);
+        }
         qint32 c4 = balanceOf(bal, x, y);
         if (restBefore >= limit) c4 += 20000;
         if (ReservedRestRunAfter(p, r, m, d) + 1 >= limit) c4 += 20000;
@@ -143,7 +208,7 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
         }
         L += c4 + c6;
         if (holiday) {
-            const int v = holidayWorkDays(p, r, m);
+            const int v = ct && m >= 1 && m <= ct->rows ? ct->holidayNow[static_cast<size_t>(m)] : holidayWorkDays(p, r, m);
             if (v == hwMost)
                 L -= 1000;
             else if (v == hwLeast)

@@ -20,9 +20,17 @@ namespace ccol {
 enum : int { Member = 1, WorkBefore = 2, RestBefore = 3, Balance = 4, Key = 5, Interval = 6 };
 }
 
+struct CandidateTallies;
+
 // The table has rows 0..count+1 and columns 0..7; nothing happens for
-// count 0.
-void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& table, int count, int d, qint32 s);
+// count 0. With counted tallies (the daily allocation's), the tallies of
+// the days before d come from them: counted at the first table of day d,
+// they serve every later table of that day until ClearCandidateTallies,
+// which must come whenever a day before d may have changed (every try of a
+// day begins with it).
+void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& table, int count, int d, qint32 s,
+                         CandidateTallies* counted = nullptr);
+void ClearCandidateTallies(CandidateTallies& t);
 
 // The balance value of member m for kind s on day d (as above).
 qint32 CandidateBalanceValue(const Problem& p, const Roster& r, int m, int d, qint32 s);

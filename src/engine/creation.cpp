@@ -34,6 +34,15 @@ QString mmdd(int d) { return FormatPeriodDate(d, QStringLiteral("mm/dd")); }
 
 int posOf(const Problem& P, qint32 s) { return kindOf(P.rules, s).pos; }
 
+// The kind's name from the problem's kinds: "" for 0, "-1" for a number
+// no kind has.
+QString kindName(const Problem& P, qint32 s)
+{
+    if (s == 0) return QString();
+    const int pos = posOf(P, s);
+    return pos > 0 ? cellText(P.Type_Table.get(pos, tcol::勤務名)) : QStringLiteral("-1");
+}
+
 qint32 noAt(const Problem& P, int k) { return static_cast<qint32>(cellInt(P.Type_Table.get(k, tcol::No))); }
 
 int countOnDay(const Problem& P, const Roster& R, qint32 s, int d)
@@ -71,6 +80,29 @@ int combMembers(const Problem& P, RunContext& C, const CombCond& c)
 
 }  // namespace
 
+void SortByKeyDescending(std::vector<std::pair<qint32, int>>& a, std::vector<std::pair<qint32, int>>& buffer, int n)
+{
+    // Bottom-up merge sort of elements 1..n: the left run wins ties.
+    if (static_cast<int>(buffer.size()) < n + 1) buffer.resize(static_cast<size_t>(n) + 1);
+    std::vector<std::pair<qint32, int>>* from = &a;
+    std::vector<std::pair<qint32, int>>* to = &buffer;
+    for (int width = 1; width < n; width *= 2) {
+        for (int lo = 1; lo <= n; lo += 2 * width) {
+            const int mid = std::min(lo + width, n + 1), hi = std::min(lo + 2 * width, n + 1);
+            int i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                (*to)[static_cast<size_t>(k++)] =
+                    (*from)[static_cast<size_t>(i)].first >= (*from)[static_cast<size_t>(j)].first ? (*from)[static_cast<size_t>(i++)]
+                                                                                                   : (*from)[static_cast<size_t>(j++)];
+            while (i < mid) (*to)[static_cast<size_t>(k++)] = (*from)[static_cast<size_t>(i++)];
+            while (j < hi) (*to)[static_cast<size_t>(k++)] = (*from)[static_cast<size_t>(j++)];
+        }
+        std::swap(from, to);
+    }
+    if (from != &a)
+        for (int i = 1; i <= n; ++i) a[static_cast<size_t>(i)] = (*from)[static_cast<size_t>(i)];
+}
+
 void ShiftOrderOfTry(const Problem& P, RunContext& C, int trialNo, std::vector<qint32>& order)
 {
     const int n = P.Type_Cnt;
@@ -104,6 +136,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     const int T = P.settings.試行回数;
     CreationScratch& X = C.creation;
     X.snapshot = R;
+    ClearCandidateTallies(X.candTallies);
     float result = 1;
 
     // Required next-day shifts of the previous day.
@@ -157,13 +190,13 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
                     failed = true;
                     break;
                 }
-                HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + ShiftNameOf(c.勤務) + QStringLiteral(" 組合せ必須メンバー失敗！") +
+                HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + kindName(P, c.勤務) + QStringLiteral(" 組合せ必須メンバー失敗！") +
                                   QString::number(held) + QLatin1Char('/') + QString::number(c.人数) + QLatin1Char('(') +
                                   QString::number(need) + QStringLiteral("人)"));
                 // The rule is given up; the later rules still hold.
                 break;
             }
-            C.ShortageMsg += QStringLiteral("日=") + mmdd(d) + QStringLiteral(" 勤務=") + ShiftNameOf(c.勤務) +
+            C.ShortageMsg += QStringLiteral("日=") + mmdd(d) + QStringLiteral(" 勤務=") + kindName(P, c.勤務) +
                              QStringLiteral(" 組合せ必須メンバー失敗！ 必要要員数<必須メンバー数") + QLatin1Char('(') +
                              QString::number(need) + QStringLiteral("人)") + QStringLiteral("\r\n") + refusals;
             failed = true;
@@ -237,14 +270,14 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 if (C.StopFlag) return done();
                 const bool exempt = cellNumber(P.Type_Table.get(pos, tcol::緩和対象外)) != 0;
                 if (trialNo == P.settings.試行回数 && P.settings.確保条件緩和 == 1 && !exempt) {
-                    HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + ShiftNameOf(s) + QStringLiteral(" 要員確保不足！\t") +
+                    HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + kindName(P, s) + QStringLiteral(" 要員確保不足！\t") +
                                       QString::number(countOnDay(P, R, s, d)) + QLatin1Char('/') +
                                       QString::number(needed) + QStringLiteral("(確保/要求)"));
                     break;
                 }
                 QString& t = C.ShortageMsg;
                 t += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
-                     QLatin1Char('(') + ShiftNameOf(s) + QStringLiteral("),適合無し\r\n\r\n");
+                     QLatin1Char('(') + kindName(P, s) + QStringLiteral("),適合無し\r\n\r\n");
                 if (d == 1 && P.Sw_初期値使用 && refusal.contains(QStringLiteral("禁止パターン"))) {
                     bool anyPrev = false;
                     for (int p = 1; p <= P.Mem_Rows && !anyPrev; ++p) anyPrev = P.Time_Table_Prev.get(p, 1, 0) != 0;
@@ -269,7 +302,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 continue;
             }
             C.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
-                             QLatin1Char('(') + ShiftNameOf(s) + QStringLiteral("),メンバー組合せ必須エラー\r\n") + r +
+                             QLatin1Char('(') + kindName(P, s) + QStringLiteral("),メンバー組合せ必須エラー\r\n") + r +
                              QStringLiteral("\r\n");
             return false;
         }
@@ -299,20 +332,13 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
     if (c.candTable.rowUpper() < rows + 1 || c.candTable.colUpper() < 7) c.candTable.redim(rows + 1, 7);
     const std::vector<qint16>& flag = c.memberOrder;
     for (int i = 1; i <= rows; ++i) c.candTable(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
-    BuildCandidateTable(P, R, c.candTable, rows, d, s);
+    BuildCandidateTable(P, R, c.candTable, rows, d, s, &c.candTallies);
 
-    // Stable sort by column 5, highest first (insertion sort: equal keys
-    // keep the try's random order).
+    // Stable sort by column 5, highest first: equal keys keep the try's
+    // random order.
     if (static_cast<int>(c.candOrder.size()) < rows + 1) c.candOrder.resize(static_cast<size_t>(rows) + 1);
-    for (int i = 1; i <= rows; ++i) {
-        const std::pair<qint32, int> e{c.candTable(i, 5), i};
-        int j = i - 1;
-        while (j >= 1 && c.candOrder[static_cast<size_t>(j)].first < e.first) {
-            c.candOrder[static_cast<size_t>(j) + 1] = c.candOrder[static_cast<size_t>(j)];
-            --j;
-        }
-        c.candOrder[static_cast<size_t>(j) + 1] = e;
-    }
+    for (int i = 1; i <= rows; ++i) c.candOrder[static_cast<size_t>(i)] = {c.candTable(i, 5), i};
+    SortByKeyDescending(c.candOrder, c.candMerge, rows);
 
     refusal.clear();
     if (static_cast<int>(c.candRefusal.size()) < rows + 1) c.candRefusal.resize(static_cast<size_t>(rows) + 1);

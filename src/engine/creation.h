@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 namespace ros {
@@ -33,6 +34,10 @@ int PickMemberForShift(const Problem& p, Roster& r, RunContext& c, qint32 s, int
 // The partner whom a full-team required combination names for m on s; 0
 // when none.
 int Pair_Check(const Problem& p, int m, qint32 s);
+// Elements 1..n of a by key (first), highest first, stably (equal keys
+// keep their order); buffer is the merge's second array (grown, never
+// shrunk).
+void SortByKeyDescending(std::vector<std::pair<qint32, int>>& a, std::vector<std::pair<qint32, int>>& buffer, int n);
 
 
 // The order in which one try fills the kinds (shift numbers, 1-based):

@@ -1,4 +1,5 @@
 #include "maintenance/stored_periods.h"
+#include "platform/os/value_date.h"
 
 #include "common/colour_codes.h"
 #include "common/logs.h"
@@ -102,7 +103,7 @@ QString StoredPeriodForm::期間リスト作成(int months)
 
     db::Connection& cn = OpenedCn();
     const Value last = cn.scalar(QStringLiteral("SELECT Max(\"日付\") FROM \"Q_勤務表\""));
-    const QDate newest = last.isNull() || last.isEmpty() ? QDate() : last.toDateTime().date();
+    const QDate newest = last.isNull() || last.isEmpty() ? QDate() : ValueDate(last);
     if (!newest.isValid()) return QStringLiteral("データがありません！");
 
     const RosterModel& m = gModel;
@@ -309,7 +310,7 @@ bool StoredPeriodForm::load()
             const qint32 id = static_cast<qint32>(rs.value(0).toInt64());
             const int r = MemberIndexOfId(id);
             if (r <= 0) continue;  // a member no longer on the roster
-            const QDate date = rs.value(2).toDateTime().date();
+            const QDate date = ValueDate(rs.value(2));
             const qint64 d = row.start.daysTo(date) + 1;
             if (r > gridRows || d < 1 || d > gridDays || d > gModel.Day_Cnt) {
                 ++outside;

@@ -277,6 +277,17 @@ int 勤務種別読込()
     return n;
 }
 
+namespace {
+int gActiveAtLoad = 0;  // what ActiveMembersAtLoad answers
+// A member's ID as the loader takes it: a whole number 1..2147483647.
+bool validMemberId(const Value& id, qint64& idNo)
+{
+    bool ok = false;
+    idNo = id.toInt64(&ok);
+    return ok && idNo > 0 && idNo <= 2147483647;
+}
+}  // namespace
+
 int 個人情報読込()
 {
     InvalidateRuleTables();  // the rule checks rebuild their tables from what follows
@@ -294,24 +305,24 @@ int 個人情報読込()
         "WHERE COALESCE(T_名簿.除外, 0) = 0 ORDER BY COALESCE(T_名簿.並び順, 9999999), T_名簿.ID");
     int i = 0;
     try {
+        gActiveAtLoad = 0;
         if (OpenRs(sql, true) != 0) {
             m.Mem_Rows = 0;
             return 0;
         }
         db::Recordset& rs = Rs();
+        int active = 0;
+        qint64 firstLeft = 0;
         for (; !rs.eof(); rs.moveNext()) {
             const Value id = rs.value(QStringLiteral("ID"));
-            bool ok = false;
-            const qint64 idNo = id.toInt64(&ok);
-            if (!ok || idNo <= 0 || idNo > 2147483647) {
+            qint64 idNo = 0;
+            if (!validMemberId(id, idNo)) {
                 LogOut(QStringLiteral("個人情報読込: ID が空または不正な行を読み飛ばしました (%1)").arg(id.toText()));
                 continue;
             }
-            if (i >= lim::MemberRows) {
-                LogOut(QStringLiteral("個人情報読込: メンバーが %1 人を超えています。ID=%2 以降を読み飛ばしました")
-                           .arg(lim::MemberRows)
-                           .arg(idNo));
-                break;
+            if (++active > lim::Members) {
+                if (firstLeft == 0) firstLeft = idNo;
+                continue;
             }
             ++i;
             m.Member_Table(i, mcol::ID) = Value(static_cast<qint64>(idNo));
@@ -330,6 +341,10 @@ int 個人情報読込()
             m.Member_Table(i, mcol::補助GrpNo) = (aux.isText() && aux.asText().isEmpty()) ? Value::null() : aux;
         }
         CloseRs();
+        gActiveAtLoad = active;
+        if (active > lim::Members)
+            LogOut(QStringLiteral("個人情報読込: ") + MemberLimitText(active) +
+                   QStringLiteral(" ID=%1 以降は読み込んでいません").arg(firstLeft));
     } catch (const RosError& e) {
         CloseRs();
         MsgBox(e.text() + QStringLiteral("\r\n\r\n") + sql, btn::Critical, QStringLiteral("個人情報読込"));
@@ -338,6 +353,33 @@ int 個人情報読込()
     }
     m.Mem_Rows = i;
     return i;
+}
+
+int ActiveMembersAtLoad() { return gActiveAtLoad; }
+
+int ActiveMemberCount(db::Connection& cn)
+{
+    db::Recordset rs;
+    rs.open(cn, QStringLiteral("SELECT \"ID\" FROM \"T_名簿\" WHERE COALESCE(\"除外\", 0) = 0"));
+    int n = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        qint64 id = 0;
+        if (validMemberId(rs.value(0), id)) ++n;
+    }
+    return n;
+}
+
+QString MemberLimitText(int active)
+{
+    return QStringLiteral("シフト対象のメンバーは %1 人までです（シフト対象: %2 人）。名簿で除外を設定して %1 人以内にして下さい。")
+        .arg(lim::Members)
+        .arg(active);
+}
+
+QString MemberLimitRefusal()
+{
+    const int active = ActiveMemberCount(OpenedCn());
+    return active > lim::Members ? MemberLimitText(active) : QString();
 }
 
 namespace {
@@ -488,6 +530,7 @@ void readPrimeSteps()
     const int members = 個人情報読込();
     m.Mem_Cnt = members;
     analyze(QStringLiteral("メンバー数"), QString::number(members) + QStringLiteral(" 人"));
+    if (gActiveAtLoad > lim::Members) analyze(QStringLiteral("メンバー数上限"), MemberLimitText(gActiveAtLoad));
     if (stopped()) return;
     // 23
     readGroupsAndPalette();

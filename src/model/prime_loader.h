@@ -30,9 +30,31 @@ void ReadPrimeData();
 // number of kinds.
 int 勤務種別読込();
 // The active members into Member_Table, Member_PlanDays, Member_Allow (at
-// most 151, rows without an ID skipped with a line in log.txt); returns
-// the number of members, 0 after a failure (shown in a box).
+// most lim::Members, rows without an ID skipped with a line in log.txt);
+// returns the number of members, 0 after a failure (shown in a box).
+// Beyond the limit the rest are not loaded (a line in log.txt) and the
+// creation refuses to run.
 int 個人情報読込();
+// The active members the last member load found (more than lim::Members
+// when some were not loaded).
+int ActiveMembersAtLoad();
+
+namespace lim {
+constexpr int Members = 150;  // active members a workplace may have (the roster sheet's rows)
+}
+
+namespace db {
+class Connection;
+}
+// The active members (除外 empty or 0, with a valid ID) stored in the
+// workplace of cn.
+int ActiveMemberCount(db::Connection& cn);
+// What the creation and the member editor say when a workplace would hold
+// more active members than lim::Members: the limit and the number active.
+QString MemberLimitText(int active);
+// The refusal of a creation run on the open workplace ("" within the
+// limit).
+QString MemberLimitRefusal();
 
 // Order rows 1..n of a kind table (column 0 No, 11 並び順) ascending by
 // 並び順 × 100 + No; equal keys keep the reverse of their read order.

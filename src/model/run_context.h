@@ -46,6 +46,25 @@ struct CreationPassRank {
     }
 };
 
+// What the candidate table reads of the days before the day being filled,
+// counted once when a try of that day begins (those days do not change
+// while it runs): per member row the days of each shift number 0..31 and
+// the work days, each capped at 8, with their sums over the members; the
+// holiday work days before the day and the holidays from the day on.
+struct CandidateTallies {
+    static constexpr int kKinds = 32;
+    int day = 0;  // 0: to be counted
+    int rows = 0;
+    std::vector<quint8> kind;  // (rows + 1) x kKinds
+    std::vector<quint8> work;
+    std::array<qint64, kKinds> kindSum{};
+    qint64 workSum = 0;
+    std::vector<qint32> holidayBefore;
+    std::vector<int> holidaysFrom;
+    // One place's holiday work days per member row (filled per table).
+    std::vector<qint32> holidayNow;
+};
+
 // The working state of a creation run: the buffers of its tries, kept for
 // the run so that no try allocates once they have grown, and what the run
 // remembers between its passes.
@@ -56,7 +75,9 @@ struct CreationScratch {
     // order and the refusals by member row.
     Array2<qint32> candTable;
     std::vector<std::pair<qint32, int>> candOrder;
+    std::vector<std::pair<qint32, int>> candMerge;  // the sort's second buffer
     std::vector<QString> candRefusal;
+    CandidateTallies candTallies;
     // The listed members of a required combination.
     std::vector<qint32> combList;
     // The order of the kinds of a try (shift number, key, spare).

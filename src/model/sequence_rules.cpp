@@ -246,9 +246,11 @@ QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, 
     const int span = std::min(k, last - d);
     if (span <= 0) return QString();
 
+    // j = 0 is s itself on d.
     auto reason = [&](int j, const QString& why) {
+        const qint32 kind = j == 0 ? s : f[j];
         return QStringLiteral("不可:連続必須の後続(") + QString::number(j + 1) + QStringLiteral("日目 ") +
-               (f[j] > 0 ? kindAbbr(p, f[j]) : QStringLiteral("休")) + QStringLiteral(")") + why;
+               (kind > 0 ? kindAbbr(p, kind) : QStringLiteral("休")) + QStringLiteral(")") + why;
     };
     // The cells first: taken, reserved otherwise, impossible.
     bool any = false;  // a work follow-up to be placed on an empty day
@@ -269,16 +271,26 @@ QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, 
         if ((p.Fuka_Table.get(m, e, 0) & bitOf(kindOf(r, want).pos)) != 0) return reason(j, QStringLiteral("個人不可条件と一致"));
         any = true;
     }
-    if (!any) return QString();
 
-    // The limits with s and the chain written on trial.
+    // With s and the chain written on trial: the forbidden sequences that a
+    // day the chain fills completes with the cells around it (placed or
+    // reserved after it), then the limits.
     qint32 saved[kChainCap + 2];
     for (int j = 0; j <= span; ++j) saved[j] = t(m, d + j);
     t(m, d) = s;
     for (int j = 1; j <= span; ++j)
         if (saved[j] == 0 && f[j] > 0) t(m, d + j) = f[j];
     QString why;
-    for (int j = 1; j <= span && why.isEmpty(); ++j) {
+    if (p.Kinsi_Cnt > 0 && r.kinsi.size() > 1) {
+        // From the chain's last day back, so that the day named is the one
+        // that completes the sequence.
+        for (int j = span; j >= 0 && why.isEmpty(); --j) {
+            if (j > 0 && (saved[j] != 0 || f[j] <= 0)) continue;
+            const qint32 no = 禁止パターン判定(p, ro, t(m, d + j), m, d + j, p.Day_Cnt);
+            if (no > 0) why = reason(j, QStringLiteral("禁止パターン No=") + QString::number(no));
+        }
+    }
+    for (int j = 1; j <= span && why.isEmpty() && any; ++j) {
         const int e = d + j;
         if (saved[j] != 0 || f[j] <= 0 || !isWork(r, f[j])) continue;
         if (週間勤務日数判定(p, ro, ctx, m, e, f[j]) == -1)

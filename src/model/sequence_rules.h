@@ -35,10 +35,13 @@ int 翌日可能勤務有無(const Problem& p, qint32 s);
 // emptyPlaceable; without it, as on a finished roster, an empty day is a
 // rest that breaks a work follow-up), a rest follow-up must not fall on
 // work, and a work follow-up placed on an empty day must pass the
-// reservation, the impossible shifts, the weekly limit and the
-// consecutive-work limit with s and the chain written on trial. The
-// reason names the follow-up's day in the chain and its own reason
-// ("不可:" in front). Leaves the roster as it found it.
+// reservation and the impossible shifts. With s and the chain written on
+// trial, no day the chain fills (s's own included) may complete a
+// forbidden sequence with the cells around it, placed or reserved; then
+// each work follow-up placed on an empty day must pass the weekly limit
+// and the consecutive-work limit. The reason names the day in the chain
+// (1 is s itself) and its own reason ("不可:" in front). Leaves the roster
+// as it found it.
 QString 連続必須後続判定(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable);
 
 // Bit b-1 of DayBefore_Table(a): b may not follow a on the next day. A

@@ -1,4 +1,5 @@
 #include "model/stored_rosters.h"
+#include "platform/os/value_date.h"
 
 #include "common/state.h"
 #include "model/lookups.h"
@@ -106,8 +107,13 @@ qint64 ReadPreviousShifts(Array2<qint32>& arr, qint32 year, qint32 month, qint32
     for (; !rs.eof(); rs.moveNext()) {
         const int m = MemberIndexOfId(static_cast<qint32>(cellInt(rs.value(0))));
         if (m <= 0) continue;
-        const QDate d = rs.value(2).toDateTime().date();
-        if (!d.isValid()) continue;
+        bool ok = false;
+        const QDate d = ValueDate(rs.value(2), &ok);
+        if (!ok || !d.isValid()) {
+            LogOut(QStringLiteral("前期勤務読込: 日付が読めない行を読み飛ばしました (ID=%1, 日付=%2)")
+                       .arg(rs.value(0).toText(), rs.value(2).toText()));
+            continue;
+        }
         arr.set(m, static_cast<int>(d.daysTo(p)), static_cast<qint32>(cellInt(rs.value(1))));
     }
     CloseRs();

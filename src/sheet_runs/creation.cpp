@@ -227,6 +227,14 @@ void cmd勤務表作成_Click()
 
 void cmd開始_Click()
 {
+    // More active members than the roster sheet's rows: no run, so that
+    // nobody is left out of the roster unseen. Nothing has changed yet.
+    const QString overLimit = MemberLimitRefusal();
+    if (!overLimit.isEmpty()) {
+        LogOut(QStringLiteral("シフト表作成: ") + overLimit);
+        MsgBox(overLimit, btn::OkOnly | btn::Critical, TiTle());
+        return;
+    }
     RunHost& host = runHost();
     SheetProtect(&RosterSheet(), false);
     TimeStamp(QStringLiteral("シフト表作成 Start"), true);

@@ -1,4 +1,5 @@
 #include "store/holiday_list.h"
+#include "platform/os/value_date.h"
 
 #include "platform/os/value_utils.h"
 #include "platform/db/db_error.h"
@@ -31,7 +32,7 @@ QMap<QDate, QString> NationalHolidays(const QDate& from, const QDate& to)
                   {Value(from), Value(to)}, true) != 0)
         throw LastDbError();
     for (; !rs.eof(); rs.moveNext()) {
-        const QDate d = rs.value(0).toDateTime().date();
+        const QDate d = ValueDate(rs.value(0));
         if (d.isValid() && !out.contains(d)) out.insert(d, NullToSpc(rs.value(1)));
     }
     return out;
@@ -111,7 +112,7 @@ void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 mont
         };
         std::vector<Row> rows;
         for (; !rs.eof(); rs.moveNext()) {
-            Row r{cellInt(rs.value(0)), rs.value(1).toDateTime().date(), static_cast<int>(cellInt(rs.value(2)))};
+            Row r{cellInt(rs.value(0)), ValueDate(rs.value(1)), static_cast<int>(cellInt(rs.value(2)))};
             rows.push_back(r);
             if (r.d.isValid()) {
                 if (!from.isValid() || r.d < from) from = r.d;

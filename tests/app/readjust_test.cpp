@@ -66,7 +66,7 @@ TEST_F(ReadjustTest, ADayShiftBecomesARestAndCanBeTakenBack)
     EXPECT_EQ(ui_.messages().back().title, S("勤務調整"));
     EXPECT_TRUE(ctl_.canUndo());
     EXPECT_FALSE(gModel.Time_Table == before);
-    EXPECT_EQ(gModel.Time_Table(m, d), 0) << "the selected shift is a rest now";
+    EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << "the selected shift is a rest now: " << gModel.Time_Table(m, d);
     // Applied: the proposal's blue fill and red borders stay on the sheet.
     for (const ReadjustEntry& e : ctl_.list())
         for (int r : {e.a, e.b}) {

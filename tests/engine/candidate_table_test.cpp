@@ -1,7 +1,13 @@
 #include "engine/candidate_table.h"
 
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/rules_fixture.h"
+#include "model/run_context.h"
 #include "sheet_runs/repairs.h"
+
+#include <iterator>
+#include <random>
 
 namespace ros::test {
 namespace {
@@ -145,6 +151,51 @@ TEST_F(CandidateTableTest, LimitZeroHolidaysAndNothingToDo)
     BuildCandidateTable(t, 3, 10, 日);
     EXPECT_EQ(t(1, ccol::Key) - t(1, ccol::Balance), 600);
     EXPECT_EQ(t(3, ccol::Key) - t(3, ccol::Balance), 1000 + 600 + 1000);
+}
+
+// The daily allocation's counted tallies (the days before d counted once
+// per day) give every table exactly as a count from scratch does, also
+// after the day and the days after it changed, holidays included.
+TEST_F(CandidateTableTest, CountedTalliesGiveTheTablesOfACountFromScratch)
+{
+    gSettings.連続休み日数上限 = 3;
+    std::mt19937 rng(11);
+    const qint32 cells[] = {0, 0, 日, 日, 夜, 公, 半, 明, 200};
+    const auto any = [&] { return cells[rng() % std::size(cells)]; };
+    gModel.Holiday_Flag.assign(33, 0);
+    for (int d : {3, 4, 10, 11, 17, 18, 24, 25, 29}) gModel.Holiday_Flag[static_cast<size_t>(d)] = 1;
+    for (int m = 1; m <= 8; ++m)
+        for (int d = 1; d <= 30; ++d) {
+            put(m, d, any());
+            if (rng() % 7 == 0) gModel.Reserve_Table(m, d) = rng() % 2 ? 200 : 公;
+            if (rng() % 9 == 0) gModel.Fuka_Table(m, d) = 0x1F;
+        }
+    PrepareRuleTables();
+    const Problem p = BuildProblem();
+    Roster r = CurrentRoster();
+    Array2<qint32> counted = table(8), scratch = table(8);
+    CandidateTallies tallies;
+    const auto same = [&](int d, qint32 s) {
+        BuildCandidateTable(p, r, counted, 8, d, s, &tallies);
+        BuildCandidateTable(p, r, scratch, 8, d, s);
+        for (int k = 1; k <= 8; ++k)
+            for (int c = ccol::WorkBefore; c <= ccol::Interval; ++c)
+                if (counted(k, c) != scratch(k, c)) return ::testing::AssertionFailure() << "row " << k << " column " << c;
+        return ::testing::AssertionSuccess();
+    };
+    for (int d = 1; d <= 30; ++d) {
+        SCOPED_TRACE(d);
+        ClearCandidateTallies(tallies);
+        for (const qint32 s : {日, 夜, 公, 半, 明}) EXPECT_TRUE(same(d, s)) << s;
+        // Places filled on the day and chains laid after it, as the try
+        // goes on: the same tallies still serve.
+        for (int m = 1; m <= 8; m += 2) {
+            r.Time_Table(m, d) = 日;
+            if (d + 1 <= 30) r.Time_Table(m, d + 1) = 明;
+            if (d + 4 <= 30) r.Time_Table(m, d + 4) = 夜;
+        }
+        for (const qint32 s : {日, 夜, 公}) EXPECT_TRUE(same(d, s)) << s;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
 
 using namespace ros;
 using namespace ros::test;
@@ -201,6 +204,40 @@ TEST_F(CreationPiecesTest, FilledShiftLaysItsRequiredChain)
     EXPECT_EQ(gModel.Member_Sum(m, kind::夜), 1.0f);
 }
 
+TEST_F(CreationPiecesTest, ChainStartGoesOnlyToAMemberWhoseChainBreaksNoForbiddenSequence)
+{
+    // 夜 → 明 → 公, 夜明公夜 forbidden, 夜 reserved on day 15 for every
+    // member: nobody may take the 夜 of day 12.
+    using namespace kind;
+    addHissu(1, bit(夜), bit(明));
+    addHissu(2, bit(明), bit(公));
+    addKinsi(1, {bit(夜), bit(明), bit(公), bit(夜)});
+    const auto reserve = [](int m, int d, qint32 s) {
+        put(m, d, s);
+        gModel.Reserve_Flag(m, d) = s;
+        gModel.Reserve_Table(m, d) = s;
+    };
+    for (int m = 1; m <= 6; ++m) reserve(m, 15, 夜);
+    PrepareRuleTables();
+    require(夜, 12, 1);
+    EXPECT_EQ(AllocateDayOnModel(12, 1), 0);
+    for (int m = 1; m <= 6; ++m)
+        for (int d = 12; d <= 14; ++d) EXPECT_EQ(gModel.Time_Table(m, d), 0) << m << " " << d;
+    const QString report = logText("log_result.txt");
+    EXPECT_TRUE(report.contains(QStringLiteral("→不可:連続必須の後続(3日目 公)禁止パターン No=1"))) << report.toStdString();
+
+    // Member 6 without the reservation takes it, with the whole chain;
+    // the others' rows are as they were, cell by cell.
+    reserve(6, 15, 0);
+    ASSERT_EQ(AllocateDayOnModel(12, 1), 1);
+    const qint32 row6[] = {夜, 明, 公, 0};
+    for (int d = 12; d <= 15; ++d) EXPECT_EQ(gModel.Time_Table(6, d), row6[d - 12]) << d;
+    for (int m = 1; m <= 5; ++m) {
+        const qint32 row[] = {0, 0, 0, 夜};
+        for (int d = 12; d <= 15; ++d) EXPECT_EQ(gModel.Time_Table(m, d), row[d - 12]) << m << " " << d;
+    }
+}
+
 TEST_F(CreationPiecesTest, BrokenEffortRuleOnTheLastTryLeavesLaterRulesInForce)
 {
     // Rule 1 (effort) names a member who cannot work 日 on day 8; rule 2
@@ -243,3 +280,19 @@ TEST_F(CreationPiecesTest, CombinationOfMoreThanFiftyOneMembers)
 }
 
 }  // namespace
+
+// The member choice's sort gives what a stable sort gives, ties in their
+// order, for every length up to a full workplace.
+TEST(CandidateSort, HighestKeyFirstTiesInTheirOrder)
+{
+    std::mt19937 rng(5);
+    std::vector<std::pair<qint32, int>> a, buffer, expected;
+    for (int n = 0; n <= 151; ++n) {
+        a.assign(static_cast<size_t>(n) + 1, {0, 0});
+        for (int i = 1; i <= n; ++i) a[static_cast<size_t>(i)] = {static_cast<qint32>(rng() % 7) * 1000 - 3000, i};
+        expected = a;
+        std::stable_sort(expected.begin() + 1, expected.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+        SortByKeyDescending(a, buffer, n);
+        ASSERT_EQ(a, expected) << n;
+    }
+}

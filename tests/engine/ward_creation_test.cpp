@@ -229,6 +229,38 @@ TEST_F(WardCreationTest, FullRosterThatKeepsTheRules)
     }
 }
 
+// More active members than the roster sheet's rows: the run is refused with
+// the limit and the number active, before anything changes.
+TEST_F(WardCreationTest, TooManyActiveMembersRefuseTheRunAndChangeNothing)
+{
+    // A made roster first, so that an unchanged roster shows.
+    cmd勤務表作成_Click();
+    ASSERT_EQ(gRun.CreateResult, 1);
+    int next = 5001, now = 30;
+    for (const int active : {151, 300}) {
+        SCOPED_TRACE(active);
+        {
+            db::Transaction tx(Cn());
+            for (; now < active; ++now)
+                Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"氏名\", \"グループNo\") VALUES (?1, 0, 'x', 2)"),
+                             {Value(next++)});
+            tx.commit();
+        }
+        const QString db = dumpDb(), memory = memoryRoster(), sheet = sheetRoster();
+        ui2_.asked.clear();
+        gRun.CreateResult = 1;
+        cmd勤務表作成_Click();
+        const QString limit = QStringLiteral("シフト対象のメンバーは 150 人までです（シフト対象: %1 人）").arg(active);
+        EXPECT_TRUE(ui2_.askedText(limit));
+        EXPECT_EQ(ui2_.asked.size(), 1u);
+        EXPECT_TRUE(ui2_.decided.size() == 1u) << "no analysis, no run";
+        EXPECT_EQ(dumpDb(), db);
+        EXPECT_EQ(memoryRoster(), memory);
+        EXPECT_EQ(sheetRoster(), sheet);
+        EXPECT_FALSE(gCreation.running);
+    }
+}
+
 TEST_F(WardCreationTest, DayCountAdjustmentMeetsEveryPlan)
 {
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
@@ -457,6 +489,7 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     // rest of more than a day; the rest exchanges, which would shorten the
     // runs, and the stored months are left out.
     withoutSampleAdjustments();
+    withoutForbiddenSequence();
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
@@ -464,11 +497,13 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     cmd勤務表作成_Click();
     EXPECT_GE(gRun.BestTryNo, 2);
     EXPECT_TRUE(std::count(ui2_.decided.begin(), ui2_.decided.end(), QStringLiteral("frmMsgWait")) >= 1);
-    // The limit ended a later pass: the run ends as a success only when it
-    // put an earlier complete pass back, and then says so.
+    // Either the limit ended a later pass, and the run ends as a success
+    // only when it put an earlier complete pass back and says so, or a
+    // later pass came out within the rules before the limit.
     const bool restored = ui2_.askedText(QStringLiteral("回目の試行で完成したシフト表"));
-    EXPECT_EQ(ui2_.askedTitle(QStringLiteral("作成完了")), restored);
-    EXPECT_EQ(gApp.ShiftUnsaved, restored);
+    const bool done = ui2_.askedTitle(QStringLiteral("作成完了"));
+    if (restored) EXPECT_TRUE(done);
+    EXPECT_EQ(gApp.ShiftUnsaved, done);
     expectIdle();
 
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
@@ -493,6 +528,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         // The passes must fail on the rest runs, as in the test above.
         withoutSampleAdjustments();
+        withoutForbiddenSequence();
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
         PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));

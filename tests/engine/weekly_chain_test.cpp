@@ -218,6 +218,42 @@ TEST_F(WeeklyChainTest, NightRefusedWhenItsAfterNightCannotBePlaced)
     EXPECT_EQ(shortWhy(A, 夜, 9), QString());
 }
 
+// 夜 → 明 → 公 with 夜明公夜 forbidden: a 夜 whose chain would run into a 夜
+// placed or reserved after it is refused, naming the chain's day that
+// completes the sequence; the check leaves the roster as it was.
+TEST_F(WeeklyChainTest, AChainStartIsRefusedWhenItsChainCompletesAForbiddenSequence)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        int d;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"夜 reserved three days on", [] { reserve(A, 15, 夜); }, 12, "不可:連続必須の後続(3日目 公)禁止パターン No=1"},
+        {"夜 placed three days on", [] { put(A, 15, 夜); }, 12, "不可:連続必須の後続(3日目 公)禁止パターン No=1"},
+        {"the chain's 公 already placed", [] { put(A, 14, 公); reserve(A, 15, 夜); }, 12,
+         "不可:連続必須の後続(2日目 明)禁止パターン No=1"},
+        {"nothing after the chain", [] {}, 12, ""},
+        {"another kind reserved after the chain", [] { reserve(A, 15, 日); }, 12, ""},
+        {"夜 reserved a day later", [] { reserve(A, 16, 夜); }, 12, ""},
+        {"the chain runs past the period", [] {}, 29, ""},
+        {"the chain starts on the last day", [] { reserve(A, 29, 公); }, 30, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        addHissu(1, bit(夜), bit(明));
+        addHissu(2, bit(明), bit(公));
+        addKinsi(1, {bit(夜), bit(明), bit(公), bit(夜)});
+        c.setup();
+        ready();
+        EXPECT_EQ(why(A, 夜, c.d), QString::fromUtf8(c.expected));
+        // The other kinds of the day are not chain starts.
+        EXPECT_EQ(why(A, 日, c.d), QString());
+    }
+}
+
 TEST_F(WeeklyChainTest, AReservedNightKeepsTheDaysBeforeItWithinTheLimits)
 {
     // Consecutive limit 4: 日 on 9 and 10, 夜 reserved on 12; 日 on 11 would

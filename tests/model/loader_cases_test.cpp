@@ -129,11 +129,16 @@ TEST_F(LoaderCasesTest, RowsBeyondTheLimitsAndWithoutKeys)
     load();
     EXPECT_EQ(gModel.Type_Cnt, 31);
     EXPECT_EQ(gModel.Type_Table.rowUpper(), 31);
-    EXPECT_EQ(gModel.Mem_Cnt, 151);
-    EXPECT_EQ(MemberIdOf(151), 324);  // 27 with a lower display order come first
+    // At most 150 members, as the roster sheet holds; the log says how many
+    // are active and from which ID on they were not loaded.
+    EXPECT_EQ(gModel.Mem_Cnt, 150);
+    EXPECT_EQ(MemberIdOf(150), 323);  // 27 with a lower display order come first
+    EXPECT_EQ(ActiveMembersAtLoad(), 180);
     const QString log = LogText(QStringLiteral("log.txt"));
     EXPECT_TRUE(log.contains(QStringLiteral("31 種を超えています")));
-    EXPECT_TRUE(log.contains(QStringLiteral("151 人を超えています")));
+    EXPECT_TRUE(log.contains(QStringLiteral("シフト対象のメンバーは 150 人までです（シフト対象: 180 人）"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ID=324 以降は読み込んでいません"))) << log.toStdString();
+    EXPECT_EQ(MemberLimitRefusal(), MemberLimitText(180));
     EXPECT_TRUE(log.contains(QStringLiteral("勤務種別のない要員設定")));
     EXPECT_TRUE(log.contains(QStringLiteral("日付が範囲外")));
     EXPECT_TRUE(log.contains(QStringLiteral("No=41")));

@@ -5,6 +5,9 @@
 #include "support/scripted_ui.h"
 #include "support/workplace_fixture.h"
 
+#include <tuple>
+#include <vector>
+
 using namespace ros;
 using namespace ros::test;
 
@@ -72,6 +75,24 @@ TEST_F(StoredRostersTest, SaveAndReadTheDaysBeforeTheNextPeriod)
 
     EXPECT_EQ(DeleteShiftDays(QDate(2027, 1, 2), QDate(2027, 1, 31)), 0);
     EXPECT_EQ(rows(), 30);
+}
+
+// Stored dates held as text, as the view of the stored rosters gives them:
+// each form is read once; a malformed date is left out with a log line,
+// an empty one is outside every period.
+TEST_F(StoredRostersTest, DatesHeldAsTextReadOnceMalformedOnesAreLeftOutAndLogged)
+{
+    for (const auto& [id, text, no] : std::vector<std::tuple<int, const char*, int>>{
+             {1001, "2027-01-30", 1}, {1002, "2027-01-31", 2}, {1003, "2027-01-2x", 3}, {1004, "", 3}})
+        exec(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\") VALUES (?1, ?2, ?3)"),
+             {id, Value(QString::fromUtf8(text)), no});
+    Array2<qint32> prev(lim::MemberRows, lim::Days, -7);
+    EXPECT_EQ(ReadPreviousShifts(prev, 2027, 2, 1), 3);  // the empty date lies outside
+    EXPECT_EQ(prev(1, 2), 1);
+    EXPECT_EQ(prev(2, 1), 2);
+    for (int k = 1; k <= 31; ++k) EXPECT_EQ(prev(3, k), -7) << k;
+    const QString log = LogText(QStringLiteral("log.txt"));
+    EXPECT_TRUE(log.contains(QStringLiteral("日付が読めない行を読み飛ばしました (ID=1003, 日付=2027-01-2x)"))) << log.toStdString();
 }
 
 TEST_F(StoredRostersTest, ReplacingAPeriodIsWholeOrNotAtAll)

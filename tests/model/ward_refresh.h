@@ -176,6 +176,11 @@ protected:
         for (const char* column : {"勤務日数調整", "最適化休み回数", "初期値使用", "過去累計使用"})
             PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), Value(0));
     }
+    // The ward without its forbidden sequence (夜明公夜): with it a 夜 whose
+    // chain would run into another 夜 is refused, and the ward's passes no
+    // longer end on rest runs over a limit of one day; tests that need such
+    // runs leave it out.
+    void withoutForbiddenSequence() { Cn().execute(QStringLiteral("DELETE FROM \"T_KinsiPattern\"")); }
     // What the start-up does before the first refresh.
     void startUp()
     {

@@ -22,6 +22,8 @@ namespace ros {
 namespace {
 
 const QString kDirty = QStringLiteral("dirty");
+// The error of a row that would pass the limit of active members.
+constexpr long kMemberLimit = 32010;
 const QString kCancel = QStringLiteral("Cancel");
 const QString kDeleteAsk = QStringLiteral("選択しているレコードを削除します。よろしいですか？");
 
@@ -141,6 +143,15 @@ RosterEditor::RosterEditor()
             cn.execute(QStringLiteral("UPDATE \"T_Work_予定休み数\" SET \"予定休み数\" = ?1 WHERE \"Id\" = ?2"), {planned, key});
         if (allow || isNew)
             cn.execute(QStringLiteral("UPDATE \"T_Work_予定休み数\" SET \"許容日数\" = ?1 WHERE \"Id\" = ?2"), {tolerance, key});
+    };
+    // A row that makes one more member active must stay within the limit.
+    rh.checkRow = [](db::Connection& cn, const std::vector<Value>& row, const std::vector<Value>& before) {
+        const auto active = [](const std::vector<Value>& r) {
+            return static_cast<int>(r.size()) > rostercol::除外 && !r[rostercol::除外].toBool();
+        };
+        if (!active(row) || active(before)) return;
+        const int count = ActiveMemberCount(cn) + 1;
+        if (count > lim::Members) throw RosError(kMemberLimit, MemberLimitText(count));
     };
     rh.error = [this](const RosError& e) { rosterRefused(e); };
     rh.afterInsert = [this] {
@@ -341,6 +352,11 @@ bool RosterEditor::rosterBeforeColUpdate(int col, QString& text, const Value&)
 
 void RosterEditor::rosterRefused(const RosError& e)
 {
+    if (e.number() == kMemberLimit) {
+        MsgBox(e.description(), btn::OkOnly, QStringLiteral("入力エラー"));
+        cancelMark_ = kCancel;
+        return;
+    }
     MsgBox(QStringLiteral("[ID] の入力値を確認して下さい。\n") + e.text(), btn::OkOnly, QStringLiteral("入力エラー"));
     cancelMark_ = kCancel;
 }

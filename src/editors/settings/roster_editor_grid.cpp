@@ -133,6 +133,12 @@ bool RosterGridModel::commitRow()
     const bool isNew = row == dataRows();
     try {
         db::Transaction tx(cn_);
+        if (hooks_.checkRow) {
+            std::vector<Value> before;
+            if (!isNew)
+                for (int c = 0; c < rs_.fieldCount(); ++c) before.push_back(stored(row, c));
+            hooks_.checkRow(cn_, pendVals_, before);
+        }
         if (hooks_.writeExtra) hooks_.writeExtra(cn_, pendVals_, pendDirty_, isNew);
         if (isNew)
             rs_.addNew();

@@ -28,6 +28,10 @@ struct RosterGridHooks {
     // whether it is new. What it throws refuses the row.
     std::function<void(db::Connection& cn, const std::vector<Value>& row, const std::vector<char>& typed, bool isNew)>
         writeExtra;
+    // Inside the row's transaction, first: the row as it will be stored and
+    // as it is stored now (empty for a new row). What it throws refuses the
+    // row.
+    std::function<void(db::Connection& cn, const std::vector<Value>& row, const std::vector<Value>& before)> checkRow;
     // The database refused the pending row: the pending row is kept.
     std::function<void(const RosError& e)> error;
     std::function<void()> afterInsert;

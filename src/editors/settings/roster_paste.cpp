@@ -6,6 +6,8 @@
 #include "common/msgbox.h"
 #include "common/state.h"
 #include "editors/settings/roster_editor.h"
+#include "model/prime_loader.h"
+#include "platform/os/error.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 
@@ -233,6 +235,10 @@ bool RosterEditor::runPaste()
             workRs_.close();
             setSplash(QStringLiteral("名簿設定中・・残 - %1").arg(n - r));
         }
+        // The pasted rows may not pass the limit of active members: then
+        // nothing of them is written.
+        if (const int active = ActiveMemberCount(cn_); active > lim::Members)
+            throw RosError(err::ApplicationDefined, MemberLimitText(active));
         tx.commit();
     } catch (const RosError& e) {
         workRs_.close();

@@ -1,4 +1,5 @@
 #include "model/workbook/prev_period.h"
+#include "platform/os/value_date.h"
 
 #include "common/state.h"
 #include "model/workbook/workbook_display.h"
@@ -137,7 +138,7 @@ QString CheckLastMonthResult()
             return out;
         const xl::Range block = NamedRange(QStringLiteral("先月_結果"));
         for (; !rs.eof(); rs.moveNext()) {
-            const QDate date = rs.value(QStringLiteral("日付")).toDateTime().date();
+            const QDate date = ValueDate(rs.value(QStringLiteral("日付")));
             const qint32 id = static_cast<qint32>(cellInt(rs.value(QStringLiteral("Id"))));
             const qint32 no = static_cast<qint32>(cellInt(rs.value(QStringLiteral("勤務No"))));
             const int m = MemberIndexOfId(id);

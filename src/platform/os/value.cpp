@@ -1,4 +1,5 @@
 #include "platform/os/value.h"
+#include "platform/os/value_date.h"
 
 #include "platform/os/vb.h"
 
@@ -119,6 +120,129 @@ bool Value::toBool(bool* ok) const
     return good && d != 0;
 }
 
+namespace {
+
+// Digits s[0..n) as a number, or -1.
+int digitsAt(const QChar* s, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// One or two digits from s[i] up to the stop character (or the end);
+// i moves past them. -1 when there are none or more.
+int shortNumber(const QChar* s, qsizetype n, qsizetype& i, char16_t stop)
+{
+    const qsizetype from = i;
+    while (i < n && s[i].unicode() != stop) ++i;
+    const qsizetype len = i - from;
+    if (len < 1 || len > 2) return -1;
+    return digitsAt(s + from, static_cast<int>(len));
+}
+
+// The forms the program writes and reads most, read by hand: a date
+// (yyyy-MM-dd, yyyy/MM/dd, yyyy/M/d, yyyyMMdd), optionally followed by
+// " HH:mm[:ss]" (after a "/" date also " H:mm[:ss]") or, after a "-" date,
+// "THH:mm:ss". Each is read exactly as the general formats read it; false
+// for anything else (the general formats then decide).
+bool readCommonForm(const QString& t, QDate& date, QTime& time)
+{
+    const QChar* s = t.constData();
+    const qsizetype n = t.size();
+    time = QTime(0, 0);
+    if (n == 8) {
+        const int y = digitsAt(s, 4), mo = digitsAt(s + 4, 2), d = digitsAt(s + 6, 2);
+        if (y < 0 || mo < 0 || d < 0) return false;
+        date = QDate(y, mo, d);
+        return date.isValid();
+    }
+    if (n < 8 || digitsAt(s, 4) < 0) return false;
+    const char16_t sep = s[4].unicode();
+    qsizetype i = 5;
+    int mo = -1, d = -1;
+    if (sep == u'-') {
+        if (n < 10 || s[7].unicode() != u'-') return false;
+        mo = digitsAt(s + 5, 2);
+        d = digitsAt(s + 8, 2);
+        i = 10;
+    } else if (sep == u'/') {
+        mo = shortNumber(s, n, i, u'/');
+        if (mo < 0 || i >= n) return false;
+        ++i;
+        d = shortNumber(s, n, i, u' ');
+    } else {
+        return false;
+    }
+    if (mo < 0 || d < 0) return false;
+    date = QDate(digitsAt(s, 4), mo, d);
+    if (!date.isValid()) return false;
+    if (i == n) return true;
+    // The time of day.
+    const char16_t lead = s[i].unicode();
+    if (lead != u' ' && !(lead == u'T' && sep == u'-')) return false;
+    ++i;
+    int h = -1;
+    if (sep == u'/') {
+        h = shortNumber(s, n, i, u':');
+    } else if (i + 2 <= n) {
+        h = digitsAt(s + i, 2);
+        i += 2;
+    }
+    if (h < 0 || i >= n || s[i].unicode() != u':') return false;
+    ++i;
+    const qsizetype rest = n - i;
+    if (rest != 2 && rest != 5) return false;
+    if (rest == 2 && lead == u'T') return false;
+    const int mi = digitsAt(s + i, 2);
+    int sec = 0;
+    if (rest == 5) {
+        if (s[i + 2].unicode() != u':') return false;
+        sec = digitsAt(s + i + 3, 2);
+    }
+    if (mi < 0 || sec < 0) return false;
+    time = QTime(h, mi, sec);
+    return time.isValid();
+}
+
+}  // namespace
+
+QDate ValueDate(const Value& v, bool* ok)
+{
+    if (v.kind() == Value::Kind::DateTime) {
+        if (ok) *ok = true;
+        return v.asDateTime().date();
+    }
+    if (v.kind() == Value::Kind::Text) {
+        QDate d;
+        QTime t;
+        if (readCommonForm(v.asText().trimmed(), d, t)) {
+            if (ok) *ok = true;
+            return d;
+        }
+    } else if (v.kind() == Value::Kind::Int || v.kind() == Value::Kind::Real) {
+        // The whole days from the base date, as toDateTime counts them.
+        const double x = v.toReal();
+        if (!std::isfinite(x) || std::fabs(x) > 1e9) {
+            if (ok) *ok = false;
+            return QDate();
+        }
+        if (ok) *ok = true;
+        return baseDate().addDays(static_cast<qint64>(std::floor(x)));
+    } else {
+        if (ok) *ok = false;
+        return QDate();
+    }
+    bool good = false;
+    const QDateTime dt = v.toDateTime(&good);
+    if (ok) *ok = good;
+    return good ? dt.date() : QDate();
+}
+
 QDateTime Value::toDateTime(bool* ok) const
 {
     if (kind() == Kind::DateTime) {
@@ -127,6 +251,12 @@ QDateTime Value::toDateTime(bool* ok) const
     }
     if (kind() == Kind::Text) {
         const QString t = asText().trimmed();
+        QDate cd;
+        QTime ct;
+        if (readCommonForm(t, cd, ct)) {
+            if (ok) *ok = true;
+            return QDateTime(cd, ct);
+        }
         static const char* const formats[] = {
             "yyyy-MM-dd HH:mm:ss", "yyyy/MM/dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/MM/dd HH:mm",
             "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy-MM-ddTHH:mm:ss",

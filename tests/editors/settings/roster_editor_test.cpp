@@ -161,6 +161,49 @@ TEST_F(RosterEditorTest, RefusedCellsKeepTheTypedTextUntilEscape)
     EXPECT_EQ(gFlags.DataChanged, 0);
 }
 
+// 150 active members: one more active member is refused with the limit
+// and the number he would make, nothing written; excluded members and
+// edits of active ones pass.
+TEST_F(RosterEditorTest, TheHundredFiftyFirstActiveMemberIsRefusedWithTheLimit)
+{
+    {
+        db::Transaction tx(Cn());
+        for (int id = 5001; id <= 5120; ++id)
+            Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"氏名\") VALUES (?1, 0, 'x')"), {Value(id)});
+        Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"氏名\") VALUES (5200, -1, 'y')"));
+        tx.commit();
+    }
+    const QString limit = QStringLiteral("シフト対象のメンバーは 150 人までです（シフト対象: 151 人）");
+    open(1);
+    RosterGridModel& g = ed.rosterGrid();
+    const QString before = logicalDump();
+    const int row = g.dataRows();
+    typeRow(row, {{rostercol::ID, "4001"}, {rostercol::氏名, "新人"}, {rostercol::予定休み数, "9"}});
+    ui.answerMsg(answer::Ok, limit);
+    EXPECT_FALSE(ed.rosterEnter());
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_EQ(g.text(row, rostercol::ID), QStringLiteral("4001"));  // kept as typed
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_FALSE(ui.messages()[0].prompt.contains(QStringLiteral("[ID]")));
+
+    // Written as an excluded member it is taken.
+    typeRow(row, {{rostercol::除外, "-1"}});
+    ASSERT_TRUE(ed.rosterEnter());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 4001")), 1);
+    // An active member's edit makes no new member.
+    typeRow(rowOf(1001), {{rostercol::氏名, "佐藤 美和子"}});
+    ASSERT_TRUE(ed.rosterEnter());
+    // An excluded member made active again is one more.
+    ed.chk全て表示_Click(true);
+    const QString before2 = logicalDump();
+    typeRow(rowOf(5200), {{rostercol::除外, "0"}});
+    ui.answerMsg(answer::Ok, limit);
+    EXPECT_FALSE(ed.rosterEnter());
+    EXPECT_EQ(logicalDump(), before2);
+    ed.rosterGrid().cancelEdit();
+    ASSERT_TRUE(ed.cmdClose_Click());
+}
+
 TEST_F(RosterEditorTest, RowTheDatabaseRefusesStaysAndHoldsTheWindow)
 {
     open(1);

@@ -2,9 +2,11 @@
 #include "platform/os/encoding.h"
 #include "platform/os/jdate.h"
 #include "platform/os/value.h"
+#include "platform/os/value_date.h"
 #include "platform/os/vb.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <QFile>
 
 #include "support/printers.h"
@@ -63,6 +65,80 @@ TEST(Value, ConversionsFromText)
     EXPECT_EQ(Value("2024-03-16 10:00:00").toDateTime(&ok), QDateTime(QDate(2024, 3, 16), QTime(10, 0)));
     EXPECT_TRUE(ok);
     EXPECT_EQ(Value("2024/3/6").toDateTime().date(), QDate(2024, 3, 6));
+}
+
+namespace {
+
+// The general reading of a date text, form after form, as every text was
+// read before the common forms were read by hand.
+QDateTime generalReading(const QString& raw, bool& ok)
+{
+    const QString t = raw.trimmed();
+    ok = true;
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy/MM/dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/MM/dd HH:mm",
+                          "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy-MM-ddTHH:mm:ss"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid()) return dt;
+    }
+    for (const char* f : {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy/M/d", "yyyyMMdd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    }
+    for (const char* f : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
+        const QTime tm = QTime::fromString(t, QLatin1String(f));
+        if (tm.isValid()) return QDateTime(baseDate(), tm);
+    }
+    ok = false;
+    return QDateTime();
+}
+
+}  // namespace
+
+// Dates stored as text read the same through the hand-read common forms as
+// through the general formats, the date alone included; what no form reads
+// is no date.
+TEST(Value, DateTextsReadAsTheGeneralFormatsReadThem)
+{
+    const char* const texts[] = {
+        "2026-11-30", "2026/11/30", "2026/1/5", "2026/01/5", "20261130", " 2026-11-30 ", "2026-11-30 07:08:09",
+        "2026-11-30 07:08", "2026-11-30T07:08:09", "2026-11-30T07:08", "2026/11/30 07:08:09", "2026/1/5 7:08",
+        "2026/1/5 7:08:09", "2026/1/5 07:08", "2026-1-5", "2026-11-5", "2026-02-29", "2024-02-29", "2026/2/30",
+        "2026-13-01", "20261301", "2026-11-30 24:00:00", "2026-11-30 23:60", "2026-11-30 7:08", "2026/11/30  07:08",
+        "2026-11-30x", "2026/11/", "2026//30", "0000-01-01", "10:20", "7:05:09", "", "   ", "abc", "2026",
+        "２０２６-11-30", "2026-11-30 07:08:09.5", "+2026-11-30",
+    };
+    for (const char* raw : texts) {
+        SCOPED_TRACE(raw);
+        const QString text = QString::fromUtf8(raw);
+        bool refOk = false;
+        const QDateTime ref = generalReading(text, refOk);
+        bool ok = !refOk;
+        EXPECT_EQ(Value(text).toDateTime(&ok), ref);
+        EXPECT_EQ(ok, refOk);
+        ok = !refOk;
+        EXPECT_EQ(ValueDate(Value(text), &ok), refOk ? ref.date() : QDate());
+        EXPECT_EQ(ok, refOk);
+    }
+
+    // Not a date at all, and the other kinds.
+    bool ok = true;
+    EXPECT_FALSE(ValueDate(Value(), &ok).isValid());
+    EXPECT_FALSE(ok);
+    ok = true;
+    EXPECT_FALSE(ValueDate(Value::null(), &ok).isValid());
+    EXPECT_FALSE(ok);
+    ok = true;
+    EXPECT_FALSE(ValueDate(Value(true), &ok).isValid());
+    EXPECT_FALSE(ok);
+    ok = true;
+    EXPECT_FALSE(ValueDate(Value(std::nan("")), &ok).isValid());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ValueDate(Value(46000), &ok), QDate(1899, 12, 30).addDays(46000));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ValueDate(Value(46000.99)), Value(46000.99).toDateTime().date());
+    EXPECT_EQ(ValueDate(Value(-1.5)), Value(-1.5).toDateTime().date());
+    const QDateTime stamp(QDate(2026, 11, 30), QTime(23, 59));
+    EXPECT_EQ(ValueDate(Value(stamp)), QDate(2026, 11, 30));
 }
 
 TEST(VbRules, RoundingFloorAndVal)
