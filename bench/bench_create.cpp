@@ -307,16 +307,16 @@ int main(int argc, char** argv)
             convergedCpu = cpuSeconds() - c0;
         }
 
-        const bench::Quality q = bench::MeasureQuality();
+        const bench::Quality q = bench::MeasureQuality(true);
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
             // Per member: ID, planned work days, work-day value, deviation.
             for (int m = 1; m <= gModel.Mem_Rows; ++m)
                 std::fprintf(stderr, "%d\t%.1f\t%.1f\t%.1f\n", MemberIdOf(m), PlannedDaysOf(m),
                              gModel.Member_DaySum[static_cast<size_t>(m)], WorkDayDeviation(m));
-            std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport()));
+            std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport(true)));
             std::fprintf(stderr, "heap allocations per day try: %.1f\n", allocationsPerDayTry());
         } else if (q.hardViolations > 0 && qEnvironmentVariableIsSet("BENCH_FINDINGS")) {
-            std::fprintf(stderr, "series %d:\n%s\n", ser, qPrintable(bench::QualityReport()));
+            std::fprintf(stderr, "series %d:\n%s\n", ser, qPrintable(bench::QualityReport(true)));
         }
         if (!csvOut.isEmpty()) {
             QFile f(withSeries ? csvOut + QStringLiteral(".") + QString::number(ser) : csvOut);

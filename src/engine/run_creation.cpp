@@ -371,7 +371,8 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
                     host.showProcessing(false);
                     return false;
                 }
-                if (!bestShiftMode(p)) keepIfFurthest(p, r, c, d);
+                // A day that every try failed (not one a stop cut short).
+                if (C && !bestShiftMode(p)) keepIfFurthest(p, r, c, d);
                 break;
             }
             host.poll(c);

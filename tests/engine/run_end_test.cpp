@@ -9,6 +9,7 @@
 #include "common/state.h"
 #include "engine/count_minimum.h"
 #include "engine/run_creation.h"
+#include "engine/run_entries.h"
 #include "engine/run_host.h"
 #include "engine/scans.h"
 #include "model/judge_script.h"
@@ -101,6 +102,8 @@ protected:
         gSettings.試行回数 = 5;
         gSettings.確保条件緩和 = 0;
     }
+    // The optimiser is the process's: later tests find the one they install.
+    ~RunEndTest() override { setOptimiser(nullptr); }
     static void require(int d, int nights, int days)
     {
         gModel.Require_Table(ShiftPosOf(kind::夜), d) = nights;

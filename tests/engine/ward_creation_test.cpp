@@ -636,9 +636,13 @@ TEST_F(WardImpossibleTest, WithRetryCyclesUntilTheLimit)
     for (int d = 1; d <= 4; ++d)
         for (int k = 1; k <= gModel.Type_Cnt; ++k)
             EXPECT_GE(CountShiftOnDay(ShiftNoAt(k), d), gModel.Require_Table(k, d)) << "day " << d << " kind " << k;
+    // After the day no work but what a reservation or a chain begun before
+    // it holds.
     for (int m = 1; m <= gModel.Mem_Rows; ++m)
-        for (int d = 6; d <= gModel.Day_Cnt; ++d)
-            if (gModel.Reserve_Flag.get(m, d, 0) == 0) EXPECT_EQ(gModel.Time_Table(m, d), 0) << m << " day " << d;
+        for (int d = 7; d <= gModel.Day_Cnt; ++d)
+            if (gModel.Reserve_Flag.get(m, d, 0) == 0 && gModel.Reserve_Flag.get(m, d - 1, 0) == 0 &&
+                gModel.Reserve_Flag.get(m, d - 2, 0) == 0)
+                EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << m << " day " << d;
     EXPECT_NE(gRun.CreateResult, 1);
     EXPECT_FALSE(gApp.ShiftUnsaved);
     expectIdle();
@@ -711,8 +715,10 @@ TEST_F(WardScriptRunTest, AScriptThatRefusesEveryCellEndsWithTheFailureBox)
     EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("確保エラー")));
     EXPECT_EQ(sheetRoster(), memoryRoster());
     for (int m = 1; m <= gModel.Mem_Rows; ++m)
-        for (int d = 1; d <= gModel.Day_Cnt; ++d)
-            if (gModel.Reserve_Flag.get(m, d, 0) == 0) EXPECT_EQ(gModel.Time_Table(m, d), 0) << m << " day " << d;
+        for (int d = 3; d <= gModel.Day_Cnt; ++d)
+            if (gModel.Reserve_Flag.get(m, d, 0) == 0 && gModel.Reserve_Flag.get(m, d - 1, 0) == 0 &&
+                gModel.Reserve_Flag.get(m, d - 2, 0) == 0)
+                EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << m << " day " << d;
     EXPECT_FALSE(gApp.ShiftUnsaved);
     expectIdle();
     EXPECT_EQ(dumpDb(), before) << "nothing stored changes";

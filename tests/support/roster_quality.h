@@ -1,9 +1,9 @@
 // The figures by which a finished roster is judged, shared by the creation
 // benchmark and the tests: staffing shortfall, members off their plan, and
 // the broken hard rules the rule scans find (a week over the weekly limit
-// counted once, not by the weekly test's cell findings), a required
-// follow-up missing where a forbidden pattern stands in the way, and the
-// members below a minimum count.
+// counted once, not by the weekly test's cell findings); the benchmark's
+// count also has a required follow-up missing where a forbidden pattern
+// stands in the way, and the members below a minimum count.
 #pragma once
 
 #include "model/day_counting.h"
@@ -108,7 +108,10 @@ inline int MembersBelowMinimum(QString* text = nullptr)
     return n;
 }
 
-inline Quality MeasureQuality()
+// everyRule (the benchmark's count) adds the members below a minimum count
+// and the required follow-ups that a forbidden pattern stands in the way
+// of, which the menu's report of required patterns leaves out.
+inline Quality MeasureQuality(bool everyRule = false)
 {
     const RosterModel& md = gModel;
     Quality q;
@@ -122,8 +125,12 @@ inline Quality MeasureQuality()
     int to = -1, from = -1;
     q.hardViolations += reportLines(ScanFindingsButWeekly(RuleViolationScan(to, from)));
     q.hardViolations += WeeksOverLimit();
-    q.hardViolations += reportLines(RequiredPairsBroken());
-    q.hardViolations += MembersBelowMinimum();
+    if (everyRule) {
+        q.hardViolations += reportLines(RequiredPairsBroken());
+        q.hardViolations += MembersBelowMinimum();
+    } else {
+        q.hardViolations += reportLines(HissuPatternScan(true));
+    }
     std::vector<WorkRunEntry> runs;
     q.hardViolations += ConsecutiveWorkScan(runs, true);
     for (int d = 1; d <= md.Day_Cnt; ++d) {
@@ -135,15 +142,19 @@ inline Quality MeasureQuality()
 }
 
 // The findings behind hardViolations, as text.
-inline QString QualityReport()
+inline QString QualityReport(bool everyRule = false)
 {
     const RosterModel& md = gModel;
     QString out;
     int to = -1, from = -1;
     out += ScanFindingsButWeekly(RuleViolationScan(to, from));
     WeeksOverLimit(&out);
-    out += RequiredPairsBroken();
-    MembersBelowMinimum(&out);
+    if (everyRule) {
+        out += RequiredPairsBroken();
+        MembersBelowMinimum(&out);
+    } else {
+        out += HissuPatternScan(true);
+    }
     std::vector<WorkRunEntry> runs;
     ConsecutiveWorkScan(runs, true);
     for (const WorkRunEntry& e : runs)
