@@ -123,14 +123,16 @@ protected:
         p.creation.background = true;
         return p;
     }
-    // The run on its own series and context, from the loaded roster.
-    CreationEnd run(const Problem& p, Roster& r, RunContext& c, EndHost& host)
+    // The run on its own series and context, from the loaded roster, with
+    // the judgement script given.
+    CreationEnd run(const Problem& p, Roster& r, RunContext& c, EndHost& host, JudgeScript* judge = nullptr)
     {
         series_ = VbRandom();
         c = RunContextFromGlobals();
         c.乱数系列 = -1;
         c.random = &series_;
         c.host = &host;
+        c.judge = judge;
         r = CurrentRoster();
         return RunCreation(p, r, c, host);
     }
@@ -250,14 +252,7 @@ TEST_F(RunEndTest, AFailingJudgementScriptAbandonsTheRun)
         EndHost host;
         Roster r;
         RunContext c;
-        series_ = VbRandom();
-        c = RunContextFromGlobals();
-        c.乱数系列 = -1;
-        c.random = &series_;
-        c.host = &host;
-        c.judge = &judge;
-        r = CurrentRoster();
-        const CreationEnd end = RunCreation(p, r, c, host);
+        const CreationEnd end = run(p, r, c, host, &judge);
         EXPECT_GE(judge.calls, failFrom);
         EXPECT_TRUE(c.StopFlag);
         EXPECT_GE(c.scriptFailedMember, 1);
