@@ -567,7 +567,10 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
     // from; a stop before any cycle ended leaves nothing to show.
     // A failed judgement script abandons the run: nothing is put back.
     const bool keepsOne = !bestShiftMode(p) && c.scriptFailedDay == 0;
-    if (keepsOne && !passDone && s.bestKept && (!c.StaffSecured || s.bestRank < rankOf(p, r, c))) {
+    // The complete pass a stop cut short while retrying is one of the
+    // candidates: when it ranks best it is the one finished and shown.
+    if (keepsOne && !passDone && s.bestKept && c.StaffSecured && c.CreateResult != 1) keepIfBest(p, r, c);
+    if (keepsOne && !passDone && s.bestKept && (!c.StaffSecured || c.CreateResult != 1 || s.bestRank < rankOf(p, r, c))) {
         restoreBestPass(p, r, c, host);
         end.skipFinal = false;
     } else if (keepsOne && !c.StaffSecured && c.StopFlag && !end.failed && s.partialKept) {
