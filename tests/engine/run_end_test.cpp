@@ -59,6 +59,14 @@ public:
         // A run that never gets where the test expects still ends.
         if (stopNext || (stopAtPoll > 0 && polls == stopAtPoll) || polls > 1000000) c.StopFlag = true;
     }
+    // The stop at the poll after the n-th completed fill ("★★ 確保成功 ★★"):
+    // the pass is complete and in its day-count repair then.
+    int stopAfterSecured = 0;
+    int secured = 0;
+    void notice(const QString& text, qint32, qint32, qint32) override
+    {
+        if (text == QStringLiteral("★★ 確保成功 ★★") && ++secured == stopAfterSecured) stopNext = true;
+    }
     void timedNotice(const QString&, qint32) override
     {
         atRetry.push_back(shown);
@@ -186,6 +194,29 @@ TEST_F(RunEndTest, AKeptPassIsFinishedBeforeItIsPublished)
     Roster recounted = r;
     RecountStatistics(p, recounted);
     EXPECT_TRUE(recounted == r);
+}
+
+// A stop in the day-count repair of the second pass, which ranks no worse
+// than the first (every pass is as far off the plans): the run still ends
+// with a finished complete pass, never with nothing.
+TEST_F(RunEndTest, AStopInALaterPassesRepairStillEndsWithAFinishedPass)
+{
+    const Problem p = problem();
+    EndHost host;
+    host.stopAfterSecured = 2;
+    Roster r;
+    RunContext c;
+    const CreationEnd end = run(p, r, c, host);
+    ASSERT_EQ(host.secured, 2);
+    EXPECT_EQ(host.retries, 1);
+    EXPECT_FALSE(end.skipFinal);
+    EXPECT_EQ(c.CreateResult, 1);
+    EXPECT_TRUE(c.StaffSecured);
+    EXPECT_TRUE(c.creation.restoredNote.contains(QStringLiteral("回目の試行で完成したシフト表"))) << c.creation.restoredNote.toStdString();
+    for (int d = 1; d <= p.Day_Cnt; ++d) {
+        EXPECT_GE(onDay(p, r, kind::夜, d), 1) << "day " << d;
+        EXPECT_GE(onDay(p, r, kind::日, d), 2) << "day " << d;
+    }
 }
 
 // Every member impossible on day 5: no cycle gets past it. A stop after the
