@@ -7,7 +7,12 @@
 //
 // build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]
 //                           [--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge]
-//                           [--weekly N] [--sweep A B] [--roster-out FILE]
+//                           [--weekly N] [--sweep A B] [--roster-out FILE] [--no-script]
+//
+// As the program does, the judgement script engine is installed (a stored
+// judgement script takes part in the checks) and the period's holiday list
+// is built from the workplace's holidays before the run; --no-script does
+// neither (the figures of earlier builds).
 //
 // --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
 // in the copy before the run; --weekly N writes the weekly work-day limit
@@ -37,9 +42,11 @@
 // converged_objective, converged_passes, converged_cpu_s; then series,
 // auto_retry (自動再挑戦 of the run) and retries (cycles the run began
 // again). hard_violations counts what a planner calls a broken rule of the
-// finished roster: the rule scans' findings and the weeks over the weekly
-// limit (once per member and week; the weekly test's over-plan clause is the
-// fill's guard, not a broken rule), never what the reservations force.
+// finished roster: the rule scans' findings (a required follow-up that a
+// forbidden pattern stands in the way of included), the members below a
+// minimum count and the weeks over the weekly limit (once per member and
+// week; the weekly test's over-plan clause is the fill's guard, not a
+// broken rule), never what the reservations force.
 #include "support/roster_quality.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
@@ -59,10 +66,12 @@
 #include "platform/ui/ui.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/creation.h"
+#include "script/judge_engine.h"
 #include "sheet_runs/install.h"
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"
+#include "store/holiday_list.h"
 #include "store/password_file.h"
 #include "store/settings.h"
 #include "store/upgrade.h"
@@ -183,6 +192,7 @@ int main(int argc, char** argv)
     bool sweep = false;
     qint32 sweepFrom = 0, sweepTo = 0;
     QString rosterOut;
+    bool withScript = true;
     const QStringList args = qapp.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -199,6 +209,7 @@ int main(int argc, char** argv)
         else if (a == QStringLiteral("--converge")) converge = true;
         else if (a == QStringLiteral("--weekly")) weekly = std::max(0, next().toInt());
         else if (a == QStringLiteral("--roster-out")) rosterOut = next();
+        else if (a == QStringLiteral("--no-script")) withScript = false;
         else if (a == QStringLiteral("--sweep")) {
             sweep = true;
             sweepFrom = next().toInt();
@@ -206,7 +217,8 @@ int main(int argc, char** argv)
         }
         else {
             std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust] "
-                                 "[--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge] [--weekly N] [--sweep A B] [--roster-out FILE]\n");
+                                 "[--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge] [--weekly N] [--sweep A B] [--roster-out FILE] "
+                                 "[--no-script]\n");
             return 2;
         }
     }
@@ -248,6 +260,13 @@ int main(int argc, char** argv)
     }
     if (passes >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(passes));
     if (dayoffPasses >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(dayoffPasses));
+    if (withScript) {
+        // The holiday list of the period, as the program's refresh builds it.
+        const qint32 year = static_cast<qint32>(cellInt(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), true)));
+        const qint32 month = static_cast<qint32>(cellInt(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), true)));
+        休日リスト作成(gModel.Holiday_List, year, month);
+        InstallJudgeScript();
+    }
     OpenRosterWorkbook();
     InstallOptimiser();
     if (!rosterOut.isEmpty()) QFile::remove(rosterOut);
@@ -291,16 +310,16 @@ int main(int argc, char** argv)
             convergedCpu = cpuSeconds() - c0;
         }
 
-        const bench::Quality q = bench::MeasureQuality();
+        const bench::Quality q = bench::MeasureQuality(true);
         if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
             // Per member: ID, planned work days, work-day value, deviation.
             for (int m = 1; m <= gModel.Mem_Rows; ++m)
                 std::fprintf(stderr, "%d\t%.1f\t%.1f\t%.1f\n", MemberIdOf(m), PlannedDaysOf(m),
                              gModel.Member_DaySum[static_cast<size_t>(m)], WorkDayDeviation(m));
-            std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport()));
+            std::fprintf(stderr, "%s\n", qPrintable(bench::QualityReport(true)));
             std::fprintf(stderr, "heap allocations per day try: %.1f\n", allocationsPerDayTry());
         } else if (q.hardViolations > 0 && qEnvironmentVariableIsSet("BENCH_FINDINGS")) {
-            std::fprintf(stderr, "series %d:\n%s\n", ser, qPrintable(bench::QualityReport()));
+            std::fprintf(stderr, "series %d:\n%s\n", ser, qPrintable(bench::QualityReport(true)));
         }
         if (!csvOut.isEmpty()) {
             QFile f(withSeries ? csvOut + QStringLiteral(".") + QString::number(ser) : csvOut);

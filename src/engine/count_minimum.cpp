@@ -2,11 +2,9 @@
 
 #include "model/count_rules.h"
 #include "engine/pass_support.h"
-#include "engine/random_swap.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
 #include "engine/swap_check.h"
-#include "engine/work_day_adjust.h"
 #include "model/count_limits.h"
 #include "model/groups.h"
 #include "model/lookups.h"
@@ -274,8 +272,12 @@ QString 勤務回数下限調整(const Problem& p, Roster& r, RunContext& c, Run
     QString text = 勤務回数下限不足(p, r);
     if (!text.isEmpty()) {
         host.notice(QStringLiteral("勤務回数下限調整中・・・・"));
+        host.setSpeedMode(true);
         勤務回数下限調整処理(p, r, c);
+        // The whole period is past the loop's own last day (0): only its
+        // start-of-loop steps run.
         optimiser().OptimizeLoop(p, r, c, host, 1, 0, false, 0);
+        host.setSpeedMode(false);
         host.notice(QString());
         text = 勤務回数下限不足(p, r);
     }
@@ -288,15 +290,14 @@ QString 勤務回数下限Grp調整(const Problem& p, Roster& r, RunContext& c, 
     QString text = 勤務回数下限Grp不足(p, r);
     if (!text.isEmpty()) {
         const int tries = p.minimumGroupTries;
-        Array2<qint32> table(std::max(p.Mem_Cnt, 1), 2);
         for (int i = 1; i <= tries && !c.StopFlag; ++i) {
             host.notice(QStringLiteral("勤務回数下限_Grp 調整中・・・・") + QString::number(i) + QStringLiteral("/") +
                         QString::number(tries));
             勤務回数下限Grp調整処理(p, r, c);
             if (勤務回数下限Grp不足(p, r).isEmpty()) break;
-            RandomSwapPass(p, r, c, p.Day_Cnt, 1, false);
-            勤務日数平準化(p, r, c, table);
+            ShakeAndLevel(p, r, c, host);
         }
+        host.showRoster(p, r, 1, p.Day_Cnt);
         host.notice(QString());
         text = 勤務回数下限Grp不足(p, r);
     }

@@ -28,12 +28,14 @@ bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, 
 // One repair pass for the group minimums; true when some member was short.
 bool 勤務回数下限Grp調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept = nullptr);
 
-// The drivers. 回数下限: one repair pass, then one loop of the optimiser,
-// when some member is short. The group minimums: up to the problem's
-// minimumGroupTries repair passes, each followed by a random pass and the
-// levelling while some member is short. Each returns the report after the
-// repair; with show the host is told the result ("調整完了！" or the
-// report). A stop keeps the changes made so far in r.
+// The drivers, run by the creation run and by the menus alike. 回数下限:
+// one repair pass and one loop of the optimiser in speed mode, when some
+// member is short. The group minimums: up to the problem's
+// minimumGroupTries repair passes while some member is short and no stop
+// is requested, each followed by a random pass and the levelling (the
+// roster shown after each). Each returns the report after the repair; with
+// show the host is told the result ("調整完了！" or the report). A stop
+// keeps the changes made so far in r.
 QString 勤務回数下限調整(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool show);
 QString 勤務回数下限Grp調整(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool show);
 // What show tells: "調整完了！" when text is empty, else the report.

@@ -5,7 +5,6 @@
 #include "engine/pass_support.h"
 #include "engine/random_swap.h"
 #include "engine/run_host.h"
-#include "engine/work_day_adjust.h"
 #include "model/assignment_check.h"
 #include "model/groups.h"
 #include "model/lookups.h"
@@ -233,7 +232,6 @@ QString フレックス要員調整(const Problem& p, Roster& r, RunContext& c, 
     const int tries = p.flexTries;
     {
         DaysAdjustOff dayCounts(c);
-        Array2<qint32> table(std::max(p.Mem_Cnt, 1), 2);
         int total = 0;
         bool stopped = false;
         for (int t = 1; t <= tries && !stopped; ++t) {
@@ -256,9 +254,10 @@ QString フレックス要員調整(const Problem& p, Roster& r, RunContext& c, 
             if (stopped) break;
             YieldToEvents(c);
             if (total == 0) break;
-            RandomSwapPass(p, r, c, p.Day_Cnt, 1, false);
-            勤務日数平準化(p, r, c, table);
+            ShakeAndLevel(p, r, c, host);
+            YieldToEvents(c);
         }
+        host.showRoster(p, r, 1, p.Day_Cnt);
         if (tries <= 0)
             host.notice(QStringLiteral("フレックス試行回数が0のため、調整していません"), 0, 0, 2000);
         else if (!stopped)

@@ -40,12 +40,13 @@ QString フレックス割当チェック(const Problem& p, const Roster& r);
 int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c, int d, bool noTally,
                         void (*placed)(int m, int d) = nullptr, bool beforeFill = false);
 
-// The driver: the tries of the problem's フレックス試行回数 over the period,
-// each followed by a random pass and the levelling while some day is short;
-// the check text after the repair, "" when no condition is set or nothing
-// was short. The work-day adjustment is off meanwhile (the context's own
-// switch, restored on every exit); notices go through the host. A stop
-// ends it with the changes made so far kept in r.
+// The driver, run by the creation run and by the menu alike: the tries of
+// the problem's flexTries over the period, each followed by a random pass
+// and the levelling while some day is short; the check text after the
+// repair, "" when no condition is set or nothing was short. The work-day
+// adjustment is off meanwhile (the context's own switch, restored on every
+// exit); notices and the roster go to the host. A stop ends it at the next
+// day with the changes made so far kept in r.
 QString フレックス要員調整(const Problem& p, Roster& r, RunContext& c, RunHost& host);
 
 }  // namespace ros

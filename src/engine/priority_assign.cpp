@@ -1,15 +1,12 @@
 #include "engine/priority_assign.h"
 
-#include "engine/random_swap.h"
+#include "engine/pass_support.h"
 #include "engine/run_host.h"
-#include "engine/work_day_adjust.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/rule_tables.h"
 #include "platform/os/value_utils.h"
-
-#include <algorithm>
 
 namespace ros {
 
@@ -59,13 +56,14 @@ void 優先割当調整(const Problem& p, Roster& r, RunContext& c, RunHost& hos
 {
     if (!優先GRP有無(p)) return;
     const int n = p.priorityTries;
-    Array2<qint32> table(std::max(p.Mem_Cnt, 1), 2);
     for (int i = 1; i <= n && !c.StopFlag; ++i) {
         host.notice(QStringLiteral("優先割当処理中・・・・ ") + QString::number(i) + QStringLiteral("/") + QString::number(n));
+        host.setSpeedMode(true);
         優先割当処理(p, r, c);
-        RandomSwapPass(p, r, c, p.Day_Cnt, 1, false);
-        勤務日数平準化(p, r, c, table);
+        host.setSpeedMode(false);
+        ShakeAndLevel(p, r, c, host);
     }
+    host.showRoster(p, r, 1, p.Day_Cnt);
     host.notice(QString());
 }
 

@@ -4,13 +4,16 @@
 #include "engine/creation.h"
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
+#include "engine/pass_support.h"
 #include "engine/random_swap.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
 #include "engine/scans.h"
+#include "engine/warnings.h"
 #include "engine/work_day_adjust.h"
 #include "model/comb_rules.h"
 #include "model/day_counting.h"
+#include "model/lookups.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
@@ -20,15 +23,13 @@
 #include "platform/ui/ui.h"
 #include "common/random_series.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace ros {
-
-// The check of the flexible-staff conditions (flex_staff.cpp): the text of
-// what is short, "" when nothing is.
-QString フレックス割当チェック(const Problem& p, const Roster& r);
 
 namespace {
 
@@ -56,25 +57,6 @@ void randomSwap(const Problem& p, Roster& r, RunContext& c, RunHost& host, int l
     showAll(p, r, host);
 }
 
-// The random exchange pass of the repair drivers (no pass window).
-void repairSwap(const Problem& p, Roster& r, RunContext& c, RunHost& host)
-{
-    if (p.Day_Cnt <= 1) return;
-    RandomSwapPass(p, r, c, p.Day_Cnt, 1, false, nullptr);
-    showAll(p, r, host);
-}
-
-// The work days levelled by exchanges between the members furthest over
-// and under their plan.
-bool levelDays(const Problem& p, Roster& r, RunContext& c, RunHost& host)
-{
-    Array2<qint32>& table = c.creation.levelTable;
-    if (table.rowUpper() < std::max(p.Mem_Cnt, 1) || table.colUpper() < 2) table.redim(std::max(p.Mem_Cnt, 1), 2);
-    const bool changed = 勤務日数平準化(p, r, c, table, nullptr);
-    if (changed) showAll(p, r, host);
-    return changed;
-}
-
 // The work-day adjustment when its switch is on for the run.
 int adjustDays(const Problem& p, Roster& r, RunContext& c, RunHost& host)
 {
@@ -84,99 +66,33 @@ int adjustDays(const Problem& p, Roster& r, RunContext& c, RunHost& host)
     return n;
 }
 
-// The flexible staff of every day filled, with random passes and the
-// levelling between the tries; the work-day adjustment is off meanwhile.
-void flexRepair(const Problem& p, Roster& r, RunContext& c, RunHost& host)
+// The steps after the day counts of a pass: the minimum-count repairs, the
+// group minimums and the priority assignment (a second round when group
+// shortfalls are left), the rest-exchange and the shift-exchange
+// optimiser. With steps, the processing window's bar counts the four
+// steps. False when a stop ended it before the shift exchanges.
+bool finishPass(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool steps = false)
 {
-    if (フレックス割当チェック(p, r).isEmpty()) return;
-    const int tries = p.creation.フレックス試行回数;
-    const bool offBefore = c.daysAdjustOff;
-    c.daysAdjustOff = true;
-    int total = 0;
-    bool stopped = false;
-    for (int t = 1; t <= tries && !stopped; ++t) {
-        host.poll(c);
-        total = 0;
-        for (int d = 1; d <= p.Day_Cnt; ++d) {
-            if (c.StopFlag) {
-                stopped = true;
-                break;
-            }
-            total += std::abs(フレックス要員調整処理(p, r, c, d, false, nullptr));
-            if (t == 1)
-                host.notice(QStringLiteral("フレックス要員調整中 ") + QString::number(d).rightJustified(2) + QStringLiteral("/") +
-                            QString::number(p.Day_Cnt));
-            else
-                host.notice(QStringLiteral("フレックス要員調整中 ") + QString::number(t) + QStringLiteral("/") + QString::number(tries) +
-                            QStringLiteral(" ") + QString::number(total));
-        }
-        if (stopped) break;
-        host.poll(c);
-        if (total == 0) break;
-        repairSwap(p, r, c, host);
-        levelDays(p, r, c, host);
-        host.poll(c);
+    const auto step = [&](int k) {
+        if (steps) host.setBar(4, k);
+    };
+    step(0);
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        勤務回数下限調整(p, r, c, host, false);
+        step(1);
+        const QString left = 勤務回数下限Grp調整(p, r, c, host, false);
+        優先割当調整(p, r, c, host);
+        step(2);
+        if (left.isEmpty() || c.StopFlag || cycle == 2) break;
+        randomSwap(p, r, c, host, p.Day_Cnt, p.StartIdx);
+        LevelWorkDays(p, r, c, host);
     }
-    c.daysAdjustOff = offBefore;
-    showAll(p, r, host);
-    if (tries <= 0)
-        host.notice(QStringLiteral("フレックス試行回数が0のため、調整していません"), 0, 0, 2000);
-    else if (!stopped)
-        host.notice(total == 0 ? QStringLiteral("調整成功 (^o^)") : QStringLiteral("調整失敗 (i。i)・・ ") + QString::number(total), 0, 0,
-                    2000);
-    host.notice(QString());
-}
-
-// The members under a kind's minimum count brought up by exchanges, then
-// one loop of the optimiser.
-void minimumCounts(const Problem& p, Roster& r, RunContext& c, RunHost& host)
-{
-    if (勤務回数下限不足(p, r).isEmpty()) return;
-    host.notice(QStringLiteral("勤務回数下限調整中・・・・"));
-    host.setSpeedMode(true);
-    勤務回数下限調整処理(p, r, c);
-    // The whole period is past the loop's own last day (0): only its
-    // start-of-loop steps run, as the repair always did.
-    optimiser().OptimizeLoop(p, r, c, host, 1, 0, false, 0);
-    host.setSpeedMode(false);
-    host.notice(QString());
-}
-
-// The group minimums: exchanges, each try followed by a random pass and
-// the levelling; the shortfall text left ("" when none).
-QString groupMinimums(const Problem& p, Roster& r, RunContext& c, RunHost& host)
-{
-    QString text = 勤務回数下限Grp不足(p, r);
-    if (text.isEmpty()) return text;
-    const int tries = p.creation.勤務下限Grp試行回数;
-    for (int i = 1; i <= tries && !c.StopFlag; ++i) {
-        host.notice(QStringLiteral("勤務回数下限_Grp 調整中・・・・") + QString::number(i) + QStringLiteral("/") + QString::number(tries));
-        勤務回数下限Grp調整処理(p, r, c);
-        if (勤務回数下限Grp不足(p, r).isEmpty()) break;
-        repairSwap(p, r, c, host);
-        levelDays(p, r, c, host);
-    }
-    showAll(p, r, host);
-    host.notice(QString());
-    return 勤務回数下限Grp不足(p, r);
-}
-
-// The priority groups' kinds handed to their members, each try followed by
-// a random pass and the levelling.
-void priorityAssign(const Problem& p, Roster& r, RunContext& c, RunHost& host)
-{
-    if (!優先GRP有無(p)) return;
-    const int n = p.creation.優先割当試行回数;
-    for (int i = 1; i <= n; ++i) {
-        host.notice(QStringLiteral("優先割当処理中・・・・ ") + QString::number(i) + QStringLiteral("/") + QString::number(n));
-        host.setSpeedMode(true);
-        優先割当処理(p, r, c);
-        host.setSpeedMode(false);
-        repairSwap(p, r, c, host);
-        levelDays(p, r, c, host);
-    }
-    showAll(p, r, host);
-    host.notice(QString());
+    optimiser().OptimizeDayOffSwap(p, r, c, host, p.creation.最適化休み回数, false);
+    step(3);
+    if (c.StopFlag) return false;
+    optimiser().RunOptimization(p, r, c, host, p.creation.最適化回数);
+    step(4);
+    return true;
 }
 
 int reportLines(const QString& text)
@@ -187,17 +103,36 @@ int reportLines(const QString& text)
     return n;
 }
 
-CreationPassRank rankOf(const Problem& p, Roster& r, RunContext& c)
+int shortfallOf(const Problem& p, const Roster& r)
 {
-    CreationPassRank k;
+    int n = 0;
     for (int d = 1; d <= p.Day_Cnt; ++d)
         for (int t = 1; t <= p.Type_Cnt; ++t) {
             const int missing = p.Require_Table.get(t, d, 0) - countOnDay(p, r, kindNo(p, t), d);
-            if (missing > 0) k.shortfall += missing;
+            if (missing > 0) n += missing;
         }
+    return n;
+}
+
+// The member lines of a minimum-count report (each names its shortfall).
+int shortMembers(const QString& text)
+{
+    int n = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        if (line.contains(QStringLiteral(" 不足:"))) ++n;
+    return n;
+}
+
+// The rule count of a finished roster: every broken rule of the scans, a
+// required follow-up that a forbidden pattern stands in the way of
+// included, and every member below a minimum count.
+CreationPassRank rankOf(const Problem& p, Roster& r, RunContext& c)
+{
+    CreationPassRank k;
+    k.shortfall = shortfallOf(p, r);
     int to = -1, from = -1;
     k.broken += reportLines(RuleViolationScan(p, r, c, to, from));
-    k.broken += reportLines(HissuPatternScan(p, r, c));
+    k.broken += reportLines(HissuPatternScan(p, r, c, true));
     std::vector<WorkRunEntry> runs;
     k.broken += ConsecutiveWorkScan(p, r, runs);
     for (int d = 1; d <= p.Day_Cnt; ++d) {
@@ -205,6 +140,7 @@ CreationPassRank rankOf(const Problem& p, Roster& r, RunContext& c)
         QString detail;
         if (必須メンバー判定(p, r, d, detail) == 0) ++k.broken;
     }
+    k.broken += shortMembers(勤務回数下限不足(p, r)) + shortMembers(勤務回数下限Grp不足(p, r));
     for (int m = 1; m <= p.Mem_Rows; ++m) k.deviation += std::fabs(static_cast<double>(WorkDayDeviation(p, r, m)));
     return k;
 }
@@ -221,19 +157,64 @@ void keepIfBest(const Problem& p, Roster& r, RunContext& c)
     s.bestRoster = r;
 }
 
-void restoreBestPass(Roster& r, RunContext& c)
+// A failed cycle's roster kept when it got further than the ones before
+// (or as far with less shortfall).
+void keepIfFurthest(const Problem& p, const Roster& r, RunContext& c, int failedDay)
+{
+    CreationScratch& s = c.creation;
+    const int shortfall = shortfallOf(p, r);
+    if (s.partialKept && (failedDay < s.partialDay || (failedDay == s.partialDay && shortfall >= s.partialShortfall))) return;
+    s.partialKept = true;
+    s.partialCycle = c.RetryNo + 1;
+    s.partialDay = failedDay;
+    s.partialShortfall = shortfall;
+    s.partialRoster = r;
+}
+
+// The best complete pass put back, and finished as a pass that was not
+// retried would have been (the minimum counts, the priority assignment and
+// the optimiser), with the processing window showing it. The stop that
+// ended the retries is taken back for these steps; a new stop ends them
+// with what they did so far.
+void restoreBestPass(const Problem& p, Roster& r, RunContext& c, RunHost& host)
 {
     CreationScratch& s = c.creation;
     r = s.bestRoster;
     c.StaffSecured = true;
     c.CreateResult = 1;
+    host.clearStop(c);
+    host.setMenuEnabled(QStringLiteral("cmd停止"), true);
+    showAll(p, r, host);
+    host.loadProcessing();
+    if (!p.creation.background) host.showProcessing(true);
+    host.setNote(QString::number(s.bestPass) + QStringLiteral("回目の試行で完成したシフト表を仕上げ中"));
+    finishPass(p, r, c, host, true);
+    host.setNote(QString());
+    host.showProcessing(false);
+    const CreationPassRank rank = rankOf(p, r, c);
     s.restoredNote = QStringLiteral("作成が途中で終了したため、") + QString::number(s.bestPass) +
                      QStringLiteral("回目の試行で完成したシフト表（これまでで最良のもの）を復元しました。\r\n");
-    if (s.bestRank.shortfall > 0 || s.bestRank.broken > 0 || s.bestRank.deviation > 0)
-        s.restoredNote += QStringLiteral("（確保不足 ") + QString::number(s.bestRank.shortfall) + QStringLiteral("人日、違反 ") +
-                          QString::number(s.bestRank.broken) + QStringLiteral("件、勤務日数のずれ ") +
-                          QString::number(s.bestRank.deviation) + QStringLiteral("日）\r\n");
+    if (rank.shortfall > 0 || rank.broken > 0 || rank.deviation > 0)
+        s.restoredNote += QStringLiteral("（確保不足 ") + QString::number(rank.shortfall) + QStringLiteral("人日、違反 ") +
+                          QString::number(rank.broken) + QStringLiteral("件、勤務日数のずれ ") +
+                          QString::number(rank.deviation) + QStringLiteral("日）\r\n");
     s.restoredNote += QStringLiteral("\r\n");
+}
+
+// The furthest failed cycle put back, its tallies counted from its cells;
+// the note and the result log say what it is and where it is short.
+void restorePartialPass(const Problem& p, Roster& r, RunContext& c, RunHost& host)
+{
+    CreationScratch& s = c.creation;
+    r = s.partialRoster;
+    RecountStatistics(p, r);
+    const QDate failed = DateOfDay(p, s.partialDay);
+    s.restoredNote = QStringLiteral("完成した試行がないまま作成が終了したため、最も先まで進んだ") +
+                     QString::number(s.partialCycle) + QStringLiteral("回目の試行（") + QString::number(failed.month()) +
+                     QStringLiteral("月") + QString::number(failed.day()) +
+                     QStringLiteral("日で確保失敗）のシフト表を表示しました。不足は実行結果ログにあります。");
+    host.logResult(s.restoredNote + QStringLiteral("\r\n") + 要員確保状況(p, r));
+    showAll(p, r, host);
 }
 
 // A retry notice (not in best-shift mode, which retries without a word).
@@ -337,7 +318,7 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
             }
             S = 0;
             host.poll(c);
-            if (p.creation.個人条件_フレックス要員_優先 == 1) フレックス要員調整処理(p, r, c, d, true, nullptr, true);
+            if (p.flexPriority) フレックス要員調整処理(p, r, c, d, true, nullptr, true);
             std::vector<qint32>& saved = s.dayColumn;
             if (static_cast<int>(saved.size()) < p.Mem_Rows + 1) saved.resize(static_cast<size_t>(p.Mem_Rows) + 1);
             for (int m = 1; m <= p.Mem_Rows; ++m) saved[static_cast<size_t>(m)] = r.Time_Table.get(m, d, 0);
@@ -368,7 +349,7 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
                     randomSwap(p, r, c, host, d - 1, p.StartIdx);
                     if (i >= 10)
                         host.notice(QStringLiteral("休±均等化・・・・") + QString::number(i) + QLatin1Char('/') + QString::number(R));
-                    if (!levelDays(p, r, c, host)) break;
+                    if (!LevelWorkDays(p, r, c, host)) break;
                     c.ShortageMsg = shortage;
                 }
                 host.notice(QString());
@@ -390,6 +371,8 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
                     host.showProcessing(false);
                     return false;
                 }
+                // A day that every try failed (not one a stop cut short).
+                if (C && !bestShiftMode(p)) keepIfFurthest(p, r, c, d);
                 break;
             }
             host.poll(c);
@@ -445,12 +428,16 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
     c.StopFlag = false;
     c.BestTryNo = 0;
     c.RetryNo = 0;
+    c.scriptFailedMember = c.scriptFailedDay = 0;
+    c.scriptFailedShift = 0;
     if (bestShiftMode(p)) {
         optimiser().ベストシフト初期化();
         host.setMainCaption(QStringLiteral("★ ベストシフト 作成中 ★"));
     }
     s.bestKept = false;
     s.bestRoster = Roster{};
+    s.partialKept = false;
+    s.partialRoster = Roster{};
     s.restoredNote.clear();
     bool repeat = true;
     bool passDone = false;  // the last pass reached its end or its retry
@@ -481,7 +468,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
             if (c.StopFlag) break;
             // The tallies counted afresh from the cells the attempt left.
             RecountStatistics(p, r);
-            if (p.creation.個人条件_フレックス要員_優先 == 0) flexRepair(p, r, c, host);
+            if (!p.flexPriority) フレックス要員調整(p, r, c, host);
             if (c.StopFlag) break;
 
             QString text;
@@ -498,7 +485,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
                         showAll(p, r, host);
                         randomSwap(p, r, c, host, p.Day_Cnt, p.StartIdx);
                     }
-                    levelDays(p, r, c, host);
+                    LevelWorkDays(p, r, c, host);
                     adjustDays(p, r, c, host);
                     text.clear();
                     if (WorkDayDeviationReport(p, r, text) == 0) break;
@@ -546,17 +533,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
             }
 
             if (!newPass) {
-                for (int cycle = 1; cycle <= 2; ++cycle) {
-                    minimumCounts(p, r, c, host);
-                    const QString left = groupMinimums(p, r, c, host);
-                    priorityAssign(p, r, c, host);
-                    if (left.isEmpty() || c.StopFlag || cycle == 2) break;
-                    randomSwap(p, r, c, host, p.Day_Cnt, p.StartIdx);
-                    levelDays(p, r, c, host);
-                }
-                optimiser().OptimizeDayOffSwap(p, r, c, host, p.creation.最適化休み回数, false);
-                if (c.StopFlag) break;
-                optimiser().RunOptimization(p, r, c, host, p.creation.最適化回数);
+                if (!finishPass(p, r, c, host)) break;
                 repeat = false;
                 passDone = true;
             }
@@ -585,12 +562,26 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
     // A run that ends while retrying ends with the best complete roster of
     // its passes rather than what its last, unfinished pass left: a roster
     // the attempt did not complete, or a complete one that ranks lower.
-    if (!bestShiftMode(p) && !passDone && s.bestKept && (!c.StaffSecured || s.bestRank < rankOf(p, r, c))) {
-        restoreBestPass(r, c);
+    // A run that ends before any of its attempts staffed every day ends
+    // with the furthest of its failed cycles, which the planner can repair
+    // from; a stop before any cycle ended leaves nothing to show.
+    // A failed judgement script abandons the run: nothing is put back.
+    const bool keepsOne = !bestShiftMode(p) && c.scriptFailedDay == 0;
+    // The complete pass a stop cut short while retrying is one of the
+    // candidates: when it ranks best it is the one finished and shown.
+    if (keepsOne && !passDone && s.bestKept && c.StaffSecured && c.CreateResult != 1) keepIfBest(p, r, c);
+    if (keepsOne && !passDone && s.bestKept && (!c.StaffSecured || c.CreateResult != 1 || s.bestRank < rankOf(p, r, c))) {
+        restoreBestPass(p, r, c, host);
+        end.skipFinal = false;
+    } else if (keepsOne && !c.StaffSecured && c.StopFlag && !end.failed && s.partialKept) {
+        restorePartialPass(p, r, c, host);
+        end.partial = true;
         end.skipFinal = false;
     }
     s.bestKept = false;
     s.bestRoster = Roster{};
+    s.partialKept = false;
+    s.partialRoster = Roster{};
     return end;
 }
 

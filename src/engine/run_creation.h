@@ -25,14 +25,20 @@ struct CreationEnd {
     // automatic retry, or conditions that refuse the creation): the run
     // stopped, but nobody asked it to.
     bool failed = false;
+    // The run ended before any attempt staffed every day: r is the
+    // furthest of its failed cycles (the context's note says so) and is
+    // published as a failed run's roster.
+    bool partial = false;
 };
 
 // The run. r comes in as the starting roster (reservations placed, days
 // before the first day to create read, tallies counted); every cycle of an
 // attempt and every pass starts again from a copy of it. On return r is
 // the roster the run ends with (the best complete pass of a run that ended
-// while retrying), c holds CreateResult, StaffSecured, RetryNo, BestTryNo,
-// the stop request and the run's logs. The random numbers come from
+// while retrying, finished with the repairs and the optimiser; the
+// furthest failed cycle of a run that never staffed every day), c holds
+// CreateResult, StaffSecured, RetryNo, BestTryNo, the stop request and the
+// run's logs. The random numbers come from
 // c.random (seeded at every cycle from c.乱数系列).
 CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& host);
 

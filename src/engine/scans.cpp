@@ -121,7 +121,7 @@ QString RuleViolationScan(const Problem& p, Roster& r, RunContext& c, int& toDay
     return text;
 }
 
-QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c)
+QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c, bool evenWhereForbidden)
 {
     const RuleTables& rt = p.rules;
     QString text;
@@ -141,7 +141,7 @@ QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c)
                 r.Time_Table.set(m, i + 1, 0);
                 const QString why = 勤務可能判定(p, r, c, m, second, i + 1, 0, 1);
                 r.Time_Table.set(m, i + 1, next);
-                if (!why.contains(QStringLiteral("禁止パターン")))
+                if (evenWhereForbidden || !why.contains(QStringLiteral("禁止パターン")))
                     text += lineHead(p, m, i + 1) + QStringLiteral(":「") + abbrOf(p, b) + QStringLiteral("」の翌日「") +
                             abbrOf(p, second) + QStringLiteral("」なし - ") + why + kCrLf;
             }

@@ -41,7 +41,10 @@ QString RuleViolationScan(const Problem& p, Roster& r, RunContext& c, int& toDay
 
 // Required next-day shifts that are missing, one report line each. A
 // pattern whose group holds the member is skipped for that member; the
-// other patterns are still tested.
-QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c);
+// other patterns are still tested. A missing follow-up that a forbidden
+// pattern stands in the way of is left out of the report, unless
+// evenWhereForbidden: a finished roster's rule count still counts the
+// pair as broken.
+QString HissuPatternScan(const Problem& p, Roster& r, RunContext& c, bool evenWhereForbidden = false);
 
 }  // namespace ros

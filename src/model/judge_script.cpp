@@ -32,6 +32,11 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
     }
     QString verdict = ctx.judge->judgeInRun(p, r, ctx, m, d, s, raw);
     if (verdict == QLatin1String("##Cancel##") || verdict == QLatin1String("##Error##")) ctx.StopFlag = true;
+    if (verdict == QLatin1String("##Error##") && ctx.scriptFailedDay == 0) {
+        ctx.scriptFailedMember = m;
+        ctx.scriptFailedDay = d;
+        ctx.scriptFailedShift = s;
+    }
     return verdict;
 }
 

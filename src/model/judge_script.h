@@ -53,7 +53,8 @@ JudgeScript* CurrentJudgeScript();
 // none is installed (after the notice, once).
 QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw = nullptr);
 // The same with the judge of the run context; "##Cancel##" and "##Error##"
-// also raise ctx.StopFlag.
+// also raise ctx.StopFlag, and the first "##Error##" is noted in the
+// context with its member, day and shift.
 QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32 use, int m, int d, qint32 s,
                       Value* raw = nullptr);
 // The same with the expanded-script argument of the editor's test run.

@@ -110,8 +110,9 @@ struct Problem {
     // The shift numbers the work-day and hour adjustments may assign
     // (割当勤務リスト作成: element 0 unused), read once by BuildProblem.
     std::vector<qint32> assignableKinds{0};
-    // The tries of the repairs reached from the menus and the flexible
-    // staff's priority switch (T_基本設定), read once by BuildProblem.
+    // The tries of the repairs (the creation run's and the menus' alike)
+    // and the flexible staff's priority switch (T_基本設定), read once by
+    // BuildProblem: the one place they are kept.
     int flexTries = 0;          // フレックス試行回数
     int minimumGroupTries = 0;  // 勤務下限Grp試行回数
     int priorityTries = 0;      // 優先割当試行回数
@@ -121,13 +122,9 @@ struct Problem {
     // handler that starts it (the run reads no database).
     struct CreationSettings {
         qint32 均等化試行回数 = 1;
-        qint32 個人条件_フレックス要員_優先 = 0;
         qint32 日数調整試行回数 = 0;
         qint32 最適化休み回数 = 0;
         qint32 最適化回数 = 0;
-        qint32 勤務下限Grp試行回数 = 0;
-        qint32 優先割当試行回数 = 0;
-        qint32 フレックス試行回数 = 0;
         // The waits of the run's notices (ms).
         qint32 wait確保成功 = 0;
         qint32 wait連続休み超過 = 0;

@@ -104,6 +104,14 @@ struct CreationScratch {
     int bestPass = 0;
     CreationPassRank bestRank;
     Roster bestRoster;
+    // The best partial roster of the attempt's failed cycles (furthest day
+    // reached, then least shortfall), for a run that ends before any pass
+    // is complete: its cycle, the day it failed on and its shortfall.
+    bool partialKept = false;
+    int partialCycle = 0;
+    int partialDay = 0;
+    int partialShortfall = 0;
+    Roster partialRoster;
     // What the result message says about a roster put back at the end.
     QString restoredNote;
 };
@@ -143,6 +151,11 @@ struct RunContext : RunState {
     // untouched: the shift-exchange optimiser runs with the work-day
     // adjustment off (DaysAdjustOn).
     bool daysAdjustOff = false;
+    // The first check whose judgement script failed ("##Error##"): member
+    // row, day and shift; 0 while none has.
+    int scriptFailedMember = 0;
+    int scriptFailedDay = 0;
+    qint32 scriptFailedShift = 0;
     // Counts of the run, for reports and benchmarks.
     qint64 checks = 0;     // assignment checks made
     qint64 exchanges = 0;  // exchanges of two cells made

@@ -22,6 +22,7 @@
 #include "engine/warnings.h"
 #include "model/creation_conditions.h"
 #include "model/day_counting.h"
+#include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
 #include "model/problem.h"
@@ -42,6 +43,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
+#include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
 #include "sheet_runs/repairs.h"
 #include "sheet_runs/reports.h"
@@ -152,19 +154,26 @@ void ReadCreationSettings(Problem& p, qint32 firstDay)
 {
     Problem::CreationSettings& s = p.creation;
     s.均等化試行回数 = baseWhole(QStringLiteral("均等化試行回数"));
-    s.個人条件_フレックス要員_優先 = baseWhole(QStringLiteral("個人条件_フレックス要員_優先"));
     s.日数調整試行回数 = baseWhole(QStringLiteral("日数調整試行回数"));
     s.最適化休み回数 = baseWhole(QStringLiteral("最適化休み回数"));
     s.最適化回数 = baseWhole(QStringLiteral("最適化回数"));
-    s.勤務下限Grp試行回数 = baseWhole(QStringLiteral("勤務下限Grp試行回数"));
-    s.優先割当試行回数 = baseWhole(QStringLiteral("優先割当試行回数"));
-    s.フレックス試行回数 = baseWhole(QStringLiteral("フレックス試行回数"));
     s.wait確保成功 = GetActionInterval(QStringLiteral("確保成功"));
     s.wait連続休み超過 = GetActionInterval(QStringLiteral("連続休み数超過！再挑戦！"));
     s.wait休み多過ぎ = GetActionInterval(QStringLiteral("休みが多過ぎる"));
     s.wait休み少な過ぎ = GetActionInterval(QStringLiteral("休みが少な過ぎる"));
     s.firstDay = firstDay;
     s.background = gFlags.Sw_バックグラウンド;
+}
+
+QString ScriptAbandonedText(const Problem& p, const RunContext& c)
+{
+    const int m = c.scriptFailedMember;
+    const QDate day = DateOfDay(p, c.scriptFailedDay);
+    const QString name = m >= 1 && m <= p.Mem_Cnt ? cellText(p.Member_Table.get(m, mcol::氏名)) : QString();
+    const QString shift = c.scriptFailedShift > 0 ? QStringLiteral("「") + ShiftAbbr(c.scriptFailedShift) + QStringLiteral("」") : QString();
+    return QStringLiteral("判定スクリプトがエラーになったため、シフト表の作成を中止しました（") + name + QStringLiteral("（ID ") +
+           QString::number(MemberIdOf(p, m)) + QStringLiteral("）の") + QString::number(day.month()) + QStringLiteral("月") +
+           QString::number(day.day()) + QStringLiteral("日") + shift + QStringLiteral("の判定）。\r\nシフト表は作成前のままです。");
 }
 
 // --- the request
@@ -280,10 +289,22 @@ void cmd開始_Click()
     gCreation.running = false;
     AddToOptimiserStats(c.optimiser);
     gRestoredNote = c.creation.restoredNote;
+    if (c.scriptFailedDay > 0) {
+        // The judgement script failed (its own box has told how): the run
+        // is abandoned whatever it had made, and the planner is told so.
+        StoreRunContext(c);
+        gFlags.StopFlag = true;
+        gRun.CreateResult = 0;
+        before.putBack();
+        EndOfCreationRun(true);
+        MsgBox(ScriptAbandonedText(p, c), btn::OkOnly | btn::Exclamation, QStringLiteral("作成中止"));
+        return;
+    }
     // Stopped from outside (the stop button, the time limit, a question
-    // answered Cancel or No) with no complete roster: nothing half-written
-    // is published; the model and the sheet are as before the run.
-    const bool refused = c.StopFlag && !end.failed && c.CreateResult != 1;
+    // answered Cancel or No) with no complete roster and no failed cycle to
+    // show: nothing half-written is published; the model and the sheet are
+    // as before the run.
+    const bool refused = c.StopFlag && !end.failed && !end.partial && c.CreateResult != 1;
     StoreRunContext(c);
     if (refused) {
         before.putBack();
@@ -352,8 +373,10 @@ void EndOfCreationRun(bool skipFinal)
             作成後処理(QStringLiteral("失敗"));
         } else {
             作成後処理(QStringLiteral("失敗"));
+            // A run that showed its furthest failed cycle says so first.
+            const QString shown = gRestoredNote.isEmpty() ? QString() : gRestoredNote + QStringLiteral("\r\n\r\n");
             if (logHasText(QStringLiteral("log_result.txt")) &&
-                MsgBox(QStringLiteral("確保失敗\r\n\r\nログファイルを表示しますか？\r\n< メニューの[ファイル]からも表示できます >\r\n\r\n"
+                MsgBox(shown + QStringLiteral("確保失敗\r\n\r\nログファイルを表示しますか？\r\n< メニューの[ファイル]からも表示できます >\r\n\r\n"
                                       "設定条件値概要も[ファイル]から表示できます。"),
                        btn::YesNo | btn::SystemModal, QStringLiteral("確保エラー")) == answer::Yes)
                 DspLog(QStringLiteral("log_result.txt"));

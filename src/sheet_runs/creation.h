@@ -10,6 +10,7 @@
 namespace ros {
 
 struct Problem;
+struct RunContext;
 
 // The whole request; returns when the main window is idle again. Never
 // throws: an error is shown as "number description" and the closing steps
@@ -19,8 +20,9 @@ void cmd勤務表作成_Click();
 // The run form's start button: the model loaded once (loadForCreation),
 // the problem built with the run's settings, RunCreation on a copy of the
 // roster, then the roster published and shown, and the end of the run. A
-// run stopped from outside without a complete roster publishes nothing:
-// the model and the sheet are put back as they were before it.
+// run stopped from outside without a complete roster and without a failed
+// cycle to show publishes nothing, nor does a run whose judgement script
+// failed: the model and the sheet are put back as they were before it.
 void cmd開始_Click();
 // The load before a creation run: the base data, the conditions and the
 // previous period into the model, and the starting roster (the cells from
@@ -30,6 +32,9 @@ void cmd開始_Click();
 qint32 loadForCreation();
 // The settings the creation run reads, into p.creation.
 void ReadCreationSettings(Problem& p, qint32 firstDay);
+// What the planner is told when the judgement script failed during a run:
+// the creation abandoned, the member, the day and the shift of the check.
+QString ScriptAbandonedText(const Problem& p, const RunContext& c);
 
 // End of the run: final processing unless skipFinal, then the closing
 // steps; result is CreateResult as the loop left it.

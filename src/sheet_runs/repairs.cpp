@@ -68,9 +68,9 @@ void WriteRosterRange()
 
 QString フレックス割当チェック()
 {
-    gModel.flexPriority =
-        cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), true)) == 1;
-    return フレックス割当チェック(CurrentProblem(), CurrentRoster());
+    // The priority mark comes with the problem's settings.
+    const Problem p = BuildProblem();
+    return フレックス割当チェック(p, CurrentRoster());
 }
 
 int フレックス要員調整処理(int d, bool writeCells, bool noTally)
@@ -84,20 +84,6 @@ void フレックス要員調整処理(int d)
 {
     RunScope scope;
     フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), d, true, nullptr, true);
-}
-
-QString フレックス要員調整(bool writeCells)
-{
-    ReadRepairSettings(gModel);
-    QString text;
-    {
-        RunScope scope;
-        text = フレックス要員調整(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost());
-    }
-    // The exchanges changed cells that were never written one by one: the
-    // whole roster goes to the sheet, also after a stop.
-    if (writeCells && gModel.flexTries > 0) WriteRosterRange();
-    return text;
 }
 
 // --- minimum counts
@@ -161,34 +147,6 @@ bool 勤務回数下限Grp調整処理(bool writeSheet)
     return result;
 }
 
-void 勤務回数下限調整(bool writeSheet, bool show)
-{
-    runHost().setSpeedMode(true);
-    {
-        RunScope scope;
-        勤務回数下限調整(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost(), show);
-    }
-    WriteRosterRange();
-    if (writeSheet) RecolourRosterBlock();
-    runHost().setSpeedMode(false);
-}
-
-QString 勤務回数下限Grp調整(bool writeSheet, bool show)
-{
-    ReadRepairSettings(gModel);
-    QString text;
-    {
-        RunScope scope;
-        text = 勤務回数下限Grp調整(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost(), show);
-    }
-    if (writeSheet) WriteRosterRange();
-    if (xlBook) {
-        勤務略称設定();
-        勤務色設定();
-    }
-    return text;
-}
-
 // --- priority assignment
 
 bool 優先GRP有無() { return 優先GRP有無(CurrentProblem()); }
@@ -199,17 +157,6 @@ void 優先割当処理()
     SpeedModeScope fast;
     RunScope scope;
     優先割当処理(CurrentProblem(), CurrentRoster(), scope.ctx(), &keepOnSheet);
-}
-
-void 優先割当調整()
-{
-    if (!優先GRP有無()) return;
-    ReadRepairSettings(gModel);
-    {
-        RunScope scope;
-        優先割当調整(CurrentProblem(), CurrentRoster(), scope.ctx(), runHost());
-    }
-    WriteRosterRange();
 }
 
 // --- work days

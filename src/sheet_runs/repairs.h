@@ -23,31 +23,27 @@ void WriteRosterRange();
 // --- flexible staff
 // The report with the priority mark of the settings; one day's repair, the
 // cell written to the sheet when writeCells; the creation attempt's form
-// (no sheet writes, no tallies); the driver, the whole roster written to
-// the sheet when writeCells.
+// (no sheet writes, no tallies). The driver is the engine's, run on a
+// problem of its own (engine/flex_staff.h).
 QString フレックス割当チェック();
 int フレックス要員調整処理(int d, bool writeCells, bool noTally);
 void フレックス要員調整処理(int d);
-QString フレックス要員調整(bool writeCells);
 
 // --- minimum counts
-// The reports (written to the warning log with log, shown with show), the
-// passes (the sheet's cells following each exchange, recoloured with
-// writeSheet) and the drivers (the sheet rewritten).
+// The reports (written to the warning log with log, shown with show) and
+// the passes (the sheet's cells following each exchange, recoloured with
+// writeSheet). The drivers are the engine's (engine/count_minimum.h).
 int 最大不足メンバー(qint32 s);
 QString 勤務回数下限不足(bool log, bool show);
 QString 勤務回数下限Grp不足();
 bool 勤務回数下限調整処理(bool writeSheet);
 bool 勤務回数下限Grp調整処理(bool writeSheet);
-void 勤務回数下限調整(bool writeSheet, bool show);
-QString 勤務回数下限Grp調整(bool writeSheet, bool show);
 
 // --- priority assignment
-// The sheet's cells follow each exchange; the driver with the tries of the
-// settings, the roster range rewritten after each random pass.
+// The sheet's cells follow each exchange. The driver is the engine's
+// (engine/priority_assign.h).
 bool 優先GRP有無();
 void 優先割当処理();
-void 優先割当調整();
 
 // --- work days
 float RemainingWorkDays(int m);

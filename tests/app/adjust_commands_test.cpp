@@ -397,6 +397,44 @@ TEST_F(AdjustCommandsTest, RepairsOnACopiedRosterLeaveTheModelAloneUntilPublishe
     EXPECT_GE(changed, 3) << "the repairs had work to do";
 }
 
+// The repair drivers are the same for the creation run and the menus, and
+// each honours a stop requested before it starts: no try is made.
+TEST_F(AdjustCommandsTest, TheRepairDriversMakeNoTryAfterAStop)
+{
+    giveRepairsWork(12, 8);
+    using Run = std::function<void(const Problem&, Roster&, RunContext&, RunHost&)>;
+    const struct {
+        const char* name;
+        Run run;
+    } drivers[] = {
+        {"フレックス要員", [](const Problem& p, Roster& r, RunContext& c, RunHost& h) { フレックス要員調整(p, r, c, h); }},
+        {"優先割当", [](const Problem& p, Roster& r, RunContext& c, RunHost& h) { 優先割当調整(p, r, c, h); }},
+        {"勤務回数下限Grp", [](const Problem& p, Roster& r, RunContext& c, RunHost& h) { 勤務回数下限Grp調整(p, r, c, h, false); }},
+    };
+    ui_.allowAnyMsg(true);
+    ReloadConditions();
+    reread();
+    const Problem p = BuildProblem();
+    int worked = 0;
+    for (const auto& driver : drivers) {
+        SCOPED_TRACE(driver.name);
+        for (const bool stopped : {true, false}) {
+            Roster r = CurrentRoster();
+            RunContext c = RunContextFromGlobals();
+            RunHost& host = headlessRunHost();
+            c.host = &host;
+            c.StopFlag = stopped;
+            driver.run(p, r, c, host);
+            if (stopped)
+                EXPECT_TRUE(r == CurrentRoster()) << "a try was made after the stop";
+            else
+                worked += r == CurrentRoster() ? 0 : 1;
+        }
+    }
+    EXPECT_GE(worked, 2) << "the drivers had work to do";
+    ui_.allowAnyMsg(false);
+}
+
 // A repair from the menu that the host stops at its first poll publishes
 // nothing it did not keep: the model and the sheet are as before.
 TEST_F(AdjustCommandsTest, AMenuRepairStoppedAtItsFirstPollLeavesModelAndSheetAlone)

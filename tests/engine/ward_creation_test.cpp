@@ -16,9 +16,11 @@
 #include "model/workbook/roster_transfer.h"
 #include "model/roster_utils.h"
 #include "model/shift_kinds.h"
+#include "model/judge_script.h"
 #include "model/ward_refresh.h"
 #include "platform/db/recordset.h"
 #include "common/logs.h"
+#include "script/judge_engine.h"
 #include "sheet_runs/creation.h"
 #include "support/roster_quality.h"
 
@@ -92,7 +94,8 @@ public:
         if (onTrial) onTrial(t);
     }
     void setBar(int, int) override {}
-    void setNote(const QString&, bool) override {}
+    QStringList notes;
+    void setNote(const QString& t, bool) override { notes << t; }
     void setRemaining(const QString&) override {}
     void setStopEnabled(bool) override {}
 };
@@ -538,17 +541,20 @@ protected:
             if (dialog == QStringLiteral("frmMsgWait")) retried << sheetRoster();
         };
     }
+    // The first pass is put back and finished (the repairs and the
+    // optimiser) with the processing window showing it, then published.
     void expectFirstPassRestored()
     {
         ASSERT_EQ(retried.size(), 1) << "one complete pass before the end";
         EXPECT_EQ(gRun.BestTryNo, 2);
         EXPECT_EQ(gRun.CreateResult, 1);
         EXPECT_TRUE(gApp.ShiftUnsaved);
-        EXPECT_EQ(memoryRoster(), retried.front());
-        EXPECT_EQ(sheetRoster(), retried.front());
+        EXPECT_TRUE(view_.notes.contains(QStringLiteral("1回目の試行で完成したシフト表を仕上げ中")));
+        const QString published = memoryRoster();
+        EXPECT_EQ(sheetRoster(), published);
         int from = 1, to = gModel.Day_Cnt;
         ReadTimeTable(from, to);
-        EXPECT_EQ(memoryRoster(), retried.front()) << "it survives a read of the sheet";
+        EXPECT_EQ(memoryRoster(), published) << "it survives a read of the sheet";
         ASSERT_TRUE(ui2_.askedTitle(QStringLiteral("作成完了")));
         EXPECT_TRUE(ui2_.askedText(QStringLiteral("作成が途中で終了したため、1回目の試行で完成したシフト表")));
         const bench::Quality q = bench::MeasureQuality();
@@ -657,8 +663,101 @@ TEST_F(WardImpossibleTest, WithRetryCyclesUntilTheLimit)
     EXPECT_TRUE(t.contains(QStringLiteral("2  1/") + QString::number(gSettings.試行回数))) << t.join(' ').toStdString();
     EXPECT_GE(gRun.RetryNo, 3);
     EXPECT_TRUE(ui2_.askedText(QStringLiteral("制限時間の1分が過ぎました！")));
+    // No cycle got past day 5: the furthest one is shown, days 1 to 4
+    // staffed, and the failure box says so first.
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("完成した試行がないまま作成が終了したため、最も先まで進んだ")));
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("1月5日で確保失敗")));
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("確保エラー")));
+    EXPECT_EQ(sheetRoster(), memoryRoster());
+    for (int d = 1; d <= 4; ++d)
+        for (int k = 1; k <= gModel.Type_Cnt; ++k)
+            EXPECT_GE(CountShiftOnDay(ShiftNoAt(k), d), gModel.Require_Table(k, d)) << "day " << d << " kind " << k;
+    // After the day no work but what a reservation or a chain begun before
+    // it holds.
+    for (int m = 1; m <= gModel.Mem_Rows; ++m)
+        for (int d = 7; d <= gModel.Day_Cnt; ++d)
+            if (gModel.Reserve_Flag.get(m, d, 0) == 0 && gModel.Reserve_Flag.get(m, d - 1, 0) == 0 &&
+                gModel.Reserve_Flag.get(m, d - 2, 0) == 0)
+                EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << m << " day " << d;
+    EXPECT_NE(gRun.CreateResult, 1);
     EXPECT_FALSE(gApp.ShiftUnsaved);
     expectIdle();
+}
+
+// A judgement script that fails on the first cell it judges: after the
+// script's own box the run ends with the message that the creation was
+// abandoned, naming the member and the day; the roster is as before. One
+// that refuses every cell: no day is ever staffed, the run retries until
+// its limit and shows its furthest cycle with the failure box.
+class WardScriptRunTest : public WardStopTest {
+protected:
+    void SetUp() override
+    {
+        WardStopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        InstallJudgeScript();
+    }
+    void TearDown() override
+    {
+        ReleaseScriptCtl();
+        SetJudgeScript(nullptr);
+        WardStopTest::TearDown();
+    }
+    void useScript(const char* body)
+    {
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(1));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value(QStringLiteral("VBScript")));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"),
+              Value(QStringLiteral("Function JudgeKinmu()\n") + QString::fromUtf8(body) + QStringLiteral("\nEnd Function")));
+    }
+};
+
+TEST_F(WardScriptRunTest, AScriptThatFailsOnTheFirstCellAbandonsTheRun)
+{
+    useScript("  JudgeKinmu = 1 / 0");
+    const QString before = dumpDb();
+    cmd勤務表作成_Click();
+    ASSERT_TRUE(ui2_.askedTitle(QStringLiteral("スクリプト実行結果")));
+    ASSERT_TRUE(ui2_.askedTitle(QStringLiteral("作成中止")));
+    size_t scriptBox = 0, abandoned = 0;
+    for (size_t i = 0; i < ui2_.asked.size(); ++i) {
+        if (ui2_.asked[i].title == QStringLiteral("スクリプト実行結果") && scriptBox == 0) scriptBox = i + 1;
+        if (ui2_.asked[i].title == QStringLiteral("作成中止")) abandoned = i + 1;
+    }
+    EXPECT_LT(scriptBox, abandoned) << "the script's own box comes first";
+    const QString text = ui2_.asked[abandoned - 1].prompt;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("判定スクリプトがエラーになったため、シフト表の作成を中止しました（"))) << text.toStdString();
+    bool named = false;
+    for (int m = 1; m <= gModel.Mem_Rows && !named; ++m)
+        named = text.contains(cellText(gModel.Member_Table(m, mcol::氏名)) + QStringLiteral("（ID ") + QString::number(MemberIdOf(m)) +
+                              QStringLiteral("）の"));
+    EXPECT_TRUE(named) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1月1日"))) << text.toStdString();
+    EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("確保エラー")));
+    expectStoppedCleanly(before);
+}
+
+TEST_F(WardScriptRunTest, AScriptThatRefusesEveryCellEndsWithTheFailureBox)
+{
+    useScript("  JudgeKinmu = -1");
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(-1));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保条件緩和"), Value(0));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));
+    const QString before = dumpDb();
+    cmd勤務表作成_Click();
+    EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("スクリプト実行結果")));
+    EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("作成中止")));
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("1月1日で確保失敗")));
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("確保エラー")));
+    EXPECT_EQ(sheetRoster(), memoryRoster());
+    for (int m = 1; m <= gModel.Mem_Rows; ++m)
+        for (int d = 3; d <= gModel.Day_Cnt; ++d)
+            if (gModel.Reserve_Flag.get(m, d, 0) == 0 && gModel.Reserve_Flag.get(m, d - 1, 0) == 0 &&
+                gModel.Reserve_Flag.get(m, d - 2, 0) == 0)
+                EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << m << " day " << d;
+    EXPECT_FALSE(gApp.ShiftUnsaved);
+    expectIdle();
+    EXPECT_EQ(dumpDb(), before) << "nothing stored changes";
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The figures by which a finished roster is judged, shared by the creation
 // benchmark and the tests: staffing shortfall, members off their plan, and
 // the broken hard rules the rule scans find (a week over the weekly limit
-// counted once, not by the weekly test's cell findings).
+// counted once, not by the weekly test's cell findings); the benchmark's
+// count also has a required follow-up missing where a forbidden pattern
+// stands in the way, and the members below a minimum count.
 #pragma once
 
 #include "model/day_counting.h"
+#include "engine/count_minimum.h"
 #include "engine/scans.h"
 #include "model/comb_rules.h"
 #include "model/lookups.h"
@@ -14,6 +17,7 @@
 
 #include "model/problem.h"
 #include "model/roster.h"
+#include "model/run_context.h"
 #include "sheet_runs/repairs.h"
 
 #include <QString>
@@ -81,7 +85,33 @@ inline int WeeksOverLimit(QString* text = nullptr)
     return found;
 }
 
-inline Quality MeasureQuality()
+// Required next-day shifts that are missing, a follow-up that a forbidden
+// pattern stands in the way of included (the menu's report leaves those
+// out; a finished roster still breaks the pair).
+inline QString RequiredPairsBroken()
+{
+    RunScope scope;
+    return HissuPatternScan(CurrentProblem(), CurrentRoster(), scope.ctx(), true);
+}
+
+// Members below a kind's minimum count or a group minimum, one per line of
+// the two reports.
+inline int MembersBelowMinimum(QString* text = nullptr)
+{
+    int n = 0;
+    for (const QString& report : {勤務回数下限不足(CurrentProblem(), CurrentRoster()), 勤務回数下限Grp不足(CurrentProblem(), CurrentRoster())})
+        for (const QString& line : report.split(QStringLiteral("\r\n")))
+            if (line.contains(QStringLiteral(" 不足:"))) {
+                ++n;
+                if (text) *text += QStringLiteral("below a minimum count: ") + line.trimmed() + QLatin1Char('\n');
+            }
+    return n;
+}
+
+// everyRule (the benchmark's count) adds the members below a minimum count
+// and the required follow-ups that a forbidden pattern stands in the way
+// of, which the menu's report of required patterns leaves out.
+inline Quality MeasureQuality(bool everyRule = false)
 {
     const RosterModel& md = gModel;
     Quality q;
@@ -95,7 +125,12 @@ inline Quality MeasureQuality()
     int to = -1, from = -1;
     q.hardViolations += reportLines(ScanFindingsButWeekly(RuleViolationScan(to, from)));
     q.hardViolations += WeeksOverLimit();
-    q.hardViolations += reportLines(HissuPatternScan(true));
+    if (everyRule) {
+        q.hardViolations += reportLines(RequiredPairsBroken());
+        q.hardViolations += MembersBelowMinimum();
+    } else {
+        q.hardViolations += reportLines(HissuPatternScan(true));
+    }
     std::vector<WorkRunEntry> runs;
     q.hardViolations += ConsecutiveWorkScan(runs, true);
     for (int d = 1; d <= md.Day_Cnt; ++d) {
@@ -107,14 +142,19 @@ inline Quality MeasureQuality()
 }
 
 // The findings behind hardViolations, as text.
-inline QString QualityReport()
+inline QString QualityReport(bool everyRule = false)
 {
     const RosterModel& md = gModel;
     QString out;
     int to = -1, from = -1;
     out += ScanFindingsButWeekly(RuleViolationScan(to, from));
     WeeksOverLimit(&out);
-    out += HissuPatternScan(true);
+    if (everyRule) {
+        out += RequiredPairsBroken();
+        MembersBelowMinimum(&out);
+    } else {
+        out += HissuPatternScan(true);
+    }
     std::vector<WorkRunEntry> runs;
     ConsecutiveWorkScan(runs, true);
     for (const WorkRunEntry& e : runs)

@@ -1,0 +1,331 @@
+// How a creation run with automatic retry ends, on a small workplace of
+// the rules fixture (seven members, April 2026, 夜 and 日 to staff every
+// day): a kept complete pass is finished with the repairs and the
+// optimiser before it is published, a run that never staffs every day ends
+// with its furthest failed cycle, a judgement script that fails abandons
+// the run, and a finished roster's rule count sees a required follow-up
+// that a forbidden pattern stands in the way of.
+#include "common/random_series.h"
+#include "common/state.h"
+#include "engine/count_minimum.h"
+#include "engine/run_creation.h"
+#include "engine/run_entries.h"
+#include "engine/run_host.h"
+#include "engine/scans.h"
+#include "model/judge_script.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/rules_fixture.h"
+#include "model/run_context.h"
+#include "model/shift_kinds.h"
+#include "model/tallies.h"
+#include "optimise/optimiser.h"
+#include "platform/os/rnd.h"
+#include "sheet_runs/creation.h"
+#include "support/roster_quality.h"
+#include "support/scripted_ui.h"
+
+#include <QDir>
+
+#include <functional>
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+constexpr int kMembers = 7;
+
+// A headless host that records what a test needs and stops the run when
+// told: at the poll after its n-th retry notice, or after its n-th failed
+// cycle ("確保失敗！"), or at its n-th poll.
+class EndHost final : public RunHost {
+public:
+    int stopAfterRetries = 0;
+    int stopAfterFailedCycles = 0;
+    int stopAtPoll = 0;
+    int polls = 0;
+    int retries = 0;
+    int failedCycles = 0;
+    bool stopNext = false;
+    int clears = 0;
+    // The whole roster as last shown, and as shown at each retry notice.
+    Roster shown;
+    std::vector<Roster> atRetry;
+    QStringList notes;
+    void poll(RunContext& c) override
+    {
+        ++polls;
+        // A run that never gets where the test expects still ends.
+        if (stopNext || (stopAtPoll > 0 && polls == stopAtPoll) || polls > 1000000) c.StopFlag = true;
+    }
+    // The stop at the poll after the n-th completed fill ("★★ 確保成功 ★★"):
+    // the pass is complete and in its day-count repair then.
+    int stopAfterSecured = 0;
+    int secured = 0;
+    void notice(const QString& text, qint32, qint32, qint32) override
+    {
+        if (text == QStringLiteral("★★ 確保成功 ★★") && ++secured == stopAfterSecured) stopNext = true;
+    }
+    void timedNotice(const QString&, qint32) override
+    {
+        atRetry.push_back(shown);
+        if (++retries == stopAfterRetries) stopNext = true;
+    }
+    void setNote(const QString& text) override
+    {
+        notes << text;
+        if (text == QStringLiteral("確保失敗！") && ++failedCycles == stopAfterFailedCycles) stopNext = true;
+    }
+    void showRoster(const Problem& p, const Roster& r, int from, int to) override
+    {
+        if (from <= 1 && to >= p.Day_Cnt) shown = r;
+    }
+    void clearStop(RunContext& c) override
+    {
+        ++clears;
+        stopNext = false;
+        RunHost::clearStop(c);
+    }
+};
+
+class RunEndTest : public RulesFixture {
+protected:
+    RunEndTest() : RulesFixture(kMembers)
+    {
+        ui_.allowAnyMsg();
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        InstallOptimiser();
+        gRun.乱数系列 = -1;
+        RandomizeSeries();
+        // 夜 once and 日 twice a day; everyone plans 20 work days but may
+        // hold 夜 at most 5 and 日 at most 10 times, so that every complete
+        // pass has members with more days off than planned and is retried.
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) require(d, 1, 2);
+        setUpper(kind::夜, 5);
+        setUpper(kind::日, 10);
+        gModel.Member_PlanDays.assign(lim::MemberRows + 1, 20.0f);
+        gSettings.Sw_自動再挑戦 = true;
+        gSettings.Sw_勤務日数調整 = true;
+        gSettings.試行回数 = 5;
+        gSettings.確保条件緩和 = 0;
+    }
+    // The optimiser is the process's: later tests find the one they install.
+    ~RunEndTest() override { setOptimiser(nullptr); }
+    static void require(int d, int nights, int days)
+    {
+        gModel.Require_Table(ShiftPosOf(kind::夜), d) = nights;
+        gModel.Require_Table(ShiftPosOf(kind::日), d) = days;
+        gModel.Require_Table(0, d) = nights + days;
+    }
+    static Problem problem()
+    {
+        RecountStatistics();
+        PrepareRuleTables();
+        Problem p = BuildProblem();
+        p.creation.均等化試行回数 = 1;
+        p.creation.日数調整試行回数 = 1;
+        p.creation.最適化休み回数 = 1;
+        p.creation.最適化回数 = 1;
+        p.creation.firstDay = 1;
+        p.creation.background = true;
+        return p;
+    }
+    // The run on its own series and context, from the loaded roster, with
+    // the judgement script given.
+    CreationEnd run(const Problem& p, Roster& r, RunContext& c, EndHost& host, JudgeScript* judge = nullptr)
+    {
+        series_ = VbRandom();
+        c = RunContextFromGlobals();
+        c.乱数系列 = -1;
+        c.random = &series_;
+        c.host = &host;
+        c.judge = judge;
+        r = CurrentRoster();
+        return RunCreation(p, r, c, host);
+    }
+    static int onDay(const Problem& p, const Roster& r, qint32 s, int d)
+    {
+        int n = 0;
+        for (int m = 1; m <= p.Mem_Rows; ++m) n += r.Time_Table.get(m, d, 0) == s ? 1 : 0;
+        return n;
+    }
+    ScriptedUi ui_;
+    VbRandom series_;
+};
+
+// The stop after a retry ends the later pass; the kept pass is put back and
+// goes through the minimum-count repairs and the optimiser (which a pass
+// that is retried never reaches): every day keeps its staffing, the
+// group's minimum of 夜 holds, and the optimiser's exchanges moved cells.
+TEST_F(RunEndTest, AKeptPassIsFinishedBeforeItIsPublished)
+{
+    // Group 1 (rows 1, 3, 5, 7) at least 5 夜 each.
+    gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t1\t5");
+    const Problem p = problem();
+    EndHost host;
+    host.stopAfterRetries = 1;
+    Roster r;
+    RunContext c;
+    const CreationEnd end = run(p, r, c, host);
+
+    ASSERT_EQ(host.retries, 1);
+    const Roster& kept = host.atRetry.front();
+    EXPECT_FALSE(end.skipFinal);
+    EXPECT_FALSE(end.partial);
+    EXPECT_EQ(c.CreateResult, 1);
+    EXPECT_TRUE(c.StaffSecured);
+    EXPECT_GE(host.clears, 1) << "the stop is taken back for the finishing steps";
+    EXPECT_TRUE(host.notes.contains(QStringLiteral("1回目の試行で完成したシフト表を仕上げ中")));
+    EXPECT_TRUE(c.creation.restoredNote.startsWith(QStringLiteral("作成が途中で終了したため、1回目の試行で完成したシフト表")))
+        << c.creation.restoredNote.toStdString();
+
+    EXPECT_TRUE(勤務回数下限Grp不足(p, r).isEmpty()) << 勤務回数下限Grp不足(p, r).toStdString();
+    EXPECT_TRUE(c.optimiser.seen) << "the optimiser ran on it";
+    EXPECT_GT(c.optimiser.passes, 0);
+    int moved = 0;
+    for (int d = 1; d <= p.Day_Cnt; ++d) {
+        EXPECT_GE(onDay(p, r, kind::夜, d), 1) << "day " << d;
+        EXPECT_GE(onDay(p, r, kind::日, d), 2) << "day " << d;
+        for (int m = 1; m <= p.Mem_Rows; ++m) moved += r.Time_Table.get(m, d, 0) != kept.Time_Table.get(m, d, 0) ? 1 : 0;
+    }
+    EXPECT_GT(moved, 0);
+    // The tallies follow the cells.
+    Roster recounted = r;
+    RecountStatistics(p, recounted);
+    EXPECT_TRUE(recounted == r);
+}
+
+// A stop in the day-count repair of the second pass, which ranks no worse
+// than the first (every pass is as far off the plans): the run still ends
+// with a finished complete pass, never with nothing.
+TEST_F(RunEndTest, AStopInALaterPassesRepairStillEndsWithAFinishedPass)
+{
+    const Problem p = problem();
+    EndHost host;
+    host.stopAfterSecured = 2;
+    Roster r;
+    RunContext c;
+    const CreationEnd end = run(p, r, c, host);
+    ASSERT_EQ(host.secured, 2);
+    EXPECT_EQ(host.retries, 1);
+    EXPECT_FALSE(end.skipFinal);
+    EXPECT_EQ(c.CreateResult, 1);
+    EXPECT_TRUE(c.StaffSecured);
+    EXPECT_TRUE(c.creation.restoredNote.contains(QStringLiteral("回目の試行で完成したシフト表"))) << c.creation.restoredNote.toStdString();
+    for (int d = 1; d <= p.Day_Cnt; ++d) {
+        EXPECT_GE(onDay(p, r, kind::夜, d), 1) << "day " << d;
+        EXPECT_GE(onDay(p, r, kind::日, d), 2) << "day " << d;
+    }
+}
+
+// Every member impossible on day 5: no cycle gets past it. A stop after the
+// third failed cycle publishes the furthest one: days 1 to 4 staffed cell
+// by cell, day 5 short, nothing after it; a stop before any cycle ended
+// has nothing to show.
+TEST_F(RunEndTest, ARunWithoutACompletePassEndsWithItsFurthestCycle)
+{
+    for (int m = 1; m <= kMembers; ++m) gModel.Fuka_Table(m, 5) = bit(1) | bit(2) | bit(3) | bit(4) | bit(5);
+    const Problem p = problem();
+    {
+        EndHost host;
+        host.stopAfterFailedCycles = 3;
+        Roster r;
+        RunContext c;
+        const CreationEnd end = run(p, r, c, host);
+        EXPECT_EQ(host.failedCycles, 3);
+        EXPECT_TRUE(end.partial);
+        EXPECT_FALSE(end.failed);
+        EXPECT_NE(c.CreateResult, 1);
+        EXPECT_FALSE(c.StaffSecured);
+        EXPECT_TRUE(c.creation.restoredNote.contains(QStringLiteral("4月5日で確保失敗"))) << c.creation.restoredNote.toStdString();
+        for (int d = 1; d <= 4; ++d) {
+            EXPECT_EQ(onDay(p, r, kind::夜, d), 1) << "day " << d;
+            EXPECT_EQ(onDay(p, r, kind::日, d), 2) << "day " << d;
+        }
+        for (int d = 5; d <= p.Day_Cnt; ++d)
+            for (int m = 1; m <= p.Mem_Rows; ++m) EXPECT_EQ(r.Time_Table.get(m, d, 0), 0) << m << " day " << d;
+        Roster recounted = r;
+        RecountStatistics(p, recounted);
+        EXPECT_TRUE(recounted == r) << "the tallies follow the cells";
+    }
+    {
+        EndHost host;
+        host.stopAtPoll = 3;
+        Roster r;
+        RunContext c;
+        const CreationEnd end = run(p, r, c, host);
+        EXPECT_EQ(host.failedCycles, 0);
+        EXPECT_FALSE(end.partial);
+        EXPECT_TRUE(c.creation.restoredNote.isEmpty());
+    }
+}
+
+// A judgement script that fails: the run stops, notes the member, day and
+// shift of the first failure, and puts nothing back (neither a kept pass
+// nor a failed cycle). One that fails on the first cell and one that fails
+// later in the run.
+class FailingJudge final : public JudgeScript {
+public:
+    int failFrom = 1;  // the call that fails first
+    int calls = 0;
+    QString judge(int, int, qint32, Value*) override { return ++calls >= failFrom ? QStringLiteral("##Error##") : QString(); }
+};
+
+TEST_F(RunEndTest, AFailingJudgementScriptAbandonsTheRun)
+{
+    gSettings.UserScriptUse = 1;
+    const Problem p = problem();
+    for (const int failFrom : {1, 2000}) {
+        SCOPED_TRACE(failFrom);
+        FailingJudge judge;
+        judge.failFrom = failFrom;
+        EndHost host;
+        Roster r;
+        RunContext c;
+        const CreationEnd end = run(p, r, c, host, &judge);
+        EXPECT_GE(judge.calls, failFrom);
+        EXPECT_TRUE(c.StopFlag);
+        EXPECT_GE(c.scriptFailedMember, 1);
+        EXPECT_GE(c.scriptFailedDay, 1);
+        EXPECT_GT(c.scriptFailedShift, 0);
+        EXPECT_FALSE(end.partial);
+        EXPECT_TRUE(c.creation.restoredNote.isEmpty());
+        const QString text = ScriptAbandonedText(p, c);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("判定スクリプトがエラーになったため、シフト表の作成を中止しました")));
+        EXPECT_TRUE(text.contains(QStringLiteral("M%1（ID %2）").arg(c.scriptFailedMember).arg(100 + c.scriptFailedMember)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("4月%1日").arg(c.scriptFailedDay))) << text.toStdString();
+    }
+}
+
+// 夜 on day 12 with its 明 on 13; 公 required after 明 but 夜明公夜
+// forbidden and 夜 on day 15: the missing 公 on 14 is left out of the
+// menu's report, yet the finished roster's count has it.
+TEST_F(RunEndTest, ARequiredFollowUpBehindAForbiddenPatternStillCounts)
+{
+    addHissu(1, bit(kind::夜), bit(kind::明));
+    addHissu(2, bit(kind::明), bit(kind::公));
+    addKinsi(1, {bit(kind::夜), bit(kind::明), bit(kind::公), bit(kind::夜)});
+    put(1, 12, kind::夜);
+    put(1, 13, kind::明);
+    put(1, 14, kind::日);
+    put(1, 15, kind::夜);
+    put(1, 16, kind::明);
+    put(1, 17, kind::公);
+    gModel.Reserve_Flag(1, 15) = kind::夜;
+    gModel.Reserve_Table(1, 15) = kind::夜;
+    const Problem p = problem();
+    Roster r = CurrentRoster();
+    RunContext c = RunContextFromGlobals();
+    const QString menu = HissuPatternScan(p, r, c);
+    const QString all = HissuPatternScan(p, r, c, true);
+    EXPECT_EQ(menu, QString());
+    ASSERT_EQ(bench::reportLines(all), 1) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("「明」の翌日「公」なし"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("禁止パターン"))) << all.toStdString();
+    EXPECT_EQ(bench::reportLines(bench::RequiredPairsBroken()), 1);
+    EXPECT_TRUE(r == CurrentRoster()) << "the scans leave the roster as it was";
+}
+
+}  // namespace
