@@ -66,7 +66,6 @@
 #include "platform/ui/ui.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/creation.h"
-#include "script/judge_engine.h"
 #include "sheet_runs/install.h"
 #include "store/connections.h"
 #include "store/db_release.h"
@@ -177,8 +176,6 @@ int main(int argc, char** argv)
     QCoreApplication qapp(argc, argv);
     // The run shows and asks through the sheet host, as started from the workbook.
     installSheetRuns();
-    // The workplace's judgement script, when it has one in use, as at start.
-    InstallJudgeScript();
     QString dbFile;
     bool ward5 = false;
     qint32 series = -1;
