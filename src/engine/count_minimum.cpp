@@ -275,7 +275,7 @@ QString 勤務回数下限調整(const Problem& p, Roster& r, RunContext& c, Run
     if (!text.isEmpty()) {
         host.notice(QStringLiteral("勤務回数下限調整中・・・・"));
         勤務回数下限調整処理(p, r, c);
-        optimiser().OptimizeLoop(p, r, c, host, 1, 0, false, 0);
+        optimiser(c).OptimizeLoop(p, r, c, host, 1, 0, false, 0);
         host.notice(QString());
         text = 勤務回数下限不足(p, r);
     }

@@ -128,7 +128,7 @@ protected:
     }
     void TearDown() override
     {
-        setOptimiser(nullptr);
+        setOptimiserMaker(nullptr);
         windows_.reset();
         WardRefreshFixture::TearDown();
     }
