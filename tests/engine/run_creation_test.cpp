@@ -10,6 +10,7 @@
 #include "engine/run_creation.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
+#include "model/day_counting.h"
 #include "model/lookups.h"
 #include "model/problem.h"
 #include "model/roster.h"
@@ -187,7 +188,7 @@ protected:
         // two need), best-shift mode and a judgement script that keeps
         // one member off work on the 15th.
         sql(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"勤務名\" = '第二' || \"勤務名\", \"略称\" = \"略称\" || '2'"));
-        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_0"), Value(weekdayFlex(3, 4)));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_0"), Value(WeekdayFlexText(5, 3, 4)));
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("フレックス試行回数"), Value(3));
         強制情報更新(false);
         const qint32 otherFirst = loadForCreation();
@@ -209,26 +210,6 @@ protected:
         other_.settings.UserScript =
             QStringLiteral("Function JudgeKinmu()\n  If ID番号() = %1 And 日() = 15 Then JudgeKinmu = -1\nEnd Function")
                 .arg(MemberIdOf(other_, kScriptedMember));
-    }
-    // Count on two kinds on every weekday of the period, all members
-    // counted.
-    static QString weekdayFlex(qint32 a, qint32 b)
-    {
-        QStringList lines;
-        for (int i = 0; i <= 7; ++i) {
-            QStringList fields;
-            for (int d = 1; d <= 31; ++d) {
-                const int wd = WeekdayOfDay(d);
-                const bool weekday = wd >= 2 && wd <= 6;
-                QString v;
-                if (weekday && i == 0) v = QStringLiteral("5");
-                if (weekday && i == 1) v = QString::number(a);
-                if (weekday && i == 2) v = QString::number(b);
-                fields << v;
-            }
-            lines << fields.join(QLatin1Char('\t'));
-        }
-        return lines.join(QStringLiteral("\r\n"));
     }
     // The second workplace's host: the run ends after two candidates.
     static void twoCandidates(TestHost& h) { h.candidates = 2; }
@@ -321,32 +302,32 @@ TEST_F(RunCreationTest, TwoWorkplacesAloneInTurnAndInterleaved)
 // Each run whole inside the other's tenth poll: both rosters as alone.
 TEST_F(RunCreationTest, ARunInsideAnotherRunsPolls)
 {
-    TestHost ha, hb;
-    twoCandidates(hb);
-    const Outcome a = runAlone(ward_, start_, ha);
-    const Outcome b = runAlone(other_, otherStart_, hb);
-    {
+    // Workplace 0 the ward, 1 the second one with its two candidates.
+    const Problem* problems[2] = {&ward_, &other_};
+    const Roster* starts[2] = {&start_, &otherStart_};
+    const auto hostFor = [](int w, TestHost& h) {
+        if (w == 1) twoCandidates(h);
+    };
+    Outcome alone[2];
+    for (int w = 0; w < 2; ++w) {
+        TestHost h;
+        hostFor(w, h);
+        alone[w] = runAlone(*problems[w], *starts[w], h);
+    }
+    for (int outerW = 0; outerW < 2; ++outerW) {
+        const int innerW = 1 - outerW;
+        SCOPED_TRACE(outerW == 0 ? "the second inside the ward" : "the ward inside the second");
         TestHost outer, inner;
-        twoCandidates(inner);
+        hostFor(outerW, outer);
+        hostFor(innerW, inner);
         Outcome in;
         outer.nestAt = 10;
-        outer.nested = [&] { in = runAlone(other_, otherStart_, inner); };
-        const Outcome out = runAlone(ward_, start_, outer);
+        outer.nested = [&] { in = runAlone(*problems[innerW], *starts[innerW], inner); };
+        const Outcome out = runAlone(*problems[outerW], *starts[outerW], outer);
         ASSERT_GE(outer.polls, 10);
-        expectSame(ward_, out, a, "ward around the other");
-        expectSame(other_, in, b, "other inside the ward");
+        expectSame(*problems[outerW], out, alone[outerW], "outer");
+        expectSame(*problems[innerW], in, alone[innerW], "inner");
     }
-    {
-        TestHost outer, inner;
-        twoCandidates(outer);
-        Outcome in;
-        outer.nestAt = 10;
-        outer.nested = [&] { in = runAlone(ward_, start_, inner); };
-        const Outcome out = runAlone(other_, otherStart_, outer);
-        expectSame(other_, out, b, "other around the ward");
-        expectSame(ward_, in, a, "ward inside the other");
-    }
-
 }
 
 TEST_F(RunCreationTest, AStopAtAPollEndsTheRunThereAndLeavesTheModel)
@@ -363,6 +344,133 @@ TEST_F(RunCreationTest, AStopAtAPollEndsTheRunThereAndLeavesTheModel)
     EXPECT_FALSE(end.failed);
     EXPECT_NE(s.c.CreateResult, 1);
     EXPECT_TRUE(CurrentRoster() == loaded);
+}
+
+// Bad input: the run ends cleanly, and until a publish the loaded model,
+// the roster sheet and the best-shift list are as they were, at every poll
+// of the run and after it.
+class RunCreationBadInputTest : public RunCreationTest {
+protected:
+    // Runs p from start with host, checking the loaded state at every
+    // 50th poll; what the run threw, if anything.
+    QString runWatched(const Problem& p, const Roster& start, TestHost& host, Outcome& out)
+    {
+        const Roster loaded = CurrentRoster();
+        const Array2<Value> sheet = named("Time_Table").values();
+        const qint32 shown = shownBestShifts().BestShift_Cnt;
+        int checks = 0;
+        host.watch = [&](int poll) {
+            if (poll % 50 != 1) return;
+            ++checks;
+            EXPECT_TRUE(CurrentRoster() == loaded) << "at poll " << poll;
+            EXPECT_TRUE(named("Time_Table").values() == sheet) << "at poll " << poll;
+        };
+        QString thrown;
+        OwnState st(host);
+        Roster r = start;
+        try {
+            RunCreation(p, r, st.c, host);
+        } catch (const RosError& e) {
+            thrown = e.text();
+        }
+        out = outcomeOf(r, st.c);
+        EXPECT_GT(checks, 0);
+        EXPECT_TRUE(CurrentRoster() == loaded);
+        EXPECT_TRUE(named("Time_Table").values() == sheet);
+        EXPECT_EQ(shownBestShifts().BestShift_Cnt, shown);
+        return thrown;
+    }
+    // The ward with its kinds changed by sql, loaded as a run loads it.
+    Problem wardWith(const QString& change, Roster& start)
+    {
+        sql(change);
+        強制情報更新(false);
+        const qint32 first = loadForCreation();
+        Problem p = BuildProblem();
+        ReadCreationSettings(p, first);
+        start = CurrentRoster();
+        return p;
+    }
+};
+
+TEST_F(RunCreationBadInputTest, AHostThatFailsPartWay)
+{
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second workplace" : "ward");
+        TestHost host;
+        host.throwAt = 200;
+        twoCandidates(host);
+        Outcome out;
+        EXPECT_EQ(runWatched(second ? other_ : ward_, second ? otherStart_ : start_, host, out),
+                  QStringLiteral("インデックスが有効範囲にありません。"));
+        EXPECT_EQ(host.polls, 200);
+    }
+}
+
+TEST_F(RunCreationBadInputTest, AStopAtTheFirstPollAndAtTheLast)
+{
+    TestHost whole;
+    Outcome full;
+    ASSERT_EQ(runWatched(ward_, start_, whole, full), QString());
+    ASSERT_EQ(full.result, 1);
+    const int last = whole.polls;
+
+    TestHost first;
+    first.stopAt = 1;
+    Outcome out;
+    EXPECT_EQ(runWatched(ward_, start_, first, out), QString());
+    EXPECT_EQ(first.polls, 1) << "the run ends at the poll that brought the stop";
+    EXPECT_NE(out.result, 1);
+
+    // The last poll falls in the optimiser's last pass, which takes a stop
+    // back: the run ends with the roster it made.
+    TestHost atLast;
+    atLast.stopAt = last;
+    EXPECT_EQ(runWatched(ward_, start_, atLast, out), QString());
+    EXPECT_EQ(atLast.polls, last);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_TRUE(out.secured);
+}
+
+// Thirty-one kinds (the ward's eight and twenty-three rest kinds more) and
+// a single kind (日勤 alone, the patterns and requirements of the others
+// left naming kinds that are gone).
+TEST_F(RunCreationBadInputTest, ThirtyOneKindsAndOneKind)
+{
+    QString more;
+    for (int no = 9; no <= 31; ++no)
+        more += (more.isEmpty() ? QString() : QStringLiteral(", ")) +
+                QStringLiteral("(%1, '休%1', 'K%1', 0, 0, 15, %1)").arg(no);
+    const struct {
+        const char* name;
+        QString change;
+        int kinds;
+    } cases[] = {
+        {"31 kinds",
+         QStringLiteral("INSERT INTO \"T_勤務種別表\" (\"No\", \"勤務名\", \"略称\", \"区分\", \"勤務時間\", \"色\", \"並び順\") "
+                        "VALUES ") + more,
+         31},
+        {"1 kind", QStringLiteral("DELETE FROM \"T_勤務種別表\" WHERE \"No\" <> 2"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Roster start;
+        const Problem p = wardWith(c.change, start);
+        ASSERT_EQ(p.Type_Cnt, c.kinds);
+        TestHost host;
+        Outcome out;
+        EXPECT_EQ(runWatched(p, start, host, out), QString());
+        EXPECT_GT(host.polls, 0);
+        // Whatever the run made, its tallies follow its cells.
+        Roster recounted = out.roster;
+        RecountStatistics(p, recounted);
+        EXPECT_TRUE(recounted == out.roster);
+        for (int m = 1; m <= p.Mem_Rows; ++m)
+            for (int d = 1; d <= p.Day_Cnt; ++d) {
+                const qint32 cell = out.roster.Time_Table.get(m, d, 0);
+                EXPECT_TRUE(cell == 0 || ShiftPosOf(p, cell) > 0) << m << " " << d << " " << cell;
+            }
+    }
 }
 
 }  // namespace
