@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/change_keys.h"
+#include "support/build_paths.h"
 #include "common/state.h"
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
@@ -107,7 +108,7 @@ inline QString Snapshot(xl::Worksheet& s, int members)
     return out;
 }
 
-inline QString WardSampleFile() { return QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb"); }
+inline QString WardSampleFile() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
 
 // A flexible-staff condition as T_基本設定 stores it: people on shifts a or
 // b on every weekday of the loaded period, all members counted.
