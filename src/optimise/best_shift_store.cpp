@@ -148,7 +148,8 @@ const std::array<BestShiftCheck, 11>& BestShiftChecks()
     return checks;
 }
 
-void ベストシフト追加(BestShiftStore& st, const Problem& p, const Roster& r, RunContext& c, RunHost& host)
+void ベストシフト追加(BestShiftStore& st, const Problem& p, const Roster& r, RunContext& c, RunHost& host,
+                  const std::function<void()>& stored)
 {
     BestShiftFields f{};
     const auto put = [&f](int i, float v) { f[static_cast<size_t>(i)] = BestShiftNumber(v); };
@@ -204,6 +205,7 @@ void ベストシフト追加(BestShiftStore& st, const Problem& p, const Roster
     st.BestShift_List.push_back(f);
     st.BestShift_Table.resize(static_cast<size_t>(st.BestShift_Cnt));
     st.BestShift_Table.push_back(r.Time_Table);
+    if (stored) stored();
     host.setMenuEnabled(QStringLiteral("mnuRestoreBestTimeTable"), true);
     host.setStatus(warnings);
 }

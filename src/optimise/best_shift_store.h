@@ -57,8 +57,10 @@ class RunHost;
 // key by p's 優先項目; enables the restore menu item and shows the warning
 // text in the status bar through host. The checks run on c (its shortage
 // report is kept as it was); a member below its minimum count is also
-// written to the warning log. The loaded model is not read.
-void ベストシフト追加(BestShiftStore& st, const Problem& p, const Roster& r, RunContext& c, RunHost& host);
+// written to the warning log. The loaded model is not read. stored, when
+// given, runs once the candidate is in st, before the host is told.
+void ベストシフト追加(BestShiftStore& st, const Problem& p, const Roster& r, RunContext& c, RunHost& host,
+                  const std::function<void()>& stored = {});
 
 // Field f of candidate k of st, or of the shown store ("" outside it).
 QString BestShiftField(const BestShiftStore& st, int k, int f);

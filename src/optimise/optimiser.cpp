@@ -211,8 +211,7 @@ public:
 
     void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, RunHost& host) override
     {
-        ros::ベストシフト追加(*store_, p, r, c, host);
-        host.bestShiftsChanged(*this);
+        ros::ベストシフト追加(*store_, p, r, c, host, [this, &host] { host.bestShiftsChanged(*this); });
     }
 
     QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedMs, const QString& hint) override
