@@ -276,7 +276,7 @@ QString 勤務回数下限調整(const Problem& p, Roster& r, RunContext& c, Run
         勤務回数下限調整処理(p, r, c);
         // The whole period is past the loop's own last day (0): only its
         // start-of-loop steps run.
-        optimiser().OptimizeLoop(p, r, c, host, 1, 0, false, 0);
+        optimiser(c).OptimizeLoop(p, r, c, host, 1, 0, false, 0);
         host.setSpeedMode(false);
         host.notice(QString());
         text = 勤務回数下限不足(p, r);

@@ -238,16 +238,6 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     return result;
 }
 
-void SeedCreationCycle(qint32 retryNo)
-{
-    RandomizeSeries();
-    // A retry on a repeatable series would replay the failed cycle draw for
-    // draw, and fail the same way until the time limit.
-    // Each retry starts 1000 draws further along the same series.
-    if (gRun.乱数系列 < 0 && retryNo > 0)
-        for (qint64 k = 0; k < 1000 * static_cast<qint64>(retryNo); ++k) seriesGenerator().rnd();
-}
-
 
 bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector<qint32>& order, int d, int trialNo)
 {

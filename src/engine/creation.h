@@ -18,10 +18,6 @@ struct Problem;
 struct Roster;
 struct RunContext;
 
-// Seeds the process's random series for a cycle as the run seeds its own
-// (SeedCreationCycle(RunContext&, ...) in run_creation.h), from gRun.乱数系列.
-void SeedCreationCycle(qint32 retryNo);
-
 // One try of day d: 1 when filled (roster, reservations and tallies as the
 // try left them), 0 when not (all restored from the snapshot).
 float AllocateDay(const Problem& p, Roster& r, RunContext& c, int d, int trialNo);

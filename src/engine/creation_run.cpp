@@ -50,13 +50,6 @@ void NotBuiltOncePerRun(const QString& feature)
     NotBuilt(feature);
 }
 
-QString ReadLogText(const QString& fileName)
-{
-    QFile f(QDir(LogFolder()).filePath(fileName));
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    return QString::fromLocal8Bit(f.readAll());
-}
-
 bool BestShiftModeOn() { return gSettings.ベストシフト != 0 && optimiser().bestShiftStoreBuilt(); }
 
 // --- the stop button and the caption

@@ -32,8 +32,4 @@ int BestShiftList();
 // of candidates exists.
 bool BestShiftModeOn();
 
-// A log file of the log folder as written (the system encoding); "" when
-// missing.
-QString ReadLogText(const QString& fileName);
-
 }  // namespace ros

@@ -1,13 +1,11 @@
 #include "engine/demand_analysis.h"
 
-#include "common/state.h"
-#include "model/model_state.h"
+#include "model/problem.h"
 #include "model/shift_kinds.h"
-#include "platform/os/vb.h"
+#include "platform/os/value.h"
 #include "platform/ui/ui.h"
-#include "store/recordset_access.h"
-#include "store/upgrade.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,20 +20,7 @@ double DemandRatio(double required, double available)
     return std::numeric_limits<double>::infinity();
 }
 
-namespace {
-
-double toleranceDays()
-{
-    double sum = 0;
-    if (OpenRs(QStringLiteral("SELECT \"許容日数\" FROM \"T_Work_予定休み数\"")) != 0) return 0;
-    db::Recordset& rs = Rs();
-    for (; !rs.eof(); rs.moveNext()) sum += cellNumber(rs.value(0));
-    CloseRs();
-    return sum;
-}
-
-// 1 (stop) when a ratio the window checks is above 100 %, else 0.
-int presetOf(const AnalyzeStatRec& s)
+int AnalysisPreset(const AnalyzeStatRec& s)
 {
     if (s.要求人員総数 == 0) return 0;
     double weekly = -1;
@@ -43,47 +28,32 @@ int presetOf(const AnalyzeStatRec& s)
     return (s.許容込み要求率 > 1 || weekly > 1) ? 1 : 0;
 }
 
-}  // namespace
-
-void ComputeAnalyzeStat()
+AnalyzeStatRec ComputeAnalyzeStat(const Problem& p, double toleranceDays)
 {
     AnalyzeStatRec s;
-    const RosterModel& m = gModel;
-    for (int p = 1; p <= m.Type_Cnt; ++p) {
-        if (IsRestShift(ShiftNoAt(p))) continue;
-        for (int d = 1; d <= m.Day_Cnt; ++d) s.要求人員総数 += m.Require_Table(p, d);
+    for (int k = 1; k <= p.Type_Cnt; ++k) {
+        if (IsRestShift(p, ShiftNoAt(p, k))) continue;
+        for (int d = 1; d <= p.Day_Cnt; ++d) s.要求人員総数 += p.Require_Table.get(k, d, 0);
     }
-    const qint32 all = AllShiftsMask();
-    for (int r = 1; r <= m.Mem_Rows; ++r) {
+    const qint32 all = AllShiftsMask(p);
+    for (int r = 1; r <= p.Mem_Rows; ++r) {
         int f = 0;
         if (all != 0)
-            for (int d = 1; d <= m.Day_Cnt; ++d)
-                if ((m.Fuka_Table(r, d) & all) == all) ++f;
-        const double plan = r < static_cast<int>(m.Member_PlanDays.size()) ? m.Member_PlanDays[static_cast<size_t>(r)] : 0.0;
-        const double off = m.Day_Cnt - plan;
+            for (int d = 1; d <= p.Day_Cnt; ++d)
+                if ((p.Fuka_Table.get(r, d, 0) & all) == all) ++f;
+        const double plan = r < static_cast<int>(p.Member_PlanDays.size()) ? p.Member_PlanDays[static_cast<size_t>(r)] : 0.0;
+        const double off = p.Day_Cnt - plan;
         s.要求休み総数 += f;
         s.既定休み総数 += off;
-        s.動員可能人日 += m.Day_Cnt - std::max(off, static_cast<double>(f));
+        s.動員可能人日 += p.Day_Cnt - std::max(off, static_cast<double>(f));
     }
     const double required = static_cast<double>(s.要求人員総数);
     s.要求率 = DemandRatio(required, s.動員可能人日);
-    s.許容日数計 = toleranceDays();
+    s.許容日数計 = toleranceDays;
     s.許容込み要求率 = DemandRatio(required, s.許容日数計 + s.動員可能人日);
-    if (gSettings.基点曜日 > 0 && gSettings.週間勤務日数上限 > 0)
-        s.週間上限動員可能人日 = gSettings.週間勤務日数上限 / 7.0 * (static_cast<double>(m.Mem_Rows) * m.Day_Cnt);
-    AnalyzeStat = s;
-}
-
-bool RestDayAnalysis()
-{
-    ComputeAnalyzeStat();
-    gDialog.DialogValue = Value();
-    Value answer = ui().decide(QStringLiteral("frm分析結果"), Value());
-    // Without the window (unattended) the countdown's own ending decides.
-    if (answer.isEmpty() || answer.isNull()) answer = Value(presetOf(AnalyzeStat));
-    gDialog.DialogValue = answer;
-    bool ok = false;
-    return answer.toInt64(&ok) == 1 && ok;
+    if (p.settings.基点曜日 > 0 && p.settings.週間勤務日数上限 > 0)
+        s.週間上限動員可能人日 = p.settings.週間勤務日数上限 / 7.0 * (static_cast<double>(p.Mem_Rows) * p.Day_Cnt);
+    return s;
 }
 
 QString PercentText(double ratio)
@@ -139,7 +109,7 @@ void AnalysisPanel::load(AnalyzeStatRec& s, int waitMs)
             warning_ = QStringLiteral("週間勤務日数上限からの要求率が97%を超えているため、作成は微妙！");
         }
     }
-    preset_ = presetOf(s);
+    preset_ = AnalysisPreset(s);
     kind_ = preset_ == 1 ? QStringLiteral("中止まで ") : QStringLiteral("開始まで ");
     tag_ = waitMs;
     running_ = !noStaff_;

@@ -1,10 +1,11 @@
-// The demand analysis before a creation attempt: the staff the period
-// requires against the member-days the members can give (AnalyzeStat), and
-// the logic of the analysis window frm分析結果 that shows the figures,
-// warns above 97 % and 100 %, and counts down to an automatic start or stop.
-// The window itself (analysis_window_ui) only draws what AnalysisPanel
-// decides; the decision reaches RestDayAnalysis through the UI seam
-// (decide("frm分析結果")), so tests never block.
+// The demand analysis before a creation attempt: the staff a problem
+// requires against the member-days its members can give, and the logic of
+// the analysis window frm分析結果 that shows the figures, warns above 97 %
+// and 100 %, and counts down to an automatic start or stop. The window
+// itself (analysis_window_ui) only draws what AnalysisPanel decides; the
+// sheet's host (sheet_runs/demand_analysis.h) computes the figures of the
+// run's problem, hands them to the window (AnalyzeStat) and asks through
+// the UI seam (decide("frm分析結果")), so tests never block.
 #pragma once
 
 #include <QString>
@@ -29,20 +30,25 @@ struct AnalyzeStatRec {
     // Required / weekly-limit member-days, computed by the window (-1: none).
     double 週間上限要求率 = -1;
 };
+// The figures the analysis window shows: set by whoever asks it, before
+// it opens.
 extern AnalyzeStatRec AnalyzeStat;
+
+struct Problem;
 
 // Required / available with the rule for an empty denominator: 0 without
 // required staff, +infinity (a demand that cannot be met) when staff is
 // required and the denominator is 0 or less.
 double DemandRatio(double required, double available);
 
-// Fills AnalyzeStat from the model (the tolerance days from
-// T_Work_予定休み数; a failed read counts 0).
-void ComputeAnalyzeStat();
+// The figures of problem p: its requirements, impossible days and planned
+// days; toleranceDays is the sum of the members' tolerance days as the
+// workplace stores them (T_Work_予定休み数).
+AnalyzeStatRec ComputeAnalyzeStat(const Problem& p, double toleranceDays);
 
-// ComputeAnalyzeStat, then the analysis window's decision. True when the
-// user (or the countdown) chose to stop the creation.
-bool RestDayAnalysis();
+// The window's preset answer: 1 (stop) when a ratio it checks is above
+// 100 %, else 0 (start).
+int AnalysisPreset(const AnalyzeStatRec& s);
 
 // What the analysis window shows and decides, without any widget.
 class AnalysisPanel {

@@ -87,10 +87,10 @@ bool finishPass(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool 
         randomSwap(p, r, c, host, p.Day_Cnt, p.StartIdx);
         LevelWorkDays(p, r, c, host);
     }
-    optimiser().OptimizeDayOffSwap(p, r, c, host, p.creation.最適化休み回数, false);
+    optimiser(c).OptimizeDayOffSwap(p, r, c, host, p.creation.最適化休み回数, false);
     step(3);
     if (c.StopFlag) return false;
-    optimiser().RunOptimization(p, r, c, host, p.creation.最適化回数);
+    optimiser(c).RunOptimization(p, r, c, host, p.creation.最適化回数);
     step(4);
     return true;
 }
@@ -231,12 +231,6 @@ bool answerSaysStop(const QString& answer)
 
 }  // namespace
 
-RunHost& HostOf(RunContext& c)
-{
-    RunHost* h = dynamic_cast<RunHost*>(c.host);
-    return h ? *h : runHost();
-}
-
 void SeedCreationCycle(RunContext& c, qint32 retryNo)
 {
     VbRandom& gen = c.random ? *c.random : seriesGenerator();
@@ -259,12 +253,12 @@ void AdjConsecutiveDaysOff(const Problem& p, Roster& r, RunContext& c, RunHost& 
     if (ConsecutiveOffScan(p, r, runs) == 0) return;
     host.notice(QStringLiteral("連続休み日数調整中・・"));
     for (int pass = 0; pass < 3; ++pass) {
-        for (const OffRunEntry& e : runs) optimiser().最適化ループ(p, r, c, host, 1, e.m, e.first, false, 0);
+        for (const OffRunEntry& e : runs) optimiser(c).最適化ループ(p, r, c, host, 1, e.m, e.first, false, 0);
         if (ConsecutiveOffScan(p, r, runs) == 0) break;
     }
     host.notice(QString());
-    optimiser().OptimizeLoop(p, r, c, host, 1, p.Day_Cnt, true, 0);
-    optimiser().OptimizeLoop(p, r, c, host, 1, p.Day_Cnt, true, 0);
+    optimiser(c).OptimizeLoop(p, r, c, host, 1, p.Day_Cnt, true, 0);
+    optimiser(c).OptimizeLoop(p, r, c, host, 1, p.Day_Cnt, true, 0);
 }
 
 bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContext& c, RunHost& host)
@@ -431,7 +425,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
     c.scriptFailedMember = c.scriptFailedDay = 0;
     c.scriptFailedShift = 0;
     if (bestShiftMode(p)) {
-        optimiser().ベストシフト初期化();
+        optimiser(c).ベストシフト初期化();
         host.setMainCaption(QStringLiteral("★ ベストシフト 作成中 ★"));
     }
     s.bestKept = false;
@@ -516,7 +510,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
                     c.CreateResult = 1;
                 }
             } else if (!p.settings.Sw_勤務日数調整) {
-                if (dev < 0) optimiser().RunOptimizationReported(p, r, c, host, 1);
+                if (dev < 0) optimiser(c).RunOptimizationReported(p, r, c, host, 1);
                 c.CreateResult = 1;
             } else if (p.settings.Sw_自動再挑戦) {
                 if (dev > 0)
@@ -542,9 +536,9 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
         // The candidate of a best-shift pass; a failed attempt leaves none
         // (its roster is blank or half filled).
         if (best && attempted) {
-            optimiser().ベストシフト追加(p, r, c, host);
+            optimiser(c).ベストシフト追加(p, r, c, host);
             c.RetryNo = 0;
-            host.notice(QStringLiteral("ベストシフト作成継続・・・") + QString::number(optimiser().BestShiftCount()));
+            host.notice(QStringLiteral("ベストシフト作成継続・・・") + QString::number(optimiser(c).BestShiftCount()));
             host.wait(c, 2000);
             host.notice(QString());
             if (host.menuChecked(QStringLiteral("mnuDebugRndChange"))) {

@@ -20,8 +20,24 @@ RunHost& runHost()
     return gFallback ? *gFallback : headlessRunHost();
 }
 
-void setRunHost(RunHost* h) { gHost = h; }
-void setFallbackRunHost(RunHost* h) { gFallback = h; }
+// The adapters' context yields to the host a run would get.
+void setRunHost(RunHost* h)
+{
+    gHost = h;
+    setAdapterYield(gHost ? gHost : gFallback);
+}
+
+void setFallbackRunHost(RunHost* h)
+{
+    gFallback = h;
+    setAdapterYield(gHost ? gHost : gFallback);
+}
+
+RunHost& HostOf(RunContext& c)
+{
+    RunHost* h = dynamic_cast<RunHost*>(c.host);
+    return h ? *h : headlessRunHost();
+}
 
 RunHost& headlessRunHost()
 {

@@ -9,7 +9,6 @@
 #include "model/assignment_check.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
@@ -37,24 +36,23 @@ QString HalfWidthAnswer(const QString& answer)
     return answer.normalized(QString::NormalizationForm_KC).trimmed();
 }
 
-QString WeeklyWorkSurveyText(qint32 k, int b, int ng)
+QString WeeklyWorkSurveyText(const Problem& p, const Roster& r, qint32 k, int b, int ng)
 {
-    const RosterModel& md = gModel;
     if (b < 1 || b > 7) b = 1;
     QString text = QStringLiteral("勤務 ") + QString::number(k) + QLatin1Char(':') +
-                   (k == 0 ? QStringLiteral("全勤務") : ShiftAbbr(k)) + QStringLiteral("  基点曜日 ") + QString::number(b) +
+                   (k == 0 ? QStringLiteral("全勤務") : ShiftAbbr(p, k)) + QStringLiteral("  基点曜日 ") + QString::number(b) +
                    QLatin1Char(':') + kWeekdays.mid(b - 1, 1) + QStringLiteral("　NG長:") + QString::number(ng) +
                    QStringLiteral("日「'」記号付加") + kCrLf + kCrLf;
     QString days = QStringLiteral("     "), weekdays = QStringLiteral("     ");
-    for (int d = 1; d <= md.Day_Cnt; ++d) {
-        days += rightOf(QStringLiteral("   ") + QString::number(DayOfMonthOf(d)), 3);
-        weekdays += QLatin1Char(' ') + kWeekdays.mid(WeekdayOfDay(d) - 1, 1);
+    for (int d = 1; d <= p.Day_Cnt; ++d) {
+        days += rightOf(QStringLiteral("   ") + QString::number(DayOfMonthOf(p, d)), 3);
+        weekdays += QLatin1Char(' ') + kWeekdays.mid(WeekdayOfDay(p, d) - 1, 1);
     }
-    text += days + kCrLf + weekdays + kCrLf + QString(md.Day_Cnt * 3 + 5, QLatin1Char('-')) + kCrLf;
-    for (int m = 1; m <= md.Mem_Rows; ++m) {
-        text += rightOf(QStringLiteral("    ") + idText(m), 5);
-        for (int d = 1; d <= md.Day_Cnt; ++d) {
-            const int c = WeeklyCount(m, d, b, k, -1);
+    text += days + kCrLf + weekdays + kCrLf + QString(p.Day_Cnt * 3 + 5, QLatin1Char('-')) + kCrLf;
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
+        text += rightOf(QStringLiteral("    ") + idText(p, m), 5);
+        for (int d = 1; d <= p.Day_Cnt; ++d) {
+            const int c = WeeklyCount(p, r, m, d, b, k, -1);
             text += BlanksInFrontB((ng > 0 && c >= ng ? QStringLiteral("'") : QString()) + QString::number(c), 3);
         }
         text += kCrLf;
@@ -62,21 +60,20 @@ QString WeeklyWorkSurveyText(qint32 k, int b, int ng)
     return text;
 }
 
-QString 勤務日数調整可否一覧Text(int m, const std::vector<qint32>& kinds, bool all)
+QString 勤務日数調整可否一覧Text(const Problem& p, Roster& r, RunContext& c, int m, const std::vector<qint32>& kinds, bool all)
 {
-    const RosterModel& md = gModel;
-    QString text = QString::number(m) + QLatin1Char(':') + idText(m) + QLatin1Char(' ') + MemberNameOf(m) + kCrLf +
+    QString text = QString::number(m) + QLatin1Char(':') + idText(p, m) + QLatin1Char(' ') + MemberNameOf(p, m) + kCrLf +
                    QString(47, QLatin1Char('-')) + kCrLf;
-    for (int t = 1; t <= md.Day_Cnt; ++t) {
+    for (int t = 1; t <= p.Day_Cnt; ++t) {
         QString lines;
         for (size_t i = 1; i < kinds.size(); ++i) {
             const qint32 s = kinds[i];
-            const QString r = 勤務可能判定(m, s, t);
-            if (r.startsWith(QLatin1Char('(')) && !all) continue;
-            lines += QLatin1Char('\t') + BlanksInFrontB(QString::number(s), 2) + QLatin1Char(':') + BlanksAfterB(ShiftAbbr(s), 6) +
-                     QLatin1Char(' ') + (r.isEmpty() ? QStringLiteral("〇 ") : QStringLiteral("× ") + r) + kCrLf;
+            const QString why = 勤務可能判定(p, r, c, m, s, t);
+            if (why.startsWith(QLatin1Char('(')) && !all) continue;
+            lines += QLatin1Char('\t') + BlanksInFrontB(QString::number(s), 2) + QLatin1Char(':') + BlanksAfterB(ShiftAbbr(p, s), 6) +
+                     QLatin1Char(' ') + (why.isEmpty() ? QStringLiteral("〇 ") : QStringLiteral("× ") + why) + kCrLf;
         }
-        if (!lines.isEmpty()) text += jdate::format(DateOfDay(t), QStringLiteral("mm/dd(aaa)")) + kCrLf + lines;
+        if (!lines.isEmpty()) text += jdate::format(DateOfDay(p, t), QStringLiteral("mm/dd(aaa)")) + kCrLf + lines;
     }
     return text;
 }
@@ -114,10 +111,10 @@ QStringList ExchangeListLines(const Problem& p, Roster& r, RunContext& c, int m,
             }
             const QStringList fields{BlanksInFrontB(QString::number(p.rules.dayOfMonth[static_cast<size_t>(d)]), 3) +
                                          QStringLiteral("日"),
-                                     QString::number(sM) + QLatin1Char(':') + ShiftAbbr(sM),
+                                     QString::number(sM) + QLatin1Char(':') + ShiftAbbr(p, sM),
                                      allowed ? QStringLiteral("<==>") : QStringLiteral("<…>"),
                                      BlanksInFrontB(QString::number(i), 3) + QLatin1Char(':') + QString::number(MemberIdOf(p, i)),
-                                     QString::number(sI) + QLatin1Char(':') + ShiftAbbr(sI),
+                                     QString::number(sI) + QLatin1Char(':') + ShiftAbbr(p, sI),
                                      NonZeroOrEmpty(Value(gap)),
                                      block,
                                      QString(),

@@ -156,10 +156,7 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
     // 80. Member combinations of the day.
     if (メンバー組合せ判定(p, r, a, d) == -1) return failA(メンバー組合せ);
     // 90. Required members of the day.
-    {
-        static QString detail;
-        if (必須メンバー判定(p, r, d, detail) == 0) return failBoth(必須メンバー);
-    }
+    if (必須メンバー判定(p, r, d, c.swapDetail) == 0) return failBoth(必須メンバー);
     // 100. An empty cell inside a rest run over the limit.
     if (mode != SwapMode::NoRestRun && st.連続休み日数上限 > 0) {
         const int limit = st.連続休み日数上限;

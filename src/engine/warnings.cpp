@@ -98,13 +98,6 @@ QString DayStaffingReport(const Problem& p, const Roster& r)
     return result;
 }
 
-QString SelectIfEqual(const Value& v, const Value& e, const QString& empty, const QString& mark)
-{
-    const bool numeric = v.isNumeric() && e.isNumeric();
-    const bool same = numeric ? cellNumber(v) == cellNumber(e) : cellText(v) == cellText(e);
-    return same ? empty : mark;
-}
-
 int 同一勤務日数(const Problem& p, const Roster& r, qint32 s, int r1, int r2, int d, int a, qint32 x)
 {
     int n = 0;

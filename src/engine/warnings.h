@@ -34,8 +34,6 @@ QString 要員確保状況(const Problem& p, const Roster& r);
 // Mandatory-member rules broken, one line per day ("" when none).
 QString DayStaffingReport(const Problem& p, const Roster& r);
 
-// empty when v equals e, else mark.
-QString SelectIfEqual(const Value& v, const Value& e, const QString& empty, const QString& mark);
 // Days on which rows r1 and r2 both hold s; on day d (unless -1) member a
 // is taken to hold x.
 int 同一勤務日数(const Problem& p, const Roster& r, qint32 s, int r1, int r2, int d, int a, qint32 x);

@@ -18,8 +18,7 @@ int memberRows(const Problem& p)
     const int rows = p.Member_Table.rowUpper();
     return p.Mem_Cnt < rows ? p.Mem_Cnt : rows;
 }
-int memberRows() { return memberRows(gModel); }
-inline bool validRow(int m) { return m >= 1 && m <= memberRows(); }
+inline bool validRow(const Problem& p, int m) { return m >= 1 && m <= memberRows(p); }
 }  // namespace
 
 int MemberIndexOfId(const Problem& p, qint32 id)
@@ -39,7 +38,8 @@ qint32 MemberIdOf(const Problem& p, int m)
 }
 qint32 MemberIdOf(int m) { return MemberIdOf(gModel, m); }
 
-QString MemberNameOf(int m) { return validRow(m) ? cellText(gModel.Member_Table(m, mcol::氏名)) : QString(); }
+QString MemberNameOf(const Problem& p, int m) { return validRow(p, m) ? cellText(p.Member_Table(m, mcol::氏名)) : QString(); }
+QString MemberNameOf(int m) { return MemberNameOf(gModel, m); }
 
 QString MemberNameOfId(qint32 id)
 {
@@ -102,13 +102,15 @@ QDate DateOfDay(int d) { return DateOfDay(gModel, d); }
 
 void LogWarning(int day, const QString& text, bool truncate) { LogWarning(DateOfDay(day), text, truncate); }
 
-int DayOfMonthOf(int d)
+int DayOfMonthOf(const Problem& p, int d)
 {
-    const QDate dt = DateOfDay(d);
+    const QDate dt = DateOfDay(p, d);
     return dt.isValid() ? dt.day() : 0;
 }
+int DayOfMonthOf(int d) { return DayOfMonthOf(gModel, d); }
 
-int WeekdayOfDay(int d) { return WeekdayOf(DateOfDay(d)); }
+int WeekdayOfDay(const Problem& p, int d) { return WeekdayOf(DateOfDay(p, d)); }
+int WeekdayOfDay(int d) { return WeekdayOfDay(gModel, d); }
 
 int DayIndexOfDate(int dayOfMonth)
 {

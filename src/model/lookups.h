@@ -25,6 +25,9 @@ qint32 ReservedShift(const Roster& r, int m, int d, bool raw = false);
 float PlannedDaysOf(const Problem& p, const RunContext& ctx, int m);
 QDate DateOfDay(const Problem& p, int d);
 QDate GetPeriodStartDate(const Problem& p);
+QString MemberNameOf(const Problem& p, int m);
+int DayOfMonthOf(const Problem& p, int d);
+int WeekdayOfDay(const Problem& p, int d);
 
 int MemberIndexOfId(qint32 id);     // ID <= 0 or not found -> -1
 qint32 MemberIdOf(int m);           // outside 1..Mem_Cnt -> -1

@@ -31,7 +31,6 @@ namespace ros {
 // The process-wide model is the problem and the roster of the loaded
 // period in one (problem.h), plus what only the windows use.
 struct RosterModel : Problem, Roster {
-    Array2<qint32> Holiday_List;       // (120, 2) dates around the period, see 休日リスト作成
     std::vector<qint16> Member_Flag;   // (0..151)
     Array2<Value> ColorPalette_Table;  // (rows, fields of T_ColorPalette); (0,0) = count
     int palColNo = 0, palColComplement = 1;

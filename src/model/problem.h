@@ -76,6 +76,7 @@ struct Problem {
     Array2<qint32> Fuka_Table;       // (Mem_Rows+1, Day_Cnt+1) impossible-shift mask by position
     Array2<qint32> Require_Table;    // (32, 32) (shift position, day); row 0 the day's total
     std::vector<qint16> Holiday_Flag;  // (0..32) day class of the day (0 working day)
+    Array2<qint32> Holiday_List;       // (120, 2) dates around the period, see 休日リスト作成
     Array2<float> Member_HolPast;    // (151, 32) past holiday work by shift number
     // Past holiday work days per member (0..151): where each member's
     // holiday tally starts, so that a read of the roster adds to the past.

@@ -82,13 +82,17 @@ public:
         if (gFlags.StopFlag) c.StopFlag = true;
     }
 };
+
+RunYield* gAdapterYield = nullptr;
 }  // namespace
 
 RunYield& ProcessYield()
 {
     static ProcessYieldImpl y;
-    return y;
+    return gAdapterYield ? *gAdapterYield : y;
 }
+
+void setAdapterYield(RunYield* y) { gAdapterYield = y; }
 
 RunContext RunContextFromGlobals()
 {

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,14 @@ struct OptimiserCounts {
     float afterScore = 0;
 };
 
+// What a subsystem above the model keeps for one run and no longer (the
+// optimiser with its best-shift candidates): made when the run first asks
+// for it, gone with the context.
+class RunPart {
+public:
+    virtual ~RunPart() = default;
+};
+
 struct RunContext : RunState {
     // The stop request of the run (gFlags.StopFlag for the windows).
     bool StopFlag = false;
@@ -162,6 +171,12 @@ struct RunContext : RunState {
     // The creation run's working state and the optimiser's counts.
     CreationScratch creation;
     OptimiserCounts optimiser;
+    // The run's optimiser and its best-shift candidates (optimiser(c),
+    // engine/run_entries.h).
+    std::unique_ptr<RunPart> optimiserPart;
+    // The exchange check's text of the required members it found missing
+    // (read by no one; kept so that the check allocates nothing).
+    QString swapDetail;
 
     // The next number of the series in [0, 1), as MyRnd draws it:
     // 乱数系列 < 0 always takes the next number of the restarted series.
@@ -185,10 +200,12 @@ RunContext RunContextFromGlobals();
 // The counters and the stop flag back into gRun and gFlags.
 void StoreRunContext(const RunContext& ctx);
 
-// The yield of the adapters' context and of RunContextFromGlobals: pending
-// events at most every 10 ms, and the windows' stop request
-// (gFlags.StopFlag) into the context's flag.
+// The yield of the adapters' context and of RunContextFromGlobals: the
+// host installed with setAdapterYield (the run host of the program, which
+// engine/run_host.h installs), else pending events at most every 10 ms and
+// the windows' stop request (gFlags.StopFlag) into the context's flag.
 RunYield& ProcessYield();
+void setAdapterYield(RunYield* y);
 
 // The adapters' context: kept in step with gRun, gFlags.StopFlag and the
 // installed judge script while one old-signature check runs (RunScope).

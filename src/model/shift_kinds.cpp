@@ -15,13 +15,18 @@ const QString kAny = QStringLiteral("*");
 const QString kErr = QStringLiteral("Err");
 const QString kMixed = QStringLiteral("混");
 
-// Rows 1..K of Type_Table.
-inline int typeRows() { return gModel.Type_Table.rowUpper(); }
-inline const Value& typeCell(int row, int col)
+// The loaded kinds.
+inline const Problem& loaded() { return gModel; }
+
+// Rows 1..K of a problem's Type_Table.
+inline int typeRows(const Problem& p) { return p.Type_Table.rowUpper(); }
+inline int typeRows() { return typeRows(loaded()); }
+inline const Value& typeCell(const Problem& p, int row, int col)
 {
     static const Value empty;
-    return gModel.Type_Table.inRange(row, col) ? gModel.Type_Table(row, col) : empty;
+    return p.Type_Table.inRange(row, col) ? p.Type_Table(row, col) : empty;
 }
+inline const Value& typeCell(int row, int col) { return typeCell(loaded(), row, col); }
 
 // The row of the first kind whose column col equals text; 0 when none.
 int rowOfText(int col, const QString& text)
@@ -45,22 +50,26 @@ inline int bitIndex(quint32 m)  // index + 1 of the lowest bit
 
 }  // namespace
 
-int ShiftPosOf(qint32 no)
+int ShiftPosOf(const Problem& p, qint32 no)
 {
     if (no == 0) return 0;
-    const int k = typeRows();
+    const int k = typeRows(p);
     for (int i = 1; i <= k; ++i)
-        if (cellIs(gModel.Type_Table(i, tcol::No), no)) return i;
+        if (cellIs(p.Type_Table(i, tcol::No), no)) return i;
     return 0;
 }
+int ShiftPosOf(qint32 no) { return ShiftPosOf(loaded(), no); }
 
-qint32 ShiftNoAt(int pos)
+qint32 ShiftNoAt(const Problem& p, int pos)
 {
-    if (pos < 1 || pos > typeRows()) return 0;
-    return static_cast<qint32>(cellInt(gModel.Type_Table(pos, tcol::No)));
+    if (pos < 1 || pos > typeRows(p)) return 0;
+    return static_cast<qint32>(cellInt(p.Type_Table(pos, tcol::No)));
 }
+qint32 ShiftNoAt(int pos) { return ShiftNoAt(loaded(), pos); }
 
-QString ShiftAbbr(qint32 no)
+QString ShiftAbbr(qint32 no) { return ShiftAbbr(loaded(), no); }
+
+QString ShiftAbbr(const Problem& pr, qint32 no)
 {
     switch (no) {
     case shiftcode::Rest: return QString();
@@ -70,8 +79,8 @@ QString ShiftAbbr(qint32 no)
     case shiftcode::Error: return kErr;
     default: break;
     }
-    const int p = ShiftPosOf(no);
-    return p > 0 ? cellText(typeCell(p, tcol::略称)) : kErr;
+    const int p = ShiftPosOf(pr, no);
+    return p > 0 ? cellText(typeCell(pr, p, tcol::略称)) : kErr;
 }
 
 QString ShiftAbbrOrRest(qint32 no) { return no == 0 ? gSettings.休み記号 : ShiftAbbr(no); }
@@ -106,10 +115,12 @@ qint32 ShiftInterval(qint32 no)
 
 float ShiftDayValue(qint32 no) { return static_cast<float>(cellNumber(typeCell(ShiftPosOf(no), tcol::区分))); }
 
-bool IsRestShift(qint32 no)
+bool IsRestShift(qint32 no) { return IsRestShift(loaded(), no); }
+
+bool IsRestShift(const Problem& p, qint32 no)
 {
     if (no == 0) return true;
-    return cellNumber(typeCell(ShiftPosOf(no), tcol::区分)) == 0;
+    return cellNumber(typeCell(p, ShiftPosOf(p, no), tcol::区分)) == 0;
 }
 
 int ShiftColorCode(qint32 no)
@@ -179,9 +190,11 @@ qint32 ShiftBit(qint32 n)
     return static_cast<qint32>(1u << (n - 1));
 }
 
-qint32 AllShiftsMask()
+qint32 AllShiftsMask() { return AllShiftsMask(loaded()); }
+
+qint32 AllShiftsMask(const Problem& p)
 {
-    int k = gModel.Type_Cnt;
+    int k = p.Type_Cnt;
     if (k < 0) k = 0;
     if (k > lim::ShiftKinds) k = lim::ShiftKinds;
     return static_cast<qint32>((qint64(1) << k) - 1);

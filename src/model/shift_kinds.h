@@ -18,6 +18,8 @@
 
 namespace ros {
 
+struct Problem;
+
 namespace shiftcode {
 constexpr qint32 Rest = 0;
 constexpr qint32 Marker = 100;  // "-"
@@ -41,6 +43,13 @@ float ShiftDayValue(qint32 no);
 // no kind (the display codes included).
 bool IsRestShift(qint32 no);
 int ShiftColorCode(qint32 no);
+
+// The same of a problem's own kinds (a run's, whatever is loaded).
+QString ShiftAbbr(const Problem& p, qint32 no);
+int ShiftPosOf(const Problem& p, qint32 no);
+qint32 ShiftNoAt(const Problem& p, int pos);
+bool IsRestShift(const Problem& p, qint32 no);
+qint32 AllShiftsMask(const Problem& p);
 
 // --- lookups by text
 // "" and the rest symbol -> 0, "??" -> 200, "*" -> 999, else the kind

@@ -212,7 +212,7 @@ void frmベストシフトリスト::Form_Load()
         l->setColumnHidden(i, c.twips == 0);
         if (c.twips > 0) l->setColumnWidth(i, pixelsOf(c.twips));
     }
-    const BestShiftStore& st = bestShiftStore();
+    const BestShiftStore& st = shownBestShifts();
     for (int k = 1; k <= st.BestShift_Cnt; ++k) {
         auto* item = new QTreeWidgetItem(l);
         item->setText(0, QString::number(k));
@@ -333,12 +333,12 @@ void frmベストシフトリスト::cmdRestore_Click()
     QTreeWidgetItem* item = lstBestShiftList->currentItem();
     if (!item || !item->isSelected()) return;
     const int k = item->text(0).toInt();
-    const bool failed = RestoreBestShiftCandidate(k);
+    const bool restored = RestoreBestShiftCandidate(k);
     DspSplashMsg(QStringLiteral("No") + QString::number(k) + QStringLiteral("のシフト表復元中・・・"));
     struct Close {
         ~Close() { DspSplashMsg(QString()); }
     } close;
-    FinishRestoredRoster(failed ? QStringLiteral("失敗") : QStringLiteral("成功"));
+    FinishRestoredRoster(restored ? QStringLiteral("成功") : QStringLiteral("失敗"));
     DspAlertLink(lstBestShiftList->indexOfTopLevelItem(item));
     lstBestShiftList->setFocus();
 }

@@ -20,7 +20,7 @@ bool RestoreBestShiftCandidate(int n)
 {
     if (steps().restore) return steps().restore(n);
     NotBuilt(QStringLiteral("ベストシフト復元"));
-    return true;
+    return false;
 }
 
 void FinishRestoredRoster(const QString& outcome)

@@ -1,7 +1,7 @@
 // The best-shift list's restore draws the chosen candidate on the roster
 // sheet, which the optimiser does not reach: the layer that drives the
 // sheet installs the two steps at start-up. Until then a restore tells
-// that it is missing and counts as failed.
+// that it is missing and restores nothing.
 #pragma once
 
 #include <QString>
@@ -11,7 +11,7 @@
 namespace ros {
 
 struct BestShiftRestoreSteps {
-    // Candidate n into the model and the sheet; true when it failed.
+    // Candidate n into the model and the sheet; true when it was restored.
     std::function<bool(int n)> restore;
     // The sheet's abbreviations, colours and reservation frames after a
     // restore; the outcome text ("成功" / "失敗") has no effect.

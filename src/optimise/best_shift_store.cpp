@@ -8,13 +8,13 @@
 #include "engine/warnings.h"
 #include "model/day_counting.h"
 #include "model/model_types.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "optimise/objective.h"
 #include "platform/os/value_utils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -83,13 +83,31 @@ std::function<void()>& listOpener()
 
 }  // namespace
 
-BestShiftStore& bestShiftStore()
+BestShiftStore& shownBestShifts()
 {
     static BestShiftStore store;
     return store;
 }
 
-void ベストシフト初期化() { bestShiftStore() = BestShiftStore{}; }
+void PublishBestShifts(const BestShiftStore& run)
+{
+    BestShiftStore& shown = shownBestShifts();
+    const size_t have = shown.BestShift_List.size();
+    const bool prefix = have <= run.BestShift_List.size() && shown.BestShift_Table.size() == have &&
+                        run.BestShift_Table.size() == run.BestShift_List.size() &&
+                        std::equal(shown.BestShift_List.begin(), shown.BestShift_List.end(), run.BestShift_List.begin());
+    if (!prefix) {
+        shown = run;
+        return;
+    }
+    shown.BestShift_List.insert(shown.BestShift_List.end(), run.BestShift_List.begin() + static_cast<std::ptrdiff_t>(have),
+                                run.BestShift_List.end());
+    shown.BestShift_Table.insert(shown.BestShift_Table.end(), run.BestShift_Table.begin() + static_cast<std::ptrdiff_t>(have),
+                                 run.BestShift_Table.end());
+    shown.BestShift_Cnt = run.BestShift_Cnt;
+    shown.BestShift_OkCnt = run.BestShift_OkCnt;
+    shown.BestShift_NgCnt = run.BestShift_NgCnt;
+}
 
 QString BestShiftNumber(float v)
 {
@@ -130,9 +148,9 @@ const std::array<BestShiftCheck, 11>& BestShiftChecks()
     return checks;
 }
 
-void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, RunHost& host)
+void ベストシフト追加(BestShiftStore& st, const Problem& p, const Roster& r, RunContext& c, RunHost& host,
+                  const std::function<void()>& stored)
 {
-    BestShiftStore& st = bestShiftStore();
     BestShiftFields f{};
     const auto put = [&f](int i, float v) { f[static_cast<size_t>(i)] = BestShiftNumber(v); };
     // The terms of the objective as the reports show them, all from one count.
@@ -187,6 +205,7 @@ void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, 
     st.BestShift_List.push_back(f);
     st.BestShift_Table.resize(static_cast<size_t>(st.BestShift_Cnt));
     st.BestShift_Table.push_back(r.Time_Table);
+    if (stored) stored();
     host.setMenuEnabled(QStringLiteral("mnuRestoreBestTimeTable"), true);
     host.setStatus(warnings);
 }
@@ -201,19 +220,18 @@ QString BestShiftWarningText(const std::function<bool(int index)>& failedAt)
     return text;
 }
 
-QString BestShiftField(int k, int f)
+QString BestShiftField(const BestShiftStore& st, int k, int f)
 {
-    const BestShiftStore& st = bestShiftStore();
     if (k < 0 || k > st.BestShift_Cnt || f < 0 || f >= kBestShiftFields) return QString();
     return st.BestShift_List[static_cast<size_t>(k)][static_cast<size_t>(f)];
 }
 
-bool LoadBestShiftCells(int k)
+QString BestShiftField(int k, int f) { return BestShiftField(shownBestShifts(), k, f); }
+
+const Array2<qint32>* BestShiftCells(const BestShiftStore& st, int k)
 {
-    const BestShiftStore& st = bestShiftStore();
-    if (k < 1 || k > st.BestShift_Cnt) return false;
-    gModel.Time_Table = st.BestShift_Table[static_cast<size_t>(k)];
-    return true;
+    if (k < 1 || k > st.BestShift_Cnt) return nullptr;
+    return &st.BestShift_Table[static_cast<size_t>(k)];
 }
 
 void setBestShiftListOpener(std::function<void()> open) { listOpener() = std::move(open); }

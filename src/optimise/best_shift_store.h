@@ -1,8 +1,10 @@
 // The best-shift candidates of a timed creation run: for each candidate a
 // column of 151 fields (its figures, warning mark and text, random series)
-// and a deep copy of the roster's cells. Emptied by ベストシフト初期化 at
-// the start of a best-shift run, grown by ベストシフト追加 after each
-// successful try, read by the restore command and the list window.
+// and a deep copy of the roster's cells. Each run keeps its own store (its
+// optimiser, engine/run_entries.h): emptied at the start of a best-shift
+// run, grown by ベストシフト追加 after each successful try. What the list
+// window and the restore command read is the store a run published last
+// (shownBestShifts).
 //
 // Fields of a candidate (all kept as text, empty when not written):
 //   0 / 80   ranking key by 優先項目 (lower is better)
@@ -38,27 +40,33 @@ struct BestShiftStore {
     std::vector<BestShiftFields> BestShift_List{BestShiftFields{}};
     std::vector<Array2<qint32>> BestShift_Table{Array2<qint32>{}};
 };
-BestShiftStore& bestShiftStore();
+// The candidates the windows show: those a run published last.
+BestShiftStore& shownBestShifts();
+// A run's store into the shown one: the candidates the shown store lacks
+// are added when it holds the run's earlier ones (a run publishes as it
+// goes), else the shown store becomes the run's.
+void PublishBestShifts(const BestShiftStore& run);
 
 struct Problem;
 struct Roster;
 struct RunContext;
 class RunHost;
 
-// Empties the store (candidate 0 only).
-void ベストシフト初期化();
-// Appends roster r as candidate BestShift_Cnt + 1 with its figures and
-// warnings counted on p and r, the series c.乱数系列 and the ranking key by
-// p's 優先項目; enables the restore menu item and shows the warning text in
-// the status bar through host. The checks run on c (its shortage report is
-// kept as it was); a member below its minimum count is also written to the
-// warning log. The loaded model is not read.
-void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, RunHost& host);
+// Appends roster r to st as candidate BestShift_Cnt + 1 with its figures
+// and warnings counted on p and r, the series c.乱数系列 and the ranking
+// key by p's 優先項目; enables the restore menu item and shows the warning
+// text in the status bar through host. The checks run on c (its shortage
+// report is kept as it was); a member below its minimum count is also
+// written to the warning log. The loaded model is not read. stored, when
+// given, runs once the candidate is in st, before the host is told.
+void ベストシフト追加(BestShiftStore& st, const Problem& p, const Roster& r, RunContext& c, RunHost& host,
+                  const std::function<void()>& stored = {});
 
-// Field f of candidate k ("" outside the store).
+// Field f of candidate k of st, or of the shown store ("" outside it).
+QString BestShiftField(const BestShiftStore& st, int k, int f);
 QString BestShiftField(int k, int f);
-// Puts candidate k's cells into the loaded roster; false when there is none.
-bool LoadBestShiftCells(int k);
+// The cells of candidate k of st; nullptr when there is none.
+const Array2<qint32>* BestShiftCells(const BestShiftStore& st, int k);
 
 // The ranking key of fields 1..4 and 20 by 優先項目 (0: the number
 // field 1 + field 2; 1..5: the text of that field; otherwise empty).

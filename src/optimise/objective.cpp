@@ -364,17 +364,6 @@ float 単勤単休分散(const Problem& p, const Roster& r, const QString& kind)
     return Objective(p, r).singleDeviation(kind == QStringLiteral("勤務"));
 }
 
-float 標準偏差(int n, const std::vector<float>& values)
-{
-    qint64 s = 0, q = 0;
-    for (int i = 1; i <= n && static_cast<size_t>(i) < values.size(); ++i) {
-        const qint64 v = whole(values[static_cast<size_t>(i)]);
-        s += v;
-        q += v * v;
-    }
-    return static_cast<float>(deviation(s, q, n));
-}
-
 float 休み曜日分散_今期(const Problem& p, const Roster& r)
 {
     const int M = std::min(p.Mem_Rows, r.Time_Table.rowUpper());

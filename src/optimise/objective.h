@@ -118,11 +118,6 @@ float 分散値計算(const Problem& p, Roster& r, const RunContext& c, Objectiv
 // The score alone, the roster only read.
 float 分散値計算(const Problem& p, const Roster& r);
 
-// Population deviation of rows 1..n of a column (col -1: a one-column table
-// given as rows 1..n of its column 0), by the number rule above with the
-// values rounded to whole numbers.
-float 標準偏差(int n, const std::vector<float>& values);
-
 // The term functions as the reports and the best-shift store show them,
 // each counted afresh on p and r.
 float 各勤務日数分散_今期(const Problem& p, const Roster& r, qint32 kind);

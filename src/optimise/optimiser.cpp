@@ -124,8 +124,11 @@ private:
     OptimiseRun run_;
 };
 
+// The optimiser of one run, with the run's best-shift candidates; the
+// windows' view holds the candidates a run published instead.
 class Optimiser final : public OptimiserHooks {
 public:
+    explicit Optimiser(bool windowsView) : store_(windowsView ? &shownBestShifts() : &own_) {}
     bool built() const override { return true; }
 
     double OptimizeDayOffSwap(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes,
@@ -208,7 +211,7 @@ public:
 
     void ベストシフト追加(const Problem& p, const Roster& r, RunContext& c, RunHost& host) override
     {
-        ros::ベストシフト追加(p, r, c, host);
+        ros::ベストシフト追加(*store_, p, r, c, host, [this, &host] { host.bestShiftsChanged(*this); });
     }
 
     QString 分散値レポート(const Problem& p, const Roster& r, qint64 elapsedMs, const QString& hint) override
@@ -219,14 +222,22 @@ public:
 
     // The best-shift store (best_shift_store.h).
     bool bestShiftStoreBuilt() const override { return true; }
-    void ベストシフト初期化() override { ros::ベストシフト初期化(); }
-    int BestShiftCount() const override { return bestShiftStore().BestShift_Cnt; }
-    int BestShiftOkCount() const override { return bestShiftStore().BestShift_OkCnt; }
-    int BestShiftNgCount() const override { return bestShiftStore().BestShift_NgCnt; }
-    QString BestShiftValue(int i) const override { return BestShiftField(i, 0); }
-    QString BestShiftMark(int i) const override { return BestShiftField(i, 21); }
-    bool LoadBestShift(int i) override { return LoadBestShiftCells(i); }
+    void ベストシフト初期化() override { *store_ = BestShiftStore{}; }
+    int BestShiftCount() const override { return store_->BestShift_Cnt; }
+    int BestShiftOkCount() const override { return store_->BestShift_OkCnt; }
+    int BestShiftNgCount() const override { return store_->BestShift_NgCnt; }
+    QString BestShiftValue(int i) const override { return BestShiftField(*store_, i, 0); }
+    QString BestShiftMark(int i) const override { return BestShiftField(*store_, i, 21); }
+    const Array2<qint32>* BestShiftCells(int i) const override { return ros::BestShiftCells(*store_, i); }
+    void publishBestShifts() const override
+    {
+        if (store_ != &shownBestShifts()) PublishBestShifts(*store_);
+    }
     void ShowBestShiftList() override { ShowBestShiftListWindow(); }
+
+private:
+    BestShiftStore own_;
+    BestShiftStore* store_;
 };
 
 }  // namespace
@@ -262,8 +273,9 @@ void AddToOptimiserStats(const OptimiserCounts& k)
 
 void InstallOptimiser()
 {
-    static Optimiser instance;
-    setOptimiser(&instance);
+    setOptimiserMaker([](bool windowsView) -> std::unique_ptr<OptimiserHooks> {
+        return std::make_unique<Optimiser>(windowsView);
+    });
     SetRestWorkExchanges([](const Problem& p, Roster& r, RunContext& c, int m, int d) {
         OptimiseRun o(p, r, c);
         休み勤務交換(o, m, d, false, 0);

@@ -36,46 +36,6 @@ const char* const kBuiltinNames[40] = {
 
 namespace {
 
-// What the built-ins read: the problem, roster and run a check binds for
-// its evaluation, else the loaded model and gRun.
-const Problem* gBoundProblem = nullptr;
-const Roster* gBoundRoster = nullptr;
-const RunState* gBoundRun = nullptr;
-
-const Problem& P() { return gBoundProblem ? *gBoundProblem : LoadedProblem(); }
-// The same with its rule tables up to date (the run-length counts read them).
-const Problem& PR() { return gBoundProblem ? *gBoundProblem : CurrentProblem(); }
-const Roster& R() { return gBoundRoster ? *gBoundRoster : static_cast<const Roster&>(gModel); }
-const RunState& RUN() { return gBoundRun ? *gBoundRun : gRun; }
-
-// Shift-kind facts of the bound problem's compiled tables; nullptr when
-// nothing is bound (the lookups of the loaded model answer then).
-const KindFacts* boundFacts(qint32 no)
-{
-    if (!gBoundProblem || !gBoundProblem->rules.ready) return nullptr;
-    const RuleTables& t = gBoundProblem->rules;
-    if (no >= 0 && no <= 31) return &t.kinds[static_cast<size_t>(no)];
-    for (const auto& [n, f] : t.extra)
-        if (n == no) return &f;
-    static const KindFacts none;
-    return &none;
-}
-bool isRest(qint32 no)
-{
-    const KindFacts* f = boundFacts(no);
-    return f ? (no == 0 || f->rest) : IsRestShift(no);
-}
-int shiftPos(qint32 no)
-{
-    const KindFacts* f = boundFacts(no);
-    return f ? (no == 0 ? 0 : f->pos) : ShiftPosOf(no);
-}
-float shiftHours(qint32 no)
-{
-    const KindFacts* f = boundFacts(no);
-    return f ? f->hours : ShiftHours(no);
-}
-
 const QStringList& names()
 {
     static const QStringList list = [] {
@@ -108,6 +68,7 @@ int lineOf(const QString& text, qsizetype pos)
 }
 
 struct ExpandState {
+    const BuiltinSource& src;
     const QString& m;
     const QString& d;
     const QString& s;
@@ -182,7 +143,7 @@ QString expand(QString text, ExpandState& st, int depth)
             const QString arg = expand(text.mid(p + 1, close - p - 1), st, depth + 1);
             st.outer.pop_back();
             if (st.failed) return text;
-            const QString value = EvaluateBuiltin(name, arg, st.m, st.d, st.s);
+            const QString value = EvaluateBuiltin(name, arg, st.m, st.d, st.s, st.src);
             text.replace(s0, close - s0 + 1, value);
             replaced = true;
             pos = s0 + value.size();
@@ -255,423 +216,502 @@ struct Ctx {
     }
 };
 
-int memCnt() { return P().Mem_Cnt; }
-bool rowOk(int k) { return k >= 1 && k <= memCnt() && k <= R().Time_Table.rowUpper(); }
-void needRow(int k)
-{
-    if (!rowOk(k)) callError();
-}
+// The built-ins of one evaluation, reading its source (the problem, roster
+// and run a check asks about; the loaded model and gRun where it names
+// none).
+class Eval {
+public:
+    explicit Eval(const BuiltinSource& src) : src_(src) {}
 
-// The roster cell of member k on day t: Time_Table for t >= 1, the
-// previous period for t <= 0; out of the stored days is a call error.
-qint32 cellAt(int k, int t)
-{
-    needRow(k);
-    if (t >= 1) {
-        const Roster& ro = R();
-        if (t > ro.Time_Table.colUpper()) callError();
-        return ro.Time_Table(k, t);
-    }
-    const Problem& p = P();
-    const int idx = 1 - t;
-    if (idx > p.Time_Table_Prev.colUpper() || k > p.Time_Table_Prev.rowUpper()) callError();
-    return p.Time_Table_Prev(k, idx);
-}
+    // The source's problem, roster and run, else the loaded model and gRun.
+    const Problem& P() const { return src_.problem ? *src_.problem : LoadedProblem(); }
+    // The same with its rule tables up to date (the run-length counts read them).
+    const Problem& PR() const { return src_.problem ? *src_.problem : CurrentProblem(); }
+    const Roster& R() const { return src_.roster ? *src_.roster : static_cast<const Roster&>(gModel); }
+    const RunState& RUN() const { return src_.run ? *src_.run : gRun; }
 
-qint32 cellCand(const Ctx& x, int k, int t) { return (k == x.m && t == x.d) ? x.c : cellAt(k, t); }
+    // Shift-kind facts of the source's compiled tables; nullptr when it
+    // names no problem (the lookups of the loaded model answer then).
+    const KindFacts* boundFacts(qint32 no)
+    {
+        if (!src_.problem || !src_.problem->rules.ready) return nullptr;
+        const RuleTables& t = src_.problem->rules;
+        if (no >= 0 && no <= 31) return &t.kinds[static_cast<size_t>(no)];
+        for (const auto& [n, f] : t.extra)
+            if (n == no) return &f;
+        static const KindFacts none;
+        return &none;
+    }
+    bool isRest(qint32 no)
+    {
+        const KindFacts* f = boundFacts(no);
+        return f ? (no == 0 || f->rest) : IsRestShift(no);
+    }
+    int shiftPos(qint32 no)
+    {
+        const KindFacts* f = boundFacts(no);
+        return f ? (no == 0 ? 0 : f->pos) : ShiftPosOf(no);
+    }
+    float shiftHours(qint32 no)
+    {
+        const KindFacts* f = boundFacts(no);
+        return f ? f->hours : ShiftHours(no);
+    }
 
-bool matches(qint32 cell, qint32 s) { return s != 0 ? cell == s : !isRest(cell); }
+    int memCnt() { return P().Mem_Cnt; }
+    bool rowOk(int k) { return k >= 1 && k <= memCnt() && k <= R().Time_Table.rowUpper(); }
+    void needRow(int k)
+    {
+        if (!rowOk(k)) callError();
+    }
 
-// The member of an ID argument: empty (or, with fallback, unknown) gives m.
-int memberOf(const Ctx& x, int k, bool fallback)
-{
-    if (x.empty(k)) {
-        needRow(x.m);
-        return x.m;
-    }
-    const int r = MemberIndexOfId(P(), x.integer(k));
-    if (r < 0) {
-        if (!fallback) callError();
-        needRow(x.m);
-        return x.m;
-    }
-    return r;
-}
-
-int memberRowArg(const Ctx& x, int k)
-{
-    const int r = x.empty(k) ? x.m : x.integer(k);
-    needRow(r);
-    return r;
-}
-
-QDate contextDate(const Ctx& x)
-{
-    const Problem& p = P();
-    const QDate first(p.作成年, p.作成月, 1);
-    if (!first.isValid()) callError();
-    return first.addDays(static_cast<qint64>(p.基準開始日) + x.d - 2);
-}
-
-QString whole(qint64 v) { return QString::number(v); }
-QString single(float v) { return QString::number(static_cast<double>(v), 'g', 7); }
-QString dbl(double v) { return QString::number(v, 'g', 15); }
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-
-double hoursOf(const Value& v)
-{
-    if (v.isEmpty() || v.isNull()) return 0;
-    bool ok = false;
-    const QDateTime dt = v.toDateTime(&ok);
-    if (ok) return dt.time().hour() + dt.time().minute() / 60.0;
-    return 0;
-}
-
-// The member's holidays on shift s, s assumed on day d.
-int holidayShiftDays(int m, int d, qint32 s)
-{
-    const Problem& p = P();
-    const Roster& ro = R();
-    int count = 0;
-    for (int i = 1; i <= p.Day_Cnt; ++i) {
-        if (static_cast<size_t>(i) >= p.Holiday_Flag.size() || p.Holiday_Flag[static_cast<size_t>(i)] == 0) continue;
-        if (i == d) {
-            if (!isRest(s)) ++count;
-        } else {
-            const qint32 cur = ro.Time_Table.get(m, i, 0);
-            if (s > 0 && cur == s && !isRest(cur)) ++count;
-        }
-    }
-    return count;
-}
-
-// The first non-zero shift before (after) day d, back into the previous
-// period's last ten days; 0 when none.
-qint32 neighbourShift(int m, int d, bool after)
-{
-    const Problem& p = P();
-    const Roster& ro = R();
-    for (int k = 1;; ++k) {
-        const int e = after ? d + k : d - k;
-        if (e > p.Day_Cnt) return 0;
-        qint32 v = 0;
-        if (e >= 1) {
-            v = ro.Time_Table.get(m, e, 0);
-        } else {
-            if (1 - e > 10) return 0;
-            v = p.Time_Table_Prev.get(m, 1 - e, 0);
-        }
-        if (v != 0) return v;
-    }
-}
-
-qint32 groupNoOf(int m)
-{
-    const Problem& p = P();
-    if (m < 0 || !p.Member_Table.inRange(m, mcol::グループNo)) return -1;
-    return static_cast<qint32>(cellInt(p.Member_Table(m, mcol::グループNo)));
-}
-
-// The last day index with that day of the month; 0 none.
-int dayIndexOfDate(int dayOfMonth)
-{
-    const Problem& p = P();
-    int found = 0;
-    for (int i = 1; i <= p.Day_Cnt; ++i)
-        if (DateOfDay(p, i).day() == dayOfMonth) found = i;
-    return found;
-}
-
-int holidayDaysOf(const Ctx& x, int k, qint32 c)
-{
-    // day d counts by the candidate for member m only
-    return holidayShiftDays(k, k == x.m ? x.d : 0, c);
-}
-
-QString compute(const QString& key, Ctx& x)
-{
-    const Problem& md = P();
-    const Roster& ro = R();
-    if (key == u"年") return whole(contextDate(x).year());
-    if (key == u"月") return whole(contextDate(x).month());
-    if (key == u"日") return whole(contextDate(x).day());
-    if (key == u"曜日") return whole(contextDate(x).dayOfWeek() % 7 + 1);
-    if (key == u"月日数") return whole(md.Day_Cnt);
-    if (key == u"週番号") {
-        int b = x.integer(1);
-        if (b < 0 || b > 7) callError();
-        if (b == 0) b = 1;
-        const QDate date = contextDate(x);
-        const QDate first(md.作成年, md.作成月, 1);
-        const int wd = first.dayOfWeek() % 7 + 1;
-        const QDate start = first.addDays(-((wd - b + 7) % 7));
-        // counted from the week of the 1st, on across a year end
-        return whole(start.daysTo(date) / 7 + 1);
-    }
-    if (key == u"休平日") {
-        const int n = md.基準開始日 + x.d - 1 + (x.empty(1) ? 0 : x.integer(1));
-        const int idx = n + 40;
-        if (idx < 0 || idx > gModel.Holiday_List.rowUpper() || idx > lim::HolidayListRows) callError();
-        if (n < -31 || n > 62) return whole(0);
-        if (gModel.Holiday_List.colUpper() < 2) callError();
-        return whole(gModel.Holiday_List(idx, 2));
-    }
-    if (key == u"旧暦変換") {
-        const int kind = x.integer(1);
-        const qint32 serial = static_cast<qint32>(baseDate().daysTo(contextDate(x)));
-        const Value v = LunarCalendar(serial, kind);
-        return QStringLiteral("\"") + v.toText() + QStringLiteral("\"");
-    }
-    if (key == u"全要員確保成功") return boolText(RUN().StaffSecured);
-    if (key == u"試行回数") return whole(RUN().TrialNo);
-    if (key == u"開始時刻" || key == u"終了時刻") {
-        const qint32 s = x.empty(1) ? x.c : x.strict(1);
-        const int p = s == 0 ? 0 : shiftPos(s);
-        if (p <= 0) return whole(0);
-        if (p > md.Type_Table.rowUpper()) callError();
-        return dbl(hoursOf(md.Type_Table(p, key == u"開始時刻" ? tcol::開始時刻 : tcol::終了時刻)));
-    }
-    if (key == u"出勤判定") return boolText(!isRest(x.integer(1)));
-    if (key == u"必要人数") {
-        x.val = QStringLiteral("0");
-        const qint32 s = x.integer(1);
-        if (s < 1 || s > 32) return whole(0);
-        // The requirement rows follow the kinds' table order, not their numbers.
-        const int p = shiftPos(s);
-        if (p <= 0) return whole(0);
-        if (p > md.Require_Table.rowUpper() || x.d < 0 || x.d > md.Require_Table.colUpper()) callError();
-        return whole(md.Require_Table(p, x.d));
-    }
-    if (key == u"ID番号") {
-        needRow(x.m);
-        return whole(MemberIdOf(P(), x.m));
-    }
-    if (key == u"グループ番号") {
-        needRow(x.m);
-        return whole(groupNoOf(x.m));
-    }
-    if (key == u"グループ所属") {
-        x.val = QStringLiteral("false");
-        needRow(x.m);
-        if (x.rawArgs.isEmpty()) return x.val;
-        const qint32 id = MemberIdOf(P(), x.m);
-        for (const QString& piece : x.rawArgs.split(u',')) {
-            const double g = LenientNumber(piece);
-            if (!(g > -2147483648.5 && g < 2147483647.5)) callError();
-            if (IsMemberInGroup(P(), id, static_cast<qint32>(vb::CLng64(g)))) return boolText(true);
-        }
-        return boolText(false);
-    }
-    if (key == u"予定休み数") {
-        const int k = memberOf(x, 1, false);
-        if (k > md.Member_Table.rowUpper()) callError();
-        return dbl(cellNumber(md.Member_Table(k, mcol::予定休み)));
-    }
-    if (key == u"累計勤務日数") {
-        needRow(x.m);
-        if (x.m > ro.Member_Sum.rowUpper() || ro.Member_Sum.colUpper() < 32) callError();
-        return single(ro.Member_Sum(x.m, 32));
-    }
-    if (key == u"累計平均勤務日数") {
-        if (memCnt() <= 0 || memCnt() > ro.Member_Sum.rowUpper() || ro.Member_Sum.colUpper() < 32) callError();
-        double sum = 0;
-        for (int k = 1; k <= memCnt(); ++k) sum += static_cast<double>(ro.Member_Sum(k, 32));
-        return dbl(sum / memCnt());
-    }
-    // ---- roster reading
-    if (key == u"勤務番号") {
-        if (x.empty(1)) return whole(x.c);
-        const int k = MemberIndexOfId(P(), x.integer(1));
-        if (k < 0) callError();
-        if (k == x.m) return whole(x.c);
-        const int t = x.empty(2) ? x.d : dayIndexOfDate(x.integer(2));
-        return whole(cellAt(k, t));
-    }
-    if (key == u"勤務ID") {
-        x.val = QStringLiteral("0");
-        const qint32 s = x.integer(1);
-        qint32 id = 0;
-        for (int k = 1; k <= memCnt(); ++k)
-            if (k != x.m && cellAt(k, x.d) == s) id = MemberIdOf(P(), k);
-        return whole(id);
-    }
-    if (key == u"前日勤務" || key == u"翌日勤務") {
-        const qint32 id = x.integer(2);
-        int k = x.m;
-        if (id > 0) {
-            k = MemberIndexOfId(P(), id);
-            if (k < 0) callError();
-        }
+    // The roster cell of member k on day t: Time_Table for t >= 1, the
+    // previous period for t <= 0; out of the stored days is a call error.
+    qint32 cellAt(int k, int t)
+    {
         needRow(k);
-        const qint32 n = x.integer(1);
-        const qint64 t = key == u"前日勤務" ? qint64(x.d) - n : qint64(x.d) + n;
-        if (t < -30 || t > 32) return whole(0);
-        return whole(cellAt(k, static_cast<int>(t)));
+        if (t >= 1) {
+            const Roster& ro = R();
+            if (t > ro.Time_Table.colUpper()) callError();
+            return ro.Time_Table(k, t);
+        }
+        const Problem& p = P();
+        const int idx = 1 - t;
+        if (idx > p.Time_Table_Prev.colUpper() || k > p.Time_Table_Prev.rowUpper()) callError();
+        return p.Time_Table_Prev(k, idx);
     }
-    if (key == u"直近勤務") {
-        const int k = memberOf(x, 1, true);
-        return whole(neighbourShift(k, x.d, x.integer(2) != 0));
+
+    qint32 cellCand(const Ctx& x, int k, int t) { return (k == x.m && t == x.d) ? x.c : cellAt(k, t); }
+
+    bool matches(qint32 cell, qint32 s) { return s != 0 ? cell == s : !isRest(cell); }
+
+    // The member of an ID argument: empty (or, with fallback, unknown) gives m.
+    int memberOf(const Ctx& x, int k, bool fallback)
+    {
+        if (x.empty(k)) {
+            needRow(x.m);
+            return x.m;
+        }
+        const int r = MemberIndexOfId(P(), x.integer(k));
+        if (r < 0) {
+            if (!fallback) callError();
+            needRow(x.m);
+            return x.m;
+        }
+        return r;
     }
-    if (key == u"勤務人数") {
-        const qint64 t = qint64(x.d) + (x.empty(3) ? 0 : x.integer(3));
-        if (t < -30 || t > 32) callError();
-        const bool anyWork = x.empty(1);
-        const qint32 s = anyWork ? 0 : x.integer(1);
-        const bool everyone = x.a(2) == u"*";
-        qint32 g = 0;
-        if (!everyone) {
-            if (x.empty(2)) {
-                needRow(x.m);
-                g = groupNoOf(x.m);
+
+    int memberRowArg(const Ctx& x, int k)
+    {
+        const int r = x.empty(k) ? x.m : x.integer(k);
+        needRow(r);
+        return r;
+    }
+
+    QDate contextDate(const Ctx& x)
+    {
+        const Problem& p = P();
+        const QDate first(p.作成年, p.作成月, 1);
+        if (!first.isValid()) callError();
+        return first.addDays(static_cast<qint64>(p.基準開始日) + x.d - 2);
+    }
+
+    QString whole(qint64 v) { return QString::number(v); }
+    QString single(float v) { return QString::number(static_cast<double>(v), 'g', 7); }
+    QString dbl(double v) { return QString::number(v, 'g', 15); }
+    QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+    double hoursOf(const Value& v)
+    {
+        if (v.isEmpty() || v.isNull()) return 0;
+        bool ok = false;
+        const QDateTime dt = v.toDateTime(&ok);
+        if (ok) return dt.time().hour() + dt.time().minute() / 60.0;
+        return 0;
+    }
+
+    // The member's holidays on shift s, s assumed on day d.
+    int holidayShiftDays(int m, int d, qint32 s)
+    {
+        const Problem& p = P();
+        const Roster& ro = R();
+        int count = 0;
+        for (int i = 1; i <= p.Day_Cnt; ++i) {
+            if (static_cast<size_t>(i) >= p.Holiday_Flag.size() || p.Holiday_Flag[static_cast<size_t>(i)] == 0) continue;
+            if (i == d) {
+                if (!isRest(s)) ++count;
             } else {
-                g = x.integer(2);
+                const qint32 cur = ro.Time_Table.get(m, i, 0);
+                if (s > 0 && cur == s && !isRest(cur)) ++count;
             }
         }
-        int n = 0;
-        for (int k = 1; k <= memCnt(); ++k) {
-            const qint32 cell = cellAt(k, static_cast<int>(t));
-            if (anyWork ? isRest(cell) : cell != s) continue;
-            if (!everyone && !IsMemberInGroup(P(), MemberIdOf(P(), k), g)) continue;
-            ++n;
-        }
-        return whole(n);
+        return count;
     }
-    if (key == u"割当済人数") {
-        const qint32 s = x.integer(1);
-        int n = 0;
-        for (int k = 1; k <= memCnt(); ++k)
-            if (cellAt(k, x.d) == s) ++n;
-        return whole(n);
-    }
-    if (key == u"勤務回数") {
-        const qint32 s = x.integer(1);
-        const int k = memberOf(x, 4, true);
-        int from = 1, to = md.Day_Cnt;
-        if (!x.empty(3)) {
-            auto index = [&](qint32 dom) {
-                const int first = md.基準開始日;
-                if (dom >= first) return dom - first + 1;
-                const QDate f(md.作成年, md.作成月, 1);
-                if (!f.isValid()) callError();
-                return dom + f.daysInMonth() - first + 1;
-            };
-            from = index(x.integer(2));
-            to = index(x.integer(3));
-        }
-        return whole(ScriptCountShiftTimes(k, x.m, x.d, x.c, s, from, to));
-    }
-    if (key == u"勤務日数") {
-        const qint32 s = x.integer(1);
-        const int k = memberOf(x, 3, false);
-        return whole(ScriptCountShiftDays(k, x.m, x.d, x.c, s, x.integer(2)));
-    }
-    if (key == u"勤務時間") {
-        needRow(x.m);
-        const qint32 s = x.integer(1);
-        double sum = 0;
-        for (int t = 1; t <= md.Day_Cnt; ++t) {
-            const qint32 cell = cellCand(x, x.m, t);
-            if (matches(cell, s)) sum += static_cast<double>(shiftHours(cell));
-        }
-        return dbl(sum);
-    }
-    if (key == u"週間勤務日数") {
-        needRow(x.m);
-        const qint32 s = x.integer(1);
-        int b = x.integer(2);
-        if (b < 0 || b > 7) callError();
-        if (x.d < 1 || x.d > md.Day_Cnt) callError();
-        // the other days as WeeklyCount counts them; day d by the candidate
-        int n = WeeklyCount(PR(), R(), x.m, x.d, b, s, 0) - (s == 0 ? 1 : 0);
-        if (matches(x.c, s)) ++n;
-        return whole(n);
-    }
-    if (key == u"休日勤務日数") {
-        const int k = memberOf(x, 1, false);
-        return whole(holidayDaysOf(x, k, x.c));
-    }
-    if (key == u"休日出勤超過日数人数") {
-        const qint32 limit = x.integer(1);
-        int n = 0;
-        for (int k = 1; k <= memCnt(); ++k)
-            if (holidayDaysOf(x, k, x.c) > limit) ++n;
-        return whole(n);
-    }
-    if (key == u"組合せ回数") {
-        const qint32 s = x.integer(1);
-        const int a = MemberIndexOfId(P(), x.strict(2));
-        const int b = MemberIndexOfId(P(), x.strict(3));
-        if (a < 0 || b < 0) callError();
-        return whole(同一勤務日数(P(), R(), s, a, b, x.d, x.m, x.c));
-    }
-    // ---- runs and patterns
-    if (key == u"連続勤務日数") {
-        const int k = memberRowArg(x, 1);
-        const qint32 s = x.integer(2);
-        if (x.d < 1 || x.d > md.Day_Cnt) callError();
-        return whole(WorkRunLength(PR(), R(), k, x.d, cellCand(x, k, x.d), s));
-    }
-    if (key == u"連続休み日数") {
-        const int k = memberRowArg(x, 1);
-        if (x.d < 1 || x.d > md.Day_Cnt) callError();
-        return whole(RestRunLength(PR(), R(), k, x.d));
-    }
-    if (key == u"連休個数") {
-        const qint32 len = x.integer(1);
-        const int k = memberRowArg(x, 2);
-        return whole(CountRestRuns(PR(), R(), len, k));
-    }
-    if (key == u"過去指定勤務連続数") {
-        const qint32 s = x.integer(1);
-        const int k = memberRowArg(x, 2);
-        const int day = x.empty(3) ? x.d : x.integer(3);
-        if (day < 1 || day > md.Day_Cnt + 1 || day > ro.Time_Table.colUpper()) callError();
-        if (s == 0) return whole(0);
-        return whole(PastShiftRun(P(), R(), k, day, s));
-    }
-    if (key == u"パターン個数") {
-        int last = 0;
-        for (int k = 2; k <= 8; ++k)
-            if (!x.empty(k)) last = k;
-        if (last == 0) return QString();
-        qint32 pattern[7];
-        for (int k = 2; k <= last; ++k) pattern[k - 2] = x.integer(k);
-        const qint32 id = x.integer(1);
-        const int k = MemberIndexOfId(P(), id);
-        if (k < 0) return whole(-1);
-        if (x.d < 1 || x.d > md.Day_Cnt) callError();
-        return whole(CountPattern(P(), R(), id, x.d, cellCand(x, k, x.d), pattern, last - 1));
-    }
-    if (key == u"最小勤務間隔") {
-        const qint32 s = x.integer(1);
-        const int k = memberOf(x, 2, true);
-        int best = md.Day_Cnt;
-        if (k != x.m || x.c != s) return whole(best);
-        if (x.d < 1 || x.d > md.Day_Cnt) callError();
-        bool found = false;
-        for (int t = x.d - 1; t >= 1; --t)
-            if (cellAt(k, t) == s) {
-                best = x.d - t;
-                found = true;
-                break;
+
+    // The first non-zero shift before (after) day d, back into the previous
+    // period's last ten days; 0 when none.
+    qint32 neighbourShift(int m, int d, bool after)
+    {
+        const Problem& p = P();
+        const Roster& ro = R();
+        for (int k = 1;; ++k) {
+            const int e = after ? d + k : d - k;
+            if (e > p.Day_Cnt) return 0;
+            qint32 v = 0;
+            if (e >= 1) {
+                v = ro.Time_Table.get(m, e, 0);
+            } else {
+                if (1 - e > 10) return 0;
+                v = p.Time_Table_Prev.get(m, 1 - e, 0);
             }
-        if (!found) {
-            const int prevDays = std::min(31, md.Time_Table_Prev.colUpper());
-            for (int i = 1; i <= prevDays; ++i)
-                if (cellAt(k, 1 - i) == s) {
-                    best = x.d - 1 + i;
+            if (v != 0) return v;
+        }
+    }
+
+    qint32 groupNoOf(int m)
+    {
+        const Problem& p = P();
+        if (m < 0 || !p.Member_Table.inRange(m, mcol::グループNo)) return -1;
+        return static_cast<qint32>(cellInt(p.Member_Table(m, mcol::グループNo)));
+    }
+
+    // The last day index with that day of the month; 0 none.
+    int dayIndexOfDate(int dayOfMonth)
+    {
+        const Problem& p = P();
+        int found = 0;
+        for (int i = 1; i <= p.Day_Cnt; ++i)
+            if (DateOfDay(p, i).day() == dayOfMonth) found = i;
+        return found;
+    }
+
+    int holidayDaysOf(const Ctx& x, int k, qint32 c)
+    {
+        // day d counts by the candidate for member m only
+        return holidayShiftDays(k, k == x.m ? x.d : 0, c);
+    }
+
+    QString compute(const QString& key, Ctx& x)
+    {
+        const Problem& md = P();
+        const Roster& ro = R();
+        if (key == u"年") return whole(contextDate(x).year());
+        if (key == u"月") return whole(contextDate(x).month());
+        if (key == u"日") return whole(contextDate(x).day());
+        if (key == u"曜日") return whole(contextDate(x).dayOfWeek() % 7 + 1);
+        if (key == u"月日数") return whole(md.Day_Cnt);
+        if (key == u"週番号") {
+            int b = x.integer(1);
+            if (b < 0 || b > 7) callError();
+            if (b == 0) b = 1;
+            const QDate date = contextDate(x);
+            const QDate first(md.作成年, md.作成月, 1);
+            const int wd = first.dayOfWeek() % 7 + 1;
+            const QDate start = first.addDays(-((wd - b + 7) % 7));
+            // counted from the week of the 1st, on across a year end
+            return whole(start.daysTo(date) / 7 + 1);
+        }
+        if (key == u"休平日") {
+            const int n = md.基準開始日 + x.d - 1 + (x.empty(1) ? 0 : x.integer(1));
+            const int idx = n + 40;
+            if (idx < 0 || idx > md.Holiday_List.rowUpper() || idx > lim::HolidayListRows) callError();
+            if (n < -31 || n > 62) return whole(0);
+            if (md.Holiday_List.colUpper() < 2) callError();
+            return whole(md.Holiday_List(idx, 2));
+        }
+        if (key == u"旧暦変換") {
+            const int kind = x.integer(1);
+            const qint32 serial = static_cast<qint32>(baseDate().daysTo(contextDate(x)));
+            const Value v = LunarCalendar(serial, kind);
+            return QStringLiteral("\"") + v.toText() + QStringLiteral("\"");
+        }
+        if (key == u"全要員確保成功") return boolText(RUN().StaffSecured);
+        if (key == u"試行回数") return whole(RUN().TrialNo);
+        if (key == u"開始時刻" || key == u"終了時刻") {
+            const qint32 s = x.empty(1) ? x.c : x.strict(1);
+            const int p = s == 0 ? 0 : shiftPos(s);
+            if (p <= 0) return whole(0);
+            if (p > md.Type_Table.rowUpper()) callError();
+            return dbl(hoursOf(md.Type_Table(p, key == u"開始時刻" ? tcol::開始時刻 : tcol::終了時刻)));
+        }
+        if (key == u"出勤判定") return boolText(!isRest(x.integer(1)));
+        if (key == u"必要人数") {
+            x.val = QStringLiteral("0");
+            const qint32 s = x.integer(1);
+            if (s < 1 || s > 32) return whole(0);
+            // The requirement rows follow the kinds' table order, not their numbers.
+            const int p = shiftPos(s);
+            if (p <= 0) return whole(0);
+            if (p > md.Require_Table.rowUpper() || x.d < 0 || x.d > md.Require_Table.colUpper()) callError();
+            return whole(md.Require_Table(p, x.d));
+        }
+        if (key == u"ID番号") {
+            needRow(x.m);
+            return whole(MemberIdOf(P(), x.m));
+        }
+        if (key == u"グループ番号") {
+            needRow(x.m);
+            return whole(groupNoOf(x.m));
+        }
+        if (key == u"グループ所属") {
+            x.val = QStringLiteral("false");
+            needRow(x.m);
+            if (x.rawArgs.isEmpty()) return x.val;
+            const qint32 id = MemberIdOf(P(), x.m);
+            for (const QString& piece : x.rawArgs.split(u',')) {
+                const double g = LenientNumber(piece);
+                if (!(g > -2147483648.5 && g < 2147483647.5)) callError();
+                if (IsMemberInGroup(P(), id, static_cast<qint32>(vb::CLng64(g)))) return boolText(true);
+            }
+            return boolText(false);
+        }
+        if (key == u"予定休み数") {
+            const int k = memberOf(x, 1, false);
+            if (k > md.Member_Table.rowUpper()) callError();
+            return dbl(cellNumber(md.Member_Table(k, mcol::予定休み)));
+        }
+        if (key == u"累計勤務日数") {
+            needRow(x.m);
+            if (x.m > ro.Member_Sum.rowUpper() || ro.Member_Sum.colUpper() < 32) callError();
+            return single(ro.Member_Sum(x.m, 32));
+        }
+        if (key == u"累計平均勤務日数") {
+            if (memCnt() <= 0 || memCnt() > ro.Member_Sum.rowUpper() || ro.Member_Sum.colUpper() < 32) callError();
+            double sum = 0;
+            for (int k = 1; k <= memCnt(); ++k) sum += static_cast<double>(ro.Member_Sum(k, 32));
+            return dbl(sum / memCnt());
+        }
+        // ---- roster reading
+        if (key == u"勤務番号") {
+            if (x.empty(1)) return whole(x.c);
+            const int k = MemberIndexOfId(P(), x.integer(1));
+            if (k < 0) callError();
+            if (k == x.m) return whole(x.c);
+            const int t = x.empty(2) ? x.d : dayIndexOfDate(x.integer(2));
+            return whole(cellAt(k, t));
+        }
+        if (key == u"勤務ID") {
+            x.val = QStringLiteral("0");
+            const qint32 s = x.integer(1);
+            qint32 id = 0;
+            for (int k = 1; k <= memCnt(); ++k)
+                if (k != x.m && cellAt(k, x.d) == s) id = MemberIdOf(P(), k);
+            return whole(id);
+        }
+        if (key == u"前日勤務" || key == u"翌日勤務") {
+            const qint32 id = x.integer(2);
+            int k = x.m;
+            if (id > 0) {
+                k = MemberIndexOfId(P(), id);
+                if (k < 0) callError();
+            }
+            needRow(k);
+            const qint32 n = x.integer(1);
+            const qint64 t = key == u"前日勤務" ? qint64(x.d) - n : qint64(x.d) + n;
+            if (t < -30 || t > 32) return whole(0);
+            return whole(cellAt(k, static_cast<int>(t)));
+        }
+        if (key == u"直近勤務") {
+            const int k = memberOf(x, 1, true);
+            return whole(neighbourShift(k, x.d, x.integer(2) != 0));
+        }
+        if (key == u"勤務人数") {
+            const qint64 t = qint64(x.d) + (x.empty(3) ? 0 : x.integer(3));
+            if (t < -30 || t > 32) callError();
+            const bool anyWork = x.empty(1);
+            const qint32 s = anyWork ? 0 : x.integer(1);
+            const bool everyone = x.a(2) == u"*";
+            qint32 g = 0;
+            if (!everyone) {
+                if (x.empty(2)) {
+                    needRow(x.m);
+                    g = groupNoOf(x.m);
+                } else {
+                    g = x.integer(2);
+                }
+            }
+            int n = 0;
+            for (int k = 1; k <= memCnt(); ++k) {
+                const qint32 cell = cellAt(k, static_cast<int>(t));
+                if (anyWork ? isRest(cell) : cell != s) continue;
+                if (!everyone && !IsMemberInGroup(P(), MemberIdOf(P(), k), g)) continue;
+                ++n;
+            }
+            return whole(n);
+        }
+        if (key == u"割当済人数") {
+            const qint32 s = x.integer(1);
+            int n = 0;
+            for (int k = 1; k <= memCnt(); ++k)
+                if (cellAt(k, x.d) == s) ++n;
+            return whole(n);
+        }
+        if (key == u"勤務回数") {
+            const qint32 s = x.integer(1);
+            const int k = memberOf(x, 4, true);
+            int from = 1, to = md.Day_Cnt;
+            if (!x.empty(3)) {
+                auto index = [&](qint32 dom) {
+                    const int first = md.基準開始日;
+                    if (dom >= first) return dom - first + 1;
+                    const QDate f(md.作成年, md.作成月, 1);
+                    if (!f.isValid()) callError();
+                    return dom + f.daysInMonth() - first + 1;
+                };
+                from = index(x.integer(2));
+                to = index(x.integer(3));
+            }
+            return whole(countShiftTimes(k, x.m, x.d, x.c, s, from, to));
+        }
+        if (key == u"勤務日数") {
+            const qint32 s = x.integer(1);
+            const int k = memberOf(x, 3, false);
+            return whole(countShiftDays(k, x.m, x.d, x.c, s, x.integer(2)));
+        }
+        if (key == u"勤務時間") {
+            needRow(x.m);
+            const qint32 s = x.integer(1);
+            double sum = 0;
+            for (int t = 1; t <= md.Day_Cnt; ++t) {
+                const qint32 cell = cellCand(x, x.m, t);
+                if (matches(cell, s)) sum += static_cast<double>(shiftHours(cell));
+            }
+            return dbl(sum);
+        }
+        if (key == u"週間勤務日数") {
+            needRow(x.m);
+            const qint32 s = x.integer(1);
+            int b = x.integer(2);
+            if (b < 0 || b > 7) callError();
+            if (x.d < 1 || x.d > md.Day_Cnt) callError();
+            // the other days as WeeklyCount counts them; day d by the candidate
+            int n = WeeklyCount(PR(), R(), x.m, x.d, b, s, 0) - (s == 0 ? 1 : 0);
+            if (matches(x.c, s)) ++n;
+            return whole(n);
+        }
+        if (key == u"休日勤務日数") {
+            const int k = memberOf(x, 1, false);
+            return whole(holidayDaysOf(x, k, x.c));
+        }
+        if (key == u"休日出勤超過日数人数") {
+            const qint32 limit = x.integer(1);
+            int n = 0;
+            for (int k = 1; k <= memCnt(); ++k)
+                if (holidayDaysOf(x, k, x.c) > limit) ++n;
+            return whole(n);
+        }
+        if (key == u"組合せ回数") {
+            const qint32 s = x.integer(1);
+            const int a = MemberIndexOfId(P(), x.strict(2));
+            const int b = MemberIndexOfId(P(), x.strict(3));
+            if (a < 0 || b < 0) callError();
+            return whole(同一勤務日数(P(), R(), s, a, b, x.d, x.m, x.c));
+        }
+        // ---- runs and patterns
+        if (key == u"連続勤務日数") {
+            const int k = memberRowArg(x, 1);
+            const qint32 s = x.integer(2);
+            if (x.d < 1 || x.d > md.Day_Cnt) callError();
+            return whole(WorkRunLength(PR(), R(), k, x.d, cellCand(x, k, x.d), s));
+        }
+        if (key == u"連続休み日数") {
+            const int k = memberRowArg(x, 1);
+            if (x.d < 1 || x.d > md.Day_Cnt) callError();
+            return whole(RestRunLength(PR(), R(), k, x.d));
+        }
+        if (key == u"連休個数") {
+            const qint32 len = x.integer(1);
+            const int k = memberRowArg(x, 2);
+            return whole(CountRestRuns(PR(), R(), len, k));
+        }
+        if (key == u"過去指定勤務連続数") {
+            const qint32 s = x.integer(1);
+            const int k = memberRowArg(x, 2);
+            const int day = x.empty(3) ? x.d : x.integer(3);
+            if (day < 1 || day > md.Day_Cnt + 1 || day > ro.Time_Table.colUpper()) callError();
+            if (s == 0) return whole(0);
+            return whole(PastShiftRun(P(), R(), k, day, s));
+        }
+        if (key == u"パターン個数") {
+            int last = 0;
+            for (int k = 2; k <= 8; ++k)
+                if (!x.empty(k)) last = k;
+            if (last == 0) return QString();
+            qint32 pattern[7];
+            for (int k = 2; k <= last; ++k) pattern[k - 2] = x.integer(k);
+            const qint32 id = x.integer(1);
+            const int k = MemberIndexOfId(P(), id);
+            if (k < 0) return whole(-1);
+            if (x.d < 1 || x.d > md.Day_Cnt) callError();
+            return whole(CountPattern(P(), R(), id, x.d, cellCand(x, k, x.d), pattern, last - 1));
+        }
+        if (key == u"最小勤務間隔") {
+            const qint32 s = x.integer(1);
+            const int k = memberOf(x, 2, true);
+            int best = md.Day_Cnt;
+            if (k != x.m || x.c != s) return whole(best);
+            if (x.d < 1 || x.d > md.Day_Cnt) callError();
+            bool found = false;
+            for (int t = x.d - 1; t >= 1; --t)
+                if (cellAt(k, t) == s) {
+                    best = x.d - t;
+                    found = true;
                     break;
                 }
-        }
-        for (int t = x.d + 1; t <= md.Day_Cnt; ++t)
-            if (cellAt(k, t) == s) {
-                best = std::min(best, t - x.d);
-                break;
+            if (!found) {
+                const int prevDays = std::min(31, md.Time_Table_Prev.colUpper());
+                for (int i = 1; i <= prevDays; ++i)
+                    if (cellAt(k, 1 - i) == s) {
+                        best = x.d - 1 + i;
+                        break;
+                    }
             }
-        return whole(best);
+            for (int t = x.d + 1; t <= md.Day_Cnt; ++t)
+                if (cellAt(k, t) == s) {
+                    best = std::min(best, t - x.d);
+                    break;
+                }
+            return whole(best);
+        }
+        return QString();
     }
-    return QString();
-}
+
+    int countShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind)
+    {
+        const Problem& md = P();
+        const Roster& ro = R();
+        int n = 0;
+        for (int t = 1; t <= md.Day_Cnt; ++t) {
+            bool selected = false;
+            if (dayKind == 0) selected = true;
+            else if (dayKind >= 1 && dayKind <= 7) selected = DateOfDay(md, t).dayOfWeek() % 7 + 1 == dayKind;
+            else if (dayKind == 10 || dayKind == 11) {
+                const bool hol = static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
+                selected = dayKind == 10 ? hol : !hol;
+            }
+            if (!selected) continue;
+            const qint32 cell = (k == m && t == d) ? c : ro.Time_Table.get(k, t, 0);
+            if (matches(cell, s)) ++n;
+        }
+        return n;
+    }
+
+    int countShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to)
+    {
+        int n = 0;
+        from = std::max(from, 1);
+        to = std::min(to, P().Day_Cnt);
+        const Roster& ro = R();
+        for (int t = from; t <= to; ++t) {
+            const qint32 cell = (k == m && t == d) ? c : ro.Time_Table.get(k, t, 0);
+            if (matches(cell, s)) ++n;
+        }
+        return n;
+    }
+
+private:
+    const BuiltinSource& src_;
+};
 
 }  // namespace
 
@@ -689,9 +729,9 @@ QString MatchBuiltinName(QStringView before)
 }
 
 QString ExpandBuiltins(const QString& text, const QString& m, const QString& d, const QString& s, ScriptError* err,
-                       const std::atomic<int>* stop)
+                       const std::atomic<int>* stop, const BuiltinSource& src)
 {
-    ExpandState st{m, d, s, err, stop, false, {}};
+    ExpandState st{src, m, d, s, err, stop, false, {}};
     return expand(text, st, 0);
 }
 
@@ -701,59 +741,22 @@ double LenientNumber(const QString& s)
     return parseLeading(s, &any);
 }
 
-int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind)
+int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind, const BuiltinSource& src)
 {
-    const Problem& md = P();
-    const Roster& ro = R();
-    int n = 0;
-    for (int t = 1; t <= md.Day_Cnt; ++t) {
-        bool selected = false;
-        if (dayKind == 0) selected = true;
-        else if (dayKind >= 1 && dayKind <= 7) selected = DateOfDay(md, t).dayOfWeek() % 7 + 1 == dayKind;
-        else if (dayKind == 10 || dayKind == 11) {
-            const bool hol = static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
-            selected = dayKind == 10 ? hol : !hol;
-        }
-        if (!selected) continue;
-        const qint32 cell = (k == m && t == d) ? c : ro.Time_Table.get(k, t, 0);
-        if (matches(cell, s)) ++n;
-    }
-    return n;
+    return Eval(src).countShiftDays(k, m, d, c, s, dayKind);
 }
 
-int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to)
+int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to, const BuiltinSource& src)
 {
-    int n = 0;
-    from = std::max(from, 1);
-    to = std::min(to, P().Day_Cnt);
-    const Roster& ro = R();
-    for (int t = from; t <= to; ++t) {
-        const qint32 cell = (k == m && t == d) ? c : ro.Time_Table.get(k, t, 0);
-        if (matches(cell, s)) ++n;
-    }
-    return n;
+    return Eval(src).countShiftTimes(k, m, d, c, s, from, to);
 }
 
 void ResetBuiltinErrorBoxes() { shownBoxes().clear(); }
 
-BuiltinSourceScope::BuiltinSourceScope(const Problem& p, const Roster& r, const RunState* run)
-    : prevProblem_(gBoundProblem), prevRoster_(gBoundRoster), prevRun_(gBoundRun)
-{
-    gBoundProblem = &p;
-    gBoundRoster = &r;
-    gBoundRun = run;
-}
-
-BuiltinSourceScope::~BuiltinSourceScope()
-{
-    gBoundProblem = prevProblem_;
-    gBoundRoster = prevRoster_;
-    gBoundRun = prevRun_;
-}
-
 QString EvaluateBuiltin(const QString& name, const QString& args, const QString& m, const QString& d,
-                        const QString& c)
+                        const QString& c, const BuiltinSource& src)
 {
+    Eval e(src);
     QString key = name;
     for (QChar& ch : key)
         if (ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - 32);
@@ -767,10 +770,10 @@ QString EvaluateBuiltin(const QString& name, const QString& args, const QString&
     const QStringList pieces = CsvSplit(args, delim);
     for (int k = 0; k < 10 && k < pieces.size(); ++k) x.args[k] = StripQuotes(pieces[k]);
     try {
-        return compute(key, x);
+        return e.compute(key, x);
     } catch (const CallError&) {
         const QString keyText = name + QChar(0x1F) + args;
-        if (RUN().CreateResult == -1 && shownBoxes().contains(keyText)) {
+        if (e.RUN().CreateResult == -1 && shownBoxes().contains(keyText)) {
             LogOut(QStringLiteral("関数エラー（表示済み） 関数名：%1 パラメータ：%2 戻り値：%3").arg(name, args, x.val));
             return x.val;
         }

@@ -18,20 +18,13 @@ struct Problem;
 struct Roster;
 struct RunState;
 
-// The problem, roster and run the built-ins read while the scope lives: a
-// rule check asked about a candidate roster binds it for the evaluation.
-// Outside every scope they read the loaded model and gRun. Scopes nest.
-class BuiltinSourceScope {
-public:
-    BuiltinSourceScope(const Problem& p, const Roster& r, const RunState* run = nullptr);
-    ~BuiltinSourceScope();
-    BuiltinSourceScope(const BuiltinSourceScope&) = delete;
-    BuiltinSourceScope& operator=(const BuiltinSourceScope&) = delete;
-
-private:
-    const Problem* prevProblem_;
-    const Roster* prevRoster_;
-    const RunState* prevRun_;
+// What the built-ins of one evaluation read: the problem, roster and run a
+// rule check asks about (a run's candidate roster). What it leaves nullptr
+// is read from the loaded model and gRun (the script editor's tests).
+struct BuiltinSource {
+    const Problem* problem = nullptr;
+    const Roster* roster = nullptr;
+    const RunState* run = nullptr;
 };
 
 // The names in recognition order: a name that ends a longer one comes
@@ -49,7 +42,8 @@ QString MatchBuiltinName(QStringView before);
 // beyond the length limit ends the expansion with err set; the text as far
 // as expanded is returned.
 QString ExpandBuiltins(const QString& text, const QString& m, const QString& d, const QString& s,
-                       ScriptError* err = nullptr, const std::atomic<int>* stop = nullptr);
+                       ScriptError* err = nullptr, const std::atomic<int>* stop = nullptr,
+                       const BuiltinSource& src = BuiltinSource{});
 constexpr int kMaxExpansionNesting = 64;
 
 // The value text of one call: name as listed (Latin letters fold), the
@@ -57,13 +51,15 @@ constexpr int kMaxExpansionNesting = 64;
 // name outside the forty gives "". A failing call shows the box "関数エラー"
 // and returns the value reached so far.
 QString EvaluateBuiltin(const QString& name, const QString& args, const QString& m, const QString& d,
-                        const QString& c);
+                        const QString& c, const BuiltinSource& src = BuiltinSource{});
 
 // The counts behind 勤務日数 and 勤務回数: member k (a row), with member m's
 // cell on day d taken to hold c. s = 0 matches any work shift. They read
-// the bound roster (BuiltinSourceScope) or the loaded one.
-int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind);
-int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to);
+// the source's roster (or the loaded one).
+int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind,
+                         const BuiltinSource& src = BuiltinSource{});
+int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to,
+                          const BuiltinSource& src = BuiltinSource{});
 
 // Failing calls during a creation attempt show their box once per name and
 // argument text; repeats are logged. ResetBuiltinErrorBoxes forgets them

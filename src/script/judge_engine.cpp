@@ -105,20 +105,19 @@ public:
     {
         return JudgeKinmuAnswer(1, m, d, s, raw, expanded);
     }
-    // A check asked about a candidate: the built-ins read that roster and
-    // problem (and the run's counters), not the loaded model.
+    // A check asked about a candidate: the script and the built-ins read
+    // that roster and problem (and the run's counters), not the loaded
+    // model.
     QString judgeOn(const Problem& p, const Roster& r, int m, int d, qint32 s, Value* raw) override
     {
-        BuiltinSourceScope bind(p, r);
         QString expanded;
-        return JudgeKinmuAnswer(1, m, d, s, raw, expanded);
+        return JudgeKinmuAnswer(1, m, d, s, raw, expanded, BuiltinSource{&p, &r, nullptr});
     }
     QString judgeInRun(const Problem& p, const Roster& r, const RunContext& ctx, int m, int d, qint32 s,
                        Value* raw) override
     {
-        BuiltinSourceScope bind(p, r, &ctx);
         QString expanded;
-        return JudgeKinmuAnswer(1, m, d, s, raw, expanded);
+        return JudgeKinmuAnswer(1, m, d, s, raw, expanded, BuiltinSource{&p, &r, &ctx});
     }
 };
 
@@ -278,7 +277,7 @@ QString JudgeFunctionName(const QString& script)
 }
 
 QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
-                      std::vector<Value>& params, QString& expanded)
+                      std::vector<Value>& params, QString& expanded, const BuiltinSource& src)
 {
     if (!gCtl) gCtl = std::make_unique<ScriptControl>();
     ScriptControl& ctl = *gCtl;
@@ -323,7 +322,7 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
     } disarm;
     ScriptError err;
     QString value;
-    script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop);
+    script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop, src);
     if (!err.failed()) {
         // the value as the language writes it: VBScript "1E+20", "1E-05",
         // JavaScript "0.30000000000000004", "1e+21"
@@ -350,18 +349,21 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
     return value;
 }
 
-QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded)
+QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded, const BuiltinSource& src)
 {
     std::vector<Value> params(11);
     params[0] = Value(m);
     params[1] = Value(d);
     params[2] = Value(s);
-    const QString& source = gSettings.UserScript;
-    const QString& lang = gSettings.UserScriptLang;
+    // The script of the problem asked about (of the loaded settings when
+    // none is).
+    const RosterSettings& settings = src.problem ? src.problem->settings : gSettings;
+    const QString& source = settings.UserScript;
+    const QString& lang = settings.UserScriptLang;
     const QString name = JudgeFunctionName(source);
     if (name.isEmpty() || use == 0 || lang.isEmpty()) return QString();
     QString script = source;
-    const QString value = ExecuteScript(name, lang, script, params, expanded);
+    const QString value = ExecuteScript(name, lang, script, params, expanded, src);
     if (raw) *raw = Value(value);
     QString answer;
     double n = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/os/value.h"
+#include "script/builtins.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -57,12 +58,15 @@ QString JudgeFunctionName(const QString& script);
 // Run the function: parameters normalised in place (11 values), script
 // replaced by its expanded text, the value as text or "##Error##" after the
 // error path. expanded, when not empty on entry, receives the expanded text.
+// The built-ins read src.
 QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
-                      std::vector<Value>& params, QString& expanded);
+                      std::vector<Value>& params, QString& expanded, const BuiltinSource& src = BuiltinSource{});
 
-// The whole judgement (switch, member row, day index, shift number); raw
+// The whole judgement (switch, member row, day index, shift number) by the
+// script of src's problem (of the loaded settings without one); raw
 // receives the value, expanded (when not empty on entry) the expanded text.
-QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded);
+QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded,
+                         const BuiltinSource& src = BuiltinSource{});
 
 // The report of the error path and its two highlights (exposed for tests).
 struct ScriptReport {

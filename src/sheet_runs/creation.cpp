@@ -262,6 +262,9 @@ void cmd開始_Click()
     RegisterWorkFormUnloader("frm最適化", [] { optimisePanel().unload(); });
     if (gSettings.ベストシフト != 0 && !optimiser().bestShiftStoreBuilt())
         NotBuiltOncePerRun(QStringLiteral("ベストシフト"));
+    // A best-shift run's candidates replace those the list shows.
+    const bool bestShifts = BestShiftModeOn();
+    if (bestShifts) optimiser().ベストシフト初期化();
 
     // Load once; the run starts every cycle and pass from this roster.
     BeforeRun before;
@@ -287,6 +290,7 @@ void cmd開始_Click()
         throw;
     }
     gCreation.running = false;
+    if (bestShifts) optimiser(c).publishBestShifts();
     AddToOptimiserStats(c.optimiser);
     gRestoredNote = c.creation.restoredNote;
     if (c.scriptFailedDay > 0) {
@@ -488,11 +492,12 @@ int AdjConsecutiveDaysOff()
 bool RestoreBestShiftNo(int n)
 {
     RosterModel& md = gModel;
-    bool failed = true;
+    bool restored = false;
     if (optimiser().BestShiftCount() > 0) {
         DspSplashMsg(QStringLiteral("No") + QString::number(n) + QStringLiteral("のシフト表復元中・・・"));
         Cal(false, false, false);
-        if (optimiser().LoadBestShift(n)) {
+        if (const Array2<qint32>* cells = optimiser().BestShiftCells(n)) {
+            md.Time_Table = *cells;
             集計配列初期化();
             Array2<Value> block(md.Mem_Rows, md.Day_Cnt);
             for (int m = 1; m <= md.Mem_Rows; ++m)
@@ -502,11 +507,11 @@ bool RestoreBestShiftNo(int n)
                     block(m, d) = s <= 0 ? Value(QString()) : Value(ShiftAbbr(s));
                 }
             NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt).setValues(block);
-            failed = false;
+            restored = true;
         }
     }
     DspSplashMsg(QString());
-    return failed;
+    return restored;
 }
 
 void Sub_mnuRestoreBestTimeTable()
@@ -520,10 +525,10 @@ void Sub_mnuRestoreBestTimeTable()
     ClearCounterArrays();
     const int n = BestShiftList();
     if (RestoreBestShiftNo(n)) {
-        作成後処理(QStringLiteral("失敗"));
-    } else {
         作成後処理(QStringLiteral("成功"));
         optimiser().ShowBestShiftList();
+    } else {
+        作成後処理(QStringLiteral("失敗"));
     }
     runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
     DspSplashMsg(QString());

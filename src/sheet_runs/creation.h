@@ -54,8 +54,8 @@ int AskWithRosterDrawn(const QString& prompt, int buttons, const QString& title)
 // shown after); always 0.
 int AdjConsecutiveDaysOff();
 
-// Best-shift restore: candidate n into the model and the sheet; true when
-// it failed (no candidate).
+// Best-shift restore: candidate n of the shown list into the model and the
+// sheet; true when it was restored, false when there is no such candidate.
 bool RestoreBestShiftNo(int n);
 void Sub_mnuRestoreBestTimeTable();
 

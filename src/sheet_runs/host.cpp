@@ -5,7 +5,7 @@
 #include "common/msgbox.h"
 #include "common/notices.h"
 #include "common/state.h"
-#include "engine/demand_analysis.h"
+#include "engine/run_entries.h"
 #include "engine/run_progress.h"
 #include "model/lookups.h"
 #include "model/problem.h"
@@ -18,6 +18,7 @@
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/demand_analysis.h"
 #include "sheet_runs/progress.h"
 
 #include <algorithm>
@@ -127,14 +128,14 @@ void SheetRunHost::startPassLogs()
     LogOut(QStringLiteral("シフト表作成開始"), true);
 }
 
-QString SheetRunHost::analyseDemand(const Problem&)
+QString SheetRunHost::analyseDemand(const Problem& p)
 {
-    // The analysis reads the loaded model, which is the run's problem until
-    // the run publishes.
-    RestDayAnalysis();
+    RestDayAnalysis(p);
     return gDialog.DialogValue.toText();
 }
 
 void SheetRunHost::setStatus(const QString& text) { SetStatusBar(text); }
+
+void SheetRunHost::bestShiftsChanged(const OptimiserHooks& run) { run.publishBestShifts(); }
 
 }  // namespace ros

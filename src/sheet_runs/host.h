@@ -42,6 +42,7 @@ public:
     void startPassLogs() override;
     QString analyseDemand(const Problem& p) override;
     void setStatus(const QString& text) override;
+    void bestShiftsChanged(const OptimiserHooks& run) override;
 };
 
 // The process's sheet host.

@@ -47,8 +47,6 @@ float 単勤単休分散(const QString& kind);
 // (optimise/reports.h).
 ObjectiveParts 分散値内訳();
 QString 配列ダンプ();
-// The main window's debug command "メモリダンプ": the dump in a box.
-void メモリダンプ表示();
 // The objective report of the current roster (brought up to date from the
 // workbook first when one is open), shown in a box and written to
 // log_result.txt; the menu of the result log follows the file.

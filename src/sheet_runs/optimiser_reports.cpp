@@ -33,7 +33,6 @@ ObjectiveParts 分散値内訳() { return 分散値内訳(CurrentProblem(), Curr
 
 QString 配列ダンプ() { return 配列ダンプ(CurrentProblem(), CurrentRoster()); }
 
-void メモリダンプ表示() { MyMsgBox(配列ダンプ(), btn::OkOnly, QString(), 1000, 400); }
 
 void 処理結果表示()
 {

@@ -83,7 +83,7 @@ double MenuOptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap)
     if (!quiet && xlBook) CollectCurrentStatus(false);
     QString report;
     const double score = runOwnState(!quiet, report, [&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
-        return optimiser().OptimizeDayOffSwap(p, r, c, h, passes, withShiftSwap);
+        return optimiser(c).OptimizeDayOffSwap(p, r, c, h, passes, withShiftSwap);
     });
     if (!quiet) {
         host.finishRosterSheet();
@@ -103,7 +103,7 @@ double MenuRunOptimization(int passes, bool quiet)
     // finishes the sheet's rest symbols and colours.
     QString report;
     const double score = runOwnState(!quiet, report, [&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
-        return optimiser().RunOptimization(p, r, c, h, passes);
+        return optimiser(c).RunOptimization(p, r, c, h, passes);
     });
     if (!quiet) {
         host.notice(QString());

@@ -130,6 +130,17 @@ QString RestReportText()
     return text;
 }
 
+QString WeeklyWorkSurveyText(qint32 k, int b, int ng)
+{
+    return WeeklyWorkSurveyText(LoadedProblem(), CurrentRoster(), k, b, ng);
+}
+
+QString 勤務日数調整可否一覧Text(int m, const std::vector<qint32>& kinds, bool all)
+{
+    RunScope scope;
+    return 勤務日数調整可否一覧Text(CurrentProblem(), CurrentRoster(), scope.ctx(), m, kinds, all);
+}
+
 void WeeklyWorkSurvey()
 {
     CollectCurrentStatus(false);

@@ -10,6 +10,10 @@
 
 namespace ros {
 
+// The texts of engine/shift_reports.h on the loaded model.
+QString WeeklyWorkSurveyText(qint32 k, int b, int ng);
+QString 勤務日数調整可否一覧Text(int m, const std::vector<qint32>& kinds, bool all);
+
 // The rest-day and rest-run table of every member.
 QString RestReportText();
 void WeeklyWorkSurvey();

@@ -90,28 +90,11 @@ protected:
     void giveRepairsWork(int flexPeople = 6, int groupMinimum = 3)
     {
         const qint32 leaders = GroupNoOfIndex(1);
-        auto weekdayFlex = [](int people) {
-            QStringList lines;
-            for (int i = 0; i <= 7; ++i) {
-                QStringList fields;
-                for (int d = 1; d <= 31; ++d) {
-                    const int wd = WeekdayOfDay(d);
-                    const bool weekday = wd >= 2 && wd <= 6;
-                    QString v;
-                    if (weekday && i == 0) v = QString::number(people);
-                    if (weekday && i == 1) v = QString::number(ShiftNoOfName(S("早番")));
-                    if (weekday && i == 2) v = QString::number(ShiftNoOfName(S("日勤")));
-                    fields << v;
-                }
-                lines << fields.join(QLatin1Char('\t'));
-            }
-            return lines.join(S("\r\n"));
-        };
         sql(S("UPDATE \"T_勤務種別表\" SET \"回数下限\" = 3 WHERE \"勤務名\" = '遅番'"));
         sql(S("UPDATE \"T_勤務種別表\" SET \"優先GRP\" = ?1 WHERE \"勤務名\" = '日勤'"), {Value(QString::number(leaders))});
         PutDt(S("T_基本設定"), S("個人条件_勤務回数下限"),
               Value(ShiftAbbr(ShiftNoOfName(S("夜勤"))) + S("\t") + QString::number(leaders) + S("\t") + QString::number(groupMinimum)));
-        PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(weekdayFlex(flexPeople)));
+        PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(WeekdayFlexText(flexPeople, ShiftNoOfName(S("早番")), ShiftNoOfName(S("日勤")))));
         for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
             PutDt(S("T_基本設定"), S(key), Value(3));
         reread();

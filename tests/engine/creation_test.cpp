@@ -4,11 +4,13 @@
 #include "common/state.h"
 #include "engine/creation.h"
 #include "engine/creation_state.h"
+#include "engine/run_creation.h"
 #include "model/model_state.h"
 #include "model/roster_utils.h"
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "model/shift_kinds.h"
+#include "platform/os/rnd.h"
 #include "common/logs.h"
 #include "support/creation_pieces.h"
 #include "support/scripted_ui.h"
@@ -59,10 +61,13 @@ protected:
 TEST_F(CreationPiecesTest, RetriesOnARepeatableSeriesDrawAfreshYetRepeatably)
 {
     const auto draws = [](qint32 series, qint32 retry) {
-        gRun.乱数系列 = series;
-        SeedCreationCycle(retry);
+        VbRandom own;
+        RunContext c;
+        c.random = &own;
+        c.乱数系列 = series;
+        SeedCreationCycle(c, retry);
         std::vector<float> v;
-        for (int i = 0; i < 5; ++i) v.push_back(MyRnd(series));
+        for (int i = 0; i < 5; ++i) v.push_back(c.rnd(series));
         return v;
     };
     EXPECT_EQ(draws(-7, 0), draws(-7, 0));

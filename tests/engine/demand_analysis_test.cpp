@@ -4,6 +4,8 @@
 #include "engine/analysis_window_ui.h"
 #include "engine/demand_analysis.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "sheet_runs/demand_analysis.h"
 #include "support/scripted_ui.h"
 #include "support/workplace_fixture.h"
 
@@ -48,6 +50,9 @@ protected:
     {
         for (int d = 1; d <= daysCount; ++d) gModel.Fuka_Table(member, d) = 0x7;
     }
+    // The figures of the loaded model with the stored tolerance days, where
+    // the window reads them.
+    static void analyse() { AnalyzeStat = ComputeAnalyzeStat(LoadedProblem(), StoredToleranceDays()); }
     void setWait(int ms)
     {
         exec(QStringLiteral("DELETE FROM \"T_動作_間\" WHERE \"間名\" = '自動開始'"));
@@ -67,7 +72,7 @@ TEST_F(DemandAnalysisTest, FiguresTakeTheLargerOfPlannedOffAndImpossibleDays)
     allImpossible(2, 8);             // 8 impossible -> 20 available
     exec(QStringLiteral("DELETE FROM \"T_Work_予定休み数\""));
     exec(QStringLiteral("INSERT INTO \"T_Work_予定休み数\" (\"Id\", \"許容日数\") VALUES (1, 3), (2, 2), (3, NULL)"));
-    ComputeAnalyzeStat();
+    analyse();
     const AnalyzeStatRec& s = AnalyzeStat;
     EXPECT_EQ(s.要求人員総数, 60);
     EXPECT_DOUBLE_EQ(s.既定休み総数, 18);
@@ -86,13 +91,13 @@ TEST_F(DemandAnalysisTest, RatiosAreSetOnEveryRunAndAnEmptyDenominatorMeansUnmee
     allImpossible(1, 28);  // nothing available, staff required
     exec(QStringLiteral("DELETE FROM \"T_Work_予定休み数\""));
     AnalyzeStat.要求率 = 0.5;  // a stale figure of an earlier run must not survive
-    ComputeAnalyzeStat();
+    analyse();
     EXPECT_TRUE(std::isinf(AnalyzeStat.要求率));
     EXPECT_GT(AnalyzeStat.許容込み要求率, 1);
     EXPECT_EQ(PercentText(AnalyzeStat.要求率), QStringLiteral("∞%"));
     // No staff required: both 0.
     require(1, 0);
-    ComputeAnalyzeStat();
+    analyse();
     EXPECT_EQ(AnalyzeStat.要求率, 0);
     EXPECT_EQ(AnalyzeStat.許容込み要求率, 0);
 }
@@ -103,7 +108,7 @@ TEST_F(DemandAnalysisTest, WeeklyLimitCapacity)
     require(1, 1);
     gSettings.基点曜日 = 1;
     gSettings.週間勤務日数上限 = 5;
-    ComputeAnalyzeStat();
+    analyse();
     EXPECT_DOUBLE_EQ(AnalyzeStat.週間上限動員可能人日, 200);
 }
 
@@ -257,14 +262,14 @@ TEST_F(AnalysisWindowTest, RestDayAnalysisAnswersThroughTheSeam)
     {
         ScriptedUi ui;
         ui.answerDecision(QStringLiteral("frm分析結果"), Value(1));
-        EXPECT_TRUE(RestDayAnalysis());
+        EXPECT_TRUE(RestDayAnalysis(LoadedProblem()));
         ui.answerDecision(QStringLiteral("frm分析結果"), Value(0));
-        EXPECT_FALSE(RestDayAnalysis());
+        EXPECT_FALSE(RestDayAnalysis(LoadedProblem()));
     }
     // Without a window the countdown's own ending decides: 30 of 30 starts.
-    EXPECT_FALSE(RestDayAnalysis());
+    EXPECT_FALSE(RestDayAnalysis(LoadedProblem()));
     require(2, 1);  // 60 of 30: stop
-    EXPECT_TRUE(RestDayAnalysis());
+    EXPECT_TRUE(RestDayAnalysis(LoadedProblem()));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // attempt sees it after the conditions are loaded.
 #include "engine/demand_analysis.h"
 #include "model/requirements_loader.h"
+#include "model/problem.h"
 #include "model/ward_refresh.h"
+#include "sheet_runs/demand_analysis.h"
 
 using namespace ros;
 using namespace ros::test;
@@ -31,7 +33,7 @@ TEST_F(WardAnalysisTest, FiguresOfTheWardSampleAndTheUnattendedDecision)
     作成条件読込(false);
     ASSERT_EQ(gModel.Mem_Rows, 30);
     ASSERT_EQ(gModel.Day_Cnt, 31);
-    const bool stop = RestDayAnalysis();
+    const bool stop = RestDayAnalysis(BuildProblem());
     const AnalyzeStatRec& s = AnalyzeStat;
     // Figures checked by hand against the sample's tables.
     EXPECT_EQ(s.要求人員総数, kRequired);

@@ -47,25 +47,6 @@ protected:
     }
     static qint32 kindNo(const char* name) { return ShiftNoOfName(QString::fromUtf8(name)); }
     static QString abbrOf(const char* name) { return ShiftAbbr(kindNo(name)); }
-    // Five on 早番 or 日勤 on every weekday, all members counted.
-    static QString weekdayFlex(qint32 early, qint32 day)
-    {
-        QStringList lines;
-        for (int i = 0; i <= 7; ++i) {
-            QStringList fields;
-            for (int d = 1; d <= 31; ++d) {
-                const int wd = WeekdayOfDay(d);
-                const bool weekday = wd >= 2 && wd <= 6;
-                QString v;
-                if (weekday && i == 0) v = QStringLiteral("5");
-                if (weekday && i == 1) v = QString::number(early);
-                if (weekday && i == 2) v = QString::number(day);
-                fields << v;
-            }
-            lines << fields.join(QLatin1Char('\t'));
-        }
-        return lines.join(QStringLiteral("\r\n"));
-    }
 };
 
 // With 個人条件_フレックス要員_優先 the attempt secures the flexible staff of
@@ -84,7 +65,7 @@ TEST_P(WardRepairsRunTest, AfterARunCoverageAndFlexibleStaffHoldAndPriorityIsSta
     sql(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"優先GRP\" = ?1 WHERE \"勤務名\" = '日勤'"), {Value(QString::number(leaders))});
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限"),
           Value(abbrOf("夜勤") + QStringLiteral("\t") + QString::number(leaders) + QStringLiteral("\t2")));
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_0"), Value(weekdayFlex(kindNo("早番"), kindNo("日勤"))));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_0"), Value(WeekdayFlexText(5, kindNo("早番"), kindNo("日勤"))));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), Value(GetParam()));
     for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
         PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(key), Value(3));

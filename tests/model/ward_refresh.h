@@ -7,6 +7,7 @@
 #include "support/build_paths.h"
 #include "common/state.h"
 #include "model/creation_conditions.h"
+#include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
 #include "model/shift_kinds.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,27 @@ inline QString Snapshot(xl::Worksheet& s, int members)
 }
 
 inline QString WardSampleFile() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
+
+// A flexible-staff condition as T_基本設定 stores it: people on shifts a or
+// b on every weekday of the loaded period, all members counted.
+inline QString WeekdayFlexText(int people, qint32 a, qint32 b)
+{
+    QStringList lines;
+    for (int i = 0; i <= 7; ++i) {
+        QStringList fields;
+        for (int d = 1; d <= 31; ++d) {
+            const int wd = WeekdayOfDay(d);
+            const bool weekday = wd >= 2 && wd <= 6;
+            QString v;
+            if (weekday && i == 0) v = QString::number(people);
+            if (weekday && i == 1) v = QString::number(a);
+            if (weekday && i == 2) v = QString::number(b);
+            fields << v;
+        }
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
 
 class WardRefreshFixture : public StateFixture {
 protected:

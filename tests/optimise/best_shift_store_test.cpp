@@ -76,18 +76,18 @@ protected:
         if (HasFatalFailure()) return;
         startUp();
         強制情報更新(false);
-        ベストシフト初期化();
+        shownBestShifts() = BestShiftStore{};
     }
     void TearDown() override
     {
-        ベストシフト初期化();
+        shownBestShifts() = BestShiftStore{};
         WardRefreshFixture::TearDown();
     }
 };
 
 TEST_F(WardBestShiftTest, AppendKeepsDeepCopiesAndRestoresThem)
 {
-    const BestShiftStore& st = bestShiftStore();
+    const BestShiftStore& st = shownBestShifts();
     ASSERT_EQ(st.BestShift_Cnt, 0);
     ASSERT_EQ(gModel.Mem_Rows, 30);
     gSettings.優先項目 = 5;
@@ -137,13 +137,13 @@ TEST_F(WardBestShiftTest, AppendKeepsDeepCopiesAndRestoresThem)
     EXPECT_TRUE(BestShiftField(0, 0).isEmpty());
     EXPECT_TRUE(BestShiftField(3, 0).isEmpty());
 
-    // Restoring candidate 1 after the change gives the roster as stored.
-    ASSERT_TRUE(LoadBestShiftCells(1));
-    EXPECT_EQ(gModel.Time_Table, first);
-    EXPECT_FALSE(LoadBestShiftCells(3));
-    EXPECT_FALSE(LoadBestShiftCells(0));
+    // Candidate 1 after the change holds the roster as stored.
+    ASSERT_NE(BestShiftCells(st, 1), nullptr);
+    EXPECT_EQ(*BestShiftCells(st, 1), first);
+    EXPECT_EQ(BestShiftCells(st, 3), nullptr);
+    EXPECT_EQ(BestShiftCells(st, 0), nullptr);
 
-    ベストシフト初期化();
+    shownBestShifts() = BestShiftStore{};
     EXPECT_EQ(st.BestShift_Cnt, 0);
     EXPECT_EQ(st.BestShift_List.size(), 1u);
     EXPECT_EQ(st.BestShift_Table.size(), 1u);
@@ -163,7 +163,7 @@ public:
 
 TEST_F(WardBestShiftTest, ACopiedRosterGivesTheLoadedOnesFieldsAndLeavesTheModelAlone)
 {
-    const BestShiftStore& st = bestShiftStore();
+    const BestShiftStore& st = shownBestShifts();
     gSettings.優先項目 = 5;
     gRun.乱数系列 = -3;
     ベストシフト追加();
@@ -189,7 +189,7 @@ TEST_F(WardBestShiftTest, ACopiedRosterGivesTheLoadedOnesFieldsAndLeavesTheModel
 
     RecordingHost host;
     window_.calls.clear();
-    ベストシフト追加(p, copy, c, host);
+    ベストシフト追加(shownBestShifts(), p, copy, c, host);
     ASSERT_EQ(st.BestShift_Cnt, 2);
     for (int f = 0; f < kBestShiftFields; ++f) EXPECT_EQ(BestShiftField(2, f), BestShiftField(1, f)) << f;
     EXPECT_EQ(st.BestShift_Table[2], st.BestShift_Table[1]);
@@ -212,7 +212,20 @@ TEST_F(WardBestShiftTest, ACopiedRosterGivesTheLoadedOnesFieldsAndLeavesTheModel
     EXPECT_EQ(logged, BestShiftField(2, 22).contains(QStringLiteral("勤務回数下限")));
 }
 
-TEST_F(WardBestShiftTest, TheOptimiserHooksServeTheStoreToTheRestoreCommand)
+// A run's optimiser keeps the run's candidates: the list the windows and
+// the restore command read changes only when the run publishes them, and
+// another run's candidates stay apart.
+class PublishingHost final : public RunHost {
+public:
+    int changes = 0;
+    void bestShiftsChanged(const OptimiserHooks& run) override
+    {
+        ++changes;
+        run.publishBestShifts();
+    }
+};
+
+TEST_F(WardBestShiftTest, ARunKeepsItsCandidatesUntilItPublishesThem)
 {
     InstallOptimiser();
     ASSERT_TRUE(optimiser().bestShiftStoreBuilt());
@@ -225,15 +238,41 @@ TEST_F(WardBestShiftTest, TheOptimiserHooksServeTheStoreToTheRestoreCommand)
     Roster r = loaded;
     r.Time_Table(1, 1) = r.Time_Table(1, 1) == 0 ? 1 : 0;
     RunContext c = RunContextFromGlobals();
-    optimiser().ベストシフト追加(p, r, c, runHost());
+    RunContext other = RunContextFromGlobals();
+    optimiser(c).ベストシフト追加(p, r, c, headlessRunHost());
+    optimiser(other).ベストシフト追加(p, loaded, other, headlessRunHost());
+    optimiser(other).ベストシフト追加(p, loaded, other, headlessRunHost());
     EXPECT_TRUE(CurrentRoster() == loaded);
-    EXPECT_EQ(bestShiftStore().BestShift_Table[1].get(1, 1, -1), r.Time_Table(1, 1));
-    EXPECT_EQ(optimiser().BestShiftCount(), 1);
-    EXPECT_EQ(optimiser().BestShiftOkCount() + optimiser().BestShiftNgCount(), 1);
+    EXPECT_EQ(optimiser(c).BestShiftCount(), 1);
+    EXPECT_EQ(optimiser(other).BestShiftCount(), 2);
+    EXPECT_EQ(optimiser().BestShiftCount(), 0) << "nothing published yet";
+    ASSERT_NE(optimiser(c).BestShiftCells(1), nullptr);
+    EXPECT_EQ(optimiser(c).BestShiftCells(1)->get(1, 1, -1), r.Time_Table(1, 1));
+
+    // Published through the host as the run goes: the shown list follows.
+    PublishingHost host;
+    optimiser(c).ベストシフト追加(p, loaded, c, host);
+    EXPECT_EQ(host.changes, 1);
+    EXPECT_EQ(optimiser().BestShiftCount(), 2);
+    EXPECT_EQ(shownBestShifts().BestShift_Table[1].get(1, 1, -1), r.Time_Table(1, 1));
+    EXPECT_EQ(optimiser().BestShiftOkCount() + optimiser().BestShiftNgCount(), 2);
     EXPECT_EQ(optimiser().BestShiftValue(1).toDouble(), BestShiftField(1, 1).toDouble() + BestShiftField(1, 2).toDouble());
     EXPECT_EQ(optimiser().BestShiftMark(1), BestShiftField(1, 21));
-    EXPECT_EQ(BestShiftList(), 1);
-    setOptimiser(nullptr);
+    ASSERT_NE(optimiser().BestShiftCells(2), nullptr);
+    EXPECT_EQ(*optimiser().BestShiftCells(2), loaded.Time_Table);
+    EXPECT_EQ(optimiser().BestShiftCells(3), nullptr);
+    EXPECT_GE(BestShiftList(), 1);
+
+    // Another run that publishes replaces the list: its first candidates
+    // are not the shown ones.
+    optimiser(other).publishBestShifts();
+    EXPECT_EQ(optimiser().BestShiftCount(), 2);
+    EXPECT_EQ(shownBestShifts().BestShift_Table[1], loaded.Time_Table);
+    // A run that starts afresh and publishes empties it.
+    optimiser(c).ベストシフト初期化();
+    optimiser(c).publishBestShifts();
+    EXPECT_EQ(optimiser().BestShiftCount(), 0);
+    setOptimiserMaker(nullptr);
 }
 
 }  // namespace

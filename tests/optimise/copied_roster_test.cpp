@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        setOptimiser(nullptr);
+        setOptimiserMaker(nullptr);
         windows_.reset();
         WardRefreshFixture::TearDown();
     }
@@ -102,8 +102,8 @@ TEST_F(CopiedRosterTest, ChecksMovesAndOptimiserRunsLeaveModelAndSheetAloneUntil
 
     // Whole optimiser runs, the headless host showing nothing.
     RunHost& host = headlessRunHost();
-    optimiser().OptimizeDayOffSwap(p, r, c, host, 2, true);
-    optimiser().RunOptimization(p, r, c, host, 2);
+    optimiser(c).OptimizeDayOffSwap(p, r, c, host, 2, true);
+    optimiser(c).RunOptimization(p, r, c, host, 2);
     EXPECT_GT(c.optimiser.keptExchanges, 0);
     EXPECT_FALSE(optimiserStats().seen) << "the runs count in their own context only";
     EXPECT_FALSE(r.Time_Table == loaded.Time_Table) << "the runs changed nothing: the test shows nothing";

@@ -69,15 +69,15 @@ protected:
         if (HasFatalFailure()) return;
         startUp();
         強制情報更新(false);
-        ベストシフト初期化();
+        shownBestShifts() = BestShiftStore{};
         setAnalysisCommandRunner([this](const QString& m) { opened << m; });
     }
     void TearDown() override
     {
         UnloadBestShiftList();
         setAnalysisCommandRunner(nullptr);
-        setOptimiser(nullptr);
-        ベストシフト初期化();
+        setOptimiserMaker(nullptr);
+        shownBestShifts() = BestShiftStore{};
         gFlags.DebugMode = false;
         WardRefreshFixture::TearDown();
     }
@@ -86,7 +86,7 @@ protected:
     // member 1's day 1 set to k.
     void candidate(const char* key, const char* warnings)
     {
-        BestShiftStore& st = bestShiftStore();
+        BestShiftStore& st = shownBestShifts();
         const int k = ++st.BestShift_Cnt;
         BestShiftFields f{};
         f[0] = f[80] = QString::fromUtf8(key);
@@ -224,7 +224,7 @@ TEST_F(WardListsTest, SortByTextKeysAndRestoreTheCandidateOfTheNoColumn)
     // Row 1 now holds candidate 2.
     l->setCurrentItem(l->topLevelItem(0));
     w->cmdRestore_Click();
-    EXPECT_EQ(gModel.Time_Table, bestShiftStore().BestShift_Table[2]);
+    EXPECT_EQ(gModel.Time_Table, shownBestShifts().BestShift_Table[2]);
     ASSERT_EQ(w->alert.size(), 1u);
     EXPECT_EQ(w->alert[0]->text(), QStringLiteral("回数下限_Grp"));
     EXPECT_EQ(NamedRange(QStringLiteral("Time_Table")).cell(1, 1).text(), ShiftAbbr(gModel.Time_Table(1, 1)));
@@ -276,7 +276,7 @@ TEST_F(WardListsTest, TheRestoreCommandShowsTheListAndANewRunUnloadsIt)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->lblStatus->text(), QStringLiteral("SelNo = 2"));
-    EXPECT_EQ(gModel.Time_Table, bestShiftStore().BestShift_Table[2]);
+    EXPECT_EQ(gModel.Time_Table, shownBestShifts().BestShift_Table[2]);
     UnloadWorkForms();
     EXPECT_EQ(bestShiftListWindow(), nullptr);
     setResultLists(nullptr);
@@ -482,7 +482,7 @@ public:
     void SetMenuCaption(const QString&, const QString&) override {}
     void SetMenuEnabled(const QString& m, bool e) override
     {
-        if (m == QStringLiteral("mnuRestoreBestTimeTable") && e && bestShiftStore().BestShift_Cnt == 2) gFlags.StopFlag = true;
+        if (m == QStringLiteral("mnuRestoreBestTimeTable") && e && shownBestShifts().BestShift_Cnt == 2) gFlags.StopFlag = true;
     }
     void SetBusyCover(bool) override {}
     void SetTransparency(int) override {}
@@ -504,7 +504,7 @@ TEST_F(WardListsTest, ABestShiftRunStoresItsTriesAndRestoresTheBestWithTheList)
     setMainWindow(&stopper);
     cmd勤務表作成_Click();
     setMainWindow(&window_);
-    const BestShiftStore& st = bestShiftStore();
+    const BestShiftStore& st = shownBestShifts();
     ASSERT_EQ(st.BestShift_Cnt, 2);
     EXPECT_EQ(st.BestShift_OkCnt + st.BestShift_NgCnt, 2);
     int work = 0;  // the stored roster is a created one
@@ -537,7 +537,7 @@ TEST_F(WardListsTest, AFailedAttemptInBestShiftModeStoresNothing)
     ui_.answerDecision(QStringLiteral("frm分析結果"), Value(1));  // stop
     cmd勤務表作成_Click();
     EXPECT_EQ(gRun.BestTryNo, 1);
-    const BestShiftStore& st = bestShiftStore();
+    const BestShiftStore& st = shownBestShifts();
     EXPECT_EQ(st.BestShift_Cnt, 0);
     EXPECT_EQ(st.BestShift_OkCnt + st.BestShift_NgCnt, 0);
     EXPECT_FALSE(shown(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")));

@@ -57,7 +57,7 @@ double loopOnTheLoadedModel(int limit, bool withRestExchanges)
     double score = 0;
     {
         RunScope scope;
-        score = optimiser().OptimizeLoop(p, r, scope.ctx(), runHost(), limit, p.Day_Cnt, withRestExchanges, 0);
+        score = optimiser(scope.ctx()).OptimizeLoop(p, r, scope.ctx(), runHost(), limit, p.Day_Cnt, withRestExchanges, 0);
     }
     Publish(r);
     return score;
@@ -128,7 +128,7 @@ protected:
     }
     void TearDown() override
     {
-        setOptimiser(nullptr);
+        setOptimiserMaker(nullptr);
         windows_.reset();
         WardRefreshFixture::TearDown();
     }

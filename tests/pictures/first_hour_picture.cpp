@@ -273,7 +273,7 @@ TEST_F(FirstHour, BestShiftQuestionAndListOverTheRoster)
     EXPECT_FALSE(xlApp->screenUpdating());
     xlApp->setScreenUpdating(true);
 
-    ベストシフト初期化();
+    shownBestShifts() = BestShiftStore{};
     for (int k = 0; k < 3; ++k) {
         for (int m = 1; m <= gModel.Mem_Rows; ++m)
             if ((m + k) % 5 == 0) gModel.Time_Table(m, 1 + k) = 0;

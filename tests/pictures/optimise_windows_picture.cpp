@@ -48,7 +48,7 @@ TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
     save(weights, "optimise_weights.png");
     weights.カウントダウン停止();
 
-    ベストシフト初期化();
+    shownBestShifts() = BestShiftStore{};
     gSettings.優先項目 = 5;
     // Three rosters: the open cells filled with work kinds in a pattern of
     // their own each time, the tallies recounted.
@@ -97,7 +97,7 @@ TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
     swap.lstItem->setCurrentRow(row);
     swap.lstItem_Click(row);
     save(swap, "optimise_swap_list.png");
-    ベストシフト初期化();
+    shownBestShifts() = BestShiftStore{};
 }
 
 }  // namespace

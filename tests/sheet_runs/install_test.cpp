@@ -51,12 +51,13 @@ TEST_F(SheetRunsInstallTest, WithoutTheMainFormARunReachesTheSheetHost)
 
 TEST_F(SheetRunsInstallTest, TheBestShiftListRestoresThroughTheInstalledSteps)
 {
-    // Nothing installed: the restore tells that it is missing and fails.
+    // Nothing installed: the restore tells that it is missing and restores
+    // nothing.
     setBestShiftRestore({});
     {
         test::ScriptedUi ui;
         ui.answerMsg(answer::Ok, QStringLiteral("ベストシフト復元"));
-        EXPECT_TRUE(RestoreBestShiftCandidate(2));
+        EXPECT_FALSE(RestoreBestShiftCandidate(2));
         FinishRestoredRoster(QStringLiteral("失敗"));
         EXPECT_EQ(ui.pending(), 0u);
         EXPECT_EQ(ui.messages().size(), 1u);
@@ -65,10 +66,10 @@ TEST_F(SheetRunsInstallTest, TheBestShiftListRestoresThroughTheInstalledSteps)
     std::vector<QString> calls;
     setBestShiftRestore({[&](int n) {
                              calls.push_back(QString::number(n));
-                             return false;
+                             return true;
                          },
                          [&](const QString& outcome) { calls.push_back(outcome); }});
-    EXPECT_FALSE(RestoreBestShiftCandidate(3));
+    EXPECT_TRUE(RestoreBestShiftCandidate(3));
     FinishRestoredRoster(QStringLiteral("成功"));
     EXPECT_EQ(calls, (std::vector<QString>{QStringLiteral("3"), QStringLiteral("成功")}));
 }
@@ -77,7 +78,7 @@ TEST_F(SheetRunsInstallTest, TheSheetRunsRestoreFailsQuietlyWithoutCandidates)
 {
     installSheetRuns();
     test::ScriptedUi ui;
-    EXPECT_TRUE(RestoreBestShiftCandidate(1));
+    EXPECT_FALSE(RestoreBestShiftCandidate(1));
     EXPECT_TRUE(ui.messages().empty());
 }
 

@@ -4,15 +4,27 @@
 // notice windows that only record their texts.
 #pragma once
 
+#include "common/logs.h"
 #include "common/notices.h"
 #include "engine/run_progress.h"
 #include "platform/ui/ui.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
 
 namespace ros::test {
+
+// A log file of the log folder as the run wrote it (the system encoding);
+// "" when missing.
+inline QString ReadLogText(const QString& fileName)
+{
+    QFile f(QDir(LogFolder()).filePath(fileName));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLocal8Bit(f.readAll());
+}
 
 class QuietRunUi final : public Ui {
 public:

@@ -13,6 +13,7 @@
 #include "model/count_rules.h"
 #include "model/creation_conditions.h"
 #include "model/groups.h"
+#include "model/problem.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
 #include "model/lookups.h"
@@ -100,8 +101,7 @@ TEST_F(Staffing, WardOpensWithItsGridColoursAndTheDemandAnalysisFigures)
     EXPECT_EQ(ed.lbl総人日数, QStringLiteral("930"));
     作業配列初期化();
     要員設定読込();
-    ComputeAnalyzeStat();
-    EXPECT_EQ(ed.lbl要求人数, QString::number(AnalyzeStat.要求人員総数));
+    EXPECT_EQ(ed.lbl要求人数, QString::number(ComputeAnalyzeStat(BuildProblem(), 0).要求人員総数));
     EXPECT_EQ(ed.lbl要求人数, QStringLiteral("517"));
     EXPECT_EQ(ed.lbl可働人数, QStringLiteral("598"));
     EXPECT_EQ(ed.lbl要求率, QStringLiteral("86.5%"));

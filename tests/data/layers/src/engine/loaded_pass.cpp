@@ -2,3 +2,4 @@
 // CurrentRoster() is no call.
 /* Nor is CurrentRoster () in a block comment. */
 void pass() { run(CurrentProblem (), roster); }
+// Nor is gSettings in a comment a use.

@@ -1,5 +1,5 @@
 // The objective's figures on the loaded model, for the menus, the windows
-// and the reports; the figures themselves are objective.cpp's.
+// and the reports; the figures themselves are optimise/objective.cpp's.
 #include "sheet_runs/optimiser.h"
 #include "optimise/objective.h"
 
