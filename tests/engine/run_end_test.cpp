@@ -111,7 +111,7 @@ protected:
         gSettings.確保条件緩和 = 0;
     }
     // The optimiser is the process's: later tests find the one they install.
-    ~RunEndTest() override { setOptimiser(nullptr); }
+    ~RunEndTest() override { setOptimiserMaker(nullptr); }
     static void require(int d, int nights, int days)
     {
         gModel.Require_Table(ShiftPosOf(kind::夜), d) = nights;

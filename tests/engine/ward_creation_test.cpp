@@ -505,7 +505,9 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     // later pass came out within the rules before the limit.
     const bool restored = ui2_.askedText(QStringLiteral("回目の試行で完成したシフト表"));
     const bool done = ui2_.askedTitle(QStringLiteral("作成完了"));
-    if (restored) EXPECT_TRUE(done);
+    if (restored) {
+        EXPECT_TRUE(done);
+    }
     EXPECT_EQ(gApp.ShiftUnsaved, done);
     expectIdle();
 
@@ -677,8 +679,9 @@ TEST_F(WardImpossibleTest, WithRetryCyclesUntilTheLimit)
     for (int m = 1; m <= gModel.Mem_Rows; ++m)
         for (int d = 7; d <= gModel.Day_Cnt; ++d)
             if (gModel.Reserve_Flag.get(m, d, 0) == 0 && gModel.Reserve_Flag.get(m, d - 1, 0) == 0 &&
-                gModel.Reserve_Flag.get(m, d - 2, 0) == 0)
+                gModel.Reserve_Flag.get(m, d - 2, 0) == 0) {
                 EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << m << " day " << d;
+            }
     EXPECT_NE(gRun.CreateResult, 1);
     EXPECT_FALSE(gApp.ShiftUnsaved);
     expectIdle();
@@ -753,8 +756,9 @@ TEST_F(WardScriptRunTest, AScriptThatRefusesEveryCellEndsWithTheFailureBox)
     for (int m = 1; m <= gModel.Mem_Rows; ++m)
         for (int d = 3; d <= gModel.Day_Cnt; ++d)
             if (gModel.Reserve_Flag.get(m, d, 0) == 0 && gModel.Reserve_Flag.get(m, d - 1, 0) == 0 &&
-                gModel.Reserve_Flag.get(m, d - 2, 0) == 0)
+                gModel.Reserve_Flag.get(m, d - 2, 0) == 0) {
                 EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << m << " day " << d;
+            }
     EXPECT_FALSE(gApp.ShiftUnsaved);
     expectIdle();
     EXPECT_EQ(dumpDb(), before) << "nothing stored changes";
