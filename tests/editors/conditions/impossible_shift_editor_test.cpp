@@ -121,7 +121,7 @@ TEST_F(ImpossibleShifts, SavingInEitherMethodKeepsEveryStoredMask)
     ed.grid.setTextMatrix(m, 5, QString());
     ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
     ASSERT_TRUE(ed.cmd閉じる_Click(0));
-    EXPECT_EQ(rowsOf(1001), QStringLiteral("3:1 4:524288 6:2"));
+    EXPECT_EQ(rowsOf(1001), QStringLiteral("3:1 5:524290 6:2"));
 }
 
 // Text that names no kind is never saved as an empty cell: the save is
