@@ -4,6 +4,7 @@
 //
 //   bench_access [--file FILE --table NAME] [--runs N]
 #include "platform/db/access_reader.h"
+#include "support/build_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString file = QDir(QStringLiteral(ROSTARIO_BINARY_DIR_BENCH)).filePath(QStringLiteral("tests/data/access/large.mdb"));
+    QString file = QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/large.mdb"));
     QString table = QStringLiteral("T_勤務表");
     int runs = 5;
     const QStringList args = app.arguments();

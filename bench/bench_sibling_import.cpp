@@ -6,6 +6,7 @@
 //
 //   bench_sibling_import [--file FILE]
 #include "bench_workplace.h"
+#include "support/build_paths.h"
 #include "common/state.h"
 #include "maintenance/sibling_import.h"
 #include "maintenance/table_maintenance.h"
@@ -21,7 +22,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString binary = QStringLiteral(ROSTARIO_BINARY_DIR_BENCH);
+    const QString binary = BuildBinaryDir();
     QString source = QDir(binary).filePath(QStringLiteral("tests/data/access/集計_150名.mdb"));
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2)

@@ -2,6 +2,7 @@
 // slot gives the window the script editor, which honours the window's busy
 // flag and marks the window changed through the window's own call.
 #include "app/commands.h"
+#include "support/build_paths.h"
 #include "app/commands_ui.h"
 #include "app/script_windows_ui.h"
 #include "common/lunar.h"
@@ -71,7 +72,7 @@ protected:
         WardSampleFixture::SetUp();
         QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
         for (const char* f : {"lunar-solar-calendar.txt", "script-functions.txt"})
-            QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/") + QString::fromUtf8(f),
+            QFile::copy(BuildAppDir(u"/parts/") + QString::fromUtf8(f),
                         gPaths.MyPath + QStringLiteral("/parts/") + QString::fromUtf8(f));
         resetLunarCalendar();
         ui.allowAnyMsg();

@@ -2,6 +2,7 @@
 // the newest stored month (December 2026) is loaded without the window,
 // and the option stays on although the month's snapshot holds it off.
 #include "app/commands.h"
+#include "support/build_paths.h"
 #include "app/main_form_ui.h"
 #include "app/startup.h"
 #include "app/workbook_events.h"
@@ -60,7 +61,7 @@ TEST_F(StoredPeriodStartTest, TheWardSampleWithAutoLoadOpensOnItsNewestStoredMon
     makeProgramFolder(tmp_.path(), false);
     const QString sample = path(QStringLiteral("rezevu/ward.mde"));
     QDir().mkpath(path(QStringLiteral("rezevu")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb"), sample));
+    ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), sample));
     QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
     {
         db::Connection cn;

@@ -2,6 +2,7 @@
 // published lunar new years and leap months, and the reader's answers on it
 // and on damaged copies of it.
 #include "common/lunar.h"
+#include "support/build_paths.h"
 
 #include "lunisolar.h"
 #include "platform/os/encoding.h"
@@ -171,7 +172,7 @@ TEST(LunisolarTable, AstronomyAgreesWithPublishedMoments)
 
 TEST(LunisolarTable, BuildWroteTheSameTableIntoTheProgramFolder)
 {
-    QFile f(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"));
+    QFile f(BuildAppDir(u"/parts/lunar-solar-calendar.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     EXPECT_EQ(f.readAll(), shippedBytes());
 }

@@ -6,6 +6,7 @@
 // files afresh (refused under CI); a missing file is written and the test
 // fails until it is checked in.
 #include "common/state.h"
+#include "support/build_paths.h"
 #include "engine/count_minimum.h"
 #include "engine/pass_support.h"
 #include "engine/shift_reports.h"
@@ -35,7 +36,7 @@ using namespace ros::test;
 
 namespace {
 
-QString goldenDir() { return QStringLiteral(ROSTARIO_SOURCE_DIR "/tests/engine/golden"); }
+QString goldenDir() { return BuildSourceDir(u"/tests/engine/golden"); }
 
 void expectGolden(const char* name, const QString& text)
 {

@@ -4,6 +4,7 @@
 // Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb build/tests/test_engine
 // --gtest_filter='RunWindowShots*'; offscreen (ctest) renders the same.
 #include "engine/creation_run.h"
+#include "support/build_paths.h"
 #include "engine/run_progress.h"
 #include "engine/run_windows_ui.h"
 #include "model/ward_refresh.h"
@@ -25,8 +26,8 @@ namespace {
 
 QString shotPath(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(ROSTARIO_BINARY_DIR "/screenshots"));
-    return QStringLiteral(ROSTARIO_BINARY_DIR "/screenshots/") + name;
+    QDir().mkpath(BuildBinaryDir(u"/screenshots"));
+    return BuildBinaryDir(u"/screenshots/") + name;
 }
 
 // The processing window as the program draws it, kept by the test.

@@ -2,6 +2,7 @@
 // on the ward sample, writes the same roster and the same result and
 // warning logs (no hash order, address or time of day decides).
 #include "support/fixture.h"
+#include "support/build_paths.h"
 
 #include <QTemporaryDir>
 
@@ -22,7 +23,7 @@ QByteArray readAll(const QString& path)
 
 TEST(TwoProcesses, SameSeriesSameRosterAndLogs)
 {
-    const QString bench = QStringLiteral(ROSTARIO_BINARY_DIR "/bench/bench_create");
+    const QString bench = BuildBinaryDir(u"/bench/bench_create");
     if (!QFile::exists(bench)) GTEST_SKIP() << "bench_create not built";
     QTemporaryDir tmp;
     QList<QByteArray> rosters, results, warnings;

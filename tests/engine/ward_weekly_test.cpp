@@ -3,6 +3,7 @@
 // ward_weekly.json, written by the sample generator into build/workplaces):
 // repeatable series make complete rosters that break no rule.
 #include "sheet_runs/creation.h"
+#include "support/build_paths.h"
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
@@ -27,7 +28,7 @@ using QuietUi = QuietRunUi;
 
 // The ward's test variant with a weekly work-day limit (data/samples/
 // variants/ward_weekly.json), written by the build into build/workplaces.
-QString WardWeeklyFile() { return QStringLiteral(ROSTARIO_APP_DIR "/../workplaces/病棟_30名_週5日.mdb"); }
+QString WardWeeklyFile() { return BuildAppDir(u"/../workplaces/病棟_30名_週5日.mdb"); }
 
 class WardWeeklyTest : public WardRefreshFixture {
 protected:

@@ -5,6 +5,7 @@
 // contents, table by table) it held before the operation or after it, and what the cut left beside it is removed as the
 // next start removes it.
 #include "maintenance/backup.h"
+#include "support/build_paths.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "store/password_file.h"
@@ -24,10 +25,10 @@
 namespace ros::test {
 namespace {
 
-QString WardSample() { return QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb"); }
+QString WardSample() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
 QString AccessFile(const QString& name)
 {
-    return QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("tests/data/access/") + name + QStringLiteral(".mdb"));
+    return QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/") + name + QStringLiteral(".mdb"));
 }
 
 // The rows of every table, by table, and the integrity check's verdict.
@@ -129,7 +130,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(ROSTARIO_KILL_CHILD), {QStringLiteral("--gtest_filter=KillChild.Run")});
+        p.start(BuildBinaryDir(u"/tests/kill_child"), {QStringLiteral("--gtest_filter=KillChild.Run")});
         ChildRun r;
         if (!p.waitForStarted(30000) || !p.waitForFinished(120000)) {
             p.kill();

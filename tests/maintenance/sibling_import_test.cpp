@@ -2,6 +2,7 @@
 // file 集計.mdb (tests/data/access/集計.json) lands in every table as the
 // mapping says; every failure and refusal leaves the database as it was.
 #include "maintenance/sibling_import.h"
+#include "support/build_paths.h"
 
 #include "common/notices.h"
 #include "maintenance/backup.h"
@@ -21,10 +22,10 @@
 namespace ros::test {
 namespace {
 
-QString EmptyWorkplaceFile() { return QStringLiteral(ROSTARIO_APP_DIR "/Shift/App_Data/shift_db.mde"); }
+QString EmptyWorkplaceFile() { return BuildAppDir(u"/Shift/App_Data/shift_db.mde"); }
 QString Written(const QString& name)
 {
-    return QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("tests/data/access/") + name + QStringLiteral(".mdb"));
+    return QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/") + name + QStringLiteral(".mdb"));
 }
 
 // Every table of a database file, row by row, read through a connection of

@@ -2,6 +2,7 @@
 // everything (whole or nothing), imports from another of our databases and
 // from an Access file, and the members' stored shift data.
 #include "maintenance/table_maintenance.h"
+#include "support/build_paths.h"
 
 #include "common/state.h"
 #include "model/prime_loader.h"
@@ -50,7 +51,7 @@ protected:
     }
     QString accessFile() const
     {
-        return QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("tests/data/access/kinds.mdb"));
+        return QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/kinds.mdb"));
     }
 };
 

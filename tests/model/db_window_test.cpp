@@ -2,6 +2,7 @@
 // stored queries of the ward sample, a table opened read-only and then
 // edited after "編集可", on the program's keyed connection.
 #include "common/change_keys.h"
+#include "support/build_paths.h"
 #include "store/recordset_model.h"
 #include "common/state.h"
 #include "store/table_viewer_ui.h"
@@ -31,7 +32,7 @@ class DbWindowTest : public StateFixture {
 protected:
     void SetUp() override
     {
-        const QString sample = S(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb");
+        const QString sample = BuildAppDir(u"/rezevu/病棟_30名.mdb");
         // The build writes the sample; without it the test fails, never skips.
         ASSERT_TRUE(QFile::exists(sample)) << "no ward sample: " << sample.toStdString();
         gPaths.DbPath = tmp_.path();

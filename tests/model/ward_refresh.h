@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/change_keys.h"
+#include "support/build_paths.h"
 #include "common/state.h"
 #include "model/creation_conditions.h"
 #include "model/model_state.h"
@@ -105,7 +106,7 @@ inline QString Snapshot(xl::Worksheet& s, int members)
     return out;
 }
 
-inline QString WardSampleFile() { return QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb"); }
+inline QString WardSampleFile() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
 
 class WardRefreshFixture : public StateFixture {
 protected:

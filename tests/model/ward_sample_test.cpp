@@ -2,6 +2,7 @@
 // into the test's folder with its period moved to 21 December (as the
 // operation settings would move it).
 #include "common/state.h"
+#include "support/build_paths.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "platform/db/recordset.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         resetModel();
-        const QString sample = QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb");
+        const QString sample = BuildAppDir(u"/rezevu/病棟_30名.mdb");
         // The build writes the sample; without it the test fails, never skips.
         ASSERT_TRUE(QFile::exists(sample)) << "no ward sample: " << sample.toStdString();
         gPaths.DbPath = tmp_.path();

@@ -9,6 +9,7 @@
 // 1600x1000x24" env QT_QPA_PLATFORM=xcb build/tests/pictures
 // --gtest_filter='FirstHour*'); offscreen (ctest -L pictures) the windows are drawn at their places.
 #include "app/about_ui.h"
+#include "support/build_paths.h"
 #include "common/logs.h"
 #include "common/msgbox_ui.h"
 #include "common/state.h"
@@ -99,7 +100,7 @@ protected:
     {
         WardRefreshFixture::SetUp();
         QDir().mkpath(path(QStringLiteral("parts")));
-        QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/script-functions.txt"),
+        QFile::copy(BuildAppDir(u"/parts/script-functions.txt"),
                     path(QStringLiteral("parts/script-functions.txt")));
         QDir().mkpath(path(QStringLiteral("log")));
     }

@@ -2,14 +2,15 @@
 #pragma once
 
 #include <QDir>
+#include "support/build_paths.h"
 #include <QString>
 
 namespace ros::test {
 
 inline QString PicturePath(const QString& name)
 {
-    QDir().mkpath(QStringLiteral(ROSTARIO_BINARY_DIR "/screenshots"));
-    return QStringLiteral(ROSTARIO_BINARY_DIR "/screenshots/") + name;
+    QDir().mkpath(BuildBinaryDir(u"/screenshots"));
+    return BuildBinaryDir(u"/screenshots/") + name;
 }
 
 }  // namespace ros::test

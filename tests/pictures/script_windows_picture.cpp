@@ -3,6 +3,7 @@
 // and the reference panel open, the function tester with a value and the
 // feasibility tester with its report.
 #include "common/msgbox_ui.h"
+#include "support/build_paths.h"
 #include "engine/creation_run.h"
 #include "model/judge_script.h"
 #include "model/shift_kinds.h"
@@ -30,7 +31,7 @@ class ScriptWindowsPicture : public WardRefreshFixture {};
 TEST_F(ScriptWindowsPicture, TabAndTesters)
 {
     QDir().mkpath(path(QStringLiteral("parts")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/script-functions.txt"),
+    ASSERT_TRUE(QFile::copy(BuildAppDir(u"/parts/script-functions.txt"),
                             path(QStringLiteral("parts/script-functions.txt"))));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value("VBScript"));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(1));

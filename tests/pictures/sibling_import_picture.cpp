@@ -4,6 +4,7 @@
 // period and the tallies against the imported requirements. Written to
 // <build>/screenshots/sibling_import.png.
 #include "maintenance/sibling_import.h"
+#include "support/build_paths.h"
 #include "model/ward_refresh.h"
 #include "model/workbook/workbook_display.h"
 #include "pictures/picture_path.h"
@@ -21,7 +22,7 @@ class SiblingImportPicture : public WardRefreshFixture {};
 TEST_F(SiblingImportPicture, RosterSheetAfterTheImport)
 {
     QDir().mkpath(path(QStringLiteral("base")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/Shift/App_Data/shift_db.mde"), path(QStringLiteral("base/shift_db.mde"))));
+    ASSERT_TRUE(QFile::copy(BuildAppDir(u"/Shift/App_Data/shift_db.mde"), path(QStringLiteral("base/shift_db.mde"))));
     QFile::setPermissions(path(QStringLiteral("base/shift_db.mde")), QFile::ReadOwner | QFile::WriteOwner);
     CloseAllCn();
     gPaths.DbPath = path(QStringLiteral("base"));
@@ -31,7 +32,7 @@ TEST_F(SiblingImportPicture, RosterSheetAfterTheImport)
     startUp();
     強制情報更新(true);
     QDir().mkpath(path(QStringLiteral("src")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ROSTARIO_BINARY_DIR "/tests/data/access/集計.mdb"), path(QStringLiteral("src/集計.mdb"))));
+    ASSERT_TRUE(QFile::copy(BuildBinaryDir(u"/tests/data/access/集計.mdb"), path(QStringLiteral("src/集計.mdb"))));
     // The previous period shows with the option on.
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("初期値使用"), Value(-1));
     ScriptedUi ui;

@@ -1,6 +1,7 @@
 // The staffing window on the ward sample: the daily grid and each of the
 // five tabs, written to <build>/screenshots/staffing_*.png.
 #include "common/flex_grid_ui.h"
+#include "support/build_paths.h"
 #include "common/lunar.h"
 #include "editors/conditions/ward_sample.h"  // the tests' fixture
 #include "editors/requirements/staffing_editor_ui.h"
@@ -18,7 +19,7 @@ class StaffingPicture : public WardSampleFixture {};
 TEST_F(StaffingPicture, GridAndTabs)
 {
     QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-    QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
+    QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
                 gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
     resetLunarCalendar();
     ScriptedUi ui;

@@ -3,6 +3,7 @@
 // hostile member name stays text, the site script switches the picture,
 // and the frame page renders.
 #include "reports/site_generator.h"
+#include "support/build_paths.h"
 
 #include "model/ward_refresh.h"
 #include "reports/site_pages.h"
@@ -47,7 +48,7 @@ protected:
         強制情報更新(true);
         ASSERT_FALSE(OpenCn());
         // The page parts as the program folder holds them.
-        gPaths.MyPath = QStringLiteral(ROSTARIO_APP_DIR);
+        gPaths.MyPath = BuildAppDir();
         out_ = path(QStringLiteral("web"));
         QDir().mkpath(out_);
         PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
@@ -113,7 +114,7 @@ TEST_F(SiteInBrowser, TheSiteScriptSwitchesThePicture)
 
 TEST_F(SiteInBrowser, TheFramePageRenders)
 {
-    const QString shot = QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("screenshots/site_index.png"));
+    const QString shot = QDir(BuildBinaryDir()).filePath(QStringLiteral("screenshots/site_index.png"));
     QDir().mkpath(QFileInfo(shot).path());
     QFile::remove(shot);
     run({QStringLiteral("--screenshot=") + shot, QStringLiteral("--window-size=1024,600"), url(QStringLiteral("index.html"))});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "store/connections.h"
+#include "support/build_paths.h"
 #include "store/password_file.h"
 #include "support/fixture.h"
 
@@ -11,7 +12,7 @@
 
 namespace ros::test {
 
-inline QString WardSample() { return QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb"); }
+inline QString WardSample() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
 
 class TallyWardFixture : public StateFixture {
 protected:

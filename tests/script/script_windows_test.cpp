@@ -3,6 +3,7 @@
 // the sheet: days 2.. hold a fixed pattern, day 1 is empty for the first
 // twenty members.
 #include "common/state.h"
+#include "support/build_paths.h"
 #include "common/text_utils.h"
 #include "engine/creation_run.h"
 #include "model/judge_script.h"
@@ -48,7 +49,7 @@ protected:
     {
         WardRefreshFixture::SetUp();
         QDir().mkpath(path(QStringLiteral("parts")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/script-functions.txt"),
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/parts/script-functions.txt"),
                                 path(QStringLiteral("parts/script-functions.txt"))));
         startUp();
         強制情報更新(true);
@@ -487,7 +488,7 @@ TEST_F(ScriptWindowsTest, FeasibilityReportOfEveryMemberForOneNight)
     QFile golden(dataPath(QStringLiteral("feasibility_ward_golden.txt")));
     const QString want = golden.open(QIODevice::ReadOnly) ? QString::fromUtf8(golden.readAll()) : QString();
     if (box.prompt != want) {
-        QFile actual(QStringLiteral(ROSTARIO_BINARY_DIR "/feasibility_ward_actual.txt"));
+        QFile actual(BuildBinaryDir(u"/feasibility_ward_actual.txt"));
         if (actual.open(QIODevice::WriteOnly)) actual.write(box.prompt.toUtf8());
         ADD_FAILURE() << "the report differs from tests/data/feasibility_ward_golden.txt; it is in " << actual.fileName().toStdString();
     }

@@ -1,6 +1,7 @@
 // Spot values of the built-ins and one judgement on the ward sample the
 // build writes into app/rezevu (period 21 December 2026 to 20 January 2027).
 #include "common/state.h"
+#include "support/build_paths.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         resetModel();
-        const QString sample = QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb");
+        const QString sample = BuildAppDir(u"/rezevu/病棟_30名.mdb");
         if (!QFile::exists(sample)) GTEST_SKIP() << "no ward sample in app/rezevu";
         gPaths.DbPath = tmp_.path();
         gPaths.DbName = QStringLiteral("ward.mdb");

@@ -2,6 +2,7 @@
 // the default password, never overwritten, and the ward sample holding a
 // month that can be staffed.
 #include "support/fixture.h"
+#include "support/build_paths.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -25,7 +26,7 @@ using namespace ros::schema;
 
 const char* kDefaultPassword = "ZA460735";
 
-QString sourcesDir() { return QStringLiteral(ROSTARIO_SOURCE_DIR "/data/samples"); }
+QString sourcesDir() { return BuildSourceDir(u"/data/samples"); }
 
 // What the sqlcipher command-line tool answers to sql on file with key.
 QString viaSqlcipher(const QString& file, const QString& key, const QString& sql)
@@ -206,7 +207,7 @@ TEST_F(SampleDbTest, BadSourcesAreRefusedAndLeaveNoFile)
 
 TEST_F(SampleDbTest, TheBuildsOwnProgramFolderHasTheThreeDatabases)
 {
-    const QDir app(QStringLiteral(ROSTARIO_APP_DIR));
+    const QDir app(BuildAppDir());
     for (const char* rel : {"Shift/App_Data/shift_db.mde", "rezevu/クリニック_10名.mdb", "rezevu/病棟_30名.mdb"}) {
         const QString f = app.filePath(QString::fromUtf8(rel));
         ASSERT_TRUE(QFileInfo::exists(f)) << rel << " (made by the build's generator)";

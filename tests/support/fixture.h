@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/state.h"
+#include "support/build_paths.h"
 #include "support/printers.h"
 #include "platform/os/clock.h"
 
@@ -36,7 +37,7 @@ protected:
 // The folder of test data files in the source tree.
 inline QString dataPath(const QString& rel)
 {
-    return QDir(QStringLiteral(ROSTARIO_SOURCE_DIR "/tests/data")).filePath(rel);
+    return QDir(BuildSourceDir(u"/tests/data")).filePath(rel);
 }
 
 }  // namespace ros::test

@@ -21,10 +21,10 @@ QString defaultHelper()
 {
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kHelperName);
     if (QFileInfo(beside).isExecutable()) return beside;
-#ifdef ROSTARIO_BUILD_APP_DIR
-    const QString built = QDir(QStringLiteral(ROSTARIO_BUILD_APP_DIR)).filePath(kHelperName);
-    if (QFileInfo(built).isExecutable()) return built;
-#endif
+    // A test or benchmark runs from its own folder of the build, beside the
+    // build's program folder "app".
+    const QString built = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../app/") + kHelperName);
+    if (QFileInfo(built).isExecutable()) return QDir::cleanPath(built);
     return beside;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/change_keys.h"
+#include "support/build_paths.h"
 #include "common/state.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
@@ -19,7 +20,7 @@
 
 namespace ros::test {
 
-inline QString WardSample() { return QStringLiteral(ROSTARIO_APP_DIR "/rezevu/病棟_30名.mdb"); }
+inline QString WardSample() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
 
 class WardSampleFixture : public StateFixture {
 protected:

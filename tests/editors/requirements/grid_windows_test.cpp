@@ -6,6 +6,7 @@
 // キャンセル does) on the close box, and stores its size when it closes if
 // it has a stored size.
 #include "common/flex_grid_ui.h"
+#include "support/build_paths.h"
 #include "common/lunar.h"
 #include "common/state.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
@@ -107,7 +108,7 @@ protected:
         if (HasFatalFailure()) return;
         // The staffing window reads the lunar calendar for its day conditions.
         QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-        QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
+        QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
                     gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
         resetLunarCalendar();
         // No roster sheet is open here: the planned days off window would

@@ -3,6 +3,7 @@
 // the quick fill, the combination rules through a save and the engine's
 // reader, the texts of tab 5, and that 保存 is whole or nothing.
 #include "common/colour_codes.h"
+#include "support/build_paths.h"
 #include "common/lunar.h"
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
@@ -37,7 +38,7 @@ protected:
         WardSampleFixture::SetUp();
         // The lunar table the program carries beside itself.
         QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-        QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
+        QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
                     gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
         resetLunarCalendar();
         ed.load();

@@ -4,6 +4,7 @@
 // the site generator. The open and close paths it shares with the other
 // member × day windows are tested in grid_windows_test.cpp.
 #include "common/flex_grid_ui.h"
+#include "support/build_paths.h"
 #include "common/lunar.h"
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
@@ -64,7 +65,7 @@ protected:
     {
         WardSampleFixture::SetUp();
         QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-        QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
+        QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
                     gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
         resetLunarCalendar();
         ui.allowAnyMsg();

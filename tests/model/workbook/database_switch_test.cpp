@@ -2,6 +2,7 @@
 // what a fresh start on the ward sample gives; a file that is not a
 // database or is keyed with another password leaves the current one in use.
 #include "model/workbook/database_switch.h"
+#include "support/build_paths.h"
 #include "model/ward_refresh.h"
 #include "platform/db/connection.h"
 #include "store/db_release.h"
@@ -17,7 +18,7 @@ using namespace ros::test;
 
 namespace {
 
-QString EmptyWorkplaceFile() { return QStringLiteral(ROSTARIO_APP_DIR "/Shift/App_Data/shift_db.mde"); }
+QString EmptyWorkplaceFile() { return BuildAppDir(u"/Shift/App_Data/shift_db.mde"); }
 
 struct ModelPicture {
     int members = 0, days = 0, kinds = 0;

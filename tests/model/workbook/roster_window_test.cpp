@@ -3,6 +3,7 @@
 // the build folder: roster_workbook.png), and selecting a cell moves
 // 行番号/列番号 and the highlight.
 #include "model/workbook/roster_workbook.h"
+#include "support/build_paths.h"
 
 #include "common/lunar.h"
 #include "common/colour_codes.h"
@@ -33,7 +34,7 @@ protected:
     {
         // The lunar table the build puts beside the program.
         QDir().mkpath(path(QStringLiteral("parts")));
-        QFile::copy(QStringLiteral(ROSTARIO_APP_DIR "/parts/lunar-solar-calendar.txt"),
+        QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
                     path(QStringLiteral("parts/lunar-solar-calendar.txt")));
         resetLunarCalendar();
         gPaths.Db_Password = QStringLiteral("pw");
@@ -76,7 +77,7 @@ TEST_F(RosterWindowTest, RendersTheRosterSheetAsAPlannerKnowsIt)
     w.flush();
     const QImage shot = w.grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    const QString file = QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("roster_workbook.png"));
+    const QString file = QDir(BuildBinaryDir()).filePath(QStringLiteral("roster_workbook.png"));
     EXPECT_TRUE(shot.save(file));
 
     // Frozen panes at D10: names and header rows stay.

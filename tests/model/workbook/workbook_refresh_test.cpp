@@ -4,6 +4,7 @@
 // period of a leap-year March, the row re-ordering when a member is
 // inserted, and the light refresh driven by the change keys.
 #include "model/workbook/workbook_display.h"
+#include "support/build_paths.h"
 #include "common/colour_codes.h"
 #include "model/groups.h"
 #include "model/lookups.h"
@@ -22,7 +23,7 @@ using namespace ros::book;
 
 namespace {
 
-QString GoldenPath() { return QStringLiteral(ROSTARIO_SOURCE_DIR "/tests/data/ward_refresh_first_members.txt"); }
+QString GoldenPath() { return BuildSourceDir(u"/tests/data/ward_refresh_first_members.txt"); }
 
 // The weekday of d as the sheet writes it.
 QString WeekdayChar(const QDate& d) { return QString(QStringLiteral("月火水木金土日")[d.dayOfWeek() - 1]); }

@@ -2,6 +2,7 @@
 // tests/data/access/*.json: what is read back equals the source; damaged
 // files and a misbehaving helper are clear errors, and the program goes on.
 #include "platform/db/access_reader.h"
+#include "support/build_paths.h"
 
 #include "db_test_util.h"
 
@@ -24,12 +25,12 @@ using db::AccessTable;
 
 QString written(const char* name)
 {
-    return QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("tests/data/access/") + QLatin1String(name));
+    return QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/") + QLatin1String(name));
 }
 
 QJsonObject source(const char* name)
 {
-    QFile f(QDir(QStringLiteral(ROSTARIO_SOURCE_DIR)).filePath(QStringLiteral("tests/data/access/") + QLatin1String(name)));
+    QFile f(QDir(BuildSourceDir()).filePath(QStringLiteral("tests/data/access/") + QLatin1String(name)));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(f.readAll()).object();
 }

@@ -2,6 +2,7 @@
 // PNG under the build folder), edits go through protection and raise the
 // events, selection drives the highlight, copy and paste are tab-separated.
 #include "platform/os/error.h"
+#include "support/build_paths.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "support/sample_roster.h"
 #include "support/scripted_ui.h"
@@ -56,7 +57,7 @@ TEST_F(SheetWindowTest, RendersTheRosterSheetToPng)
     w.flush();
     const QImage shot = w.grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    const QString file = QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("roster_window.png"));
+    const QString file = QDir(BuildBinaryDir()).filePath(QStringLiteral("roster_window.png"));
     EXPECT_TRUE(shot.save(file));
 
     // frozen panes at D10: a top, a left and a corner pane
@@ -87,7 +88,7 @@ TEST_F(SheetWindowTest, RendersTheRosterSheetToPng)
     // gridlines; the same sheet at 75 % without frozen panes
     QImage tile(16, 16, QImage::Format_RGB32);
     tile.fill(QColor(230, 240, 255));
-    const QString tilePath = QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("roster_background.png"));
+    const QString tilePath = QDir(BuildBinaryDir()).filePath(QStringLiteral("roster_background.png"));
     ASSERT_TRUE(tile.save(tilePath));
     sheet.setBackgroundPicture(tilePath);
     sheet.setZoom(75);
@@ -95,7 +96,7 @@ TEST_F(SheetWindowTest, RendersTheRosterSheetToPng)
     w.flush();
     QApplication::processEvents();
     const QImage small = w.grab().toImage();
-    EXPECT_TRUE(small.save(QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("roster_window_75.png"))));
+    EXPECT_TRUE(small.save(QDir(BuildBinaryDir()).filePath(QStringLiteral("roster_window_75.png"))));
     EXPECT_FALSE(w.pane(SheetPane::Top)->isVisible());
     EXPECT_EQ(pixelOf(w, small, 3, 2), QColor(230, 240, 255));  // an empty cell: the picture
     EXPECT_EQ(pixelOf(w, small, 11, nightDay), QColor(189, 215, 238));  // a filled cell covers it
@@ -265,7 +266,7 @@ TEST_F(SheetWindowTest, RendersABlockAsAPicture)
     book.activate(book.sheet(QStringLiteral("DB")));  // of any sheet, shown or not
     const QImage pic = SheetWindow::renderPicture(sheet.range(QStringLiteral("A3:AN44")));
     ASSERT_FALSE(pic.isNull());
-    EXPECT_TRUE(pic.save(QDir(QStringLiteral(ROSTARIO_BINARY_DIR)).filePath(QStringLiteral("roster_picture.png"))));
+    EXPECT_TRUE(pic.save(QDir(BuildBinaryDir()).filePath(QStringLiteral("roster_picture.png"))));
     int w = 0, h = 0;
     for (int c = 1; c <= 40; ++c) w += int(std::lround(sheet.columnWidth(c) * 7 + 5));
     for (int r = 3; r <= 44; ++r) h += int(std::lround(sheet.rowHeight(r) * 96.0 / 72.0));
