@@ -86,8 +86,9 @@ bool ExitOnSignal(const QString& signalName)
     } reset;
     SignalExitUi answers;
     ScopedUi scope(&answers);
-    if (gApp.ProcStatus == QStringLiteral("Booting")) {
-        // Nothing of a period is loaded yet: only the locks are given up.
+    if (gApp.ProcStatus == QStringLiteral("Booting") || !xlApp) {
+        // Not started yet, nothing of a period loaded: only the locks are
+        // given up.
         LogOut(signalName + QStringLiteral(" を受け取りました。起動中のため、そのまま終了します。"));
         ignoringFailure([] {
             CloseAllCn();

@@ -67,6 +67,7 @@ protected:
     // Esc closes as the title bar's close box does, so the wait for the
     // window ends.
     void reject() override { close(); }
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     // Show the manager's state: settings, list (selecting its selection),

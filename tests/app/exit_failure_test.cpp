@@ -10,6 +10,7 @@
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/sheet/workbook.h"
 #include "store/connections.h"
 #include "fake_app_window.h"
 #include "support/faulty_vfs.h"
@@ -144,9 +145,14 @@ TEST_F(ExitFailureTest, ATerminationSignalEndsTheWayTheCloseButtonDoes)
         ASSERT_FALSE(OpenCn());
         Cn().execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(snapshot));
         ASSERT_FALSE(ChkUsingDb(file));
-        // An unsaved roster on the sheet: the close button would ask.
-        ASSERT_TRUE(xlSheet->tryRange(QStringLiteral("shift_データ数")).has_value());
-        xlSheet->tryRange(QStringLiteral("shift_データ数"))->setValue(Value(12));
+        // An unsaved roster count where the save question reads it: the
+        // close button would ask.
+        xl::Application counts;
+        xl::Workbook& book = counts.addWorkbook(QStringLiteral("shift.xlsm"));
+        xl::Worksheet& sheet = book.addSheet(QStringLiteral("人員配置表"));
+        book.addName(QStringLiteral("shift_データ数"), sheet.range(QStringLiteral("B2")));
+        sheet.range(QStringLiteral("B2")).setValue(Value(12));
+        xlSheet = &sheet;
         gApp.ShiftUnsaved = true;
 
         ScriptedUi ui;  // expects nothing

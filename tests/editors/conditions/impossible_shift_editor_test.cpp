@@ -81,6 +81,9 @@ TEST_F(ImpossibleShifts, AbbreviationInputShowsMixedAndWarnsOnce)
 // the table no longer has.
 TEST_F(ImpossibleShifts, SavingInEitherMethodKeepsEveryStoredMask)
 {
+    // Masks by kind number, as every save stores them.
+    Cn().execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
+    gSettings.不可_NUM_FLAG = 1;
     Cn().execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = 1001"));
     Cn().execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") VALUES "
                                 "(1001, 3, 255), (1001, 4, 524288), (1001, 5, 524290), (1001, 6, 2)"));
@@ -104,7 +107,7 @@ TEST_F(ImpossibleShifts, SavingInEitherMethodKeepsEveryStoredMask)
         return table();
     };
     const QStringList byFlags = saveIn(fmethod::フラグ入力);
-    ASSERT_EQ(byFlags.size(), 8 * 31 + 4);
+    ASSERT_EQ(byFlags.size(), 8 * 31 + 4) << byFlags.filter(QStringLiteral("1001/")).join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(byFlags.contains(QStringLiteral("1001/3/255")));
     EXPECT_TRUE(byFlags.contains(QStringLiteral("1001/4/524288")));
     EXPECT_EQ(saveIn(fmethod::略称入力), byFlags);
