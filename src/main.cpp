@@ -8,7 +8,9 @@
 #include "app/database_commands.h"
 #include "app/editor_frame.h"
 #include "app/main_form_ui.h"
+#include "app/signal_exit.h"
 #include "app/startup.h"
+#include "common/files.h"
 #include "common/qt_translations.h"
 #include "common/state.h"
 #include "common/windows_ui.h"
@@ -56,11 +58,13 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    ros::RestrictNewFileAccess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rostario"));
     QApplication::setApplicationDisplayName(ros::TiTle());
     QApplication::setQuitOnLastWindowClosed(false);
     ros::gPaths.MyPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    ros::InstallSignalExit();
     if (!ros::InstallQtTranslations())
         std::fprintf(stderr, "rostario: Qt's Japanese texts not found in %s\n",
                      qUtf8Printable(ros::QtTranslationsFolder()));

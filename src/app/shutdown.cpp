@@ -5,6 +5,7 @@
 #include "app/workbook_events.h"
 #include "common/notices.h"
 #include "common/program_end.h"
+#include "common/state.h"
 #include "maintenance/save_question.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
@@ -44,7 +45,61 @@ QString ExitFailureText(const QString& snapshotFailure, const QString& file, con
     return text;
 }
 
+// The seam while the program ends on a signal: nobody is there to answer,
+// so every question takes "No" where it offers it (the save question: the
+// roster is not saved), else its default button; each is logged.
+class SignalExitUi final : public Ui {
+public:
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        const int a = answersOf(r.buttons).contains(answer::No) ? answer::No : defaultAnswer(r.buttons);
+        LogOut(QStringLiteral("終了処理（シグナル）: 「") + r.title + QStringLiteral("」に応答 ") + QString::number(a) +
+               QStringLiteral(": ") + QString(r.prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        return a;
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        if (cancelled) *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString& dialog, const Value&) override
+    {
+        LogOut(QStringLiteral("終了処理（シグナル）: ") + dialog + QStringLiteral(" を取り消し"));
+        return Value();
+    }
+};
+
+bool g_exiting = false;
+
 }  // namespace
+
+bool ExitOnSignal(const QString& signalName)
+{
+    if (g_exiting) {
+        LogOut(signalName + QStringLiteral(" を受け取りました（終了処理中）"));
+        return false;
+    }
+    g_exiting = true;
+    struct Reset {
+        ~Reset() { g_exiting = false; }
+    } reset;
+    SignalExitUi answers;
+    ScopedUi scope(&answers);
+    if (gApp.ProcStatus == QStringLiteral("Booting") || !xlApp) {
+        // Not started yet, nothing of a period loaded: only the locks are
+        // given up.
+        LogOut(signalName + QStringLiteral(" を受け取りました。起動中のため、そのまま終了します。"));
+        ignoringFailure([] {
+            CloseAllCn();
+            ReleaseAllDbLocks();
+        });
+        EndProgram(1);
+        return true;
+    }
+    LogOut(signalName + QStringLiteral(" を受け取りました。シフトを保存せずに終了処理をします。"));
+    return cmd閉じる_Click();
+}
 
 bool cmd閉じる_Click()
 {

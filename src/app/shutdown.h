@@ -6,11 +6,20 @@
 // and a lost snapshot ends the process with exit code 1 instead of 0.
 #pragma once
 
+#include <QString>
+
 namespace ros {
 
 // False when the user cancelled the save question (nothing happened);
 // otherwise the process ends (in tests EndProgram only records and the
 // call returns true).
 bool cmd閉じる_Click();
+
+// The exit on SIGTERM or SIGHUP (named for the log): cmd閉じる_Click with
+// every question answered as nobody is there to answer it (the save
+// question: No), after a log line. While the program starts, the locks are
+// given up and the process ends at once. A signal during the exit itself
+// is only logged (false).
+bool ExitOnSignal(const QString& signalName);
 
 }  // namespace ros

@@ -519,6 +519,7 @@ void Sub_mnu既定のデータベース()
     CloseAllCn();
     gPaths.DbPath = gPaths.BaseDbPath;
     gPaths.DbName = gPaths.DbNameOrg;
+    ReleaseDbLocksExcept({BaseDbFile()});  // the sample's lock
     if (xlSheet) {
         WriteDbCells(*xlSheet, QString());
         xlSheet->setBackgroundPicture(QString());

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace ros {
 
@@ -287,6 +288,15 @@ QString MakeTempFile()
     tf.close();
     return path;
 }
+
+unsigned RestrictNewFileAccess()
+{
+    const mode_t before = ::umask(0);
+    ::umask(before | S_IRWXO);
+    return before;
+}
+
+void SetFileCreationMask(unsigned mask) { ::umask(static_cast<mode_t>(mask)); }
 
 QString MakeFolders(const QString& path)
 {

@@ -26,6 +26,15 @@ QString FileErrorText(long number);
 
 // ---- folders and files ---------------------------------------------------
 
+// From now on the process creates files and folders with no access for
+// other users (owner and group only, so a shared folder still serves its
+// group): the file-creation mask gains 007, a stricter one is kept. The
+// program and the build's generators call it first thing. Returns the
+// mask before.
+unsigned RestrictNewFileAccess();
+// Put a file-creation mask back (what RestrictNewFileAccess returned).
+void SetFileCreationMask(unsigned mask);
+
 // A new empty file in the temporary folder (created by QTemporaryFile, so
 // no other process can take the name first); its path. Raises on failure.
 QString MakeTempFile();

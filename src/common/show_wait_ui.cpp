@@ -4,6 +4,7 @@
 #include "platform/os/clock.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -12,10 +13,23 @@ namespace ros {
 
 namespace {
 
-// Notes that a window received a close request.
+// Notes that a window received a close request. A dialog ended by done()
+// (accept, reject, Esc) hides without a close event that reaches us, so
+// its finished signal counts as the close.
 class CloseWatch final : public QObject {
 public:
     bool closed = false;
+
+    explicit CloseWatch(QWidget* w) : w_(w)
+    {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            connect(d, &QDialog::finished, this, [this] { closed = true; });  // not a command
+        w->installEventFilter(this);
+    }
+    ~CloseWatch() override
+    {
+        if (w_) w_->removeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -24,6 +38,9 @@ protected:
         if (e->type() == QEvent::Show) closed = false;
         return QObject::eventFilter(o, e);
     }
+
+private:
+    QPointer<QWidget> w_;
 };
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -34,8 +51,7 @@ void ShowAndWait(QWidget* w)
 {
     if (!w) return;
     QPointer<QWidget> p(w);
-    CloseWatch watch;
-    w->installEventFilter(&watch);
+    CloseWatch watch(w);
     w->show();
     // Gone: destroyed, or closed and no longer on the screen (a close that
     // the window refused leaves it visible; a mere hide is not a close).
@@ -43,7 +59,6 @@ void ShowAndWait(QWidget* w)
         Wait(10);
         flushDeletes();
     }
-    if (p) p->removeEventFilter(&watch);
 }
 
 void ShowAndWaitVisible(QWidget* w)

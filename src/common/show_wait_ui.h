@@ -5,8 +5,9 @@ class QWidget;
 
 namespace ros {
 
-// Shows w modeless and returns once it is gone: closed (not merely hidden)
-// or destroyed. Waits in 10 ms slices with the message loop running.
+// Shows w modeless and returns once it is gone: closed (not merely hidden),
+// a dialog ended by done() (accept, reject, Esc), or destroyed. Waits in
+// 10 ms slices with the message loop running.
 void ShowAndWait(QWidget* w);
 // Shows w modeless and returns once it is no longer visible (hidden,
 // closed or destroyed); polls every 100 ms.

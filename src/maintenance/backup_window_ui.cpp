@@ -1,5 +1,7 @@
 #include "maintenance/backup_window_ui.h"
 
+#include <QCloseEvent>
+
 #include "common/colour_ui.h"
 #include "common/files.h"
 #include "common/online_help.h"
@@ -343,6 +345,11 @@ void frmバックアップ::cmdClose_Click(int)
 {
     TabStrip1->widget(0)->setVisible(false);
     close();
+}
+
+void frmバックアップ::closeEvent(QCloseEvent* e)
+{
+    e->accept();  // not QDialog's, which would reject(), and reject() closes
 }
 
 void ShowBackupWindow()

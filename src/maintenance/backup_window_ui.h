@@ -63,6 +63,12 @@ public:
     QPushButton* cmdClose[2] = {nullptr, nullptr};
     QTimer* Timer_Unload = nullptr;
 
+protected:
+    // Esc closes as the title bar's close box does, so the wait for the
+    // window ends.
+    void reject() override { close(); }
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     // Show the manager's state: settings, list (selecting its selection),
     // the comment area and the buttons.

@@ -40,6 +40,9 @@ public:
     QTreeWidget* ListV = nullptr;
 
 protected:
+    // Esc closes as the title bar's close box does (the unload step keeps
+    // the auto-load choice).
+    void reject() override { close(); }
     void closeEvent(QCloseEvent* e) override;
 
 private:

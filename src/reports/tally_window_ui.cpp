@@ -634,7 +634,7 @@ void frm集計::cmdClose_Click(int)
 void frm集計::closeEvent(QCloseEvent* e)
 {
     Form_Unload();
-    QDialog::closeEvent(e);
+    e->accept();  // not QDialog's, which would reject(), and reject() closes
 }
 
 void frm集計::Form_Unload()

@@ -87,6 +87,9 @@ public:
     QTimer* Timer_Unload = nullptr;
 
 protected:
+    // Esc closes as the title bar's close box does (the window's unload
+    // step runs and the wait for the window ends).
+    void reject() override { close(); }
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 

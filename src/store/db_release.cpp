@@ -32,13 +32,79 @@ std::function<void()>& workbookHook()
     return h;
 }
 
-QHash<QString, std::shared_ptr<QLockFile>>& heldLocks()
+// The byte of a database file whose lock says the file is in use: far past
+// anything SQLite locks or writes, so the two never meet.
+constexpr off_t kInUseByte = off_t(1) << 62;
+
+struct flock inUseRange(short type)
 {
-    static QHash<QString, std::shared_ptr<QLockFile>> h;
+    struct flock l = {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = kInUseByte;
+    l.l_len = 1;
+    return l;
+}
+
+// The lock a process holds on a database: the lock file beside it (which
+// names the holder) and a lock on the file itself, which follows the file
+// whatever name (symbolic or hard link, another folder's view of it) leads
+// there. The file's lock belongs to its open file description, so it is
+// not lost when SQLite closes its own handles, and ends with the process.
+struct HeldLock {
+    std::shared_ptr<QLockFile> lockFile;
+    int fd = -1;
+    ~HeldLock()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+QHash<QString, std::shared_ptr<HeldLock>>& heldLocks()
+{
+    static QHash<QString, std::shared_ptr<HeldLock>> h;
     return h;
 }
 
-QString keyOf(const QString& file) { return QFileInfo(file).absoluteFilePath(); }
+// The file itself when it exists (symbolic links resolved), else its
+// absolute path.
+QString realPathOf(const QString& file)
+{
+    const QFileInfo fi(file);
+    const QString real = fi.canonicalFilePath();
+    return real.isEmpty() ? fi.absoluteFilePath() : real;
+}
+
+QString keyOf(const QString& file) { return realPathOf(file); }
+
+enum class FileLock { Taken, Busy, None };
+
+// Lock the database file itself; fd is the handle that holds it. None when
+// the file cannot be opened for writing (missing, read-only): then the
+// lock file alone says who uses it.
+FileLock lockDatabaseFile(const QString& file, int& fd)
+{
+    fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return FileLock::None;
+    struct flock l = inUseRange(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &l) == 0) return FileLock::Taken;
+    const int why = errno;
+    ::close(fd);
+    fd = -1;
+    return why == EAGAIN || why == EACCES ? FileLock::Busy : FileLock::None;
+}
+
+// Whether another holder (another process, or another handle of ours)
+// has the database file itself locked.
+bool databaseFileLocked(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock l = inUseRange(F_WRLCK);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
 
 std::shared_ptr<QLockFile> newLock(const QString& file)
 {
@@ -49,7 +115,7 @@ std::shared_ptr<QLockFile> newLock(const QString& file)
 
 }  // namespace
 
-QString DbLockPath(const QString& file) { return file + QStringLiteral(".lock"); }
+QString DbLockPath(const QString& file) { return realPathOf(file) + QStringLiteral(".lock"); }
 
 bool HoldsDbLock(const QString& file) { return heldLocks().contains(keyOf(file)); }
 
@@ -128,12 +194,12 @@ bool askToRemove(const QString& file, const DbLockInfo& info)
 // no lock can be made (read-only media) cannot be in use by anybody else.
 bool lockRefused(const QString& file)
 {
-    auto lock = newLock(file);
-    if (lock->tryLock(0)) {
-        heldLocks().insert(keyOf(file), lock);
-        return false;
-    }
-    return lock->error() == QLockFile::LockFailedError;
+    auto held = std::make_shared<HeldLock>();
+    held->lockFile = newLock(file);
+    if (!held->lockFile->tryLock(0)) return held->lockFile->error() == QLockFile::LockFailedError;
+    if (lockDatabaseFile(file, held->fd) == FileLock::Busy) return true;  // our lock file goes with held
+    heldLocks().insert(keyOf(file), held);
+    return false;
 }
 
 }  // namespace
@@ -147,7 +213,13 @@ DbLockInfo InspectDbLock(const QString& file)
         return info;
     }
     const QFileInfo fi(info.lockPath);
-    if (!fi.exists() && !fi.isSymLink()) return info;
+    // Used under another name: a link to the file, or another folder's
+    // view of it. The lock file beside that name tells no more.
+    info.byOtherName = databaseFileLocked(file);
+    if (!fi.exists() && !fi.isSymLink()) {
+        if (info.byOtherName) info.kind = DbLockInfo::Kind::Live;
+        return info;
+    }
     info.written = fi.lastModified();
     QString host, app;
     qint64 pid = 0;
@@ -158,12 +230,14 @@ DbLockInfo InspectDbLock(const QString& file)
     const bool fresh = info.written.isValid() && qAbs(info.written.secsTo(clock().now())) < kFreshLockSecs;
     if (!readable) {
         // Being written by a program starting right now, or nobody's.
-        info.kind = fi.isFile() && (nativelyLocked(info.lockPath) || fresh) ? DbLockInfo::Kind::Live
-                                                                             : DbLockInfo::Kind::Unreadable;
+        info.kind = info.byOtherName || (fi.isFile() && (nativelyLocked(info.lockPath) || fresh)) ? DbLockInfo::Kind::Live
+                                                                                                   : DbLockInfo::Kind::Unreadable;
         return info;
     }
     const QString here = QSysInfo::machineHostName();
-    if (!host.isEmpty() && host != here) {
+    if (info.byOtherName) {
+        info.kind = DbLockInfo::Kind::Live;
+    } else if (!host.isEmpty() && host != here) {
         info.kind = DbLockInfo::Kind::OtherHost;
     } else if (nativelyLocked(info.lockPath)) {
         info.kind = DbLockInfo::Kind::Live;
@@ -193,6 +267,8 @@ QString DescribeDbLock(const DbLockInfo& info)
                      QStringLiteral("）");
     }
     lines << QStringLiteral("ロックファイル: ") + QDir::toNativeSeparators(info.lockPath);
+    if (info.byOtherName && info.pid <= 0)
+        lines << QStringLiteral("このデータベースファイルは、別の名前（リンクや別のフォルダ）から開いたプログラムが使用中です。");
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -227,6 +303,15 @@ bool ChkUsingDb(const QString& file)
 
 void ReleaseDbLock(const QString& file) { heldLocks().remove(keyOf(file)); }
 void ReleaseAllDbLocks() { heldLocks().clear(); }
+
+void ReleaseDbLocksExcept(const QStringList& keep)
+{
+    QStringList kept;
+    for (const QString& f : keep) kept << keyOf(f);
+    for (auto it = heldLocks().begin(); it != heldLocks().end();)
+        if (kept.contains(it.key())) ++it;
+        else it = heldLocks().erase(it);
+}
 
 void SetCloseDbWorkbookHook(std::function<void()> hook) { workbookHook() = std::move(hook); }
 

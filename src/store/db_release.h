@@ -2,19 +2,23 @@
 // start-up and the release of the database.
 //
 // A database is in use while a process holds the lock file "<file>.lock"
-// beside it (a QLockFile). The program takes that lock with its in-use
-// check and keeps it until it releases the database for good; a lock left
-// by a process that no longer runs does not count.
+// beside it (a QLockFile; beside the file a symbolic link leads to) or a
+// lock on the database file itself, which follows the file through hard
+// links and other folders' views of it. The program takes both with its
+// in-use check and keeps them until it releases the database for good; a
+// lock left by a process that no longer runs does not count.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace ros {
 
-// The lock file of a database: "<file>.lock".
+// The lock file of a database: "<file>.lock" beside the file itself
+// (symbolic links resolved).
 QString DbLockPath(const QString& file);
 
 // What the lock file beside a database tells of its holder.
@@ -36,6 +40,7 @@ struct DbLockInfo {
     QString host;
     QString app;
     QDateTime written;  // the lock file's modification time
+    bool byOtherName = false;  // the file itself is locked by another holder
 };
 DbLockInfo InspectDbLock(const QString& file);
 // The holder as lines for a message: computer, process, age (by the
@@ -57,6 +62,8 @@ bool IsFileLocked(const QString& file);
 // Give up this process's lock of a database (or of all of them).
 void ReleaseDbLock(const QString& file);
 void ReleaseAllDbLocks();
+// Give up every lock of this process but those of the files named.
+void ReleaseDbLocksExcept(const QStringList& keep);
 // Whether this process holds the lock of file.
 bool HoldsDbLock(const QString& file);
 

@@ -2,11 +2,15 @@
 // compaction are told in one box, and a lost snapshot ends the process
 // with a non-zero code.
 #include "app/shutdown.h"
+#include "app/signal_exit.h"
+#include "common/logs.h"
+#include "store/db_release.h"
 #include "common/program_end.h"
 #include "maintenance/snapshots.h"
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/sheet/workbook.h"
 #include "store/connections.h"
 #include "fake_app_window.h"
 #include "support/faulty_vfs.h"
@@ -14,9 +18,13 @@
 #include "support/scripted_ui.h"
 #include "support/workplace_fixture.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace ros::test {
 namespace {
@@ -115,6 +123,61 @@ TEST_F(ExitFailureTest, AFullDiskIsToldOnceAndALostSnapshotEndsWithANonZeroCode)
             EXPECT_EQ(digest(file), before);
         }
     }
+}
+
+// SIGTERM and SIGHUP take the close button's way out with nobody there to
+// answer: the save question is answered No, the snapshot kept, the lock
+// given up, a log line says why; no question reaches the screen.
+TEST_F(ExitFailureTest, ATerminationSignalEndsTheWayTheCloseButtonDoes)
+{
+    ASSERT_TRUE(InstallSignalExit());
+    const QString file = CurrentDbFile();
+    const QString snapshot = SnapshotPrefix(2026, 4) + QStringLiteral("T_名簿");
+    const QString log = QDir(LogFolder()).filePath(QStringLiteral("log.txt"));
+    int seen = SignalExitsSeen();
+    for (int sig : {SIGTERM, SIGHUP}) {
+        const QString name = sig == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGHUP");
+        SCOPED_TRACE(name.toStdString());
+        codes.clear();
+        app.closed = false;
+        QFile::remove(log);
+        if (!xlApp) OpenRosterWorkbook();
+        ASSERT_FALSE(OpenCn());
+        Cn().execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(snapshot));
+        ASSERT_FALSE(ChkUsingDb(file));
+        // An unsaved roster count where the save question reads it: the
+        // close button would ask.
+        xl::Application counts;
+        xl::Workbook& book = counts.addWorkbook(QStringLiteral("shift.xlsm"));
+        xl::Worksheet& sheet = book.addSheet(QStringLiteral("人員配置表"));
+        book.addName(QStringLiteral("shift_データ数"), sheet.range(QStringLiteral("B2")));
+        sheet.range(QStringLiteral("B2")).setValue(Value(12));
+        xlSheet = &sheet;
+        gApp.ShiftUnsaved = true;
+
+        ScriptedUi ui;  // expects nothing
+        ASSERT_EQ(::kill(::getpid(), sig), 0);
+        // The handler only wrote to the pipe: the loop runs the exit.
+        for (int i = 0; i < 100 && codes.empty(); ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(SignalExitsSeen(), ++seen);
+        EXPECT_EQ(codes, std::vector<int>{0});
+        EXPECT_TRUE(app.closed);
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_FALSE(gApp.ShiftUnsaved);  // answered No: nothing saved
+        EXPECT_FALSE(HoldsDbLock(file));
+        EXPECT_FALSE(QFile::exists(DbLockPath(file)));
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString said = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(said.contains(name + QStringLiteral(" を受け取りました。シフトを保存せずに終了処理をします。"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("「保存確認」に応答"))) << said.toStdString();
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(file, gPaths.Db_Password).ok());
+        EXPECT_TRUE(cn.hasTable(snapshot));
+    }
+    // The test binary ends on these signals again.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 }  // namespace

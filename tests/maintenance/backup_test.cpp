@@ -1,5 +1,6 @@
 #include "maintenance/backup.h"
 #include "common/backup_settings.h"
+#include "common/files.h"
 #include "common/state.h"
 #include "platform/os/error.h"
 
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using namespace ros;
 
@@ -236,4 +239,35 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.logged)));
         EXPECT_EQ(markerOf(db()), QStringLiteral("database"));
     }
+}
+
+// What the program makes is closed to other users (owner and group only),
+// even beside a database an older version left readable by all.
+TEST_F(BackupTest, FilesAndFoldersTheProgramMakesAreClosedToOtherUsers)
+{
+    const unsigned atStart = RestrictNewFileAccess();
+    SetFileCreationMask(022);  // a usual login's mask
+    struct Back {
+        unsigned mask;
+        ~Back() { SetFileCreationMask(mask); }
+    } back{atStart};
+    EXPECT_EQ(RestrictNewFileAccess(), 022u);
+    auto othersOf = [](const QString& p) {
+        struct stat st = {};
+        EXPECT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0) << p.toStdString();
+        return st.st_mode & 0777;
+    };
+    writeDb(db(), QStringLiteral("database"), kT0);  // a database made now
+    EXPECT_EQ(othersOf(db()) & 007, 0u) << std::oct << othersOf(db());
+    EXPECT_NE(othersOf(db()) & 070, 0u);  // the group keeps its access
+    ASSERT_TRUE(QFile::setPermissions(db(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
+    ASSERT_FALSE(r.copied.isEmpty());
+    const QString sample = path("rezevu/copy.mdb");
+    ASSERT_EQ(MakeFolders(path("rezevu")), QString());
+    ASSERT_EQ(MyFileCopy(db(), sample, false), QString());
+    const QString temp = MakeTempFile();
+    for (const QString& p : {BackupFolder(), r.copied, path("rezevu"), sample, temp})
+        EXPECT_EQ(othersOf(p) & 007, 0u) << p.toStdString() << " " << std::oct << othersOf(p);
+    QFile::remove(temp);
 }

@@ -209,6 +209,57 @@ TEST_F(DbReleaseTest, ALiveHolderIsInUseAndACopiedFoldersLockAsksFirst)
     holder.waitForFinished(30000);
 }
 
+// The lock follows the file: a second program that reaches the same
+// database by another name is refused as well, whichever name each uses.
+TEST_F(DbReleaseTest, TheSameFileUnderAnotherNameIsInUse)
+{
+    const QString file = BaseDbFile();
+    QDir().mkpath(path(QStringLiteral("copy1/rezevu")));
+    QDir().mkpath(path(QStringLiteral("copy2")));
+    const QString sample = path(QStringLiteral("copy1/rezevu/sample.mdb"));
+    ASSERT_TRUE(QFile::copy(file, sample));
+    ASSERT_TRUE(QFile::link(file, path(QStringLiteral("symlink.mde"))));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(path(QStringLiteral("hardlink.mde"))).constData()), 0);
+    // Two program copies sharing one sample folder.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("copy1/rezevu")), path(QStringLiteral("copy2/rezevu"))));
+    const QString shared = path(QStringLiteral("copy2/rezevu/sample.mdb"));
+    struct Case {
+        const char* what;
+        QString held, asked;
+    } cases[] = {
+        {"symbolic link", file, path(QStringLiteral("symlink.mde"))},
+        {"held through the symbolic link", path(QStringLiteral("symlink.mde")), file},
+        {"hard link", file, path(QStringLiteral("hardlink.mde"))},
+        {"held through the hard link", path(QStringLiteral("hardlink.mde")), file},
+        {"shared sample folder", sample, shared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess holder;
+        startHolder(holder, c.held);
+        if (HasFatalFailure()) return;
+        test::ScriptedUi ui;  // refused without a question
+        EXPECT_TRUE(IsFileLocked(c.asked));
+        EXPECT_TRUE(ChkUsingDb(c.asked));
+        EXPECT_FALSE(HoldsDbLock(c.asked));
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_TRUE(DbInUseMessage(c.asked).contains(QStringLiteral("データベースは使用中です")));
+        holder.kill();
+        ASSERT_TRUE(holder.waitForFinished(30000));
+        // Once the holder is gone, the other name is free.
+        EXPECT_FALSE(ChkUsingDb(c.asked));
+        EXPECT_TRUE(HoldsDbLock(c.asked));
+        ReleaseAllDbLocks();
+    }
+    // A hard link's holder leaves no lock file beside the other name: the
+    // message says the file is used under another name.
+    QProcess holder;
+    startHolder(holder, path(QStringLiteral("hardlink.mde")));
+    EXPECT_TRUE(DbInUseMessage(file).contains(QStringLiteral("別の名前")));
+    holder.kill();
+    holder.waitForFinished(30000);
+}
+
 TEST_F(DbReleaseTest, ALockFileOfNoRunningProcessDoesNotCount)
 {
     const QString file = BaseDbFile();

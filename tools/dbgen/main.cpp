@@ -6,6 +6,7 @@
 // (store/sample_variants.h).
 //
 //   rostario_dbgen --sources <data/samples> --app <program folder> [--variants <folder>]
+#include "common/files.h"
 #include "common/state.h"
 #include "maintenance/snapshots.h"
 #include "platform/os/error.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char** argv)
 {
+    ros::RestrictNewFileAccess();  // the databases it writes are the workplace's
     QCoreApplication app(argc, argv);
     QString sources, appDir, variantsDir;
     const QStringList args = app.arguments();

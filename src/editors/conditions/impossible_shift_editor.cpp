@@ -30,6 +30,7 @@ namespace {
 
 constexpr qint32 kAidBack = 0xE0E0E0;
 constexpr qint32 kBitsOfKinds = 0x7FFFFFFF;  // kinds 1..31
+const QString kMixedText = QStringLiteral("混");
 
 qint32 backOf(int code) { return qMax<qint32>(1, ColorCodeToRgb(code)); }
 qint32 foreOf(int code) { return qMax<qint32>(1, ColorCodeToRgb(TextColorNoOf(code))); }
@@ -107,6 +108,7 @@ void ImpossibleShiftEditor::load()
 {
     ReadPrimeData();
     forgetTyped();
+    kept_.clear();
     fontSize = qMax(1, NullToZero(GetDt(QStringLiteral("T_設定値"), QStringLiteral("フォントサイズ"))));
     const QString stored = NullToSpc(GetDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法")));
     method = stored == fmethod::略称入力 ? fmethod::略称入力 : fmethod::フラグ入力;
@@ -163,6 +165,7 @@ void ImpossibleShiftEditor::Load不可勤務()
         grid.setRedraw(true);
         return;
     }
+    kept_.assign(static_cast<size_t>(grid.Rows() * grid.Cols()), 0);
     bool toldMember = false, toldMixed = false;
     for (int i = 0; i < rs.rows(); ++i) {
         const int m = MemberIndexOfId(NullToZero(rs.cell(i, 0)));
@@ -185,12 +188,19 @@ void ImpossibleShiftEditor::Load不可勤務()
             grid.setTextMatrix(m, c, v > 0 ? QString::number(v) : QString());
         } else {
             grid.setAlignment(m, c, GridData::CenterBottom);
-            const QString text = v > 0 ? BitToAbbrEx(v, byNumber_) : QString();
+            QString text = v > 0 ? BitToAbbrEx(v, byNumber_) : QString();
+            if (v > 0 && AbbrToBitEx(text, byNumber_) != v) {
+                // Several kinds, or a kind no longer in the table: no
+                // abbreviation says it, so the cell shows [混] and keeps
+                // its stored mask until it is re-entered.
+                text = kMixedText;
+                kept_[static_cast<size_t>(m * grid.Cols() + c)] = v;
+            }
             grid.setTextMatrix(m, c, text);
-            if (text == QStringLiteral("混") && !toldMixed) {
+            if (text == kMixedText && !toldMixed) {
                 toldMixed = true;
-                MsgBox(QStringLiteral("勤務が混在しています。\r\n\r\n[略称入力]で混在勤務を保存すると、[混]は無視されますので\r\n"
-                                      "入力し直すか、[フラグ入力]に切り替えて下さい。"),
+                MsgBox(QStringLiteral("勤務が混在しています。\r\n\r\n[略称入力]で保存しても[混]のセルは今の不可勤務のまま残ります。\r\n"
+                                      "変えるときは入力し直すか、[フラグ入力]に切り替えて下さい。"),
                        btn::OkOnly | btn::SystemModal, QStringLiteral("勤務混在"));
             }
         }
@@ -254,7 +264,7 @@ void ImpossibleShiftEditor::不可勤務セル設定(bool whole)
                 grid.setBackColour(r, c, 0xFFFFFF);
                 grid.setForeColour(r, c, 0);
             } else {
-                const int code = FlagColorIndex(AbbrToBitEx(text, byNumber_));
+                const int code = FlagColorIndex(cellMask(r, c));
                 grid.setBackColour(r, c, backOf(code));
                 grid.setForeColour(r, c, foreOf(code));
             }
@@ -271,7 +281,11 @@ void ImpossibleShiftEditor::不可勤務選択消去()
 qint32 ImpossibleShiftEditor::cellMask(int r, int c) const
 {
     const QString text = grid.TextMatrix(r, c);
-    if (!flagInput()) return AbbrToBitEx(text, byNumber_);
+    if (!flagInput()) {
+        const size_t i = static_cast<size_t>(r * grid.Cols() + c);
+        if (text == kMixedText && i < kept_.size() && kept_[i] > 0) return kept_[i];
+        return AbbrToBitEx(text, byNumber_);
+    }
     qint32 v = 0;
     return maskOfText(text, v) ? v : 0;
 }
@@ -464,6 +478,24 @@ bool ImpossibleShiftEditor::Save不可勤務()
 {
     if (gModel.Mem_Cnt < 1 || grid.Rows() < 2) return true;
     byNumber_ = IsFlagNoBase() ? 1 : 0;
+    if (!flagInput()) {
+        // A cell whose text names no kind would be saved empty: refuse.
+        QStringList bad;
+        int count = 0;
+        for (int r = 1; r < grid.Rows(); ++r)
+            for (int c = kFirstDayCol; c < grid.Cols(); ++c) {
+                const QString text = grid.TextMatrix(r, c);
+                if (text.trimmed().isEmpty() || cellMask(r, c) > 0) continue;
+                if (++count <= 10)
+                    bad << QStringLiteral("%1　%2：%3").arg(grid.TextMatrix(r, 0), grid.TextMatrix(0, c), text);
+            }
+        if (count > 0) {
+            if (count > 10) bad << QStringLiteral("ほか %1個").arg(count - 10);
+            MsgBox(QStringLiteral("勤務の略称でない入力があります。\r\n\r\n%1\r\n\r\n入力し直して下さい。").arg(bad.join(QStringLiteral("\r\n"))),
+                   btn::OkOnly | btn::Exclamation | btn::SystemModal, QStringLiteral("保存できません"));
+            return false;
+        }
+    }
     return convertStored(true);
 }
 

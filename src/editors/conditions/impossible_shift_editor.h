@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace ros {
 
@@ -78,6 +79,9 @@ private:
     // the grid does not replace) and sets 不可_NUM_FLAG to 1.
     bool convertStored(bool withGrid);
     qint32 cellMask(int r, int c) const;
+    // Per cell (row * Cols + col): the stored mask of a cell shown as
+    // [混] in abbreviation input; saved as it is while the text stays.
+    std::vector<qint32> kept_;
     int byNumber_ = 0;
     int typedRow_ = -1, typedCol_ = -1;
 };

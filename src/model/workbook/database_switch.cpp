@@ -15,6 +15,7 @@
 #include "model/workbook/workbook_refresh.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/db_release.h"
 #include "common/logs.h"
 #include "model/stored_rosters.h"
 #include "store/upgrade.h"
@@ -44,6 +45,26 @@ QString DatabaseOpenFailureText(const QString& file, const db::OpenResult& r)
 bool ReopenDatabase(const QString& folder, const QString& name)
 {
     const QString file = QDir(folder).filePath(name);
+    // A sample is locked while it is open, as the base database is: two
+    // programs (two copies sharing the sample folder included) never
+    // write the same file.
+    const bool heldBefore = HoldsDbLock(file);
+    if (ChkUsingDb(file)) {
+        const QString text = DbInUseMessage(file);
+        LogOut(QStringLiteral("ReopenDatabase: 使用中 ") + QDir::toNativeSeparators(file));
+        DspSplashMsg(QString());
+        MsgBox(text + QStringLiteral("\r\n\r\n現在のデータベース（") + gPaths.DbName + QStringLiteral("）のまま続けます。"),
+               btn::OkOnly | btn::Exclamation, QStringLiteral("使用中"));
+        return false;
+    }
+    struct Unlock {
+        QString file;
+        bool release;
+        ~Unlock()
+        {
+            if (release) ReleaseDbLock(file);
+        }
+    } unlock{file, !heldBefore};
     const db::OpenResult r = CnOpenCheck(file, gPaths.Db_Password);
     if (!r.ok()) {
         LogOut(QStringLiteral("ReopenDatabase: ") + QDir::toNativeSeparators(file) + QStringLiteral(" ") +
@@ -55,6 +76,10 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     CloseAllCn();
     gPaths.DbPath = folder;
     gPaths.DbName = name;
+    // From here the file is the one in use: keep its lock, give up that of
+    // the database it replaces (never the base database's).
+    unlock.release = false;
+    ReleaseDbLocksExcept({BaseDbFile(), file});
     xl::Application& app = XlApplication();
     app.run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
     app.setScreenUpdating(false);

@@ -74,7 +74,100 @@ TEST_F(ImpossibleShifts, AbbreviationInputShowsMixedAndWarnsOnce)
     const GridData& g = ed.grid;
     EXPECT_EQ(g.ColWidth(1), 0);
     EXPECT_EQ(g.TextMatrix(MemberIndexOfId(3006), 32), QStringLiteral("混"));
-    // Saved in this method the mixed cells are dropped, as the warning says.
+}
+
+// Every stored mask, whatever its kinds, survives a save in either method:
+// the night members' 夜+明, a mask of every kind and one naming a kind
+// the table no longer has.
+TEST_F(ImpossibleShifts, SavingInEitherMethodKeepsEveryStoredMask)
+{
+    // Masks by kind number, as every save stores them.
+    Cn().execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
+    gSettings.不可_NUM_FLAG = 1;
+    Cn().execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = 1001"));
+    Cn().execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") VALUES "
+                                "(1001, 3, 255), (1001, 4, 524288), (1001, 5, 524290), (1001, 6, 2)"));
+    auto table = [] {
+        db::Recordset rs;
+        rs.open(Cn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務\" FROM \"T_Work_不可\" ORDER BY \"ID\", \"日付\""));
+        QStringList out;
+        for (int i = 0; i < rs.rows(); ++i)
+            out << QStringLiteral("%1/%2/%3").arg(rs.cell(i, 0).toText(), rs.cell(i, 1).toText(), rs.cell(i, 2).toText());
+        return out;
+    };
+    ScriptedUi ui;
+    auto saveIn = [&](const QString& method) {
+        setMethod(method);
+        ImpossibleShiftEditor e;
+        if (method == fmethod::略称入力) ui.answerMsg(answer::Ok, QStringLiteral("勤務混在"));
+        e.load();
+        ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
+        EXPECT_TRUE(e.cmd閉じる_Click(0)) << method.toStdString();
+        EXPECT_EQ(ui.pending(), 0u) << method.toStdString();
+        return table();
+    };
+    const QStringList byFlags = saveIn(fmethod::フラグ入力);
+    ASSERT_EQ(byFlags.size(), 8 * 31 + 4) << byFlags.filter(QStringLiteral("1001/")).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(byFlags.contains(QStringLiteral("1001/3/255")));
+    EXPECT_TRUE(byFlags.contains(QStringLiteral("1001/4/524288")));
+    EXPECT_EQ(saveIn(fmethod::略称入力), byFlags);
+    EXPECT_EQ(saveIn(fmethod::フラグ入力), byFlags);
+
+    // Shown as [混]; re-entered or emptied, the cell takes what it shows.
+    setMethod(fmethod::略称入力);
+    ui.answerMsg(answer::Ok, QStringLiteral("勤務混在"));
+    ed.load();
+    const int m = MemberIndexOfId(1001);
+    for (int c : {4, 5, 6}) EXPECT_EQ(ed.grid.TextMatrix(m, c), QStringLiteral("混")) << c;
+    EXPECT_EQ(ed.grid.TextMatrix(m, 7), ShiftAbbr(2));
+    ed.grid.setTextMatrix(m, 4, ShiftAbbr(1));
+    ed.grid.setTextMatrix(m, 5, QString());
+    ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
+    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    EXPECT_EQ(rowsOf(1001), QStringLiteral("3:1 5:524290 6:2"));
+}
+
+// Text that names no kind is never saved as an empty cell: the save is
+// refused with the cells named, and nothing is written.
+TEST_F(ImpossibleShifts, AbbreviationSaveRefusesTextThatNamesNoKind)
+{
+    setMethod(fmethod::略称入力);
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("勤務混在"));
+    ed.load();
+    const QStringList before = {rowsOf(1001), rowsOf(3006)};
+    const int m = MemberIndexOfId(1001);
+    ed.grid.setTextMatrix(m, 3, QStringLiteral("ZZ"));
+    ed.grid.setTextMatrix(m, 4, QStringLiteral("混"));  // typed, not loaded
+    ed.grid.setTextMatrix(MemberIndexOfId(3006), 32, QString());
+    ui.answerMsg(answer::Ok, QStringLiteral("保存できません"));
+    EXPECT_FALSE(ed.cmd閉じる_Click(0));
+    ASSERT_EQ(ui.pending(), 0u);
+    const QString said = ui.messages().back().prompt;
+    EXPECT_TRUE(said.contains(ed.grid.TextMatrix(m, 0) + QStringLiteral("　") + ed.grid.TextMatrix(0, 3) + QStringLiteral("：ZZ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("：混"))) << said.toStdString();
+    EXPECT_EQ((QStringList{rowsOf(1001), rowsOf(3006)}), before);
+}
+
+// Switching the method with unsaved edits and Yes saves in the method
+// shown, the [混] cells kept.
+TEST_F(ImpossibleShifts, SwitchingWithUnsavedAbbreviationEditsKeepsTheMixedCells)
+{
+    setMethod(fmethod::略称入力);
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("勤務混在"));
+    ed.load();
+    const int m = MemberIndexOfId(1001);
+    ed.grid.setTextMatrix(m, 2, ShiftAbbr(2));
+    gFlags.DataChanged = -1;
+    ui.answerMsg(answer::Yes, QStringLiteral("未保存データあり"));
+    EXPECT_TRUE(ed.switchMethod(1));
+    EXPECT_TRUE(ed.flagInput());
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_EQ(rowsOf(1001), QStringLiteral("1:2"));
+    EXPECT_EQ(count(QStringLiteral("\"ID\" = 3006 AND \"勤務\" = 24")), 31);
+    EXPECT_EQ(ed.grid.TextMatrix(MemberIndexOfId(3006), 32), QStringLiteral("24"));
 }
 
 TEST_F(ImpossibleShifts, TypedDigitsAndThePermittedShiftAid)

@@ -5,10 +5,13 @@
 #include "support/build_paths.h"
 #include "model/ward_refresh.h"
 #include "platform/db/connection.h"
+#include "store/db_release.h"
 #include "store/defaults.h"
 #include "store/upgrade.h"
 
 #include <QDir>
+
+#include <unistd.h>
 
 using namespace ros;
 using namespace ros::test;
@@ -125,6 +128,53 @@ TEST_F(DatabaseSwitchTest, AFileThatCannotBeOpenedLeavesTheCurrentDatabaseInUse)
     EXPECT_EQ(Snapshot(sheet(), gModel.Mem_Rows), before);
     // The current database still answers.
     EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("概要")).toText(), QStringLiteral("病棟 30名 二交代"));
+}
+
+// A sample is locked while it is open, as the base database is; one that
+// another program uses (here through a hard link of it) is refused and the
+// current database stays in use.
+TEST_F(DatabaseSwitchTest, AnOpenSampleIsLockedAndOneInUseIsRefused)
+{
+    startUp();
+    強制情報更新(true);
+    gPaths.BaseDbPath = gPaths.DbPath;
+    gPaths.DbNameOrg = gPaths.DbName;
+    ASSERT_FALSE(ChkUsingDb(BaseDbFile()));  // as the start takes it
+    const QString samples = path(QStringLiteral("rezevu"));
+    QDir().mkpath(samples);
+    for (const char* name : {"a.mdb", "b.mdb"}) {
+        const QString f = QDir(samples).filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::copy(WardSampleFile(), f));
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString a = QDir(samples).filePath(QStringLiteral("a.mdb"));
+    const QString b = QDir(samples).filePath(QStringLiteral("b.mdb"));
+    ASSERT_TRUE(ReopenDatabase(samples, QStringLiteral("a.mdb")));
+    EXPECT_TRUE(HoldsDbLock(a));
+    EXPECT_TRUE(HoldsDbLock(BaseDbFile()));
+
+    const QString other = path(QStringLiteral("other.mdb"));
+    ASSERT_EQ(::link(QFile::encodeName(b).constData(), QFile::encodeName(other).constData()), 0);
+    ASSERT_FALSE(ChkUsingDb(other));  // the other user of b
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("データベースは使用中です"));
+        EXPECT_FALSE(ReopenDatabase(samples, QStringLiteral("b.mdb")));
+        EXPECT_EQ(ui.pending(), 0u);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("現在のデータベース（a.mdb）のまま続けます。")));
+    }
+    EXPECT_EQ(gPaths.DbName, QStringLiteral("a.mdb"));
+    EXPECT_TRUE(HoldsDbLock(a));
+    EXPECT_FALSE(HoldsDbLock(b));
+
+    // Free again: b is taken, a given up, the base kept.
+    ReleaseDbLock(other);
+    ASSERT_TRUE(ReopenDatabase(samples, QStringLiteral("b.mdb")));
+    EXPECT_TRUE(HoldsDbLock(b));
+    EXPECT_FALSE(HoldsDbLock(a));
+    EXPECT_FALSE(QFile::exists(DbLockPath(a)));
+    EXPECT_TRUE(HoldsDbLock(BaseDbFile()));
 }
 
 }  // namespace
