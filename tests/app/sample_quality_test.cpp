@@ -24,16 +24,22 @@ int overOnDay(int d)
     return over;
 }
 
+// No requirement short, every member on plan, no rule broken.
+void expectWholeAndOnPlan()
+{
+    const bench::Quality q = bench::MeasureQuality();
+    EXPECT_EQ(q.shortfall, 0);
+    EXPECT_EQ(q.membersOffPlan, 0);
+    EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+}
+
 class WardSampleRun : public WardRunFixture {};
 
 TEST_F(WardSampleRun, NoDayIsMoreThanOneOverItsRequirementAndEveryMemberIsOnPlan)
 {
     makeRosterByRun();
     if (HasFatalFailure()) return;
-    const bench::Quality q = bench::MeasureQuality();
-    EXPECT_EQ(q.shortfall, 0);
-    EXPECT_EQ(q.membersOffPlan, 0);
-    EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+    expectWholeAndOnPlan();
     int worst = 0;
     for (int d = 1; d <= gModel.Day_Cnt; ++d) worst = std::max(worst, overOnDay(d));
     EXPECT_LE(worst, 1);
@@ -51,10 +57,7 @@ TEST_F(ClinicSampleRun, NobodyWorksOnSundaysAndHolidaysAndEveryMemberIsOnPlan)
     ui_.answerDecision(QStringLiteral("frm分析結果"), Value()).answerDecision(QStringLiteral("frmMsgWait"), Value(false));
     makeRosterByRun();
     if (HasFatalFailure()) return;
-    const bench::Quality q = bench::MeasureQuality();
-    EXPECT_EQ(q.shortfall, 0);
-    EXPECT_EQ(q.membersOffPlan, 0);
-    EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+    expectWholeAndOnPlan();
     for (int d = 1; d <= gModel.Day_Cnt; ++d) {
         const QDate date(2027, 1, d);
         const bool closed = date.dayOfWeek() == Qt::Sunday || d == 1 || d == 11;  // 元日, 成人の日

@@ -50,6 +50,20 @@ protected:
     struct Commands {
         Commands() { InstallMainCommands(); }
     };
+    // The ward sample in the program folder's rezevu as ward.mde, its
+    // auto-load on, with the statements applied.
+    void placeWardSample(const QStringList& statements)
+    {
+        makeProgramFolder(tmp_.path(), false);
+        const QString sample = path(QStringLiteral("rezevu/ward.mde"));
+        QDir().mkpath(path(QStringLiteral("rezevu")));
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), sample));
+        QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(sample, DefaultDbPassword()).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
+        for (const QString& sql : statements) cn.execute(sql);
+    }
     std::vector<int> exitCodes;
     ScopedEndProgramHandler endHandler_;
     Commands commands_;
@@ -58,17 +72,8 @@ protected:
 
 TEST_F(StoredPeriodStartTest, TheWardSampleWithAutoLoadOpensOnItsNewestStoredMonth)
 {
-    makeProgramFolder(tmp_.path(), false);
-    const QString sample = path(QStringLiteral("rezevu/ward.mde"));
-    QDir().mkpath(path(QStringLiteral("rezevu")));
-    ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), sample));
-    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        db::Connection cn;
-        ASSERT_TRUE(cn.open(sample, DefaultDbPassword()).ok());
-        cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
-        cn.execute(QStringLiteral("UPDATE \"202612_T_設定値\" SET \"最新シフト自動読込\" = 0"));
-    }
+    placeWardSample({QStringLiteral("UPDATE \"202612_T_設定値\" SET \"最新シフト自動読込\" = 0")});
+    if (HasFatalFailure()) return;
     ScriptedUi ui;
     ui.allowAnyMsg();
     ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
@@ -95,17 +100,8 @@ TEST_F(StoredPeriodStartTest, TheWardSampleWithAutoLoadOpensOnItsNewestStoredMon
 // usable and the sheet shown.
 TEST_F(StoredPeriodStartTest, ADamagedStoredMonthEndsWithItsMessageAndAUsableWindow)
 {
-    makeProgramFolder(tmp_.path(), false);
-    const QString sample = path(QStringLiteral("rezevu/ward.mde"));
-    QDir().mkpath(path(QStringLiteral("rezevu")));
-    ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), sample));
-    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        db::Connection cn;
-        ASSERT_TRUE(cn.open(sample, DefaultDbPassword()).ok());
-        cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
-        cn.execute(QStringLiteral("DROP TABLE \"202612_T_名簿\""));
-    }
+    placeWardSample({QStringLiteral("DROP TABLE \"202612_T_名簿\"")});
+    if (HasFatalFailure()) return;
     ScriptedUi ui;
     ui.answerMsg(answer::Ok, QStringLiteral("条件データは保存されていません"));
     ui.allowAnyMsg();
