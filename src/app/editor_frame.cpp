@@ -13,6 +13,7 @@
 #include "common/window_activation.h"
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/sheet_appearance.h"
+#include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
@@ -200,8 +201,14 @@ void mnul強制情報更新_Click()
         Restore restore;
         DspSplashMsg(QStringLiteral("処理中・・・"));
         AppReadPrimeData();
+        // The light refresh rebuilds the holiday list and reads the roster
+        // back; the previous period and the sheet's abbreviations and
+        // colours follow whether or not a change key names them.
         強制情報更新_後処理(false);
+        過去結果読込(true);
         App更新履歴消去();
+        勤務略称設定();
+        勤務色設定();
     }
     MsgBox(QStringLiteral("強制更新完了"), btn::OkOnly | btn::SystemModal, TiTle());
 }

@@ -2,6 +2,7 @@
 
 #include "common/colour_ui.h"
 #include "common/dialog_place.h"
+#include "common/window_place_ui.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,12 +13,7 @@ namespace ros {
 
 namespace {
 
-QRect screenPx()
-{
-    if (QScreen* s = QGuiApplication::screenAt(QCursor::pos())) return s->geometry();
-    if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry();
-    return QRect(0, 0, 1920, 1080);
-}
+QRect screenPx() { return WindowArea(); }
 
 }  // namespace
 
@@ -37,6 +33,8 @@ void PlaceDialog(QWidget* dialog)
 {
     if (!dialog) return;
     dialog->move(TwipsToPxX(GetDialogLeft(dialog)), TwipsToPxY(GetDialogTop(dialog)));
+    // Wholly on the screen, frame included, and above its opener.
+    PlaceWindow(dialog);
 }
 
 }  // namespace ros

@@ -79,6 +79,18 @@ int MsgBoxDefaultIndex(int buttons)
     return 0;
 }
 
+int MsgBoxEscapeIndex(int buttons)
+{
+    switch (buttons & 0xFF) {
+    case 0: return 0;  // Ok
+    case 1: return 1;  // Cancel
+    case 2: return 0;  // 中止
+    case 3: return 2;  // キャンセル
+    case 4: return 1;  // いいえ
+    default: return -1;
+    }
+}
+
 int MsgBoxAnswerOf(const QString& caption)
 {
     if (caption == QLatin1String("Ok")) return answer::Ok;

@@ -27,6 +27,9 @@ MsgBoxRequest MsgBoxFromPacket(const QString& packet);
 QStringList MsgBoxCaptions(int buttons);
 // Index (0..2) of the default button of a button set.
 int MsgBoxDefaultIndex(int buttons);
+// The button Esc and the close box press, as Qt's message boxes choose it:
+// the only button, else キャンセル, else いいえ, else 中止; -1 when none.
+int MsgBoxEscapeIndex(int buttons);
 // The answer a caption stands for; 0 for anything else.
 int MsgBoxAnswerOf(const QString& caption);
 // The caption of an answer in the box's own wording; empty for 0.

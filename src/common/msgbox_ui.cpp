@@ -4,6 +4,7 @@
 #include "common/colour_ui.h"
 #include "common/msgbox.h"
 #include "common/state.h"
+#include "common/window_place_ui.h"
 #include "platform/os/clock.h"
 #include "platform/ui/guarded_slot.h"
 
@@ -105,7 +106,8 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(frButton_);
         b->setObjectName(QStringLiteral("cmdClose%1").arg(i));
-        b->setAutoDefault(false);
+        // Enter presses the focused button, else the default one.
+        b->setAutoDefault(true);
         b->setGeometry(TwipsToPxX(kButtonX[i]), TwipsToPxY(60), TwipsToPxX(kButtonW), TwipsToPxY(kButtonH));
         if (i < captions.size()) {
             b->setText(captions.at(i));
@@ -333,6 +335,16 @@ void frmMsgBox::mnuCopy_Click()
     SetClipboardText(toCrLf(sel));
 }
 
+void frmMsgBox::reject()
+{
+    const int i = MsgBoxEscapeIndex(req_.buttons);
+    if (i < 0 || frButton_->isHidden()) {
+        QDialog::reject();
+        return;
+    }
+    if (cmdClose_[i] && !cmdClose_[i]->isHidden()) cmdClose_Click(i);
+}
+
 void frmMsgBox::cmdClose_Click(int index)
 {
     const QString caption = cmdClose_[index]->text();
@@ -349,11 +361,10 @@ int ShowMyMsgBox(const MsgBoxRequest& r)
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     frmMsgBox box(r, parent);
-    // Opened centred on the screen.
-    if (QScreen* s = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect a = s->availableGeometry();
-        box.move(a.center() - QPoint(box.width() / 2, box.height() / 2));
-    }
+    // Opened centred on the screen, above the window that asks.
+    PlaceAbove(&box, parent);
+    box.move(WindowArea().center() - QPoint(box.width() / 2, box.height() / 2));
+    PlaceWindow(&box, parent);
     box.exec();
     return box.answer();
 }

@@ -47,6 +47,10 @@ public:
     QLineEdit* timeField() const { return txtTime_; }
     QMenu* shortcutMenu() const { return mnuShortcut_; }
 
+    // Esc and the close box: the escape button's answer (a box without
+    // buttons closes with none).
+    void reject() override;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -2,6 +2,7 @@
 
 #include "common/colour_ui.h"
 #include "common/state.h"
+#include "common/window_place_ui.h"
 #include "platform/os/clock.h"
 #include "platform/ui/guarded_slot.h"
 
@@ -40,11 +41,7 @@ QRect twipsRect(int x, int y, int w, int h) { return QRect(TwipsToPxX(x), TwipsT
 
 }  // namespace
 
-QRect ScreenRectPx()
-{
-    if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry();
-    return QRect(0, 0, 1920, 1080);
-}
+QRect ScreenRectPx() { return WindowArea(); }
 
 // ---- dragging ----
 

@@ -147,7 +147,7 @@ private:
     bool stopped_ = false;
 };
 
-// Screen rectangle of the primary screen in pixels.
+// The screen area the windows are kept on (WindowArea), in pixels.
 QRect ScreenRectPx();
 
 }  // namespace ros

@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "common/window_activation.h"
+#include "common/window_place_ui.h"
 #include "platform/os/vb.h"
 
 #include <QAbstractButton>
@@ -170,38 +171,13 @@ QPointer<QWidget>& mainForm()
 void SetMainFormWindow(QWidget* w) { mainForm() = w; }
 QWidget* MainFormWindow() { return mainForm(); }
 
-QRect CentredRect(const QRect& window, const QRect& anchor, const QRect& screen)
-{
-    QRect r = window;
-    r.moveCenter(anchor.center());
-    // inside the screen, the top-left corner first when it is too small
-    if (r.right() > screen.right()) r.moveRight(screen.right());
-    if (r.bottom() > screen.bottom()) r.moveBottom(screen.bottom());
-    if (r.left() < screen.left()) r.moveLeft(screen.left());
-    if (r.top() < screen.top()) r.moveTop(screen.top());
-    return r;
-}
-
 void CentreOnMainWindow(QWidget* w)
 {
     if (!w) return;
     QWidget* anchor = mainForm();
     if (!anchor || !anchor->isVisible()) anchor = roster();
     if (anchor && !anchor->isVisible()) anchor = nullptr;
-    QScreen* screen = anchor ? anchor->screen() : w->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    // the size the window will show with: a window never sized takes its
-    // size hint when shown
-    w->ensurePolished();
-    if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
-    const QRect frame = w->frameGeometry();
-    // the frame the window manager adds stays outside the client area
-    const QSize extra(frame.width() - w->width(), frame.height() - w->height());
-    const QRect whole(QPoint(0, 0), w->size() + extra);
-    const QRect placed = CentredRect(whole, anchor ? anchor->frameGeometry() : area, area);
-    w->move(placed.topLeft());
+    PlaceWindow(w, anchor, Placing::Centre);
 }
 
 void 最前面表示(QWidget* w, bool bottom)

@@ -35,11 +35,9 @@ void SetMainFormWindow(QWidget* w);
 QWidget* MainFormWindow();
 // A window opened from the main window's commands: centred on the main
 // window (the roster window when the main window is not shown, the screen
-// when neither is), inside the screen's free area. Call before showing.
+// when neither is), wholly inside the screen's free area and above the
+// main window (PlaceWindow). Call before showing.
 void CentreOnMainWindow(QWidget* w);
-// The rectangle `window` centred on `anchor` and moved back inside
-// `screen` (its top-left corner kept in when it is larger).
-QRect CentredRect(const QRect& window, const QRect& anchor, const QRect& screen);
 
 // bottom false: w becomes a transient window of the roster window and
 // comes to the front (it may be activated); bottom true: w goes behind the

@@ -3,6 +3,7 @@
 #include "common/colour_palette_ui.h"
 #include "common/msgbox_ui.h"
 #include "common/notices_ui.h"
+#include "common/window_place_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ namespace ros {
 
 void InstallCommonWindows(QtUi& ui)
 {
+    InstallWindowPlacement();
     ui.setMsgBox([](const MsgBoxRequest& r) { return ShowMyMsgBox(r); });
     ui.setDecider(QStringLiteral("frmMsgWait"), [](const Value& msg) {
         frmMsgWait w(msg.toText(), MsgWaitTime(), QApplication::activeWindow());

@@ -2,6 +2,7 @@
 
 #include "common/notices.h"
 #include "common/state.h"
+#include "common/window_place_ui.h"
 #include "engine/run_progress.h"
 #include "platform/ui/guarded_slot.h"
 
@@ -41,9 +42,7 @@ QLineEdit* readOnlyLine(QWidget* parent, const QString& text, const QRect& g)
 // Placement by 進行状況表示, in pixels.
 void place(QWidget* w, bool processing)
 {
-    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect s = screen->availableGeometry();
+    const QRect s = WindowArea();
     const int setting = gApp.進行状況表示;
     if (processing && setting == 0) {
         w->move(s.left() + (s.width() - w->width()) / 2,

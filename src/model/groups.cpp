@@ -146,6 +146,11 @@ int CollectSubGroups(qint32 g, NumberCollection& groups) { return CollectSubGrou
 int GetGroupMembers(const Problem& p, qint32 g, NumberCollection& members)
 {
     if (g <= 0) return members.count();
+    if (g == kEveryGroup) {
+        // "*": every active member, with or without a group.
+        for (int i = 1; i <= memberRows(p); ++i) members.add(static_cast<qint32>(cellInt(p.Member_Table(i, mcol::ID))));
+        return members.count();
+    }
     NumberCollection groups;
     CollectSubGroups(p, g, groups);
     // The order is that of the groups, then of the member rows.
@@ -166,6 +171,7 @@ bool IsMemberInGroup(const Problem& p, qint32 id, qint32 g)
     // IDs are unique: find the member first, then test its groups.
     for (int i = 1; i <= memberRows(p); ++i) {
         if (!cellIs(p.Member_Table(i, mcol::ID), id)) continue;
+        if (g == kEveryGroup) return true;
         const qint64 main = cellInt(p.Member_Table(i, mcol::グループNo));
         if (main == g) return true;
         NumberCollection groups;

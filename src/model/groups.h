@@ -45,9 +45,13 @@ std::vector<qint32> GroupNumbersOfList(const QString& list);
 
 // Add g and, recursively, the groups it includes; returns the count.
 int CollectSubGroups(qint32 g, NumberCollection& groups);
+// "*" in a rule: every group, so every active member.
+constexpr qint32 kEveryGroup = 999;
+
 // Add the IDs of g's members (rows 1..Mem_Cnt in order); returns the count.
 // Only positive group numbers have members: a member without a group
-// (-1) belongs to no group.
+// (-1) belongs to no group, so group 0 ("no group") has none; kEveryGroup
+// has every active member.
 int GetGroupMembers(qint32 g, NumberCollection& members);
 bool IsMemberInGroup(qint32 id, qint32 g);
 // The same three on an explicit problem (problem.h); the forms above read

@@ -6,6 +6,7 @@
 #include "common/msgbox.h"
 #include "common/online_help.h"
 #include "common/state.h"
+#include "common/window_place_ui.h"
 #include "common/window_utils_ui.h"
 #include "model/count_limits.h"
 #include "model/lookups.h"
@@ -171,16 +172,8 @@ void frmリストボックス_交換::Form_Load()
 
 void frmリストボックス_交換::PlaceAt(const QPoint& p)
 {
-    QScreen* s = QGuiApplication::screenAt(p);
-    if (!s) s = QGuiApplication::primaryScreen();
-    QPoint at = p;
-    if (s) {
-        const QRect area = s->availableGeometry();
-        const QSize f = frameGeometry().size();
-        at.setX(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() + 1 - f.width())));
-        at.setY(std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() + 1 - f.height())));
-    }
-    move(at);
+    move(p);
+    PlaceWindow(this);
 }
 
 void frmリストボックス_交換::Fill(const QString& top, const QStringList& items, bool refusedIncluded)

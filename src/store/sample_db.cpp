@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+
+#include <vector>
 
 namespace ros::schema {
 
@@ -84,19 +87,32 @@ void writeRows(db::Connection& cn, const QString& table, const QJsonArray& rows)
 {
     if (!TableExists(cn, table)) bad(QStringLiteral("テーブル %1 はありません").arg(table));
     for (const auto& r : rows) {
-        QJsonObject row = r.toObject();
-        // "日付": {"from": a, "to": b} stands for one row per day a..b
+        const QJsonObject row = r.toObject();
+        // "日付": {"from": a, "to": b} stands for one row per day a..b;
+        // "ID": [..] and "日付": [..] for one row per listed value (every
+        // pair when both are lists).
         const QJsonValue days = row.value(QStringLiteral("日付"));
+        const QJsonValue ids = row.value(QStringLiteral("ID"));
+        std::vector<QJsonValue> dayList, idList;
         if (days.isObject() && days.toObject().contains(QLatin1String("from"))) {
             const int from = days.toObject().value(QLatin1String("from")).toInt();
             const int to = days.toObject().value(QLatin1String("to")).toInt();
-            for (int d = from; d <= to; ++d) {
-                row.insert(QStringLiteral("日付"), d);
-                writeRow(cn, table, row);
-            }
-        } else {
-            writeRow(cn, table, row);
+            for (int d = from; d <= to; ++d) dayList.emplace_back(d);
+        } else if (days.isArray()) {
+            for (const auto& d : days.toArray()) dayList.push_back(d);
         }
+        if (ids.isArray())
+            for (const auto& i : ids.toArray()) idList.push_back(i);
+        // A column given once keeps its value: one pass with it as it is.
+        if (dayList.empty()) dayList.push_back(QJsonValue(QJsonValue::Undefined));
+        if (idList.empty()) idList.push_back(QJsonValue(QJsonValue::Undefined));
+        for (const QJsonValue& id : idList)
+            for (const QJsonValue& d : dayList) {
+                QJsonObject one = row;
+                if (!id.isUndefined()) one.insert(QStringLiteral("ID"), id);
+                if (!d.isUndefined()) one.insert(QStringLiteral("日付"), d);
+                writeRow(cn, table, one);
+            }
     }
 }
 

@@ -7,6 +7,9 @@
 #include "ward_run.h"
 #include "app/database_commands.h"
 #include "engine/creation_run.h"
+#include "common/colour_codes.h"
+#include "model/workbook/prev_period.h"
+#include "model/workbook/roster_layout.h"
 #include "platform/db/connection.h"
 
 #include <QDir>
@@ -144,6 +147,41 @@ TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
     ui_.answerMsg(answer::Ok).answerMsg(answer::Ok).answerMsg(answer::Ok, S("初期化失敗！"));
     Sub_mnu新規作成();
     EXPECT_EQ(ui_.pending(), 0u);
+}
+
+// The sheet after 新規作成 shows the new database: the previous-period
+// block and the past totals as its settings say, with its abbreviations
+// and colours (here a reset that leaves the past totals off and 日勤
+// renamed and recoloured).
+TEST_F(DatabaseCommandsTest, NewDatabaseShowsTheNewSettingsAbbreviationsAndColours)
+{
+    using namespace ros::book;
+    SetFullResetEntry([] {
+        if (OpenCn()) return -1;
+        Cn().execute(S("UPDATE \"T_基本設定\" SET \"過去累計使用\" = 0"));
+        Cn().execute(S("UPDATE \"T_勤務種別表\" SET \"略称\" = 'Ｄ', \"色\" = 33 WHERE \"No\" = 2"));
+        return 0;
+    });
+    xl::Worksheet& s = *xlSheet;
+    ASSERT_EQ(s.cells(rDate, cFirstPast).text(), PastTotalsHeading(true));
+    ui_.allowAnyMsg(true);
+    ui_.answerMsg(answer::Ok).answerMsg(answer::Ok);
+    Sub_mnu新規作成();
+    EXPECT_EQ(s.cells(rDate, cFirstPast).text(), PastTotalsHeading(false));
+    EXPECT_EQ(s.cells(rHoliday, cFirstPrev).text(), PrevPeriodHeading(true));
+    EXPECT_TRUE(NamedRange(S("過去計")).cell(1, 32).text().isEmpty()) << "past totals cleared";
+    const xl::Range block = NamedRange(S("先月_結果"));
+    int renamed = 0, old = 0;
+    for (int r = 1; r <= gModel.Mem_Rows; ++r)
+        for (int c = 1; c <= 31; ++c) {
+            const QString t = block.cell(r, c).text();
+            if (t == S("日")) ++old;
+            if (t != S("Ｄ")) continue;
+            ++renamed;
+            EXPECT_EQ(block.cell(r, c).format().fill, ColorCodeToRgb(33)) << r << "," << c;
+        }
+    EXPECT_GT(renamed, 0);
+    EXPECT_EQ(old, 0);
 }
 
 }  // namespace

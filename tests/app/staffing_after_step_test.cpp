@@ -55,7 +55,7 @@ protected:
 
 TEST_F(StaffingAfterStep, ASavedEditReachesTheSheetsRequiredRow)
 {
-    ASSERT_EQ(required(5), QStringLiteral("19"));
+    ASSERT_EQ(required(5), QStringLiteral("21"));
     edit(0, 0);
     EXPECT_EQ(LastRefreshKind(), 1);
     EXPECT_EQ(required(5), QStringLiteral("17"));

@@ -50,6 +50,20 @@ protected:
     struct Commands {
         Commands() { InstallMainCommands(); }
     };
+    // The ward sample in the program folder's rezevu as ward.mde, its
+    // auto-load on, with the statements applied.
+    void placeWardSample(const QStringList& statements)
+    {
+        makeProgramFolder(tmp_.path(), false);
+        const QString sample = path(QStringLiteral("rezevu/ward.mde"));
+        QDir().mkpath(path(QStringLiteral("rezevu")));
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), sample));
+        QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(sample, DefaultDbPassword()).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
+        for (const QString& sql : statements) cn.execute(sql);
+    }
     std::vector<int> exitCodes;
     ScopedEndProgramHandler endHandler_;
     Commands commands_;
@@ -58,17 +72,8 @@ protected:
 
 TEST_F(StoredPeriodStartTest, TheWardSampleWithAutoLoadOpensOnItsNewestStoredMonth)
 {
-    makeProgramFolder(tmp_.path(), false);
-    const QString sample = path(QStringLiteral("rezevu/ward.mde"));
-    QDir().mkpath(path(QStringLiteral("rezevu")));
-    ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), sample));
-    QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        db::Connection cn;
-        ASSERT_TRUE(cn.open(sample, DefaultDbPassword()).ok());
-        cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
-        cn.execute(QStringLiteral("UPDATE \"202612_T_設定値\" SET \"最新シフト自動読込\" = 0"));
-    }
+    placeWardSample({QStringLiteral("UPDATE \"202612_T_設定値\" SET \"最新シフト自動読込\" = 0")});
+    if (HasFatalFailure()) return;
     ScriptedUi ui;
     ui.allowAnyMsg();
     ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
@@ -88,6 +93,27 @@ TEST_F(StoredPeriodStartTest, TheWardSampleWithAutoLoadOpensOnItsNewestStoredMon
         EXPECT_EQ(table.cell(1, d).text(), ShiftAbbr(static_cast<qint32>(no.toInt64()))) << d;
     }
     for (const auto& m : ui.messages()) EXPECT_FALSE(m.title.contains(QStringLiteral("保存データなし"))) << m.prompt.toStdString();
+}
+
+// A sample whose newest stored month lost part of its conditions: the
+// start says so and goes on with the current conditions, the main window
+// usable and the sheet shown.
+TEST_F(StoredPeriodStartTest, ADamagedStoredMonthEndsWithItsMessageAndAUsableWindow)
+{
+    placeWardSample({QStringLiteral("DROP TABLE \"202612_T_名簿\"")});
+    if (HasFatalFailure()) return;
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("条件データは保存されていません"));
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    EXPECT_TRUE(exitCodes.empty());
+    bool said = false;
+    for (const auto& m : ui.messages()) said = said || m.title == QStringLiteral("保存データなし");
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(form.isMainEnabled());
+    ASSERT_TRUE(xlSheet);
+    EXPECT_EQ(gModel.作成月, 12);
+    EXPECT_GT(gModel.Mem_Rows, 0) << "the current members stay";
 }
 
 }  // namespace

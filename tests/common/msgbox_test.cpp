@@ -129,6 +129,43 @@ TEST_F(MsgBoxTest, YesNoCancelWithThirdDefaultFocusesCancelWhichAnswers2)
     EXPECT_EQ(gDialog.DialogParam, QStringLiteral("キャンセル"));
 }
 
+// As Qt's message boxes: Enter presses the default button (or the focused
+// one), Esc and the close box the escape button: キャンセル, else いいえ,
+// else 中止, the only button of an OK box.
+TEST_F(MsgBoxTest, EnterAndEscAnswerAsQtsMessageBoxesDo)
+{
+    const struct {
+        int buttons;
+        int enter, esc;
+    } cases[] = {
+        {0, answer::Ok, answer::Ok},           {1, answer::Ok, answer::Cancel},     {1 + 256, answer::Cancel, answer::Cancel},
+        {2, answer::Abort, answer::Abort},     {3, answer::Yes, answer::Cancel},    {3 + 256, answer::No, answer::Cancel},
+        {4, answer::Yes, answer::No},          {4 + 256, answer::No, answer::No},
+    };
+    for (const auto& c : cases) {
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+            frmMsgBox box(request(QStringLiteral("p"), c.buttons));
+            box.show();
+            QApplication::processEvents();
+            sendKey(&box, key);
+            EXPECT_FALSE(box.isVisible()) << c.buttons << " key " << key;
+            EXPECT_EQ(box.answer(), key == Qt::Key_Escape ? c.esc : c.enter) << c.buttons << " key " << key;
+        }
+        frmMsgBox box(request(QStringLiteral("p"), c.buttons));
+        box.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(box.close());
+        EXPECT_EQ(box.answer(), c.esc) << c.buttons << " close box";
+    }
+    // Enter on a button that has the focus presses that button.
+    frmMsgBox box(request(QStringLiteral("p"), 1));
+    box.show();
+    QApplication::processEvents();
+    box.button(1)->setFocus();
+    sendKey(box.button(1), Qt::Key_Return);
+    EXPECT_EQ(box.answer(), answer::Cancel);
+}
+
 TEST_F(MsgBoxTest, YesNoShowsTwoButtonsCentredAndSecondDefault)
 {
     frmMsgBox box(request(QStringLiteral("p"), 4 + 256));

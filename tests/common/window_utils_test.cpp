@@ -1,6 +1,7 @@
 // Window placement, translucency, finding windows, dragging, synthetic keys
 // and the shared text block.
 #include "common/shared_memory.h"
+#include "common/window_place_ui.h"
 #include "common/window_utils_ui.h"
 
 #include "support/fixture.h"
@@ -163,22 +164,27 @@ TEST_F(WindowUtilsTest, KeysReachTheFocusedBox)
 }
 
 // A window opened from the main window: centred on it, moved back inside
-// the screen where it would stand out, its top-left corner kept in when it
-// is larger than the screen.
-TEST(CentredRectTest, CentresOnTheAnchorInsideTheScreen)
+// the screen where it would stand out, shrunk to the screen when it is
+// larger.
+TEST(KeepInsideTest, CentresOnTheAnchorInsideTheScreen)
 {
     const QRect screen(0, 0, 1600, 1000);
     const struct {
         QRect window, anchor;
-        QPoint expected;
+        QRect expected;
     } cases[] = {
-        {QRect(0, 0, 400, 300), QRect(600, 350, 400, 300), QPoint(600, 350)},   // same size: on it
-        {QRect(0, 0, 820, 360), QRect(1400, 0, 200, 1000), QPoint(780, 320)},   // main window at the right edge
-        {QRect(0, 0, 300, 200), QRect(-50, -40, 100, 80), QPoint(0, 0)},        // anchor off the top-left
-        {QRect(0, 0, 2000, 1200), QRect(600, 350, 400, 300), QPoint(0, 0)},     // larger than the screen
+        {QRect(0, 0, 400, 300), QRect(600, 350, 400, 300), QRect(600, 350, 400, 300)},   // same size: on it
+        {QRect(0, 0, 820, 360), QRect(1400, 0, 200, 1000), QRect(780, 320, 820, 360)},   // main window at the right edge
+        {QRect(0, 0, 300, 200), QRect(-50, -40, 100, 80), QRect(0, 0, 300, 200)},        // anchor off the top-left
+        {QRect(0, 0, 2000, 1200), QRect(600, 350, 400, 300), QRect(0, 0, 1600, 1000)},   // larger than the screen
     };
-    for (const auto& c : cases) EXPECT_EQ(CentredRect(c.window, c.anchor, screen).topLeft(), c.expected) << c.window.width();
-    EXPECT_EQ(CentredRect(QRect(0, 0, 400, 300), QRect(600, 350, 400, 300), screen).size(), QSize(400, 300));
+    for (const auto& c : cases) {
+        QRect r = c.window;
+        r.moveCenter(c.anchor.center());
+        EXPECT_EQ(KeepInside(r, screen), c.expected) << c.window.width();
+    }
+    // A screen that does not start at the origin (a second screen).
+    EXPECT_EQ(KeepInside(QRect(3000, 900, 200, 200), QRect(1600, 0, 1024, 768)), QRect(2424, 568, 200, 200));
 }
 
 }  // namespace

@@ -155,6 +155,18 @@ TEST_F(RepairsTest, GroupMinimumsMeasureEachLineOnItsOwnGroup)
     EXPECT_TRUE(勤務回数下限Grp不足().isEmpty()) << "an unknown abbreviation names no shift";
 }
 
+TEST_F(RepairsTest, AGroupMinimumOnEveryGroupMeasuresEveryMember)
+{
+    gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t999\t1");
+    putRun(4, 1, 1, 夜);
+    RecountStatistics();
+    const QString text = 勤務回数下限Grp不足();
+    EXPECT_EQ(text.count(QStringLiteral("回数下限：1")), gModel.Mem_Cnt - 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("104:M4")));
+    gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t0\t1");
+    EXPECT_TRUE(勤務回数下限Grp不足().isEmpty()) << "group 0 counts nobody";
+}
+
 TEST_F(RepairsTest, GroupRepairClosesTheShortfallWithAllowedExchanges)
 {
     gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t1\t2");

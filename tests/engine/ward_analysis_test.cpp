@@ -11,12 +11,12 @@ using namespace ros::test;
 
 namespace {
 
-// January 2027: 19 working days needing 19 staff (早3 日7 遅3 夜3 明3) and
-// 12 weekend and holiday days needing 13; 30 members with 332 planned days
+// January 2027: 19 working days needing 21 staff (早3 日9 遅3 夜3 明3) and
+// 12 weekend and holiday days needing 14; 30 members with 362 planned days
 // off and no day on which every kind is impossible; 30 tolerance days.
-constexpr qint64 kRequired = 19 * 19 + 12 * 13;
-constexpr double kPlannedOff = 332;
-constexpr double kAvailable = 30 * 31 - 332;
+constexpr qint64 kRequired = 19 * 21 + 12 * 14;
+constexpr double kPlannedOff = 362;
+constexpr double kAvailable = 30 * 31 - 362;
 
 class WardAnalysisTest : public WardRefreshFixture {};
 
@@ -44,7 +44,7 @@ TEST_F(WardAnalysisTest, FiguresOfTheWardSampleAndTheUnattendedDecision)
     EXPECT_DOUBLE_EQ(s.許容日数計, 30);
     EXPECT_DOUBLE_EQ(s.許容込み要求率, static_cast<double>(kRequired) / (kAvailable + 30));
     EXPECT_DOUBLE_EQ(s.週間上限動員可能人日, -1);
-    EXPECT_FALSE(stop);  // 86.5 %: the countdown starts the run
+    EXPECT_FALSE(stop);  // 99.8 %: the countdown starts the run
     EXPECT_EQ(stop, s.許容込み要求率 > 1);
     EXPECT_EQ(ui.decisions().size(), 1u);
 }

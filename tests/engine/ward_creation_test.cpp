@@ -493,6 +493,9 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     // runs, and the stored months are left out.
     withoutSampleAdjustments();
     withoutForbiddenSequence();
+    // A work day more for everyone, so that the month has room to spare
+    // (the sample's days off take exactly what its staffing needs).
+    sql(QStringLiteral("UPDATE \"T_Work_予定休み数\" SET \"予定休み数\" = \"予定休み数\" - 1"));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(1));

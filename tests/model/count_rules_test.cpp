@@ -45,6 +45,28 @@ TEST_F(CountRulesTest, LowerCountLinesApplyToTheirOwnGroupOnly)
     }
 }
 
+TEST_F(CountRulesTest, LowerCountLinesForEveryGroupNoGroupAndAGroupGone)
+{
+    for (int p = 1; p <= gModel.Type_Cnt; ++p) gModel.Type_Table(p, tcol::回数下限) = Value(1);
+    const struct {
+        const char* lines;
+        qint32 id;
+        int minimum;
+        const char* why;
+    } cases[] = {
+        {"夜\t999\t3", 101, 3, "\"*\" reaches group 1"},
+        {"夜\t999\t3", 102, 3, "\"*\" reaches group 2"},
+        {"夜\t0\t3", 101, 1, "group 0 (no group) counts nobody"},
+        {"夜\t7\t3", 102, 1, "a group that no longer exists counts nobody"},
+        {"夜\t999\t3\r\n夜\t2\t2", 102, 2, "a later line on a group wins over \"*\""},
+        {"夜\t999\t3\r\n夜\t2\t2", 101, 3, "... and leaves the other groups on \"*\""},
+    };
+    for (const auto& c : cases) {
+        gSettings.個人条件_勤務回数下限 = QString::fromUtf8(c.lines);
+        EXPECT_EQ(勤務回数下限取得(夜, c.id), c.minimum) << c.why;
+    }
+}
+
 TEST_F(CountRulesTest, FlexibleStaffConditions)
 {
     FlexTable t;

@@ -58,7 +58,12 @@ TEST_F(GroupsTest, Membership)
     EXPECT_EQ(members(4), (std::vector<qint32>{11, 13}));
     for (qint32 id : {10, 11, 12, 13, 14}) EXPECT_FALSE(IsMemberInGroup(id, -1)) << id;
     EXPECT_TRUE(members(-1).empty());
-    EXPECT_TRUE(members(999).empty());
+    // "*" (999) is every active member, grouped or not; group 0 none.
+    EXPECT_EQ(members(999), (std::vector<qint32>{10, 11, 12, 13, 14}));
+    EXPECT_TRUE(IsMemberInGroup(14, 999));
+    EXPECT_FALSE(IsMemberInGroup(99, 999)) << "no such member";
+    EXPECT_TRUE(members(0).empty());
+    EXPECT_FALSE(IsMemberInGroup(14, 0));
 }
 
 TEST_F(GroupsTest, NameAndColourLookups)

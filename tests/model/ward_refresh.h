@@ -133,17 +133,19 @@ inline QString WeekdayFlexText(int people, qint32 a, qint32 b)
 
 class WardRefreshFixture : public StateFixture {
 protected:
+    // The sample the test works on (the ward unless a fixture says another).
+    virtual QString sampleFile() const { return WardSampleFile(); }
     void SetUp() override
     {
         resetModel();
         ChangeFlagsClear();
         // The build writes the sample; without it the test fails, never skips.
-        ASSERT_TRUE(QFile::exists(WardSampleFile())) << "no ward sample: " << WardSampleFile().toStdString();
+        ASSERT_TRUE(QFile::exists(sampleFile())) << "no sample: " << sampleFile().toStdString();
         gPaths.DbPath = tmp_.path();
         gPaths.DbName = QStringLiteral("ward.mdb");
         gPaths.Db_Password = DefaultDbPassword();
         const QString file = CurrentDbFile();
-        ASSERT_TRUE(QFile::copy(WardSampleFile(), file));
+        ASSERT_TRUE(QFile::copy(sampleFile(), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         QString path = file;
         ASSERT_FALSE(OpenCn(path));

@@ -105,9 +105,9 @@ TEST_F(WardSampleTest, LoadsTheWard)
                                   QStringLiteral("作成開始日付\t2026/12/21"),
                                   QStringLiteral("勤務種別\t8 種"),
                                   QStringLiteral("メンバー数\t30 人"),
-                                  QStringLiteral("要求人員数\t517 人"),
-                                  QStringLiteral("可働人員数\t598 人"),
-                                  QStringLiteral("人員要求率\t86.5 %"),
+                                  QStringLiteral("要求人員数\t567 人"),
+                                  QStringLiteral("可働人員数\t568 人"),
+                                  QStringLiteral("人員要求率\t99.8 %"),
                                   QStringLiteral("組合せ禁止\t1 個"),
                                   QStringLiteral("組合せ必須\t1 個"),
                               }));

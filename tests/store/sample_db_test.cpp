@@ -136,14 +136,17 @@ TEST_F(SampleDbTest, TheWardSampleHoldsAStaffableMonth)
     EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM T_Work_予定休み数")), 30);
 
     // The month can be staffed: the required person-days fit into the
-    // work days the members have, every day has enough members not on a
-    // requested day off, and the nights fit the night-capable members.
+    // work days the members have and take nearly all of them (at most one
+    // a day left over, so that no day is staffed beyond its need), every
+    // day has enough members not on a requested day off, and the nights
+    // fit the night-capable members.
     const int days = static_cast<int>(getSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("月日数")).toInt64());
     EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM T_休日リスト")), days);
     const qint64 required = n(QStringLiteral("SELECT sum(人数) FROM T_Work_要員"));
     const double available = cn.scalar(QStringLiteral("SELECT sum(?1 - 予定休み数) FROM T_Work_予定休み数"), {days}).toReal();
     EXPECT_GT(required, 0);
-    EXPECT_LE(required, available * 0.95);
+    EXPECT_LE(required, available);
+    EXPECT_LE(available - static_cast<double>(required), days);
     for (int d = 1; d <= days; ++d) {
         const qint64 need = n(QStringLiteral("SELECT COALESCE(sum(人数), 0) FROM T_Work_要員 WHERE 日 = ?1"), {d});
         const qint64 off = n(QStringLiteral("SELECT count(*) FROM T_Work_予約 r JOIN T_勤務種別表 k ON k.No = r.勤務"
@@ -181,8 +184,27 @@ TEST_F(SampleDbTest, TheSamplesUseTheirAdjustmentsAndTheWardItsStoredMonths)
             << c.file;
         // cells of several kinds exist: in abbreviation input they would warn
         EXPECT_GT(n(QStringLiteral("SELECT count(*) FROM T_Work_不可 WHERE (勤務 & (勤務 - 1)) <> 0")), 0) << c.file;
+        // a month saved is shown again at the next start
+        EXPECT_NE(getSetting(cn, QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toInt64(), 0) << c.file;
         cn.close();
     }
+}
+
+// The clinic is closed on Sundays and holidays as a closed clinic sets it:
+// nothing required, and every work kind impossible for every member.
+TEST_F(SampleDbTest, TheClinicsClosedDaysAreImpossibleForEveryone)
+{
+    open("rezevu/クリニック_10名.mdb");
+    const qint64 members = n(QStringLiteral("SELECT count(*) FROM T_名簿"));
+    const qint64 work = n(QStringLiteral("SELECT sum(1 << (No - 1)) FROM T_勤務種別表 WHERE 区分 > 0"));
+    for (int d : {1, 3, 10, 11, 17, 24, 31}) {
+        EXPECT_EQ(n(QStringLiteral("SELECT COALESCE(sum(人数), 0) FROM T_Work_要員 WHERE 日 = ?1"), {d}), 0) << d;
+        EXPECT_EQ(n(QStringLiteral("SELECT count(DISTINCT ID) FROM T_Work_不可 WHERE 日付 = ?1 AND (勤務 & ?2) = ?2"), {d, work}),
+                  members)
+            << d;
+    }
+    // open days stay open
+    EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM T_Work_不可 WHERE 日付 = 4 AND (勤務 & ?1) = ?1"), {work}), 0);
 }
 
 TEST_F(SampleDbTest, BadSourcesAreRefusedAndLeaveNoFile)

@@ -1,6 +1,7 @@
 #include "editors/conditions/condition_dialogs_ui.h"
 
 #include "common/colour_ui.h"
+#include "common/dialog_keys_ui.h"
 #include "common/dialog_place_ui.h"
 #include "common/flex_grid_ui.h"
 #include "common/state.h"
@@ -46,9 +47,10 @@ private:
 };
 
 bool isEsc(QKeyEvent* e) { return e->key() == Qt::Key_Escape; }
+bool isEnter(QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
-// What the dialog answers: Empty until a button closes it (Esc and the
-// close box leave it Empty).
+// What the dialog answers: Empty until a button closes it. Enter is Ok,
+// Esc and the close box are Cancel.
 class InputDialog : public QDialog {
 public:
     InputDialog(const QString& name, const QString& title) : QDialog(QApplication::activeWindow())
@@ -69,8 +71,6 @@ public:
         cancel = new QPushButton(QStringLiteral("Cancel"), this);
         ok->setObjectName(QStringLiteral("Cmd0"));
         cancel->setObjectName(QStringLiteral("Cmd1"));
-        ok->setAutoDefault(false);
-        cancel->setAutoDefault(false);
         row->addWidget(ok);
         row->addWidget(cancel);
         connect(ok, &QPushButton::clicked, this, guardedSlot(objectName() + QStringLiteral(".Cmd_Click(0)"), [this, okPath] {
@@ -80,6 +80,7 @@ public:
                     answer = Value(false);
                     reject();
                 }));
+        SetDialogKeys(this, ok, cancel);
         return row;
     }
     Value run()
@@ -101,8 +102,9 @@ Value RunAbbrDialog(const Value& title)
     const QStringList entries = AbbrDialogEntries(gDialog.InputList);
     list->addItems(entries);
     list->setCurrentIndex(AbbrDialogPreselect(entries, gDialog.InputValue));
-    // A choice is made with the mouse: keys other than Esc do nothing.
-    new KeyRule(list, [](QKeyEvent* e) { return !isEsc(e); });
+    // A choice is made with the mouse: keys other than Enter and Esc do
+    // nothing.
+    new KeyRule(list, [](QKeyEvent* e) { return !isEsc(e) && !isEnter(e); });
     lay->addWidget(list);
     lay->addLayout(d.buttons([&] {
         d.answer = Value(list->currentIndex() < 0 ? QString() : list->currentText());
@@ -134,11 +136,7 @@ Value RunTextDialog(const Value& title)
         return true;
     };
     lay->addLayout(d.buttons(okPath));
-    // Enter in the box is Ok.
-    QObject::connect(text, &QLineEdit::returnPressed, &d,
-                     guardedSlot(QStringLiteral("frm入力_文字.Text1_KeyDown"), [&] {
-                         if (okPath()) d.accept();
-                     }));
+    // Enter in the box is Ok: the line edit leaves it to the default button.
     text->setFocus();
     text->end(false);
     return d.run();
@@ -190,7 +188,6 @@ Value RunTimeDialog(const Value& title)
         s->setProperty("upDownMin", lo);
         s->setProperty("upDownMax", hi);
         new KeyRule(s, [](QKeyEvent* e) {
-            if (isEsc(e)) return true;
             const QString t = e->text();
             return e->type() == QEvent::KeyPress && !t.isEmpty() && t[0].isPrint() && !t[0].isDigit();
         });
@@ -256,7 +253,6 @@ Value RunFlagDialog(const Value& title)
         b->setCheckState(fb.state == 1 ? Qt::Checked : fb.state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
         b->setEnabled(fb.enabled);
         paint(b);
-        new KeyRule(b, isEsc);
         QObject::connect(b, &QCheckBox::stateChanged, &d, guardedSlot(QStringLiteral("frm入力_フラグ.ChkList_Click"), [&, b] {
                              if (loading) return;
                              // A grey box clicked becomes ticked or unticked.
@@ -360,6 +356,7 @@ Value RunGroupPicker(const Value& caption)
             close(0);
         });
     };
+    SetDialogKeys(&d, ok, cancel);
     QTimer::singleShot(10, &d, guardedSlot(QStringLiteral("frmグループ.Timer1_Timer"), [&] {
                            const int at = GroupPickerPreselect(rows, gDialog.DialogValue);
                            if (at < 0) return;

@@ -1,6 +1,7 @@
 #include "editors/conditions/member_day_window_ui.h"
 
 #include "common/colour_ui.h"
+#include "common/dialog_keys_ui.h"
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
 #include "editors/conditions/grid_frame.h"
@@ -119,7 +120,17 @@ void MemberDayWindow::closeEvent(QCloseEvent* e)
 void MemberDayWindow::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) return;  // only the buttons close
+    // Enter belongs to the grids: one that reaches the window presses no
+    // button.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
     QDialog::keyPressEvent(e);
+}
+
+void MemberDayWindow::showEvent(QShowEvent* e)
+{
+    // Before the dialog chooses a default button: none is pressed by Enter.
+    NoEnterButtons(this);
+    QDialog::showEvent(e);
 }
 
 }  // namespace ros

@@ -2,7 +2,8 @@
 // reservation, planned days-off and staffing windows: the window flags, the
 // right-button menu with its whole-grid exports, the copy button, the
 // stored window size, the error box, and the close paths (the window closes
-// through 保存 and キャンセル only; the close box and Esc do not close it).
+// through 保存 and キャンセル only; the close box and Esc do not close it;
+// Enter presses no button).
 #pragma once
 
 #include <QDialog>
@@ -61,6 +62,7 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QString formName_;

@@ -1,6 +1,7 @@
 #include "editors/conditions/pickers_ui.h"
 
 #include "common/colour_ui.h"
+#include "common/dialog_keys_ui.h"
 #include "common/dialog_place_ui.h"
 #include "common/state.h"
 #include "editors/conditions/pickers.h"
@@ -78,6 +79,7 @@ Value RunGroupMulti(const Value& current)
                      guardedSlot(QStringLiteral("frmグループ_Multi.cmdClose_Click(1)"), [&] { close(1); }));
     QObject::connect(list, &QListWidget::itemDoubleClicked, &d,
                      guardedSlot(QStringLiteral("frmグループ_Multi.lst_Groupe_DblClick"), [&](QListWidgetItem*) { close(0); }));
+    SetDialogKeys(&d, ok, cancel);
     d.resize(TwipsToPxX(3000), TwipsToPxY(4000));
     PlaceDialog(&d);
     d.exec();
@@ -114,10 +116,10 @@ Value RunListBox(const Value& request)
     QObject::connect(ok, &QPushButton::clicked, &d, guardedSlot(QStringLiteral("frm入力_リストボックス.cmdOk_Click(0)"), [&] { close(0); }));
     QObject::connect(cancel, &QPushButton::clicked, &d,
                      guardedSlot(QStringLiteral("frm入力_リストボックス.cmdOk_Click(1)"), [&] { close(1); }));
+    SetDialogKeys(&d, ok, cancel);
     d.resize(TwipsToPxX(4000), TwipsToPxY(3500));
-    // At the pointer, turned to stay on the screen side of it.
-    const QPoint p = QCursor::pos();
-    d.move(p);
+    // At the pointer (kept on the screen when it is shown).
+    d.move(QCursor::pos());
     d.exec();
     return answer;
 }
@@ -170,6 +172,7 @@ Value RunKinmuList(const Value&)
                          d.accept();
                      }));
     QObject::connect(cancel, &QPushButton::clicked, &d, guardedSlot(QStringLiteral("frm入力_勤務リスト.Cmd_Click(1)"), [&] { d.reject(); }));
+    SetDialogKeys(&d, ok, cancel);
     d.resize(TwipsToPxX(2250), TwipsToPxY(3700));
     PlaceDialog(&d);
     d.exec();

@@ -129,7 +129,16 @@ frm予定休み::frm予定休み(QWidget* parent)
     g->onKeyDown = [this](QKeyEvent* e) {
         bool handled = false;
         RunGuarded(QStringLiteral("frm予定休み.flx予定休み数_KeyDown"), [&] {
-            handled = ed_->keyDown(e->key());
+            // The shortcut menu's コピー and 貼り付け on their keys.
+            if (e->matches(QKeySequence::Paste)) {
+                ed_->paste(QApplication::clipboard()->text());
+                handled = true;
+            } else if (e->matches(QKeySequence::Copy)) {
+                FlexCopy(flx予定休み数->data());
+                handled = true;
+            } else {
+                handled = ed_->keyDown(e->key());
+            }
             refresh();
         });
         return handled;

@@ -1344,6 +1344,21 @@ int StaffingEditor::勤務回数下限検査(QString& text)
     return 0;
 }
 
+QString StaffingEditor::minCountNoGroupNote() const
+{
+    if (!tabInitialised(4)) return QString();
+    const GridData& g = minCount;
+    QStringList rows;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (!g.TextMatrix(r, 1).isEmpty() && !g.TextMatrix(r, 2).isEmpty() && vb::Val(g.TextMatrix(r, 2)) == 0)
+            rows << QString::number(r);
+    if (rows.isEmpty()) return QString();
+    return QStringLiteral("「勤務回数下限設定」の ") + rows.join(QStringLiteral("・")) +
+           QStringLiteral(" 行目はグループ 0（グループなし）を指定しています。") + kCrLf +
+           QStringLiteral("グループ 0 に属する要員はいないため、この下限はだれにも適用されません。") + kCrLf + kCrLf +
+           QStringLiteral("全員に適用するには、グループに「*」（999）を指定してください。");
+}
+
 // ------------------------------------------------------------ save
 
 bool StaffingEditor::checkAll()
@@ -1454,6 +1469,8 @@ bool StaffingEditor::cmd閉じる_Click(int index)
     if (index == 0) {
         if (!checkAll()) return false;
         if (!saveAll()) return false;
+        const QString note = minCountNoGroupNote();
+        if (!note.isEmpty()) MsgBox(note, btn::OkOnly | btn::Information, TiTle());
         MsgBox(QStringLiteral("保存完了"), btn::OkOnly | btn::SystemModal, TiTle());
         gFlags.DataChanged = 1;
         typedRow_ = typedCol_ = 0;

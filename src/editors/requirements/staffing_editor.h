@@ -223,6 +223,9 @@ public:
     void minCountCut();
     // The text; -1 with the message when a rule is incomplete or wrong.
     int 勤務回数下限検査(QString& text);
+    // The note a save shows when a minimum-count rule names group 0, which
+    // holds nobody ("" when none does).
+    QString minCountNoGroupNote() const;
 
     // Where a refused check points (tab 5): grid, row and column.
     struct Focus {

@@ -2,6 +2,7 @@
 
 #include "common/show_wait_ui.h"
 #include "common/state.h"
+#include "common/window_place_ui.h"
 #include "editors/conditions/help_label_ui.h"
 #include "platform/ui/guarded_slot.h"
 
@@ -510,7 +511,7 @@ void ShowRosterEditor()
 {
     frm名簿設定 w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
-    if (QScreen* s = QGuiApplication::primaryScreen()) w.move(s->availableGeometry().center() - w.rect().center());
+    w.move(WindowArea().center() - w.rect().center());
     if (!w.load()) {
         QCoreApplication::processEvents();
         return;

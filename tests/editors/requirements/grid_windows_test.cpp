@@ -19,6 +19,8 @@
 #include "store/settings.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -161,6 +163,60 @@ TEST_P(GridWindows, EscAndTheCloseBoxCloseOnlyAsCancelDoes)
         EXPECT_FALSE(w->isVisible());
     }
     EXPECT_TRUE(strict.messages().empty());
+}
+
+// Enter belongs to the grids: one that reaches the window or a button
+// presses nothing (the staffing window's 簡単転記 was the default button).
+TEST_P(GridWindows, AStrayEnterPressesNoButton)
+{
+    ScriptedUi strict;
+    std::unique_ptr<QDialog> w = openShown();
+    const qint32 changed = gFlags.DataChanged;
+    std::vector<QWidget*> targets{w.get()};
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->isVisible() && b->isEnabled()) targets.push_back(b);
+    for (QWidget* t : targets) {
+        for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(t, &press);
+        }
+        EXPECT_TRUE(w->isVisible()) << t->objectName().toStdString();
+    }
+    EXPECT_TRUE(strict.messages().empty()) << (strict.messages().empty() ? std::string() : strict.messages().front().title.toStdString());
+    EXPECT_EQ(gFlags.DataChanged, changed);
+    GetParam().cancel(*w);
+}
+
+// Ctrl+V pastes where the shortcut menu has 貼り付け, Ctrl+C copies.
+TEST_F(WardSampleFixture, PlannedDaysOffPastesAndCopiesOnTheirKeys)
+{
+    for (const char* column : {"初期値使用", "過去累計使用"})
+        PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), Value(0));
+    ScriptedUi quiet;
+    quiet.allowAnyMsg();
+    frm予定休み w;
+    w.show();
+    QApplication::processEvents();
+    GridData& g = w.grid()->data();
+    g.setRow(2);
+    g.setCol(pdcol::日数);
+    QApplication::clipboard()->setText(QStringLiteral("9\t2\r\n10\t1\r\n"));
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+        QApplication::sendEvent(w.grid(), &press);
+    };
+    key(Qt::Key_V);
+    EXPECT_EQ(g.TextMatrix(2, pdcol::日数), QStringLiteral("9"));
+    EXPECT_EQ(g.TextMatrix(2, pdcol::許容), QStringLiteral("2"));
+    EXPECT_EQ(g.TextMatrix(3, pdcol::日数), QStringLiteral("10"));
+    EXPECT_EQ(g.TextMatrix(3, pdcol::許容), QStringLiteral("1"));
+    EXPECT_EQ(gFlags.DataChanged, -1) << "a paste is an edit";
+    QApplication::clipboard()->clear();
+    g.setRow(3);
+    g.setCol(pdcol::日数);
+    key(Qt::Key_C);
+    EXPECT_EQ(QApplication::clipboard()->text().trimmed(), QStringLiteral("10"));
+    w.cmd閉じる_Click(1);
 }
 
 TEST_P(GridWindows, ItsSizeIsStoredWhenItCloses)

@@ -102,9 +102,9 @@ TEST_F(Staffing, WardOpensWithItsGridColoursAndTheDemandAnalysisFigures)
     作業配列初期化();
     要員設定読込();
     EXPECT_EQ(ed.lbl要求人数, QString::number(ComputeAnalyzeStat(BuildProblem(), 0).要求人員総数));
-    EXPECT_EQ(ed.lbl要求人数, QStringLiteral("517"));
-    EXPECT_EQ(ed.lbl可働人数, QStringLiteral("598"));
-    EXPECT_EQ(ed.lbl要求率, QStringLiteral("86.5%"));
+    EXPECT_EQ(ed.lbl要求人数, QStringLiteral("567"));
+    EXPECT_EQ(ed.lbl可働人数, QStringLiteral("568"));
+    EXPECT_EQ(ed.lbl要求率, QStringLiteral("99.8%"));
     EXPECT_EQ(ed.ratioBack, 15);
     EXPECT_TRUE(ed.quickFillEnabled);
     EXPECT_EQ(gFlags.DataChanged, 0);
@@ -119,7 +119,7 @@ TEST_F(Staffing, TypingBuildsANumberAndSaveStoresTheRow)
     type(r, 5, {Qt::Key_5});
     EXPECT_EQ(ed.daily.TextMatrix(r, 5), QStringLiteral("5"));
     EXPECT_EQ(gFlags.DataChanged, -1);
-    EXPECT_EQ(ed.lbl要求人数.toInt(), 517 - 2);  // 日勤 of day 5 needed 7
+    EXPECT_EQ(ed.lbl要求人数.toInt(), 567 - 4);  // 日勤 of day 5 needed 9
 
     ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
     ASSERT_TRUE(ed.cmd閉じる_Click(0));
@@ -140,7 +140,7 @@ TEST_F(Staffing, ADayAskingMoreThanItsMembersIsMarkedAndTheRatioTurnsRed)
     ASSERT_GT(restRow, 0);
     g.setTextMatrix(restRow, 3, QStringLiteral("99"));
     ed.集計表示();
-    EXPECT_EQ(ed.lbl要求人数, QStringLiteral("517"));
+    EXPECT_EQ(ed.lbl要求人数, QStringLiteral("567"));
     EXPECT_EQ(g.backColour(reqrow::Available, 3), 0);
     g.setTextMatrix(r, 3, QString::number(available));
     ed.集計表示();
@@ -277,8 +277,8 @@ TEST_F(Staffing, QuickFillByModeWithTheHolidayOverride)
             if (!v.isEmpty()) out << v;
         return out.join(QLatin1Char('/'));
     };
-    EXPECT_EQ(nonEmpty(weekday), QStringLiteral("3/7/3/3/3"));
-    EXPECT_EQ(nonEmpty(weekend), QStringLiteral("2/3/2/3/3"));
+    EXPECT_EQ(nonEmpty(weekday), QStringLiteral("3/9/3/3/3"));
+    EXPECT_EQ(nonEmpty(weekend), QStringLiteral("2/4/2/3/3"));
     EXPECT_EQ(gFlags.DataChanged, -1);
 
     // Mode 2: Sunday's numbers on a Sunday holiday unless holidays override.
@@ -628,6 +628,42 @@ TEST_F(Staffing, MinimumCountRulesAreCheckedAndEmptyRowsSkipped)
             EXPECT_EQ(ed.minCount.Col(), c.faultCol);
         }
     }
+}
+
+TEST_F(Staffing, ASaveSaysGroupZeroCountsNobodyAndRefusesAGroupThatIsGone)
+{
+    const QString abbr = ShiftAbbr(ShiftNoAt(2));
+    // A rule on group 0 is stored, with a note that it reaches nobody.
+    ed.selectTab(5);
+    GridData& m = ed.minCount;
+    m.setTextMatrix(1, 1, abbr);
+    m.setTextMatrix(1, 2, QStringLiteral("0"));
+    m.setTextMatrix(1, 3, QStringLiteral("2"));
+    ui.answerMsg(answer::Ok, QStringLiteral("グループ 0（グループなし）")).answerMsg(answer::Ok, QStringLiteral("保存完了"));
+    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_TRUE(std::any_of(ui.messages().begin(), ui.messages().end(),
+                            [](const MsgBoxRequest& r) { return r.prompt.contains(QStringLiteral("の 1 行目はグループ 0")); }));
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限")).toText(), abbr + QStringLiteral("\t0\t2\t\r\n"));
+
+    // A stored rule whose group was deleted since: the editor shows it and
+    // refuses to save it until it is mended; the window stays open.
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限"), Value(abbr + QStringLiteral("\t77\t3\t\r\n")));
+    const QString before = everything();
+    StaffingEditor e;
+    e.load();
+    e.selectTab(5);
+    EXPECT_EQ(e.minCount.TextMatrix(1, 2), QStringLiteral("77"));
+    ui.answerMsg(answer::Ok, QStringLiteral("該当のグループ番号が存在しない"));
+    EXPECT_FALSE(e.cmd閉じる_Click(0));
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_EQ(e.minCount.Row(), 1);
+    EXPECT_EQ(e.minCount.Col(), 2);
+    EXPECT_EQ(everything(), before);
+    e.minCount.setTextMatrix(1, 2, QStringLiteral("999"));
+    ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
+    EXPECT_TRUE(e.cmd閉じる_Click(0)) << "\"*\" needs no note";
+    EXPECT_EQ(ui.pending(), 0u);
 }
 
 TEST_F(Staffing, TheMinimumCountListGrowsOnlyUnderACompleteRow)

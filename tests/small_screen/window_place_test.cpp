@@ -1,0 +1,160 @@
+// The program's windows on a small screen (1024 x 768, frames of the
+// window system included) with the main window dragged partly off it at
+// the bottom right: each window the program places lies wholly on the
+// screen, comes above the window it was opened from, and a question box
+// above the window that asked it. This binary runs on the offscreen
+// platform configured with that one screen (tests/CMakeLists.txt).
+#include "common/msgbox.h"
+#include "common/msgbox_ui.h"
+#include "common/dialog_place_ui.h"
+#include "common/window_place_ui.h"
+#include "common/window_utils_ui.h"
+#include "optimise/result_lists_ui.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+#include <sstream>
+
+namespace ros::test {
+namespace {
+
+std::string text(const QRect& r)
+{
+    std::ostringstream s;
+    s << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    return s.str();
+}
+
+class SmallScreen : public StateFixture {
+protected:
+    void SetUp() override
+    {
+        QScreen* s = QGuiApplication::primaryScreen();
+        ASSERT_TRUE(s);
+        ASSERT_EQ(text(s->geometry()), "0,0 1024x768") << "the offscreen platform runs without the small screen's configuration";
+        InstallWindowPlacement();
+        // The main window, dragged so that its right and lower parts are
+        // off the screen (the user's placement is left as it is).
+        SetMainFormWindow(&main_);
+        main_.setWindowTitle(QStringLiteral("ロスタリオ"));
+        main_.resize(200, 260);
+        main_.move(900, 620);
+        main_.show();
+        QApplication::processEvents();
+        QApplication::setActiveWindow(&main_);
+    }
+    void TearDown() override { SetMainFormWindow(nullptr); }
+    QRect area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    // Wholly on the screen, its frame included, and a window of `over`.
+    void expectPlaced(QWidget* w, const QWidget* over, const char* what)
+    {
+        const QRect f = w->frameGeometry();
+        EXPECT_TRUE(area().contains(f)) << what << ": frame " << text(f);
+        EXPECT_GT(f.height(), w->height()) << what << ": the frame is counted";
+        ASSERT_TRUE(w->windowHandle());
+        EXPECT_EQ(w->windowHandle()->transientParent(), over->windowHandle()) << what << ": above the window it came from";
+    }
+    QWidget main_;
+};
+
+TEST_F(SmallScreen, WindowsOpenedFromTheMainWindowStayWhollyOnTheScreenAboveIt)
+{
+    const struct {
+        const char* what;
+        QSize size;
+        bool moved;
+        QPoint at;
+    } cases[] = {
+        {"a large window centred on the main window", {820, 560}, false, {}},
+        {"a small window centred on the main window", {300, 200}, false, {}},
+        {"a window larger than the screen", {1200, 900}, false, {}},
+        {"a window put off the top left", {400, 300}, true, {-100, -50}},
+        {"a window put at the bottom right", {400, 300}, true, {1000, 700}},
+    };
+    for (const auto& c : cases) {
+        QDialog w;
+        w.setWindowTitle(QString::fromUtf8(c.what));
+        w.resize(c.size);
+        if (c.moved) w.move(c.at);
+        w.show();
+        QApplication::processEvents();
+        expectPlaced(&w, &main_, c.what);
+        if (!c.moved) {
+            // As near the main window's centre as the screen allows.
+            EXPECT_EQ(w.frameGeometry().right(), area().right()) << c.what;
+            EXPECT_EQ(w.frameGeometry().bottom(), area().bottom()) << c.what;
+        }
+        if (c.moved && c.at.x() < 0) {
+            EXPECT_EQ(w.frameGeometry().topLeft(), area().topLeft()) << c.what;
+        }
+    }
+    EXPECT_EQ(main_.frameGeometry().topLeft(), QPoint(900, 620)) << "the main window stays where the user put it";
+}
+
+TEST_F(SmallScreen, TheResultListAndAPickerAtThePointerStayOnTheScreen)
+{
+    // 全警告チェック's list, centred on the main window as its command does.
+    auto* list = new frmリスト結果;
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->Form_Load();
+    list->Fill(QStringLiteral("全警告チェック"), {QStringLiteral("1日\t早番 不足")});
+    CentreOnMainWindow(list);
+    list->show();
+    QApplication::processEvents();
+    expectPlaced(list, &main_, "the result list");
+    list->close();
+
+    // A picker opened at the pointer in the screen's bottom right corner.
+    QCursor::setPos(1020, 765);
+    QDialog picker(&main_);
+    picker.resize(300, 400);
+    PlaceDialog(&picker);
+    picker.show();
+    QApplication::processEvents();
+    expectPlaced(&picker, &main_, "a picker at the pointer");
+}
+
+TEST_F(SmallScreen, AQuestionBoxComesAboveTheWindowThatAskedAndEscCancelsIt)
+{
+    // A window kept on top (as the stored-period window is), opened from
+    // the main window.
+    QDialog asker;
+    asker.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    asker.setWindowTitle(QStringLiteral("既存シフト読込"));
+    asker.resize(700, 500);
+    asker.show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&asker);
+    expectPlaced(&asker, &main_, "the stored-period window");
+
+    MsgBoxRequest r;
+    r.prompt = QStringLiteral("2026年12月のシフトを削除します。");
+    r.title = QStringLiteral("削除確認");
+    r.buttons = btn::OkCancel | btn::SystemModal;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = dynamic_cast<frmMsgBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        seen = true;
+        EXPECT_TRUE(area().contains(box->frameGeometry())) << text(box->frameGeometry());
+        EXPECT_EQ(box->windowHandle()->transientParent(), asker.windowHandle());
+        EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint) << "on top as its asker is";
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &esc);
+        if (box->isVisible()) box->done(QDialog::Rejected);
+    });
+    EXPECT_EQ(ShowMyMsgBox(r), answer::Cancel) << "Esc is Cancel";
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace ros::test
