@@ -400,7 +400,17 @@ TEST_F(WardStopTest, StopDuringTheCountdown)
     cmd勤務表作成_Click();
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("中止")));
-    expectStoppedCleanly(before);
+    // The countdown follows a failed cycle. A cycle that staffed every day
+    // leaves nothing to show; one that failed on a day is shown as the
+    // furthest cycle, saying so, with the sheet as memory and nothing stored.
+    if (memoryRoster() == memoryBefore_) {
+        expectStoppedCleanly(before);
+    } else {
+        EXPECT_TRUE(ui2_.askedText(QStringLiteral("最も先まで進んだ1回目の試行")));
+        EXPECT_EQ(sheetRoster(), memoryRoster());
+        EXPECT_EQ(dumpDb(), before);
+        expectIdle();
+    }
 }
 
 TEST_F(WardStopTest, StopOnTheStopButtonInTheDayCountRepair)

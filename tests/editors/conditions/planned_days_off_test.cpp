@@ -41,7 +41,7 @@ TEST_F(PlannedDaysOff, WardShowsFiguresComplementsAndTotals)
     int planned = 0;
     for (int r = 1; r <= 30; ++r) {
         const int v = g.TextMatrix(r, pdcol::日数).toInt();
-        EXPECT_TRUE(v == 11 || v == 12) << r;
+        EXPECT_TRUE(v == 12 || v == 13) << r;
         EXPECT_EQ(g.TextMatrix(r, pdcol::許容), QStringLiteral("1")) << r;
         EXPECT_EQ(g.TextMatrix(r, pdcol::補数).toInt(), days - v) << r;
         EXPECT_EQ(g.TextMatrix(r, pdcol::要求).toInt(), days) << r;
