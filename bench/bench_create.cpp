@@ -51,7 +51,6 @@
 #include "common/main_window_services.h"
 #include "common/state.h"
 #include "engine/creation.h"
-#include "engine/creation_run.h"
 #include "model/day_counting.h"
 #include "model/problem.h"
 #include "model/model_state.h"

@@ -10,8 +10,6 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "engine/count_minimum.h"
-#include "engine/creation_run.h"
-#include "engine/creation_state.h"
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
 #include "engine/run_entries.h"

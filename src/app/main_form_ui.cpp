@@ -11,10 +11,10 @@
 #include "common/window_utils_ui.h"
 #include "common/window_activation.h"
 #include "model/workbook/workbook_handles.h"
-#include "engine/creation_run.h"
 #include "model/workbook/workbook_display.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "platform/ui/guarded_slot.h"
+#include "sheet_runs/run_controls.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,6 @@
 
 #include "app/commands.h"
 #include "common/not_built.h"
-#include "engine/creation_run.h"
 #include "optimise/analysis_links.h"
 #include "optimise/optimise_windows_ui.h"
 #include "optimise/weights_window_ui.h"

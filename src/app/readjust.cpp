@@ -1,7 +1,6 @@
 #include "app/readjust.h"
 
 #include "common/state.h"
-#include "engine/creation_state.h"
 #include "engine/swap_check.h"
 #include "model/assignment_check.h"
 #include "model/count_limits.h"

@@ -12,4 +12,11 @@ void NotBuilt(const QString& feature)
     MsgBox(QStringLiteral("「%1」はこの版ではまだ使えません。").arg(feature), btn::Information, TiTle());
 }
 
+void NotBuiltOncePerRun(const QString& feature)
+{
+    if (gCreation.told.contains(feature)) return;
+    gCreation.told.insert(feature);
+    NotBuilt(feature);
+}
+
 }  // namespace ros

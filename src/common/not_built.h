@@ -8,5 +8,7 @@
 namespace ros {
 
 void NotBuilt(const QString& feature);
+// The same, told once per creation run (gCreation.told); the run goes on.
+void NotBuiltOncePerRun(const QString& feature);
 
 }  // namespace ros

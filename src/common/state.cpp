@@ -7,6 +7,7 @@ namespace ros {
 Paths gPaths;
 Flags gFlags;
 RunState gRun;
+CreationState gCreation;
 AppState gApp;
 DialogState gDialog;
 

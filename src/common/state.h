@@ -9,6 +9,7 @@ namespace ros {
 class GridData;
 }
 
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -60,6 +61,20 @@ struct RunState {
     qint32 乱数系列 = 1;  // the random-series setting (negative: repeatable)
 };
 
+// What the windows know of a creation run: whether one is running, when it
+// started (the caption and the time limit) and what it has told. The run's
+// own working state is in its RunContext (CreationScratch).
+struct CreationState {
+    qint64 StartTick = 0;  // clock().msecs() when the run started
+    bool ReadjustLoaded = false;
+    bool ScriptDebugStop = false;
+    // The run is inside the creation loop.
+    bool running = false;
+    // Features not built yet that this run has already told about
+    // (NotBuiltOncePerRun).
+    QSet<QString> told;
+};
+
 // The state of the main window and its user interface.
 struct AppState {
     QString ProcStatus;  // "Booting", "Go", "共通キー後処理" or empty when idle
@@ -95,6 +110,7 @@ struct DialogState {
 extern Paths gPaths;
 extern Flags gFlags;
 extern RunState gRun;
+extern CreationState gCreation;
 extern AppState gApp;
 extern DialogState gDialog;
 

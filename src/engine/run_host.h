@@ -74,6 +74,10 @@ public:
     // run that was stopped during its last optimisation ends normally):
     // c.StopFlag and the window's request both false.
     virtual void clearStop(RunContext& c);
+    // The window's request raised (the progress windows' stop buttons, the
+    // time limit): the run hears it at the next poll. The headless host
+    // has no windows, and no request reaches its runs.
+    virtual void requestStop() {}
     // Notices in background mode: suppressed while the setting is on; a
     // run that must show its notices turns the setting off for its
     // duration. Returns the setting before.

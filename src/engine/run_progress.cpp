@@ -1,17 +1,8 @@
 #include "engine/run_progress.h"
 
-#include "engine/creation_state.h"
-#include "engine/pass_support.h"
-#include "engine/random_swap.h"
-#include "engine/run_progress_views.h"
-#include "engine/work_day_adjust.h"
-#include "model/creation_conditions.h"
-#include "model/problem.h"
-#include "model/run_context.h"
-
-#include "common/state.h"
 #include "common/stop_wait.h"
-#include "model/model_state.h"
+#include "engine/run_host.h"
+#include "engine/run_progress_views.h"
 #include "platform/os/clock.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
@@ -52,8 +43,11 @@ int FadeOpacity(qint64 e)
 
 // --- processing window
 
-void ProcessingPanel::load()
+void ProcessingPanel::load(RunHost& host, float limitMinutes, qint64 startTick)
 {
+    host_ = &host;
+    limitMinutes_ = limitMinutes;
+    startTick_ = startTick;
     if (loaded_) return;
     loaded_ = true;
     timerOn_ = true;
@@ -63,7 +57,6 @@ void ProcessingPanel::load()
 
 void ProcessingPanel::show()
 {
-    load();
     shown_ = true;
     if (gProcessingView) {
         gProcessingView->showWindow();
@@ -81,6 +74,7 @@ void ProcessingPanel::unload()
 {
     if (!loaded_) return;
     loaded_ = false;
+    host_ = nullptr;
     shown_ = false;
     timerOn_ = false;
     note_.clear();
@@ -102,17 +96,16 @@ void ProcessingPanel::tick()
 {
     if (!timerOn_ || inTick_) return;
     inTick_ = true;
-    const double r = static_cast<double>(gSettings.作成時間上限) * 60.0 -
-                     static_cast<double>(clock().msecs() - gCreation.StartTick) / 1000.0;
+    const double r = static_cast<double>(limitMinutes_) * 60.0 - static_cast<double>(clock().msecs() - startTick_) / 1000.0;
     remaining_ = RemainingTimeText(static_cast<float>(r));
     if (gProcessingView) gProcessingView->setRemaining(remaining_);
     if (r < 0) {
-        gFlags.StopFlag = true;
+        if (host_) host_->requestStop();
         timerOn_ = false;
         fired_ = true;
         remaining_ = QStringLiteral("0:00");
         if (gProcessingView) gProcessingView->setRemaining(remaining_);
-        MsgBox(QStringLiteral("制限時間の") + LimitText(gSettings.作成時間上限) + QStringLiteral("分が過ぎました！\r\n処理を中止します。"),
+        MsgBox(QStringLiteral("制限時間の") + LimitText(limitMinutes_) + QStringLiteral("分が過ぎました！\r\n処理を中止します。"),
                btn::OkOnly | btn::SystemModal, QStringLiteral("制限時間オーバー"));
     }
     inTick_ = false;
@@ -120,11 +113,12 @@ void ProcessingPanel::tick()
 
 void ProcessingPanel::stopButton()
 {
+    if (!host_) return;
     if (MsgBox(QStringLiteral("中止しますか？"), btn::YesNo | btn::DefaultButton2, QStringLiteral("中止の確認")) !=
         answer::Yes)
         return;
     if (gProcessingView) gProcessingView->setStopEnabled(false);
-    gFlags.StopFlag = true;
+    host_->requestStop();
 }
 
 void ProcessingPanel::setTrialText(const QString& text)
@@ -148,8 +142,9 @@ void ProcessingPanel::setNote(const QString& text)
 
 // --- optimisation window
 
-void OptimisePanel::load()
+void OptimisePanel::load(RunHost& host)
 {
+    host_ = &host;
     loaded_ = true;
     fading_ = true;
     opacity_ = 0;
@@ -165,6 +160,7 @@ void OptimisePanel::unload()
 {
     // The window may exist without a load: a pass wrote its message only.
     loaded_ = false;
+    host_ = nullptr;
     fading_ = false;
     if (gOptimiseView) gOptimiseView->unloadWindow();
 }
@@ -181,9 +177,10 @@ void OptimisePanel::poll()
 
 void OptimisePanel::stopButton()
 {
+    if (!host_) return;
     if (MsgBox(QStringLiteral("中止しますか？"), btn::YesNo | btn::DefaultButton2, QStringLiteral("中止確認")) ==
         answer::Yes)
-        gFlags.StopFlag = true;
+        host_->requestStop();
 }
 
 ProcessingPanel& processingPanel()

@@ -2,8 +2,10 @@
 // injectable clock: the processing window frm処理中 with the run's time
 // limit and its remaining-time text, and the optimisation window frm最適化
 // with its fade-in. The widgets (run_windows_ui) only draw what the panels
-// decide; a headless run installs no view and keeps the limit all the same,
-// because the run polls the panel at every yield (PollRun).
+// decide; a run without windows installs no view and keeps the limit all
+// the same, because its host polls the panel at every yield (PollRun). The
+// host that loads a panel gives it the run's time limit and start, and its
+// stop buttons and the limit raise that host's stop request.
 #pragma once
 
 #include "engine/pass_progress.h"
@@ -12,6 +14,8 @@
 #include <QtGlobal>
 
 namespace ros {
+
+class RunHost;
 
 // What the processing window shows; installed by the windows library.
 class ProcessingView {
@@ -55,19 +59,24 @@ int FadeOpacity(qint64 elapsedMs);
 class ProcessingPanel {
 public:
     static constexpr int kTickMs = 200;
-    // Loaded at the first attempt of a run: the timer starts.
-    void load();
+    // Loaded at the first attempt of a run: the timer starts. The run's
+    // limit in minutes and its start (clock().msecs()) are taken at every
+    // load; host gets the stop request.
+    void load(RunHost& host, float limitMinutes, qint64 startTick);
     bool loaded() const { return loaded_; }
+    // After a load.
     void show();
     void hide();
     // End of the run (UnloadWorkForms).
     void unload();
     // Every timer tick that is due by the clock runs once; the limit fires
-    // at the first tick after 作成時間上限 minutes since StartTick.
+    // at the first tick after the limit's minutes since the start: the
+    // host's stop request and a box.
     void poll();
     // One tick now.
     void tick();
-    // The stop button: asks, and on Yes disables itself and sets StopFlag.
+    // The stop button: asks, and on Yes disables itself and raises the
+    // host's stop request. A panel no run loaded has nothing to stop.
     void stopButton();
     void setTrialText(const QString& text);
     void setBar(int maximum, int value);
@@ -82,6 +91,9 @@ public:
     bool shown() const { return shown_; }
 
 private:
+    RunHost* host_ = nullptr;
+    float limitMinutes_ = 0;
+    qint64 startTick_ = 0;
     bool loaded_ = false;
     bool shown_ = false;
     bool timerOn_ = false;
@@ -99,14 +111,18 @@ private:
 class OptimisePanel {
 public:
     static constexpr int kTickMs = 50;
-    void load();
+    // Its stop button raises host's stop request.
+    void load(RunHost& host);
     void unload();
     bool loaded() const { return loaded_; }
     void poll();
+    // Asks, and on Yes raises the host's stop request (a panel not loaded
+    // has nothing to stop).
     void stopButton();
     int opacity() const { return opacity_; }
 
 private:
+    RunHost* host_ = nullptr;
     bool loaded_ = false;
     bool fading_ = false;
     qint64 tag_ = 0;

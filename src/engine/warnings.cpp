@@ -2,8 +2,6 @@
 
 #include "common/not_built.h"
 #include "engine/count_minimum.h"
-#include "engine/creation_run.h"
-#include "engine/creation_state.h"
 #include "engine/flex_staff.h"
 #include "engine/scans.h"
 #include "model/comb_rules.h"

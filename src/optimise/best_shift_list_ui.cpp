@@ -6,7 +6,6 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/window_utils_ui.h"
-#include "engine/creation_run.h"
 #include "model/creation_conditions.h"
 #include "model/day_counting.h"
 #include "model/model_state.h"

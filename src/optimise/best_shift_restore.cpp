@@ -28,4 +28,33 @@ void FinishRestoredRoster(const QString& outcome)
     if (steps().finish) steps().finish(outcome);
 }
 
+int BestShiftChoice(const std::vector<std::pair<QString, QString>>& c)
+{
+    const auto value = [](const QString& t) {
+        bool ok = false;
+        const double v = t.trimmed().toDouble(&ok);
+        return ok ? v : 0.0;
+    };
+    int choice = 0;
+    double best = 999999;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const double v = value(c[i].first);
+        if (c[i].second.isEmpty() && v < best) {
+            best = v;
+            choice = static_cast<int>(i) + 1;
+        }
+    }
+    if (choice == 0) {
+        best = 999999;
+        for (size_t i = 0; i < c.size(); ++i) {
+            const double v = value(c[i].first);
+            if (v < best) {
+                best = v;
+                choice = static_cast<int>(i) + 1;
+            }
+        }
+    }
+    return choice == 0 ? 1 : choice;
+}
+
 }  // namespace ros

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace ros {
 
@@ -23,5 +25,10 @@ void setBestShiftRestore(BestShiftRestoreSteps steps);
 // The installed steps.
 bool RestoreBestShiftCandidate(int n);
 void FinishRestoredRoster(const QString& outcome);
+
+// The candidate to restore of (ranking value text, warning mark) pairs,
+// numbered from 1: the smallest value without a mark, else the smallest,
+// else 1.
+int BestShiftChoice(const std::vector<std::pair<QString, QString>>& candidates);
 
 }  // namespace ros

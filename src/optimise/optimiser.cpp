@@ -6,7 +6,6 @@
 #include "common/notices.h"
 #include "common/logs.h"
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "model/day_counting.h"
 #include "engine/pass_support.h"
 #include "engine/run_entries.h"

@@ -10,7 +10,6 @@
 #include "common/online_help.h"
 #include "common/state.h"
 #include "common/window_utils_ui.h"
-#include "engine/creation_run.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"

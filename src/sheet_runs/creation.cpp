@@ -4,16 +4,14 @@
 // best-shift restore. The run itself is RunCreation (engine/run_creation.h).
 #include "sheet_runs/creation.h"
 
-#include "engine/creation_run.h"
-
 #include "common/logs.h"
 #include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/msgbox.h"
+#include "common/not_built.h"
 #include "common/notices.h"
 #include "common/random_series.h"
 #include "common/state.h"
-#include "engine/creation_state.h"
 #include "engine/run_creation.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
@@ -39,6 +37,7 @@
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
+#include "optimise/best_shift_restore.h"
 #include "optimise/optimiser.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
@@ -79,6 +78,10 @@ bool logHasText(const QString& name)
     const QFileInfo fi(QDir(LogFolder()).filePath(name));
     return fi.exists() && fi.size() > 0;
 }
+
+// Best-shift mode as the run sees it: the setting, as long as the store of
+// candidates exists.
+bool BestShiftModeOn() { return gSettings.ベストシフト != 0 && optimiser().bestShiftStoreBuilt(); }
 
 // What the result message says about a roster the run put back at its end.
 QString gRestoredNote;
@@ -488,6 +491,14 @@ int AdjConsecutiveDaysOff()
 }
 
 // --- best-shift restore
+
+int BestShiftList()
+{
+    const OptimiserHooks& o = optimiser();
+    std::vector<std::pair<QString, QString>> c;
+    for (int i = 1; i <= o.BestShiftCount(); ++i) c.emplace_back(o.BestShiftValue(i), o.BestShiftMark(i));
+    return BestShiftChoice(c);
+}
 
 bool RestoreBestShiftNo(int n)
 {

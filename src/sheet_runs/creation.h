@@ -54,6 +54,9 @@ int AskWithRosterDrawn(const QString& prompt, int buttons, const QString& title)
 // shown after); always 0.
 int AdjConsecutiveDaysOff();
 
+// The candidate the best-shift restore takes of those the list shows
+// (BestShiftChoice).
+int BestShiftList();
 // Best-shift restore: candidate n of the shown list into the model and the
 // sheet; true when it was restored, false when there is no such candidate.
 bool RestoreBestShiftNo(int n);

@@ -37,14 +37,17 @@ void SheetRunHost::poll(RunContext& c)
     if (gFlags.StopFlag) c.StopFlag = true;
 }
 
-void SheetRunHost::loadProcessing() { processingPanel().load(); }
+// The limit of the creation settings from the start of the run.
+void SheetRunHost::loadProcessing() { processingPanel().load(*this, gSettings.作成時間上限, gCreation.StartTick); }
 
 void SheetRunHost::showProcessing(bool on)
 {
-    if (on)
+    if (on) {
+        loadProcessing();
         processingPanel().show();
-    else
+    } else {
         processingPanel().hide();
+    }
 }
 
 void SheetRunHost::setTrialText(const QString& text) { processingPanel().setTrialText(text); }
@@ -69,6 +72,8 @@ void SheetRunHost::clearStop(RunContext& c)
     c.StopFlag = false;
     gFlags.StopFlag = false;
 }
+
+void SheetRunHost::requestStop() { gFlags.StopFlag = true; }
 
 bool SheetRunHost::setBackground(bool on)
 {

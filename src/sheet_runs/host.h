@@ -29,6 +29,7 @@ public:
     void logWarning(int day, const QString& text, bool truncate = false) override;
     void logWarningText(const QString& text) override;
     void clearStop(RunContext& c) override;
+    void requestStop() override;
     bool setBackground(bool on) override;
     void wait(RunContext& c, qint64 ms) override;
 

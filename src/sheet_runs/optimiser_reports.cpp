@@ -9,7 +9,6 @@
 #include "common/msgbox.h"
 #include "common/notices.h"
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "engine/run_host.h"
 #include "model/creation_conditions.h"
 #include "model/day_counting.h"

@@ -7,6 +7,7 @@
 #include "engine/run_progress_views.h"
 
 #include "model/workbook/workbook_bridge.h"
+#include "sheet_runs/host.h"
 
 namespace ros {
 
@@ -31,7 +32,7 @@ public:
     }
     void show() override
     {
-        if (!optimisePanel().loaded()) optimisePanel().load();
+        if (!optimisePanel().loaded()) optimisePanel().load(sheetRunHost());
     }
     void hide() override { optimisePanel().unload(); }
 

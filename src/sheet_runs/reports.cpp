@@ -12,7 +12,6 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "model/workbook/workbook_display.h"
-#include "engine/creation_run.h"
 #include "model/day_counting.h"
 #include "engine/exchange.h"
 #include "engine/swap_check.h"

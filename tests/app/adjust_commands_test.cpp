@@ -8,7 +8,6 @@
 #include "app/analysis_commands.h"
 #include "common/notices.h"
 #include "engine/count_minimum.h"
-#include "engine/creation_run.h"
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
 #include "engine/run_host.h"

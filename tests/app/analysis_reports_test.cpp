@@ -6,7 +6,6 @@
 #include "app/analysis_commands.h"
 #include "app/commands.h"
 #include "app/fake_app_window.h"
-#include "engine/creation_run.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"

@@ -11,7 +11,6 @@
 #include "app/main_form_ui.h"
 #include "app/menu_tree.h"
 #include "common/online_help.h"
-#include "engine/creation_run.h"
 #include "model/ward_refresh.h"
 #include "platform/ui/guarded_slot.h"
 #include "sheet_runs/creation.h"

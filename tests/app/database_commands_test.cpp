@@ -6,7 +6,6 @@
 // copy comes first and a failed one initialises nothing).
 #include "ward_run.h"
 #include "app/database_commands.h"
-#include "engine/creation_run.h"
 #include "common/colour_codes.h"
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_layout.h"

@@ -5,7 +5,6 @@
 // within its budget and its list of 100.
 #include "ward_run.h"
 #include "app/readjust.h"
-#include "engine/creation_run.h"
 #include "model/day_counting.h"
 #include "model/problem.h"
 #include "model/roster.h"

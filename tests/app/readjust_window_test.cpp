@@ -6,7 +6,6 @@
 #include "app/commands.h"
 #include "app/main_form_ui.h"
 #include "app/readjust_ui.h"
-#include "engine/creation_run.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"

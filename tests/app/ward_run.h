@@ -4,7 +4,6 @@
 // start from it.
 #pragma once
 
-#include "engine/creation_run.h"
 #include "model/ward_refresh.h"
 #include "sheet_runs/creation.h"
 #include "store/settings.h"

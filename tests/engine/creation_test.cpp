@@ -3,7 +3,6 @@
 #include "common/random_series.h"
 #include "common/state.h"
 #include "engine/creation.h"
-#include "engine/creation_state.h"
 #include "engine/run_creation.h"
 #include "model/model_state.h"
 #include "model/roster_utils.h"

@@ -5,7 +5,6 @@
 // other's poll, each giving the roster and candidates of its run alone;
 // and the loaded model and the best-shift list untouched by all of it.
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "engine/flex_staff.h"
 #include "engine/run_creation.h"
 #include "engine/run_entries.h"

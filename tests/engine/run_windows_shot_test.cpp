@@ -3,7 +3,6 @@
 // middle of a run, the optimisation window, and the finished roster. Under
 // Xvfb: xvfb-run -a env QT_QPA_PLATFORM=xcb build/tests/test_engine
 // --gtest_filter='RunWindowShots*'; offscreen (ctest) renders the same.
-#include "engine/creation_run.h"
 #include "support/build_paths.h"
 #include "engine/run_progress.h"
 #include "engine/run_windows_ui.h"

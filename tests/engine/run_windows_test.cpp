@@ -2,11 +2,12 @@
 // remaining time, the time limit, the fade-in, the best-shift caption and
 // the choice of the candidate to restore.
 #include "common/state.h"
-#include "engine/creation_run.h"
-#include "engine/creation_state.h"
 #include "engine/run_progress.h"
 #include "model/model_state.h"
+#include "optimise/best_shift_restore.h"
+#include "sheet_runs/host.h"
 #include "sheet_runs/progress.h"
+#include "sheet_runs/run_controls.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
@@ -53,7 +54,7 @@ TEST_F(RunPanelTest, TimeLimitFiresAtTheFirstTickPastItAndOnce)
     gSettings.作成時間上限 = 1;
     ui_.answerMsg(answer::Ok, QStringLiteral("制限時間の1分が過ぎました！\r\n処理を中止します。"));
     ProcessingPanel& p = processingPanel();
-    p.load();
+    sheetRunHost().loadProcessing();
     clock_.advance(200);
     p.poll();
     EXPECT_EQ(p.remaining(), QStringLiteral("0:0"));  // 59.8 s left: 0 minutes, 60 mod 60 seconds
@@ -77,7 +78,7 @@ TEST_F(RunPanelTest, ZeroLimitStopsAtTheFirstTick)
     gSettings.作成時間上限 = 0;
     ui_.allowAnyMsg();
     ProcessingPanel& p = processingPanel();
-    p.load();
+    sheetRunHost().loadProcessing();
     clock_.advance(100);
     p.poll();
     EXPECT_FALSE(gFlags.StopFlag);
@@ -88,6 +89,13 @@ TEST_F(RunPanelTest, ZeroLimitStopsAtTheFirstTick)
 
 TEST_F(RunPanelTest, StopButtonsAskFirst)
 {
+    // A panel no run loaded has nothing to stop and asks nothing.
+    processingPanel().stopButton();
+    optimisePanel().stopButton();
+    EXPECT_TRUE(ui_.messages().empty());
+    EXPECT_FALSE(gFlags.StopFlag);
+    sheetRunHost().loadProcessing();
+    optimisePanel().load(sheetRunHost());
     ui_.answerMsg(answer::No, QStringLiteral("中止しますか？"));
     processingPanel().stopButton();
     EXPECT_FALSE(gFlags.StopFlag);
@@ -103,12 +111,13 @@ TEST_F(RunPanelTest, StopButtonsAskFirst)
     cmd停止_MouseUp();
     EXPECT_TRUE(gFlags.StopFlag);
     EXPECT_EQ(ui_.messages().back().buttons & btn::DefaultButton2, btn::DefaultButton2);
+    optimisePanel().unload();
 }
 
 TEST_F(RunPanelTest, OptimisationWindowFadesOnTheClock)
 {
     OptimisePanel& o = optimisePanel();
-    o.load();
+    o.load(sheetRunHost());
     clock_.advance(900);
     o.poll();
     EXPECT_EQ(o.opacity(), 0);

@@ -5,8 +5,6 @@
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
-#include "engine/creation_run.h"
-#include "engine/creation_state.h"
 #include "model/day_counting.h"
 #include "engine/run_entries.h"
 #include "engine/run_progress.h"
@@ -22,6 +20,7 @@
 #include "common/logs.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/creation.h"
+#include "sheet_runs/run_controls.h"
 #include "support/roster_quality.h"
 
 #include <QDir>

@@ -4,7 +4,6 @@
 // leaders' priority on 日勤.
 #include "common/state.h"
 #include "engine/count_minimum.h"
-#include "engine/creation_run.h"
 #include "model/day_counting.h"
 #include "engine/flex_staff.h"
 #include "engine/pass_support.h"

@@ -7,7 +7,6 @@
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "engine/run_progress.h"
 #include "engine/scans.h"
 #include "model/day_counting.h"

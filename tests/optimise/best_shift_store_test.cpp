@@ -2,7 +2,6 @@
 // of the checks, and reset, append and restore on the ward sample (deep
 // copies, counters, the figures' duplicates, the restore menu item).
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "engine/run_entries.h"
 #include "model/count_limits.h"
 #include "model/model_state.h"
@@ -15,6 +14,7 @@
 #include "optimise/best_shift_store.h"
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
+#include "sheet_runs/creation.h"
 #include "sheet_runs/optimiser.h"
 
 #include <QStringList>

@@ -7,7 +7,6 @@
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "engine/pass_progress.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"

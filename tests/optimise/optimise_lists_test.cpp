@@ -5,7 +5,6 @@
 // roster, the sheet and the tallies.
 #include "common/main_busy.h"
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "engine/run_entries.h"
 #include "engine/shift_reports.h"
 #include "engine/warnings.h"
@@ -19,6 +18,7 @@
 #include "model/workbook/roster_colouring.h"
 #include "optimise/analysis_links.h"
 #include "optimise/best_shift_list_ui.h"
+#include "optimise/best_shift_restore.h"
 #include "optimise/best_shift_store.h"
 #include "optimise/optimise_windows_ui.h"
 #include "optimise/optimiser.h"

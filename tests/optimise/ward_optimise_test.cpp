@@ -6,7 +6,6 @@
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "engine/run_host.h"
 #include "sheet_runs/host.h"
 #include "model/count_limits.h"

@@ -16,7 +16,6 @@
 #include "common/qt_translations.h"
 #include "common/window_activation.h"
 #include "common/window_utils_ui.h"
-#include "engine/creation_run.h"
 #include "engine/warnings.h"
 #include "model/day_counting.h"
 #include "model/judge_script.h"

@@ -4,7 +4,6 @@
 // feasibility tester with its report.
 #include "common/msgbox_ui.h"
 #include "support/build_paths.h"
-#include "engine/creation_run.h"
 #include "model/judge_script.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"

@@ -3,7 +3,6 @@
 // an ID no member has, an empty rest symbol; and nothing stored unless the
 // tab is saved.
 #include "common/state.h"
-#include "engine/creation_run.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"

@@ -5,7 +5,6 @@
 #include "common/state.h"
 #include "support/build_paths.h"
 #include "common/text_utils.h"
-#include "engine/creation_run.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
