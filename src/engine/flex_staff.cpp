@@ -30,8 +30,13 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// A cell read as a whole number; text that is not a number reads as 0.
+inline qint32 whole(const QString& v) { return static_cast<qint32>(vb::CInt(vb::Val(v))); }
+
 // Condition k (0..2) of the problem's settings: (attribute 0..7, day index
-// 0..31), missing cells empty.
+// 0..31), missing cells empty. A shift of attribute lines 1..5 that is no
+// kind of the problem (its kind deleted since the condition was saved) is
+// left out: the repair never places a number the workplace has no kind for.
 void flexTable(const Problem& p, int k, FlexTable& t)
 {
     t.redim(7, 31);
@@ -42,7 +47,11 @@ void flexTable(const Problem& p, int k, FlexTable& t)
         QString line = lines[i];
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         const QStringList fields = line.split(QLatin1Char('\t'));
-        for (int j = 0; j < fields.size() && j <= 31; ++j) t(i, j) = fields[j];
+        for (int j = 0; j < fields.size() && j <= 31; ++j) {
+            const bool shift = i >= 1 && i <= 5;
+            if (shift && whole(fields[j]) > 0 && kindOf(p.rules, whole(fields[j])).pos <= 0) continue;
+            t(i, j) = fields[j];
+        }
     }
 }
 
@@ -53,9 +62,6 @@ int conditionsSet(const Problem& p)
         if (vb::Val(text) != 0) ++n;
     return n;
 }
-
-// A cell read as a whole number; text that is not a number reads as 0.
-inline qint32 whole(const QString& v) { return static_cast<qint32>(vb::CInt(vb::Val(v))); }
 
 FlexList dayList(const FlexTable& t, int d)
 {
@@ -142,7 +148,7 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
     if (conditionsSet(p) == 0 || d < 1 || d > p.Day_Cnt) return 0;
     int total = 0;
     FlexTable t;
-    static std::vector<qint16> order;
+    std::vector<qint16>& order = c.creation.flexOrder;
     if (static_cast<int>(order.size()) < p.Mem_Cnt + 1) order.resize(static_cast<size_t>(p.Mem_Cnt) + 1);
     for (int i = 0; i <= p.Mem_Cnt; ++i) order[static_cast<size_t>(i)] = static_cast<qint16>(i);
     if (beforeFill) RandomPermutation16(c, order, p.Mem_Cnt);

@@ -94,6 +94,8 @@ struct CreationScratch {
     // The random order of the member rows drawn at every try of a day, from
     // which the member choice starts.
     std::vector<qint16> memberOrder;
+    // The member order of the flexible-staff repair of a day.
+    std::vector<qint16> flexOrder;
     // The text of the run's result log (log_result.txt) as the run wrote it
     // since the log was last emptied.
     QString resultLog;

@@ -9,6 +9,7 @@
 #include "engine/run_creation.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
+#include "model/compiled_rules.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"
 #include "model/problem.h"
@@ -437,9 +438,14 @@ TEST_F(RunCreationBadInputTest, AStopAtTheFirstPollAndAtTheLast)
 
 // Thirty-one kinds (the ward's eight and twenty-three rest kinds more) and
 // a single kind (日勤 alone, with the conditions that named the others
-// gone as the editors take them away).
+// gone as the editors take them away). Both keep the second workplace's
+// flexible staff on 早番 or 日勤 (1 or 2), placed ahead of each day's fill:
+// with 早番 gone the condition asks for 日勤 alone, and no cell may get the
+// number 早番 had.
 TEST_F(RunCreationBadInputTest, ThirtyOneKindsAndOneKind)
 {
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_0"), Value(WeekdayFlexText(9, 1, 2)));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_優先"), Value(1));
     QString more;
     for (int no = 9; no <= 31; ++no)
         more += (more.isEmpty() ? QString() : QStringLiteral(", ")) +
@@ -467,10 +473,17 @@ TEST_F(RunCreationBadInputTest, ThirtyOneKindsAndOneKind)
         Roster start;
         const Problem p = wardWith(c.change, start);
         ASSERT_EQ(p.Type_Cnt, c.kinds);
+        ASSERT_TRUE(p.flexPriority);
         TestHost host;
         Outcome out;
         EXPECT_EQ(runWatched(p, start, host, out), QString());
         EXPECT_GT(host.polls, 0);
+        // Whatever the run made holds the workplace's kinds only.
+        for (int m = 1; m <= p.Mem_Rows; ++m)
+            for (int d = 1; d <= p.Day_Cnt; ++d) {
+                const qint32 v = out.roster.Time_Table.get(m, d, 0);
+                EXPECT_TRUE(v <= 0 || kindOf(p.rules, v).pos > 0) << "member row " << m << ", day " << d << ": " << v;
+            }
         // Whatever the run made, its tallies follow its cells.
         Roster recounted = out.roster;
         RecountStatistics(p, recounted);
