@@ -16,6 +16,7 @@ void resetState()
     gPaths = Paths();
     gFlags = Flags();
     gRun = RunState();
+    gCreation = CreationState();
     gApp = AppState();
     gDialog = DialogState();
     ChangeFlagsClear();
