@@ -254,6 +254,39 @@ TEST_F(RepairsTest, FlexibleStaffOnAFinishedRosterStartsNoChainWithoutItsFollowU
     EXPECT_EQ(nights, 2);
 }
 
+// A workplace of one kind, No 2, whose condition still lists No 1 (the
+// kind deleted after the condition was saved): the condition asks for No 2
+// alone, before the fill of a day and on a finished roster, and no cell
+// gets a number the workplace has no kind for.
+TEST_F(RepairsTest, FlexibleStaffLeavesOutAListedShiftNoKindHas)
+{
+    setKinds({{2, "日勤", "日", 1, 8}});
+    作業配列初期化();
+    AllocateReserveTables();
+    AllocateCombTables();
+    集計配列再定義();
+    gModel.Holiday_Flag.assign(33, 0);
+    gModel.DayBefore_Table.assign(33, Value(0));
+    gSettings.個人条件_フレックス要員[0] = flexText(10, 2, {1, 2});
+    PrepareRuleTables();
+    RecountStatistics();
+    EXPECT_EQ(フレックス割当チェック(),
+              QStringLiteral("\r\n条件 A   \r\n--------------------------------\r\n"
+                             "10(金):   2   -2          2\r\n"));
+
+    RunContext ctx = RunContextFromGlobals();
+    EXPECT_EQ(フレックス要員調整処理(CurrentProblem(), CurrentRoster(), ctx, 10, false, nullptr, true), 0);
+    EXPECT_EQ(フレックス要員調整処理(10, false, false), 0);
+    int held2 = 0;
+    for (int m = 1; m <= 6; ++m)
+        for (int d = 1; d <= 30; ++d) {
+            EXPECT_NE(gModel.Time_Table(m, d), 1) << "row " << m << ", day " << d;
+            held2 += gModel.Time_Table(m, d) == 2 ? 1 : 0;
+        }
+    EXPECT_EQ(held2, 2);
+    EXPECT_TRUE(フレックス割当チェック().isEmpty());
+}
+
 TEST_F(RepairsTest, FlexibleStaffDriverReportsWhatItCannotClose)
 {
     // Group 1 only, five needed but group 1 has three members.
