@@ -10,6 +10,38 @@
 set_property(GLOBAL PROPERTY ROSTARIO_CORE_LIBS "")
 set_property(GLOBAL PROPERTY ROSTARIO_UI_LIBS "")
 
+# Batched compiles: the files of a library (and of a test binary) are
+# compiled a few at a time as one unit, so the Qt and standard headers are
+# parsed, and their inline code generated, once per batch instead of once
+# per file: about a third of the compile time. Off for a build that wants
+# one object per file (ROSTARIO_UNITY=OFF). A file that defines a file-local
+# name another file of its target also defines is compiled on its own
+# (rostario_compile_alone).
+option(ROSTARIO_UNITY "Compile each library and test binary in batches of files" ON)
+set(ROSTARIO_UNITY_BATCH 8)
+if(ROSTARIO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a batch every file is an included one, and GCC then warns of a class
+  # that uses a type of the file's own anonymous namespace as it would in a
+  # header; in a file compiled on its own that is no finding.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
+function(rostario_unity target)
+  if(ROSTARIO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ROSTARIO_UNITY_BATCH})
+  endif()
+endfunction()
+
+# Files (relative to the calling folder) compiled on their own, outside the
+# batches: each defines a file-local name that another file of its target
+# defines too.
+function(rostario_compile_alone)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(path ${f} ABSOLUTE)
+    set_property(SOURCE ${path} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 function(rostario_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;UI_LIBS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS
@@ -28,11 +60,13 @@ function(rostario_library name)
     set(core_sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${core_sources})
+  rostario_unity(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY ROSTARIO_CORE_LIBS ${name})
   if(ui_sources)
     add_library(${name}_ui STATIC ${ui_sources})
+    rostario_unity(${name}_ui)
     target_include_directories(${name}_ui PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name}_ui PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${name} ${ARG_UI_LIBS})
     set_property(GLOBAL APPEND PROPERTY ROSTARIO_UI_LIBS ${name}_ui)
