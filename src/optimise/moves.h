@@ -59,6 +59,9 @@ struct OptimiseRun {
     // Tell the objective of raw exchanges of a and b on d1 (and d2) made
     // since it last counted; the same call after undoing them tells it back.
     void exchanged(int a, int b, int d1, int d2 = 0) { obj.exchanged(p, r, a, b, d1, d2); }
+    // The score with the cells of a and b exchanged on d1 (and d2), the
+    // roster and the objective left as they are.
+    float trialScore(int a, int b, int d1, int d2 = 0);
     // The swap check on the roster as it stands (the exchange made).
     bool allowed(SwapMode mode, int d, int a, int b);
     // True when the check would refuse the exchange of a and b on d for a
@@ -66,6 +69,9 @@ struct OptimiseRun {
     // next-day pattern, a reservation, an impossible shift), in any mode:
     // asked before the exchange, it spares the exchange and its undo.
     bool surelyRefused(int d, int a, int b) const;
+    // The part of surelyRefused that a's own cell on d decides (a shift of a
+    // required next-day pattern, a reservation): true refuses every partner.
+    bool ownCellRefused(int d, int a) const;
     bool stopped() const;
     void yield();
     bool rest(int m, int d) const

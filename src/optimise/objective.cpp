@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ros {
 
@@ -21,6 +22,9 @@ double deviation(qint64 s, qint64 q, int m)
     const qint64 v = static_cast<qint64>(m) * q - s * s;
     return v <= 0 ? 0.0 : std::sqrt(static_cast<double>(v)) / static_cast<double>(m);
 }
+
+constexpr int kMemoBits = 10;
+constexpr size_t kMemoSlots = size_t{1} << kMemoBits;
 
 qint64 whole(float v) { return std::llround(static_cast<double>(v)); }
 
@@ -76,6 +80,20 @@ void Objective::reset(const Problem& p, const Roster& r)
     h1_.assign(static_cast<size_t>(K_ + 1), Col{});
     h2_.assign(static_cast<size_t>(K_ + 1), Col{});
     sw_ = sr_ = Col{};
+    stale_ = kAll;
+    memo_.assign(kMemoSlots, DevMemo{});
+    dv_.assign(4 * static_cast<size_t>(K_ + 1), 0.0);
+    workList_.clear();
+    prioList_.clear();
+    for (int i = 1; i <= K_; ++i) {
+        if (!workKind_[static_cast<size_t>(i)]) continue;
+        workList_.push_back(i);
+        if (w_[weight::優先勤務] > 0 && no_[static_cast<size_t>(i)] == w_[weight::優先勤務]) prioList_.push_back(i);
+    }
+    quick_ = D_ <= 62 && K_ <= 62;
+    rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
+    tested_ = 0;
+    for (int j = first_; quick_ && j <= D_ - 1; ++j) tested_ |= quint64{1} << j;
     if (empty()) return;
 
     for (int m = 1; m <= M_; ++m) {
@@ -96,6 +114,12 @@ void Objective::reset(const Problem& p, const Roster& r)
         }
         singleW_[static_cast<size_t>(m)] = w;
         singleR_[static_cast<size_t>(m)] = s;
+        if (quick_) {
+            quint64 bits = 0;
+            for (int d = 0; d <= D_; ++d)
+                if (restAt(m, d)) bits |= quint64{1} << d;
+            rest_[static_cast<size_t>(m)] = bits;
+        }
         add(sw_, 0, w);
         add(sr_, 0, s);
     }
@@ -108,10 +132,8 @@ inline bool Objective::restOf(qint32 s) const
 
 inline bool Objective::restAt(int m, int d) const { return restOf(r_->Time_Table(m, d)); }
 
-// Count (sign 1) or uncount (sign -1) cell (m, d) holding s.
-void Objective::cell(int m, int d, qint32 s, int sign)
+inline void Objective::kinds(qint32 s, int& work, int& pos) const
 {
-    int work = 0, pos = 0;
     if (s >= 0 && s <= 31) {
         work = workPos_[static_cast<size_t>(s)];
         pos = holPos_[static_cast<size_t>(s)];
@@ -120,7 +142,15 @@ void Objective::cell(int m, int d, qint32 s, int sign)
         pos = (k.pos >= 1 && k.pos <= K_) ? k.pos : 0;
         work = (!k.rest && pos != 0 && workKind_[static_cast<size_t>(pos)]) ? pos : 0;
     }
+}
+
+// Count (sign 1) or uncount (sign -1) cell (m, d) holding s.
+void Objective::cell(int m, int d, qint32 s, int sign)
+{
+    int work = 0, pos = 0;
+    kinds(s, work, pos);
     if (work != 0) {
+        stale_ |= kC1 | kC2;
         const size_t i = at(m, work);
         const qint32 c = cnt_[i];
         add(c1_[static_cast<size_t>(work)], c, sign);
@@ -128,6 +158,7 @@ void Objective::cell(int m, int d, qint32 s, int sign)
         cnt_[i] = c + sign;
     }
     if (holiday_[static_cast<size_t>(d)]) {
+        stale_ |= kH1 | kH2;
         const size_t i = at(m, pos);
         const qint32 h = hol_[i];
         add(h1_[static_cast<size_t>(pos)], h, sign);
@@ -153,10 +184,12 @@ void Objective::moveSingles(int m, int work, int rest)
 {
     const size_t i = static_cast<size_t>(m);
     if (work != 0) {
+        stale_ |= kSW;
         add(sw_, singleW_[i], work);
         singleW_[i] += work;
     }
     if (rest != 0) {
+        stale_ |= kSR;
         add(sr_, singleR_[i], rest);
         singleR_[i] += rest;
     }
@@ -180,6 +213,13 @@ void Objective::exchanged(const Problem& p, const Roster& r, int a, int b, int d
         cell(b, d, t(a, d), -1);
         cell(a, d, t(a, d), 1);
         cell(b, d, t(b, d), 1);
+        if (quick_) {
+            const quint64 bit = quint64{1} << d;
+            quint64& ra = rest_[static_cast<size_t>(a)];
+            quint64& rb = rest_[static_cast<size_t>(b)];
+            ra = restAt(a, d) ? ra | bit : ra & ~bit;
+            rb = restAt(b, d) ? rb | bit : rb & ~bit;
+        }
     }
     // The single-day test of day j reads days j - 1 .. j + 1. Two days
     // close together are tested in one window, far apart in two.
@@ -234,6 +274,14 @@ void Objective::singlesWindow(int a, int b, const int* days, int n)
     moveSingles(b, w1 - w0, r1 - r0);
 }
 
+inline double Objective::memoDev(qint64 s, qint64 q) const
+{
+    const quint64 h = (static_cast<quint64>(q) * 0x9E3779B97F4A7C15ull) ^ static_cast<quint64>(s);
+    DevMemo& e = memo_[static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits))];
+    if (e.q != q || e.s != s) e = DevMemo{s, q, deviation(s, q, M_)};
+    return e.dev;
+}
+
 inline double Objective::dev(const Col& c) const
 {
     if (!c.fresh) {
@@ -243,37 +291,75 @@ inline double Objective::dev(const Col& c) const
     return c.dev;
 }
 
-float Objective::perKind(bool cumulative, qint32 kind) const
+// T1/T2 (kind <= 0) or the priority kind's part of T3/T4, from the
+// deviations devOf(i) of positions 1..K.
+template <class Dev>
+float Objective::kindTerm(const Dev& devOf, qint32 kind) const
 {
-    if (empty()) return 0;
-    const std::vector<Col>& cols = cumulative ? c2_ : c1_;
     double sum = 0;
     for (int i = 1; i <= K_; ++i) {
         if (kind > 0 && no_[static_cast<size_t>(i)] != kind) continue;
         if (!workKind_[static_cast<size_t>(i)]) continue;
-        sum += dev(cols[static_cast<size_t>(i)]) * kindW_[static_cast<size_t>(i)];
+        sum += devOf(i) * kindW_[static_cast<size_t>(i)];
     }
     return static_cast<float>(sum / static_cast<double>(K_));
 }
 
+// kindTerm over the positions it would not pass by: the same additions in
+// the same order.
+template <class Dev>
+float Objective::listTerm(const Dev& devOf, const std::vector<int>& positions) const
+{
+    double sum = 0;
+    for (const int i : positions) sum += devOf(i) * kindW_[static_cast<size_t>(i)];
+    return static_cast<float>(sum / static_cast<double>(K_));
+}
+
+// T1 and T3 (this period) or T2 and T4 (cumulative) from one group.
+template <class Dev>
+void Objective::kindTerms(const Dev& devOf, bool cumulative, float& t, float& prio) const
+{
+    t = listTerm(devOf, workList_);
+    const qint32 k = w_[weight::優先勤務];
+    prio = 0;
+    if (k <= 0) return;
+    const double factor = w_[cumulative ? weight::優先勤務倍率 : weight::優先勤務倍率_今期];
+    prio = static_cast<float>(static_cast<double>(listTerm(devOf, prioList_)) * factor);
+}
+
+// T5 or T6 from the deviations devOf(i) of the holiday columns 0..K.
+template <class Dev>
+float Objective::holTerm(const Dev& devOf, bool cumulative) const
+{
+    double sum = 0;
+    for (int i = 0; i <= K_; ++i) {
+        const double v = devOf(i);
+        sum += (cumulative && i == 0) ? v * K_ : v;
+    }
+    return static_cast<float>(cumulative ? sum / K_ : sum);
+}
+
+float Objective::perKind(bool cumulative, qint32 kind) const
+{
+    if (empty()) return 0;
+    const std::vector<Col>& cols = cumulative ? c2_ : c1_;
+    return kindTerm([&](int i) { return dev(cols[static_cast<size_t>(i)]); }, kind);
+}
+
 float Objective::priority(bool cumulative) const
 {
-    const qint32 k = w_[weight::優先勤務];
-    if (empty() || k <= 0) return 0;
-    const double factor = w_[cumulative ? weight::優先勤務倍率 : weight::優先勤務倍率_今期];
-    return static_cast<float>(static_cast<double>(perKind(cumulative, k)) * factor);
+    if (empty()) return 0;
+    float t = 0, prio = 0;
+    const std::vector<Col>& cols = cumulative ? c2_ : c1_;
+    kindTerms([&](int i) { return dev(cols[static_cast<size_t>(i)]); }, cumulative, t, prio);
+    return prio;
 }
 
 float Objective::holiday(bool cumulative) const
 {
     if (empty()) return 0;
     const std::vector<Col>& cols = cumulative ? h2_ : h1_;
-    double sum = 0;
-    for (int i = 0; i <= K_; ++i) {
-        const double v = dev(cols[static_cast<size_t>(i)]);
-        sum += (cumulative && i == 0) ? v * K_ : v;
-    }
-    return static_cast<float>(cumulative ? sum / K_ : sum);
+    return holTerm([&](int i) { return dev(cols[static_cast<size_t>(i)]); }, cumulative);
 }
 
 qint16 Objective::singleTotal(bool work) const
@@ -288,26 +374,39 @@ float Objective::singleDeviation(bool work) const
     return static_cast<float>(dev(work ? sw_ : sr_));
 }
 
-ObjectiveTerms Objective::terms() const
+// The terms of the groups changed since they were last taken.
+void Objective::refresh() const
 {
-    ObjectiveTerms o;
-    if (empty()) return o;
-    auto& t = o.t;
-    t[1] = perKind(false, -1);
-    t[2] = perKind(true, -1);
-    const bool prio = w_[weight::優先勤務] > 0;
-    t[3] = prio ? priority(false) : 0.0f;
-    t[4] = prio ? priority(true) : 0.0f;
-    t[5] = holiday(false);
-    t[6] = holiday(true);
-    t[7] = singleTotal(true);
-    t[8] = singleTotal(false);
-    t[9] = singleDeviation(true);
-    t[10] = singleDeviation(false);
+    if (stale_ == 0) return;
+    // Each group's deviations kept for the trials, which take them over.
+    const auto of = [this](const std::vector<Col>& cols, int group) {
+        double* out = dv_.data() + static_cast<size_t>(group) * static_cast<size_t>(K_ + 1);
+        for (int i = 0; i <= K_; ++i) out[i] = dev(cols[static_cast<size_t>(i)]);
+        return [out](int i) { return out[i]; };
+    };
+    if (stale_ & kC1) kindTerms(of(c1_, 0), false, t_[1], t_[3]);
+    if (stale_ & kC2) kindTerms(of(c2_, 1), true, t_[2], t_[4]);
+    if (stale_ & kH1) t_[5] = holTerm(of(h1_, 2), false);
+    if (stale_ & kH2) t_[6] = holTerm(of(h2_, 3), true);
+    if (stale_ & kSW) {
+        t_[7] = static_cast<qint16>(sw_.s);
+        t_[9] = static_cast<float>(dev(sw_));
+    }
+    if (stale_ & kSR) {
+        t_[8] = static_cast<qint16>(sr_.s);
+        t_[10] = static_cast<float>(dev(sr_));
+    }
+    stale_ = 0;
+}
+
+// The score of terms t: each weighted term added in order, rounded to
+// Single after each addition.
+float Objective::total(const std::array<float, 11>& t) const
+{
     float s = 0;
     s = addTerm(s, t[1], w_[weight::各勤務日数_今期]);
     s = addTerm(s, t[2], w_[weight::各勤務日数]);
-    if (prio) {
+    if (w_[weight::優先勤務] > 0) {
         s = addTerm(s, t[3], 1);
         s = addTerm(s, t[4], 1);
     }
@@ -317,11 +416,185 @@ ObjectiveTerms Objective::terms() const
     s = addTerm(s, t[8], w_[weight::単休総数_今期]);
     s = addTerm(s, t[9], w_[weight::単勤分散_今期]);
     s = addTerm(s, t[10], w_[weight::単休分散_今期]);
-    o.score = s;
+    return s;
+}
+
+ObjectiveTerms Objective::terms() const
+{
+    ObjectiveTerms o;
+    if (empty()) return o;
+    refresh();
+    o.t = t_;
+    o.score = total(t_);
     return o;
 }
 
-float Objective::score() const { return terms().score; }
+float Objective::score() const
+{
+    if (empty()) return 0;
+    refresh();
+    return total(t_);
+}
+
+namespace {
+
+// What a trial exchange does to the counts of the two members, by kind:
+// the net change per (member 0 or 1, position), at most four per day.
+struct NetChanges {
+    int n = 0;
+    int who[8], pos[8], delta[8];
+    void add(int w, int p, int d)
+    {
+        for (int k = 0; k < n; ++k)
+            if (who[k] == w && pos[k] == p) {
+                delta[k] += d;
+                return;
+            }
+        who[n] = w;
+        pos[n] = p;
+        delta[n] = d;
+        ++n;
+    }
+};
+
+// A column's sums after a trial exchange.
+struct ColAfter {
+    int pos;
+    qint64 s, q;
+};
+
+// The columns of one group a trial exchange changes, with their sums after it.
+struct GroupAfter {
+    int n = 0;
+    ColAfter col[8];
+    // The column at position p, from its sums s and q before the trial.
+    ColAfter& of(int p, qint64 s, qint64 q)
+    {
+        for (int k = 0; k < n; ++k)
+            if (col[k].pos == p) return col[k];
+        col[n] = ColAfter{p, s, q};
+        return col[n++];
+    }
+    static void add(ColAfter& c, qint64 before, qint64 delta)
+    {
+        c.s += delta;
+        c.q += (before + delta) * (before + delta) - before * before;
+    }
+};
+
+int bitCount(quint64 x)
+{
+    int n = 0;
+    for (; x != 0; x &= x - 1) ++n;
+    return n;
+}
+
+}  // namespace
+
+float Objective::trialScore(int a, int b, int d1, int d2) const
+{
+    if (!quick_ || a == b || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
+        d1 == d2 || empty())
+        return score();
+    refresh();
+    // The net changes of the two members' counts: a gives away its cell
+    // and takes b's, b the other way round, on each day.
+    NetChanges work, hol;
+    const Array2<qint32>& t = r_->Time_Table;
+    for (const int d : {d1, d2}) {
+        if (d == 0) continue;
+        const qint32 sa = t(a, d), sb = t(b, d);
+        if (sa == sb) continue;
+        int wa = 0, ha = 0, wb = 0, hb = 0;
+        kinds(sa, wa, ha);
+        kinds(sb, wb, hb);
+        if (wa != wb) {
+            if (wa != 0) {
+                work.add(0, wa, -1);
+                work.add(1, wa, 1);
+            }
+            if (wb != 0) {
+                work.add(0, wb, 1);
+                work.add(1, wb, -1);
+            }
+        }
+        if (ha != hb && holiday_[static_cast<size_t>(d)]) {
+            hol.add(0, ha, -1);
+            hol.add(0, hb, 1);
+            hol.add(1, hb, -1);
+            hol.add(1, ha, 1);
+        }
+    }
+    GroupAfter c1, c2, h1, h2;
+    for (int k = 0; k < work.n; ++k) {
+        const int d = work.delta[k];
+        if (d == 0) continue;
+        const int p = work.pos[k];
+        const size_t i = at(work.who[k] == 0 ? a : b, p);
+        const Col& k1 = c1_[static_cast<size_t>(p)];
+        const Col& k2 = c2_[static_cast<size_t>(p)];
+        GroupAfter::add(c1.of(p, k1.s, k1.q), cnt_[i], d);
+        GroupAfter::add(c2.of(p, k2.s, k2.q), cnt_[i] + past_[i], d);
+    }
+    for (int k = 0; k < hol.n; ++k) {
+        const int d = hol.delta[k];
+        if (d == 0) continue;
+        const int p = hol.pos[k];
+        const size_t i = at(hol.who[k] == 0 ? a : b, p);
+        const Col& k1 = h1_[static_cast<size_t>(p)];
+        const Col& k2 = h2_[static_cast<size_t>(p)];
+        GroupAfter::add(h1.of(p, k1.s, k1.q), hol_[i], d);
+        GroupAfter::add(h2.of(p, k2.s, k2.q), hol_[i] + holPast_[i], d);
+    }
+    // Single days, counted over each row from its rest days after the exchange.
+    ColAfter sw{0, sw_.s, sw_.q}, sr{0, sr_.s, sr_.q};
+    bool singles = false;
+    const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
+    const quint64 moved = (ra ^ rb) & ((quint64{1} << d1) | (d2 != 0 ? quint64{1} << d2 : 0));
+    if (moved != 0) {
+        singles = true;
+        for (const int m : {a, b}) {
+            const quint64 f = (m == a ? ra : rb) ^ moved;
+            const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
+            const qint32 w = bitCount(lone & ~f), r = bitCount(lone & f);
+            const qint32 w0 = singleW_[static_cast<size_t>(m)], r0 = singleR_[static_cast<size_t>(m)];
+            if (w != w0) GroupAfter::add(sw, w0, w - w0);
+            if (r != r0) GroupAfter::add(sr, r0, r - r0);
+        }
+    }
+    // The terms of the changed groups taken again, the others as they are.
+    std::array<float, 11> terms = t_;
+    double devs[64];
+    const size_t width = static_cast<size_t>(K_ + 1);
+    const auto take = [&](const GroupAfter& g, int group) {
+        std::copy_n(dv_.data() + static_cast<size_t>(group) * width, width, devs);
+        for (int k = 0; k < g.n; ++k) devs[g.col[k].pos] = memoDev(g.col[k].s, g.col[k].q);
+    };
+    const auto devOf = [&devs](int i) { return devs[i]; };
+    if (c1.n != 0) {
+        take(c1, 0);
+        kindTerms(devOf, false, terms[1], terms[3]);
+    }
+    if (c2.n != 0) {
+        take(c2, 1);
+        kindTerms(devOf, true, terms[2], terms[4]);
+    }
+    if (h1.n != 0) {
+        take(h1, 2);
+        terms[5] = holTerm(devOf, false);
+    }
+    if (h2.n != 0) {
+        take(h2, 3);
+        terms[6] = holTerm(devOf, true);
+    }
+    if (singles) {
+        terms[7] = static_cast<qint16>(sw.s);
+        terms[9] = static_cast<float>(memoDev(sw.s, sw.q));
+        terms[8] = static_cast<qint16>(sr.s);
+        terms[10] = static_cast<float>(memoDev(sr.s, sr.q));
+    }
+    return total(terms);
+}
 
 float 分散値計算(const Problem& p, Roster& r, const RunContext& c, ObjectiveTerms* terms)
 {
