@@ -20,7 +20,10 @@ namespace ros {
 OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& context)
     : p(problem), r(roster), c(context), obj(problem, roster)
 {
-    for (size_t n = 0; n < restSmall_.size(); ++n) restSmall_[n] = isRest(p.rules, static_cast<qint32>(n));
+    for (size_t n = 0; n < restSmall_.size(); ++n) {
+        restSmall_[n] = isRest(p.rules, static_cast<qint32>(n));
+        kindBit_[n] = bitOf(kindOf(p.rules, static_cast<qint32>(n)).pos);
+    }
     // As the check reads the required patterns: each mask as one kind.
     for (size_t i = 1; i < p.rules.hissu.size(); ++i)
         for (const qint32 mask : {p.rules.hissu[i].d1, p.rules.hissu[i].d2}) {
@@ -44,8 +47,11 @@ bool OptimiseRun::surelyRefused(int d, int a, int b) const
     if (patterned(sA) || patterned(sB)) return true;
     if (r.Reserve_Table.get(a, d, 0) > 0 || r.Reserve_Table.get(b, d, 0) > 0) return true;
     // After the exchange a holds sB and b holds sA.
-    if (sB > 0 && (p.Fuka_Table.get(a, d, 0) & bitOf(kindOf(p.rules, sB).pos)) != 0) return true;
-    if (sA > 0 && (p.Fuka_Table.get(b, d, 0) & bitOf(kindOf(p.rules, sA).pos)) != 0) return true;
+    const auto bit = [&](qint32 s) {
+        return s <= 31 ? kindBit_[static_cast<size_t>(s)] : bitOf(kindOf(p.rules, s).pos);
+    };
+    if (sB > 0 && (p.Fuka_Table.get(a, d, 0) & bit(sB)) != 0) return true;
+    if (sA > 0 && (p.Fuka_Table.get(b, d, 0) & bit(sA)) != 0) return true;
     return false;
 }
 
@@ -153,11 +159,11 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         // would exchange twice (no change). A kept exchange changes the
         // cells of both on q and c, so the days still to come are read again.
         const auto daysAfter = [&](int c0) -> quint64 {
-            if (o.surelyRefused(q, p, i)) return 0;
             const quint64 later = span & ~((quint64{2} << c0) - 1);
             const quint64 restP = quick ? o.obj.restDays(p) & span : restDays(o, p, first, last);
             const quint64 restI = quick ? o.obj.restDays(i) & span : restDays(o, i, first, last);
-            return ~restP & restI & later & ~(quint64{1} << q) & ~lockedP;
+            const quint64 days = ~restP & restI & later & ~(quint64{1} << q) & ~lockedP;
+            return days == 0 || o.surelyRefused(q, p, i) ? 0 : days;
         };
         quint64 todo = daysAfter(0);
         while (todo != 0 && !o.stopped()) {

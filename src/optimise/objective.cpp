@@ -25,6 +25,8 @@ double deviation(qint64 s, qint64 q, int m)
 
 constexpr int kMemoBits = 10;
 constexpr size_t kMemoSlots = size_t{1} << kMemoBits;
+constexpr int kGroupBits = 8;
+constexpr size_t kGroupSlots = size_t{1} << kGroupBits;
 
 qint64 whole(float v) { return std::llround(static_cast<double>(v)); }
 
@@ -47,7 +49,10 @@ void Objective::reset(const Problem& p, const Roster& r)
     if (D_ < 0) D_ = 0;
     if (K_ < 0) K_ = 0;
     first_ = p.Sw_初期値使用 ? 1 : 2;
-    for (size_t i = 0; i < w_.size(); ++i) w_[i] = i < p.settings.荷重.size() ? p.settings.荷重[i] : 0;
+    for (size_t i = 0; i < w_.size(); ++i) {
+        w_[i] = i < p.settings.荷重.size() ? p.settings.荷重[i] : 0;
+        wd_[i] = w_[i];
+    }
 
     const size_t cells = static_cast<size_t>(M_ + 1) * static_cast<size_t>(K_ + 1);
     no_.assign(static_cast<size_t>(K_ + 1), 0);
@@ -81,7 +86,9 @@ void Objective::reset(const Problem& p, const Roster& r)
     h2_.assign(static_cast<size_t>(K_ + 1), Col{});
     sw_ = sr_ = Col{};
     stale_ = kAll;
+    ++gen_;
     memo_.assign(kMemoSlots, DevMemo{});
+    groupMemo_.assign(4 * kGroupSlots, GroupMemo{});
     dv_.assign(4 * static_cast<size_t>(K_ + 1), 0.0);
     workList_.clear();
     prioList_.clear();
@@ -149,6 +156,7 @@ void Objective::cell(int m, int d, qint32 s, int sign)
 {
     int work = 0, pos = 0;
     kinds(s, work, pos);
+    ++gen_;
     if (work != 0) {
         stale_ |= kC1 | kC2;
         const size_t i = at(m, work);
@@ -404,18 +412,18 @@ void Objective::refresh() const
 float Objective::total(const std::array<float, 11>& t) const
 {
     float s = 0;
-    s = addTerm(s, t[1], w_[weight::各勤務日数_今期]);
-    s = addTerm(s, t[2], w_[weight::各勤務日数]);
+    s = addTerm(s, t[1], wd_[weight::各勤務日数_今期]);
+    s = addTerm(s, t[2], wd_[weight::各勤務日数]);
     if (w_[weight::優先勤務] > 0) {
         s = addTerm(s, t[3], 1);
         s = addTerm(s, t[4], 1);
     }
-    s = addTerm(s, t[5], w_[weight::休日勤務_今期]);
-    s = addTerm(s, t[6], w_[weight::休日勤務]);
-    s = addTerm(s, t[7], w_[weight::単勤総数_今期]);
-    s = addTerm(s, t[8], w_[weight::単休総数_今期]);
-    s = addTerm(s, t[9], w_[weight::単勤分散_今期]);
-    s = addTerm(s, t[10], w_[weight::単休分散_今期]);
+    s = addTerm(s, t[5], wd_[weight::休日勤務_今期]);
+    s = addTerm(s, t[6], wd_[weight::休日勤務]);
+    s = addTerm(s, t[7], wd_[weight::単勤総数_今期]);
+    s = addTerm(s, t[8], wd_[weight::単休総数_今期]);
+    s = addTerm(s, t[9], wd_[weight::単勤分散_今期]);
+    s = addTerm(s, t[10], wd_[weight::単休分散_今期]);
     return s;
 }
 
@@ -436,26 +444,19 @@ float Objective::score() const
     return total(t_);
 }
 
-namespace {
+void Objective::Net::add(int p, int d)
+{
+    for (int k = 0; k < n; ++k)
+        if (pos[k] == p) {
+            delta[k] += d;
+            return;
+        }
+    pos[n] = p;
+    delta[n] = d;
+    ++n;
+}
 
-// What a trial exchange does to the counts of the two members, by kind:
-// the net change per (member 0 or 1, position), at most four per day.
-struct NetChanges {
-    int n = 0;
-    int who[8], pos[8], delta[8];
-    void add(int w, int p, int d)
-    {
-        for (int k = 0; k < n; ++k)
-            if (who[k] == w && pos[k] == p) {
-                delta[k] += d;
-                return;
-            }
-        who[n] = w;
-        pos[n] = p;
-        delta[n] = d;
-        ++n;
-    }
-};
+namespace {
 
 // A column's sums after a trial exchange.
 struct ColAfter {
@@ -482,14 +483,105 @@ struct GroupAfter {
     }
 };
 
+// The set bits of x, without a loop.
 int bitCount(quint64 x)
 {
-    int n = 0;
-    for (; x != 0; x &= x - 1) ++n;
-    return n;
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
 }  // namespace
+
+// The terms of one part of a trial (T1..T4 from the kind columns, or T5
+// and T6 from the holiday columns) after a's counts change by net and b's by
+// the opposite; false when no column changes. A group's terms depend only
+// on its columns, and trials keep bringing the same columns to the same
+// sums (members with the same counts, the same shifts on other days), so
+// the terms are kept by the changed columns' sums until a count changes.
+bool Objective::part(const Net& net, int a, int b, bool holidays, std::array<float, 11>& terms) const
+{
+    // a's changes in the order of their positions.
+    int n = 0;
+    int pos[4], delta[4];
+    for (int k = 0; k < net.n; ++k) {
+        if (net.delta[k] == 0) continue;
+        int j = n++;
+        for (; j > 0 && pos[j - 1] > net.pos[k]; --j) {
+            pos[j] = pos[j - 1];
+            delta[j] = delta[j - 1];
+        }
+        pos[j] = net.pos[k];
+        delta[j] = net.delta[k];
+    }
+    if (n == 0) return false;
+    // Each changed column takes a's change and then b's, as exchanged()
+    // counts them (whole numbers: the order gives the same sums).
+    GroupAfter g1, g2;
+    const std::vector<Col>& cols1 = holidays ? h1_ : c1_;
+    const std::vector<Col>& cols2 = holidays ? h2_ : c2_;
+    const std::vector<qint32>& now = holidays ? hol_ : cnt_;
+    const std::vector<qint64>& past = holidays ? holPast_ : past_;
+    const size_t ia = at(a, 0), ib = at(b, 0);
+    for (int k = 0; k < n; ++k) {
+        const int d = delta[k];
+        const int p = pos[k];
+        const size_t i = ia + static_cast<size_t>(p), j = ib + static_cast<size_t>(p);
+        const Col& k1 = cols1[static_cast<size_t>(p)];
+        const Col& k2 = cols2[static_cast<size_t>(p)];
+        ColAfter& x1 = g1.of(p, k1.s, k1.q);
+        ColAfter& x2 = g2.of(p, k2.s, k2.q);
+        GroupAfter::add(x1, now[i], d);
+        GroupAfter::add(x2, now[i] + past[i], d);
+        GroupAfter::add(x1, now[j], -d);
+        GroupAfter::add(x2, now[j] + past[j], -d);
+    }
+    double devs[64];
+    const size_t width = static_cast<size_t>(K_ + 1);
+    const auto devOf = [&devs](int i) { return devs[i]; };
+    // The group's terms from the memo, or taken and kept there.
+    const auto group = [&](const GroupAfter& g, int which, float& t0, float& t1) {
+        quint64 h = static_cast<quint64>(which);
+        for (int k = 0; k < g.n; ++k)
+            h = (h ^ static_cast<quint64>(g.col[k].pos) ^ (static_cast<quint64>(g.col[k].q) << 8) ^
+                 (static_cast<quint64>(g.col[k].s) << 40)) *
+                0x9E3779B97F4A7C15ull;
+        GroupMemo& m = groupMemo_[static_cast<size_t>(which) * kGroupSlots + static_cast<size_t>(h >> (64 - kGroupBits))];
+        bool same = m.gen == gen_ && m.n == g.n;
+        for (int k = 0; same && k < g.n; ++k)
+            same = m.pos[k] == g.col[k].pos && m.s[k] == g.col[k].s && m.q[k] == g.col[k].q;
+        if (!same) {
+            const double* from = dv_.data() + static_cast<size_t>(which) * width;
+            for (size_t i = 0; i < width; ++i) devs[i] = from[i];
+            for (int k = 0; k < g.n; ++k) devs[g.col[k].pos] = memoDev(g.col[k].s, g.col[k].q);
+            if (which == 0 || which == 1) {
+                kindTerms(devOf, which == 1, m.t[0], m.t[1]);
+            } else {
+                m.t[0] = holTerm(devOf, which == 3);
+                m.t[1] = 0;
+            }
+            m.gen = gen_;
+            m.n = g.n;
+            for (int k = 0; k < g.n; ++k) {
+                m.pos[k] = g.col[k].pos;
+                m.s[k] = g.col[k].s;
+                m.q[k] = g.col[k].q;
+            }
+        }
+        t0 = m.t[0];
+        t1 = m.t[1];
+    };
+    float unused = 0;
+    if (holidays) {
+        group(g1, 2, terms[5], unused);
+        group(g2, 3, terms[6], unused);
+    } else {
+        group(g1, 0, terms[1], terms[3]);
+        group(g2, 1, terms[2], terms[4]);
+    }
+    return true;
+}
 
 float Objective::trialScore(int a, int b, int d1, int d2) const
 {
@@ -499,7 +591,7 @@ float Objective::trialScore(int a, int b, int d1, int d2) const
     refresh();
     // The net changes of the two members' counts: a gives away its cell
     // and takes b's, b the other way round, on each day.
-    NetChanges work, hol;
+    Net work, hol;
     const Array2<qint32>& t = r_->Time_Table;
     for (const int d : {d1, d2}) {
         if (d == 0) continue;
@@ -509,50 +601,22 @@ float Objective::trialScore(int a, int b, int d1, int d2) const
         kinds(sa, wa, ha);
         kinds(sb, wb, hb);
         if (wa != wb) {
-            if (wa != 0) {
-                work.add(0, wa, -1);
-                work.add(1, wa, 1);
-            }
-            if (wb != 0) {
-                work.add(0, wb, 1);
-                work.add(1, wb, -1);
-            }
+            if (wa != 0) work.add(wa, -1);
+            if (wb != 0) work.add(wb, 1);
         }
         if (ha != hb && holiday_[static_cast<size_t>(d)]) {
-            hol.add(0, ha, -1);
-            hol.add(0, hb, 1);
-            hol.add(1, hb, -1);
-            hol.add(1, ha, 1);
+            hol.add(ha, -1);
+            hol.add(hb, 1);
         }
     }
-    GroupAfter c1, c2, h1, h2;
-    for (int k = 0; k < work.n; ++k) {
-        const int d = work.delta[k];
-        if (d == 0) continue;
-        const int p = work.pos[k];
-        const size_t i = at(work.who[k] == 0 ? a : b, p);
-        const Col& k1 = c1_[static_cast<size_t>(p)];
-        const Col& k2 = c2_[static_cast<size_t>(p)];
-        GroupAfter::add(c1.of(p, k1.s, k1.q), cnt_[i], d);
-        GroupAfter::add(c2.of(p, k2.s, k2.q), cnt_[i] + past_[i], d);
-    }
-    for (int k = 0; k < hol.n; ++k) {
-        const int d = hol.delta[k];
-        if (d == 0) continue;
-        const int p = hol.pos[k];
-        const size_t i = at(hol.who[k] == 0 ? a : b, p);
-        const Col& k1 = h1_[static_cast<size_t>(p)];
-        const Col& k2 = h2_[static_cast<size_t>(p)];
-        GroupAfter::add(h1.of(p, k1.s, k1.q), hol_[i], d);
-        GroupAfter::add(h2.of(p, k2.s, k2.q), hol_[i] + holPast_[i], d);
-    }
+    std::array<float, 11> terms = t_;
+    const bool workChanged = part(work, a, b, false, terms);
+    const bool holChanged = part(hol, a, b, true, terms);
     // Single days, counted over each row from its rest days after the exchange.
-    ColAfter sw{0, sw_.s, sw_.q}, sr{0, sr_.s, sr_.q};
-    bool singles = false;
     const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
     const quint64 moved = (ra ^ rb) & ((quint64{1} << d1) | (d2 != 0 ? quint64{1} << d2 : 0));
     if (moved != 0) {
-        singles = true;
+        ColAfter sw{0, sw_.s, sw_.q}, sr{0, sr_.s, sr_.q};
         for (const int m : {a, b}) {
             const quint64 f = (m == a ? ra : rb) ^ moved;
             const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
@@ -561,37 +625,12 @@ float Objective::trialScore(int a, int b, int d1, int d2) const
             if (w != w0) GroupAfter::add(sw, w0, w - w0);
             if (r != r0) GroupAfter::add(sr, r0, r - r0);
         }
-    }
-    // The terms of the changed groups taken again, the others as they are.
-    std::array<float, 11> terms = t_;
-    double devs[64];
-    const size_t width = static_cast<size_t>(K_ + 1);
-    const auto take = [&](const GroupAfter& g, int group) {
-        std::copy_n(dv_.data() + static_cast<size_t>(group) * width, width, devs);
-        for (int k = 0; k < g.n; ++k) devs[g.col[k].pos] = memoDev(g.col[k].s, g.col[k].q);
-    };
-    const auto devOf = [&devs](int i) { return devs[i]; };
-    if (c1.n != 0) {
-        take(c1, 0);
-        kindTerms(devOf, false, terms[1], terms[3]);
-    }
-    if (c2.n != 0) {
-        take(c2, 1);
-        kindTerms(devOf, true, terms[2], terms[4]);
-    }
-    if (h1.n != 0) {
-        take(h1, 2);
-        terms[5] = holTerm(devOf, false);
-    }
-    if (h2.n != 0) {
-        take(h2, 3);
-        terms[6] = holTerm(devOf, true);
-    }
-    if (singles) {
         terms[7] = static_cast<qint16>(sw.s);
         terms[9] = static_cast<float>(memoDev(sw.s, sw.q));
         terms[8] = static_cast<qint16>(sr.s);
         terms[10] = static_cast<float>(memoDev(sr.s, sr.q));
+    } else if (!workChanged && !holChanged) {
+        return total(t_);
     }
     return total(terms);
 }

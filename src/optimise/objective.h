@@ -122,6 +122,7 @@ private:
     const Roster* r_ = nullptr;
     int M_ = 0, D_ = 0, K_ = 0, first_ = 2;
     std::array<qint32, 18> w_{};
+    std::array<double, 18> wd_{};       // the same weights as doubles, for the score
     std::array<char, 32> restSmall_{};  // rest test of shift numbers 0..31
     std::array<int, 32> workPos_{};     // by shift number 0..31: the counted work kind's position, or 0
     std::array<int, 32> holPos_{};      // by shift number 0..31: the holiday column (0 for no kind)
@@ -148,6 +149,26 @@ private:
     };
     mutable std::vector<DevMemo> memo_;
     double memoDev(qint64 s, qint64 q) const;
+    // What a trial exchange does to a's counts, by position: at most four
+    // positions over two days. b's change is the opposite: b takes what a
+    // gives away and gives what a takes.
+    struct Net {
+        int n = 0;
+        int pos[4], delta[4];
+        void add(int p, int d);
+    };
+    // A group's terms after a trial, by the changed columns' positions and
+    // sums, while no count changed (gen_).
+    struct GroupMemo {
+        quint64 gen = ~quint64{0};
+        int n = 0;
+        int pos[4]{};
+        qint64 s[4]{}, q[4]{};
+        float t[2]{};
+    };
+    mutable std::vector<GroupMemo> groupMemo_;  // by group 0..3, then slot
+    quint64 gen_ = 0;  // counts every change of a count
+    bool part(const Net& net, int a, int b, bool holidays, std::array<float, 11>& terms) const;
     std::vector<int> workList_;              // the counted work kinds' positions, ascending
     std::vector<int> prioList_;              // those of the priority kind
     mutable std::vector<double> dv_;         // (group 0..3, position 0..K): deviations as last taken
