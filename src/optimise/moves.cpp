@@ -63,9 +63,9 @@ bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
 
 void OptimiseRun::rawExchange(int a, int b, int d) { 勤務入替(p, r, a, b, d); }
 
-float OptimiseRun::trialScore(int a, int b, int d1, int d2)
+float OptimiseRun::trialScore(int a, int b, int d1, int d2, float bound)
 {
-    if (obj.quick()) return obj.trialScore(a, b, d1, d2);
+    if (obj.quick()) return obj.trialScore(a, b, d1, d2, bound);
     // Made on the cells alone, told, scored, undone and told again.
     swapCells(a, b, d1);
     if (d2 != 0) swapCells(a, b, d2);
@@ -105,7 +105,7 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         // the best so far: the score is the cheaper question, so it comes
         // first, as a trial that changes nothing, and the check (which
         // reads the tallies) is asked only of an exchange that would count.
-        const float x = o.trialScore(m, j, d);
+        const float x = o.trialScore(m, j, d, 0, best);
         if (x < best) {
             o.rawExchange(m, j, d);
             if (o.allowed(SwapMode::DayCounts, d, m, j)) {
@@ -176,7 +176,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
                 // both days. The score is the cheaper question: it comes
                 // first, as a trial that changes nothing; the check reads
                 // the tallies, so the exchange is made in full only for it.
-                const float x = o.trialScore(p, i, q, c);
+                const float x = o.trialScore(p, i, q, c, best);
                 keep = false;
                 if (x < best) {
                     o.rawExchange(p, i, q);

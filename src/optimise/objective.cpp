@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace ros {
@@ -97,6 +98,9 @@ void Objective::reset(const Problem& p, const Roster& r)
         workList_.push_back(i);
         if (w_[weight::優先勤務] > 0 && no_[static_cast<size_t>(i)] == w_[weight::優先勤務]) prioList_.push_back(i);
     }
+    // The estimate of a trial holds where no term can be negative.
+    screen_ = std::all_of(w_.begin(), w_.end(), [](qint32 w) { return w >= 0; }) &&
+              std::all_of(kindW_.begin(), kindW_.end(), [](double w) { return w >= 0; });
     quick_ = D_ <= 62 && K_ <= 62;
     rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
     tested_ = 0;
@@ -405,6 +409,7 @@ void Objective::refresh() const
         t_[10] = static_cast<float>(dev(sr_));
     }
     stale_ = 0;
+    score_ = total(t_);
 }
 
 // The score of terms t: each weighted term added in order, rounded to
@@ -583,7 +588,7 @@ bool Objective::part(const Net& net, int a, int b, bool holidays, std::array<flo
     return true;
 }
 
-float Objective::trialScore(int a, int b, int d1, int d2) const
+float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
 {
     if (!quick_ || a == b || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
         d1 == d2 || empty())
@@ -609,14 +614,11 @@ float Objective::trialScore(int a, int b, int d1, int d2) const
             hol.add(hb, 1);
         }
     }
-    std::array<float, 11> terms = t_;
-    const bool workChanged = part(work, a, b, false, terms);
-    const bool holChanged = part(hol, a, b, true, terms);
     // Single days, counted over each row from its rest days after the exchange.
     const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
     const quint64 moved = (ra ^ rb) & ((quint64{1} << d1) | (d2 != 0 ? quint64{1} << d2 : 0));
+    ColAfter sw{0, sw_.s, sw_.q}, sr{0, sr_.s, sr_.q};
     if (moved != 0) {
-        ColAfter sw{0, sw_.s, sw_.q}, sr{0, sr_.s, sr_.q};
         for (const int m : {a, b}) {
             const quint64 f = (m == a ? ra : rb) ^ moved;
             const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
@@ -625,6 +627,71 @@ float Objective::trialScore(int a, int b, int d1, int d2) const
             if (w != w0) GroupAfter::add(sw, w0, w - w0);
             if (r != r0) GroupAfter::add(sr, r0, r - r0);
         }
+    }
+    if (screen_ && bound < std::numeric_limits<float>::infinity()) {
+        // The score after the exchange, estimated in double from the
+        // changes of the touched columns alone. The score itself is the
+        // same sums rounded to Single at each term and each addition, so it
+        // lies within a few millionths of the estimate (all weights are at
+        // least 0, so no sum cancels): an estimate clearly at or above the
+        // bound proves the score is too.
+        const double width = K_ + 1;
+        const double* dv1 = dv_.data();
+        const double* dv2 = dv1 + static_cast<size_t>(width);
+        const double* dh1 = dv2 + static_cast<size_t>(width);
+        const double* dh2 = dh1 + static_cast<size_t>(width);
+        const size_t ia = at(a, 0), ib = at(b, 0);
+        double k1 = 0, k2 = 0, p1 = 0, p2 = 0, e1 = 0, e2 = 0;
+        for (int k = 0; k < work.n; ++k) {
+            const int d = work.delta[k];
+            if (d == 0) continue;
+            const size_t p = static_cast<size_t>(work.pos[k]);
+            const size_t i = ia + p, j = ib + p;
+            ColAfter x1{0, c1_[p].s, c1_[p].q}, x2{0, c2_[p].s, c2_[p].q};
+            GroupAfter::add(x1, cnt_[i], d);
+            GroupAfter::add(x2, cnt_[i] + past_[i], d);
+            GroupAfter::add(x1, cnt_[j], -d);
+            GroupAfter::add(x2, cnt_[j] + past_[j], -d);
+            const double g1 = (memoDev(x1.s, x1.q) - dv1[p]) * kindW_[p];
+            const double g2 = (memoDev(x2.s, x2.q) - dv2[p]) * kindW_[p];
+            k1 += g1;
+            k2 += g2;
+            if (no_[p] == w_[weight::優先勤務]) {
+                p1 += g1;
+                p2 += g2;
+            }
+        }
+        for (int k = 0; k < hol.n; ++k) {
+            const int d = hol.delta[k];
+            if (d == 0) continue;
+            const size_t p = static_cast<size_t>(hol.pos[k]);
+            const size_t i = ia + p, j = ib + p;
+            ColAfter x1{0, h1_[p].s, h1_[p].q}, x2{0, h2_[p].s, h2_[p].q};
+            GroupAfter::add(x1, hol_[i], d);
+            GroupAfter::add(x2, hol_[i] + holPast_[i], d);
+            GroupAfter::add(x1, hol_[j], -d);
+            GroupAfter::add(x2, hol_[j] + holPast_[j], -d);
+            e1 += memoDev(x1.s, x1.q) - dh1[p];
+            e2 += (memoDev(x2.s, x2.q) - dh2[p]) * (p == 0 ? K_ : 1);
+        }
+        const double K = K_;
+        double change = wd_[weight::各勤務日数_今期] * k1 / K + wd_[weight::各勤務日数] * k2 / K;
+        if (w_[weight::優先勤務] > 0)
+            change += wd_[weight::優先勤務倍率_今期] * p1 / K + wd_[weight::優先勤務倍率] * p2 / K;
+        change += wd_[weight::休日勤務_今期] * e1 + wd_[weight::休日勤務] * e2 / K;
+        if (moved != 0) {
+            change += wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
+                      wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s) +
+                      wd_[weight::単勤分散_今期] * (memoDev(sw.s, sw.q) - dev(sw_)) +
+                      wd_[weight::単休分散_今期] * (memoDev(sr.s, sr.q) - dev(sr_));
+        }
+        const double now = score_, after = now + change;
+        if (after - 1e-5 * (std::fabs(now) + std::fabs(after)) - 1e-6 >= static_cast<double>(bound)) return bound;
+    }
+    std::array<float, 11> terms = t_;
+    const bool workChanged = part(work, a, b, false, terms);
+    const bool holChanged = part(hol, a, b, true, terms);
+    if (moved != 0) {
         terms[7] = static_cast<qint16>(sw.s);
         terms[9] = static_cast<float>(memoDev(sw.s, sw.q));
         terms[8] = static_cast<qint16>(sr.s);

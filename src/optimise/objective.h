@@ -26,6 +26,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace ros {
@@ -66,7 +67,9 @@ public:
     // score(). Only the columns the exchange touches are taken again, the
     // other terms are the ones last taken. For rows 1..M, days 1..D and
     // quick(); otherwise (and for a = b or d1 = d2) the score as it stands.
-    float trialScore(int a, int b, int d1, int d2 = 0) const;
+    // With a bound, a trial whose score is surely not below it gives the
+    // bound itself, found from an estimate without taking the terms.
+    float trialScore(int a, int b, int d1, int d2 = 0, float bound = std::numeric_limits<float>::infinity()) const;
     // Trials and rest days are at hand: the days 0..D fit in 64 bits.
     bool quick() const { return quick_; }
     // The days 0..D on which member m rests as counted (bit d for day d);
@@ -173,6 +176,8 @@ private:
     std::vector<int> prioList_;              // those of the priority kind
     mutable std::vector<double> dv_;         // (group 0..3, position 0..K): deviations as last taken
     mutable std::array<float, 11> t_{};      // T1..T10 as last taken
+    mutable float score_ = 0;                // their score
+    bool screen_ = false;                    // trials may be estimated first (no weight below 0)
     mutable unsigned stale_ = kAll;          // groups changed since
 };
 
