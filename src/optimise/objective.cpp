@@ -98,6 +98,12 @@ void Objective::reset(const Problem& p, const Roster& r)
         workList_.push_back(i);
         if (w_[weight::優先勤務] > 0 && no_[static_cast<size_t>(i)] == w_[weight::優先勤務]) prioList_.push_back(i);
     }
+    // The estimate's factors of the kind and cumulative holiday sums.
+    const double K = std::max(K_, 1);
+    const bool prio = w_[weight::優先勤務] > 0;
+    perK_ = {wd_[weight::各勤務日数_今期] / K, wd_[weight::各勤務日数] / K,
+             prio ? wd_[weight::優先勤務倍率_今期] / K : 0.0, prio ? wd_[weight::優先勤務倍率] / K : 0.0,
+             wd_[weight::休日勤務] / K};
     // The estimate of a trial holds where no term can be negative.
     screen_ = std::all_of(w_.begin(), w_.end(), [](qint32 w) { return w >= 0; }) &&
               std::all_of(kindW_.begin(), kindW_.end(), [](double w) { return w >= 0; });
@@ -674,11 +680,8 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
             e1 += memoDev(x1.s, x1.q) - dh1[p];
             e2 += (memoDev(x2.s, x2.q) - dh2[p]) * (p == 0 ? K_ : 1);
         }
-        const double K = K_;
-        double change = wd_[weight::各勤務日数_今期] * k1 / K + wd_[weight::各勤務日数] * k2 / K;
-        if (w_[weight::優先勤務] > 0)
-            change += wd_[weight::優先勤務倍率_今期] * p1 / K + wd_[weight::優先勤務倍率] * p2 / K;
-        change += wd_[weight::休日勤務_今期] * e1 + wd_[weight::休日勤務] * e2 / K;
+        double change = perK_[0] * k1 + perK_[1] * k2 + perK_[2] * p1 + perK_[3] * p2;
+        change += wd_[weight::休日勤務_今期] * e1 + perK_[4] * e2;
         if (moved != 0) {
             change += wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
                       wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s) +

@@ -178,6 +178,7 @@ private:
     mutable std::array<float, 11> t_{};      // T1..T10 as last taken
     mutable float score_ = 0;                // their score
     bool screen_ = false;                    // trials may be estimated first (no weight below 0)
+    std::array<double, 5> perK_{};           // the estimate's weights of T1, T2, T3, T4 and T6 sums
     mutable unsigned stale_ = kAll;          // groups changed since
 };
 
