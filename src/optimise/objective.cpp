@@ -658,8 +658,8 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
             GroupAfter::add(x2, cnt_[i] + past_[i], d);
             GroupAfter::add(x1, cnt_[j], -d);
             GroupAfter::add(x2, cnt_[j] + past_[j], -d);
-            const double g1 = (memoDev(x1.s, x1.q) - dv1[p]) * kindW_[p];
-            const double g2 = (memoDev(x2.s, x2.q) - dv2[p]) * kindW_[p];
+            const double g1 = (deviation(x1.s, x1.q, M_) - dv1[p]) * kindW_[p];
+            const double g2 = (deviation(x2.s, x2.q, M_) - dv2[p]) * kindW_[p];
             k1 += g1;
             k2 += g2;
             if (no_[p] == w_[weight::優先勤務]) {
@@ -677,16 +677,16 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
             GroupAfter::add(x2, hol_[i] + holPast_[i], d);
             GroupAfter::add(x1, hol_[j], -d);
             GroupAfter::add(x2, hol_[j] + holPast_[j], -d);
-            e1 += memoDev(x1.s, x1.q) - dh1[p];
-            e2 += (memoDev(x2.s, x2.q) - dh2[p]) * (p == 0 ? K_ : 1);
+            e1 += deviation(x1.s, x1.q, M_) - dh1[p];
+            e2 += (deviation(x2.s, x2.q, M_) - dh2[p]) * (p == 0 ? K_ : 1);
         }
         double change = perK_[0] * k1 + perK_[1] * k2 + perK_[2] * p1 + perK_[3] * p2;
         change += wd_[weight::休日勤務_今期] * e1 + perK_[4] * e2;
         if (moved != 0) {
             change += wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
                       wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s) +
-                      wd_[weight::単勤分散_今期] * (memoDev(sw.s, sw.q) - dev(sw_)) +
-                      wd_[weight::単休分散_今期] * (memoDev(sr.s, sr.q) - dev(sr_));
+                      wd_[weight::単勤分散_今期] * (deviation(sw.s, sw.q, M_) - dev(sw_)) +
+                      wd_[weight::単休分散_今期] * (deviation(sr.s, sr.q, M_) - dev(sr_));
         }
         const double now = score_, after = now + change;
         if (after - 1e-5 * (std::fabs(now) + std::fabs(after)) - 1e-6 >= static_cast<double>(bound)) return bound;
