@@ -647,48 +647,53 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
         const double* dh1 = dv2 + static_cast<size_t>(width);
         const double* dh2 = dh1 + static_cast<size_t>(width);
         const size_t ia = at(a, 0), ib = at(b, 0);
+        // The deviations' changes of the two columns (this period and
+        // cumulative) of the k-th change of net.
+        const auto change = [&](const Net& net, int k, bool holidays, double& g1, double& g2) {
+            g1 = g2 = 0;
+            const int d = net.delta[k];
+            if (d == 0) return;
+            const size_t p = static_cast<size_t>(net.pos[k]);
+            const size_t i = ia + p, j = ib + p;
+            const std::vector<qint32>& now = holidays ? hol_ : cnt_;
+            const std::vector<qint64>& past = holidays ? holPast_ : past_;
+            const Col& y1 = (holidays ? h1_ : c1_)[p];
+            const Col& y2 = (holidays ? h2_ : c2_)[p];
+            ColAfter x1{0, y1.s, y1.q}, x2{0, y2.s, y2.q};
+            GroupAfter::add(x1, now[i], d);
+            GroupAfter::add(x2, now[i] + past[i], d);
+            GroupAfter::add(x1, now[j], -d);
+            GroupAfter::add(x2, now[j] + past[j], -d);
+            g1 = deviation(x1.s, x1.q, M_) - (holidays ? dh1 : dv1)[p];
+            g2 = deviation(x2.s, x2.q, M_) - (holidays ? dh2 : dv2)[p];
+        };
         double k1 = 0, k2 = 0, p1 = 0, p2 = 0, e1 = 0, e2 = 0;
         for (int k = 0; k < work.n; ++k) {
-            const int d = work.delta[k];
-            if (d == 0) continue;
+            double g1 = 0, g2 = 0;
+            change(work, k, false, g1, g2);
             const size_t p = static_cast<size_t>(work.pos[k]);
-            const size_t i = ia + p, j = ib + p;
-            ColAfter x1{0, c1_[p].s, c1_[p].q}, x2{0, c2_[p].s, c2_[p].q};
-            GroupAfter::add(x1, cnt_[i], d);
-            GroupAfter::add(x2, cnt_[i] + past_[i], d);
-            GroupAfter::add(x1, cnt_[j], -d);
-            GroupAfter::add(x2, cnt_[j] + past_[j], -d);
-            const double g1 = (deviation(x1.s, x1.q, M_) - dv1[p]) * kindW_[p];
-            const double g2 = (deviation(x2.s, x2.q, M_) - dv2[p]) * kindW_[p];
-            k1 += g1;
-            k2 += g2;
+            k1 += g1 * kindW_[p];
+            k2 += g2 * kindW_[p];
             if (no_[p] == w_[weight::優先勤務]) {
-                p1 += g1;
-                p2 += g2;
+                p1 += g1 * kindW_[p];
+                p2 += g2 * kindW_[p];
             }
         }
         for (int k = 0; k < hol.n; ++k) {
-            const int d = hol.delta[k];
-            if (d == 0) continue;
-            const size_t p = static_cast<size_t>(hol.pos[k]);
-            const size_t i = ia + p, j = ib + p;
-            ColAfter x1{0, h1_[p].s, h1_[p].q}, x2{0, h2_[p].s, h2_[p].q};
-            GroupAfter::add(x1, hol_[i], d);
-            GroupAfter::add(x2, hol_[i] + holPast_[i], d);
-            GroupAfter::add(x1, hol_[j], -d);
-            GroupAfter::add(x2, hol_[j] + holPast_[j], -d);
-            e1 += deviation(x1.s, x1.q, M_) - dh1[p];
-            e2 += (deviation(x2.s, x2.q, M_) - dh2[p]) * (p == 0 ? K_ : 1);
+            double g1 = 0, g2 = 0;
+            change(hol, k, true, g1, g2);
+            e1 += g1;
+            e2 += g2 * (hol.pos[k] == 0 ? K_ : 1);
         }
-        double change = perK_[0] * k1 + perK_[1] * k2 + perK_[2] * p1 + perK_[3] * p2;
-        change += wd_[weight::休日勤務_今期] * e1 + perK_[4] * e2;
+        double sum = perK_[0] * k1 + perK_[1] * k2 + perK_[2] * p1 + perK_[3] * p2;
+        sum += wd_[weight::休日勤務_今期] * e1 + perK_[4] * e2;
         if (moved != 0) {
-            change += wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
+            sum += wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
                       wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s) +
                       wd_[weight::単勤分散_今期] * (deviation(sw.s, sw.q, M_) - dev(sw_)) +
                       wd_[weight::単休分散_今期] * (deviation(sr.s, sr.q, M_) - dev(sr_));
         }
-        const double now = score_, after = now + change;
+        const double now = score_, after = now + sum;
         if (after - 1e-5 * (std::fabs(now) + std::fabs(after)) - 1e-6 >= static_cast<double>(bound)) return bound;
     }
     std::array<float, 11> terms = t_;

@@ -184,14 +184,22 @@ TEST(Objective, EmptyTablesGiveZeroForEveryTerm)
     }
 }
 
-TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
+// Rows with every term in play: the start day, past counts, past holiday
+// duty, the priority kind, holidays on days 1, 5, 6 and 12.
+Small withEveryTerm(const std::vector<const char*>& rows)
 {
-    Small s = makeSmall({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"}, {1, 5, 6, 12});
+    Small s = makeSmall(rows, {1, 5, 6, 12});
     s.p.Sw_初期値使用 = true;
     s.p.settings.Sw_過去累計使用 = true;
     s.p.Member_Sum_Past(2, 1) = 4;
     s.p.Member_HolPast(1, 0) = 2;
     s.p.settings.荷重[weight::優先勤務] = 1;
+    return s;
+}
+
+TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
+{
+    Small s = withEveryTerm({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"});
     Objective o(s.p, s.r);
     std::mt19937 rng(7);
     for (int i = 0; i < 2000; ++i) {
@@ -209,12 +217,7 @@ TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
 // period's ends; telling the undo brings every sum back.
 TEST(Objective, ToldExchangesEqualTheFullCountAndUndoRestoresIt)
 {
-    Small s = makeSmall({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"}, {1, 5, 6, 12});
-    s.p.Sw_初期値使用 = true;
-    s.p.settings.Sw_過去累計使用 = true;
-    s.p.Member_Sum_Past(2, 1) = 4;
-    s.p.Member_HolPast(1, 0) = 2;
-    s.p.settings.荷重[weight::優先勤務] = 1;
+    Small s = withEveryTerm({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"});
     Objective o(s.p, s.r);
     const auto told = [&](int a, int b, int d1, int d2) {
         勤務入替(s.p, s.r, a, b, d1);
@@ -260,12 +263,7 @@ TEST(Objective, ToldExchangesEqualTheFullCountAndUndoRestoresIt)
 // give partners with equal counts (the kept group terms).
 TEST(Objective, TrialScoresAreTheExchangedScoresAndChangeNothing)
 {
-    Small s = makeSmall({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD", "DRDRNDDNRNDRD"}, {1, 5, 6, 12});
-    s.p.Sw_初期値使用 = true;
-    s.p.settings.Sw_過去累計使用 = true;
-    s.p.Member_Sum_Past(2, 1) = 4;
-    s.p.Member_HolPast(1, 0) = 2;
-    s.p.settings.荷重[weight::優先勤務] = 1;
+    Small s = withEveryTerm({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD", "DRDRNDDNRNDRD"});
     Objective o(s.p, s.r);
     ASSERT_TRUE(o.quick());
     std::mt19937 rng(5);
