@@ -1,10 +1,10 @@
 // The optimiser's local-search moves, its loop and passes, and the cores
 // of its runs, on an explicit problem, roster and run context. A trial
 // exchange is kept when the swap check allows it and it lowers the score.
-// The score is the cheaper question, so a scored trial swaps the cells
-// alone and asks the run's Objective (an O(1) update of its sums); only a
-// trial that would lower the score is made in full (the two members'
-// tallies) and put to the check. A refused or unwanted exchange is undone
+// The score is the cheaper question, so a scored trial asks the run's
+// Objective what the exchange would score without making it (most trials
+// end at its estimate); only a trial that would lower the score is made in
+// full (the two members' tallies) and put to the check. A refused or unwanted exchange is undone
 // at once, so the roster is consistent whenever a move returns, also after
 // a stop request.
 //
