@@ -135,11 +135,16 @@ int 勤務回数下限値(const Problem& p, qint32 s)
 
 int 勤務回数集計(const Problem& p, const Roster& r, int m, qint32 s) { return メンバー勤務回数(p, r, m, s); }
 
-int 最大不足メンバー(const Problem& p, const Roster& r, qint32 s)
+namespace {
+
+// The member furthest below the kind's minimum, the first row on ties;
+// rows marked in passedOver (when given) are left out. 0 when none.
+int mostShortMember(const Problem& p, const Roster& r, qint32 s, const std::vector<char>* passedOver)
 {
     const int c = 勤務回数下限値(p, s);
     int best = 0, worst = 0;
     for (int m = 1; m <= p.Mem_Cnt; ++m) {
+        if (passedOver && (*passedOver)[static_cast<size_t>(m)]) continue;
         const int gap = 勤務回数集計(p, r, m, s) - c;
         if (gap < worst) {
             worst = gap;
@@ -148,6 +153,10 @@ int 最大不足メンバー(const Problem& p, const Roster& r, qint32 s)
     }
     return best;
 }
+
+}  // namespace
+
+int 最大不足メンバー(const Problem& p, const Roster& r, qint32 s) { return mostShortMember(p, r, s, nullptr); }
 
 QString 勤務回数下限不足(const Problem& p, const Roster& r)
 {
@@ -196,12 +205,18 @@ QString 勤務回数下限Grp不足(const Problem& p, const Roster& r)
 
 bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept)
 {
+    // Members for whom a whole scan found no exchange, per kind: the roster
+    // did not change for them, so a further scan would end the same way.
+    // The next most short member is served instead of giving the kind up
+    // while others could still be helped.
+    std::vector<char> passedOver(static_cast<size_t>(p.Mem_Cnt) + 1, 0);
     for (int pos = 1; pos <= p.Type_Cnt; ++pos) {
         const qint32 s = kindNoAt(p, pos);
         const int floor = 勤務回数下限値(p, s);
         if (floor <= 0) continue;
+        std::fill(passedOver.begin(), passedOver.end(), 0);
         for (int cycle = 1; cycle <= p.Mem_Cnt; ++cycle) {
-            const int d = 最大不足メンバー(p, r, s);
+            const int d = mostShortMember(p, r, s, &passedOver);
             if (d == 0) break;
             bool stood = false;
             for (int day = 1; day <= p.Day_Cnt && !stood; ++day) {
@@ -218,9 +233,7 @@ bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, 
                     }
                 }
             }
-            // Nothing moved: every further cycle would scan the same roster
-            // to the same end, so the kind is given up now.
-            if (!stood) return true;
+            if (!stood) passedOver[static_cast<size_t>(d)] = 1;
         }
         if (最大不足メンバー(p, r, s) != 0) return true;
     }

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace ros {
 
@@ -66,27 +67,38 @@ int adjustDays(const Problem& p, Roster& r, RunContext& c, RunHost& host)
     return n;
 }
 
-// The steps after the day counts of a pass: the minimum-count repairs, the
-// group minimums and the priority assignment (a second round when group
-// shortfalls are left), the rest-exchange and the shift-exchange
-// optimiser. With steps, the processing window's bar counts the four
-// steps. False when a stop ended it before the shift exchanges.
+}  // namespace
+
+void MinimumRepairRounds(const Problem& p, Roster& r, RunContext& c, RunHost& host, const std::function<void(int)>& step)
+{
+    for (int round = 1; round <= 2; ++round) {
+        勤務回数下限調整(p, r, c, host, false);
+        if (step) step(1);
+        const QString left = 勤務回数下限Grp調整(p, r, c, host, false);
+        優先割当調整(p, r, c, host);
+        if (step) step(2);
+        // A member still below a kind's minimum gets the second round as a
+        // group shortfall does: after the shake, exchanges that the first
+        // round's roster did not allow may stand.
+        if ((left.isEmpty() && 勤務回数下限不足(p, r).isEmpty()) || c.StopFlag || round == 2) break;
+        randomSwap(p, r, c, host, p.Day_Cnt, p.StartIdx);
+        LevelWorkDays(p, r, c, host);
+    }
+}
+
+namespace {
+
+// The steps after the day counts of a pass: the minimum-count rounds, the
+// rest-exchange and the shift-exchange optimiser. With steps, the
+// processing window's bar counts the four steps. False when a stop ended
+// it before the shift exchanges.
 bool finishPass(const Problem& p, Roster& r, RunContext& c, RunHost& host, bool steps = false)
 {
     const auto step = [&](int k) {
         if (steps) host.setBar(4, k);
     };
     step(0);
-    for (int cycle = 1; cycle <= 2; ++cycle) {
-        勤務回数下限調整(p, r, c, host, false);
-        step(1);
-        const QString left = 勤務回数下限Grp調整(p, r, c, host, false);
-        優先割当調整(p, r, c, host);
-        step(2);
-        if (left.isEmpty() || c.StopFlag || cycle == 2) break;
-        randomSwap(p, r, c, host, p.Day_Cnt, p.StartIdx);
-        LevelWorkDays(p, r, c, host);
-    }
+    MinimumRepairRounds(p, r, c, host, step);
     optimiser(c).OptimizeDayOffSwap(p, r, c, host, p.creation.最適化休み回数, false);
     step(3);
     if (c.StopFlag) return false;

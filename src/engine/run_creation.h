@@ -9,6 +9,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 namespace ros {
 
 struct Problem;
@@ -52,6 +54,13 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
 // repeatable (negative) series each retry moves on to a series of its own,
 // still fixed by the setting and the retry's number.
 void SeedCreationCycle(RunContext& c, qint32 retryNo);
+
+// The minimum-count repairs of a finished pass: the kinds' minimums, the
+// group minimums and the priority assignment, then, when some member is
+// still below a minimum, a random pass, the levelling and a second round.
+// step (when given) is told 1 after the kinds' minimums and 2 after the
+// priority assignment of each round.
+void MinimumRepairRounds(const Problem& p, Roster& r, RunContext& c, RunHost& host, const std::function<void(int)>& step = {});
 
 // Rest runs over the limit shortened with the optimiser's moves.
 void AdjConsecutiveDaysOff(const Problem& p, Roster& r, RunContext& c, RunHost& host);

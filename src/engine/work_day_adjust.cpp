@@ -18,6 +18,7 @@
 #include "platform/os/vb.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -47,10 +48,32 @@ bool excludedDay(const Problem& p, int d)
     return false;
 }
 
-void buildDays(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out)
+// The members working on each of the adjustable days, by the day's place
+// 1..31 after the first adjustable day.
+using DayWorking = std::array<int, 32>;
+
+void countWorking(const Problem& p, const Roster& r, DayWorking& working)
 {
     const int first = std::max(1, p.StartIdx);
     const int n = std::clamp(p.Day_Cnt - first + 1, 0, 31);
+    working.fill(0);
+    for (int i = 1; i <= n; ++i)
+        for (int m = 1; m <= p.Mem_Cnt; ++m)
+            if (isWork(p.rules, r.Time_Table.get(m, first + i - 1, 0))) ++working[static_cast<size_t>(i)];
+}
+
+// The adjustable days in a shuffled order, then by their surplus of working
+// members over the requirement, ascending. With working, the counts kept by
+// the caller stand for a recount of the roster.
+void buildDays(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out, const DayWorking* working = nullptr)
+{
+    const int first = std::max(1, p.StartIdx);
+    const int n = std::clamp(p.Day_Cnt - first + 1, 0, 31);
+    DayWorking counted;
+    if (!working) {
+        countWorking(p, r, counted);
+        working = &counted;
+    }
     out.n = n;
     for (int i = 1; i <= n; ++i) out.day[static_cast<size_t>(i)] = first + i - 1;
     for (int k = 0; k < 3 * n; ++k) {
@@ -60,10 +83,7 @@ void buildDays(const Problem& p, const Roster& r, RunContext& c, CandidateDays& 
     }
     for (int i = 1; i <= n; ++i) {
         const int d = out.day[static_cast<size_t>(i)];
-        int working = 0;
-        for (int m = 1; m <= p.Mem_Cnt; ++m)
-            if (isWork(p.rules, r.Time_Table.get(m, d, 0))) ++working;
-        out.surplus[static_cast<size_t>(i)] = working - p.Require_Table.get(0, d, 0);
+        out.surplus[static_cast<size_t>(i)] = (*working)[static_cast<size_t>(d - first + 1)] - p.Require_Table.get(0, d, 0);
     }
     // Stable: neighbours change places only when strictly out of order.
     for (int i = 2; i <= n; ++i)
@@ -138,6 +158,11 @@ int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles
     QString why;
     const QString total = QStringLiteral("/") + QString::number(p.Mem_Cnt);
     CandidateDays days;
+    // Only the placements below change the roster here: the day counts are
+    // taken once and kept as cells are placed.
+    DayWorking working;
+    countWorking(p, r, working);
+    const int first = std::max(1, p.StartIdx);
     for (int pass = 1; pass <= 2 && !c.StopFlag; ++pass) {
         for (int i = 1; i <= p.Mem_Cnt && !c.StopFlag; ++i) {
             const QString head = pass == 1 ? caption : QStringLiteral("勤務日数・・残調整中・・");
@@ -154,7 +179,7 @@ int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles
                 int k = 1;
                 while (RemainingWorkDays(p, r, i) > 0) {
                     if (!fresh) {
-                        buildDays(p, r, c, days);
+                        buildDays(p, r, c, days, &working);
                         fresh = true;
                         k = 1;
                     }
@@ -163,6 +188,8 @@ int AdjustWorkDays(const Problem& p, Roster& r, RunContext& c, bool avoidSingles
                     const int d = days.day[static_cast<size_t>(k)];
                     tried |= quint64(1) << d;
                     if (mayPlace(p, r, c, i, s, d, avoidSingles, pass == 1, why)) {
+                        // The cell was empty (mayPlace asks for that).
+                        working[static_cast<size_t>(d - first + 1)] += (isWork(p.rules, s) ? 1 : 0) - (isWork(p.rules, 0) ? 1 : 0);
                         r.Time_Table(i, d) = s;
                         TallyCell(p, r, i, s, d, 1);
                         fresh = false;

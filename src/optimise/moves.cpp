@@ -20,13 +20,23 @@ namespace ros {
 OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& context)
     : p(problem), r(roster), c(context), obj(problem, roster)
 {
-    for (size_t n = 0; n < restSmall_.size(); ++n) restSmall_[n] = isRest(p.rules, static_cast<qint32>(n));
+    for (size_t n = 0; n < restSmall_.size(); ++n) {
+        restSmall_[n] = isRest(p.rules, static_cast<qint32>(n));
+        kindBit_[n] = bitOf(kindOf(p.rules, static_cast<qint32>(n)).pos);
+    }
     // As the check reads the required patterns: each mask as one kind.
     for (size_t i = 1; i < p.rules.hissu.size(); ++i)
         for (const qint32 mask : {p.rules.hissu[i].d1, p.rules.hissu[i].d2}) {
             const qint32 n = BitIndexOf(mask);
             if (n >= 1 && n <= 31) inPattern_[static_cast<size_t>(n)] = true;
         }
+}
+
+bool OptimiseRun::ownCellRefused(int d, int a) const
+{
+    if (d < 1 || d > p.Day_Cnt) return false;
+    const qint32 s = r.Time_Table.get(a, d, 0);
+    return (s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]) || r.Reserve_Table.get(a, d, 0) > 0;
 }
 
 bool OptimiseRun::surelyRefused(int d, int a, int b) const
@@ -37,8 +47,11 @@ bool OptimiseRun::surelyRefused(int d, int a, int b) const
     if (patterned(sA) || patterned(sB)) return true;
     if (r.Reserve_Table.get(a, d, 0) > 0 || r.Reserve_Table.get(b, d, 0) > 0) return true;
     // After the exchange a holds sB and b holds sA.
-    if (sB > 0 && (p.Fuka_Table.get(a, d, 0) & bitOf(kindOf(p.rules, sB).pos)) != 0) return true;
-    if (sA > 0 && (p.Fuka_Table.get(b, d, 0) & bitOf(kindOf(p.rules, sA).pos)) != 0) return true;
+    const auto bit = [&](qint32 s) {
+        return s <= 31 ? kindBit_[static_cast<size_t>(s)] : bitOf(kindOf(p.rules, s).pos);
+    };
+    if (sB > 0 && (p.Fuka_Table.get(a, d, 0) & bit(sB)) != 0) return true;
+    if (sA > 0 && (p.Fuka_Table.get(b, d, 0) & bit(sA)) != 0) return true;
     return false;
 }
 
@@ -49,6 +62,20 @@ bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
 }
 
 void OptimiseRun::rawExchange(int a, int b, int d) { 勤務入替(p, r, a, b, d); }
+
+float OptimiseRun::trialScore(int a, int b, int d1, int d2, float bound)
+{
+    if (obj.quick()) return obj.trialScore(a, b, d1, d2, bound);
+    // Made on the cells alone, told, scored, undone and told again.
+    swapCells(a, b, d1);
+    if (d2 != 0) swapCells(a, b, d2);
+    exchanged(a, b, d1, d2);
+    const float x = score();
+    if (d2 != 0) swapCells(a, b, d2);
+    swapCells(a, b, d1);
+    exchanged(a, b, d1, d2);
+    return x;
+}
 
 bool OptimiseRun::stopped() const { return c.StopFlag; }
 void OptimiseRun::yield() { YieldToEvents(c); }
@@ -65,20 +92,20 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
 {
     const int M = members(o);
     if (m < 1 || m >= M || d < firstDay(o) || d > lastDay(o)) return s;
+    // A cell that no exchange may move: no partner to try.
+    if (o.ownCellRefused(d, m)) return s;
     float best = s;
     int partner = 0;
     for (int j = m + 1; j <= M; ++j) {
-        o.yield();
+        // A trial takes well under a microsecond: events every 16 of them.
+        if (((j - m) & 15) == 1) o.yield();
         if (o.stopped()) break;
         if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d) || o.surelyRefused(d, m, j)) continue;
         // An exchange counts when the check allows it and it scores below
         // the best so far: the score is the cheaper question, so it comes
-        // first, on the cells alone, and the check (which reads the
-        // tallies) is asked only of an exchange that would count.
-        o.swapCells(m, j, d);
-        o.exchanged(m, j, d);
-        const float x = o.score();
-        o.swapCells(m, j, d);
+        // first, as a trial that changes nothing, and the check (which
+        // reads the tallies) is asked only of an exchange that would count.
+        const float x = o.trialScore(m, j, d, 0, best);
         if (x < best) {
             o.rawExchange(m, j, d);
             if (o.allowed(SwapMode::DayCounts, d, m, j)) {
@@ -87,7 +114,6 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
             }
             o.rawExchange(m, j, d);
         }
-        o.exchanged(m, j, d);
     }
     if (partner == 0 || !(best < s)) return s;
     o.exchange(m, partner, d);
@@ -112,16 +138,32 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
     const int M = members(o), first = firstDay(o), last = lastDay(o);
     if (p < 1 || p > M || q < first || q > last || !o.rest(p, q)) return best;
     if (last >= 63) return best;
+    // Nobody can take a rest that no exchange may move.
+    if (o.ownCellRefused(q, p)) return best;
     const quint64 span = ((quint64{1} << (last + 1)) - 1) & ~((quint64{1} << first) - 1);
+    // The objective's rest days are the roster's whenever a day list is
+    // read: every exchange kept below is told to it at once.
+    const bool quick = o.obj.quick();
+    // The days whose cell of p no exchange may move, read again after p's
+    // cells change.
+    const auto lockedDays = [&] {
+        quint64 bits = 0;
+        for (int d = first; d <= last; ++d)
+            if (o.ownCellRefused(d, p)) bits |= quint64{1} << d;
+        return bits;
+    };
+    quint64 lockedP = lockedDays();
     for (int i = 1; i <= M && !o.stopped(); ++i) {
         if (i == p || o.rest(i, q)) continue;
         // The days c on which p works and i rests, in order; day q itself
         // would exchange twice (no change). A kept exchange changes the
         // cells of both on q and c, so the days still to come are read again.
         const auto daysAfter = [&](int c0) -> quint64 {
-            if (o.surelyRefused(q, p, i)) return 0;
             const quint64 later = span & ~((quint64{2} << c0) - 1);
-            return ~restDays(o, p, first, last) & restDays(o, i, first, last) & later & ~(quint64{1} << q);
+            const quint64 restP = quick ? o.obj.restDays(p) & span : restDays(o, p, first, last);
+            const quint64 restI = quick ? o.obj.restDays(i) & span : restDays(o, i, first, last);
+            const quint64 days = ~restP & restI & later & ~(quint64{1} << q) & ~lockedP;
+            return days == 0 || o.surelyRefused(q, p, i) ? 0 : days;
         };
         quint64 todo = daysAfter(0);
         while (todo != 0 && !o.stopped()) {
@@ -132,14 +174,9 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
             if (scoring) {
                 // Kept when it scores below the best and the check allows
                 // both days. The score is the cheaper question: it comes
-                // first, on the cells alone; the check reads the tallies,
-                // so the exchange is made in full only for it.
-                o.swapCells(p, i, q);
-                o.swapCells(p, i, c);
-                o.exchanged(p, i, q, c);
-                const float x = o.score();
-                o.swapCells(p, i, c);
-                o.swapCells(p, i, q);
+                // first, as a trial that changes nothing; the check reads
+                // the tallies, so the exchange is made in full only for it.
+                const float x = o.trialScore(p, i, q, c, best);
                 keep = false;
                 if (x < best) {
                     o.rawExchange(p, i, q);
@@ -151,10 +188,9 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
                     }
                 }
                 if (keep) {
+                    o.exchanged(p, i, q, c);
                     best = x;
                     ++o.kept;
-                } else {
-                    o.exchanged(p, i, q, c);
                 }
             } else {
                 o.rawExchange(p, i, q);
@@ -167,7 +203,10 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
                     o.rawExchange(p, i, q);
                 }
             }
-            if (keep) todo = daysAfter(c);
+            if (keep) {
+                lockedP = lockedDays();
+                todo = daysAfter(c);
+            }
         }
     }
     return best;

@@ -1,10 +1,10 @@
 // The optimiser's local-search moves, its loop and passes, and the cores
 // of its runs, on an explicit problem, roster and run context. A trial
 // exchange is kept when the swap check allows it and it lowers the score.
-// The score is the cheaper question, so a scored trial swaps the cells
-// alone and asks the run's Objective (an O(1) update of its sums); only a
-// trial that would lower the score is made in full (the two members'
-// tallies) and put to the check. A refused or unwanted exchange is undone
+// The score is the cheaper question, so a scored trial asks the run's
+// Objective what the exchange would score without making it (most trials
+// end at its estimate); only a trial that would lower the score is made in
+// full (the two members' tallies) and put to the check. A refused or unwanted exchange is undone
 // at once, so the roster is consistent whenever a move returns, also after
 // a stop request.
 //
@@ -59,6 +59,10 @@ struct OptimiseRun {
     // Tell the objective of raw exchanges of a and b on d1 (and d2) made
     // since it last counted; the same call after undoing them tells it back.
     void exchanged(int a, int b, int d1, int d2 = 0) { obj.exchanged(p, r, a, b, d1, d2); }
+    // The score with the cells of a and b exchanged on d1 (and d2), the
+    // roster and the objective left as they are; a score surely not below
+    // bound may come back as bound itself.
+    float trialScore(int a, int b, int d1, int d2, float bound);
     // The swap check on the roster as it stands (the exchange made).
     bool allowed(SwapMode mode, int d, int a, int b);
     // True when the check would refuse the exchange of a and b on d for a
@@ -66,6 +70,9 @@ struct OptimiseRun {
     // next-day pattern, a reservation, an impossible shift), in any mode:
     // asked before the exchange, it spares the exchange and its undo.
     bool surelyRefused(int d, int a, int b) const;
+    // The part of surelyRefused that a's own cell on d decides (a shift of a
+    // required next-day pattern, a reservation): true refuses every partner.
+    bool ownCellRefused(int d, int a) const;
     bool stopped() const;
     void yield();
     bool rest(int m, int d) const
@@ -78,6 +85,7 @@ private:
     bool restOther(qint32 s) const;
     std::array<bool, 32> inPattern_{};  // by shift number: named by a required next-day pattern
     std::array<bool, 32> restSmall_{};  // by shift number: a rest
+    std::array<qint32, 32> kindBit_{};  // by shift number: its position's bit in an impossible-shift mask
 };
 
 // The best same-day exchange for member m on day d against score s: the

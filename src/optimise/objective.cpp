@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace ros {
 
@@ -21,6 +23,11 @@ double deviation(qint64 s, qint64 q, int m)
     const qint64 v = static_cast<qint64>(m) * q - s * s;
     return v <= 0 ? 0.0 : std::sqrt(static_cast<double>(v)) / static_cast<double>(m);
 }
+
+constexpr int kMemoBits = 10;
+constexpr size_t kMemoSlots = size_t{1} << kMemoBits;
+constexpr int kGroupBits = 8;
+constexpr size_t kGroupSlots = size_t{1} << kGroupBits;
 
 qint64 whole(float v) { return std::llround(static_cast<double>(v)); }
 
@@ -43,7 +50,10 @@ void Objective::reset(const Problem& p, const Roster& r)
     if (D_ < 0) D_ = 0;
     if (K_ < 0) K_ = 0;
     first_ = p.Sw_初期値使用 ? 1 : 2;
-    for (size_t i = 0; i < w_.size(); ++i) w_[i] = i < p.settings.荷重.size() ? p.settings.荷重[i] : 0;
+    for (size_t i = 0; i < w_.size(); ++i) {
+        w_[i] = i < p.settings.荷重.size() ? p.settings.荷重[i] : 0;
+        wd_[i] = w_[i];
+    }
 
     const size_t cells = static_cast<size_t>(M_ + 1) * static_cast<size_t>(K_ + 1);
     no_.assign(static_cast<size_t>(K_ + 1), 0);
@@ -76,6 +86,31 @@ void Objective::reset(const Problem& p, const Roster& r)
     h1_.assign(static_cast<size_t>(K_ + 1), Col{});
     h2_.assign(static_cast<size_t>(K_ + 1), Col{});
     sw_ = sr_ = Col{};
+    stale_ = kAll;
+    ++gen_;
+    memo_.assign(kMemoSlots, DevMemo{});
+    groupMemo_.assign(4 * kGroupSlots, GroupMemo{});
+    dv_.assign(4 * static_cast<size_t>(K_ + 1), 0.0);
+    workList_.clear();
+    prioList_.clear();
+    for (int i = 1; i <= K_; ++i) {
+        if (!workKind_[static_cast<size_t>(i)]) continue;
+        workList_.push_back(i);
+        if (w_[weight::優先勤務] > 0 && no_[static_cast<size_t>(i)] == w_[weight::優先勤務]) prioList_.push_back(i);
+    }
+    // The estimate's factors of the kind and cumulative holiday sums.
+    const double K = std::max(K_, 1);
+    const bool prio = w_[weight::優先勤務] > 0;
+    perK_ = {wd_[weight::各勤務日数_今期] / K, wd_[weight::各勤務日数] / K,
+             prio ? wd_[weight::優先勤務倍率_今期] / K : 0.0, prio ? wd_[weight::優先勤務倍率] / K : 0.0,
+             wd_[weight::休日勤務] / K};
+    // The estimate of a trial holds where no term can be negative.
+    screen_ = std::all_of(w_.begin(), w_.end(), [](qint32 w) { return w >= 0; }) &&
+              std::all_of(kindW_.begin(), kindW_.end(), [](double w) { return w >= 0; });
+    quick_ = D_ <= 62 && K_ <= 62;
+    rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
+    tested_ = 0;
+    for (int j = first_; quick_ && j <= D_ - 1; ++j) tested_ |= quint64{1} << j;
     if (empty()) return;
 
     for (int m = 1; m <= M_; ++m) {
@@ -96,6 +131,12 @@ void Objective::reset(const Problem& p, const Roster& r)
         }
         singleW_[static_cast<size_t>(m)] = w;
         singleR_[static_cast<size_t>(m)] = s;
+        if (quick_) {
+            quint64 bits = 0;
+            for (int d = 0; d <= D_; ++d)
+                if (restAt(m, d)) bits |= quint64{1} << d;
+            rest_[static_cast<size_t>(m)] = bits;
+        }
         add(sw_, 0, w);
         add(sr_, 0, s);
     }
@@ -108,10 +149,8 @@ inline bool Objective::restOf(qint32 s) const
 
 inline bool Objective::restAt(int m, int d) const { return restOf(r_->Time_Table(m, d)); }
 
-// Count (sign 1) or uncount (sign -1) cell (m, d) holding s.
-void Objective::cell(int m, int d, qint32 s, int sign)
+inline void Objective::kinds(qint32 s, int& work, int& pos) const
 {
-    int work = 0, pos = 0;
     if (s >= 0 && s <= 31) {
         work = workPos_[static_cast<size_t>(s)];
         pos = holPos_[static_cast<size_t>(s)];
@@ -120,7 +159,16 @@ void Objective::cell(int m, int d, qint32 s, int sign)
         pos = (k.pos >= 1 && k.pos <= K_) ? k.pos : 0;
         work = (!k.rest && pos != 0 && workKind_[static_cast<size_t>(pos)]) ? pos : 0;
     }
+}
+
+// Count (sign 1) or uncount (sign -1) cell (m, d) holding s.
+void Objective::cell(int m, int d, qint32 s, int sign)
+{
+    int work = 0, pos = 0;
+    kinds(s, work, pos);
+    ++gen_;
     if (work != 0) {
+        stale_ |= kC1 | kC2;
         const size_t i = at(m, work);
         const qint32 c = cnt_[i];
         add(c1_[static_cast<size_t>(work)], c, sign);
@@ -128,6 +176,7 @@ void Objective::cell(int m, int d, qint32 s, int sign)
         cnt_[i] = c + sign;
     }
     if (holiday_[static_cast<size_t>(d)]) {
+        stale_ |= kH1 | kH2;
         const size_t i = at(m, pos);
         const qint32 h = hol_[i];
         add(h1_[static_cast<size_t>(pos)], h, sign);
@@ -153,10 +202,12 @@ void Objective::moveSingles(int m, int work, int rest)
 {
     const size_t i = static_cast<size_t>(m);
     if (work != 0) {
+        stale_ |= kSW;
         add(sw_, singleW_[i], work);
         singleW_[i] += work;
     }
     if (rest != 0) {
+        stale_ |= kSR;
         add(sr_, singleR_[i], rest);
         singleR_[i] += rest;
     }
@@ -180,6 +231,13 @@ void Objective::exchanged(const Problem& p, const Roster& r, int a, int b, int d
         cell(b, d, t(a, d), -1);
         cell(a, d, t(a, d), 1);
         cell(b, d, t(b, d), 1);
+        if (quick_) {
+            const quint64 bit = quint64{1} << d;
+            quint64& ra = rest_[static_cast<size_t>(a)];
+            quint64& rb = rest_[static_cast<size_t>(b)];
+            ra = restAt(a, d) ? ra | bit : ra & ~bit;
+            rb = restAt(b, d) ? rb | bit : rb & ~bit;
+        }
     }
     // The single-day test of day j reads days j - 1 .. j + 1. Two days
     // close together are tested in one window, far apart in two.
@@ -234,6 +292,14 @@ void Objective::singlesWindow(int a, int b, const int* days, int n)
     moveSingles(b, w1 - w0, r1 - r0);
 }
 
+inline double Objective::memoDev(qint64 s, qint64 q) const
+{
+    const quint64 h = (static_cast<quint64>(q) * 0x9E3779B97F4A7C15ull) ^ static_cast<quint64>(s);
+    DevMemo& e = memo_[static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits))];
+    if (e.q != q || e.s != s) e = DevMemo{s, q, deviation(s, q, M_)};
+    return e.dev;
+}
+
 inline double Objective::dev(const Col& c) const
 {
     if (!c.fresh) {
@@ -243,37 +309,75 @@ inline double Objective::dev(const Col& c) const
     return c.dev;
 }
 
-float Objective::perKind(bool cumulative, qint32 kind) const
+// T1/T2 (kind <= 0) or the priority kind's part of T3/T4, from the
+// deviations devOf(i) of positions 1..K.
+template <class Dev>
+float Objective::kindTerm(const Dev& devOf, qint32 kind) const
 {
-    if (empty()) return 0;
-    const std::vector<Col>& cols = cumulative ? c2_ : c1_;
     double sum = 0;
     for (int i = 1; i <= K_; ++i) {
         if (kind > 0 && no_[static_cast<size_t>(i)] != kind) continue;
         if (!workKind_[static_cast<size_t>(i)]) continue;
-        sum += dev(cols[static_cast<size_t>(i)]) * kindW_[static_cast<size_t>(i)];
+        sum += devOf(i) * kindW_[static_cast<size_t>(i)];
     }
     return static_cast<float>(sum / static_cast<double>(K_));
 }
 
+// kindTerm over the positions it would not pass by: the same additions in
+// the same order.
+template <class Dev>
+float Objective::listTerm(const Dev& devOf, const std::vector<int>& positions) const
+{
+    double sum = 0;
+    for (const int i : positions) sum += devOf(i) * kindW_[static_cast<size_t>(i)];
+    return static_cast<float>(sum / static_cast<double>(K_));
+}
+
+// T1 and T3 (this period) or T2 and T4 (cumulative) from one group.
+template <class Dev>
+void Objective::kindTerms(const Dev& devOf, bool cumulative, float& t, float& prio) const
+{
+    t = listTerm(devOf, workList_);
+    const qint32 k = w_[weight::優先勤務];
+    prio = 0;
+    if (k <= 0) return;
+    const double factor = w_[cumulative ? weight::優先勤務倍率 : weight::優先勤務倍率_今期];
+    prio = static_cast<float>(static_cast<double>(listTerm(devOf, prioList_)) * factor);
+}
+
+// T5 or T6 from the deviations devOf(i) of the holiday columns 0..K.
+template <class Dev>
+float Objective::holTerm(const Dev& devOf, bool cumulative) const
+{
+    double sum = 0;
+    for (int i = 0; i <= K_; ++i) {
+        const double v = devOf(i);
+        sum += (cumulative && i == 0) ? v * K_ : v;
+    }
+    return static_cast<float>(cumulative ? sum / K_ : sum);
+}
+
+float Objective::perKind(bool cumulative, qint32 kind) const
+{
+    if (empty()) return 0;
+    const std::vector<Col>& cols = cumulative ? c2_ : c1_;
+    return kindTerm([&](int i) { return dev(cols[static_cast<size_t>(i)]); }, kind);
+}
+
 float Objective::priority(bool cumulative) const
 {
-    const qint32 k = w_[weight::優先勤務];
-    if (empty() || k <= 0) return 0;
-    const double factor = w_[cumulative ? weight::優先勤務倍率 : weight::優先勤務倍率_今期];
-    return static_cast<float>(static_cast<double>(perKind(cumulative, k)) * factor);
+    if (empty()) return 0;
+    float t = 0, prio = 0;
+    const std::vector<Col>& cols = cumulative ? c2_ : c1_;
+    kindTerms([&](int i) { return dev(cols[static_cast<size_t>(i)]); }, cumulative, t, prio);
+    return prio;
 }
 
 float Objective::holiday(bool cumulative) const
 {
     if (empty()) return 0;
     const std::vector<Col>& cols = cumulative ? h2_ : h1_;
-    double sum = 0;
-    for (int i = 0; i <= K_; ++i) {
-        const double v = dev(cols[static_cast<size_t>(i)]);
-        sum += (cumulative && i == 0) ? v * K_ : v;
-    }
-    return static_cast<float>(cumulative ? sum / K_ : sum);
+    return holTerm([&](int i) { return dev(cols[static_cast<size_t>(i)]); }, cumulative);
 }
 
 qint16 Objective::singleTotal(bool work) const
@@ -288,40 +392,323 @@ float Objective::singleDeviation(bool work) const
     return static_cast<float>(dev(work ? sw_ : sr_));
 }
 
+// The terms of the groups changed since they were last taken.
+void Objective::refresh() const
+{
+    if (stale_ == 0) return;
+    // Each group's deviations kept for the trials, which take them over.
+    const auto of = [this](const std::vector<Col>& cols, int group) {
+        double* out = dv_.data() + static_cast<size_t>(group) * static_cast<size_t>(K_ + 1);
+        for (int i = 0; i <= K_; ++i) out[i] = dev(cols[static_cast<size_t>(i)]);
+        return [out](int i) { return out[i]; };
+    };
+    if (stale_ & kC1) kindTerms(of(c1_, 0), false, t_[1], t_[3]);
+    if (stale_ & kC2) kindTerms(of(c2_, 1), true, t_[2], t_[4]);
+    if (stale_ & kH1) t_[5] = holTerm(of(h1_, 2), false);
+    if (stale_ & kH2) t_[6] = holTerm(of(h2_, 3), true);
+    if (stale_ & kSW) {
+        t_[7] = static_cast<qint16>(sw_.s);
+        t_[9] = static_cast<float>(dev(sw_));
+    }
+    if (stale_ & kSR) {
+        t_[8] = static_cast<qint16>(sr_.s);
+        t_[10] = static_cast<float>(dev(sr_));
+    }
+    stale_ = 0;
+    score_ = total(t_);
+}
+
+// The score of terms t: each weighted term added in order, rounded to
+// Single after each addition.
+float Objective::total(const std::array<float, 11>& t) const
+{
+    float s = 0;
+    s = addTerm(s, t[1], wd_[weight::各勤務日数_今期]);
+    s = addTerm(s, t[2], wd_[weight::各勤務日数]);
+    if (w_[weight::優先勤務] > 0) {
+        s = addTerm(s, t[3], 1);
+        s = addTerm(s, t[4], 1);
+    }
+    s = addTerm(s, t[5], wd_[weight::休日勤務_今期]);
+    s = addTerm(s, t[6], wd_[weight::休日勤務]);
+    s = addTerm(s, t[7], wd_[weight::単勤総数_今期]);
+    s = addTerm(s, t[8], wd_[weight::単休総数_今期]);
+    s = addTerm(s, t[9], wd_[weight::単勤分散_今期]);
+    s = addTerm(s, t[10], wd_[weight::単休分散_今期]);
+    return s;
+}
+
 ObjectiveTerms Objective::terms() const
 {
     ObjectiveTerms o;
     if (empty()) return o;
-    auto& t = o.t;
-    t[1] = perKind(false, -1);
-    t[2] = perKind(true, -1);
-    const bool prio = w_[weight::優先勤務] > 0;
-    t[3] = prio ? priority(false) : 0.0f;
-    t[4] = prio ? priority(true) : 0.0f;
-    t[5] = holiday(false);
-    t[6] = holiday(true);
-    t[7] = singleTotal(true);
-    t[8] = singleTotal(false);
-    t[9] = singleDeviation(true);
-    t[10] = singleDeviation(false);
-    float s = 0;
-    s = addTerm(s, t[1], w_[weight::各勤務日数_今期]);
-    s = addTerm(s, t[2], w_[weight::各勤務日数]);
-    if (prio) {
-        s = addTerm(s, t[3], 1);
-        s = addTerm(s, t[4], 1);
-    }
-    s = addTerm(s, t[5], w_[weight::休日勤務_今期]);
-    s = addTerm(s, t[6], w_[weight::休日勤務]);
-    s = addTerm(s, t[7], w_[weight::単勤総数_今期]);
-    s = addTerm(s, t[8], w_[weight::単休総数_今期]);
-    s = addTerm(s, t[9], w_[weight::単勤分散_今期]);
-    s = addTerm(s, t[10], w_[weight::単休分散_今期]);
-    o.score = s;
+    refresh();
+    o.t = t_;
+    o.score = total(t_);
     return o;
 }
 
-float Objective::score() const { return terms().score; }
+float Objective::score() const
+{
+    if (empty()) return 0;
+    refresh();
+    return total(t_);
+}
+
+void Objective::Net::add(int p, int d)
+{
+    for (int k = 0; k < n; ++k)
+        if (pos[k] == p) {
+            delta[k] += d;
+            return;
+        }
+    pos[n] = p;
+    delta[n] = d;
+    ++n;
+}
+
+namespace {
+
+// A column's sums after a trial exchange.
+struct ColAfter {
+    int pos;
+    qint64 s, q;
+};
+
+// The columns of one group a trial exchange changes, with their sums after it.
+struct GroupAfter {
+    int n = 0;
+    ColAfter col[8];
+    // The column at position p, from its sums s and q before the trial.
+    ColAfter& of(int p, qint64 s, qint64 q)
+    {
+        for (int k = 0; k < n; ++k)
+            if (col[k].pos == p) return col[k];
+        col[n] = ColAfter{p, s, q};
+        return col[n++];
+    }
+    static void add(ColAfter& c, qint64 before, qint64 delta)
+    {
+        c.s += delta;
+        c.q += (before + delta) * (before + delta) - before * before;
+    }
+};
+
+// The set bits of x, without a loop.
+int bitCount(quint64 x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+}  // namespace
+
+// The terms of one part of a trial (T1..T4 from the kind columns, or T5
+// and T6 from the holiday columns) after a's counts change by net and b's by
+// the opposite; false when no column changes. A group's terms depend only
+// on its columns, and trials keep bringing the same columns to the same
+// sums (members with the same counts, the same shifts on other days), so
+// the terms are kept by the changed columns' sums until a count changes.
+bool Objective::part(const Net& net, int a, int b, bool holidays, std::array<float, 11>& terms) const
+{
+    // a's changes in the order of their positions.
+    int n = 0;
+    int pos[4], delta[4];
+    for (int k = 0; k < net.n; ++k) {
+        if (net.delta[k] == 0) continue;
+        int j = n++;
+        for (; j > 0 && pos[j - 1] > net.pos[k]; --j) {
+            pos[j] = pos[j - 1];
+            delta[j] = delta[j - 1];
+        }
+        pos[j] = net.pos[k];
+        delta[j] = net.delta[k];
+    }
+    if (n == 0) return false;
+    // Each changed column takes a's change and then b's, as exchanged()
+    // counts them (whole numbers: the order gives the same sums).
+    GroupAfter g1, g2;
+    const std::vector<Col>& cols1 = holidays ? h1_ : c1_;
+    const std::vector<Col>& cols2 = holidays ? h2_ : c2_;
+    const std::vector<qint32>& now = holidays ? hol_ : cnt_;
+    const std::vector<qint64>& past = holidays ? holPast_ : past_;
+    const size_t ia = at(a, 0), ib = at(b, 0);
+    for (int k = 0; k < n; ++k) {
+        const int d = delta[k];
+        const int p = pos[k];
+        const size_t i = ia + static_cast<size_t>(p), j = ib + static_cast<size_t>(p);
+        const Col& k1 = cols1[static_cast<size_t>(p)];
+        const Col& k2 = cols2[static_cast<size_t>(p)];
+        ColAfter& x1 = g1.of(p, k1.s, k1.q);
+        ColAfter& x2 = g2.of(p, k2.s, k2.q);
+        GroupAfter::add(x1, now[i], d);
+        GroupAfter::add(x2, now[i] + past[i], d);
+        GroupAfter::add(x1, now[j], -d);
+        GroupAfter::add(x2, now[j] + past[j], -d);
+    }
+    double devs[64];
+    const size_t width = static_cast<size_t>(K_ + 1);
+    const auto devOf = [&devs](int i) { return devs[i]; };
+    // The group's terms from the memo, or taken and kept there.
+    const auto group = [&](const GroupAfter& g, int which, float& t0, float& t1) {
+        quint64 h = static_cast<quint64>(which);
+        for (int k = 0; k < g.n; ++k)
+            h = (h ^ static_cast<quint64>(g.col[k].pos) ^ (static_cast<quint64>(g.col[k].q) << 8) ^
+                 (static_cast<quint64>(g.col[k].s) << 40)) *
+                0x9E3779B97F4A7C15ull;
+        GroupMemo& m = groupMemo_[static_cast<size_t>(which) * kGroupSlots + static_cast<size_t>(h >> (64 - kGroupBits))];
+        bool same = m.gen == gen_ && m.n == g.n;
+        for (int k = 0; same && k < g.n; ++k)
+            same = m.pos[k] == g.col[k].pos && m.s[k] == g.col[k].s && m.q[k] == g.col[k].q;
+        if (!same) {
+            const double* from = dv_.data() + static_cast<size_t>(which) * width;
+            for (size_t i = 0; i < width; ++i) devs[i] = from[i];
+            for (int k = 0; k < g.n; ++k) devs[g.col[k].pos] = memoDev(g.col[k].s, g.col[k].q);
+            if (which == 0 || which == 1) {
+                kindTerms(devOf, which == 1, m.t[0], m.t[1]);
+            } else {
+                m.t[0] = holTerm(devOf, which == 3);
+                m.t[1] = 0;
+            }
+            m.gen = gen_;
+            m.n = g.n;
+            for (int k = 0; k < g.n; ++k) {
+                m.pos[k] = g.col[k].pos;
+                m.s[k] = g.col[k].s;
+                m.q[k] = g.col[k].q;
+            }
+        }
+        t0 = m.t[0];
+        t1 = m.t[1];
+    };
+    float unused = 0;
+    if (holidays) {
+        group(g1, 2, terms[5], unused);
+        group(g2, 3, terms[6], unused);
+    } else {
+        group(g1, 0, terms[1], terms[3]);
+        group(g2, 1, terms[2], terms[4]);
+    }
+    return true;
+}
+
+float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
+{
+    if (!quick_ || a == b || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
+        d1 == d2 || empty())
+        return score();
+    refresh();
+    // The net changes of the two members' counts: a gives away its cell
+    // and takes b's, b the other way round, on each day.
+    Net work, hol;
+    const Array2<qint32>& t = r_->Time_Table;
+    for (const int d : {d1, d2}) {
+        if (d == 0) continue;
+        const qint32 sa = t(a, d), sb = t(b, d);
+        if (sa == sb) continue;
+        int wa = 0, ha = 0, wb = 0, hb = 0;
+        kinds(sa, wa, ha);
+        kinds(sb, wb, hb);
+        if (wa != wb) {
+            if (wa != 0) work.add(wa, -1);
+            if (wb != 0) work.add(wb, 1);
+        }
+        if (ha != hb && holiday_[static_cast<size_t>(d)]) {
+            hol.add(ha, -1);
+            hol.add(hb, 1);
+        }
+    }
+    // Single days, counted over each row from its rest days after the exchange.
+    const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
+    const quint64 moved = (ra ^ rb) & ((quint64{1} << d1) | (d2 != 0 ? quint64{1} << d2 : 0));
+    ColAfter sw{0, sw_.s, sw_.q}, sr{0, sr_.s, sr_.q};
+    if (moved != 0) {
+        for (const int m : {a, b}) {
+            const quint64 f = (m == a ? ra : rb) ^ moved;
+            const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
+            const qint32 w = bitCount(lone & ~f), r = bitCount(lone & f);
+            const qint32 w0 = singleW_[static_cast<size_t>(m)], r0 = singleR_[static_cast<size_t>(m)];
+            if (w != w0) GroupAfter::add(sw, w0, w - w0);
+            if (r != r0) GroupAfter::add(sr, r0, r - r0);
+        }
+    }
+    if (screen_ && bound < std::numeric_limits<float>::infinity()) {
+        // The score after the exchange, estimated in double from the
+        // changes of the touched columns alone. The score itself is the
+        // same sums rounded to Single at each term and each addition, so it
+        // lies within a few millionths of the estimate (all weights are at
+        // least 0, so no sum cancels): an estimate clearly at or above the
+        // bound proves the score is too.
+        const double width = K_ + 1;
+        const double* dv1 = dv_.data();
+        const double* dv2 = dv1 + static_cast<size_t>(width);
+        const double* dh1 = dv2 + static_cast<size_t>(width);
+        const double* dh2 = dh1 + static_cast<size_t>(width);
+        const size_t ia = at(a, 0), ib = at(b, 0);
+        // The deviations' changes of the two columns (this period and
+        // cumulative) of the k-th change of net.
+        const auto change = [&](const Net& net, int k, bool holidays, double& g1, double& g2) {
+            g1 = g2 = 0;
+            const int d = net.delta[k];
+            if (d == 0) return;
+            const size_t p = static_cast<size_t>(net.pos[k]);
+            const size_t i = ia + p, j = ib + p;
+            const std::vector<qint32>& now = holidays ? hol_ : cnt_;
+            const std::vector<qint64>& past = holidays ? holPast_ : past_;
+            const Col& y1 = (holidays ? h1_ : c1_)[p];
+            const Col& y2 = (holidays ? h2_ : c2_)[p];
+            ColAfter x1{0, y1.s, y1.q}, x2{0, y2.s, y2.q};
+            GroupAfter::add(x1, now[i], d);
+            GroupAfter::add(x2, now[i] + past[i], d);
+            GroupAfter::add(x1, now[j], -d);
+            GroupAfter::add(x2, now[j] + past[j], -d);
+            g1 = deviation(x1.s, x1.q, M_) - (holidays ? dh1 : dv1)[p];
+            g2 = deviation(x2.s, x2.q, M_) - (holidays ? dh2 : dv2)[p];
+        };
+        double k1 = 0, k2 = 0, p1 = 0, p2 = 0, e1 = 0, e2 = 0;
+        for (int k = 0; k < work.n; ++k) {
+            double g1 = 0, g2 = 0;
+            change(work, k, false, g1, g2);
+            const size_t p = static_cast<size_t>(work.pos[k]);
+            k1 += g1 * kindW_[p];
+            k2 += g2 * kindW_[p];
+            if (no_[p] == w_[weight::優先勤務]) {
+                p1 += g1 * kindW_[p];
+                p2 += g2 * kindW_[p];
+            }
+        }
+        for (int k = 0; k < hol.n; ++k) {
+            double g1 = 0, g2 = 0;
+            change(hol, k, true, g1, g2);
+            e1 += g1;
+            e2 += g2 * (hol.pos[k] == 0 ? K_ : 1);
+        }
+        double sum = perK_[0] * k1 + perK_[1] * k2 + perK_[2] * p1 + perK_[3] * p2;
+        sum += wd_[weight::休日勤務_今期] * e1 + perK_[4] * e2;
+        if (moved != 0) {
+            sum += wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
+                      wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s) +
+                      wd_[weight::単勤分散_今期] * (deviation(sw.s, sw.q, M_) - dev(sw_)) +
+                      wd_[weight::単休分散_今期] * (deviation(sr.s, sr.q, M_) - dev(sr_));
+        }
+        const double now = score_, after = now + sum;
+        if (after - 1e-5 * (std::fabs(now) + std::fabs(after)) - 1e-6 >= static_cast<double>(bound)) return bound;
+    }
+    std::array<float, 11> terms = t_;
+    const bool workChanged = part(work, a, b, false, terms);
+    const bool holChanged = part(hol, a, b, true, terms);
+    if (moved != 0) {
+        terms[7] = static_cast<qint16>(sw.s);
+        terms[9] = static_cast<float>(memoDev(sw.s, sw.q));
+        terms[8] = static_cast<qint16>(sr.s);
+        terms[10] = static_cast<float>(memoDev(sr.s, sr.q));
+    } else if (!workChanged && !holChanged) {
+        return total(t_);
+    }
+    return total(terms);
+}
 
 float 分散値計算(const Problem& p, Roster& r, const RunContext& c, ObjectiveTerms* terms)
 {

@@ -26,6 +26,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace ros {
@@ -60,6 +61,23 @@ public:
     // and calling it again restores the sums, so a trial made and checked
     // on the bare roster is scored without making it a second time.
     void exchanged(const Problem& p, const Roster& r, int a, int b, int d1, int d2 = 0);
+    // The score the roster would have with the cells of a and b exchanged
+    // on d1, and on d2 when d2 is not 0, nothing changed: the same Single,
+    // bit for bit, as exchanging them, telling exchanged() and asking
+    // score(). Only the columns the exchange touches are taken again, the
+    // other terms are the ones last taken. For rows 1..M, days 1..D and
+    // quick(); otherwise (and for a = b or d1 = d2) the score as it stands.
+    // With a bound, a trial whose score is surely not below it gives the
+    // bound itself, found from an estimate without taking the terms.
+    float trialScore(int a, int b, int d1, int d2 = 0, float bound = std::numeric_limits<float>::infinity()) const;
+    // Trials and rest days are at hand: the days 0..D fit in 64 bits.
+    bool quick() const { return quick_; }
+    // The days 0..D on which member m rests as counted (bit d for day d);
+    // 0 without quick() or for a row outside 1..M.
+    quint64 restDays(int m) const
+    {
+        return m >= 1 && m <= M_ && quick_ ? rest_[static_cast<size_t>(m)] : 0;
+    }
 
     // The term functions, from the sums held.
     float perKind(bool cumulative, qint32 kind) const;  // T1 / T2 before weighting; kind <= 0 for all
@@ -85,6 +103,17 @@ private:
         c.fresh = false;
     }
     double dev(const Col& c) const;
+    // The groups of columns a term reads; a term is taken again only after
+    // a column of its group changed.
+    enum Group : unsigned { kC1 = 1, kC2 = 2, kH1 = 4, kH2 = 8, kSW = 16, kSR = 32, kAll = 63 };
+    void refresh() const;
+    template <class Dev> float kindTerm(const Dev& devOf, qint32 kind) const;
+    template <class Dev> float listTerm(const Dev& devOf, const std::vector<int>& positions) const;
+    template <class Dev> void kindTerms(const Dev& devOf, bool cumulative, float& t, float& prio) const;
+    template <class Dev> float holTerm(const Dev& devOf, bool cumulative) const;
+    float total(const std::array<float, 11>& t) const;
+    // The counted work kind's position (0 for none) and the holiday column of shift s.
+    void kinds(qint32 s, int& work, int& pos) const;
     void cell(int m, int d, qint32 s, int sign);
     void moveSingles(int m, int work, int rest);
     void singlesWindow(int a, int b, const int* days, int n);
@@ -96,6 +125,7 @@ private:
     const Roster* r_ = nullptr;
     int M_ = 0, D_ = 0, K_ = 0, first_ = 2;
     std::array<qint32, 18> w_{};
+    std::array<double, 18> wd_{};       // the same weights as doubles, for the score
     std::array<char, 32> restSmall_{};  // rest test of shift numbers 0..31
     std::array<int, 32> workPos_{};     // by shift number 0..31: the counted work kind's position, or 0
     std::array<int, 32> holPos_{};      // by shift number 0..31: the holiday column (0 for no kind)
@@ -110,6 +140,46 @@ private:
     std::vector<qint32> singleW_, singleR_;  // by member
     std::vector<Col> c1_, c2_, h1_, h2_;     // by position
     Col sw_, sr_;
+    std::vector<quint64> rest_;              // by member: rest days 0..D as bits (quick_)
+    quint64 tested_ = 0;                     // the days the single-day test reads the middle of
+    bool quick_ = false;
+    // The deviations a trial asks for, by their sums: a trial changes a
+    // column by one member's count, so the same few sums come again and
+    // again. Direct-mapped; q = -1 marks an empty slot.
+    struct DevMemo {
+        qint64 s = 0, q = -1;
+        double dev = 0;
+    };
+    mutable std::vector<DevMemo> memo_;
+    double memoDev(qint64 s, qint64 q) const;
+    // What a trial exchange does to a's counts, by position: at most four
+    // positions over two days. b's change is the opposite: b takes what a
+    // gives away and gives what a takes.
+    struct Net {
+        int n = 0;
+        int pos[4], delta[4];
+        void add(int p, int d);
+    };
+    // A group's terms after a trial, by the changed columns' positions and
+    // sums, while no count changed (gen_).
+    struct GroupMemo {
+        quint64 gen = ~quint64{0};
+        int n = 0;
+        int pos[4]{};
+        qint64 s[4]{}, q[4]{};
+        float t[2]{};
+    };
+    mutable std::vector<GroupMemo> groupMemo_;  // by group 0..3, then slot
+    quint64 gen_ = 0;  // counts every change of a count
+    bool part(const Net& net, int a, int b, bool holidays, std::array<float, 11>& terms) const;
+    std::vector<int> workList_;              // the counted work kinds' positions, ascending
+    std::vector<int> prioList_;              // those of the priority kind
+    mutable std::vector<double> dv_;         // (group 0..3, position 0..K): deviations as last taken
+    mutable std::array<float, 11> t_{};      // T1..T10 as last taken
+    mutable float score_ = 0;                // their score
+    bool screen_ = false;                    // trials may be estimated first (no weight below 0)
+    std::array<double, 5> perK_{};           // the estimate's weights of T1, T2, T3, T4 and T6 sums
+    mutable unsigned stale_ = kAll;          // groups changed since
 };
 
 // The score of the roster (0 when M × K is 0 or less); also stores each

@@ -1,12 +1,17 @@
 #include "store/sample_variants.h"
 
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "store/sample_db.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace ros::schema {
 
@@ -23,6 +28,17 @@ QJsonObject readObject(const QString& file)
     if (e.error != QJsonParseError::NoError || !d.isObject())
         bad(QStringLiteral("%1: %2 (位置 %3)").arg(file, e.errorString()).arg(e.offset));
     return d.object();
+}
+
+// The newest of the sources a variant is made from: its own file and the
+// samples' sources (the sample it varies, the delivered defaults, the
+// stored months).
+QDateTime newestSource(const QDir& samples, const QString& variantFile)
+{
+    QDateTime newest = QFileInfo(variantFile).lastModified();
+    for (const QFileInfo& f : samples.entryInfoList({QStringLiteral("*.json"), QStringLiteral("*.csv")}, QDir::Files))
+        newest = std::max(newest, f.lastModified());
+    return newest;
 }
 
 }  // namespace
@@ -70,9 +86,15 @@ QStringList generateVariants(const QString& sourcesDir, const QString& outDir, c
         if (rel.isEmpty() || rel.contains(QLatin1String("..")) || QDir::isAbsolutePath(rel))
             bad(QStringLiteral("%1: \"file\" は出力フォルダ内の相対パスで指定してください").arg(f));
         const QJsonObject sample = mergeVariant(readObject(src.filePath(base)), variant);
-        const bool made = buildWorkplaceFile(QDir(outDir).filePath(rel), password, delivered, &sample, emptyPeriod,
-                                             sourcesDir, snapshotTables);
-        out << (made ? QStringLiteral("作成: ") : QStringLiteral("既存のため変更なし: ")) + rel;
+        // A variant is never shipped and nobody edits it: one older than its
+        // sources is made again, or the tests and benchmarks would measure a
+        // workplace the sources no longer describe.
+        const QString target = QDir(outDir).filePath(rel);
+        const QFileInfo existing(target);
+        const bool stale = existing.exists() && existing.lastModified() < newestSource(src, variants.filePath(f));
+        if (stale && !durable::Remove(target)) bad(QStringLiteral("古い職場ファイルを削除できません: ") + target);
+        const bool made = buildWorkplaceFile(target, password, delivered, &sample, emptyPeriod, sourcesDir, snapshotTables);
+        out << (made ? (stale ? QStringLiteral("更新: ") : QStringLiteral("作成: ")) : QStringLiteral("既存のため変更なし: ")) + rel;
     }
     return out;
 }

@@ -20,7 +20,9 @@ namespace ros::schema {
 QJsonObject mergeVariant(const QJsonObject& sample, const QJsonObject& variant);
 
 // Every variant of sourcesDir/variants into outDir, as generateDatabases
-// makes a sample (an existing file is kept). One line per database.
+// makes a sample. An existing file is kept unless it is older than the
+// variant's source or a source of the samples' folder (*.json, *.csv),
+// in which case it is made again ("更新: "). One line per database.
 // Throws RosError when a source cannot be read or a database made.
 QStringList generateVariants(const QString& sourcesDir, const QString& outDir, const QString& password,
                              const QDate& emptyPeriod, const QStringList& snapshotTables = {});

@@ -3,6 +3,8 @@
 #include "engine/exchange.h"
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
+#include "engine/run_creation.h"
+#include "engine/run_host.h"
 #include "engine/warnings.h"
 #include "common/random_series.h"
 #include "model/problem.h"
@@ -47,6 +49,24 @@ protected:
         for (int d = 1; d <= 30; ++d)
             if (gModel.Time_Table(m, d) == s) ++n;
         return n;
+    }
+    // Member m's days 1..30 in short: '.' empty, 'D' 日, 'N' 夜, 'O' 公,
+    // 'A' 明, 'H' 半.
+    static std::string rowOf(int m)
+    {
+        std::string out;
+        for (int d = 1; d <= 30; ++d) {
+            switch (gModel.Time_Table(m, d)) {
+            case 0: out += '.'; break;
+            case 日: out += 'D'; break;
+            case 夜: out += 'N'; break;
+            case 公: out += 'O'; break;
+            case 明: out += 'A'; break;
+            case 半: out += 'H'; break;
+            default: out += '?'; break;
+            }
+        }
+        return out;
     }
     // The tallies as the repairs left them equal a fresh recount.
     static void expectTalliesRecounted()
@@ -124,6 +144,71 @@ TEST_F(RepairsTest, MinimumCountRepairGivesUpWhenNothingCanMove)
     const Array2<qint32> before = gModel.Time_Table;
     EXPECT_TRUE(勤務回数下限調整処理(false));
     EXPECT_TRUE(gModel.Time_Table == before);
+    expectTalliesRecounted();
+}
+
+// Row 1, the first of two members one 日 short, works only on days where
+// nobody holds a 日 to spare: the pass cannot help it, and still serves
+// row 3 before it reports the kind given up.
+TEST_F(RepairsTest, MinimumCountRepairServesTheNextMemberWhenTheMostShortCannotBeHelped)
+{
+    setKindColumn(日, tcol::回数下限, Value(1));
+    PrepareRuleTables();
+    putRun(1, 1, 2, 夜);  // no 日; works on days 1-2 only
+    putRun(2, 3, 4, 日);  // one 日 to spare
+    put(3, 3, 夜);        // no 日; works on day 3 beside row 2's 日
+    for (int m = 4; m <= 6; ++m) put(m, 10, 日);  // exactly the minimum
+    RecountStatistics();
+    ASSERT_EQ(最大不足メンバー(日), 1);
+
+    EXPECT_TRUE(勤務回数下限調整処理(false)) << "row 1 is still short";
+    const std::string rest(20, '.');
+    EXPECT_EQ(rowOf(1), "NN" + std::string(28, '.'));
+    EXPECT_EQ(rowOf(2), "..ND" + std::string(26, '.'));
+    EXPECT_EQ(rowOf(3), "..D" + std::string(27, '.'));
+    for (int m = 4; m <= 6; ++m) EXPECT_EQ(rowOf(m), std::string(9, '.') + "D" + rest) << "row " << m;
+    EXPECT_EQ(勤務回数下限不足(false, false), QStringLiteral("勤務:1 日勤\r\n　 回数:0 不足:-1　　 1　101:M1\r\n\r\n"));
+    expectTalliesRecounted();
+}
+
+// A member whom the first round cannot help (on the one day it works, the
+// only 日 is held by a member at exactly the minimum) is helped after the
+// shake of a second round, which a shortfall against a kind's own minimum
+// starts as a group shortfall does. Every exchange stays within its day.
+TEST_F(RepairsTest, MinimumRoundsTakeASecondRoundForAMemberBelowAKindsMinimum)
+{
+    setKindColumn(日, tcol::回数下限, Value(1));
+    PrepareRuleTables();
+    put(1, 5, 夜);        // no 日
+    put(2, 5, 日);        // exactly the minimum
+    putRun(3, 1, 2, 日);  // one to spare, on days row 1 rests
+    for (int m = 4; m <= 6; ++m) put(m, 10, 日);
+    RecountStatistics();
+    gRun.CreateResult = 1;  // a finished pass: nobody is taken below a minimum
+    const auto perDay = [] {
+        std::vector<int> n;
+        for (int d = 1; d <= 30; ++d)
+            for (qint32 s : {日, 夜}) {
+                int k = 0;
+                for (int m = 1; m <= 6; ++m) k += gModel.Time_Table(m, d) == s ? 1 : 0;
+                n.push_back(k);
+            }
+        return n;
+    };
+    const std::vector<int> before = perDay();
+    RunHost host;
+    {
+        Roster once = CurrentRoster();
+        RunScope scope;
+        EXPECT_FALSE(勤務回数下限調整(CurrentProblem(), once, scope.ctx(), host, false).isEmpty())
+            << "the kind's own repair alone leaves row 1 short";
+    }
+    {
+        RunScope scope;
+        MinimumRepairRounds(CurrentProblem(), CurrentRoster(), scope.ctx(), host);
+    }
+    EXPECT_TRUE(勤務回数下限不足(false, false).isEmpty()) << 勤務回数下限不足(false, false).toStdString();
+    EXPECT_EQ(perDay(), before);
     expectTalliesRecounted();
 }
 

@@ -184,14 +184,22 @@ TEST(Objective, EmptyTablesGiveZeroForEveryTerm)
     }
 }
 
-TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
+// Rows with every term in play: the start day, past counts, past holiday
+// duty, the priority kind, holidays on days 1, 5, 6 and 12.
+Small withEveryTerm(const std::vector<const char*>& rows)
 {
-    Small s = makeSmall({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"}, {1, 5, 6, 12});
+    Small s = makeSmall(rows, {1, 5, 6, 12});
     s.p.Sw_初期値使用 = true;
     s.p.settings.Sw_過去累計使用 = true;
     s.p.Member_Sum_Past(2, 1) = 4;
     s.p.Member_HolPast(1, 0) = 2;
     s.p.settings.荷重[weight::優先勤務] = 1;
+    return s;
+}
+
+TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
+{
+    Small s = withEveryTerm({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"});
     Objective o(s.p, s.r);
     std::mt19937 rng(7);
     for (int i = 0; i < 2000; ++i) {
@@ -209,12 +217,7 @@ TEST(Objective, IncrementalEqualsFullAfterRandomExchangesOnTheSmallRoster)
 // period's ends; telling the undo brings every sum back.
 TEST(Objective, ToldExchangesEqualTheFullCountAndUndoRestoresIt)
 {
-    Small s = makeSmall({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"}, {1, 5, 6, 12});
-    s.p.Sw_初期値使用 = true;
-    s.p.settings.Sw_過去累計使用 = true;
-    s.p.Member_Sum_Past(2, 1) = 4;
-    s.p.Member_HolPast(1, 0) = 2;
-    s.p.settings.荷重[weight::優先勤務] = 1;
+    Small s = withEveryTerm({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD"});
     Objective o(s.p, s.r);
     const auto told = [&](int a, int b, int d1, int d2) {
         勤務入替(s.p, s.r, a, b, d1);
@@ -250,6 +253,48 @@ TEST(Objective, ToldExchangesEqualTheFullCountAndUndoRestoresIt)
         if (d2 == d1) d2 = 0;
         told(a, b, d1, d2);
         expectFull(std::to_string(i).c_str());
+    }
+}
+
+// A trial gives the score of the exchanged roster bit for bit and changes
+// nothing; with a bound it may answer the bound only where the score is not
+// below it. One day or two, close or far apart, holidays, past counts, the
+// priority kind, single days at the period's ends; a few four-member rows
+// give partners with equal counts (the kept group terms).
+TEST(Objective, TrialScoresAreTheExchangedScoresAndChangeNothing)
+{
+    Small s = withEveryTerm({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD", "DRDRNDDNRNDRD"});
+    Objective o(s.p, s.r);
+    ASSERT_TRUE(o.quick());
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; ++i) {
+        const int a = 1 + static_cast<int>(rng() % 4), b = 1 + static_cast<int>(rng() % 4);
+        const int d1 = 1 + static_cast<int>(rng() % 12);
+        int d2 = static_cast<int>(rng() % 13);
+        if (d2 == d1) d2 = 0;
+        const ObjectiveTerms before = o.terms();
+        const float x = o.trialScore(a, b, d1, d2);
+        Roster r = s.r;
+        勤務入替(s.p, r, a, b, d1);
+        if (d2 != 0) 勤務入替(s.p, r, a, b, d2);
+        ASSERT_EQ(x, Objective(s.p, r).score()) << i;
+        for (const float bound : {x, std::nextafter(x, 0.0f), std::nextafter(x, 1e9f), x - 0.5f, x + 0.5f}) {
+            const float y = o.trialScore(a, b, d1, d2, bound);
+            ASSERT_EQ(y < bound, x < bound) << i;
+            if (y < bound) {
+                ASSERT_EQ(y, x) << i;
+            }
+        }
+        ASSERT_EQ(o.terms().t, before.t) << i;
+        ASSERT_EQ(o.score(), before.score) << i;
+        // Now and then the exchange is made, so later trials start elsewhere.
+        if (rng() % 3 == 0) {
+            勤務入替(s.p, s.r, a, b, d1);
+            if (d2 != 0) 勤務入替(s.p, s.r, a, b, d2);
+            o.exchanged(s.p, s.r, a, b, d1, d2);
+            ASSERT_EQ(o.score(), Objective(s.p, s.r).score()) << i;
+            for (int m = 1; m <= 4; ++m) ASSERT_EQ(o.restDays(m), Objective(s.p, s.r).restDays(m)) << i;
+        }
     }
 }
 

@@ -185,6 +185,7 @@ TEST_F(WardOptimiseTest, IncrementalObjectiveEqualsTheFullOneOverTenThousandAllo
         const int a = 1 + static_cast<int>(rng() % 30), b = 1 + static_cast<int>(rng() % 30);
         const int d = p.StartIdx + static_cast<int>(rng() % static_cast<unsigned>(p.Day_Cnt - p.StartIdx + 1));
         if (a == b || r.Time_Table(a, d) == r.Time_Table(b, d)) continue;
+        const float trial = o.trialScore(a, b, d);
         o.exchange(p, r, a, b, d);
         if (入替可否判定(p, r, c, SwapMode::DayCounts, d, a, b, reason) != 0) {
             o.exchange(p, r, a, b, d);
@@ -192,6 +193,7 @@ TEST_F(WardOptimiseTest, IncrementalObjectiveEqualsTheFullOneOverTenThousandAllo
         }
         ++allowed;
         const Objective full(p, r);
+        ASSERT_EQ(trial, full.score()) << "exchange " << allowed;
         ASSERT_EQ(o.score(), full.score()) << "exchange " << allowed;
         ASSERT_EQ(o.terms().t, full.terms().t) << "exchange " << allowed;
     }

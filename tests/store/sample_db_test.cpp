@@ -9,8 +9,10 @@
 #include "platform/os/error.h"
 #include "store/defaults.h"
 #include "store/sample_db.h"
+#include "store/sample_variants.h"
 #include "store/schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -225,6 +227,65 @@ TEST_F(SampleDbTest, BadSourcesAreRefusedAndLeaveNoFile)
     write(R"({"file": "rezevu/bad.mdb", "rows": {"T_名簿": [{"ID": 1, "氏名": "長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前長すぎる名前"}]}})");
     EXPECT_THROW(generateDatabases(src.path(), app.path(), QStringLiteral("k"), QDate(2027, 1, 1)), RosError);
     EXPECT_FALSE(QFileInfo::exists(QDir(app.path()).filePath(QStringLiteral("rezevu/bad.mdb"))));
+}
+
+// A test workplace is kept while its sources are not newer, changes and
+// all, and made again from them once one is (the variant itself or a
+// source of the samples' folder).
+TEST_F(SampleDbTest, AVariantOlderThanItsSourcesIsMadeAgain)
+{
+    QTemporaryDir src, out;
+    const QDir from(sourcesDir());
+    const QDir to(src.path());
+    ASSERT_TRUE(to.mkpath(QStringLiteral("variants")));
+    for (const QFileInfo& f : from.entryInfoList({QStringLiteral("*.json"), QStringLiteral("*.csv")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(f.filePath(), to.filePath(f.fileName())));
+    const QString variant = to.filePath(QStringLiteral("variants/ward_weekly.json"));
+    ASSERT_TRUE(QFile::copy(from.filePath(QStringLiteral("variants/ward_weekly.json")), variant));
+    // Every source an hour old, so the first file is newer than all of them.
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo& f : to.entryInfoList(QDir::Files) + QDir(to.filePath(QStringLiteral("variants"))).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(hourAgo, QFileDevice::FileModificationTime)) << f.filePath().toStdString();
+    }
+    const QString pw = QString::fromLatin1(kDefaultPassword);
+    const QString made = QDir(out.path()).filePath(QStringLiteral("病棟_30名_週5日.mdb"));
+    const auto summary = [&](db::Connection& c) { return c.scalar(QStringLiteral("SELECT 概要 FROM T_PrimeData")); };
+
+    EXPECT_EQ(generateVariants(src.path(), out.path(), pw, QDate(2027, 3, 15)), QStringList{QStringLiteral("作成: 病棟_30名_週5日.mdb")});
+    {
+        db::Connection w;
+        ASSERT_TRUE(w.open(made, pw).ok());
+        w.execute(QStringLiteral("UPDATE T_PrimeData SET 概要 = '変更'"));
+    }
+    EXPECT_EQ(generateVariants(src.path(), out.path(), pw, QDate(2027, 3, 15)),
+              QStringList{QStringLiteral("既存のため変更なし: 病棟_30名_週5日.mdb")});
+    {
+        db::Connection r;
+        ASSERT_TRUE(r.open(made, pw, db::OpenMode::ReadOnly).ok());
+        EXPECT_EQ(summary(r), Value("変更"));
+    }
+
+    // The variant's source, then the sample it varies, newer than the file:
+    // made again from them.
+    const auto touch = [](const QString& file, const QDateTime& when) {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    for (const QString& source : {variant, to.filePath(QStringLiteral("ward.json"))}) {
+        ASSERT_TRUE(touch(source, QFileInfo(made).lastModified().addSecs(10)));
+        EXPECT_EQ(generateVariants(src.path(), out.path(), pw, QDate(2027, 3, 15)),
+                  QStringList{QStringLiteral("更新: 病棟_30名_週5日.mdb")})
+            << source.toStdString();
+        db::Connection r;
+        ASSERT_TRUE(r.open(made, pw, db::OpenMode::ReadOnly).ok());
+        EXPECT_EQ(summary(r), Value("病棟 30名 二交代 週5日"));
+        r.close();
+        ASSERT_TRUE(touch(source, hourAgo));
+        EXPECT_EQ(generateVariants(src.path(), out.path(), pw, QDate(2027, 3, 15)),
+                  QStringList{QStringLiteral("既存のため変更なし: 病棟_30名_週5日.mdb")});
+    }
+    EXPECT_FALSE(QFileInfo::exists(made + QStringLiteral(".part")));
 }
 
 TEST_F(SampleDbTest, TheBuildsOwnProgramFolderHasTheThreeDatabases)
