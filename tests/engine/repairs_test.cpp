@@ -75,6 +75,19 @@ protected:
         RecountStatistics();
         EXPECT_TRUE(kept == CurrentRoster()) << "tallies follow every exchange that stood";
     }
+    // The kinds in place of the fixture's, with the tables they size made
+    // afresh.
+    static void useKinds(std::initializer_list<KindRow> rows)
+    {
+        setKinds(rows);
+        作業配列初期化();
+        AllocateReserveTables();
+        AllocateCombTables();
+        集計配列再定義();
+        gModel.Holiday_Flag.assign(33, 0);
+        gModel.DayBefore_Table.assign(33, Value(0));
+    }
+
     // A flexible-staff condition: on day d at least n people on the listed
     // shifts, counting group g ("" all members).
     static QString flexText(int d, int n, std::initializer_list<qint32> shifts, const QString& g = QString())
@@ -303,14 +316,8 @@ TEST_F(RepairsTest, FlexibleStaffFillsEmptyCellsOfMembersWithDaysLeft)
 TEST_F(RepairsTest, FlexibleStaffOnAFinishedRosterStartsNoChainWithoutItsFollowUp)
 {
     // 明 a work kind of one day, as on the ward; 夜 is always followed by 明.
-    setKinds({{3, "夜勤", "夜", 1, 16}, {1, "日勤", "日", 1, 8}, {5, "明け", "明", 1, 8},
+    useKinds({{3, "夜勤", "夜", 1, 16}, {1, "日勤", "日", 1, 8}, {5, "明け", "明", 1, 8},
               {2, "公休", "公", 0, 0}, {4, "半日", "半", 0.5, 4, 3}});
-    作業配列初期化();
-    AllocateReserveTables();
-    AllocateCombTables();
-    集計配列再定義();
-    gModel.Holiday_Flag.assign(33, 0);
-    gModel.DayBefore_Table.assign(33, Value(0));
     addHissu(1, bit(夜), bit(明));
     gSettings.個人条件_フレックス要員[0] = flexText(10, 2, {夜});
     put(4, 11, 明);  // row 4 alone has the 明 of a 夜 on day 10 in place
@@ -345,13 +352,7 @@ TEST_F(RepairsTest, FlexibleStaffOnAFinishedRosterStartsNoChainWithoutItsFollowU
 // gets a number the workplace has no kind for.
 TEST_F(RepairsTest, FlexibleStaffLeavesOutAListedShiftNoKindHas)
 {
-    setKinds({{2, "日勤", "日", 1, 8}});
-    作業配列初期化();
-    AllocateReserveTables();
-    AllocateCombTables();
-    集計配列再定義();
-    gModel.Holiday_Flag.assign(33, 0);
-    gModel.DayBefore_Table.assign(33, Value(0));
+    useKinds({{2, "日勤", "日", 1, 8}});
     gSettings.個人条件_フレックス要員[0] = flexText(10, 2, {1, 2});
     PrepareRuleTables();
     RecountStatistics();
