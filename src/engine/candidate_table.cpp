@@ -10,6 +10,7 @@
 #include "model/run_context.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ros {
 
@@ -100,6 +101,8 @@ void countBefore(const Problem& p, const Roster& r, int d, CandidateTallies& t)
     if (t.work.size() < static_cast<size_t>(rows) + 1) t.work.resize(static_cast<size_t>(rows) + 1);
     if (t.holidayBefore.size() < static_cast<size_t>(rows) + 1) t.holidayBefore.resize(static_cast<size_t>(rows) + 1);
     if (t.holidayNow.size() < static_cast<size_t>(rows) + 1) t.holidayNow.resize(static_cast<size_t>(rows) + 1);
+    if (t.workRun.size() < static_cast<size_t>(rows) + 1) t.workRun.resize(static_cast<size_t>(rows) + 1);
+    if (t.restRun.size() < static_cast<size_t>(rows) + 1) t.restRun.resize(static_cast<size_t>(rows) + 1);
     t.kindSum.fill(0);
     t.workSum = 0;
     t.holidaysFrom.clear();
@@ -125,6 +128,8 @@ void countBefore(const Problem& p, const Roster& r, int d, CandidateTallies& t)
         t.workSum += y;
         for (int c = 0; c < K; ++c) t.kindSum[static_cast<size_t>(c)] += k[c];
         t.holidayBefore[static_cast<size_t>(m)] = hw;
+        t.workRun[static_cast<size_t>(m)] = WorkRunBefore(p, r, m, d);
+        t.restRun[static_cast<size_t>(m)] = RestRunBefore(p, r, m, d);
     }
 }
 
@@ -166,21 +171,36 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
             hwLeast = std::min(hwLeast, v);
         }
 
+    std::array<qint32, (kCap + 1) * (kCap + 1)> balanceMemo;
+    std::array<bool, (kCap + 1) * (kCap + 1)> balanceKnown{};
     for (int k = 1; k <= count && k <= t.rowUpper(); ++k) {
         const int m = t(k, ccol::Member);
-        const qint32 workBefore = WorkRunBefore(p, r, m, d) - 1;
-        const qint32 restBefore = RestRunBefore(p, r, m, d) - 1;
+        const bool tallied = ct && m >= 1 && m <= ct->rows;
+        const qint32 workBefore = (tallied ? ct->workRun[static_cast<size_t>(m)] : WorkRunBefore(p, r, m, d)) - 1;
+        const qint32 restBefore = (tallied ? ct->restRun[static_cast<size_t>(m)] : RestRunBefore(p, r, m, d)) - 1;
         t(k, ccol::WorkBefore) = workBefore;
         t(k, ccol::RestBefore) = restBefore;
 
         int x = 0, y = 0;
-        if (ct && m >= 1 && m <= ct->rows) {
+        if (tallied) {
             x = ct->kind[static_cast<size_t>(m) * K + static_cast<size_t>(s)];
             y = ct->work[static_cast<size_t>(m)];
         } else {
             tallyBefore(p, r, m, d, s, x, y);
         }
-        qint32 c4 = balanceOf(bal, x, y);
+        // x and y lie in 0..8 (capped): the balance of each pair is divided
+        // out once per table.
+        qint32 c4 = 0;
+        if (x >= 0 && x <= kCap && y >= 0 && y <= kCap) {
+            const size_t at = static_cast<size_t>(x * (kCap + 1) + y);
+            if (!balanceKnown[at]) {
+                balanceMemo[at] = balanceOf(bal, x, y);
+                balanceKnown[at] = true;
+            }
+            c4 = balanceMemo[at];
+        } else {
+            c4 = balanceOf(bal, x, y);
+        }
         if (restBefore >= limit) c4 += 20000;
         if (ReservedRestRunAfter(p, r, m, d) + 1 >= limit) c4 += 20000;
         t(k, ccol::Balance) = c4;
@@ -208,7 +228,7 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
         }
         L += c4 + c6;
         if (holiday) {
-            const int v = ct && m >= 1 && m <= ct->rows ? ct->holidayNow[static_cast<size_t>(m)] : holidayWorkDays(p, r, m);
+            const int v = tallied ? ct->holidayNow[static_cast<size_t>(m)] : holidayWorkDays(p, r, m);
             if (v == hwMost)
                 L -= 1000;
             else if (v == hwLeast)

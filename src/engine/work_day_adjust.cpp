@@ -81,11 +81,31 @@ void buildDays(const Problem& p, const Roster& r, RunContext& c, CandidateDays& 
         const int y = static_cast<int>(std::floor(static_cast<float>(n) * c.rnd(c.乱数系列))) + 1;
         std::swap(out.day[static_cast<size_t>(x)], out.day[static_cast<size_t>(y)]);
     }
+    int low = 0, high = 0;
     for (int i = 1; i <= n; ++i) {
         const int d = out.day[static_cast<size_t>(i)];
-        out.surplus[static_cast<size_t>(i)] = (*working)[static_cast<size_t>(d - first + 1)] - p.Require_Table.get(0, d, 0);
+        const qint32 v = (*working)[static_cast<size_t>(d - first + 1)] - p.Require_Table.get(0, d, 0);
+        out.surplus[static_cast<size_t>(i)] = v;
+        if (i == 1 || v < low) low = v;
+        if (i == 1 || v > high) high = v;
     }
-    // Stable: neighbours change places only when strictly out of order.
+    // Ascending by surplus, stable: equal surpluses keep the shuffled order.
+    // Surpluses lie in a narrow band, so the days are counted into buckets;
+    // a wide band (a requirement far off the staff) takes the insertion sort.
+    constexpr int kBuckets = 64;
+    if (n > 1 && static_cast<qint64>(high) - low < kBuckets) {
+        std::array<int, kBuckets + 1> start{};
+        for (int i = 1; i <= n; ++i) ++start[static_cast<size_t>(out.surplus[static_cast<size_t>(i)] - low + 1)];
+        for (int b = 1; b <= kBuckets; ++b) start[static_cast<size_t>(b)] += start[static_cast<size_t>(b - 1)];
+        const std::array<qint32, 33> day = out.day, surplus = out.surplus;
+        for (int i = 1; i <= n; ++i) {
+            const qint32 v = surplus[static_cast<size_t>(i)];
+            const size_t to = static_cast<size_t>(++start[static_cast<size_t>(v - low)]);
+            out.day[to] = day[static_cast<size_t>(i)];
+            out.surplus[to] = v;
+        }
+        return;
+    }
     for (int i = 2; i <= n; ++i)
         for (int j = i; j > 1 && out.surplus[static_cast<size_t>(j)] < out.surplus[static_cast<size_t>(j - 1)]; --j) {
             std::swap(out.surplus[static_cast<size_t>(j)], out.surplus[static_cast<size_t>(j - 1)]);

@@ -51,7 +51,8 @@ struct CreationPassRank {
 // counted once when a try of that day begins (those days do not change
 // while it runs): per member row the days of each shift number 0..31 and
 // the work days, each capped at 8, with their sums over the members; the
-// holiday work days before the day and the holidays from the day on.
+// work and rest runs ending the day before; the holiday work days before
+// the day and the holidays from the day on.
 struct CandidateTallies {
     static constexpr int kKinds = 32;
     int day = 0;  // 0: to be counted
@@ -60,6 +61,8 @@ struct CandidateTallies {
     std::vector<quint8> work;
     std::array<qint64, kKinds> kindSum{};
     qint64 workSum = 0;
+    // WorkRunBefore and RestRunBefore of the day, per member row.
+    std::vector<qint32> workRun, restRun;
     std::vector<qint32> holidayBefore;
     std::vector<int> holidaysFrom;
     // One place's holiday work days per member row (filled per table).

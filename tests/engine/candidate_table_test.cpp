@@ -155,10 +155,14 @@ TEST_F(CandidateTableTest, LimitZeroHolidaysAndNothingToDo)
 
 // The daily allocation's counted tallies (the days before d counted once
 // per day) give every table exactly as a count from scratch does, also
-// after the day and the days after it changed, holidays included.
-TEST_F(CandidateTableTest, CountedTalliesGiveTheTablesOfACountFromScratch)
+// after the day and the days after it changed, holidays included, with
+// and without the previous period's runs reaching into the month.
+class CandidateTalliesTest : public CandidateTableTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CandidateTalliesTest, CountedTalliesGiveTheTablesOfACountFromScratch)
 {
     gSettings.連続休み日数上限 = 3;
+    gFlags.Sw_初期値使用 = GetParam();
     std::mt19937 rng(11);
     const qint32 cells[] = {0, 0, 日, 日, 夜, 公, 半, 明, 200};
     const auto any = [&] { return cells[rng() % std::size(cells)]; };
@@ -170,6 +174,11 @@ TEST_F(CandidateTableTest, CountedTalliesGiveTheTablesOfACountFromScratch)
             if (rng() % 7 == 0) gModel.Reserve_Table(m, d) = rng() % 2 ? 200 : 公;
             if (rng() % 9 == 0) gModel.Fuka_Table(m, d) = 0x1F;
         }
+    // The last days of the previous period: work runs for the odd members,
+    // rest runs for the even ones.
+    gModel.Time_Table_Prev.redim(151, 31);
+    for (int m = 1; m <= 8; ++m)
+        for (int k = 1; k <= 1 + m % 4; ++k) gModel.Time_Table_Prev(m, k) = m % 2 ? 日 : 公;
     PrepareRuleTables();
     const Problem p = BuildProblem();
     Roster r = CurrentRoster();
@@ -197,6 +206,8 @@ TEST_F(CandidateTableTest, CountedTalliesGiveTheTablesOfACountFromScratch)
         for (const qint32 s : {日, 夜, 公}) EXPECT_TRUE(same(d, s)) << s;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PreviousPeriod, CandidateTalliesTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace ros::test

@@ -89,6 +89,48 @@ TEST_F(WorkDayAdjustTest, RemainingDaysAndTheCandidateOrder)
     EXPECT_EQ(CandidateDayAt(29), -1);
 }
 
+// The order is stable however far apart the surpluses lie: a day whose
+// requirement is far above the staff (a wide band of surpluses) goes first
+// and the other days keep the order they have with an ordinary requirement,
+// from the same random draws.
+TEST_F(WorkDayAdjustTest, TheCandidateOrderIsStableForNarrowAndWideSurpluses)
+{
+    for (int m = 3; m <= 5; ++m) line(m, "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDD");
+    put(3, 4, 0);
+    put(3, 9, 0);
+    put(4, 9, 0);
+    put(5, 17, 0);
+    requireEveryDay(3);
+    RecountStatistics();
+    PrepareRuleTables();
+    auto order = [] {
+        gRun.乱数系列 = -1;
+        RandomizeSeries();
+        Array2<qint32> t;
+        const int n = CandidateDayList(t);
+        std::vector<std::pair<int, int>> out;
+        for (int k = 1; k <= n; ++k) out.emplace_back(t(k, 1), t(k, 2));
+        return out;
+    };
+    const auto narrow = order();
+    gModel.Require_Table(0, 20) = 500;  // surplus -497: far below the others
+    const auto wide = order();
+    ASSERT_EQ(narrow.size(), 30u);
+    ASSERT_EQ(wide.size(), 30u);
+    EXPECT_EQ(wide[0], (std::make_pair(20, -497)));
+    std::vector<std::pair<int, int>> rest;
+    for (const auto& e : narrow)
+        if (e.first != 20) rest.push_back(e);
+    const std::vector<std::pair<int, int>> afterFirst(wide.begin() + 1, wide.end());
+    EXPECT_EQ(afterFirst, rest);
+    for (size_t k = 1; k < narrow.size(); ++k) EXPECT_LE(narrow[k - 1].second, narrow[k].second);
+    // Equal surpluses are not left in day order by chance: the shuffle shows.
+    std::vector<int> zeros;
+    for (const auto& e : narrow)
+        if (e.second == 0) zeros.push_back(e.first);
+    EXPECT_FALSE(std::is_sorted(zeros.begin(), zeros.end()));
+}
+
 TEST_F(WorkDayAdjustTest, FillsTheDaysOfLowestSurplus)
 {
     gModel.Member_PlanDays[1] = 3;
