@@ -35,25 +35,22 @@ int BestShiftChoice(const std::vector<std::pair<QString, QString>>& c)
         const double v = t.trimmed().toDouble(&ok);
         return ok ? v : 0.0;
     };
-    int choice = 0;
-    double best = 999999;
-    for (size_t i = 0; i < c.size(); ++i) {
-        const double v = value(c[i].first);
-        if (c[i].second.isEmpty() && v < best) {
-            best = v;
-            choice = static_cast<int>(i) + 1;
-        }
-    }
-    if (choice == 0) {
-        best = 999999;
+    // The first candidate of the lowest value (among the unmarked ones
+    // only, when asked), 1-based; 0 when none qualifies.
+    const auto lowest = [&](bool unmarkedOnly) {
+        int choice = 0;
+        double best = 999999;
         for (size_t i = 0; i < c.size(); ++i) {
             const double v = value(c[i].first);
-            if (v < best) {
+            if ((!unmarkedOnly || c[i].second.isEmpty()) && v < best) {
                 best = v;
                 choice = static_cast<int>(i) + 1;
             }
         }
-    }
+        return choice;
+    };
+    int choice = lowest(true);
+    if (choice == 0) choice = lowest(false);
     return choice == 0 ? 1 : choice;
 }
 
