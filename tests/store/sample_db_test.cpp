@@ -288,6 +288,114 @@ TEST_F(SampleDbTest, AVariantOlderThanItsSourcesIsMadeAgain)
     EXPECT_FALSE(QFileInfo::exists(made + QStringLiteral(".part")));
 }
 
+// The generated workplaces of the build (variants gen_*.json, written by
+// bench/make_workplaces.py) hold what their names promise: their own members
+// only (none of the ward's, whose combination rules and reservations would
+// otherwise reach them), the load, nights that fit the night-capable
+// members, the weekly limit, and each one's hard part.
+TEST_F(SampleDbTest, TheGeneratedWorkplacesHoldWhatTheirNamesPromise)
+{
+    const struct {
+        const char* file;
+        int members, year, month, weekly, base;
+        double loadFrom, loadTo;
+        double reservationsEach;  // per member, 0: none
+        int busyStoredMembers;    // members at weekly - 1 work days in the stored part of the first week
+        const char* lowerLine;    // a line of 個人条件_勤務回数下限
+    } cases[] = {
+        {"生成_病棟_150名_週4日_前週繁忙.mdb", 150, 2027, 4, 4, 0, 0.90, 0.95, 0, 50, nullptr},
+        {"生成_病棟_140名_負荷96.mdb", 140, 2027, 3, 5, 1, 0.95, 0.97, 0, 0, nullptr},
+        {"生成_病棟_45名_週5日_予約多.mdb", 45, 2027, 6, 5, 0, 0.90, 0.97, 3, 0, nullptr},
+        {"生成_病棟_90名_余裕僅少.mdb", 90, 2027, 8, 4, 0, 0.96, 0.99, 0, 0, nullptr},
+        {"生成_病棟_60名_回数下限全員.mdb", 60, 2027, 9, 5, 0, 0.88, 0.95, 0, 0, "日\t*\t4"},
+        {"生成系列_病棟_30名.mdb", 30, 2027, 1, 4, 0, 0.90, 0.96, 0, 0, nullptr},
+        {"生成系列_病棟_150名.mdb", 150, 2027, 1, 4, 0, 0.90, 0.96, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString f = BuildAppDir(u"/../workplaces/") + QString::fromUtf8(c.file);
+        ASSERT_TRUE(QFileInfo::exists(f)) << "(made by the build's generator)";
+        ASSERT_TRUE(cn.open(f, QString::fromLatin1(kDefaultPassword), db::OpenMode::ReadOnly).ok());
+        auto setting = [&](const char* table, const char* col) {
+            return getSetting(cn, QString::fromUtf8(table), QString::fromUtf8(col));
+        };
+        EXPECT_EQ(setting("T_PrimeData", "作成年").toInt64(), c.year);
+        EXPECT_EQ(setting("T_PrimeData", "作成月").toInt64(), c.month);
+        const int days = static_cast<int>(setting("T_PrimeData", "月日数").toInt64());
+        EXPECT_EQ(days, QDate(c.year, c.month, 1).daysInMonth());
+        EXPECT_EQ(setting("T_基本設定", "週間勤務日数上限").toInt64(), c.weekly);
+        EXPECT_EQ(setting("T_基本設定", "基点曜日").toInt64(), c.base);
+        EXPECT_NE(setting("T_設定値", "自動再挑戦").toInt64(), 0);
+
+        EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM T_名簿 WHERE 除外 = 0")), c.members);
+        EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM T_名簿 WHERE 除外 = 0 AND ID < 10000")), 0);
+        EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM T_名簿 m JOIN T_Work_予定休み数 p ON p.Id = m.ID "
+                                   "WHERE m.除外 = 0")),
+                  c.members);
+
+        const double required = cn.scalar(QStringLiteral("SELECT sum(r.人数 * k.区分) FROM T_Work_要員 r "
+                                                         "JOIN T_勤務種別表 k ON k.No = r.No WHERE k.区分 > 0 AND r.日 <= ?1"),
+                                          {days})
+                                    .toReal();
+        const double planned = cn.scalar(QStringLiteral("SELECT sum(?1 - p.予定休み数) FROM T_名簿 m "
+                                                        "JOIN T_Work_予定休み数 p ON p.Id = m.ID WHERE m.除外 = 0"),
+                                         {days})
+                                   .toReal();
+        ASSERT_GT(planned, 0);
+        EXPECT_GE(required / planned, c.loadFrom);
+        EXPECT_LE(required / planned, c.loadTo);
+        for (int d = 1; d <= days; ++d)
+            EXPECT_LT(n(QStringLiteral("SELECT COALESCE(sum(人数), 0) FROM T_Work_要員 WHERE 日 = ?1"), {d}), c.members)
+                << "day " << d;
+
+        // nights fit the members who may work them, within the kind's cap
+        const qint64 nightMask = 1 << 3;
+        const qint64 noNight = n(QStringLiteral("SELECT count(DISTINCT w.ID) FROM T_Work_不可 w JOIN T_名簿 m ON m.ID = w.ID "
+                                                "WHERE m.除外 = 0 AND (w.勤務 & ?1) <> 0"),
+                                 {nightMask});
+        const qint64 nights = n(QStringLiteral("SELECT sum(人数) FROM T_Work_要員 WHERE No = 4 AND 日 <= ?1"), {days});
+        const qint64 cap = n(QStringLiteral("SELECT 回数上限 FROM T_勤務種別表 WHERE No = 4"));
+        EXPECT_GT(nights, 0);
+        EXPECT_LE(nights, (c.members - noNight) * cap);
+
+        const double reserved = static_cast<double>(n(QStringLiteral(
+            "SELECT count(*) FROM T_Work_予約 r JOIN T_名簿 m ON m.ID = r.ID WHERE m.除外 = 0")));
+        if (c.reservationsEach > 0) {
+            EXPECT_GE(reserved / c.members, c.reservationsEach - 0.5);
+            EXPECT_LE(reserved / c.members, c.reservationsEach + 0.5);
+        } else {
+            EXPECT_EQ(reserved, 0);
+        }
+
+        if (c.busyStoredMembers > 0) {
+            // the stored days of the week that holds the period's first
+            // day, before that day: many members already near the limit
+            const QDate first(c.year, c.month, 1);
+            const int back = (first.dayOfWeek() % 7 - c.base + 7) % 7;  // days of that week before the 1st
+            ASSERT_GT(back, 0);
+            const QString from = first.addDays(-back).toString(Qt::ISODate);
+            const QString to = first.addDays(-1).toString(Qt::ISODate);
+            const qint64 busy = n(QStringLiteral(
+                "SELECT count(*) FROM (SELECT t.ID FROM T_勤務表 t JOIN T_名簿 m ON m.ID = t.ID "
+                "JOIN T_勤務種別表 k ON k.No = t.勤務No WHERE m.除外 = 0 AND k.区分 > 0 AND t.日付 BETWEEN ?1 AND ?2 "
+                "GROUP BY t.ID HAVING count(*) = ?3)"),
+                {from, to, c.weekly - 1});
+            EXPECT_GE(busy, c.busyStoredMembers);
+            EXPECT_EQ(n(QStringLiteral("SELECT count(*) FROM (SELECT t.ID FROM T_勤務表 t JOIN T_勤務種別表 k ON k.No = t.勤務No "
+                                       "WHERE k.区分 > 0 AND t.日付 BETWEEN ?1 AND ?2 GROUP BY t.ID HAVING count(*) > ?3)"),
+                        {from, to, c.weekly}),
+                      0);
+            EXPECT_NE(setting("T_基本設定", "初期値使用").toInt64(), 0);
+        }
+        const QString lower = setting("T_基本設定", "個人条件_勤務回数下限").toText();
+        if (c.lowerLine)
+            EXPECT_TRUE(lower.split(QStringLiteral("\r\n")).contains(QString::fromUtf8(c.lowerLine))) << lower.toStdString();
+        else
+            EXPECT_TRUE(lower.isEmpty());
+        cn.close();
+    }
+}
+
 TEST_F(SampleDbTest, TheBuildsOwnProgramFolderHasTheThreeDatabases)
 {
     const QDir app(BuildAppDir());
