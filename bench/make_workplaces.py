@@ -18,8 +18,10 @@ The workplaces (the database file under build/workplaces/):
 
   gen_a  生成_病棟_150名_週4日_前週繁忙.mdb   150 members, weekly limit 4 (weeks from
          Sunday), April 2027 (starts on a Thursday); the last ten days of March
-         stored, with 60 members at 3 work days in the week that began on Sunday
-         28 March (four stored days), so that days 1-3 have little room.
+         stored, with 66 members at 3 work days and the others at 2 in the week
+         that began on Sunday 28 March (four stored days), so that days 1-3
+         (Thursday to Saturday) have little room; the assistants work on
+         workdays only, so Saturday the 3rd needs the others' last room.
   gen_b  生成_病棟_140名_負荷96.mdb           140 members at 0.96 load (required
          person-days / planned work days), weekly limit 5 (weeks from Monday).
   gen_c  生成_病棟_45名_週5日_予約多.mdb      45 members, weekly limit 5, three
@@ -46,7 +48,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLES = os.path.join(HERE, "..", "data", "samples")
-OUT = os.path.join(SAMPLES, "variants")
+OUT = os.environ.get("MAKE_WORKPLACES_OUT", os.path.join(SAMPLES, "variants"))
 
 # shift numbers of the ward's kinds
 EARLY, DAY, LATE, NIGHT, AFTER, OFF, PAID, HALF = 1, 2, 3, 4, 5, 6, 7, 8
@@ -159,7 +161,7 @@ def staffing(n_members, plan_total, days, holidays, night, load, holiday_ratio=0
     return {EARLY: (e, he), DAY: (dn, hd), LATE: (l, hl), NIGHT: (night, night), AFTER: (night, night)}, total
 
 
-def stored_days(members, rng, start, ndays, busy_share, busy_week_from, limit):
+def stored_days(members, rng, start, ndays, busy_share, busy_week_from, limit, others=(1, 2)):
     """The last ndays stored days before start, member by member: rules kept
     (weekly limit, at most 5 work days in a row, 夜勤 → 明け → 公休, no 早番
     after 遅番); busy members hold limit - 1 work days in the stored part of
@@ -174,7 +176,7 @@ def stored_days(members, rng, start, ndays, busy_share, busy_week_from, limit):
     rows, busy_members = [], 0
     for k, m in enumerate(ids):
         for _ in range(10000):
-            want_busy = limit - 1 if k < n_busy else rng.choice([1, 2])
+            want_busy = limit - 1 if k < n_busy else rng.choice(others)
             cells = [OFF] * ndays
             ok = True
             # week before: 3 or 4 work days of the stored part
@@ -257,7 +259,7 @@ def reservations(members, rng, days, holidays, per_member, night_reserve=True):
 
 def workplace(key, file, title, comment, n, year, month, limit, base, load, days_off, seed,
               night_share=0.09, tolerance="1", stored=None, per_member_res=0, lower_text=None, id_base=50000,
-              night_cap=5):
+              night_cap=5, weekday_only=False):
     rng = random.Random(seed)
     days, holidays = holidays_of(year, month)
     first = datetime.date(year, month, 1)
@@ -281,11 +283,16 @@ def workplace(key, file, title, comment, n, year, month, limit, base, load, days
     }
     no_night = [m.id for m in members if not m.night]
     rows["T_Work_不可"] = [{"ID": no_night, "日付": {"from": 1, "to": days}, "勤務": {"shifts": [NIGHT, AFTER]}}]
+    if weekday_only:
+        # the assistants work on workdays only (every work kind impossible
+        # on Saturdays, Sundays and holidays)
+        rows["T_Work_不可"].append({"ID": [m.id for m in members if m.group == 3], "日付": sorted(holidays),
+                                   "勤務": {"shifts": [EARLY, DAY, LATE, NIGHT, AFTER, HALF]}})
     stored_info = ""
     prev_work = {}
     if stored:
         srows, busy = stored_days(members, rng, first, stored["days"], stored["busy_share"],
-                                  stored["busy_week_from"], limit)
+                                  stored["busy_week_from"], limit, stored.get("others", (1, 2)))
         rows["T_勤務表"] = srows
         for r in srows:
             if datetime.date.fromisoformat(r["日付"]) >= stored["busy_week_from"] and r["勤務No"] in WORK:
@@ -329,10 +336,11 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     workplace("gen_a_150_weekly4_busy_week", "生成_病棟_150名_週4日_前週繁忙.mdb", "病棟150名 週4日 前週繁忙",
               "生成した病棟（150 名、2027 年 4 月、木曜始まり）：週間勤務日数上限 4（日曜起点）。前月の最後の 10 日を"
-              "勤務表に保存し、3 月 28 日（日）からの週の保存済み 4 日で 60 名がすでに 3 日勤務している。"
+              "勤務表に保存し、3 月 28 日（日）からの週の保存済み 4 日で 66 名がすでに 3 日、残りの全員が 2 日勤務している。"
+              "看護助手は平日のみ（土日祝は全勤務不可）。"
               "厳密解法で不足 0 を確認済み。配布せず、テスト・ベンチマーク用に build/workplaces に書かれる。",
-              150, 2027, 4, 4, 0, 0.93, 13, seed=57001,
-              stored={"days": 10, "busy_share": 0.40, "busy_week_from": datetime.date(2027, 3, 28)})
+              150, 2027, 4, 4, 0, 0.93, 13, seed=57001, weekday_only=True,
+              stored={"days": 10, "busy_share": 0.44, "others": (2,), "busy_week_from": datetime.date(2027, 3, 28)})
     workplace("gen_b_140_load96", "生成_病棟_140名_負荷96.mdb", "病棟140名 負荷96%",
               "生成した病棟（140 名、2027 年 3 月）：要員数の合計が予定勤務日数の合計の約 96 %。"
               "週間勤務日数上限 5（月曜起点）。厳密解法で不足 0 を確認済み。配布せず、build/workplaces に書かれる。",
