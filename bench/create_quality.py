@@ -51,7 +51,8 @@ default a folder under /tmp), --jobs J (series run at the same time,
 default 1; CPU seconds are per process, so a few jobs keep them
 comparable), --first K (first series number, default 1), --bench-args
 "..." (more arguments for bench_create, e.g. "--no-script"), --json
-(each series' figures also as one JSON line).
+(each series' figures also as one JSON line), --timeout S (wall seconds
+a series may take before it counts as refused, default 1800, 0 = none).
 """
 
 import argparse
@@ -88,7 +89,10 @@ def run_series(args, db, k, work):
         os.remove(csv)
     cmd = [args.bench] + (["--ward5"] if db is None else ["--db", db]) + ["--series", str(ser), "--csv", csv]
     cmd += shlex.split(args.bench_args or "")
-    p = subprocess.run(cmd, capture_output=True, text=True)
+    try:
+        p = subprocess.run(cmd, capture_output=True, text=True, timeout=args.timeout or None)
+    except subprocess.TimeoutExpired:
+        return {"series": ser, "exit": None, "refused": "no end within %g s (--timeout)" % args.timeout}
     with open(os.path.join(work, "bench_%d.txt" % k), "w", encoding="utf-8") as f:
         f.write(p.stdout)
         f.write("\n--- stderr\n")
@@ -100,6 +104,7 @@ def run_series(args, db, k, work):
         fig["refused"] = err[-1] if err else "exit %d" % p.returncode
         return fig
     fig["members"] = j.get("members")
+    fig["auto_retry"] = j.get("auto_retry")
     fig["complete"] = bool(j["complete"]) if "complete" in j else j["shortfall"] == 0
     fig["complete_field"] = "complete" in j
     fig["shortfall"] = j["shortfall"]
@@ -166,6 +171,9 @@ def quality(args, db):
     same = "-" if not scored else ("yes" if not differ else "no (series %s)" % ", ".join(map(str, differ)))
     print("summary: %d of %d complete, hard_avoidable max %s, program counts == scorer counts: %s" % (
         complete, len(figs), fmt(hard_max), same))
+    off = sum(1 for f in ran if f.get("auto_retry") is False)
+    if off:
+        print("note: 自動再挑戦 was off in %d series" % off)
     if ran:
         cpu = [f["cpu"] for f in ran]
         cyc = [f["cycles"] for f in ran]
@@ -227,6 +235,7 @@ def main():
     ap.add_argument("--bench-args", default="")
     ap.add_argument("--no-score", action="store_true")
     ap.add_argument("--json", action="store_true")
+    ap.add_argument("--timeout", type=float, default=1800, help="wall seconds per series, 0: none")
     args = ap.parse_args()
     if args.series is None:
         args.series = 3 if args.scale else 10
