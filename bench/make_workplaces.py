@@ -290,6 +290,9 @@ def workplace(key, file, title, comment, n, year, month, limit, base, load, days
                                    "勤務": {"shifts": [EARLY, DAY, LATE, NIGHT, AFTER, HALF]}})
     stored_info = ""
     prev_work = {}
+    # the previous period's days count (初期値使用) only where some are
+    # stored: without them the run would ask whether to go on
+    settings["T_基本設定"]["初期値使用"] = -1 if stored else 0
     if stored:
         srows, busy = stored_days(members, rng, first, stored["days"], stored["busy_share"],
                                   stored["busy_week_from"], limit, stored.get("others", (1, 2)))
