@@ -5,7 +5,10 @@
     python3 bench/create_quality.py --ward5 [--series 10]
     python3 bench/create_quality.py --scale DB30 DB60 DB90 DB120 DB150 [--series 3]
 
-Plain python3; run it from the worktree (paths default to build/ there).
+Plain python3; paths default to build/ of this tree. bench_create is built
+by scripts/build (a build configured by scripts/test leaves the benchmarks
+out: ROSTARIO_BENCH=ON scripts/build brings them back). The generated
+workplaces are build/workplaces/生成_*.mdb (bench/make_workplaces.py).
 
 Quality mode (default). For k = 1..N (--series, default 10) it runs
 

@@ -35,6 +35,11 @@ The workplaces (the database file under build/workplaces/):
   gen_scale_N  生成系列_病棟_N名.mdb (N = 30, 60, 90, 120, 150): one family scaled
          by members: weekly limit 4, 0.93 load, January 2027.
 
+Months without stored days leave 初期値使用 off (the factory value): with it
+on and no previous-period days a failed cycle asks whether to go on, which
+a headless run answers No. The assistants of the 150-member month work on
+workdays only.
+
 The generator is deterministic (fixed random seeds): running it again writes
 the same files. Each month was checked with the exact solver
 (mipref.py DB --only-coverage): shortfall 0 proven.
