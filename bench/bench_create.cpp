@@ -26,7 +26,16 @@
 // -1 -20) one after another on the same copy, one JSON line per series
 // (with "series"), then a summary line {"runs", "complete" (no staffing
 // shortfall), "with_broken_rules" (complete with hard_violations > 0),
-// "shortfall_total", "cpu_s_median", "cpu_s_p90" (CPU per attempt)}.
+// "shortfall_total", "cpu_s_median", "cpu_s_p90" (CPU per attempt),
+// "refused"}. Every run (each series, each attempt) starts from the same
+// fresh sheet and model.
+//
+// A run that publishes no roster (refused before it starts, such as a
+// workplace with more active members than the roster holds, or stopped
+// before it made one) prints the program's message on stderr and, for its
+// series, the line {"series", "refused": true, "message",
+// "cpu_s_per_attempt"} in place of the figures; such a series never counts
+// as complete, and the program exits with 3.
 //
 // The run includes its optimiser passes (最適化休み回数 and 最適化回数 of
 // the database; --dayoff-passes N and --passes N override them).
@@ -128,8 +137,11 @@ double allocationsPerDayTry()
 // the program's own dialogs take their unattended answer.
 class BenchUi final : public Ui {
 public:
+    // The boxes shown since the last clear (what a refused run said).
+    QStringList shown;
     int msgBox(const MsgBoxRequest& r) override
     {
+        shown << r.prompt;
         const int set = r.buttons & 7;
         if (set == btn::YesNo || set == btn::YesNoCancel) return answer::No;
         return defaultAnswer(r.buttons);
@@ -144,6 +156,21 @@ public:
 };
 
 double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// A text as a JSON string.
+QString jsonString(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) out += QLatin1Char('\\') + ch;
+        else if (ch == QLatin1Char('\n')) out += QStringLiteral("\\n");
+        else if (ch == QLatin1Char('\r')) out += QStringLiteral("\\r");
+        else if (ch == QLatin1Char('\t')) out += QStringLiteral("\\t");
+        else if (ch.unicode() < 0x20) out += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+        else out += ch;
+    }
+    return out + QLatin1Char('"');
+}
 
 void copyWardFiveTimes()
 {
@@ -266,6 +293,16 @@ int main(int argc, char** argv)
     OpenRosterWorkbook();
     InstallOptimiser();
     if (!rosterOut.isEmpty()) QFile::remove(rosterOut);
+    // Every run starts from the same sheet and model: a fresh roster
+    // workbook and the roster as it stood before the first run, so that a
+    // run that publishes nothing shows what it started from, never what
+    // the series before it made.
+    const Roster startRoster = CurrentRoster();
+    const auto freshStart = [&]() {
+        ReleaseXlApps();
+        OpenRosterWorkbook();
+        CurrentRoster() = startRoster;
+    };
 
     // One series: the run (attempts times), the convergence when asked, the
     // figures; its JSON line printed. Returns the figures for the summary.
@@ -273,16 +310,43 @@ int main(int argc, char** argv)
         double cpuPerAttempt = 0;
         int shortfall = 0;
         int hard = 0;
+        bool refused = false;  // a run published nothing
     };
     const auto runSeries = [&](qint32 ser, bool withSeries) {
         PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(ser));
         ResetOptimiserStats();
         const double start = cpuSeconds();
+        bool published = true;
+        QStringList said;
         for (int k = 0; k < attempts; ++k) {
+            freshStart();
+            benchUi.shown.clear();
             gRun.乱数系列 = ser;
             cmd勤務表作成_Click();
+            if (!LastRunPublished()) {
+                published = false;
+                said = benchUi.shown;
+            }
         }
         const double total = cpuSeconds() - start;
+        if (!published) {
+            // Refused (or stopped before it made a roster): the program's
+            // own message, and no figures of a roster it did not make.
+            const QString message = said.join(QStringLiteral("\n"));
+            std::fprintf(stderr, "series %d: the run published no roster%s%s\n", ser, message.isEmpty() ? "" : ": ",
+                         qPrintable(message));
+            std::printf("{\"series\": %d, \"refused\": true, \"message\": %s, \"cpu_s_per_attempt\": %.3f}\n", ser,
+                        qPrintable(jsonString(message)), total / attempts);
+            std::fflush(stdout);
+            if (!rosterOut.isEmpty()) {
+                QFile f(rosterOut);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Append)) QTextStream(&f) << "series " << ser << " refused\n";
+            }
+            SeriesFigures refused;
+            refused.cpuPerAttempt = total / attempts;
+            refused.refused = true;
+            return refused;
+        }
         const qint32 retries = gRun.RetryNo;
         const OptimiserStats st = optimiserStats();
 
@@ -371,11 +435,12 @@ int main(int argc, char** argv)
                     static_cast<long long>(st.keptExchanges), static_cast<double>(st.cpuNs) / 1e9, qPrintable(convergedJson),
                     ser, gSettings.Sw_自動再挑戦 ? "true" : "false", retries);
         std::fflush(stdout);
-        return SeriesFigures{total / attempts, q.shortfall, q.hardViolations};
+        return SeriesFigures{total / attempts, q.shortfall, q.hardViolations, false};
     };
 
+    int exitCode = 0;
     if (!sweep) {
-        runSeries(series, false);
+        if (runSeries(series, false).refused) exitCode = 3;
     } else {
         std::vector<SeriesFigures> all;
         const int step = sweepTo >= sweepFrom ? 1 : -1;
@@ -383,14 +448,20 @@ int main(int argc, char** argv)
             all.push_back(runSeries(n, true));
             if (n == sweepTo) break;
         }
-        int complete = 0, broken = 0, shortfall = 0;
+        int complete = 0, broken = 0, shortfall = 0, refused = 0;
         std::vector<double> cpu;
         for (const SeriesFigures& f : all) {
+            cpu.push_back(f.cpuPerAttempt);
+            // A series whose run published nothing is never complete.
+            if (f.refused) {
+                ++refused;
+                continue;
+            }
             if (f.shortfall == 0) ++complete;
             if (f.shortfall == 0 && f.hard > 0) ++broken;
             shortfall += f.shortfall;
-            cpu.push_back(f.cpuPerAttempt);
         }
+        if (refused > 0) exitCode = 3;
         std::sort(cpu.begin(), cpu.end());
         // The median (mean of the middle two for an even count) and the
         // 90th percentile (nearest rank).
@@ -399,11 +470,11 @@ int main(int argc, char** argv)
         const size_t rank = static_cast<size_t>(std::ceil(0.9 * static_cast<double>(n)));
         const double p90 = cpu[std::min(n, std::max<size_t>(rank, 1)) - 1];
         std::printf("{\"runs\": %zu, \"complete\": %d, \"with_broken_rules\": %d, \"shortfall_total\": %d, "
-                    "\"cpu_s_median\": %.3f, \"cpu_s_p90\": %.3f}\n",
-                    n, complete, broken, shortfall, median, p90);
+                    "\"cpu_s_median\": %.3f, \"cpu_s_p90\": %.3f, \"refused\": %d}\n",
+                    n, complete, broken, shortfall, median, p90, refused);
     }
     ReleaseXlApps();
     CloseAllCn();
     ReleaseAllDbLocks();
-    return 0;
+    return exitCode;
 }

@@ -18,6 +18,7 @@
 #include "engine/warnings.h"
 #include "engine/work_day_adjust.h"
 #include "engine/work_hours.h"
+#include "model/count_rules.h"
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
@@ -201,9 +202,24 @@ void Sub_mnuChkWorkLowLimit()
     report(t, QStringLiteral("勤務回数下限調査 - Ctrl+C でコピー可"), 500, 400);
 }
 
+namespace {
+// The rows of 個人条件_勤務回数下限 whose group or count is no number,
+// told before a report or repair would stop on them; true when told.
+bool toldMinimumCountFaults()
+{
+    const QString faults = MinimumCountFaults(gSettings.個人条件_勤務回数下限);
+    if (faults.isEmpty()) return false;
+    MsgBox(QStringLiteral("「勤務回数下限設定」に読めない値があります。\r\n\r\n") + faults +
+               QStringLiteral("\r\n要員設定の「個別条件設定」タブで直して下さい（Grp番号は番号か「*」（全員））。"),
+           btn::OkOnly | btn::Exclamation, QStringLiteral("勤務回数下限"));
+    return true;
+}
+}  // namespace
+
 void Sub_mnuChkWorkLowLimitGrp()
 {
     CollectCurrentStatus(false);
+    if (toldMinimumCountFaults()) return;
     QString t = 勤務回数下限Grp不足(BuildProblem(), CurrentRoster());
     if (t.isEmpty()) t = QStringLiteral("勤務回数下限未満はありません！");
     report(t, QStringLiteral("勤務回数下限調査 - Ctrl+C でコピー可"), 500, 400);
@@ -434,6 +450,7 @@ void mnuDebugMinKinmuModefyGrp_Click()
     });
     gFlags.StopFlag = false;
     reloadForRepair();
+    if (toldMinimumCountFaults()) return;
     gFlags.Sw_バックグラウンド = false;
     QString left;
     RunOnOwnState([&left](const Problem& p, Roster& r, RunContext& c, RunHost& host) {

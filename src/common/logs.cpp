@@ -1,4 +1,5 @@
 #include "common/logs.h"
+#include "common/logs_kept_open.h"
 
 #include "common/folders.h"
 #include "common/notices.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace ros {
@@ -38,10 +41,20 @@ QString logFolderOrNone()
     }
 }
 
+// Logs kept open for a run (LogFilesKeptOpen): how many holders, the open
+// files by path, and the folder found to exist while they are kept.
+int g_keepDepth = 0;
+std::map<QString, std::unique_ptr<QFile>> g_kept;
+QString g_keptFolder;
+
 bool ensureFolder()
 {
     const QString folder = logFolderOrNone();
-    return !folder.isEmpty() && (QDir(folder).exists() || QDir().mkpath(folder));
+    if (folder.isEmpty()) return false;
+    if (g_keepDepth > 0 && folder == g_keptFolder) return true;
+    const bool ok = QDir(folder).exists() || QDir().mkpath(folder);
+    if (ok && g_keepDepth > 0) g_keptFolder = folder;
+    return ok;
 }
 
 // Log writes held back while another instance may own the logs, in order.
@@ -65,11 +78,43 @@ void writeLines(const QString& fileName, const QString& text, bool truncate)
     writeNow(fileName, text, truncate);
 }
 
+void closeKept()
+{
+    for (auto& e : g_kept)
+        if (e.second->isOpen()) e.second->close();
+    g_kept.clear();
+    g_keptFolder.clear();
+}
+
+// One write through a file kept open: appended (O_APPEND, so the end of the
+// file whoever else wrote it), emptied first on truncate, and flushed to
+// the system at once, so a program that dies loses no line.
+void writeKept(const QString& path, const QString& text, bool truncate)
+{
+    std::unique_ptr<QFile>& f = g_kept[path];
+    if (!f) f = std::make_unique<QFile>(path);
+    if (!f->isOpen() && !f->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        ++g_failures;
+        g_kept.erase(path);
+        return;
+    }
+    if (truncate && !f->resize(0)) ++g_failures;
+    if (!text.isEmpty()) {
+        const QByteArray bytes = enc::toSystem(text + QStringLiteral("\r\n"));
+        if (f->write(bytes) != bytes.size()) ++g_failures;
+    }
+    if (!f->flush()) ++g_failures;
+}
+
 void writeNow(const QString& fileName, const QString& text, bool truncate)
 {
     const QString folder = logFolderOrNone();
     if (folder.isEmpty()) {
         ++g_failures;
+        return;
+    }
+    if (g_keepDepth > 0) {
+        writeKept(QDir(folder).filePath(fileName), text, truncate);
         return;
     }
     QFile f(QDir(folder).filePath(fileName));
@@ -97,6 +142,13 @@ QString groupThousands(qint64 v)
 }  // namespace
 
 QString LogFolder() { return InProgramFolder(QStringLiteral("log")); }
+
+LogFilesKeptOpen::LogFilesKeptOpen() { ++g_keepDepth; }
+
+LogFilesKeptOpen::~LogFilesKeptOpen()
+{
+    if (--g_keepDepth == 0) closeKept();
+}
 
 void LogWrite(const QString& fileName, const QString& text, bool truncate, bool noStamp)
 {
@@ -280,6 +332,7 @@ void ResetLogState()
     g_failures = 0;
     g_timeStampStart = 0;
     g_timeStampTable.clear();
+    closeKept();
 }
 
 }  // namespace ros

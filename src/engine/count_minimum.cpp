@@ -18,7 +18,6 @@
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 
-#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -54,45 +53,27 @@ QString memberLine(const Problem& p, int m, int a, int c)
            QString::number(MemberIdOf(p, m)) + QStringLiteral(":") + memberName(p, m) + kCrLf;
 }
 
-QStringList settingLines(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-    return lines;
-}
-
-// A number field as CInt reads it; RosError 13 otherwise.
-int wholeField(const QString& field)
-{
-    bool ok = false;
-    const double v = field.trimmed().toDouble(&ok);
-    if (!ok) throw RosError(err::TypeMismatch, QStringLiteral("型が一致しません。"));
-    return vb::CInt(v);
-}
-
 struct MinimumLine {
     qint32 s = 0;
     qint32 g = 0;
     int c = 0;
 };
 
-// The lines of 個人条件_勤務回数下限 up to the first empty one. A line
-// whose abbreviation names no kind is left out (it names no shift).
+// The lines of 個人条件_勤務回数下限 up to the list's end. A line whose
+// abbreviation names no kind is left out (it names no shift); a group or
+// count that is no number raises RosError 13 (a creation run checks the
+// lines before it starts).
 std::vector<MinimumLine> minimumLines(const Problem& p)
 {
     std::vector<MinimumLine> out;
-    for (const QString& line : settingLines(p.settings.個人条件_勤務回数下限)) {
-        if (line.isEmpty()) break;
-        QStringList f = line.split(QLatin1Char('\t'));
-        while (f.size() < 3) f << QString();
-        if (f[0].isEmpty()) break;
+    for (const MinimumCountLine& line : ReadMinimumCountLines(p.settings.個人条件_勤務回数下限)) {
+        if (!line.groupOk || !line.countOk) throw RosError(err::TypeMismatch, QStringLiteral("型が一致しません。"));
         MinimumLine m;
-        m.g = wholeField(f[1]);
-        m.c = wholeField(f[2]);
+        m.g = line.group;
+        m.c = line.count;
         m.s = -1;  // the problem's own kinds
         for (int i = 1; i <= p.Type_Table.rowUpper() && m.s < 0; ++i)
-            if (cellText(p.Type_Table(i, tcol::略称)) == f[0]) m.s = static_cast<qint32>(cellInt(p.Type_Table(i, tcol::No)));
+            if (cellText(p.Type_Table(i, tcol::略称)) == line.abbr) m.s = static_cast<qint32>(cellInt(p.Type_Table(i, tcol::No)));
         if (m.s > 0 && kindOf(p.rules, m.s).pos > 0) out.push_back(m);
     }
     return out;
@@ -209,17 +190,20 @@ bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, 
     // did not change for them, so a further scan would end the same way.
     // The next most short member is served instead of giving the kind up
     // while others could still be helped.
+    // A stop request (polled once per scanned day, as the group repair
+    // polls) ends the pass with the exchanges made so far kept.
     std::vector<char> passedOver(static_cast<size_t>(p.Mem_Cnt) + 1, 0);
-    for (int pos = 1; pos <= p.Type_Cnt; ++pos) {
+    for (int pos = 1; pos <= p.Type_Cnt && !c.StopFlag; ++pos) {
         const qint32 s = kindNoAt(p, pos);
         const int floor = 勤務回数下限値(p, s);
         if (floor <= 0) continue;
         std::fill(passedOver.begin(), passedOver.end(), 0);
-        for (int cycle = 1; cycle <= p.Mem_Cnt; ++cycle) {
+        for (int cycle = 1; cycle <= p.Mem_Cnt && !c.StopFlag; ++cycle) {
             const int d = mostShortMember(p, r, s, &passedOver);
             if (d == 0) break;
             bool stood = false;
             for (int day = 1; day <= p.Day_Cnt && !stood; ++day) {
+                if (stopRequested(c)) break;
                 const qint32 own = r.Time_Table(d, day);
                 // The short member takes the shift only in place of another
                 // work shift: a day off never becomes the shift.
@@ -233,8 +217,9 @@ bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, 
                     }
                 }
             }
-            if (!stood) passedOver[static_cast<size_t>(d)] = 1;
+            if (!stood && !c.StopFlag) passedOver[static_cast<size_t>(d)] = 1;
         }
+        if (c.StopFlag) break;
         if (最大不足メンバー(p, r, s) != 0) return true;
     }
     return false;

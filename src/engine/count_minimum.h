@@ -23,7 +23,9 @@ int 最大不足メンバー(const Problem& p, const Roster& r, qint32 s);
 QString 勤務回数下限不足(const Problem& p, const Roster& r);
 QString 勤務回数下限Grp不足(const Problem& p, const Roster& r);
 QString 勤務回数下限Grp不足明細(const Problem& p, const Roster& r, qint32 id, qint32 s, int c);
-// One repair pass for 回数下限; true when it gave up on a kind.
+// One repair pass for 回数下限; true when it gave up on a kind. Both
+// passes poll the stop request (the context's host) and end on it, the
+// exchanges made so far kept (false for a stopped 回数下限 pass).
 bool 勤務回数下限調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept = nullptr);
 // One repair pass for the group minimums; true when some member was short.
 bool 勤務回数下限Grp調整処理(const Problem& p, Roster& r, RunContext& c, SwapKept kept = nullptr);

@@ -95,6 +95,12 @@ public:
     // Speed mode: screen updating, automatic calculation and events off
     // while on (Cal(false,...)); on again when off.
     virtual void setSpeedMode(bool) {}
+    // While held (a creation run), showRoster may keep back writes that
+    // come faster than the planner can see them: the host writes what it
+    // kept at the latest when the sheet can be seen (speed mode off, a
+    // question, a wait) and when the hold is released, so the sheet ends
+    // equal to the last roster shown. The headless host keeps nothing.
+    virtual void holdRosterWrites(bool) {}
 
     // --- the menus
     virtual bool menuChecked(const QString&) const { return false; }

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 
 namespace ros {
 
@@ -26,17 +27,18 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-// A field read as a whole number, as the runtime's CInt reads a text:
-// a number (blanks around it allowed), else a type mismatch.
-int wholeNumber(const QString& field)
+// A field read as a whole number, as the runtime's CInt reads a text: a
+// finite number, blanks around it allowed.
+bool wholeNumber(const QString& field, int& out)
 {
     bool ok = false;
     const double v = field.trimmed().toDouble(&ok);
-    if (!ok) throw RosError(err::TypeMismatch, QStringLiteral("型が一致しません。"));
-    return vb::CInt(v);
+    if (!ok || !std::isfinite(v)) return false;
+    out = vb::CInt(v);
+    return true;
 }
 
-inline qint32 groupOf(const QString& cellText) { return static_cast<qint32>(vb::Val(cellText)); }
+[[noreturn]] void typeMismatch() { throw RosError(err::TypeMismatch, QStringLiteral("型が一致しません。")); }
 
 // ShiftNoOfAbbr on the problem's kinds and rest symbol.
 qint32 abbrNo(const Problem& p, const QString& abbr)
@@ -53,6 +55,64 @@ qint32 abbrNo(const Problem& p, const QString& abbr)
 inline int kindPos(const Problem& p, qint32 s) { return s == 0 ? 0 : kindOf(p.rules, s).pos; }
 
 }  // namespace
+
+bool ReadMinimumGroup(const QString& field, qint32& group)
+{
+    if (field.trimmed() == QLatin1String("*")) {
+        group = kEveryGroup;
+        return true;
+    }
+    int n = 0;
+    if (!wholeNumber(field, n)) return false;
+    group = n;
+    return true;
+}
+
+bool ReadMinimumCount(const QString& field, int& count) { return wholeNumber(field, count); }
+
+std::vector<MinimumCountLine> ReadMinimumCountLines(const QString& text)
+{
+    std::vector<MinimumCountLine> out;
+    int row = 0;
+    for (const QString& l : splitLines(text)) {
+        if (l.isEmpty()) break;
+        const QStringList f = l.split(QLatin1Char('\t'));
+        MinimumCountLine line;
+        line.row = ++row;
+        line.abbr = f.value(0);
+        if (line.abbr.isEmpty()) break;
+        line.groupText = f.value(1);
+        line.countText = f.value(2);
+        line.groupOk = ReadMinimumGroup(line.groupText, line.group);
+        line.countOk = ReadMinimumCount(line.countText, line.count);
+        out.push_back(line);
+    }
+    return out;
+}
+
+QString MinimumCountFaults(const QString& text)
+{
+    QString out;
+    const auto shown = [](const QString& field) {
+        return field.isEmpty() ? QStringLiteral("（空欄）") : QStringLiteral("「") + field + QStringLiteral("」");
+    };
+    for (const MinimumCountLine& line : ReadMinimumCountLines(text)) {
+        if (line.groupOk && line.countOk) continue;
+        out += QStringLiteral("　") + QString::number(line.row) + QStringLiteral(" 行目（") + line.abbr + QStringLiteral("）：");
+        if (!line.groupOk) out += QStringLiteral("Grp番号 ") + shown(line.groupText) + QStringLiteral(" は番号でも「*」でもありません");
+        if (!line.groupOk && !line.countOk) out += QStringLiteral("、");
+        if (!line.countOk) out += QStringLiteral("下限回数 ") + shown(line.countText) + QStringLiteral(" は数字ではありません");
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString MinimumCountRefusalText(const QString& faults)
+{
+    if (faults.isEmpty()) return QString();
+    return QStringLiteral("「勤務回数下限設定」に読めない値があるため、シフト表を作成できません。\r\n\r\n") + faults +
+           QStringLiteral("\r\n要員設定の「個別条件設定」タブで直して下さい（Grp番号は番号か「*」（全員））。");
+}
 
 bool 回数上限超過判定(const Problem& p, const Roster& r, int m, qint32 s, int x)
 {
@@ -81,16 +141,13 @@ int 勤務回数下限取得(const Problem& p, qint32 s, qint32 id)
 {
     const int pos = kindPos(p, s);
     int result = static_cast<int>(cellInt(p.Type_Table.get(pos, tcol::回数下限)));
-    for (const QString& line : splitLines(p.settings.個人条件_勤務回数下限)) {
-        if (line.isEmpty()) break;
-        QStringList f = line.split(QLatin1Char('\t'));
-        while (f.size() < 3) f << QString();
-        if (f[0].isEmpty()) break;
-        // Each line applies to its own group (and sub-groups) only.
+    for (const MinimumCountLine& line : ReadMinimumCountLines(p.settings.個人条件_勤務回数下限)) {
+        if (!line.groupOk || !line.countOk) typeMismatch();
+        // Each line applies to its own group (and sub-groups) only; 「*」
+        // to every active member.
         NumberCollection members;
-        GetGroupMembers(p, wholeNumber(f[1]), members);
-        const int count = wholeNumber(f[2]);
-        if (abbrNo(p, f[0]) == s && members.hasKey(id)) result = count;
+        GetGroupMembers(p, line.group, members);
+        if (abbrNo(p, line.abbr) == s && members.hasKey(id)) result = line.count;
     }
     return result;
 }

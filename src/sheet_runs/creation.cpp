@@ -5,6 +5,7 @@
 #include "sheet_runs/creation.h"
 
 #include "common/logs.h"
+#include "common/logs_kept_open.h"
 #include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/msgbox.h"
@@ -18,6 +19,7 @@
 #include "engine/run_progress.h"
 #include "engine/scans.h"
 #include "engine/warnings.h"
+#include "model/count_rules.h"
 #include "model/creation_conditions.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"
@@ -85,6 +87,9 @@ bool BestShiftModeOn() { return gSettings.ベストシフト != 0 && optimiser()
 
 // What the result message says about a roster the run put back at its end.
 QString gRestoredNote;
+
+// The last run published a roster (LastRunPublished).
+bool g_published = false;
 
 // The model and the sheet as they stood before a run loaded them, put back
 // when the run is refused.
@@ -179,6 +184,8 @@ QString ScriptAbandonedText(const Problem& p, const RunContext& c)
            QString::number(day.day()) + QStringLiteral("日") + shift + QStringLiteral("の判定）。\r\nシフト表は作成前のままです。");
 }
 
+bool LastRunPublished() { return g_published; }
+
 // --- the request
 
 void cmd勤務表作成_Click()
@@ -239,12 +246,24 @@ void cmd勤務表作成_Click()
 
 void cmd開始_Click()
 {
+    g_published = false;
+    // The run's logs stay open for the run, each line flushed as written.
+    LogFilesKeptOpen keepLogs;
     // More active members than the roster sheet's rows: no run, so that
     // nobody is left out of the roster unseen. Nothing has changed yet.
     const QString overLimit = MemberLimitRefusal();
     if (!overLimit.isEmpty()) {
         LogOut(QStringLiteral("シフト表作成: ") + overLimit);
         MsgBox(overLimit, btn::OkOnly | btn::Critical, TiTle());
+        return;
+    }
+    // A minimum count whose group or count reads as no number would stop
+    // the run where it is first read: no run, each such row named.
+    const QString minimumFaults =
+        MinimumCountRefusalText(MinimumCountFaults(NullToSpc(GetDt(kBase, QStringLiteral("個人条件_勤務回数下限")))));
+    if (!minimumFaults.isEmpty()) {
+        LogOut(QStringLiteral("シフト表作成: ") + minimumFaults);
+        MsgBox(minimumFaults, btn::OkOnly | btn::Critical, TiTle());
         return;
     }
     RunHost& host = runHost();
@@ -284,14 +303,23 @@ void cmd開始_Click()
     c.host = &host;
 
     CreationEnd end;
+    // The run's roster reaches the sheet as often as the planner can see
+    // it, not for every day of every pass; the hold's end writes what it
+    // kept back, before anything below writes or puts back the sheet.
+    host.holdRosterWrites(true);
     try {
         end = RunCreation(p, r, c, host);
     } catch (...) {
         // A step that failed leaves nothing half-written either.
+        try {
+            host.holdRosterWrites(false);
+        } catch (...) {
+        }
         gCreation.running = false;
         before.putBack();
         throw;
     }
+    host.holdRosterWrites(false);
     gCreation.running = false;
     if (bestShifts) optimiser(c).publishBestShifts();
     AddToOptimiserStats(c.optimiser);
@@ -322,6 +350,7 @@ void cmd開始_Click()
     }
     Publish(r);
     host.showRoster(p, r, 1, p.Day_Cnt);
+    g_published = true;
     EndOfCreationRun(end.skipFinal);
 }
 

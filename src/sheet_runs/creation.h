@@ -24,6 +24,10 @@ void cmd勤務表作成_Click();
 // cycle to show publishes nothing, nor does a run whose judgement script
 // failed: the model and the sheet are put back as they were before it.
 void cmd開始_Click();
+// The last run of cmd開始_Click published a roster: the model and the
+// sheet show what it made. False for a run refused before it began,
+// stopped before it made a roster, or abandoned with the roster put back.
+bool LastRunPublished();
 // The load before a creation run: the base data, the conditions and the
 // previous period into the model, and the starting roster (the cells from
 // the first day to create cleared, or kept when remaking; the days before

@@ -33,6 +33,7 @@ SheetRunHost& sheetRunHost()
 
 void SheetRunHost::poll(RunContext& c)
 {
+    if (keptTo_ >= keptFrom_) writeKept(true);
     PollRun();
     if (gFlags.StopFlag) c.StopFlag = true;
 }
@@ -62,7 +63,11 @@ void SheetRunHost::notice(const QString& text, qint32 foreColor, qint32 backColo
 
 void SheetRunHost::notice2(const QString& text) { DspSplash2(text); }
 void SheetRunHost::timedNotice(const QString& text, qint32 waitMs) { ShowMsgWait(text, waitMs); }
-int SheetRunHost::ask(const QString& prompt, int buttons, const QString& title) { return MsgBox(prompt, buttons, title); }
+int SheetRunHost::ask(const QString& prompt, int buttons, const QString& title)
+{
+    writeKept(false);  // the question is asked with the roster in view
+    return MsgBox(prompt, buttons, title);
+}
 void SheetRunHost::logResult(const QString& text, bool truncate) { LogResult(text, truncate); }
 void SheetRunHost::logWarning(int day, const QString& text, bool truncate) { LogWarning(day, text, truncate); }
 void SheetRunHost::logWarningText(const QString& text) { LogWrite(QStringLiteral("log_warning.txt"), text); }
@@ -84,6 +89,7 @@ bool SheetRunHost::setBackground(bool on)
 
 void SheetRunHost::wait(RunContext& c, qint64 ms)
 {
+    writeKept(true);
     do {
         poll(c);
         clock().sleep(10);
@@ -97,6 +103,28 @@ void SheetRunHost::showRoster(const Problem& p, const Roster& r, int fromDay, in
     fromDay = std::max(fromDay, 1);
     toDay = std::min(toDay, p.Day_Cnt);
     if (p.Mem_Rows < 1 || toDay < fromDay) return;
+    if (holding_) {
+        // Kept: the cells of these days as shown now, written when due.
+        if (keptRows_ != p.Mem_Rows || keptDays_ != p.Day_Cnt) {
+            writeKept(false);
+            keptRows_ = p.Mem_Rows;
+            keptDays_ = p.Day_Cnt;
+            kept_.redim(keptRows_, keptDays_);
+        }
+        for (int m = 1; m <= keptRows_; ++m) {
+            qint32* row = kept_.row(m);
+            for (int d = fromDay; d <= toDay; ++d) row[d] = r.Time_Table.get(m, d, 0);
+        }
+        if (keptTo_ < keptFrom_) {
+            keptFrom_ = fromDay;
+            keptTo_ = toDay;
+        } else {
+            keptFrom_ = std::min(keptFrom_, fromDay);
+            keptTo_ = std::max(keptTo_, toDay);
+        }
+        writeKept(true);
+        return;
+    }
     const int days = toDay - fromDay + 1;
     Array2<qint32> block(p.Mem_Rows, days);
     for (int m = 1; m <= p.Mem_Rows; ++m)
@@ -104,8 +132,38 @@ void SheetRunHost::showRoster(const Problem& p, const Roster& r, int fromDay, in
     WriteAbbrArray(block, NamedRange(QStringLiteral("Time_Table")).cell(1, fromDay).resize(p.Mem_Rows, days));
 }
 
+bool SheetRunHost::due() const
+{
+    const qint64 now = clock().msecs();
+    return !wrote_ || now - lastWrite_ >= kRosterWriteMs || now < lastWrite_;
+}
+
+void SheetRunHost::writeKept(bool onlyWhenDue)
+{
+    if (keptTo_ < keptFrom_ || (onlyWhenDue && !due())) return;
+    const int from = keptFrom_, to = keptTo_;
+    keptFrom_ = 0;
+    keptTo_ = -1;
+    if (!xlBook || keptRows_ < 1) return;
+    const int days = to - from + 1;
+    Array2<qint32> block(keptRows_, days);
+    for (int m = 1; m <= keptRows_; ++m)
+        for (int k = 1; k <= days; ++k) block(m, k) = kept_(m, from + k - 1);
+    WriteAbbrArray(block, NamedRange(QStringLiteral("Time_Table")).cell(1, from).resize(keptRows_, days));
+    wrote_ = true;
+    lastWrite_ = clock().msecs();
+}
+
+void SheetRunHost::holdRosterWrites(bool on)
+{
+    if (!on) writeKept(false);
+    holding_ = on;
+    wrote_ = false;
+}
+
 void SheetRunHost::finishRosterSheet()
 {
+    writeKept(false);
     if (!xlBook) return;
     const xl::Range block = NamedRange(QStringLiteral("Time_Table")).resize(gModel.Mem_Rows, gModel.Day_Cnt);
     RangeReplace(block, QString(), gSettings.休み記号);
@@ -115,6 +173,7 @@ void SheetRunHost::finishRosterSheet()
 
 void SheetRunHost::setSpeedMode(bool on)
 {
+    if (!on) writeKept(false);  // the end of a pass: the sheet is seen again
     if (on)
         Cal(false, false, false);
     else

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/run_host.h"
+#include "platform/os/array2.h"
 
 namespace ros {
 
@@ -36,6 +37,12 @@ public:
     void showRoster(const Problem& p, const Roster& r, int fromDay, int toDay) override;
     void finishRosterSheet() override;
     void setSpeedMode(bool on) override;
+    // While held, a roster write that comes sooner than kRosterWriteMs
+    // after the last one (on the program's clock) is kept in a copy of the
+    // cells and written with the next one that is due, or when the sheet
+    // can be seen; releasing writes out what is kept.
+    void holdRosterWrites(bool on) override;
+    static constexpr qint64 kRosterWriteMs = 250;
 
     bool menuChecked(const QString& name) const override;
     void setMenuEnabled(const QString& name, bool on) override;
@@ -44,6 +51,17 @@ public:
     QString analyseDemand(const Problem& p) override;
     void setStatus(const QString& text) override;
     void bestShiftsChanged(const OptimiserHooks& run) override;
+
+private:
+    // The kept cells written out: all of them, or only when a write is due.
+    void writeKept(bool onlyWhenDue);
+    bool due() const;
+    bool holding_ = false;
+    Array2<qint32> kept_;  // (members, days): the last cells shown, by day
+    int keptRows_ = 0, keptDays_ = 0;
+    int keptFrom_ = 0, keptTo_ = -1;  // the days not yet written
+    bool wrote_ = false;
+    qint64 lastWrite_ = 0;
 };
 
 // The process's sheet host.

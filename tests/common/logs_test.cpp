@@ -1,4 +1,5 @@
 #include "common/logs.h"
+#include "common/logs_kept_open.h"
 
 #include "common/not_built.h"
 #include "common/state.h"
@@ -192,3 +193,38 @@ TEST(MyVersionTest, IsTheProjectVersionInOneForm)
 
 }  // namespace
 }  // namespace ros::test
+
+TEST_F(LogsTest, LogsKeptOpenForARunAreOnDiskAtEveryLine)
+{
+    LogResult(QStringLiteral("before the run"), true);
+    {
+        LogFilesKeptOpen run;
+        LogResult(QStringLiteral("one"));
+        // Each line is in the file as soon as it is written: a program
+        // that died now would have lost nothing.
+        EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("before the run\r\none\r\n"));
+        {
+            LogFilesKeptOpen nested;
+            LogResult(QStringLiteral("emptied"), true);
+        }
+        EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("emptied\r\n")) << "a truncating write empties it";
+        LogResult(QStringLiteral("two"));
+        LogWarning(QDate(2024, 4, 3), QStringLiteral("warn"));
+        LogWarning(QDate(), QString(), true);
+        LogWarning(QDate(2024, 4, 5), QStringLiteral("after"));
+        EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("emptied\r\ntwo\r\n"));
+        EXPECT_EQ(readLog(QStringLiteral("log_warning.txt")), QStringLiteral("04/05  after\r\n"));
+        // Written by someone else meanwhile (an append of another handle):
+        // the kept file goes on at the end, nothing is overwritten.
+        QFile other(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Append));
+        other.write("other\r\n");
+        other.close();
+        LogResult(QStringLiteral("three"));
+        EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("emptied\r\ntwo\r\nother\r\nthree\r\n"));
+    }
+    // After the run each write opens its file again.
+    LogResult(QStringLiteral("four"));
+    EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("emptied\r\ntwo\r\nother\r\nthree\r\nfour\r\n"));
+    EXPECT_EQ(LogFailureCount(), 0);
+}

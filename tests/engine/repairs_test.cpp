@@ -144,6 +144,75 @@ TEST_F(RepairsTest, MinimumCountRepairTakesFromMembersAboveTheirMinimum)
     expectTalliesRecounted();
 }
 
+// A host that raises the stop request at its n-th poll (0: never).
+class StopAtPoll final : public RunHost {
+public:
+    explicit StopAtPoll(int n) : at_(n) {}
+    void poll(RunContext& c) override
+    {
+        if (++polls == at_) c.StopFlag = true;
+    }
+    int polls = 0;
+
+private:
+    int at_;
+};
+
+TEST_F(RepairsTest, MinimumCountRepairHearsAStopAndKeepsWhatItMade)
+{
+    // The layout of the repair above: member 1 needs two nights and takes
+    // them from member 2 on days 1 and 2.
+    setKindColumn(夜, tcol::回数下限, Value(2));
+    PrepareRuleTables();
+    putRun(1, 1, 6, 日);
+    putRun(2, 1, 4, 夜);
+    put(3, 7, 夜);
+    put(3, 8, 夜);
+    putRun(3, 1, 6, 日);
+    for (int m = 4; m <= 6; ++m) {
+        putRun(m, 1, 8, 日);
+        putRun(m, 9, 10, 夜);
+    }
+    put(1, 9, 日);
+    put(1, 10, 日);
+    putRun(2, 5, 10, 日);
+    RecountStatistics();
+    const Roster start = CurrentRoster();
+    std::vector<std::string> rows(7);
+    for (int m = 1; m <= 6; ++m) rows[static_cast<size_t>(m)] = rowOf(m);
+    // Member rows 1 and 2 after n exchanges (days 1..n).
+    const auto after = [&](int n) {
+        std::string one = rows[1], two = rows[2];
+        for (int d = 0; d < n; ++d) {
+            one[static_cast<size_t>(d)] = 'N';
+            two[static_cast<size_t>(d)] = 'D';
+        }
+        return std::make_pair(one, two);
+    };
+    const struct {
+        int stopAt;  // the poll that raises the stop (0: none)
+        int exchanges;
+        const char* why;
+    } cases[] = {
+        {1, 0, "a stop at the first poll changes nothing"},
+        {2, 1, "a stop after the first exchange keeps it and makes no other"},
+        {0, 2, "unstopped, member 1 reaches two nights"},
+    };
+    for (const auto& c : cases) {
+        CurrentRoster() = start;
+        gFlags.StopFlag = false;  // a scope's context starts from it and leaves its own behind
+        StopAtPoll host(c.stopAt);
+        RunScope scope;
+        scope.ctx().host = &host;
+        EXPECT_FALSE(勤務回数下限調整処理(CurrentProblem(), CurrentRoster(), scope.ctx())) << c.why;
+        EXPECT_EQ(scope.ctx().StopFlag, c.stopAt != 0) << c.why;
+        EXPECT_EQ(rowOf(1), after(c.exchanges).first) << c.why;
+        EXPECT_EQ(rowOf(2), after(c.exchanges).second) << c.why;
+        for (int m = 3; m <= 6; ++m) EXPECT_EQ(rowOf(m), rows[static_cast<size_t>(m)]) << c.why << " row " << m;
+        expectTalliesRecounted();
+    }
+}
+
 TEST_F(RepairsTest, MinimumCountRepairGivesUpWhenNothingCanMove)
 {
     setKindColumn(夜, tcol::回数下限, Value(1));
@@ -255,14 +324,39 @@ TEST_F(RepairsTest, GroupMinimumsMeasureEachLineOnItsOwnGroup)
 
 TEST_F(RepairsTest, AGroupMinimumOnEveryGroupMeasuresEveryMember)
 {
-    gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t999\t1");
     putRun(4, 1, 1, 夜);
     RecountStatistics();
-    const QString text = 勤務回数下限Grp不足();
-    EXPECT_EQ(text.count(QStringLiteral("回数下限：1")), gModel.Mem_Cnt - 1) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("104:M4")));
+    // 「*」 and 999 both name every active member, blanks around 「*」
+    // included.
+    for (const char* every : {"999", "*", " * "}) {
+        gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t") + QString::fromUtf8(every) + QStringLiteral("\t1");
+        const QString text = 勤務回数下限Grp不足();
+        EXPECT_EQ(text.count(QStringLiteral("回数下限：1")), gModel.Mem_Cnt - 1) << every << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("104:M4"))) << every;
+    }
     gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t0\t1");
     EXPECT_TRUE(勤務回数下限Grp不足().isEmpty()) << "group 0 counts nobody";
+}
+
+TEST_F(RepairsTest, GroupRepairOnEveryMemberClosesEachShortfall)
+{
+    // 「*」: every member needs one night; rows 2 and 4 hold three each.
+    gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t*\t1\r\n");
+    for (int m = 1; m <= 6; ++m) putRun(m, 1, 3, 日);
+    putRun(2, 1, 3, 夜);
+    putRun(4, 1, 3, 夜);
+    RecountStatistics();
+    EXPECT_TRUE(勤務回数下限Grp調整処理(false));
+    // Six nights for six members: each ends with exactly one, the first
+    // three days staffed as before (one exchange moves a shift within a day).
+    for (int m = 1; m <= 6; ++m) EXPECT_EQ(held(m, 夜), 1) << m;
+    for (int d = 1; d <= 3; ++d) {
+        int nights = 0;
+        for (int m = 1; m <= 6; ++m) nights += gModel.Time_Table(m, d) == 夜 ? 1 : 0;
+        EXPECT_EQ(nights, 2) << "day " << d;
+    }
+    EXPECT_TRUE(勤務回数下限Grp不足().isEmpty()) << 勤務回数下限Grp不足().toStdString();
+    expectTalliesRecounted();
 }
 
 TEST_F(RepairsTest, GroupRepairClosesTheShortfallWithAllowedExchanges)

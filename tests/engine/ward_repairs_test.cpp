@@ -169,3 +169,69 @@ TEST_F(WardRepairsTest, SheetCellInfoKeys)
 }
 
 }  // namespace
+
+// A minimum count's group or count that reads as no number (text, an empty
+// field) refuses the run before it starts, naming the row: nothing is
+// loaded, cleared or published, and no type mismatch is ever shown. 「*」
+// (every active member) and 999 read, and the run's sheet ends equal to
+// the roster it published, cell by cell.
+TEST_F(WardRepairsTest, MinimumCountGroupsAreCheckedBeforeTheRunAndStarIsEveryMember)
+{
+    startWard();
+    const QString night = abbrOf("夜勤"), day = abbrOf("日勤");
+    const auto sheetCells = [&] {
+        QStringList cells;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) cells << named("Time_Table").cell(m, d).text();
+        return cells;
+    };
+    const auto toldTypeMismatch = [&] {
+        for (const MsgBoxRequest& r : ui_.messages())
+            if (r.prompt.contains(QStringLiteral("型が一致しません"))) return true;
+        return false;
+    };
+    const struct {
+        const char* group;
+        const char* count;
+        const char* told;  // "" when the run goes on
+    } cases[] = {
+        {"abc", "2", "2 行目（%1）：Grp番号 「abc」"},
+        {"", "2", "2 行目（%1）：Grp番号 （空欄）"},
+        {"1", "x", "2 行目（%1）：下限回数 「x」"},
+        {"1", "", "2 行目（%1）：下限回数 （空欄）"},
+    };
+    for (const auto& c : cases) {
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限"),
+              Value(day + QStringLiteral("\t*\t1\t\r\n") + night + QLatin1Char('\t') + QString::fromUtf8(c.group) +
+                    QLatin1Char('\t') + QString::fromUtf8(c.count) + QStringLiteral("\t\r\n")));
+        const QStringList before = sheetCells();
+        const Roster kept = CurrentRoster();
+        const size_t told = ui_.messages().size();
+        cmd勤務表作成_Click();
+        EXPECT_FALSE(LastRunPublished()) << c.group << "/" << c.count;
+        EXPECT_EQ(sheetCells(), before) << c.group << "/" << c.count;
+        EXPECT_TRUE(CurrentRoster() == kept);
+        EXPECT_FALSE(toldTypeMismatch());
+        ASSERT_GT(ui_.messages().size(), told);
+        const QString refusal = ui_.messages()[told].prompt;
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.told).arg(night))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(QStringLiteral("1 行目"))) << "the 「*」 row reads";
+    }
+
+    // 「*」 and 999 both read: the run goes on and ends with the sheet equal
+    // to the roster it made.
+    for (const char* every : {"*", "999"}) {
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限"),
+              Value(day + QLatin1Char('\t') + QString::fromUtf8(every) + QStringLiteral("\t1\t\r\n")));
+        ui_.answerDecision(QStringLiteral("frm分析結果"), Value());
+        cmd勤務表作成_Click();
+        EXPECT_TRUE(LastRunPublished()) << every;
+        EXPECT_FALSE(toldTypeMismatch()) << every;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d)
+                ASSERT_EQ(ShiftNoOfAbbr(named("Time_Table").cell(m, d).text()), gModel.Time_Table(m, d))
+                    << every << " member row " << m << " day " << d;
+        ReloadConditions();
+        EXPECT_EQ(勤務回数下限Grp不足(), QString()) << every << ": every member holds a 日勤";
+    }
+}

@@ -54,6 +54,8 @@ TEST_F(CountRulesTest, LowerCountLinesForEveryGroupNoGroupAndAGroupGone)
         int minimum;
         const char* why;
     } cases[] = {
+        {"夜\t*\t3", 101, 3, "「*」 reaches group 1"},
+        {"夜\t*\t3", 102, 3, "「*」 reaches group 2"},
         {"夜\t999\t3", 101, 3, "\"*\" reaches group 1"},
         {"夜\t999\t3", 102, 3, "\"*\" reaches group 2"},
         {"夜\t0\t3", 101, 1, "group 0 (no group) counts nobody"},
@@ -65,6 +67,52 @@ TEST_F(CountRulesTest, LowerCountLinesForEveryGroupNoGroupAndAGroupGone)
         gSettings.個人条件_勤務回数下限 = QString::fromUtf8(c.lines);
         EXPECT_EQ(勤務回数下限取得(夜, c.id), c.minimum) << c.why;
     }
+    // 「*」 is every active member, one without a group too.
+    gModel.Member_Table(5, mcol::グループNo) = Value(-1);
+    gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t*\t3");
+    EXPECT_EQ(勤務回数下限取得(夜, 105), 3);
+    gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t1\t3");
+    EXPECT_EQ(勤務回数下限取得(夜, 105), 1);
+}
+
+TEST_F(CountRulesTest, MinimumCountFieldsReadAsTheRunReadsThem)
+{
+    const struct {
+        const char* field;
+        bool groupOk;
+        qint32 group;
+        bool countOk;
+        int count;
+    } cases[] = {
+        {"*", true, 999, false, 0},   {" * ", true, 999, false, 0}, {"999", true, 999, true, 999},
+        {"0", true, 0, true, 0},      {"77", true, 77, true, 77},   {" 3 ", true, 3, true, 3},
+        {"2.5", true, 2, true, 2},    {"abc", false, 0, false, 0},  {"", false, 0, false, 0},
+        {"3x", false, 0, false, 0},   {"**", false, 0, false, 0},   {"inf", false, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        const QString f = QString::fromUtf8(c.field);
+        qint32 g = -5;
+        int n = -5;
+        EXPECT_EQ(ReadMinimumGroup(f, g), c.groupOk) << c.field;
+        if (c.groupOk) EXPECT_EQ(g, c.group) << c.field;
+        EXPECT_EQ(ReadMinimumCount(f, n), c.countOk) << c.field;
+        if (c.countOk) EXPECT_EQ(n, c.count) << c.field;
+    }
+}
+
+TEST_F(CountRulesTest, MinimumCountFaultsNameEachRowThatWouldStopARun)
+{
+    EXPECT_TRUE(MinimumCountFaults(QString()).isEmpty());
+    EXPECT_TRUE(MinimumCountFaults(QStringLiteral("夜\t*\t3\t\r\n日\t999\t2\t\r\n日\t0\t1\t\r\n夜\t77\t1\t\r\n")).isEmpty())
+        << "「*」, 999, 0 and a group gone all read";
+    const QString faults =
+        MinimumCountFaults(QStringLiteral("夜\t*\t3\t\r\n日\tabc\t2\t\r\n夜\t1\t\t\r\n日\t\tx\t\r\n\r\n夜\tzz\t1\r\n"));
+    EXPECT_EQ(faults, QStringLiteral("　2 行目（日）：Grp番号 「abc」 は番号でも「*」でもありません\r\n"
+                                     "　3 行目（夜）：下限回数 （空欄） は数字ではありません\r\n"
+                                     "　4 行目（日）：Grp番号 （空欄） は番号でも「*」でもありません、下限回数 「x」 は数字ではありません\r\n"))
+        << "rows after the list's end (the empty line) are not read";
+    EXPECT_TRUE(MinimumCountRefusalText(faults).contains(faults));
+    EXPECT_TRUE(MinimumCountRefusalText(QString()).isEmpty());
 }
 
 TEST_F(CountRulesTest, FlexibleStaffConditions)

@@ -297,17 +297,18 @@ Value RunFlagDialog(const Value& title)
 
 // frmグループ: the list of T_グループ; the preselection follows the first
 // tick of its timer, after the list is shown.
-Value RunGroupPicker(const Value& caption)
+Value RunGroupPicker(const Value& request)
 {
+    const QString caption = GroupPickerCaption(request.toText());
     QDialog d(QApplication::activeWindow());
     d.setObjectName(QStringLiteral("frmグループ"));
-    d.setWindowTitle(caption.toText().isEmpty() ? QStringLiteral("グループ一覧") : caption.toText());
+    d.setWindowTitle(caption.isEmpty() ? QStringLiteral("グループ一覧") : caption);
     d.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     d.resize(TwipsToPxX(2490), TwipsToPxY(3495));
     auto* lay = new QVBoxLayout(&d);
     auto* grid = new FlexGrid(&d);
     grid->setObjectName(QStringLiteral("flx_Groupe"));
-    const std::vector<GroupRow> rows = GroupPickerRows();
+    const std::vector<GroupRow> rows = GroupPickerRows(GroupPickerOffersEvery(request.toText()));
     GridData& g = grid->data();
     g.setRedraw(false);
     g.setCols(2);
@@ -339,7 +340,7 @@ Value RunGroupPicker(const Value& caption)
     Value answer = Value(QString());
     auto close = [&](int index) {
         answer = Value(QString());
-        if (index == 0 && !lblNo->text().isEmpty()) answer = Value(lblNo->text().toLongLong());
+        if (index == 0 && !lblNo->text().isEmpty()) answer = GroupPickerAnswer(lblNo->text());
         d.accept();
     };
     QObject::connect(ok, &QPushButton::clicked, &d, guardedSlot(QStringLiteral("frmグループ.cmdClose_Click(0)"), [&] { close(0); }));

@@ -11,6 +11,7 @@
 #include "editors/conditions/input_dialogs.h"
 #include "editors/conditions/pickers.h"
 #include "model/creation_conditions.h"
+#include "model/count_rules.h"
 #include "model/groups.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
@@ -32,6 +33,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ros {
 
@@ -143,6 +145,17 @@ void FlexGridFromText(GridData& g, const QString& text)
         }
     }
 }
+
+namespace {
+// A field that reads as a whole number (blanks around it allowed), as the
+// minimum counts' group and count fields are stored.
+bool wholeText(const QString& field)
+{
+    bool ok = false;
+    const double v = field.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 2147483647.0;
+}
+}  // namespace
 
 std::vector<std::array<QString, 3>> ParseMinCountText(const QString& text)
 {
@@ -1268,7 +1281,8 @@ bool StaffingEditor::勤務回数下限入力(int col)
         OpenAbbrDialog();
         ok = gDialog.DialogOk;
     } else if (col == 2) {
-        const QString t = NullToSpc(PickGroup(Value(g.Text())));
+        // A minimum may name 「*」: every active member.
+        const QString t = NullToSpc(PickGroup(Value(g.Text()), QString(), true));
         if (!t.isEmpty()) {
             g.setText(numberText(vb::Val(t)));
             ok = true;
@@ -1326,19 +1340,23 @@ int StaffingEditor::勤務回数下限検査(QString& text)
     for (int r = 1; r < g.Rows(); ++r) {
         const QString a = g.TextMatrix(r, 1), grp = g.TextMatrix(r, 2), n = g.TextMatrix(r, 3);
         if (a.isEmpty() && grp.isEmpty() && n.isEmpty()) continue;  // an empty row: skipped
+        const QString row = QString::number(r) + QStringLiteral(" 行目");
         for (int c = 1; c <= 3; ++c)
-            if (g.TextMatrix(r, c).isEmpty()) return refuse(r, c, QStringLiteral("「勤務回数下限設定」に、未入力データがあります！"));
-        const QString wrong = QStringLiteral("「勤務回数下限設定」に、保存出来ないデータがあります！") + kCrLf;
+            if (g.TextMatrix(r, c).isEmpty())
+                return refuse(r, c, QStringLiteral("「勤務回数下限設定」の ") + row + QStringLiteral("に、未入力データがあります！"));
+        const QString wrong = QStringLiteral("「勤務回数下限設定」の ") + row + QStringLiteral("に、保存出来ないデータがあります！") + kCrLf;
         const qint32 s = LookupShiftNoByAbbr(a);
         if (s <= 0 || ShiftPosOf(s) <= 0) return refuse(r, 1, wrong + QStringLiteral("　該当の勤務略称が存在しない"));
-        const double gno = vb::Val(grp);
-        // Group 0 holds the members without a group and 999 ("*") stands for
-        // every group: both are groups without a row of the group table.
-        const bool known = gno == 0 || gno == 999 ||
-                           (gno > 0 && gno <= 2147483647.0 && GroupNameOf(static_cast<qint32>(gno)) != QStringLiteral("Err"));
-        if (gno != vb::Int(gno) || !known) return refuse(r, 2, wrong + QStringLiteral("　該当のグループ番号が存在しない"));
-        const double min = vb::Val(n);
-        if (min < 1 || min > 31 || min != vb::Int(min)) return refuse(r, 3, wrong + QStringLiteral("　下限回数は 1～31"));
+        // The group as the run reads it: 「*」 or 999 (every active member),
+        // 0 (no group) or the number of a group; text is no group.
+        qint32 gno = 0;
+        if (!ReadMinimumGroup(grp, gno) || (grp.trimmed() != QLatin1String("*") && !wholeText(grp)))
+            return refuse(r, 2, wrong + QStringLiteral("　グループ番号は番号か「*」（全員）で入力して下さい（「") + grp + QStringLiteral("」）"));
+        const bool known = gno == 0 || gno == kEveryGroup || (gno > 0 && GroupNameOf(gno) != QStringLiteral("Err"));
+        if (!known) return refuse(r, 2, wrong + QStringLiteral("　該当のグループ番号が存在しない"));
+        int min = 0;
+        if (!ReadMinimumCount(n, min) || !wholeText(n) || min < 1 || min > 31)
+            return refuse(r, 3, wrong + QStringLiteral("　下限回数は 1～31"));
         text += a + QLatin1Char('\t') + grp + QLatin1Char('\t') + n + QLatin1Char('\t') + kCrLf;
     }
     return 0;
@@ -1350,8 +1368,10 @@ QString StaffingEditor::minCountNoGroupNote() const
     const GridData& g = minCount;
     QStringList rows;
     for (int r = 1; r < g.Rows(); ++r)
-        if (!g.TextMatrix(r, 1).isEmpty() && !g.TextMatrix(r, 2).isEmpty() && vb::Val(g.TextMatrix(r, 2)) == 0)
-            rows << QString::number(r);
+    {
+        qint32 gno = -1;
+        if (!g.TextMatrix(r, 1).isEmpty() && ReadMinimumGroup(g.TextMatrix(r, 2), gno) && gno == 0) rows << QString::number(r);
+    }
     if (rows.isEmpty()) return QString();
     return QStringLiteral("「勤務回数下限設定」の ") + rows.join(QStringLiteral("・")) +
            QStringLiteral(" 行目はグループ 0（グループなし）を指定しています。") + kCrLf +

@@ -204,6 +204,27 @@ TEST_F(KindTable, InputByColumnThroughTheDialogs)
     EXPECT_EQ(gDialog.InputList.split(QLatin1Char('\t')).mid(2).size(), 24);
 }
 
+TEST_F(KindTable, GroupPickerOffersEveryMemberWhereAMinimumAsksForIt)
+{
+    // Asked with everyGroup (a minimum count's group), the row 「*」 comes
+    // first and stands for 999; asked without, there is no such row.
+    EXPECT_EQ(GroupPickerRows(false).size(), 3u);
+    const auto rows = GroupPickerRows(true);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].no, QStringLiteral("*"));
+    EXPECT_EQ(GroupPickerPreselect(rows, Value(QStringLiteral("999"))), 0);
+    EXPECT_EQ(GroupPickerPreselect(rows, Value(QStringLiteral("*"))), 0);
+    EXPECT_EQ(GroupPickerPreselect(rows, Value(3)), 3);
+    EXPECT_EQ(GroupPickerAnswer(QStringLiteral("*")).toInt64(), 999);
+    EXPECT_EQ(GroupPickerAnswer(QStringLiteral("3")).toInt64(), 3);
+    EXPECT_TRUE(GroupPickerAnswer(QString()).toText().isEmpty());
+    const QString asked = GroupPickerRequest(QStringLiteral("グループ"), true);
+    EXPECT_TRUE(GroupPickerOffersEvery(asked));
+    EXPECT_EQ(GroupPickerCaption(asked), QStringLiteral("グループ"));
+    EXPECT_FALSE(GroupPickerOffersEvery(GroupPickerRequest(QStringLiteral("グループ"), false)));
+    EXPECT_EQ(GroupPickerCaption(GroupPickerRequest(QString(), false)), QString());
+}
+
 TEST_F(KindTable, GroupPickerAnswers)
 {
     const auto rows = GroupPickerRows();

@@ -603,6 +603,13 @@ TEST_F(Staffing, MinimumCountRulesAreCheckedAndEmptyRowsSkipped)
         {abbr, QStringLiteral("1.5"), QStringLiteral("3"), 2},
         {abbr, QStringLiteral("1"), QStringLiteral("32"), 3},
         {abbr, QStringLiteral("1"), QStringLiteral("abc"), 3},
+        // 「*」 is every active member; text that is no number nor 「*」
+        // would stop a run: refused, as is a count with text after it.
+        {abbr, QStringLiteral("*"), QStringLiteral("3"), 0},
+        {abbr, QStringLiteral("abc"), QStringLiteral("3"), 2},
+        {abbr, QStringLiteral("**"), QStringLiteral("3"), 2},
+        {abbr, QStringLiteral("1"), QStringLiteral("3x"), 3},
+        {abbr, QString(), QStringLiteral("3"), 2},
     };
     for (const Case& c : cases) {
         GridData& m = ed.minCount;
@@ -616,7 +623,7 @@ TEST_F(Staffing, MinimumCountRulesAreCheckedAndEmptyRowsSkipped)
         m.setTextMatrix(3, 1, c.a);
         m.setTextMatrix(3, 2, c.g);
         m.setTextMatrix(3, 3, c.n);
-        if (c.faultCol != 0) ui.answerMsg(answer::Ok, QStringLiteral("勤務回数下限設定"));
+        if (c.faultCol != 0) ui.answerMsg(answer::Ok, QStringLiteral("「勤務回数下限設定」の 3 行目に"));
         QString text;
         const int result = ed.勤務回数下限検査(text);
         if (c.faultCol == 0) {
@@ -664,6 +671,14 @@ TEST_F(Staffing, ASaveSaysGroupZeroCountsNobodyAndRefusesAGroupThatIsGone)
     ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
     EXPECT_TRUE(e.cmd閉じる_Click(0)) << "\"*\" needs no note";
     EXPECT_EQ(ui.pending(), 0u);
+    // 「*」 itself is no group 0: stored as typed, without the note.
+    e.minCount.setTextMatrix(1, 2, QStringLiteral("*"));
+    const size_t told = ui.messages().size();
+    ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
+    EXPECT_TRUE(e.cmd閉じる_Click(0));
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_EQ(ui.messages().size(), told + 1) << "only 保存完了";
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限")).toText(), abbr + QStringLiteral("\t*\t3\t\r\n"));
 }
 
 TEST_F(Staffing, TheMinimumCountListGrowsOnlyUnderACompleteRow)
@@ -727,6 +742,7 @@ TEST_F(Staffing, TheDialogsOfTabFiveWriteTheCellAndMarkTheWindow)
         {"group", 0, 7, 3, "frmグループ", Value(2), QStringLiteral("2"), true},
         {"abbreviation", 3, 1, 1, "frm入力_略称", Value(abbr), abbr, true},
         {"group number", 3, 1, 2, "frmグループ", Value(1), QStringLiteral("1"), true},
+        {"every member", 3, 1, 2, "frmグループ", Value(999), QStringLiteral("999"), true},
         {"empty minimum", 3, 1, 3, "frm入力_リスト", Value(QString()), QString(), true},
     };
     for (const Case& c : cases) {

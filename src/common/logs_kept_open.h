@@ -1,0 +1,18 @@
+// Logs kept open for a run: while a LogFilesKeptOpen lives (a creation
+// run), each log file written stays open for the next write instead of
+// being opened for every line (logs.h); each write is still flushed to the
+// system before it returns, so a program that dies loses nothing. The last
+// one to go closes the files. They nest.
+#pragma once
+
+namespace ros {
+
+class LogFilesKeptOpen {
+public:
+    LogFilesKeptOpen();
+    ~LogFilesKeptOpen();
+    LogFilesKeptOpen(const LogFilesKeptOpen&) = delete;
+    LogFilesKeptOpen& operator=(const LogFilesKeptOpen&) = delete;
+};
+
+}  // namespace ros
