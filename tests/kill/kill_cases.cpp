@@ -369,7 +369,9 @@ TEST_F(KillTest, ASecondProgramOnAHardLinkIsRefusedAtEveryMomentOfAnImport)
         QFile::remove(link);
         ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(link).constData()), 0);
         EXPECT_EQ(secondProgram(link), QStringLiteral("IN USE"));
-        if (atTheEnd) EXPECT_EQ(secondProgram(db), QStringLiteral("IN USE"));
+        if (atTheEnd) {
+            EXPECT_EQ(secondProgram(db), QStringLiteral("IN USE"));
+        }
         QFile::remove(link);
     };
     for (const long k : chooseMoments(whole.steps, whole.fileSteps, 20, c.seed)) {
