@@ -35,6 +35,7 @@
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/sample_chooser.h"
 #include "store/settings.h"
@@ -337,6 +338,9 @@ void runSteps(const QString& commandLine)
     // With the lock held: what a restore or an import cut off left beside
     // the database and in the backup folder is ours to clear.
     RemoveInterruptedLeftovers(BaseDbFile(), BackupFolder());
+    // A password change cut off: finished or dropped, so that the database
+    // opens with a password in a password file.
+    if (const QString key = FinishInterruptedPasswordChange(BaseDbFile()); !key.isEmpty()) gPaths.Db_Password = key;
     // The test open comes first: it rolls back a journal left by a crash,
     // so that the backup is of the repaired database, and it refuses a
     // damaged file before anything copies or writes it.

@@ -8,6 +8,7 @@
 #include "common/sysinfo.h"
 #include "platform/os/error.h"
 #include "platform/os/clock.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/encoding.h"
 #include "platform/os/jdate.h"
 #include "platform/ui/ui.h"
@@ -161,6 +162,14 @@ void LogWrite(const QString& fileName, const QString& text, bool truncate, bool 
 }
 
 void LogOut(const QString& text, bool truncate) { LogWrite(QStringLiteral("log.txt"), text, truncate); }
+
+namespace {
+// The file operations below the log write their failures into it.
+[[maybe_unused]] const bool gDurableLogInstalled = [] {
+    durable::SetFailureLog([](const QString& line) { LogOut(line); });
+    return true;
+}();
+}  // namespace
 void LogResult(const QString& text, bool truncate) { LogWrite(QStringLiteral("log_result.txt"), text, truncate, true); }
 void LogExl(const QString& text, bool truncate) { LogWrite(QStringLiteral("log_exl.txt"), text, truncate); }
 

@@ -9,11 +9,14 @@
 #include "platform/db/connection.h"
 #include "platform/os/error.h"
 #include "store/connections.h"
+#include "store/db_release.h"
 #include "common/logs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace ros {
 
@@ -53,33 +56,53 @@ bool removeLeftover(const QString& one)
     return ok;
 }
 
-// The database an unfinished import held back, put in its place again. The
-// imported database's journal goes first: it must never be played into the
-// database put back. A file that is no sound database under the current
-// key was not kept by an import of ours: it is only removed.
-bool putBackUnfinishedImport(const QString& database, const QString& previous)
+enum class HeldBack {
+    None,     // nothing held back
+    PutBack,  // put in the database's place again
+    Kept,     // kept under its name: it could not be put back
+};
+
+// The database an unfinished import held back, put in its place again
+// (its lock taken before it takes the name). The imported database's
+// journal goes first: it must never be played into the database put back.
+// A file that cannot be put back, for whatever reason (it does not open as
+// a sound database under the current key, it is busy, a step fails), may
+// be the only copy of the data from before the import: it is kept, and
+// the start says so.
+HeldBack putBackUnfinishedImport(const QString& database, const QString& previous)
 {
     const QFileInfo fi(previous);
-    if (!fi.isFile()) return false;
-    {
+    if (!fi.exists() && !fi.isSymLink()) return HeldBack::None;
+    QString why;
+    if (!fi.isFile()) {
+        why = QStringLiteral("ファイルではありません");
+    } else {
         const db::OpenResult r = CnOpenCheck(previous, gPaths.Db_Password);
-        if (!r.ok()) return false;
+        if (!r.ok()) why = OpenError(r).text();
     }
     const QString journal = database + QStringLiteral("-journal");
-    if (!durable::Remove(journal)) return false;
-    QString why;
-    if (!durable::Rename(previous, database, &why)) {
-        logLeftover(QStringLiteral("完了しなかったインポートの前のデータベースを戻せません: ") + QDir::toNativeSeparators(previous) +
-                    u' ' + why);
-        return false;
+    if (why.isEmpty() && !durable::Remove(journal, &why)) why = QStringLiteral("ジャーナルを削除できません: ") + why;
+    if (why.isEmpty()) {
+        bool renamed = false;
+        if (ReplaceLockedDb(previous, database, &why, &renamed) || renamed) {
+            logLeftover(QStringLiteral("完了しなかったインポートの前のデータベースを戻しました: ") + QDir::toNativeSeparators(database));
+            MsgBox(QStringLiteral("前回のカレンドラからのインポートは完了しませんでした。") + QStringLiteral("\r\n\r\n") +
+                       QStringLiteral("インポート前のデータベースに戻しました。") + QStringLiteral("\r\n\r\n") +
+                       QDir::toNativeSeparators(database),
+                   btn::OkOnly | btn::Exclamation, TiTle());
+            return HeldBack::PutBack;
+        }
     }
-    logLeftover(QStringLiteral("完了しなかったインポートの前のデータベースを戻しました: ") + QDir::toNativeSeparators(database));
-    MsgBox(QStringLiteral("前回のカレンドラからのインポートは完了しませんでした。") + QStringLiteral("\r\n\r\n") +
-               QStringLiteral("インポート前のデータベースに戻しました。") + QStringLiteral("\r\n\r\n") +
-               QDir::toNativeSeparators(database),
+    logLeftover(QStringLiteral("完了しなかったインポートの前のデータベースを戻せないため残します: ") + QDir::toNativeSeparators(previous) +
+                u' ' + why);
+    MsgBox(QStringLiteral("前回のカレンドラからのインポートは完了しませんでしたが、インポート前のデータベースを戻せませんでした。") +
+               QStringLiteral("\r\n\r\n") + QStringLiteral("インポート前のデータベースは次の名前で残してあります。内容を確かめてから移動または削除して下さい。") +
+               QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(previous) + QStringLiteral("\r\n") + why,
            btn::OkOnly | btn::Exclamation, TiTle());
-    return true;
+    return HeldBack::Kept;
 }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -88,24 +111,49 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
     QStringList removed;
     if (database.isEmpty()) return removed;
     const QString previous = ImportPreviousFile(database);
-    if (putBackUnfinishedImport(database, previous)) removed << previous;
+    const HeldBack held = putBackUnfinishedImport(database, previous);
+    if (held == HeldBack::PutBack) removed << previous;
     // The restore's copy-back of earlier releases used ".restore".
     const QStringList files = {RestoreStagingFile(database), database + QStringLiteral(".restore"), ImportWorkingFile(database),
                                previous, TableImportSafetyFile(database)};
     for (const QString& f : files)
-        for (const QString& one : {f, f + QStringLiteral("-journal"), f + QLatin1String(durable::kPartSuffix)})
+        for (const QString& one : {f, f + QStringLiteral("-journal"), f + QLatin1String(durable::kPartSuffix)}) {
+            // What could not be put back stays, with its journal.
+            if (held == HeldBack::Kept && (one == previous || one == previous + QStringLiteral("-journal"))) continue;
             if (removeLeftover(one)) removed << one;
+        }
+    if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir()) return removed;
+    const QDir dir(backupFolder);
     // Copies into the backup folder that were cut off before they took
     // their names.
-    if (!backupFolder.isEmpty() && QFileInfo(backupFolder).isDir()) {
-        const QDir dir(backupFolder);
-        for (const QString& f : dir.entryList({QStringLiteral("*.mde") + QLatin1String(durable::kPartSuffix),
-                                               QStringLiteral("*.mde") + QLatin1String(durable::kPartSuffix) +
-                                                   QStringLiteral("-journal")},
-                                              QDir::Files | QDir::System | QDir::Hidden))
-            if (removeLeftover(dir.filePath(f))) removed << dir.filePath(f);
+    for (const QString& f : dir.entryList({QStringLiteral("*.mde") + QLatin1String(durable::kPartSuffix),
+                                           QStringLiteral("*.mde") + QLatin1String(durable::kPartSuffix) + QStringLiteral("-journal")},
+                                          QDir::Files | QDir::System | QDir::Hidden))
+        if (removeLeftover(dir.filePath(f))) removed << dir.filePath(f);
+    // A second name of the database itself (a restore cut off after it had
+    // named the database for the backup folder, before it replaced it): no
+    // backup, it changes with every write of the database.
+    struct stat live {};
+    if (::stat(QFile::encodeName(database).constData(), &live) != 0) return removed;
+    for (const QString& f : dir.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        const QString one = dir.filePath(f);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(one).constData(), &st) != 0 || !S_ISREG(st.st_mode) || !sameFile(st, live)) continue;
+        QString why;
+        const bool ok = durable::Remove(one, &why);
+        logLeftover((ok ? QStringLiteral("データベースそのものを指すバックアップ名を削除しました（中断された復元の残り）: ")
+                        : QStringLiteral("データベースそのものを指すバックアップ名を削除できません: ")) +
+                    QDir::toNativeSeparators(one) + (ok ? QString() : u' ' + why));
+        if (ok) removed << one;
     }
     return removed;
+}
+
+bool IsSameFileAsDatabase(const QString& file, const QString& database)
+{
+    struct stat a {}, b {};
+    return ::stat(QFile::encodeName(file).constData(), &a) == 0 && ::stat(QFile::encodeName(database).constData(), &b) == 0 &&
+           sameFile(a, b);
 }
 
 int PruneBackups(const QString& folder, long keep)

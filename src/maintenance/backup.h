@@ -62,14 +62,21 @@ QString TableImportSafetyFile(const QString& database);
 // Clear what an interrupted restore, import or table import left beside
 // database. A database an import held back (ImportPreviousFile) when the
 // import was cut off before it had finished is put back under the
-// database's name (the imported database's journal removed first), with a
-// log line and a message that the import did not finish. The other files
-// above, their journals and their unfinished copies, and the unfinished
-// copies ("*.mde.part") in backupFolder when one is given, are removed;
-// nothing else (the database's own journal is kept unless an import is put
-// back). Each step is logged; returns the files removed or put back.
-// Called only by the holder of the database's lock.
+// database's name (the imported database's journal removed first, the
+// lock taken on it first), with a log line and a message that the import
+// did not finish; one that cannot be put back is kept under its name, with
+// a log line and a message naming it. The other files above, their
+// journals and their unfinished copies, and in backupFolder when one is
+// given the unfinished copies ("*.mde.part") and every name of the
+// database file itself (a restore cut off after naming it there), are
+// removed; nothing else (the database's own journal is kept unless an
+// import is put back). Each step is logged; returns the files removed or
+// put back. Called only by the holder of the database's lock.
 QStringList RemoveInterruptedLeftovers(const QString& database, const QString& backupFolder = QString());
+
+// Whether file is another name of the database file itself (the same file
+// on the same device), never a copy of it.
+bool IsSameFileAsDatabase(const QString& file, const QString& database);
 
 // Delete the oldest copies matching the pruning pattern (by file time)
 // while more than `keep` remain; the number deleted. A missing folder has

@@ -61,6 +61,12 @@ QStringList ListBackupNames(const QString& folder)
     QDir dir(folder);
     if (!dir.exists()) return {};
     QStringList names = dir.entryList({QStringLiteral("*.mde")}, QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    // A name of the database itself (left by a restore cut off) is no copy.
+    const QString base = BaseDbFile(), current = CurrentDbFile();
+    names.removeIf([&](const QString& n) {
+        const QString file = dir.filePath(n);
+        return IsSameFileAsDatabase(file, base) || IsSameFileAsDatabase(file, current);
+    });
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
@@ -260,8 +266,23 @@ bool BackupManager::restoreSelected(QString& error)
     }
 
     CloseDb();
+    // The base under our lock for the swap: taken now when we do not hold
+    // it (and given up after), it follows the base to the restored file.
+    const bool held = HoldsDbLock(base);
+    if (!held && ChkUsingDb(base)) {
+        error = QStringLiteral("既定のデータベースは他で使用中のため、復元できません。") + kCrLf + kCrLf + DescribeDbLock(InspectDbLock(base));
+        return false;
+    }
+    struct Unlock {
+        bool release;
+        QString base;
+        ~Unlock()
+        {
+            if (release) ReleaseDbLock(base);
+        }
+    } unlock{!held, base};
     // What an earlier restore or import left when it was cut off.
-    RemoveInterruptedLeftovers(base);
+    RemoveInterruptedLeftovers(base, folder_);
     // The chosen copy: under the current password, or under an older one
     // that the user gives (a copy made before a password change).
     QString key = gPaths.Db_Password;
@@ -320,17 +341,6 @@ bool BackupManager::restoreSelected(QString& error)
         return false;
     }
 
-    // The swap, with our lock given up for it and taken again after.
-    const bool held = HoldsDbLock(base);
-    if (held) ReleaseDbLock(base);
-    struct Relock {
-        bool held;
-        QString base;
-        ~Relock()
-        {
-            if (held) ChkUsingDb(base);
-        }
-    } relock{held, base};
     const QString aside = GetUniqueFileName(pathOf(newBackupName_ + QStringLiteral("_x")), QStringLiteral(".mde"));
     if (QFileInfo::exists(aside)) {
         error = FileErrorText(err::FileAlreadyExists) + u' ' + QFileInfo(aside).fileName();
@@ -354,14 +364,22 @@ bool BackupManager::restoreSelected(QString& error)
         }
     }
     QString e = fault(QStringLiteral("moved"));
+    bool renamed = false;
     if (e.isEmpty()) {
+        // The restored file takes the base's lock before it takes its name.
         QString why;
-        if (!durable::Rename(staged, base, &why))
+        if (!ReplaceLockedDb(staged, base, &why, &renamed))
             e = QStringLiteral("バックアップを既定のデータベースの位置に置けません: ") + why;
     }
     if (!e.isEmpty()) {
+        // Put in place but not lasting (the folder's sync failed): the
+        // database goes back under its name, as the restore is not done.
+        if (renamed && hadBase && !ReplaceLockedDb(aside, base)) {
+            error = e + kCrLf + QStringLiteral("元のデータベースは [ ") + QFileInfo(aside).fileName() + QStringLiteral(" ] に残っています。");
+            return false;
+        }
         // The database was not replaced; its second name goes.
-        if (hadBase) durable::Remove(aside);
+        if (hadBase && !renamed) durable::Remove(aside);
         error = e;
         return false;
     }

@@ -23,7 +23,8 @@ namespace ros {
 QString BackupBaseName();
 
 // The names of the copies in the folder ("*.mde", plain files), sorted
-// without regard to case; empty for a missing folder.
+// without regard to case; empty for a missing folder. A name that leads to
+// the base or the current database itself is no copy and left out.
 QStringList ListBackupNames(const QString& folder);
 // baseName_yyyymmdd_hhnn of `when`.
 QString MakeNewBackupName(const QString& baseName, const QDateTime& when);

@@ -20,6 +20,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/db_release.h"
 #include "store/small_queries.h"
 
 #include <QDir>
@@ -515,8 +516,9 @@ private:
 // the database is kept under a second name (previous) until the import has
 // finished. At any moment the database's name holds either the whole old
 // or the whole new database.
-bool putInPlace(const QString& work, const QString& database, const QString& previous, QString* why)
+bool putInPlace(const QString& work, const QString& database, const QString& previous, QString* why, bool* swapped)
 {
+    *swapped = false;
     CloseAllCn();
     removeWithJournal(previous);
     // The working copy whole on the disk before it takes the name.
@@ -530,21 +532,27 @@ bool putInPlace(const QString& work, const QString& database, const QString& pre
         *why = QStringLiteral("元のデータベースを保持できません: ") + QDir::toNativeSeparators(previous) + u' ' + reason;
         return false;
     }
-    if (!durable::Rename(work, database, &reason)) {
+    // The new file takes the database's lock before it takes its name.
+    bool renamed = false;
+    if (!ReplaceLockedDb(work, database, &reason, &renamed)) {
         *why = QStringLiteral("取り込んだデータベースを置けません: ") + reason;
-        durable::Remove(previous);
+        // Not put in place: the second name goes. Put in place but not
+        // lasting (the folder's sync failed): the caller puts it back.
+        if (!renamed) durable::Remove(previous);
+        *swapped = renamed;
         return false;
     }
+    *swapped = true;
     durable::Remove(work + QStringLiteral("-journal"));
     return true;
 }
 
-// Put the database kept under previous back in place; the imported
-// database's journal never meets it.
+// Put the database kept under previous back in place, its lock taken
+// before; the imported database's journal never meets it.
 bool putBack(const QString& previous, const QString& database)
 {
     CloseAllCn();
-    return durable::Remove(database + QStringLiteral("-journal")) && durable::Rename(previous, database);
+    return durable::Remove(database + QStringLiteral("-journal")) && ReplaceLockedDb(previous, database);
 }
 
 // The source file may be a symbolic link only to a file in its own folder.
@@ -609,6 +617,14 @@ bool ImportData()
         return false;
     CloseAllCn();
     RemoveInterruptedLeftovers(database);
+    // A database held back by an earlier import that could not be put back
+    // may be the only copy of the data before it: never replaced.
+    if (QFileInfo::exists(ImportPreviousFile(database))) {
+        MsgBox(QStringLiteral("前回のインポートの前のデータベースが残っています。内容を確かめてから移動または削除して下さい。") + nl() + nl() +
+                   QStringLiteral("ファイル: ") + QDir::toNativeSeparators(ImportPreviousFile(database)),
+               btn::OkOnly | btn::Exclamation, QStringLiteral("インポート不可"));
+        return false;
+    }
     // Every step writes into a working copy; the database itself changes
     // only by the one rename that puts the finished copy in its place.
     const QString work = ImportWorkingFile(database);
@@ -672,8 +688,8 @@ bool ImportData()
         QString why;
         const db::OpenResult r = CnOpenCheck(work, gPaths.Db_Password);
         if (!r.ok()) why = OpenError(r).text();
-        else if (putInPlace(work, database, previous, &why)) swapped = true;
-        if (!swapped) {
+        const bool inPlace = r.ok() && putInPlace(work, database, previous, &why, &swapped);
+        if (!inPlace) {
             failure() = QStringLiteral("手順 15: ") + why;
             LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
             code = 1;

@@ -5,6 +5,7 @@
 #include "store/connections.h"
 #include "common/logs.h"
 #include "platform/os/clock.h"
+#include "platform/os/durable_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,16 @@
 #include <QHash>
 #include <QLockFile>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ros {
@@ -54,9 +58,17 @@ struct flock inUseRange(short type)
 struct HeldLock {
     std::shared_ptr<QLockFile> lockFile;
     int fd = -1;
+    // The handles of the files the database replaced (ReplaceLockedDb):
+    // their locks last with the database's, so that a file put back is
+    // never unlocked either.
+    std::vector<int> replaced;
+    HeldLock() = default;
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
     ~HeldLock()
     {
         if (fd >= 0) ::close(fd);
+        for (const int f : replaced) ::close(f);
     }
 };
 
@@ -299,6 +311,58 @@ bool ChkUsingDb(const QString& file)
     }
     // Two programs starting together: only one of them takes the lock.
     return lockRefused(file);
+}
+
+namespace {
+
+bool sameFile(int fd, const struct stat& st)
+{
+    struct stat other {};
+    return fd >= 0 && ::fstat(fd, &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+bool ReplaceLockedDb(const QString& replacement, const QString& file, QString* why, bool* renamed)
+{
+    if (renamed) *renamed = false;
+    const auto it = heldLocks().find(keyOf(file));
+    if (it == heldLocks().end()) return durable::Rename(replacement, file, why, renamed);
+    HeldLock& held = **it;
+    struct stat st {};
+    if (::stat(QFile::encodeName(replacement).constData(), &st) != 0 || sameFile(held.fd, st))
+        return durable::Rename(replacement, file, why, renamed);  // nothing there, or the same file: no new lock
+    // The new file's lock: one this process took before (a file the
+    // database replaced, coming back), or a new one.
+    int fd = -1;
+    const auto former = std::find_if(held.replaced.begin(), held.replaced.end(), [&](int f) { return sameFile(f, st); });
+    const bool reused = former != held.replaced.end();
+    if (reused) {
+        fd = *former;
+        held.replaced.erase(former);
+    } else {
+        const FileLock taken = lockDatabaseFile(replacement, fd);
+        if (taken != FileLock::Taken && (taken == FileLock::Busy || held.fd >= 0)) {
+            const QString line = QStringLiteral("データベースを置き換えられません（新しいファイルをロックできません）: ") +
+                                 QDir::toNativeSeparators(replacement);
+            LogOut(line);
+            if (why)
+                *why = taken == FileLock::Busy ? QStringLiteral("新しいファイルは他のプログラムが使用中です。")
+                                               : QStringLiteral("新しいファイルをロックできません。");
+            return false;
+        }
+    }
+    bool moved = false;
+    const bool ok = durable::Rename(replacement, file, why, &moved);
+    if (renamed) *renamed = moved;
+    if (!moved) {
+        if (reused) held.replaced.push_back(fd);  // kept as it was
+        else if (fd >= 0) ::close(fd);
+        return false;
+    }
+    if (held.fd >= 0) held.replaced.push_back(held.fd);
+    held.fd = fd;
+    return ok;
 }
 
 void ReleaseDbLock(const QString& file) { heldLocks().remove(keyOf(file)); }

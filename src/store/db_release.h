@@ -67,6 +67,15 @@ void ReleaseDbLocksExcept(const QStringList& keep);
 // Whether this process holds the lock of file.
 bool HoldsDbLock(const QString& file);
 
+// Put the file replacement in place of the database file in one durable
+// rename. When this process holds the lock of file, the file that takes
+// the name is locked before it does, so that the database is locked at
+// every moment and its lock follows it to the new file (the file replaced
+// stays locked while the lock is held, should it come back). False with
+// the reason in *why when the new file cannot be locked (another process
+// holds it) or the rename fails; *renamed as for durable::Rename.
+bool ReplaceLockedDb(const QString& replacement, const QString& file, QString* why = nullptr, bool* renamed = nullptr);
+
 // Release the database on both sides: close the program's connections,
 // then let the workbook close its own access (when the workbook is shown).
 void CloseDb();

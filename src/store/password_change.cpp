@@ -5,6 +5,7 @@
 #include "common/state.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
@@ -94,10 +95,14 @@ QStringList rekeyBack(const std::vector<Rekeyed>& done, const QString& newPasswo
 {
     const QStringList left = rekeyBack(done, newPassword);
     QString text = what + QStringLiteral("\r\n") + e.text();
-    if (left.isEmpty())
+    if (left.isEmpty()) {
+        // Every file on its old key again: the new password is no key of
+        // any of them.
+        durable::Remove(DbPassPendingFile());
         text += QStringLiteral("\r\n\r\nパスワードは変更されていません。");
-    else
+    } else {
         text += QStringLiteral("\r\n\r\n新しいパスワードのまま残ったファイル: ") + left.join(QStringLiteral("、"));
+    }
     throw RosError(e.number(), text);
 }
 
@@ -189,6 +194,17 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
             result.skipped << name + QStringLiteral("（") + notOurs + QStringLiteral("）");
             continue;
         }
+        // The new password in its own file before the first file takes it:
+        // whenever the change is cut off, each key a database may be under
+        // is in a password file.
+        if (done.empty()) {
+            try {
+                SaveDbPasswordTo(DbPassPendingFile(), newPassword);
+            } catch (const RosError& e) {
+                cn.close();
+                failAfterRollback(e, done, newPassword, QStringLiteral("パスワードファイルを書けませんでした。"));
+            }
+        }
         try {
             rekeyAndCheck(cn, newPassword);
         } catch (const RosError& e) {
@@ -205,7 +221,48 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
         failAfterRollback(e, done, newPassword, QStringLiteral("パスワードファイルを書けませんでした。"));
     }
     gPaths.Db_Password = newPassword;
+    // DbPass holds the new password: the change is done.
+    if (QString why; !durable::Remove(DbPassPendingFile(), &why))
+        LogOut(QStringLiteral("パスワード変更の一時ファイルを削除できません: ") + QDir::toNativeSeparators(DbPassPendingFile()) + u' ' + why);
     return result;
+}
+
+QString FinishInterruptedPasswordChange(const QString& database)
+{
+    RemoveDbPassTemporaries(QFileInfo(DbPassFile()).absolutePath());
+    const QString pendingFile = DbPassPendingFile();
+    if (!QFileInfo::exists(pendingFile) && !QFileInfo(pendingFile).isSymLink()) return QString();
+    const QString stored = ReadDbPassword(DbPassFile());
+    const QString pending = ReadDbPassword(pendingFile);
+    const auto drop = [&](const QString& why) {
+        QString failure;
+        const bool ok = durable::Remove(pendingFile, &failure);
+        LogOut(QStringLiteral("中断されたパスワード変更: ") + why +
+               (ok ? QStringLiteral("一時ファイルを削除しました: ") : QStringLiteral("一時ファイルを削除できません: ")) +
+               QDir::toNativeSeparators(pendingFile) + (ok ? QString() : u' ' + failure));
+    };
+    // The stored password first: a journal a cut rekey left is played
+    // back under the key it was written with.
+    if (!stored.isEmpty() && readsWith(database, stored)) {
+        drop(QStringLiteral("データベースは元のパスワードのままです。"));
+        return QString();
+    }
+    if (pending.isEmpty() || !readsWith(database, pending)) {
+        LogOut(QStringLiteral("中断されたパスワード変更: データベースはどちらのパスワードでも開けません: ") + QDir::toNativeSeparators(database));
+        return QString();
+    }
+    // The database took the new password: the change is carried to its
+    // end (the samples still on the old key, then DbPass).
+    gPaths.Db_Password = pending;
+    try {
+        const PasswordChangeResult r = ChangeDatabasePassword(stored, pending);
+        LogOut(QStringLiteral("中断されたパスワード変更を完了しました。") +
+               (r.skipped.isEmpty() ? QString() : QStringLiteral("変更していない作成例: ") + r.skipped.join(QStringLiteral("、"))));
+    } catch (const RosError& e) {
+        // The new password serves this run; the next start tries again.
+        LogOut(QStringLiteral("中断されたパスワード変更を完了できません: ") + QString(e.text()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    }
+    return pending;
 }
 
 void DbPasswordForm::load()

@@ -1,9 +1,11 @@
-// Changing the database password inside the program: every database the
+// Changing the database password inside the program: the new password is
+// written to a file of its own beside DbPass, then every database the
 // program opens (the base database and the samples of rezevu) is rekeyed
-// to the new password, and only then is the new password stored in DbPass.
+// to it, and only then is it stored in DbPass and its own file removed.
 // When anything fails on the way, what was rekeyed is rekeyed back, so the
-// password file and the databases never disagree. Backups keep the key
-// they were made with.
+// password file and the databases never disagree; a change cut off is
+// finished or dropped by the next start. Backups keep the key they were
+// made with.
 //
 // The password-change dialog (frmDbPassWord) runs its events through
 // DbPasswordForm; its window is in password_dialog_ui.
@@ -38,6 +40,17 @@ struct PasswordChangeResult {
 // by another process (nothing changed), when a rekey fails, or when DbPass
 // cannot be written: every file rekeyed so far is rekeyed back first.
 PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QString& newPassword);
+
+// At start, with the database's lock held and before it is opened: what a
+// password change cut off left. The temporaries of password files are
+// removed; then, when the new password's file (DbPassPendingFile) is
+// there, the database is tried with the stored password first and then
+// with the new one. Under the stored one the change never reached it and
+// the file goes; under the new one the change is carried to its end
+// (ChangeDatabasePassword: the samples, then DbPass) and the new password
+// becomes Db_Password. Each step is logged, nothing is asked. The password
+// the database opens with when it is the new one, else empty.
+QString FinishInterruptedPasswordChange(const QString& database);
 
 // The events of the password-change dialog, without its widgets.
 class DbPasswordForm {

@@ -1,6 +1,7 @@
 #include "store/password_file.h"
 
 #include "common/folders.h"
+#include "common/logs.h"
 #include "common/state.h"
 #include "platform/os/conf_txt.h"
 #include "platform/os/durable_files.h"
@@ -13,7 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 namespace ros {
 
@@ -82,22 +83,15 @@ QString UnscrambleStr(int key, const QString& text)
 
 void WriteScrambledFile(const QString& text, const QString& path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw RosError(err::PermissionDenied, QStringLiteral("%1 を書き込めません: %2").arg(path, f.errorString()));
     // Whoever reads the file can unscramble the password: it is the
     // owner's alone, from its first byte on and on every rewrite (the new
-    // file replaces the old one whole, whatever mode the old one had).
-    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        f.cancelWriting();
-        throw RosError(err::PermissionDenied, QStringLiteral("%1 の権限を設定できません: %2").arg(path, f.errorString()));
-    }
+    // file, written whole and synced beside the old one, replaces it in one
+    // step whatever mode the old one had, and its name lasts before the
+    // caller goes on).
     const QByteArray bytes = enc::toSystem(ScrambleStr(DbPassScramblerKey(), text));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw RosError(err::DiskFull, QStringLiteral("%1 を書き込めません: %2").arg(path, f.errorString()));
-    // The new file's name lasts before the caller goes on (a password
-    // change has rekeyed the databases by now).
-    durable::SyncFolderOf(path);
+    QString why;
+    if (!durable::WriteFile(path, bytes, &why))
+        throw RosError(err::DiskFull, QStringLiteral("%1 を書き込めません: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 QString ReadScrambledFile(const QString& path)
@@ -125,17 +119,43 @@ void SaveDbPasswordTo(const QString& path, const QString& password)
 
 void SaveDbPassword(const QString& password) { SaveDbPasswordTo(DbPassFile(), password); }
 
+QString ReadDbPassword(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return QString();
+    const QString s = ReadScrambledFile(path);
+    const QList<uint> c = s.toUcs4();
+    if (c.size() > kHeaderLength) return fromUcs4(c.mid(kHeaderLength));
+    return s;
+}
+
 QString GetDbPassword(const QString& path)
 {
     try {
         if (!QFileInfo::exists(path)) SaveDbPasswordTo(path, DefaultDbPassword());
-        const QString s = ReadScrambledFile(path);
-        const QList<uint> c = s.toUcs4();
-        if (c.size() > kHeaderLength) return fromUcs4(c.mid(kHeaderLength));
-        return s;
+        return ReadDbPassword(path);
     } catch (const RosError&) {
         return QString();
     }
+}
+
+QString DbPassPendingFile() { return InShareFolder(QStringLiteral("DbPass.new")); }
+
+QStringList RemoveDbPassTemporaries(const QString& folder)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    // "DbPass.XXXXXX": a password file being written, and the same for the
+    // new password's file.
+    static const QRegularExpression temporary(QStringLiteral(R"(^DbPass(\.new)?\.[A-Za-z0-9]{6}$)"));
+    for (const QString& f : dir.entryList({QStringLiteral("DbPass.*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!temporary.match(f).hasMatch()) continue;
+        QString why;
+        const bool ok = durable::Remove(dir.filePath(f), &why);
+        LogOut((ok ? QStringLiteral("書きかけのパスワードファイルを削除しました: ") : QStringLiteral("書きかけのパスワードファイルを削除できません: ")) +
+               QDir::toNativeSeparators(dir.filePath(f)) + (ok ? QString() : u' ' + why));
+        if (ok) removed << dir.filePath(f);
+    }
+    return removed;
 }
 
 }  // namespace ros

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -25,6 +26,19 @@ QString DbPassFile();
 // The stored password. When no file exists at path, one is written there
 // first with the default password. Empty text on any error.
 QString GetDbPassword(const QString& path);
+// The password stored at path; empty when there is no file or it cannot be
+// read (nothing is written).
+QString ReadDbPassword(const QString& path);
+
+// The new password of a change in progress, in DbPass's format beside it:
+// written before any database is rekeyed, removed once DbPass holds the new
+// password, so that a change cut off at any moment leaves a password file
+// for every key the database can be under.
+QString DbPassPendingFile();
+// Remove the temporaries of password files being written when the program
+// was cut off ("DbPass.XXXXXX" and "DbPass.new.XXXXXX") from folder, each
+// with a log line; the files removed.
+QStringList RemoveDbPassTemporaries(const QString& folder);
 // Write a new DbPass into the shared folder: marker, fresh filler and the
 // password, scrambled. The old file is replaced only once the new one is
 // complete; a failure raises (and leaves the old file). An empty password

@@ -356,7 +356,9 @@ TEST_F(StartupTest, AFailedLoadOfTheLastUsedSampleKeepsItsSavedName)
 
 // What a cut-off restore, import or table import left beside the base
 // database, in the backup folder and beside the sample the start opens is
-// removed at start, with a line in the start's log; other files stay.
+// removed at start, with a line in the start's log; other files stay. A
+// database held back by an import that cannot be put back (here no
+// database at all) is kept, and the start says so.
 TEST_F(StartupTest, TheStartRemovesLeftoversOfACutOffRestoreOrImport)
 {
     makeProgramFolder(tmp_.path());
@@ -365,14 +367,13 @@ TEST_F(StartupTest, TheStartRemovesLeftoversOfACutOffRestoreOrImport)
     const QString data = QFileInfo(base).absolutePath();
     QDir().mkpath(path(QStringLiteral("Shift/BackUp")));
     const QStringList ours = {base + QStringLiteral(".restore.part"), base + QStringLiteral(".restore.part-journal"),
-                              base + QStringLiteral(".import.part"), base + QStringLiteral(".import.old"),
-                              base + QStringLiteral(".import.old.part"), QDir(data).filePath(QStringLiteral("tmp_shift_db.mde")),
+                              base + QStringLiteral(".import.part"), base + QStringLiteral(".import.old.part"), QDir(data).filePath(QStringLiteral("tmp_shift_db.mde")),
                               QDir(data).filePath(QStringLiteral("tmp_shift_db.mde-journal")),
                               path(QStringLiteral("Shift/BackUp/shift_db_20260101_0900_x.mde.part")),
                               sample + QStringLiteral(".import.part"), sample + QStringLiteral(".import.part-journal"),
                               path(QStringLiteral("rezevu/tmp_ward.mde"))};
     const QStringList others = {base + QStringLiteral(".mine"), path(QStringLiteral("Shift/BackUp/mine.part")),
-                                path(QStringLiteral("rezevu/tmp_other.mde"))};
+                                path(QStringLiteral("rezevu/tmp_other.mde")), base + QStringLiteral(".import.old")};
     for (const QString& f : ours + others) {
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -386,6 +387,11 @@ TEST_F(StartupTest, TheStartRemovesLeftoversOfACutOffRestoreOrImport)
     for (const QString& f : others) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
     const QString text = bootLog().join(u'\n');
     for (const QString& f : ours) EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f))) << f.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("戻せないため残します"))) << text.toStdString();
+    int told = 0;
+    for (const MsgBoxRequest& m : ui.messages())
+        told += m.prompt.contains(QDir::toNativeSeparators(base + QStringLiteral(".import.old")));
+    EXPECT_EQ(told, 1);
 }
 
 // An import cut off after its database took the name and before it had

@@ -7,10 +7,12 @@
 // removed or put back, and for a schema upgrade the upgrade run again),
 // and nothing of a cut-off copy may be left.
 #include "maintenance/backup.h"
+#include "maintenance/backup_manager.h"
 #include "support/build_paths.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "store/connections.h"
+#include "store/password_change.h"
 #include "store/password_file.h"
 #include "store/upgrade.h"
 #include "support/fixture.h"
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -138,7 +142,31 @@ struct KillCase {
     // The next start upgrades the database's tables (the operation left
     // it on an older release's tables when it was cut off early).
     bool nextStartUpgrades = false;
+    // Every one of the program's own file steps among the moments (the
+    // rest drawn among all), rather than up to half of them.
+    bool everyFileStep = false;
 };
+
+// The moments of an operation that had `steps` moments, fileSteps of them
+// the program's own renames, links, removals, writes and syncs: `count` of
+// them drawn from the seeded series (every moment when there are fewer), up
+// to half (or with everyFileStep, all) among the file steps, which are few
+// among the engine's writes.
+std::set<long> chooseMoments(long steps, std::vector<long> fileSteps, int count, unsigned seed, bool everyFileStep = false)
+{
+    std::mt19937 series(seed);
+    std::set<long> moments;
+    if (steps <= count) {
+        for (long k = 1; k <= steps; ++k) moments.insert(k);
+        return moments;
+    }
+    std::shuffle(fileSteps.begin(), fileSteps.end(), series);
+    const int fromFiles = everyFileStep ? count : count / 2;
+    for (size_t i = 0; i < fileSteps.size() && static_cast<int>(moments.size()) < fromFiles; ++i) moments.insert(fileSteps[i]);
+    std::uniform_int_distribution<long> pick(1, steps);
+    while (static_cast<int>(moments.size()) < count) moments.insert(pick(series));
+    return moments;
+}
 
 class KillTest : public StateFixture {
 protected:
@@ -163,16 +191,20 @@ protected:
         }
         return dir;
     }
-    ChildRun child(const KillCase& c, const QString& dir, long at)
+    static QProcessEnvironment childEnvironment(const KillCase& c, const QString& dir, long at)
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ROS_KILL_OP"), c.op);
         env.insert(QStringLiteral("ROS_KILL_DIR"), dir);
         env.insert(QStringLiteral("ROS_KILL_DB"), c.database);
         env.insert(QStringLiteral("ROS_KILL_AT"), QString::number(at));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
+        return env;
+    }
+    ChildRun child(const KillCase& c, const QString& dir, long at)
+    {
+        QProcess p;
+        p.setProcessEnvironment(childEnvironment(c, dir, at));
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(BuildBinaryDir(u"/tests/kill_child"), {QStringLiteral("--gtest_filter=KillChild.Run")});
         ChildRun r;
@@ -206,6 +238,16 @@ protected:
         ui.allowAnyMsg();
         gPaths.Db_Password = c.keys.front();
         RemoveInterruptedLeftovers(db, QDir(dir).filePath(QStringLiteral("BackUp")));
+        if (c.checkPasswordFile) {
+            // The start's part for a password change, on the folder as the
+            // operation's base; nothing may be asked.
+            gPaths.SharePath = dir;
+            gPaths.BaseDbPath = QFileInfo(db).absolutePath();
+            gPaths.DbNameOrg = QFileInfo(db).fileName();
+            gPaths.Db_Password = ReadDbPassword(DbPassFile());
+            if (const QString key = FinishInterruptedPasswordChange(db); !key.isEmpty()) gPaths.Db_Password = key;
+            EXPECT_EQ(ui.pending(), 0u);
+        }
         if (c.nextStartUpgrades) {
             gPaths.DbPath = QFileInfo(db).absolutePath();
             gPaths.DbName = QFileInfo(db).fileName();
@@ -253,17 +295,7 @@ protected:
         if (c.expectChange) EXPECT_FALSE(after == before) << "the operation changed nothing";
         else EXPECT_EQ(after, before) << describe(after);
 
-        std::mt19937 series(c.seed);
-        std::set<long> moments;
-        if (whole.steps <= c.kills) {
-            for (long k = 1; k <= whole.steps; ++k) moments.insert(k);
-        } else {
-            std::vector<long> files = whole.fileSteps;
-            std::shuffle(files.begin(), files.end(), series);
-            for (size_t i = 0; i < files.size() && static_cast<int>(moments.size()) < c.kills / 2; ++i) moments.insert(files[i]);
-            std::uniform_int_distribution<long> pick(1, whole.steps);
-            while (static_cast<int>(moments.size()) < c.kills) moments.insert(pick(series));
-        }
+        const std::set<long> moments = chooseMoments(whole.steps, whole.fileSteps, c.kills, c.seed, c.everyFileStep);
         int sawBefore = 0, sawAfter = 0;
         for (const long k : moments) {
             SCOPED_TRACE("killed at moment " + std::to_string(k) + " of " + std::to_string(whole.steps));
@@ -279,11 +311,19 @@ protected:
             else ADD_FAILURE() << "neither before nor after; from before:\n" << difference(before, now) << "to after:\n"
                                << difference(now, after) << describe(now);
             if (c.checkPasswordFile) {
-                const QString stored = GetDbPassword(QDir(dir).filePath(QStringLiteral("DbPass")));
-                EXPECT_TRUE(stored == c.keys.value(now.key) || stored == c.keys.front()) << stored.toStdString();
+                // The password file names the key the database is under
+                // (the next start opens it without a question), and
+                // nothing of the change is left beside it.
+                const QString stored = ReadDbPassword(QDir(dir).filePath(QStringLiteral("DbPass")));
+                EXPECT_EQ(stored, c.keys.value(now.key));
+                EXPECT_EQ(QDir(dir).entryList({QStringLiteral("DbPass.*")}, QDir::Files | QDir::Hidden), QStringList());
             }
             expectNoLeftovers(QFileInfo(db).absolutePath(), QFileInfo(db).fileName());
             expectNoLeftovers(QDir(dir).filePath(QStringLiteral("BackUp")), QString());
+            // No backup name of the database itself, and none listed.
+            const QDir backups(QDir(dir).filePath(QStringLiteral("BackUp")));
+            for (const QString& f : backups.entryList(QDir::Files))
+                EXPECT_FALSE(IsSameFileAsDatabase(backups.filePath(f), db)) << f.toStdString();
         }
         RecordProperty("before", sawBefore);
         RecordProperty("after", sawAfter);
@@ -296,6 +336,75 @@ QByteArray truncatedSource()
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray all = f.readAll();
     return all.left(all.size() * 3 / 5);
+}
+
+// A second program reaching the database through a hard link made while
+// an import runs (so that no lock file lies beside its name) is refused at
+// every moment of the import, the swap and after it included, and so is
+// one through the database's own name.
+TEST_F(KillTest, ASecondProgramOnAHardLinkIsRefusedAtEveryMomentOfAnImport)
+{
+    const KillCase c{.op = QStringLiteral("import"), .accessSource = QStringLiteral("集計"), .seed = 41015};
+    const QString wholeDir = prepare(QStringLiteral("whole"), c);
+    const ChildRun whole = child(c, wholeDir, 0);
+    ASSERT_EQ(whole.exitCode, 0) << whole.output.toStdString();
+    ASSERT_GT(whole.steps, 0);
+    const auto secondProgram = [&](const QString& file) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ROS_KILL_HOLD"), file);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(BuildBinaryDir(u"/tests/kill_child"), {QStringLiteral("--gtest_filter=KillSecondProgram.Run")});
+        if (!p.waitForFinished(60000)) p.kill();
+        // Its answer, past what the test runner says.
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+            if (line.trimmed() == "HELD" || line.trimmed() == "IN USE") return QString::fromUtf8(line.trimmed());
+        return QStringLiteral("(no answer)");
+    };
+    const auto expectRefused = [&](const QString& dir, bool atTheEnd) {
+        SCOPED_TRACE(atTheEnd ? "after the import" : "at the moment");
+        const QString db = QDir(dir).filePath(c.database);
+        const QString link = QDir(dir).filePath(QStringLiteral("second.mde"));
+        QFile::remove(link);
+        ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(link).constData()), 0);
+        EXPECT_EQ(secondProgram(link), QStringLiteral("IN USE"));
+        if (atTheEnd) {
+            EXPECT_EQ(secondProgram(db), QStringLiteral("IN USE"));
+        }
+        QFile::remove(link);
+    };
+    for (const long k : chooseMoments(whole.steps, whole.fileSteps, 20, c.seed)) {
+        SCOPED_TRACE("paused at moment " + std::to_string(k) + " of " + std::to_string(whole.steps));
+        const QString dir = prepare(QStringLiteral("paused"), c);
+        QProcess p;
+        QProcessEnvironment env = childEnvironment(c, dir, k);
+        env.insert(QStringLiteral("ROS_KILL_PAUSE"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(BuildBinaryDir(u"/tests/kill_child"), {QStringLiteral("--gtest_filter=KillChild.Run")});
+        QByteArray output;
+        const auto waitForPause = [&] {
+            while (!output.contains("ROS_KILL_PAUSED")) {
+                if (!p.waitForReadyRead(120000)) return false;
+                output += p.readAll();
+            }
+            output.replace("ROS_KILL_PAUSED", "(paused)");
+            return true;
+        };
+        for (const bool atTheEnd : {false, true}) {
+            if (!waitForPause()) {
+                ADD_FAILURE() << "no pause " << (atTheEnd ? "after the import" : "at the moment") << "\n" << output.toStdString();
+                break;
+            }
+            expectRefused(dir, atTheEnd);
+            p.write("\n");
+        }
+        if (!p.waitForFinished(120000)) p.kill();
+        output += p.readAll();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    }
 }
 
 TEST_F(KillTest, ImportFromKalendraOfAGoodSource)
@@ -343,19 +452,26 @@ TEST_F(KillTest, SnapshotAndCompactionOfTheExit)
 {
     killAtRandom({.op = QStringLiteral("exit"), .accessSource = QStringLiteral("集計"), .seed = 41009});
 }
-// The clinic's backup over the ward: the database's name never empty.
+// The clinic's backup over the ward: the database's name never empty, and
+// after the next start no name in the backup folder is the database itself
+// (each of the restore's own file steps among the moments: its link, the
+// rename and their syncs).
 TEST_F(KillTest, RestoreOfABackup)
 {
-    killAtRandom({.op = QStringLiteral("restore"), .accessSource = QStringLiteral("集計"), .seed = 41010});
+    killAtRandom({.op = QStringLiteral("restore"), .accessSource = QStringLiteral("集計"), .seed = 41010, .everyFileStep = true});
 }
-// The rows stay; the file is under the old key or the new one.
+// The rows stay; the file is under the old key or the new one, and after
+// the next start the password file names that key (each of the change's
+// own file steps among the moments: its password files' writes, syncs and
+// renames).
 TEST_F(KillTest, ChangeOfThePassword)
 {
     killAtRandom({.op = QStringLiteral("password"),
                   .accessSource = QStringLiteral("集計"),
                   .seed = 41011,
                   .keys = {DefaultDbPassword(), QStringLiteral("kill-new-key")},
-                  .checkPasswordFile = true});
+                  .checkPasswordFile = true,
+                  .everyFileStep = true});
 }
 // The folder's database is upgraded and loaded; the period's figures in
 // T_PrimeData that the load writes are made again by every start.

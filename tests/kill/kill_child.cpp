@@ -8,6 +8,13 @@
 //   ROS_KILL_AT   -1: the preparations only; 0: the whole operation; k > 0:
 //                 killed at the k-th moment of change of the operation
 // and read "ROS_KILL_STEPS=n" (the moments the operation had) on its output.
+// With ROS_KILL_PAUSE set it takes the database's lock as the program's
+// start does, and at the chosen moment, and again once the operation is
+// over, it pauses instead (kill/kill_vfs.h) while the test looks at it.
+// Started with ROS_KILL_HOLD=file instead, it is a second program: it
+// takes the lock of that database as the program's start does and says
+// "HELD" or "IN USE" (with ROS_KILL_HOLD_WAIT set, it then waits for a line
+// on its input before it ends).
 #include "app/ward_run.h"
 #include "common/backup_settings.h"
 #include "common/clipboard.h"
@@ -19,6 +26,7 @@
 #include "maintenance/snapshots.h"
 #include "maintenance/stored_periods.h"
 #include "maintenance/table_maintenance.h"
+#include "store/db_release.h"
 #include "store/password_change.h"
 #include "store/small_queries.h"
 #include "store/upgrade.h"
@@ -32,6 +40,23 @@
 
 namespace ros::test {
 namespace {
+
+// The second program (ROS_KILL_HOLD), run as a test of its own so that
+// every global of the program is made before it takes the lock.
+TEST(KillSecondProgram, Run)
+{
+    const QByteArray file = qgetenv("ROS_KILL_HOLD");
+    if (file.isEmpty()) GTEST_SKIP() << "only as the second program of the kill tests";
+    const QString name = QString::fromLocal8Bit(file);
+    gPaths.MyPath = QFileInfo(name).absolutePath();  // its log beside the file
+    const bool inUse = ChkUsingDb(name);
+    std::printf(inUse ? "IN USE\n" : "HELD\n");
+    std::fflush(stdout);
+    if (qEnvironmentVariableIsSet("ROS_KILL_HOLD_WAIT"))
+        for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+        }
+    ::_exit(0);
+}
 
 class KillChild : public WardRunFixture {
 protected:
@@ -203,9 +228,16 @@ TEST_F(KillChild, Run)
         FAIL() << "unknown operation " << op.toStdString();
     }
     if (at < 0) return;
-    ArmKillAt(at);
+    const bool pause = qEnvironmentVariableIsSet("ROS_KILL_PAUSE");
+    if (pause) {
+        ASSERT_FALSE(ChkUsingDb(db_));
+        ArmPauseAt(at);
+    } else {
+        ArmKillAt(at);
+    }
     run();
     CloseAllCn();
+    if (pause) PauseHere();
     std::printf("ROS_KILL_STEPS=%ld\n", KillStepsCounted());
     std::string fileSteps;
     for (const long k : KillFileSteps()) fileSteps += (fileSteps.empty() ? "" : ",") + std::to_string(k);

@@ -18,6 +18,7 @@ sqlite3_io_methods gMethods{};
 long gCount = 0;
 long gAt = 0;
 bool gArmed = false;
+bool gPause = false;
 std::vector<long> gFileSteps;
 
 // One more moment of change: killed here when it is the chosen one.
@@ -26,6 +27,10 @@ void step()
     if (!gArmed) return;
     ++gCount;
     if (gAt > 0 && gCount >= gAt) {
+        if (gPause) {
+            if (gCount == gAt) PauseHere();
+            return;
+        }
         std::fflush(nullptr);
         std::raise(SIGKILL);
     }
@@ -142,7 +147,22 @@ void ArmKillAt(long at)
     gCount = 0;
     gAt = at;
     gArmed = true;
+    gPause = false;
     gFileSteps.clear();
+}
+
+void ArmPauseAt(long at)
+{
+    ArmKillAt(at);
+    gPause = true;
+}
+
+void PauseHere()
+{
+    std::printf("ROS_KILL_PAUSED\n");
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+    }
 }
 
 long KillStepsCounted() { return gCount; }

@@ -5,6 +5,7 @@
 #include "maintenance/backup.h"
 #include "common/backup_settings.h"
 #include "common/state.h"
+#include "common/logs.h"
 #include "platform/db/connection.h"
 #include "store/connections.h"
 #include "store/db_release.h"
@@ -294,6 +295,11 @@ TEST_F(BackupManagerTest, RestoreRoundTripSetsTheBaseAsideAndKeepsOurLock)
     EXPECT_TRUE(m.files().contains(QStringLiteral("shift_db_20240201_0830_x.mde")));
     EXPECT_EQ(m.selected(), QStringLiteral("shift_db_20240115_1200.mde"));
     EXPECT_TRUE(HoldsDbLock(base()));
+    // The lock went with the name to the restored file: a program reaching
+    // it by another name (no lock file beside that) is refused.
+    const QString link = path(QStringLiteral("restored-link.mde"));
+    ASSERT_EQ(::link(QFile::encodeName(base()).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_TRUE(IsFileLocked(link));
     EXPECT_FALSE(QFile::exists(base() + QStringLiteral(".restore.part")));
     // The chosen copy stays in the folder.
     EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240115_1200.mde")), gPaths.Db_Password), QStringLiteral("copy"));
@@ -488,9 +494,21 @@ TEST_F(BackupManagerTest, WhatACutOffRestoreLeftIsClearedAndTheBaseKept)
     part.write("half a copy");
     part.close();
     writeDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password);
+    // Cut after it named the database for the backup folder: that name is
+    // the live database, never a copy, and is not listed.
+    const QString aside = bk(QStringLiteral("shift_db_20240201_0830_x.mde"));
+    ASSERT_EQ(::link(QFile::encodeName(base()).constData(), QFile::encodeName(aside).constData()), 0);
+    EXPECT_EQ(ListBackupNames(BackupFolder()), QStringList{QStringLiteral("shift_db_20240115_1200.mde")});
+    EXPECT_TRUE(IsSameFileAsDatabase(aside, base()));
+    EXPECT_FALSE(IsSameFileAsDatabase(bk(QStringLiteral("shift_db_20240115_1200.mde")), base()));
     ScriptedUi ui;
     const QStringList removed = RemoveInterruptedLeftovers(base(), BackupFolder());
-    EXPECT_EQ(removed.size(), 2) << removed.join(u' ').toStdString();
+    EXPECT_EQ(removed.size(), 3) << removed.join(u' ').toStdString();
+    EXPECT_TRUE(removed.contains(aside));
+    EXPECT_FALSE(QFileInfo::exists(aside));
+    QFile log(QDir(LogFolder()).filePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("データベースそのものを指すバックアップ名を削除しました")));
     EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("base"));
     EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral(".restore.part")));
     EXPECT_EQ(ListBackupNames(BackupFolder()), QStringList{QStringLiteral("shift_db_20240115_1200.mde")});

@@ -466,12 +466,14 @@ TEST_F(SiblingImportTest, BadSourcesAndAFullDiskLeaveTheWorkplaceAsItWas)
 
 // What a cut-off restore or import leaves beside the database is removed,
 // known names only, each with a log line: by itself, and before an import.
+// (The database an import held back is put back or kept: below.)
 TEST_F(SiblingImportTest, LeftoversOfCutOffRestoresAndImportsAreRemovedByNameOnly)
 {
     const QString database = CurrentDbFile();
     const QStringList ours = {RestoreStagingFile(database), RestoreStagingFile(database) + QStringLiteral("-journal"),
                               database + QStringLiteral(".restore"), ImportWorkingFile(database),
-                              ImportWorkingFile(database) + QStringLiteral("-journal"), ImportPreviousFile(database)};
+                              ImportWorkingFile(database) + QStringLiteral("-journal"),
+                              ImportPreviousFile(database) + QStringLiteral(".part")};
     const QStringList others = {database + QStringLiteral(".keep"), database + QStringLiteral("_20260101"),
                                 QDir(gPaths.DbPath).filePath(QStringLiteral("other.mde.restore.part"))};
     const auto plant = [&] {
@@ -541,8 +543,10 @@ TEST_F(SiblingImportTest, AFailureAfterTheSwapPutsTheDatabaseBackBeforeAnyBox)
 
 // The database an import held back when it was cut off: a whole one goes
 // back under the name (also when the cut came between the second name and
-// the swap, both names then being one file); a file that is no database
-// of ours is only removed.
+// the swap, both names then being one file); a file that cannot be put
+// back (no sound database under the key, or a folder) may be the only copy
+// from before the import: it is kept, logged and named in a message, and a
+// new import is refused while it is there.
 TEST_F(SiblingImportTest, AHeldBackDatabaseIsPutBackOnlyWhenItIsWhole)
 {
     const QString database = CurrentDbFile();
@@ -565,22 +569,44 @@ TEST_F(SiblingImportTest, AHeldBackDatabaseIsPutBackOnlyWhenItIsWhole)
          true},
         {"a second name of the database itself",
          [&] { ASSERT_EQ(::link(link.constData(), QFile::encodeName(previous).constData()), 0); }, true},
-        {"not a database of ours",
-         [&] {
+        {"damaged", [&] {
              QFile f(previous);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(QByteArray(4096, 'x'));
-         },
-         false},
+         }, false},
+        {"under another key", [&] {
+             ASSERT_TRUE(QFile::copy(database, previous));
+             db::Connection cn;
+             ASSERT_TRUE(cn.open(previous, gPaths.Db_Password).ok());
+             cn.rekey(QStringLiteral("another"));
+         }, false},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(previous)); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.plant();
         ScriptedUi ui;
-        if (c.told) ui.answerMsg(answer::Ok, QStringLiteral("インポートは完了しませんでした"));
-        EXPECT_EQ(RemoveInterruptedLeftovers(database), QStringList{previous});
+        ui.answerMsg(answer::Ok, c.told ? QStringLiteral("インポート前のデータベースに戻しました") : QStringLiteral("インポート前のデータベースを戻せませんでした"));
+        QFile::remove(QDir(gPaths.MyPath).filePath(QStringLiteral("log/log.txt")));
+        EXPECT_EQ(RemoveInterruptedLeftovers(database), c.told ? QStringList{previous} : QStringList());
+        EXPECT_EQ(ui.pending(), 0u);
         EXPECT_EQ(DumpFile(database), before);
-        EXPECT_FALSE(QFileInfo::exists(previous));
+        EXPECT_EQ(QFileInfo::exists(previous), !c.told);
+        if (c.told) continue;
+        EXPECT_TRUE(ui.messages().back().prompt.contains(QDir::toNativeSeparators(previous)));
+        QFile log(QDir(gPaths.MyPath).filePath(QStringLiteral("log/log.txt")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("戻せないため残します")));
+        // An import now would replace the only copy: refused.
+        {
+            WatchingUi importUi(folderWith(QStringLiteral("集計")));
+            EXPECT_FALSE(ImportData());
+            EXPECT_TRUE(importUi.boxes.back().prompt.contains(QStringLiteral("前回のインポートの前のデータベースが残っています")));
+        }
+        EXPECT_TRUE(QFileInfo::exists(previous));
+        EXPECT_EQ(DumpFile(database), before);
+        QDir(previous).removeRecursively();
+        QFile::remove(previous);
     }
 }
 

@@ -4,53 +4,107 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 
 #include <functional>
 
 #include <cstdio>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace ros;
 
 namespace {
 
-// When started with ROS_TEST_HOLD_DB this binary only takes the database
-// lock as the program does, says so and waits until it is killed.
-const int kHolder = [] {
+// Started with ROS_TEST_HOLD_DB (and --gtest_filter=DbLockHolder.Run) this
+// binary is a second program: it only takes the database lock as the
+// program does, says so and waits until it is killed. It does so inside a
+// test, once every global of the program has been made: taking a lock may
+// write the log (a lock left by an ended process removed), which a static
+// initialiser must not reach.
+TEST(DbLockHolder, Run)
+{
     const QByteArray file = qgetenv("ROS_TEST_HOLD_DB");
-    if (file.isEmpty()) return 0;
-    int argc = 1;
-    char name[] = "test_store";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    if (file.isEmpty()) GTEST_SKIP() << "only as the second program of the lock tests";
     QCoreApplication::setApplicationName(QStringLiteral("Rostario"));  // as the program names itself
-    const bool inUse = ChkUsingDb(QString::fromLocal8Bit(file));
-    std::printf(inUse ? "IN USE\n" : "HELD\n");
+    // Through another folder's view of the database (a bind mount of its
+    // folder, in a mount namespace of this process's own), where the
+    // system allows it.
+    if (const QList<QByteArray> bind = qgetenv("ROS_TEST_HOLD_BIND").split('\n'); bind.size() == 2) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(bind[0].constData(), bind[1].constData(), nullptr, MS_BIND, nullptr) != 0) {
+            std::printf("NO BIND\n");
+            std::fflush(stdout);
+            std::getchar();
+            ::_exit(0);
+        }
+    }
+    const QString name = QString::fromLocal8Bit(file);
+    gPaths.MyPath = QFileInfo(name).absolutePath();  // its log beside the file
+    const bool inUse = ChkUsingDb(name);
+    // As the program does all the time, when asked: a connection of its
+    // own on the file opened, read and closed.
+    bool queried = true;
+    if (!inUse && qEnvironmentVariableIsSet("ROS_TEST_HOLD_QUERY")) {
+        db::Connection cn;
+        queried = cn.open(name, qEnvironmentVariable("ROS_TEST_HOLD_QUERY")).ok() &&
+                  cn.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt64() > 0;
+    }
+    std::printf(inUse ? "IN USE\n" : queried ? "HELD\n" : "NOT QUERIED\n");
     std::fflush(stdout);
     std::getchar();  // until killed (or stdin closes)
     ::_exit(0);
-}();
+}
 
 class DbReleaseTest : public test::DbFixture {
 protected:
-    // Start a second process that holds the lock of file.
-    void startHolder(QProcess& p, const QString& file)
+    // Start a second process that takes the lock of file as the program's
+    // start does (and, given a key, then opens, reads and closes a
+    // connection of its own on it).
+    static void launch(QProcess& p, const QString& file, const QString& queryKey = QString(), const QString& bind = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!bind.isEmpty()) env.insert(QStringLiteral("ROS_TEST_HOLD_BIND"), bind);
         env.insert(QStringLiteral("ROS_TEST_HOLD_DB"), file);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!queryKey.isEmpty()) env.insert(QStringLiteral("ROS_TEST_HOLD_QUERY"), queryKey);
         p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=-*")});
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DbLockHolder.Run")});
+    }
+    // Its answer: "HELD" or "IN USE".
+    static QByteArray answer(QProcess& p)
+    {
+        for (;;) {
+            while (!p.canReadLine())
+                if (!p.waitForReadyRead(60000)) return "(no answer)";
+            const QByteArray line = p.readLine().trimmed();
+            // What the test runner says first is passed over.
+            if (line == "HELD" || line == "IN USE" || line == "NOT QUERIED" || line == "NO BIND") return line;
+        }
+    }
+    void startHolder(QProcess& p, const QString& file, const QString& queryKey = QString())
+    {
+        launch(p, file, queryKey);
         ASSERT_TRUE(p.waitForStarted(30000));
-        ASSERT_TRUE(p.waitForReadyRead(30000));
-        EXPECT_EQ(p.readLine().trimmed(), QByteArray("HELD"));
+        ASSERT_EQ(answer(p), QByteArray("HELD"));
+    }
+    // What a second program asking for file is told.
+    static QByteArray askSecond(const QString& file)
+    {
+        QProcess p;
+        launch(p, file);
+        const QByteArray a = answer(p);
+        p.kill();
+        p.waitForFinished(30000);
+        return a;
     }
 };
 
 TEST_F(DbReleaseTest, ASecondProcessSeesTheDatabaseInUseUntilTheFirstIsKilled)
 {
-    Q_UNUSED(kHolder);
     const QString file = BaseDbFile();
     QProcess holder;
     startHolder(holder, file);
@@ -67,15 +121,7 @@ TEST_F(DbReleaseTest, ASecondProcessSeesTheDatabaseInUseUntilTheFirstIsKilled)
     EXPECT_TRUE(HoldsDbLock(file));
 
     // Now this process holds it: a new holder sees it in use.
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ROS_TEST_HOLD_DB"), file);
-    second.setProcessEnvironment(env);
-    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=-*")});
-    ASSERT_TRUE(second.waitForReadyRead(30000));
-    EXPECT_EQ(second.readLine().trimmed(), QByteArray("IN USE"));
-    second.kill();
-    second.waitForFinished(30000);
+    EXPECT_EQ(askSecond(file), QByteArray("IN USE"));
 
     ReleaseDbLock(file);
     EXPECT_FALSE(QFile::exists(DbLockPath(file)));
@@ -252,17 +298,114 @@ TEST_F(DbReleaseTest, TheSameFileUnderAnotherNameIsInUse)
         ReleaseAllDbLocks();
     }
     // A hard link's holder leaves no lock file beside the other name: the
-    // message says the file is used under another name. (Under the address
-    // sanitizer the holder started on the hard link does not come up inside
-    // this test, though it does when started alone: left to the normal
-    // build until that is understood.)
-#if !defined(__SANITIZE_ADDRESS__)
+    // message says the file is used under another name. (The holder meets
+    // the lock an earlier holder left when it was killed, and removes it
+    // with a log line.)
     QProcess holder;
     startHolder(holder, path(QStringLiteral("hardlink.mde")));
     EXPECT_TRUE(DbInUseMessage(file).contains(QStringLiteral("別の名前")));
     holder.kill();
     holder.waitForFinished(30000);
-#endif
+}
+
+// The program opens, reads and closes connections of its own on the
+// database all the time; the lock that other names of the file meet
+// outlasts them (a lock of the process rather than of its own handle would
+// go with the first connection closed).
+TEST_F(DbReleaseTest, TheLockOutlastsTheHoldersOwnConnectionsToTheFile)
+{
+    const QString file = BaseDbFile();
+    const QString link = path(QStringLiteral("hardlink.mde"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    QProcess holder;
+    startHolder(holder, file, gPaths.Db_Password);
+    test::ScriptedUi ui;
+    EXPECT_TRUE(IsFileLocked(link));
+    EXPECT_EQ(askSecond(link), QByteArray("IN USE"));
+    EXPECT_TRUE(ChkUsingDb(link));
+    EXPECT_FALSE(HoldsDbLock(link));
+    holder.kill();
+    holder.waitForFinished(30000);
+}
+
+// A file put in place of the database takes the lock before it takes the
+// name; the file it replaced stays locked too (it may come back). A second
+// program through any name of either is refused.
+TEST_F(DbReleaseTest, TheLockFollowsTheDatabaseToTheFileThatReplacesIt)
+{
+    const QString file = BaseDbFile();
+    ASSERT_FALSE(ChkUsingDb(file));
+    const QString oldName = path(QStringLiteral("old.mde"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(oldName).constData()), 0);
+    const QString next = QDir(gPaths.BaseDbPath).filePath(QStringLiteral("next.mde"));
+    ASSERT_TRUE(QFile::copy(file, next));
+    QString why;
+    ASSERT_TRUE(ReplaceLockedDb(next, file, &why)) << why.toStdString();
+    EXPECT_FALSE(QFile::exists(next));
+    EXPECT_TRUE(HoldsDbLock(file));
+    const QString newName = path(QStringLiteral("new.mde"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(newName).constData()), 0);
+    for (const QString& name : {file, newName, oldName}) EXPECT_EQ(askSecond(name), QByteArray("IN USE")) << name.toStdString();
+
+    // The file replaced comes back under the lock it kept.
+    ASSERT_TRUE(ReplaceLockedDb(oldName, file, &why)) << why.toStdString();
+    for (const QString& name : {file, newName}) EXPECT_EQ(askSecond(name), QByteArray("IN USE")) << name.toStdString();
+
+    // A file another program holds is never put in place.
+    const QString theirs = QDir(gPaths.BaseDbPath).filePath(QStringLiteral("theirs.mde"));
+    ASSERT_TRUE(QFile::copy(file, theirs));
+    QProcess holder;
+    startHolder(holder, theirs);
+    bool renamed = true;
+    EXPECT_FALSE(ReplaceLockedDb(theirs, file, &why, &renamed));
+    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(why.contains(QStringLiteral("使用中"))) << why.toStdString();
+    EXPECT_TRUE(QFile::exists(theirs));
+    EXPECT_EQ(askSecond(newName), QByteArray("IN USE"));
+    holder.kill();
+    holder.waitForFinished(30000);
+}
+
+// Two program copies started at the same moment on one database, through
+// its name and through a hard link, or through another folder's view of
+// it (a bind mount of its folder, where the system allows one): exactly
+// one of them gets it.
+TEST_F(DbReleaseTest, TwoProgramsStartedTogetherThroughTwoNamesTakeItOnce)
+{
+    const QString file = BaseDbFile();
+    const QString link = path(QStringLiteral("hardlink.mde"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    // The bind: the shared folder seen again under "view" (empty here).
+    const QString view = path(QStringLiteral("view"));
+    QDir().mkpath(view);
+    const QString bind = gPaths.SharePath + u'\n' + view;
+    const QString viewed = QDir(view).filePath(QDir(gPaths.SharePath).relativeFilePath(file));
+    bool bindable = true;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const bool throughBind = round >= 4;
+        if (throughBind && !bindable) break;
+        const QString other = throughBind ? viewed : link;
+        QProcess a, b;
+        launch(a, round % 2 ? other : file, QString(), round % 2 && throughBind ? bind : QString());
+        launch(b, round % 2 ? file : other, QString(), !(round % 2) && throughBind ? bind : QString());
+        const QByteArray ra = answer(a), rb = answer(b);
+        if (ra == "NO BIND" || rb == "NO BIND") {
+            bindable = false;
+            for (QProcess* p : {&a, &b}) {
+                p->kill();
+                p->waitForFinished(30000);
+            }
+            continue;
+        }
+        EXPECT_EQ(QList<QByteArray>({ra, rb}).count("HELD"), 1) << ra.toStdString() << " / " << rb.toStdString();
+        EXPECT_EQ(QList<QByteArray>({ra, rb}).count("IN USE"), 1);
+        for (QProcess* p : {&a, &b}) {
+            p->kill();
+            p->waitForFinished(30000);
+        }
+    }
+    if (!bindable) RecordProperty("bind", "no bind mount allowed here: hard link only");
 }
 
 TEST_F(DbReleaseTest, ALockFileOfNoRunningProcessDoesNotCount)

@@ -1,6 +1,7 @@
 #include "store/password_change.h"
 #include "store/password_dialog_ui.h"
 #include "store/password_file.h"
+#include "platform/os/durable_files.h"
 
 #include "db_fixture.h"
 #include "support/scripted_ui.h"
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cerrno>
 
 using namespace ros;
 
@@ -164,6 +167,117 @@ TEST_F(PasswordChangeTest, AFileWithADamagedPageIsNeverRekeyed)
     EXPECT_EQ(bytes(BaseDbFile()), base);
     EXPECT_EQ(GetDbPassword(DbPassFile()), kOld);
     EXPECT_TRUE(opensWith(sample("clinic.mdb"), kOld));
+}
+
+// The new password is in a password file of its own before the first
+// database takes it: whatever moment a change is cut off at, the next start
+// finds the key the database is under, and carries the change to its end
+// or drops it, without a question.
+TEST_F(PasswordChangeTest, AChangeCutOffIsFinishedOrDroppedByTheNextStart)
+{
+    const QString pending = DbPassPendingFile();
+    struct Case {
+        const char* name;
+        QStringList onNew;   // the files the cut change had rekeyed
+        bool storedIsNew;    // DbPass already written with the new password
+        QString expectKey;   // the key the start then uses ("" = DbPass's)
+    } cases[] = {
+        {"cut before any rekey", {}, false, QString()},
+        {"cut after the base", {BaseDbFile()}, false, kNew},
+        {"cut after a sample", {BaseDbFile(), sample("clinic.mdb")}, false, kNew},
+        {"cut before the new key's file went", {BaseDbFile(), sample("clinic.mdb"), sample("ward.mde")}, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : ours()) {
+            for (const QString& key : {kOld, kNew}) {
+                db::Connection cn;
+                if (cn.open(f, key).ok() && cn.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt64() >= 0) {
+                    const QString want = c.onNew.contains(f) ? kNew : kOld;
+                    if (key != want) cn.rekey(want);
+                    break;
+                }
+            }
+        }
+        SaveDbPassword(c.storedIsNew ? kNew : kOld);
+        SaveDbPasswordTo(pending, kNew);
+        // Temporaries of password files being written when it was cut.
+        for (const char* t : {"DbPass.aB3xYz", "DbPass.new.Q1w2E3"}) {
+            QFile f(QDir(gPaths.SharePath).filePath(QString::fromUtf8(t)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        gPaths.Db_Password = ReadDbPassword(DbPassFile());
+        test::ScriptedUi ui;  // nothing asked
+        EXPECT_EQ(FinishInterruptedPasswordChange(BaseDbFile()), c.expectKey);
+        EXPECT_EQ(ui.messages().size(), 0u);
+        EXPECT_EQ(QDir(gPaths.SharePath).entryList({QStringLiteral("DbPass*")}, QDir::Files), QStringList{QStringLiteral("DbPass")});
+        const QString stored = ReadDbPassword(DbPassFile());
+        // The stored password opens the base, and all of ours are on it.
+        EXPECT_TRUE(opensWith(BaseDbFile(), stored));
+        expectAllOn(c.onNew.isEmpty() ? kOld : kNew);
+        EXPECT_EQ(stored, c.onNew.isEmpty() ? kOld : kNew);
+        // Back to the start for the next case.
+        for (const QString& f : ours())
+            if (!opensWith(f, kOld)) {
+                db::Connection cn;
+                ASSERT_TRUE(cn.open(f, kNew).ok());
+                cn.rekey(kOld);
+            }
+        SaveDbPassword(kOld);
+        gPaths.Db_Password = kOld;
+    }
+    // Nothing of a change: nothing done, nothing logged.
+    EXPECT_EQ(FinishInterruptedPasswordChange(BaseDbFile()), QString());
+}
+
+// Disks and folders that refuse the change: each ends with its message,
+// every database on the password DbPass names, and no new password's file
+// or temporary left.
+TEST_F(PasswordChangeTest, ADiskOrFolderThatRefusesLeavesEveryFileOnTheStoredPassword)
+{
+    static int writesLeft = 0;
+    static int failure = 0;
+    struct Case {
+        const char* name;
+        int writesBeforeFull;  // the program's file writes that pass
+        int error;             // what the step after them meets
+        durable::Step step;    // the kind of step that fails
+    } cases[] = {
+        {"disk full for the new password's file", 0, ENOSPC, durable::Step::Write},
+        {"disk full for DbPass after the rekeys", 1, ENOSPC, durable::Step::Write},
+        // A shared folder where no file can be made (as a read-only one).
+        {"read-only shared folder", 0, EROFS, durable::Step::Create},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writesLeft = c.writesBeforeFull;
+        failure = c.error;
+        static durable::Step failing;
+        failing = c.step;
+        durable::SetFaultHook([](durable::Step step, const QByteArray&) {
+            if (step != failing) return 0;
+            return writesLeft-- > 0 ? 0 : failure;
+        });
+        try {
+            ChangeDatabasePassword(kOld, kNew);
+            ADD_FAILURE() << "no error";
+        } catch (const RosError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("パスワードファイルを書けませんでした"))) << e.text().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("パスワードは変更されていません。"))) << e.text().toStdString();
+        }
+        durable::SetFaultHook(nullptr);
+        expectAllOn(kOld);
+        EXPECT_EQ(ReadDbPassword(DbPassFile()), kOld);
+        EXPECT_EQ(gPaths.Db_Password, kOld);
+        EXPECT_EQ(QDir(gPaths.SharePath).entryList({QStringLiteral("DbPass*")}, QDir::Files), QStringList{QStringLiteral("DbPass")});
+    }
+    // A DbPass that is a folder: the start cannot read it (it says so and
+    // ends); nothing of a change touches it.
+    QFile::remove(DbPassFile());
+    QDir().mkpath(DbPassFile());
+    EXPECT_EQ(GetDbPassword(DbPassFile()), QString());
+    EXPECT_EQ(FinishInterruptedPasswordChange(BaseDbFile()), QString());
+    EXPECT_TRUE(QFileInfo(DbPassFile()).isDir());
 }
 
 class PasswordDialogTest : public PasswordChangeTest {

@@ -1,11 +1,11 @@
 #include "platform/os/durable_files.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -17,10 +17,15 @@ namespace ros::durable {
 namespace {
 
 StepHook gHook = nullptr;
+FaultHook gFault = nullptr;
+FailureLog gLog = nullptr;
 
-void step()
+// One moment of change: counted for the cut-off tests; a non-zero errno
+// when the failing-disk tests make this step fail.
+int step(Step what, const QByteArray& path)
 {
     if (gHook) gHook();
+    return gFault ? gFault(what, path) : 0;
 }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
@@ -32,25 +37,49 @@ void setWhy(QString* why, const QString& text)
     if (why) *why = text;
 }
 
+void logFailure(const QString& line)
+{
+    if (gLog) gLog(line);
+}
+
 QByteArray folderOf(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     return native(folder.isEmpty() ? QStringLiteral(".") : folder);
 }
 
-bool syncFd(int fd)
+// 0 or the errno.
+int syncFd(int fd, Step what, const QByteArray& path)
 {
-    step();
-    return ::fsync(fd) == 0;
+    if (const int e = step(what, path); e != 0) return e;
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-bool syncFolder(const QByteArray& folder)
+// 0 or the errno; a failure is logged, as the callers' own failures are
+// (the names in the folder may not survive a power cut).
+int syncFolder(const QByteArray& folder)
 {
+    int error = 0;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = syncFd(fd);
-    ::close(fd);
-    return ok;
+    if (fd < 0) {
+        error = errno;
+    } else {
+        error = syncFd(fd, Step::SyncFolder, folder);
+        ::close(fd);
+    }
+    if (error != 0)
+        logFailure(QStringLiteral("フォルダを同期できません（変更が停電で失われるおそれがあります）: ") + QFile::decodeName(folder) +
+                   u' ' + reason(error));
+    return error;
+}
+
+// A folder sync's failure as the call's reason.
+bool folderSynced(const QByteArray& folder, QString* why)
+{
+    const int error = syncFolder(folder);
+    if (error == 0) return true;
+    setWhy(why, QStringLiteral("フォルダを同期できません: ") + reason(error));
+    return false;
 }
 
 bool writeAll(int fd, const char* data, ssize_t n)
@@ -65,6 +94,13 @@ bool writeAll(int fd, const char* data, ssize_t n)
         n -= w;
     }
     return true;
+}
+
+// One write step of bytes to fd: 0 or the errno.
+int writeStep(int fd, const QByteArray& path, const char* data, ssize_t n)
+{
+    if (const int e = step(Step::Write, path); e != 0) return e;
+    return writeAll(fd, data, n) ? 0 : errno;
 }
 
 // The whole of `from` into the new file `to`, synced, with from's mode and
@@ -96,16 +132,12 @@ int copyFile(const QByteArray& from, const QByteArray& to)
             break;
         }
         if (r == 0) break;
-        step();
-        if (!writeAll(out, buffer.constData(), r)) {
-            error = errno;
-            break;
-        }
+        if ((error = writeStep(out, to, buffer.constData(), r)) != 0) break;
     }
     if (error == 0) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);
-        if (!syncFd(out)) error = errno;
+        error = syncFd(out, Step::SyncFile, to);
     }
     ::close(in);
     if (::close(out) != 0 && error == 0) error = errno;
@@ -113,44 +145,59 @@ int copyFile(const QByteArray& from, const QByteArray& to)
     return error;
 }
 
+// Whether a failed link means that this file system makes no links here,
+// so that a copy is the only second name: another device, a file system
+// without hard links (or one that refuses them to this user).
+bool noLinksHere(int error)
+{
+    return error == EXDEV || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK;
+}
+
 }  // namespace
 
 void SetStepHook(StepHook hook) { gHook = hook; }
+void SetFaultHook(FaultHook hook) { gFault = hook; }
+void SetFailureLog(FailureLog log) { gLog = log; }
 
 bool SyncFile(const QString& path)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray p = native(path);
+    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = syncFd(fd);
+    const bool ok = syncFd(fd, Step::SyncFile, p) == 0;
     ::close(fd);
     return ok;
 }
 
-bool SyncFolderOf(const QString& path) { return syncFolder(folderOf(path)); }
+bool SyncFolderOf(const QString& path) { return syncFolder(folderOf(path)) == 0; }
 
-bool Rename(const QString& from, const QString& to, QString* why)
+bool Rename(const QString& from, const QString& to, QString* why, bool* renamed)
 {
+    if (renamed) *renamed = false;
     const QByteArray f = native(from), t = native(to);
     struct stat a {}, b {};
     // rename(2) does nothing when both names lead to the same file.
     if (::lstat(f.constData(), &a) == 0 && ::lstat(t.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
-        step();
-        if (::unlink(f.constData()) != 0) {
-            setWhy(why, reason(errno));
+        int error = step(Step::Remove, f);
+        if (error == 0 && ::unlink(f.constData()) != 0) error = errno;
+        if (error != 0) {
+            setWhy(why, reason(error));
             return false;
         }
-        syncFolder(folderOf(from));
-        return true;
+        if (renamed) *renamed = true;
+        return folderSynced(folderOf(from), why);
     }
-    step();
-    if (std::rename(f.constData(), t.constData()) != 0) {
-        setWhy(why, reason(errno));
+    int error = step(Step::Rename, t);
+    if (error == 0 && std::rename(f.constData(), t.constData()) != 0) error = errno;
+    if (error != 0) {
+        setWhy(why, reason(error));
         return false;
     }
+    if (renamed) *renamed = true;
     const QByteArray toFolder = folderOf(to), fromFolder = folderOf(from);
-    syncFolder(toFolder);
-    if (fromFolder != toFolder) syncFolder(fromFolder);
-    return true;
+    bool ok = folderSynced(toFolder, why);
+    if (fromFolder != toFolder) ok = folderSynced(fromFolder, why) && ok;
+    return ok;
 }
 
 bool KeepSecondName(const QString& existing, const QString& to, QString* why)
@@ -161,17 +208,21 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why)
         setWhy(why, reason(EEXIST));
         return false;
     }
-    step();
-    if (::link(e.constData(), t.constData()) == 0) {
-        syncFolder(folderOf(to));
-        return true;
+    int linkError = step(Step::Link, t);
+    if (linkError == 0) linkError = ::link(e.constData(), t.constData()) == 0 ? 0 : errno;
+    if (linkError == 0) {
+        if (folderSynced(folderOf(to), why)) return true;
+        ::unlink(t.constData());  // a name that may not last is no second name
+        return false;
     }
-    const int linkError = errno;
-    if (linkError == ENOENT || linkError == EACCES || linkError == EROFS || linkError == ENOSPC) {
+    // Only where no link can be made here is a copy the second name; any
+    // other failure (the name taken meanwhile, no room, no access) refuses.
+    if (!noLinksHere(linkError)) {
         setWhy(why, reason(linkError));
         return false;
     }
-    // No links here: a synced copy that takes the name only when whole.
+    // A synced copy that takes the name only when whole, never over a
+    // name taken meanwhile.
     const QString part = to + QLatin1String(kPartSuffix);
     const QByteArray p = native(part);
     ::unlink(p.constData());
@@ -179,26 +230,69 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why)
         setWhy(why, reason(error));
         return false;
     }
-    step();
-    if (std::rename(p.constData(), t.constData()) != 0) {
-        setWhy(why, reason(errno));
+    int error = step(Step::Rename, t);
+    if (error == 0 && ::renameat2(AT_FDCWD, p.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) != 0) {
+        error = errno;
+        // A file system without the no-replace rename: a check, then the
+        // rename.
+        if (error == EINVAL || error == ENOSYS)
+            error = ::lstat(t.constData(), &st) == 0 ? EEXIST : std::rename(p.constData(), t.constData()) == 0 ? 0 : errno;
+    }
+    if (error != 0) {
+        setWhy(why, reason(error));
         ::unlink(p.constData());
         return false;
     }
-    syncFolder(folderOf(to));
-    return true;
+    if (folderSynced(folderOf(to), why)) return true;
+    ::unlink(t.constData());
+    return false;
 }
 
-bool Remove(const QString& path)
+bool Remove(const QString& path, QString* why)
 {
     const QByteArray p = native(path);
     struct stat st {};
-    if (::lstat(p.constData(), &st) != 0) return errno == ENOENT;
-    if (S_ISDIR(st.st_mode)) return false;
-    step();
-    if (::unlink(p.constData()) != 0) return errno == ENOENT;
-    syncFolder(folderOf(path));
-    return true;
+    if (::lstat(p.constData(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        setWhy(why, reason(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        setWhy(why, reason(EISDIR));
+        return false;
+    }
+    int error = step(Step::Remove, p);
+    if (error == 0 && ::unlink(p.constData()) != 0) error = errno;
+    if (error == ENOENT) return true;
+    if (error != 0) {
+        setWhy(why, reason(error));
+        return false;
+    }
+    return folderSynced(folderOf(path), why);
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes, QString* why)
+{
+    QByteArray name = native(path) + ".XXXXXX";
+    int fd = -1;
+    if (const int e = step(Step::Create, native(path)); e != 0) errno = e;
+    else fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        setWhy(why, reason(errno));
+        return false;
+    }
+    int error = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+    if (error == 0) error = writeStep(fd, name, bytes.constData(), bytes.size());
+    if (error == 0) error = syncFd(fd, Step::SyncFile, name);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) error = step(Step::Rename, native(path));
+    if (error == 0 && std::rename(name.constData(), native(path).constData()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(name.constData());
+        setWhy(why, reason(error));
+        return false;
+    }
+    return folderSynced(folderOf(path), why);
 }
 
 }  // namespace ros::durable

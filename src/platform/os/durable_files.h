@@ -2,28 +2,41 @@
 // folder holding the name is synced, so that once a call has returned no
 // power cut brings the old name back; a copy kept under a second name is
 // synced before it takes that name. Every database file of the program is
-// renamed, linked and removed through these calls.
+// renamed, linked and removed through these calls. A folder that cannot be
+// synced makes the call fail (the change may not survive a power cut); the
+// failure is written to the log installed with SetFailureLog.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ros::durable {
 
 // Rename from to to, replacing a file there in one step; then both folders
 // are synced. When both names already lead to the same file the first
-// name is removed. False with the system's reason in *why.
-bool Rename(const QString& from, const QString& to, QString* why = nullptr);
+// name is removed. False with the system's reason in *why; *renamed (when
+// given) tells whether the name changed all the same (the rename was made
+// and only the folder's sync failed).
+bool Rename(const QString& from, const QString& to, QString* why = nullptr, bool* renamed = nullptr);
 
-// A second name for a file: a hard link, or where the file system has
-// none (another device, no links), a copy written under `to` + ".part",
-// synced and then renamed to `to` (so `to` names a whole file or nothing).
-// The name must be free. The modification time is kept. False with the
+// A second name for a file: a hard link, or where the file system can make
+// none (another device, a file system without links), a copy written under
+// `to` + ".part", synced and then renamed to `to` (so `to` names a whole
+// file or nothing). The name must be free: a name taken meanwhile is
+// refused, never replaced. The modification time is kept. False with the
 // reason in *why, nothing left under `to`.
 bool KeepSecondName(const QString& existing, const QString& to, QString* why = nullptr);
 
 // Remove the name (a file or a symbolic link) and sync its folder. True
-// when the name is gone, also when there was none.
-bool Remove(const QString& path);
+// when the name is gone, also when there was none; false (with the reason)
+// when it is still there or its folder could not be synced.
+bool Remove(const QString& path, QString* why = nullptr);
+
+// Write bytes as the whole new content of path: a temporary file beside it
+// ("<name>.XXXXXX", readable and writable by its owner only) is written,
+// synced and renamed over path, and the folder synced. False with the
+// reason; the old file is then as it was and no temporary is left.
+bool WriteFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 // Flush a file's data to the disk; false when it cannot be opened or
 // synced.
@@ -34,9 +47,20 @@ bool SyncFolderOf(const QString& path);
 // The suffix of a copy being written for KeepSecondName.
 inline constexpr char kPartSuffix[] = ".part";
 
+// Where the failures of these calls are written (nullptr: nowhere). The
+// program installs its log.
+using FailureLog = void (*)(const QString& line);
+void SetFailureLog(FailureLog log);
+
 // For the tests that cut the program off: called before every rename,
-// link, removal and sync made here (nullptr: none).
+// link, removal, write and sync made here (nullptr: none).
 using StepHook = void (*)();
 void SetStepHook(StepHook hook);
+
+// For the tests of failing disks: asked before every step; a non-zero
+// errno makes the step fail with it (nullptr: none).
+enum class Step { Create, Rename, Link, Remove, Write, SyncFile, SyncFolder };
+using FaultHook = int (*)(Step step, const QByteArray& path);
+void SetFaultHook(FaultHook hook);
 
 }  // namespace ros::durable

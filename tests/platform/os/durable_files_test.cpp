@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +25,12 @@ void countStep() { ++gSteps; }
 
 class DurableFiles : public ::testing::Test {
 protected:
-    ~DurableFiles() override { durable::SetStepHook(nullptr); }
+    ~DurableFiles() override
+    {
+        durable::SetStepHook(nullptr);
+        durable::SetFaultHook(nullptr);
+        durable::SetFailureLog(nullptr);
+    }
     QString path(const QString& name) const { return QDir(tmp_.path()).filePath(name); }
     void write(const QString& name, const QByteArray& bytes)
     {
@@ -130,6 +140,139 @@ TEST_F(DurableFiles, RemoveIsTrueWhenTheNameIsGoneAndEveryChangeIsAMoment)
     EXPECT_TRUE(durable::SyncFolderOf(path(QStringLiteral("b"))));
     EXPECT_FALSE(durable::SyncFile(path(QStringLiteral("none"))));
     EXPECT_EQ(gSteps, perRemove + 2);
+}
+
+// The failing steps, chosen by kind (the path they work on does not
+// matter here).
+durable::Step gFailing = durable::Step::SyncFolder;
+int gError = 0;
+QStringList gLogged;
+int failChosen(durable::Step step, const QByteArray&) { return step == gFailing ? gError : 0; }
+void logLine(const QString& line) { gLogged << line; }
+
+// A folder that cannot be synced: the change may not last, so the call
+// fails, says why and writes the failure to the log; a rename says that the
+// name changed all the same, a second name is taken back.
+TEST_F(DurableFiles, AFolderThatCannotBeSyncedIsAFailureAndLogged)
+{
+    durable::SetFailureLog(logLine);
+    durable::SetFaultHook(failChosen);
+    gFailing = durable::Step::SyncFolder;
+    gError = EIO;
+    struct Case {
+        const char* name;
+        std::function<bool(QString*)> call;
+        std::function<void()> check;
+    } cases[] = {
+        {"rename",
+         [&](QString* why) {
+             bool renamed = false;
+             const bool ok = durable::Rename(path(QStringLiteral("a")), path(QStringLiteral("b")), why, &renamed);
+             EXPECT_TRUE(renamed);
+             return ok;
+         },
+         [&] { EXPECT_EQ(read(QStringLiteral("b")), QByteArray("a")); }},
+        {"second name",
+         [&](QString* why) { return durable::KeepSecondName(path(QStringLiteral("a")), path(QStringLiteral("a_x")), why); },
+         [&] { EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a_x")))); }},
+        {"removal", [&](QString* why) { return durable::Remove(path(QStringLiteral("a")), why); }, [] {}},
+        {"whole new content",
+         [&](QString* why) { return durable::WriteFile(path(QStringLiteral("a")), "new", why); }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path(QStringLiteral("b")));
+        write(QStringLiteral("a"), "a");
+        gLogged.clear();
+        QString why;
+        EXPECT_FALSE(c.call(&why));
+        EXPECT_TRUE(why.contains(QStringLiteral("フォルダを同期できません"))) << why.toStdString();
+        ASSERT_EQ(gLogged.size(), 1);
+        EXPECT_TRUE(gLogged[0].contains(QDir::toNativeSeparators(tmp_.path()))) << gLogged[0].toStdString();
+        c.check();
+    }
+    EXPECT_FALSE(durable::SyncFolderOf(path(QStringLiteral("a"))));
+}
+
+// A second name is a link; only where this file system can make no link is
+// it a copy. Any other failure refuses, and a name taken meanwhile is never
+// replaced.
+TEST_F(DurableFiles, ASecondNameIsACopyOnlyWhereNoLinkCanBeMade)
+{
+    durable::SetFaultHook(failChosen);
+    gFailing = durable::Step::Link;
+    struct Case {
+        int error;
+        bool copied;  // else refused
+    } cases[] = {
+        {EXDEV, true}, {EPERM, true}, {ENOTSUP, true}, {EMLINK, true},
+        {EACCES, false}, {ENOSPC, false}, {EIO, false}, {EROFS, false}, {ENOENT, false},
+    };
+    write(QStringLiteral("db"), "data");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        gError = c.error;
+        QFile::remove(path(QStringLiteral("db_x")));
+        QString why;
+        EXPECT_EQ(durable::KeepSecondName(path(QStringLiteral("db")), path(QStringLiteral("db_x")), &why), c.copied) << why.toStdString();
+        EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("db_x"))), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(read(QStringLiteral("db_x")), QByteArray("data"));
+            EXPECT_NE(inode(path(QStringLiteral("db_x"))), inode(path(QStringLiteral("db"))));
+        }
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("db_x.part"))));
+    }
+    // The name taken between the check and the link (another program's
+    // file): refused, and that file left as it is.
+    durable::SetFaultHook([](durable::Step step, const QByteArray& p) {
+        if (step == durable::Step::Link) {
+            QFile f(QFile::decodeName(p));
+            if (f.open(QIODevice::WriteOnly)) f.write("theirs");
+        }
+        return 0;
+    });
+    QFile::remove(path(QStringLiteral("db_x")));
+    QString why;
+    EXPECT_FALSE(durable::KeepSecondName(path(QStringLiteral("db")), path(QStringLiteral("db_x")), &why));
+    EXPECT_EQ(read(QStringLiteral("db_x")), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("db_x.part"))));
+    // And the same for a copy's last step.
+    static int links = 0;
+    links = 0;
+    durable::SetFaultHook([](durable::Step step, const QByteArray& p) {
+        if (step == durable::Step::Link && links++ == 0) return EXDEV;
+        if (step == durable::Step::Rename) {
+            QFile f(QFile::decodeName(p));
+            if (f.open(QIODevice::WriteOnly)) f.write("theirs too");
+        }
+        return 0;
+    });
+    QFile::remove(path(QStringLiteral("db_x")));
+    EXPECT_FALSE(durable::KeepSecondName(path(QStringLiteral("db")), path(QStringLiteral("db_x")), &why));
+    EXPECT_EQ(read(QStringLiteral("db_x")), QByteArray("theirs too"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("db_x.part"))));
+}
+
+// A whole new content: the owner's alone, and on a failure the old file as
+// it was with no temporary beside it.
+TEST_F(DurableFiles, ANewContentReplacesTheOldWholeOrNotAtAll)
+{
+    write(QStringLiteral("pass"), "old");
+    QString why;
+    ASSERT_TRUE(durable::WriteFile(path(QStringLiteral("pass")), "new", &why)) << why.toStdString();
+    EXPECT_EQ(read(QStringLiteral("pass")), QByteArray("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("pass"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    durable::SetFaultHook(failChosen);
+    for (const durable::Step step : {durable::Step::Create, durable::Step::Write, durable::Step::SyncFile, durable::Step::Rename}) {
+        gFailing = step;
+        gError = ENOSPC;
+        EXPECT_FALSE(durable::WriteFile(path(QStringLiteral("pass")), "newer", &why));
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(read(QStringLiteral("pass")), QByteArray("new"));
+        EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files), QStringList{QStringLiteral("pass")});
+    }
 }
 
 }  // namespace
