@@ -38,6 +38,9 @@ public:
     // main window.
     virtual void showRosterWindow() = 0;
     virtual void closeRosterWindow() = 0;
+    // End a cell edit in progress in the roster window, keeping what was
+    // typed (its edit and events run before this returns).
+    virtual void endRosterCellEdit() {}
     // The roster window's caption (workplace and database).
     virtual void setRosterCaption(const QString& caption) = 0;
     // The About box, modal.

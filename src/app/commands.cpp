@@ -159,7 +159,12 @@ void InstallMainCommands()
     });
     RegisterCommand(QStringLiteral("mnu単勤単休最少化"), [](int i) { Sub_mnu単勤単休最少化(i, false); });
     RegisterCommand(QStringLiteral("mnu前期データ更新"), [](int) { mnu前期データ更新_Click(); });
-    RegisterCommand(QStringLiteral("cmd勤務表クリア"), [](int) { cmd勤務表クリア_Click(); });
+    RegisterCommand(QStringLiteral("cmd勤務表クリア"), [](int) {
+        cmd勤務表クリア_Click();
+        // The planner's clear (not the one of a backup's restore) leaves a
+        // roster that is not the stored one.
+        gApp.ShiftUnsaved = true;
+    });
     RegisterCommand(QStringLiteral("mnuシフト表保存"), [](int) { SaveShiftData(false, true); });
     RegisterCommand(QStringLiteral("mnu実行結果ログ表示"), [](int) { showLogIfWritten(QStringLiteral("log_result.txt")); });
     RegisterCommand(QStringLiteral("mnu勤務分散解析"), [](int) { 処理結果表示(); });

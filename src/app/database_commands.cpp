@@ -86,29 +86,38 @@ void Sub_mnu作成例に保存()
 
 QString NewDatabaseBackupName()
 {
-    return QStringLiteral("bk_shift_db_") + jdate::format(clock().now(), QStringLiteral("yyyymmdd_hhnn")) +
-           QStringLiteral(".mde");
+    // Named after the file that is open: the default database gives
+    // bk_shift_db_…, a sample its own name.
+    return QStringLiteral("bk_") + QFileInfo(CurrentDbFile()).completeBaseName() + u'_' +
+           jdate::format(clock().now(), QStringLiteral("yyyymmdd_hhnn")) + QStringLiteral(".mde");
 }
 
 void Sub_mnu新規作成()
 {
+    // The command works on the file that is open, the default database or
+    // a sample; the questions name it, and the backup carries its name.
+    const QString current = CurrentDbFile();
+    const bool sample = QFileInfo(current).absoluteFilePath() != QFileInfo(BaseDbFile()).absoluteFilePath();
+    const QString which = sample ? QStringLiteral("現在開いている作成例") : QStringLiteral("現在のデータベース（既定のデータベース）");
     const QString name = NewDatabaseBackupName();
     const QString backupDir = InShareFolder(QStringLiteral("BackUp"));
-    const QString first = QStringLiteral("現在のデータベースを初期化して新規作成状態にします。") + kCrLf + kCrLf +
-                          QStringLiteral("現在のデータベースは、") + kCrLf + kCrLf + name + QStringLiteral("　の名前で、") +
-                          kCrLf + kCrLf + QDir::toNativeSeparators(backupDir) +
-                          QStringLiteral("　フォルダに保存されます。") + kCrLf + kCrLf +
+    const QString first = QStringLiteral("現在のデータベースを初期化して新規作成状態にします。") + kCrLf + kCrLf + which + kCrLf +
+                          kCrLf + QStringLiteral("　") + QDir::toNativeSeparators(current) + kCrLf + kCrLf +
+                          QStringLiteral("が初期化されます。") + kCrLf + kCrLf + QStringLiteral("現在のデータベースは、") + kCrLf +
+                          kCrLf + name + QStringLiteral("　の名前で、") + kCrLf + kCrLf +
+                          QDir::toNativeSeparators(backupDir) + QStringLiteral("　フォルダに保存されます。") + kCrLf + kCrLf +
                           QStringLiteral("実行してよろしいですか？") + kCrLf + kCrLf + kCopyHint;
     if (MsgBox(first, btn::OkCancel | btn::DefaultButton2, title()) != answer::Ok) return;
-    if (MsgBox(QStringLiteral("本当に、宜しいですね？"), btn::OkCancel | btn::DefaultButton2, QStringLiteral("再確認")) !=
-        answer::Ok)
+    if (MsgBox(QStringLiteral("本当に、宜しいですね？") + kCrLf + kCrLf + QStringLiteral("初期化するファイル：") +
+                   QDir::toNativeSeparators(current),
+               btn::OkCancel | btn::DefaultButton2, QStringLiteral("再確認")) != answer::Ok)
         return;
     CloseAllCn();
     QString why;
     if (!QDir().mkpath(backupDir))
         why = backupDir + kCrLf + QStringLiteral("フォルダを作成できません。");
     else
-        why = MyFileCopy(CurrentDbFile(), QDir(backupDir).filePath(name), false);
+        why = MyFileCopy(current, QDir(backupDir).filePath(name), false);
     if (!why.isEmpty()) {
         MsgBox(why, btn::OkOnly | btn::Critical, QStringLiteral("バックアップエラー"));
         return;
@@ -120,10 +129,18 @@ void Sub_mnu新規作成()
     mnul強制情報更新_Click();
     if (xlApp) RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
     MsgBox(QStringLiteral("初期化完了"), btn::OkOnly, title());
-    MsgBox(QStringLiteral("初期化前のデータベースに戻したい場合は、") + kCrLf +
-               QStringLiteral("[オプション]メニュー → [バックアップと復元]から、") + kCrLf + kCrLf + name + kCrLf + kCrLf +
-               QStringLiteral("を選択して[復元]を行ってください。") + kCrLf + kCrLf + kCopyHint,
-           btn::OkOnly, QStringLiteral("元に戻す方法"));
+    // The backup window puts a copy back as the default database only: a
+    // sample's copy goes back by hand.
+    const QString back = sample
+        ? QStringLiteral("初期化前の作成例に戻したい場合は、プログラムを終了してから、") + kCrLf + kCrLf + QStringLiteral("　") +
+              QDir::toNativeSeparators(QDir(backupDir).filePath(name)) + kCrLf + kCrLf + QStringLiteral("を") + kCrLf + kCrLf +
+              QStringLiteral("　") + QDir::toNativeSeparators(current) + kCrLf + kCrLf +
+              QStringLiteral("に上書きコピーしてください。") + kCrLf +
+              QStringLiteral("（[バックアップと復元]の[復元]は、既定のデータベースとして復元します。）") + kCrLf + kCrLf + kCopyHint
+        : QStringLiteral("初期化前のデータベースに戻したい場合は、") + kCrLf +
+              QStringLiteral("[オプション]メニュー → [バックアップと復元]から、") + kCrLf + kCrLf + name + kCrLf + kCrLf +
+              QStringLiteral("を選択して[復元]を行ってください。") + kCrLf + kCrLf + kCopyHint;
+    MsgBox(back, btn::OkOnly, QStringLiteral("元に戻す方法"));
 }
 
 void SetFullResetEntry(std::function<int()> f)

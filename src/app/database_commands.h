@@ -15,12 +15,14 @@ namespace ros {
 // use; "保存完了" only after the store and the copy succeeded.
 void Sub_mnu作成例に保存();
 
-// The new-database command: two questions, the backup copy
-// bk_shift_db_yyyymmdd_hhnn.mde into SharePath/BackUp, then the
+// The new-database command on the file that is open (the default database
+// or a sample): two questions that name it, the backup copy
+// bk_<its name>_yyyymmdd_hhnn.mde into SharePath/BackUp, then the
 // initialisation (全て初期化), the forced refresh and the two closing
-// boxes.
+// boxes (for a sample, how to put its copy back by hand).
 void Sub_mnu新規作成();
-// The backup name of the new-database command at the current time.
+// The backup name of the new-database command for the open file at the
+// current time (bk_shift_db_… for the default database).
 QString NewDatabaseBackupName();
 
 // The maintenance window's silent 全て初期化 (0 on success). Until it is

@@ -387,6 +387,11 @@ void frm勤務管理::closeRosterWindow()
     roster_.reset();
 }
 
+void frm勤務管理::endRosterCellEdit()
+{
+    if (roster_) roster_->commitPendingEdit();
+}
+
 void frm勤務管理::setRosterCaption(const QString& caption)
 {
     rosterCaption_ = caption;

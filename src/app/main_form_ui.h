@@ -59,6 +59,7 @@ public:
     bool isMainEnabled() const override;
     void showRosterWindow() override;
     void closeRosterWindow() override;
+    void endRosterCellEdit() override;
     void setRosterCaption(const QString& caption) override;
     void showAbout() override;
     void closeMain() override;

@@ -103,6 +103,9 @@ bool ExitOnSignal(const QString& signalName)
 
 bool cmd閉じる_Click()
 {
+    // A cell still being typed in is an edit like any other: it is kept
+    // (and marks the roster unsaved) before the save question is asked.
+    appWindow().endRosterCellEdit();
     if (シフト保存確認() == 2) return false;
     // The period's snapshot; what fails here is told before the end, and
     // the process then ends with a non-zero code (the snapshot is lost).

@@ -33,6 +33,7 @@
 #include "platform/ui/ui.h"
 #include "store/base_settings.h"
 #include "store/connections.h"
+#include "store/unreadable_rows.h"
 #include "store/db_release.h"
 #include "common/logs.h"
 #include "store/password_change.h"
@@ -351,6 +352,8 @@ void runSteps(const QString& commandLine)
     LogBoot(QStringLiteral("Call AddTableField"));
     AppReadPrimeData();
     InitWorkAndRandom();
+    // Stored values the loaders cannot read are named once, nothing deleted.
+    ReportUnreadableRows(gModel.作成年, gModel.作成月);
     KillFile(InProgramFolder(QStringLiteral("Shift/sample.EXE")), false);
     LogBoot(QStringLiteral("KillFile MyPath & '\\Shift\\sample.EXE'"));
 
@@ -499,6 +502,7 @@ bool Sub_mnu作成例の読込(QString& fileName)
     // What a cut-off import or table import left beside the sample.
     RemoveInterruptedLeftovers(QDir(folder).filePath(fileName));
     if (!ReopenDatabase(folder, fileName)) return false;
+    ReportUnreadableRows(gModel.作成年, gModel.作成月);
     if (isOn(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込"), true))) {
         AppLoadLatestStoredPeriod();
     } else if (gApp.ProcStatus != QStringLiteral("Booting")) {

@@ -57,6 +57,9 @@ void sheetCalculate(xl::Worksheet& sheet)
 void sheetChange(xl::Worksheet& sheet, const xl::Range& target)
 {
     if (!isRosterSheet(sheet)) return;
+    // A roster cell typed, pasted or cleared by the planner: the roster on
+    // the sheet is no longer the stored one, and the exit asks for it.
+    if (meets(sheet, target, QStringLiteral("Time_Table"))) gApp.ShiftUnsaved = true;
     if (meets(sheet, target, QStringLiteral("先月_結果"))) {
         WarnPrevPeriodEdit(target);
         return;

@@ -10,6 +10,8 @@
 //   and "★前期勤務更新" write 1 into 前期勤務変更; "戻" and "入力を戻す" change
 //   前期勤務復元) ask for the write-back of the block into T_勤務表, with its
 //   difference list and two confirmations, or for its restore from memory.
+// - Edits of the roster itself (Time_Table: typed, pasted or cleared) mark
+//   the roster unsaved (gApp.ShiftUnsaved), so that the exit asks for it.
 //
 // Program writes to the sheet are silent (no event), so only what the user
 // and the workbook's own buttons do reaches these handlers. No exception

@@ -223,6 +223,18 @@ void BackupManager::cmdCancel_Click()
 
 bool BackupManager::cmdSave_Click()
 {
+    // The copies of this folder are those of the default database (the
+    // restore puts one back as the default database): with a sample open,
+    // the planner is told plainly which file is saved and which is not.
+    const QString current = CurrentDbFile();
+    if (QFileInfo(current).absoluteFilePath() != QFileInfo(BaseDbFile()).absoluteFilePath() &&
+        MsgBox(QStringLiteral("手動バックアップは「既定のデータベース」") + kCrLf + kCrLf + QStringLiteral("　") +
+                   QDir::toNativeSeparators(BaseDbFile()) + kCrLf + kCrLf + QStringLiteral("を保存します。") + kCrLf + kCrLf +
+                   QStringLiteral("現在開いている作成例") + kCrLf + kCrLf + QStringLiteral("　") +
+                   QDir::toNativeSeparators(current) + kCrLf + kCrLf + QStringLiteral("は保存されません。") + kCrLf + kCrLf +
+                   QStringLiteral("よろしいですか？"),
+               btn::OkCancel | btn::DefaultButton2, QStringLiteral("手動バックアップ")) != answer::Ok)
+        return false;
     QString error;
     QString target;
     try {

@@ -76,7 +76,9 @@ public:
     void cmdEdit_Click(const QString& commentTyped);
     void cmdCancel_Click();
 
-    // The manual copy of the base database. True when it was made.
+    // The manual copy of the base database (also while a sample is open:
+    // then a question names both files first, Cancel copying nothing).
+    // True when it was made.
     bool cmdSave_Click();
     // Restore the selected copy as the base database. True when restored.
     bool cmd復元_Click();

@@ -102,7 +102,10 @@ QString StoredPeriodForm::期間リスト作成(int months)
     selected_ = -1;
 
     db::Connection& cn = OpenedCn();
-    const Value last = cn.scalar(QStringLiteral("SELECT Max(\"日付\") FROM \"Q_勤務表\""));
+    // The newest date that reads as a date: a row whose date is a stray
+    // text must not hide every stored period (the start names such rows).
+    const Value last = cn.scalar(
+        QStringLiteral("SELECT Max(\"日付\") FROM \"Q_勤務表\" WHERE typeof(\"日付\") = 'text' AND date(\"日付\") IS NOT NULL"));
     const QDate newest = last.isNull() || last.isEmpty() ? QDate() : ValueDate(last);
     if (!newest.isValid()) return QStringLiteral("データがありません！");
 

@@ -242,6 +242,7 @@ void frmリストボックス_交換::lstItem_Click(int row)
 void frmリストボックス_交換::exchange()
 {
     勤務入替(m, i, d);
+    gApp.ShiftUnsaved = true;  // the exchanged roster is not stored yet
     if (xlBook) {
         UpdateSwappedCells(m, i, d);
         勤務色設定();

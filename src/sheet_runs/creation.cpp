@@ -513,6 +513,12 @@ int AdjConsecutiveDaysOff()
     RunContext c = RunContextFromGlobals();
     c.host = &host;
     AdjConsecutiveDaysOff(p, r, c, host);
+    for (int m = 1; m <= p.Mem_Rows && !gApp.ShiftUnsaved; ++m)
+        for (int d = 1; d <= p.Day_Cnt; ++d)
+            if (r.Time_Table.get(m, d, 0) != CurrentRoster().Time_Table.get(m, d, 0)) {
+                gApp.ShiftUnsaved = true;  // an adjusted roster is not stored yet
+                break;
+            }
     Publish(r);
     host.showRoster(p, r, 1, p.Day_Cnt);
     StoreRunContext(c);
@@ -548,6 +554,8 @@ bool RestoreBestShiftNo(int n)
                 }
             NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt).setValues(block);
             restored = true;
+            // The restored candidate is not stored yet: the exit asks.
+            gApp.ShiftUnsaved = true;
         }
     }
     DspSplashMsg(QString());

@@ -55,14 +55,15 @@ void PokeTimeTableCell();
 int AskWithRosterDrawn(const QString& prompt, int buttons, const QString& title);
 
 // Adjust rest runs over the limit on the loaded roster (published and
-// shown after); always 0.
+// shown after; a changed roster is marked unsaved); always 0.
 int AdjConsecutiveDaysOff();
 
 // The candidate the best-shift restore takes of those the list shows
 // (BestShiftChoice).
 int BestShiftList();
 // Best-shift restore: candidate n of the shown list into the model and the
-// sheet; true when it was restored, false when there is no such candidate.
+// sheet; true when it was restored (the roster is then marked unsaved),
+// false when there is no such candidate.
 bool RestoreBestShiftNo(int n);
 void Sub_mnuRestoreBestTimeTable();
 

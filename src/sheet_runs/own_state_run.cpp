@@ -6,7 +6,22 @@
 #include "model/run_context.h"
 #include "optimise/optimiser.h"
 
+#include "common/state.h"
+
 namespace ros {
+
+namespace {
+
+// Does the run's roster differ from the loaded one over the period?
+bool rosterChanged(const Problem& p, const Roster& before, const Roster& after)
+{
+    for (int m = 1; m <= p.Mem_Rows; ++m)
+        for (int d = 1; d <= p.Day_Cnt; ++d)
+            if (before.Time_Table.get(m, d, 0) != after.Time_Table.get(m, d, 0)) return true;
+    return false;
+}
+
+}  // namespace
 
 void RunOnOwnState(const Problem& p, const OwnStateRun& run)
 {
@@ -20,6 +35,8 @@ void RunOnOwnState(const Problem& p, const OwnStateRun& run)
         host.showRoster(p, CurrentRoster(), 1, p.Day_Cnt);
         throw;
     }
+    // A changed roster is one the planner has not stored: the exit asks.
+    if (rosterChanged(p, CurrentRoster(), r)) gApp.ShiftUnsaved = true;
     Publish(r);
     host.showRoster(p, r, 1, p.Day_Cnt);
     StoreRunContext(c);

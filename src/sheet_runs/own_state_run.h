@@ -22,6 +22,8 @@ using OwnStateRun = std::function<void(const Problem&, Roster&, RunContext&, Run
 // changes it made before the stop, as each exchange it keeps leaves a valid
 // roster. The first form builds the problem from the loaded model; the
 // second takes one the command built (and may have switched for its run).
+// A published roster that differs from the loaded one marks the roster
+// unsaved (gApp.ShiftUnsaved).
 void RunOnOwnState(const OwnStateRun& run);
 void RunOnOwnState(const Problem& p, const OwnStateRun& run);
 

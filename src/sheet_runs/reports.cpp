@@ -77,7 +77,13 @@ void repaintRoster()
     }
 }
 
-void keepOnSheet(int a, int b, int d) { UpdateSwappedCells(a, b, d); }
+// An exchange of the release commands, on the sheet; the roster is then
+// not the stored one (the exit asks).
+void keepOnSheet(int a, int b, int d)
+{
+    gApp.ShiftUnsaved = true;
+    UpdateSwappedCells(a, b, d);
+}
 
 // Busy main window, background mode off and the stop flag cleared for the
 // life of a release command.

@@ -53,6 +53,7 @@ void runTool(bool work)
         int end = 0;
         after = RunCountAll(pr, r, kind, 1, 1, end);
     }
+    if (refused.size() < list.size()) gApp.ShiftUnsaved = true;  // exchanged, not stored yet
     WriteRosterRange();
     QString done = text + crlf + crlf + QStringLiteral("を入れ替えました。") + crlf + crlf + label + QString::number(after);
     if (!refused.empty())

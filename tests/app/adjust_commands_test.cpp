@@ -243,9 +243,13 @@ TEST_F(AdjustCommandsTest, EachRepairLeavesItsResultOnTheSheet)
         reread();
         const QString before = memoryRoster();
         const bool flexShortBefore = r.name == std::string("フレックス要員割当調整") && !フレックス割当チェック().isEmpty();
+        gApp.ShiftUnsaved = false;
         r.run();
         const QString made = memoryRoster();
         changed += made != before ? 1 : 0;
+        // A repair that changed the roster leaves it to be saved (the exit
+        // asks); one that changed nothing does not.
+        EXPECT_EQ(gApp.ShiftUnsaved, made != before);
         EXPECT_EQ(sheetRoster(), made);
         const QString said = ui_.messages().empty() ? QString() : ui_.messages().back().prompt;
         reread();
@@ -445,11 +449,13 @@ TEST_F(AdjustCommandsTest, AMenuRepairStoppedAtItsFirstPollLeavesModelAndSheetAl
         const QString model = memoryRoster();
         const QString shown = sheetRoster();
         stopping.polls = 0;
+        gApp.ShiftUnsaved = false;
         setRunHost(&stopping);
         command.run();
         setRunHost(nullptr);
         EXPECT_GT(stopping.polls, 0) << "the run reached a poll";
         EXPECT_EQ(memoryRoster(), model);
+        EXPECT_FALSE(gApp.ShiftUnsaved) << "nothing changed, nothing to save";
         EXPECT_EQ(sheetRoster(), shown);
         gFlags.StopFlag = false;
     }

@@ -103,13 +103,19 @@ TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
         ++resets;
         return 0;
     });
+    // The database open here is not the default one: the backup carries
+    // its name and the question names it as the sample that is emptied.
+    const QString current = CurrentDbFile();
+    ASSERT_NE(QFileInfo(current).absoluteFilePath(), QFileInfo(BaseDbFile()).absoluteFilePath());
     const QString name = NewDatabaseBackupName();
-    EXPECT_EQ(name, S("bk_shift_db_20260401_0900.mde"));
+    EXPECT_EQ(name, S("bk_") + QFileInfo(current).completeBaseName() + S("_20260401_0900.mde"));
 
     ui_.answerMsg(answer::Cancel, name);
     Sub_mnu新規作成();
     const MsgBoxRequest& first = ui_.messages().back();
     EXPECT_TRUE(first.prompt.contains(QDir::toNativeSeparators(backupDir()) + S("　フォルダに保存されます。")));
+    EXPECT_TRUE(first.prompt.contains(S("現在開いている作成例")));
+    EXPECT_TRUE(first.prompt.contains(QDir::toNativeSeparators(current)));
     EXPECT_EQ(first.buttons, btn::OkCancel | btn::DefaultButton2);
     ui_.answerMsg(answer::Ok, name).answerMsg(answer::Cancel, S("本当に、宜しいですね？"));
     Sub_mnu新規作成();
@@ -131,6 +137,10 @@ TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
     for (const MsgBoxRequest& m : ui_.messages()) titles << m.prompt.left(5) + S("|") + m.title;
     EXPECT_TRUE(titles.contains(S("初期化完了|ロスタリオ"))) << titles.join(S(";")).toStdString();
     EXPECT_EQ(ui_.messages().back().title, S("元に戻す方法"));
+    // The backup window restores as the default database only: the
+    // sample's copy is named with the way back by hand.
+    EXPECT_TRUE(ui_.messages().back().prompt.contains(QDir::toNativeSeparators(current)));
+    EXPECT_TRUE(ui_.messages().back().prompt.contains(S("上書きコピー")));
 
     // The same minute again: the backup exists, the copy is refused and
     // nothing is initialised.
@@ -146,6 +156,38 @@ TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
     ui_.answerMsg(answer::Ok).answerMsg(answer::Ok).answerMsg(answer::Ok, S("初期化失敗！"));
     Sub_mnu新規作成();
     EXPECT_EQ(ui_.pending(), 0u);
+}
+
+// With the default database open, the backup is bk_shift_db_… and the way
+// back is the backup window's restore.
+TEST_F(DatabaseCommandsTest, NewDatabaseOnTheDefaultDatabaseNamesItAndItsRestore)
+{
+    int resets = 0;
+    SetFullResetEntry([&] {
+        ++resets;
+        return 0;
+    });
+    CloseAllCn();
+    const QString file = QDir(gPaths.DbPath).filePath(S("shift_db.mde"));
+    ASSERT_TRUE(QFile::rename(CurrentDbFile(), file));
+    gPaths.DbName = gPaths.DbNameOrg = S("shift_db.mde");
+    gPaths.BaseDbPath = gPaths.DbPath;
+    const QString name = NewDatabaseBackupName();
+    EXPECT_EQ(name, S("bk_shift_db_20260401_0900.mde"));
+    ui_.allowAnyMsg(true);
+    ui_.answerMsg(answer::Ok, name).answerMsg(answer::Ok, S("本当に"));
+    Sub_mnu新規作成();
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(QFileInfo(QDir(backupDir()).filePath(name)).isFile());
+    QString first, last;
+    for (const MsgBoxRequest& m : ui_.messages()) {
+        if (m.prompt.contains(name) && first.isEmpty()) first = m.prompt;
+        last = m.prompt;
+    }
+    EXPECT_TRUE(first.contains(S("既定のデータベース"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(last.contains(S("[バックアップと復元]から"))) << last.toStdString();
+    EXPECT_FALSE(last.contains(S("上書きコピー")));
 }
 
 // The sheet after 新規作成 shows the new database: the previous-period

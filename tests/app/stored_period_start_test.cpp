@@ -95,6 +95,40 @@ TEST_F(StoredPeriodStartTest, TheWardSampleWithAutoLoadOpensOnItsNewestStoredMon
     for (const auto& m : ui.messages()) EXPECT_FALSE(m.title.contains(QStringLiteral("保存データなし"))) << m.prompt.toStdString();
 }
 
+// Stored values that cannot be read (a shift name in 勤務No, a date no form
+// reads, a text in 人数) are named in one message at start, the newest
+// month still opens, and nothing is deleted.
+TEST_F(StoredPeriodStartTest, UnreadableStoredRowsAreNamedOnceAndTheNewestMonthStillOpens)
+{
+    placeWardSample({
+        QStringLiteral("UPDATE \"T_勤務表\" SET \"勤務No\" = '夜勤' WHERE \"日付\" = '2026-12-03' AND "
+                       "\"ID\" = (SELECT min(\"ID\") FROM \"T_勤務表\")"),
+        QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\", \"休平日\", \"予約\") "
+                       "SELECT min(\"ID\"), 'not a date', 1, 0, 0 FROM \"T_勤務表\""),
+        QStringLiteral("UPDATE \"T_Work_要員\" SET \"人数\" = 'many' WHERE rowid = (SELECT min(rowid) FROM \"T_Work_要員\")"),
+    });
+    if (HasFatalFailure()) return;
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    QStringList named;
+    for (const auto& m : ui.messages()) {
+        EXPECT_NE(m.prompt, QStringLiteral("データがありません！"));
+        if (m.title == QStringLiteral("読み取れないデータ")) named << m.prompt;
+    }
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_TRUE(named[0].contains(QStringLiteral("・T_勤務表　2026年12月　1件（勤務No）"))) << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(QStringLiteral("・T_勤務表　日付不明　1件（日付）")));
+    EXPECT_TRUE(named[0].contains(QStringLiteral("T_Work_要員")));
+    EXPECT_TRUE(named[0].contains(QStringLiteral("ward.mde")));
+    EXPECT_EQ(gModel.作成月, 12) << "the newest month opens";
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_勤務表\" WHERE \"勤務No\" = '夜勤' OR \"日付\" = 'not a date'"))
+                  .toInt64(),
+              2)
+        << "nothing deleted";
+}
+
 // A sample whose newest stored month lost part of its conditions: the
 // start says so and goes on with the current conditions, the main window
 // usable and the sheet shown.

@@ -154,6 +154,31 @@ TEST_F(BackupManagerTest, EmptyFolderThenTwoManualCopiesInOneMinute)
     }
 }
 
+// With a sample open the manual copy is still of the default database (its
+// copies are restored as the default database): the question says so and
+// names both files; Cancel copies nothing.
+TEST_F(BackupManagerTest, WithASampleOpenTheManualCopySaysItSavesTheDefaultDatabase)
+{
+    gPaths.DbPath = path(QStringLiteral("rezevu"));
+    gPaths.DbName = QStringLiteral("ward.mde");
+    QDir().mkpath(gPaths.DbPath);
+    writeDb(CurrentDbFile(), QStringLiteral("sample"), gPaths.Db_Password);
+    BackupManager m;
+    m.LoadBackupSetting();
+    ui_.answerMsg(answer::Cancel, QStringLiteral("手動バックアップは「既定のデータベース」"));
+    EXPECT_FALSE(m.cmdSave_Click());
+    const MsgBoxRequest& asked = ui_.messages().back();
+    EXPECT_EQ(asked.title, QStringLiteral("手動バックアップ"));
+    EXPECT_TRUE(asked.prompt.contains(QDir::toNativeSeparators(base())));
+    EXPECT_TRUE(asked.prompt.contains(QDir::toNativeSeparators(CurrentDbFile()) + QStringLiteral("\r\n\r\nは保存されません。")));
+    EXPECT_TRUE(m.files().isEmpty());
+
+    ui_.answerMsg(answer::Ok, QStringLiteral("手動バックアップは")).answerMsg(answer::Ok, QStringLiteral("手動バックアップ完了！"));
+    ASSERT_TRUE(m.cmdSave_Click());
+    ASSERT_EQ(m.files(), QStringList{QStringLiteral("shift_db_20240201_0830.mde")});
+    EXPECT_EQ(markerOf(bk(m.files()[0]), gPaths.Db_Password), QStringLiteral("base"));
+}
+
 TEST_F(BackupManagerTest, AManualCopyThatCannotBeWrittenReportsTheError)
 {
     // A file where the folder should be: nothing can be written there.

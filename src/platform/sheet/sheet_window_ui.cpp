@@ -515,6 +515,16 @@ void SheetPane::moveDown()
     if (next.isValid()) selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
 }
 
+bool SheetPane::commitEditor()
+{
+    if (state() != EditingState) return false;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void SheetPane::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QTableView::closeEditor(editor, hint);
@@ -730,6 +740,7 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
     connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { onSelectionChanged(); });
     connect(formulaEdit_, &QLineEdit::returnPressed, this, guardedSlot(book_.name(), [this] {
         if (!shown_) return;
+        formulaEdit_->setModified(false);
         userType(shown_->activeRow(), shown_->activeColumn(), formulaEdit_->text());
         panes_[SheetPane::Main]->setFocus();
     }));
@@ -859,6 +870,22 @@ void SheetWindow::onNotice(const Notice& n)
 void SheetWindow::schedule()
 {
     if (app_.screenUpdating() && !flushTimer_.isActive()) flushTimer_.start();
+}
+
+bool SheetWindow::commitPendingEdit()
+{
+    bool any = false;
+    for (SheetPane* p : panes_)
+        if (p && p->commitEditor()) any = true;
+    // The model runs the edit once the editor has closed (a posted call):
+    // run it now.
+    if (any) QCoreApplication::sendPostedEvents(&model_, QEvent::MetaCall);
+    if (!any && shown_ && formulaEdit_ && formulaEdit_->isModified() && focusWidget() == formulaEdit_) {
+        formulaEdit_->setModified(false);
+        userType(shown_->activeRow(), shown_->activeColumn(), formulaEdit_->text());
+        any = true;
+    }
+    return any;
 }
 
 void SheetWindow::flush()

@@ -116,6 +116,9 @@ public:
     xl::Shape* shapeAt(const QPoint& pos);
     QRect shapeRect(const xl::Shape& s) const;
     void refreshGeometry() { updateGeometries(); }
+    // End a cell edit in progress, keeping what was typed (as leaving the
+    // cell does); false when no cell was being edited.
+    bool commitEditor();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -169,6 +172,11 @@ public:
     void copySelection();
     // Show the application's refusal for a protected cell.
     void refuseEdit();
+    // End a cell edit in progress (in a cell or in the formula bar) as
+    // Enter would, its user edit and events run before this returns; false
+    // when nothing was being edited. The exit calls it first, so that a
+    // typed cell is not lost behind the save question.
+    bool commitPendingEdit();
 
     QString statusText() const;
     QString nameBoxText() const;

@@ -1,0 +1,269 @@
+// The roster the planner changed on the sheet is never lost on exit: a
+// typed, pasted or cleared cell, a restored best shift and a cell still
+// being typed in when the window is closed make the exit ask; No leaves the
+// stored roster as it was, Yes stores the sheet's.
+#include "app/commands.h"
+#include "app/main_form_ui.h"
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "app/workbook_events.h"
+#include "common/program_end.h"
+#include "common/state.h"
+#include "common/window_utils_ui.h"
+#include "engine/run_entries.h"
+#include "model/lookups.h"
+#include "model/model_state.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "optimise/best_shift_store.h"
+#include "optimise/optimiser.h"
+#include "platform/sheet/sheet_window_ui.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "store/password_file.h"
+#include "support/build_paths.h"
+#include "support/fixture.h"
+#include "support/scripted_ui.h"
+#include "program_folder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <functional>
+
+namespace ros::test {
+namespace {
+
+QString editsText(const char* s) { return QString::fromUtf8(s); }
+
+// The ward sample with its newest month (December 2026) loaded at start,
+// the roster window beside the main window; the cell of member row 1 on
+// the 3rd is the one the planner changes.
+class RosterEditsExitTest : public StateFixture {
+public:
+    RosterEditsExitTest() : endHandler_([this](int code) { exitCodes.push_back(code); })
+    {
+        setMainWindow(&form);
+        setAppWindow(&form);
+        InstallOptimiser();
+    }
+    ~RosterEditsExitTest() override
+    {
+        stop();
+        shownBestShifts() = BestShiftStore{};
+        setOptimiserMaker(nullptr);
+        setMainWindow(nullptr);
+        setAppWindow(nullptr);
+        ClearCommands();
+    }
+    void stop()
+    {
+        form.closeRosterWindow();
+        UnbindWorkbookEvents();
+        ReleaseXlApps();
+        CloseAllCn();
+        ReleaseAllDbLocks();
+    }
+    // A fresh start on a fresh copy of the sample.
+    void start()
+    {
+        stop();
+        gStart = StartupState();
+        gApp.ShiftUnsaved = false;
+        exitCodes.clear();
+        if (!QFileInfo::exists(baseDbFile(tmp_.path()))) makeProgramFolder(tmp_.path(), false);
+        const QString sample = path(editsText("rezevu/ward.mde"));
+        QDir().mkpath(path(editsText("rezevu")));
+        QFile::remove(sample);
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), sample));
+        QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(sample, DefaultDbPassword()).ok());
+            cn.execute(editsText("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
+        }
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ASSERT_EQ(RunStartup(editsText("ward.mde")), StartupOutcome::Idle);
+        ASSERT_EQ(gModel.作成月, 12);
+        ASSERT_TRUE(xlSheet);
+        id = MemberIdOf(1);
+        before = stored();
+        ASSERT_NE(before, 0) << "a work shift stored on 12/3";
+        // A work shift other than the stored one.
+        for (int t = 1; t <= gModel.Type_Cnt && other == 0; ++t)
+            if (ShiftNoAt(t) != before && !ShiftAbbr(ShiftNoAt(t)).isEmpty()) other = ShiftNoAt(t);
+        ASSERT_NE(other, 0);
+        ASSERT_FALSE(gApp.ShiftUnsaved) << "a loaded roster is the stored one";
+    }
+    // The stored shift of member row 1 on 12/3.
+    qint32 stored()
+    {
+        db::Connection cn;
+        EXPECT_TRUE(cn.open(path(editsText("rezevu/ward.mde")), gPaths.Db_Password).ok());
+        return static_cast<qint32>(cn.scalar(editsText("SELECT \"勤務No\" FROM \"T_勤務表\" WHERE \"ID\" = ?1 AND \"日付\" = ?2"),
+                                             {Value(id), Value(QDate(2026, 12, 3))})
+                                       .toInt64());
+    }
+    xl::Range cell() const { return xlBook->name(editsText("Time_Table")).cell(1, 3); }
+    xl::SheetWindow* rosterWindow() const { return dynamic_cast<xl::SheetWindow*>(RosterWindow()); }
+    // The exit with the save question answered; the questions it asked.
+    QStringList exitAnswering(int answer, const std::function<void()>& how)
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer, editsText("保存しますか"));
+        if (answer == answer::Yes) ui.answerMsg(answer::Ok, editsText("既に存在します")).answerMsg(answer::Ok, editsText("保存完了！"));
+        ui.allowAnyMsg();
+        how();
+        QStringList asked;
+        for (const MsgBoxRequest& m : ui.messages()) asked << m.title;
+        return asked;
+    }
+
+    std::vector<int> exitCodes;
+    ScopedEndProgramHandler endHandler_;
+    struct Commands {
+        Commands() { InstallMainCommands(); }
+    } commands_;
+    frm勤務管理 form;
+    qint32 id = 0, before = 0, other = 0;
+};
+
+TEST_F(RosterEditsExitTest, EveryEditOfTheSheetMakesTheExitAskAndNoKeepsTheStoredRoster)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RosterEditsExitTest&)> edit;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"typed", [](RosterEditsExitTest& t) {
+             const xl::Range c = t.cell();
+             ASSERT_TRUE(t.rosterWindow()->userType(c.row(), c.column(), ShiftAbbr(t.other)));
+         }, false},
+        {"pasted", [](RosterEditsExitTest& t) {
+             const xl::Range c = t.cell();
+             ASSERT_TRUE(t.rosterWindow()->userSelect(c.row(), c.column()));
+             ASSERT_TRUE(t.rosterWindow()->userPasteText(ShiftAbbr(t.other) + editsText("\t") + ShiftAbbr(t.other)));
+         }, false},
+        {"cleared", [](RosterEditsExitTest& t) {
+             const xl::Range c = t.cell();
+             ASSERT_TRUE(t.rosterWindow()->userSelect(c.row(), c.column()));
+             t.rosterWindow()->userDeleteSelection();
+         }, true},
+        {"restored", [](RosterEditsExitTest& t) {
+             // A best shift of the last run that differs from the sheet on 12/3.
+             BestShiftStore& st = shownBestShifts();
+             st = BestShiftStore{};
+             st.BestShift_Cnt = st.BestShift_OkCnt = 1;
+             BestShiftFields f{};
+             f[0] = editsText("1");
+             st.BestShift_List.push_back(f);
+             Array2<qint32> cells = gModel.Time_Table;
+             cells(1, 3) = t.other;
+             st.BestShift_Table.push_back(cells);
+             ASSERT_TRUE(RunCommand(editsText("mnuRestoreBestTimeTable")));
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        if (HasFatalFailure()) return;
+        ScriptedUi edits;
+        edits.allowAnyMsg();
+        c.edit(*this);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(cell().text(), c.cleared ? QString() : ShiftAbbr(other));
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+
+        const QStringList asked = exitAnswering(answer::No, [] { EXPECT_TRUE(cmd閉じる_Click()); });
+        EXPECT_TRUE(asked.contains(editsText("保存確認"))) << asked.join(editsText(",")).toStdString();
+        EXPECT_EQ(exitCodes, std::vector<int>{0});
+        EXPECT_EQ(stored(), before) << "No: the stored roster as before";
+    }
+}
+
+TEST_F(RosterEditsExitTest, YesStoresTheTypedAndTheRestoredRoster)
+{
+    const std::function<void(RosterEditsExitTest&)> edits[] = {
+        [](RosterEditsExitTest& t) {
+            const xl::Range c = t.cell();
+            ASSERT_TRUE(xlSheet->userEdit(c.row(), c.column(), Value(ShiftAbbr(t.other))));
+        },
+        [](RosterEditsExitTest& t) {
+            BestShiftStore& st = shownBestShifts();
+            st = BestShiftStore{};
+            st.BestShift_Cnt = st.BestShift_OkCnt = 1;
+            st.BestShift_List.push_back(BestShiftFields{});
+            Array2<qint32> cells = gModel.Time_Table;
+            cells(1, 3) = t.other;
+            st.BestShift_Table.push_back(cells);
+            ASSERT_TRUE(RunCommand(editsText("mnuRestoreBestTimeTable")));
+        },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(i);
+        start();
+        if (HasFatalFailure()) return;
+        {
+            ScriptedUi ui;
+            ui.allowAnyMsg();
+            edits[i](*this);
+        }
+        if (HasFatalFailure()) return;
+        const QStringList asked = exitAnswering(answer::Yes, [] { EXPECT_TRUE(cmd閉じる_Click()); });
+        EXPECT_TRUE(asked.contains(editsText("保存確認")));
+        EXPECT_EQ(exitCodes, std::vector<int>{0});
+        EXPECT_EQ(stored(), other) << "Yes: the sheet's roster stored";
+    }
+}
+
+// The planner types into a cell and closes the main window through its
+// title bar without leaving the cell: the typed text is an edit like any
+// other. Cancel keeps the program running with the cell as typed.
+TEST_F(RosterEditsExitTest, TheCloseButtonWithACellStillBeingTypedInAsksAndKeepsIt)
+{
+    start();
+    if (HasFatalFailure()) return;
+    xl::SheetWindow* w = rosterWindow();
+    ASSERT_NE(w, nullptr);
+    const xl::Range c = cell();
+    ASSERT_TRUE(w->userSelect(c.row(), c.column()));
+    xl::SheetPane* pane = nullptr;
+    QModelIndex index;
+    for (auto role : {xl::SheetPane::Main, xl::SheetPane::Left, xl::SheetPane::Top, xl::SheetPane::Corner}) {
+        xl::SheetPane* p = w->pane(role);
+        if (!p || p->isColumnHidden(c.column() - 1) || p->isRowHidden(c.row() - 1)) continue;
+        const QModelIndex i = p->model()->index(c.row() - 1, c.column() - 1);
+        if (!p->visualRect(i).isValid()) continue;
+        pane = p;
+        index = i;
+        break;
+    }
+    ASSERT_NE(pane, nullptr);
+    pane->setCurrentIndex(index);
+    pane->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(pane->indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(ShiftAbbr(other));
+    EXPECT_FALSE(gApp.ShiftUnsaved) << "nothing is edited before the cell is left";
+
+    // Cancel: the exit is abandoned, the typed cell stays on the sheet.
+    QStringList asked = exitAnswering(answer::Cancel, [this] { form.close(); });
+    EXPECT_TRUE(asked.contains(editsText("保存確認"))) << asked.join(editsText(",")).toStdString();
+    EXPECT_TRUE(exitCodes.empty());
+    EXPECT_EQ(cell().text(), ShiftAbbr(other));
+    EXPECT_EQ(stored(), before);
+
+    // Yes through the close button again: stored.
+    asked = exitAnswering(answer::Yes, [this] { form.close(); });
+    EXPECT_TRUE(asked.contains(editsText("保存確認")));
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    EXPECT_EQ(stored(), other);
+}
+
+}  // namespace
+}  // namespace ros::test
