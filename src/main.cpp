@@ -1,5 +1,6 @@
 // Rostario: monthly staff duty rosters for one workplace.
 #include "app/analysis_commands.h"
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "app/commands_ui.h"
 #include "app/optimise_commands_ui.h"
@@ -58,6 +59,19 @@ int main(int argc, char** argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // The command line is read before anything starts, so that the usage
+    // and a refused option need no display.
+    QStringList words;
+    for (int i = 1; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+    const ros::CommandLine cmd = ros::ParseCommandLine(words);
+    if (!cmd.error.isEmpty()) {
+        std::fprintf(stderr, "rostario: %s\n\n%s", qUtf8Printable(cmd.error), qUtf8Printable(ros::UsageText()));
+        return ros::kUsageExitCode;
+    }
+    if (cmd.help) {
+        std::fputs(qUtf8Printable(ros::UsageText()), stdout);
+        return 0;
+    }
     ros::RestrictNewFileAccess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rostario"));
@@ -129,8 +143,7 @@ int main(int argc, char** argv)
     // The command line names a sample database of rezevu (optional).
     // --quit-after-start ends the program the orderly way once it is idle
     // and prints the time the start took.
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const bool quitAfterStart = args.removeAll(QStringLiteral("--quit-after-start")) > 0;
+    const bool quitAfterStart = cmd.quitAfterStart;
 
     ros::frm勤務管理 mainForm;
     ros::setMainWindow(&mainForm);
@@ -139,7 +152,7 @@ int main(int argc, char** argv)
 
     QTimer::singleShot(0, &app, [&] {
         const qint64 sequenceAt = sinceStart.elapsed();
-        const ros::StartupOutcome outcome = ros::RunStartup(args.join(QLatin1Char(' ')));
+        const ros::StartupOutcome outcome = ros::RunStartup(cmd.sample);
         if (outcome != ros::StartupOutcome::Idle) return;
         if (quitAfterStart) {
             std::fprintf(stderr, "idle after %lld ms (start-up sequence from %lld ms)\n",

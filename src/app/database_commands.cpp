@@ -13,7 +13,9 @@
 #include "platform/os/clock.h"
 #include "platform/os/jdate.h"
 #include "platform/ui/ui.h"
+#include "platform/os/error.h"
 #include "store/connections.h"
+#include "store/settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,6 +86,12 @@ void Sub_mnu作成例に保存()
     MsgBox(QStringLiteral("保存完了"), btn::OkOnly, title());
 }
 
+QDate NewWorkplacePeriod()
+{
+    const QDate today = clock().now().date();
+    return QDate(today.year(), today.month(), 1).addMonths(1);
+}
+
 QString NewDatabaseBackupName()
 {
     // Named after the file that is open: the default database gives
@@ -125,6 +133,17 @@ void Sub_mnu新規作成()
     if (!fullReset() || fullReset()() != 0) {
         MsgBox(QStringLiteral("初期化失敗！"), btn::OkOnly, title());
         return;
+    }
+    // The initialisation leaves a period long past; the new workplace
+    // starts on the month the shipped empty workplace would.
+    try {
+        const QDate first = NewWorkplacePeriod();
+        const QString prime = QStringLiteral("T_PrimeData");
+        PutDt(prime, QStringLiteral("作成年"), Value(first.year()));
+        PutDt(prime, QStringLiteral("作成月"), Value(first.month()));
+        PutDt(prime, QStringLiteral("月日数"), Value(first.daysInMonth()));
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly | btn::Critical, title());
     }
     mnul強制情報更新_Click();
     if (xlApp) RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));

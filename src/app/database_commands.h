@@ -3,6 +3,7 @@
 // database after a backup copy into the shared backup folder.
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -24,6 +25,10 @@ void Sub_mnu新規作成();
 // The backup name of the new-database command for the open file at the
 // current time (bk_shift_db_… for the default database).
 QString NewDatabaseBackupName();
+// The period a new workplace starts on: the first of the coming month by
+// the clock, as the empty workplace the program ships (the factory values
+// name no month).
+QDate NewWorkplacePeriod();
 
 // The maintenance window's silent 全て初期化 (0 on success). Until it is
 // given, "新規作成（初期化）" stays disabled; giving it wires the item.

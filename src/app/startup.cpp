@@ -503,9 +503,12 @@ bool Sub_mnu作成例の読込(QString& fileName)
     RemoveInterruptedLeftovers(QDir(folder).filePath(fileName));
     if (!ReopenDatabase(folder, fileName)) return false;
     ReportUnreadableRows(gModel.作成年, gModel.作成月);
+    const bool booting = gApp.ProcStatus == QStringLiteral("Booting");
     if (isOn(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込"), true))) {
-        AppLoadLatestStoredPeriod();
-    } else if (gApp.ProcStatus != QStringLiteral("Booting")) {
+        // At start the start-up's own next step loads the sample's latest
+        // period: loading it here as well would do it twice.
+        if (!booting) AppLoadLatestStoredPeriod();
+    } else if (!booting) {
         MsgBox(QStringLiteral("作成済みシフト表は[ファイル]メニューの、[シフト表読込]から表示できます。"),
                btn::OkOnly | btn::SystemModal, QStringLiteral("作成例読込完了"));
     }
@@ -514,7 +517,7 @@ bool Sub_mnu作成例の読込(QString& fileName)
     if (!PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(gPaths.DbName)))
         LogOut(QStringLiteral("前回使用DB を保存できませんでした: ") + gPaths.DbName);
     Cal(true, true, true);
-    if (gApp.ProcStatus != QStringLiteral("Booting")) appWindow().setWindowOrder(false);
+    if (!booting) appWindow().setWindowOrder(false);
     return true;
 }
 

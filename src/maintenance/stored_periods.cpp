@@ -373,8 +373,24 @@ bool LoadLatestStoredPeriod()
     bool loaded = false;
     try {
         StoredPeriodForm form;
-        form.Form_Load();
-        loaded = form.cmd読み込み_Click();
+        // Nothing to load is no fault of the planner's: the workplace opens
+        // on its own period, with one line in the log and no box.
+        const QString none = form.期間リスト作成(12);
+        const RosterModel& m = gModel;
+        const QDate current = m.作成年 > 0 ? CalendarDate(m.作成年, m.作成月, m.基準開始日 > 0 ? m.基準開始日 : 1) : QDate();
+        const QString shown = current.isValid() ? current.toString(QStringLiteral("yyyy年M月")) : QString();
+        if (!none.isEmpty()) {
+            LogOut(QStringLiteral("最新シフト自動読込: 保存済みのシフト表はありません（") + shown + QStringLiteral("のまま）"));
+        } else if (current.isValid() && current > form.rows().front().start) {
+            // The workplace is already on a month after every stored one
+            // (its conditions are the live tables, kept by the snapshot at
+            // each exit): going back to an older month would put that
+            // month's conditions over the current ones.
+            LogOut(QStringLiteral("最新シフト自動読込: ") + shown + QStringLiteral("は保存済みの最新期間（") +
+                   form.rows().front().start.toString(QStringLiteral("yyyy年M月")) + QStringLiteral("）より後のため、そのまま表示します"));
+        } else {
+            loaded = form.cmd読み込み_Click();
+        }
         PutDt(kValues, kAutoLoad, Value(true));
     } catch (const RosError& e) {
         LogOut(QStringLiteral("最新シフト自動読込: ") + e.text());

@@ -77,10 +77,12 @@ private:
     bool unloaded_ = false;
 };
 
-// The start-up and the sample-database command: the window's load step
+// The start-up and the sample-database command: the window's list
 // without showing it, the load of the row it selected, and the option
-// put on again (the loaded snapshot may hold it off). True when a period
-// was loaded; an error is shown and logged, never raised.
+// put on again (the loaded snapshot may hold it off). Nothing stored, or
+// a current period later than every stored one, loads nothing and leaves
+// the current period as it is, with one line in the log and no box. True
+// when a period was loaded; an error is shown and logged, never raised.
 bool LoadLatestStoredPeriod();
 
 }  // namespace ros

@@ -382,6 +382,45 @@ QString MemberLimitRefusal()
     return active > lim::Members ? MemberLimitText(active) : QString();
 }
 
+int ShiftKindCount(db::Connection& cn)
+{
+    db::Recordset rs;
+    rs.open(cn, QStringLiteral("SELECT \"No\" FROM \"T_勤務種別表\""));
+    int n = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        // a whole number 1..2147483647, as the kinds' loader takes it
+        bool ok = false;
+        const double d = rs.value(0).toReal(&ok);
+        if (ok && d > 0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<qint32>(d))) ++n;
+    }
+    return n;
+}
+
+QString NothingToCreateText(int kinds, int members)
+{
+    if (kinds > 0 && members > 0) return QString();
+    QString what;
+    QString where;
+    if (kinds <= 0 && members <= 0) {
+        what = QStringLiteral("勤務種別とシフト対象のメンバー");
+        where = QStringLiteral("[データ]メニューの[勤務種別]と[名簿設定]");
+    } else if (kinds <= 0) {
+        what = QStringLiteral("勤務種別");
+        where = QStringLiteral("[データ]メニューの[勤務種別]");
+    } else {
+        what = QStringLiteral("シフト対象のメンバー");
+        where = QStringLiteral("[データ]メニューの[名簿設定]");
+    }
+    return what + QStringLiteral("が登録されていないため、シフト表を作成できません。\r\n\r\n") + where +
+           QStringLiteral("で登録して下さい（勤務種別: %1 種、シフト対象: %2 人）。").arg(kinds).arg(members);
+}
+
+QString NothingToCreateRefusal()
+{
+    db::Connection& cn = OpenedCn();
+    return NothingToCreateText(ShiftKindCount(cn), ActiveMemberCount(cn));
+}
+
 namespace {
 void readPrimeSteps();
 }

@@ -55,6 +55,14 @@ QString MemberLimitText(int active);
 // The refusal of a creation run on the open workplace ("" within the
 // limit).
 QString MemberLimitRefusal();
+// The shift kinds stored in the workplace of cn (rows of T_勤務種別表 with
+// a valid number).
+int ShiftKindCount(db::Connection& cn);
+// What the creation says when there is nothing to make a roster of: no
+// shift kind, no active member, or neither ("" when both are there).
+QString NothingToCreateText(int kinds, int members);
+// The same for the open workplace.
+QString NothingToCreateRefusal();
 
 // Order rows 1..n of a kind table (column 0 No, 11 並び順) ascending by
 // 並び順 × 100 + No; equal keys keep the reverse of their read order.

@@ -257,6 +257,14 @@ void cmd開始_Click()
         MsgBox(overLimit, btn::OkOnly | btn::Critical, TiTle());
         return;
     }
+    // No kind or no member (a new workplace): nothing to make, and the
+    // planner is told what to enter first.
+    const QString missing = NothingToCreateRefusal();
+    if (!missing.isEmpty()) {
+        LogOut(QStringLiteral("シフト表作成: ") + QString(missing).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        MsgBox(missing, btn::OkOnly | btn::Exclamation, TiTle());
+        return;
+    }
     // A minimum count whose group or count reads as no number would stop
     // the run where it is first read: no run, each such row named.
     const QString minimumFaults =

@@ -7,6 +7,8 @@
 #include "ward_run.h"
 #include "app/database_commands.h"
 #include "common/colour_codes.h"
+#include "common/state.h"
+#include "maintenance/table_maintenance.h"
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_layout.h"
 #include "platform/db/connection.h"
@@ -190,6 +192,37 @@ TEST_F(DatabaseCommandsTest, NewDatabaseOnTheDefaultDatabaseNamesItAndItsRestore
     EXPECT_FALSE(last.contains(S("上書きコピー")));
 }
 
+// 新規作成 with the real initialisation: the new workplace is on the coming
+// month (the clock says 1 April 2026: May, 31 days) in the database, the
+// model and the sheet, and a creation run there says that kinds and
+// members are missing instead of doing nothing.
+TEST_F(DatabaseCommandsTest, NewDatabaseOpensOnTheComingMonthAndTheRunSaysWhatIsMissing)
+{
+    SetFullResetEntry([] { return 全て初期化(true); });
+    ui_.allowAnyMsg(true);
+    ui_.answerMsg(answer::Ok).answerMsg(answer::Ok);
+    Sub_mnu新規作成();
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(GetDt(S("T_PrimeData"), S("作成年")).toInt64(), 2026);
+    EXPECT_EQ(GetDt(S("T_PrimeData"), S("作成月")).toInt64(), 5);
+    EXPECT_EQ(GetDt(S("T_PrimeData"), S("月日数")).toInt64(), 31);
+    EXPECT_EQ(gModel.作成年, 2026);
+    EXPECT_EQ(gModel.作成月, 5);
+    EXPECT_EQ(gModel.Day_Cnt, 31);
+    EXPECT_EQ(NamedRange(S("月")).value().toText(), S("5"));
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(Cn().scalar(S("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), 0);
+
+    const size_t before = ui_.messages().size();
+    cmd勤務表作成_Click();
+    ASSERT_EQ(ui_.messages().size(), before + 1);
+    const MsgBoxRequest& said = ui_.messages().back();
+    EXPECT_TRUE(said.prompt.contains(S("勤務種別とシフト対象のメンバーが登録されていないため"))) << said.prompt.toStdString();
+    EXPECT_TRUE(said.prompt.contains(S("[勤務種別]と[名簿設定]"))) << said.prompt.toStdString();
+    EXPECT_FALSE(gCreation.running);
+    EXPECT_TRUE(gApp.ProcStatus.isEmpty());
+}
+
 // The sheet after 新規作成 shows the new database: the previous-period
 // block and the past totals as its settings say, with its abbreviations
 // and colours (here a reset that leaves the past totals off and 日勤
@@ -205,6 +238,11 @@ TEST_F(DatabaseCommandsTest, NewDatabaseShowsTheNewSettingsAbbreviationsAndColou
     });
     xl::Worksheet& s = *xlSheet;
     ASSERT_EQ(s.cells(rDate, cFirstPast).text(), PastTotalsHeading(true));
+    // The new workplace starts on the coming month: with the clock in the
+    // month before the ward's, that is the ward's own, whose previous month
+    // is stored.
+    const QDate period(gModel.作成年, gModel.作成月, 1);
+    clock_.setNow(QDateTime(period.addMonths(-1).addDays(9), QTime(9, 0)));
     ui_.allowAnyMsg(true);
     ui_.answerMsg(answer::Ok).answerMsg(answer::Ok);
     Sub_mnu新規作成();

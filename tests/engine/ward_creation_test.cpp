@@ -263,6 +263,49 @@ TEST_F(WardCreationTest, TooManyActiveMembersRefuseTheRunAndChangeNothing)
     }
 }
 
+// Without a shift kind or without an active member the run is refused
+// with what is missing, before anything changes.
+TEST_F(WardCreationTest, NoKindsOrNoMembersRefuseTheRunSayingWhatIsMissing)
+{
+    cmd勤務表作成_Click();
+    ASSERT_EQ(gRun.CreateResult, 1);
+    const struct {
+        const char* name;
+        QStringList statements;
+        const char* said;
+    } cases[] = {
+        {"no kinds", {QStringLiteral("DELETE FROM \"T_勤務種別表\"")}, "勤務種別が登録されていないため"},
+        {"no active member", {QStringLiteral("UPDATE \"T_名簿\" SET \"除外\" = 1")}, "シフト対象のメンバーが登録されていないため"},
+        {"neither",
+         {QStringLiteral("DELETE FROM \"T_勤務種別表\""), QStringLiteral("DELETE FROM \"T_名簿\"")},
+         "勤務種別とシフト対象のメンバーが登録されていないため"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(OpenCn());
+        for (const char* t : {"T_勤務種別表", "T_名簿"})
+            Cn().execute(QStringLiteral("CREATE TABLE \"keep_%1\" AS SELECT * FROM \"%1\"").arg(QString::fromUtf8(t)));
+        for (const QString& sql : c.statements) Cn().execute(sql);
+        const QString db = dumpDb(), memory = memoryRoster(), sheet = sheetRoster();
+        ui2_.asked.clear();
+        gRun.CreateResult = 1;
+        cmd勤務表作成_Click();
+        EXPECT_TRUE(ui2_.askedText(QString::fromUtf8(c.said)));
+        EXPECT_EQ(ui2_.asked.size(), 1u);
+        EXPECT_EQ(dumpDb(), db);
+        EXPECT_EQ(memoryRoster(), memory);
+        EXPECT_EQ(sheetRoster(), sheet);
+        EXPECT_FALSE(gCreation.running);
+        ASSERT_FALSE(OpenCn());
+        for (const char* t : {"T_勤務種別表", "T_名簿"}) {
+            const QString table = QString::fromUtf8(t);
+            Cn().execute(QStringLiteral("DELETE FROM \"%1\"").arg(table));
+            Cn().execute(QStringLiteral("INSERT INTO \"%1\" SELECT * FROM \"keep_%1\"").arg(table));
+            Cn().execute(QStringLiteral("DROP TABLE \"keep_%1\"").arg(table));
+        }
+    }
+}
+
 TEST_F(WardCreationTest, DayCountAdjustmentMeetsEveryPlan)
 {
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
