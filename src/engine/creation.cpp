@@ -3,6 +3,7 @@
 #include "common/random_series.h"
 #include "common/state.h"
 #include "engine/candidate_table.h"
+#include "engine/fill_outlook.h"
 #include "engine/run_host.h"
 #include "engine/run_creation.h"
 #include "engine/run_progress.h"
@@ -33,6 +34,10 @@ QString rightAligned(qint64 v, int width) { return FormatPadded(Value(v), width,
 QString mmdd(int d) { return FormatPeriodDate(d, QStringLiteral("mm/dd")); }
 
 int posOf(const Problem& P, qint32 s) { return kindOf(P.rules, s).pos; }
+
+// How often a filled day that leaves the later days short is filled again
+// within one try.
+constexpr int kFillAgain = 3;
 
 // The kind's name from the problem's kinds: "" for 0, "-1" for a number
 // no kind has.
@@ -135,6 +140,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     const RuleTables& rt = P.rules;
     const int T = P.settings.試行回数;
     CreationScratch& X = C.creation;
+    ++X.tryStamp;
     X.snapshot = R;
     ClearCandidateTallies(X.candTallies);
     float result = 1;
@@ -209,10 +215,32 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     } else {
         std::vector<qint16>& order16 = X.memberOrder;
         if (static_cast<int>(order16.size()) < P.Mem_Rows + 1) order16.resize(static_cast<size_t>(P.Mem_Rows) + 1);
-        RandomPermutation16(C, order16, P.Mem_Rows);
         std::vector<qint32>& order = X.kindOrder;
-        ShiftOrderOfTry(P, C, trialNo, order);
-        result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
+        // A filled day that leaves a later day of its week or the period
+        // short by the counts is filled again at once, in a new order and
+        // weighing the later days more, a few times; then the try fails
+        // while tries are left, and the last try keeps it (the later day
+        // then fails as it would have).
+        X.outlook.boost = 0;
+        for (int again = 0;; ++again) {
+            RandomPermutation16(C, order16, P.Mem_Rows);
+            ShiftOrderOfTry(P, C, trialNo, order);
+            if (again == 0 && trialNo < T) X.beforeFill = R;
+            result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
+            QString ahead;
+            if (result == 0 || trialNo >= T || C.StopFlag || LaterDaysCoverable(P, R, C, d, &ahead)) break;
+            if (again < kFillAgain) {
+                R = X.beforeFill;
+                ++X.tryStamp;
+                X.outlook.boost = again + 1;
+                ClearCandidateTallies(X.candTallies);
+                continue;
+            }
+            C.ShortageMsg = QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",先の日の確保不能見込み：") + ahead +
+                            QStringLiteral("\r\n");
+            result = 0;
+            break;
+        }
     }
 
     if (!C.ShortageMsg.isEmpty()) {
@@ -323,6 +351,7 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
     const std::vector<qint16>& flag = c.memberOrder;
     for (int i = 1; i <= rows; ++i) c.candTable(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
     BuildCandidateTable(P, R, c.candTable, rows, d, s, &c.candTallies);
+    WeighOutlook(P, R, C, d, s, c.candTable, rows);
 
     // Stable sort by column 5, highest first: equal keys keep the try's
     // random order.
