@@ -412,11 +412,13 @@ TEST_F(WardStopTest, StopDuringTheCountdown)
     }
 }
 
+// 停止 in the day-count repair of the run's first complete pass: the run
+// does not throw the pass away; it is finished (the repairs and the
+// optimiser) and shown, and the planner can save it.
 TEST_F(WardStopTest, StopOnTheStopButtonInTheDayCountRepair)
 {
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("経過表示"), Value(1));
-    const QString before = dumpDb();
     ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
     bool stopped = false;
     notices_.trigger = QStringLiteral("勤務日数調整中");
@@ -428,7 +430,13 @@ TEST_F(WardStopTest, StopOnTheStopButtonInTheDayCountRepair)
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(window_.calls.contains(QStringLiteral("SetMenuEnabled cmd停止 false")) ||
                 window_.calls.contains(QStringLiteral("SetMenuEnabled cmd停止 0")));
-    expectStoppedCleanly(before);
+    EXPECT_EQ(gRun.CreateResult, 1);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    EXPECT_TRUE(view_.notes.contains(QStringLiteral("1回目の試行で完成したシフト表を仕上げ中")));
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("作成完了")));
+    EXPECT_EQ(sheetRoster(), memoryRoster());
+    EXPECT_EQ(bench::MeasureQuality().shortfall, 0);
+    expectIdle();
 }
 
 TEST_F(WardStopTest, TimeLimitOnTheClock)
