@@ -3,6 +3,7 @@
 #include "common/random_series.h"
 #include "common/state.h"
 #include "engine/candidate_table.h"
+#include "engine/fill_outlook.h"
 #include "engine/run_host.h"
 #include "engine/run_creation.h"
 #include "engine/run_progress.h"
@@ -33,6 +34,10 @@ QString rightAligned(qint64 v, int width) { return FormatPadded(Value(v), width,
 QString mmdd(int d) { return FormatPeriodDate(d, QStringLiteral("mm/dd")); }
 
 int posOf(const Problem& P, qint32 s) { return kindOf(P.rules, s).pos; }
+
+// How often a filled day that leaves the later days short is filled again
+// within one try.
+constexpr int kFillAgain = 3;
 
 // The kind's name from the problem's kinds: "" for 0, "-1" for a number
 // no kind has.
@@ -135,6 +140,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     const RuleTables& rt = P.rules;
     const int T = P.settings.試行回数;
     CreationScratch& X = C.creation;
+    ++X.tryStamp;
     X.snapshot = R;
     ClearCandidateTallies(X.candTallies);
     float result = 1;
@@ -209,10 +215,32 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     } else {
         std::vector<qint16>& order16 = X.memberOrder;
         if (static_cast<int>(order16.size()) < P.Mem_Rows + 1) order16.resize(static_cast<size_t>(P.Mem_Rows) + 1);
-        RandomPermutation16(C, order16, P.Mem_Rows);
         std::vector<qint32>& order = X.kindOrder;
-        ShiftOrderOfTry(P, C, trialNo, order);
-        result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
+        // A filled day that leaves a later day of its week or the period
+        // short by the counts is filled again at once, in a new order and
+        // weighing the later days more, a few times; then the try fails
+        // while tries are left, and the last try keeps it (the later day
+        // then fails as it would have).
+        X.outlook.boost = 0;
+        for (int again = 0;; ++again) {
+            RandomPermutation16(C, order16, P.Mem_Rows);
+            ShiftOrderOfTry(P, C, trialNo, order);
+            if (again == 0 && trialNo < T) X.beforeFill = R;
+            result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
+            QString ahead;
+            if (result == 0 || trialNo >= T || C.StopFlag || LaterDaysCoverable(P, R, C, d, &ahead)) break;
+            if (again < kFillAgain) {
+                R = X.beforeFill;
+                ++X.tryStamp;
+                X.outlook.boost = again + 1;
+                ClearCandidateTallies(X.candTallies);
+                continue;
+            }
+            C.ShortageMsg = QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",先の日の確保不能見込み：") + ahead +
+                            QStringLiteral("\r\n");
+            result = 0;
+            break;
+        }
     }
 
     if (!C.ShortageMsg.isEmpty()) {
@@ -241,6 +269,14 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
 
 bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector<qint32>& order, int d, int trialNo)
 {
+    // The places of one kind go down one ranking (PickMemberForShift);
+    // every kind of the fill ranks afresh, and no caller after the fill
+    // finds a ranking left.
+    struct Filling {
+        CreationScratch& x;
+        explicit Filling(CreationScratch& s) : x(s) { x.candFilling = true; }
+        ~Filling() { x.candFilling = false; }
+    } filling(C.creation);
     bool ok = true;
     C.ShortageMsg.clear();
     const auto done = [&]() {
@@ -252,6 +288,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
         const int pos = posOf(P, s);
         const qint32 needed = P.Require_Table.get(pos, d, 0);
         const int need = needed - countOnDay(P, R, s, d);
+        C.creation.candDay = 0;
         for (int rep = 0; rep < need; ++rep) {
             if (C.StopFlag) return done();
             QString refusal;
@@ -318,34 +355,58 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
         }
     }
 
+    // The members ranked once for each kind of the day within a try: the
+    // ranking reads the days before d, which the places of day d leave as
+    // they are, so each further place of the kind goes on down the same
+    // list from where the last one stopped (a member refused stays
+    // refused, as the places taken only add to what the checks see).
     CreationScratch& c = C.creation;
-    if (c.candTable.rowUpper() < rows + 1 || c.candTable.colUpper() < 7) c.candTable.redim(rows + 1, 7);
-    const std::vector<qint16>& flag = c.memberOrder;
-    for (int i = 1; i <= rows; ++i) c.candTable(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
-    BuildCandidateTable(P, R, c.candTable, rows, d, s, &c.candTallies);
+    if (static_cast<int>(c.candRefusal.size()) < rows + 1) c.candRefusal.resize(static_cast<size_t>(rows) + 1);
+    const bool ranked = c.candFilling && c.candDay == d && c.candKind == s && c.candStamp == c.tryStamp && c.candRows == rows;
+    if (!ranked) {
+        if (c.candTable.rowUpper() < rows + 1 || c.candTable.colUpper() < 7) c.candTable.redim(rows + 1, 7);
+        const std::vector<qint16>& flag = c.memberOrder;
+        for (int i = 1; i <= rows; ++i)
+            c.candTable(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
+        BuildCandidateTable(P, R, c.candTable, rows, d, s, &c.candTallies);
+        WeighOutlook(P, R, C, d, s, c.candTable, rows);
 
-    // Stable sort by column 5, highest first: equal keys keep the try's
-    // random order.
-    if (static_cast<int>(c.candOrder.size()) < rows + 1) c.candOrder.resize(static_cast<size_t>(rows) + 1);
-    for (int i = 1; i <= rows; ++i) c.candOrder[static_cast<size_t>(i)] = {c.candTable(i, 5), i};
-    SortByKeyDescending(c.candOrder, c.candMerge, rows);
+        // Stable sort by column 5, highest first: equal keys keep the try's
+        // random order.
+        if (static_cast<int>(c.candOrder.size()) < rows + 1) c.candOrder.resize(static_cast<size_t>(rows) + 1);
+        for (int i = 1; i <= rows; ++i) c.candOrder[static_cast<size_t>(i)] = {c.candTable(i, 5), i};
+        SortByKeyDescending(c.candOrder, c.candMerge, rows);
+        for (int m = 1; m <= rows; ++m) c.candRefusal[static_cast<size_t>(m)].clear();
+        c.candDay = d;
+        c.candKind = s;
+        c.candStamp = c.tryStamp;
+        c.candRows = rows;
+        c.candNext = 1;
+    }
 
     refusal.clear();
-    if (static_cast<int>(c.candRefusal.size()) < rows + 1) c.candRefusal.resize(static_cast<size_t>(rows) + 1);
-    for (int m = 1; m <= rows; ++m) c.candRefusal[static_cast<size_t>(m)].clear();
-    for (int i = 1; i <= rows; ++i) {
+    for (int i = c.candNext; i <= rows; ++i) {
         if (C.StopFlag) return 0;
         const int m = c.candTable(c.candOrder[static_cast<size_t>(i)].second, 1);
         if (m < 1 || m > rows) continue;
         const QString r = 勤務可能判定(P, R, C, m, s, d);
         if (r.isEmpty()) {
-            if (連続必須パターン試行(P, R, C, s, m, d) >= 0) return m;
+            if (連続必須パターン試行(P, R, C, s, m, d) >= 0) {
+                c.candNext = i + 1;
+                return m;
+            }
             continue;
         }
         if (r != QStringLiteral("-")) c.candRefusal[static_cast<size_t>(m)] = r;
     }
+    c.candNext = rows + 1;
     for (int m = 1; m <= rows; ++m) {
-        const QString& r = c.candRefusal[static_cast<size_t>(m)];
+        QString& r = c.candRefusal[static_cast<size_t>(m)];
+        // A member the list gave a place earlier is refused as its cell is.
+        if (r.isEmpty() && R.Time_Table.get(m, d, 0) != 0) {
+            r = 勤務可能判定(P, R, C, m, s, d);
+            if (r == QStringLiteral("-")) r.clear();
+        }
         if (r.isEmpty()) continue;
         refusal += rightAligned(m, 3) + QLatin1Char(':') + rightAligned(MemberIdOf(P, m), 3) + QStringLiteral("→") + r +
                    QStringLiteral("\r\n");

@@ -157,7 +157,7 @@ CreationPassRank rankOf(const Problem& p, Roster& r, RunContext& c)
     return k;
 }
 
-void keepIfBest(const Problem& p, Roster& r, RunContext& c)
+void keepIfBest(const Problem& p, Roster& r, RunContext& c, RunHost& host)
 {
     if (!c.StaffSecured) return;
     CreationScratch& s = c.creation;
@@ -167,11 +167,12 @@ void keepIfBest(const Problem& p, Roster& r, RunContext& c)
     s.bestPass = c.BestTryNo;
     s.bestRank = rank;
     s.bestRoster = r;
+    s.bestLogs = host.passLogs();
 }
 
 // A failed cycle's roster kept when it got further than the ones before
 // (or as far with less shortfall).
-void keepIfFurthest(const Problem& p, const Roster& r, RunContext& c, int failedDay)
+void keepIfFurthest(const Problem& p, const Roster& r, RunContext& c, RunHost& host, int failedDay)
 {
     CreationScratch& s = c.creation;
     const int shortfall = shortfallOf(p, r);
@@ -181,7 +182,12 @@ void keepIfFurthest(const Problem& p, const Roster& r, RunContext& c, int failed
     s.partialDay = failedDay;
     s.partialShortfall = shortfall;
     s.partialRoster = r;
+    s.partialLogs = host.passLogs();
 }
+
+// How long a run that the time limit or the stop button ended is given to
+// finish the roster it shows (the repairs and the optimiser).
+constexpr qint64 kFinishGraceMs = 30000;
 
 // The best complete pass put back, and finished as a pass that was not
 // retried would have been (the minimum counts, the priority assignment and
@@ -195,6 +201,9 @@ void restoreBestPass(const Problem& p, Roster& r, RunContext& c, RunHost& host)
     c.StaffSecured = true;
     c.CreateResult = 1;
     host.clearStop(c);
+    host.grantGrace(kFinishGraceMs);
+    // The logs say what this pass met, not what the last cycle did.
+    host.putBackPassLogs(s.bestLogs);
     host.setMenuEnabled(QStringLiteral("cmd停止"), true);
     showAll(p, r, host);
     host.loadProcessing();
@@ -220,6 +229,7 @@ void restorePartialPass(const Problem& p, Roster& r, RunContext& c, RunHost& hos
     CreationScratch& s = c.creation;
     r = s.partialRoster;
     RecountStatistics(p, r);
+    host.putBackPassLogs(s.partialLogs);
     const QDate failed = DateOfDay(p, s.partialDay);
     s.restoredNote = QStringLiteral("完成した試行がないまま作成が終了したため、最も先まで進んだ") +
                      QString::number(s.partialCycle) + QStringLiteral("回目の試行（") + QString::number(failed.month()) +
@@ -378,7 +388,7 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
                     return false;
                 }
                 // A day that every try failed (not one a stop cut short).
-                if (C && !bestShiftMode(p)) keepIfFurthest(p, r, c, d);
+                if (C && !bestShiftMode(p)) keepIfFurthest(p, r, c, host, d);
                 break;
             }
             host.poll(c);
@@ -561,28 +571,30 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
         // A complete pass that a retry follows may be the best roster the
         // run makes.
         if (newPass) passDone = true;
-        if (!best && newPass && !c.StopFlag) keepIfBest(p, r, c);
+        if (!best && newPass && !c.StopFlag) keepIfBest(p, r, c, host);
         if (c.StopFlag) break;
         if (!(repeat || best)) break;
     }
-    // A run that ends while retrying ends with the best complete roster of
-    // its passes rather than what its last, unfinished pass left: a roster
-    // the attempt did not complete, or a complete one that ranks lower.
-    // A run that ends before any of its attempts staffed every day ends
-    // with the furthest of its failed cycles, which the planner can repair
-    // from; a stop before any cycle ended leaves nothing to show.
-    // A failed judgement script abandons the run: nothing is put back.
+    // A run that the time limit or the stop button ends never shows less
+    // than it made: the best complete roster of its passes (the one a stop
+    // cut short among them, the first of the run too), finished as a pass
+    // that was not retried would have been; without any complete pass, the
+    // furthest of its failed cycles, which the planner can repair from. A
+    // stop before the first cycle ended leaves nothing to show. A failed
+    // judgement script abandons the run: nothing is put back.
     const bool keepsOne = !bestShiftMode(p) && c.scriptFailedDay == 0;
-    // The complete pass a stop cut short while retrying is one of the
-    // candidates: when it ranks best it is the one finished and shown.
-    if (keepsOne && !passDone && s.bestKept && c.StaffSecured && c.CreateResult != 1) keepIfBest(p, r, c);
-    if (keepsOne && !passDone && s.bestKept && (!c.StaffSecured || c.CreateResult != 1 || s.bestRank < rankOf(p, r, c))) {
-        restoreBestPass(p, r, c, host);
-        end.skipFinal = false;
-    } else if (keepsOne && !c.StaffSecured && c.StopFlag && !end.failed && s.partialKept) {
-        restorePartialPass(p, r, c, host);
-        end.partial = true;
-        end.skipFinal = false;
+    if (keepsOne && !passDone) {
+        if (c.StaffSecured) keepIfBest(p, r, c, host);
+        if (s.bestKept) {
+            restoreBestPass(p, r, c, host);
+            end.skipFinal = false;
+        } else if (!c.StaffSecured && c.StopFlag && !end.failed) {
+            if (s.partialKept) {
+                restorePartialPass(p, r, c, host);
+                end.partial = true;
+                end.skipFinal = false;
+            }
+        }
     }
     s.bestKept = false;
     s.bestRoster = Roster{};

@@ -110,6 +110,16 @@ public:
     // The run's logs emptied at the start of a pass (the result, warning,
     // sheet and time logs) and the start noted.
     virtual void startPassLogs() {}
+    // The result and warning logs as they stand, and put back as they were:
+    // a run that ends with the roster of an earlier pass leaves that pass's
+    // logs. The headless host writes no logs and keeps none.
+    virtual PassLogs passLogs() { return {}; }
+    virtual void putBackPassLogs(const PassLogs&) {}
+    // The time limit, once it has stopped the run, granted again for ms
+    // from now, so that the run can finish the roster it shows; it then
+    // stops the run without a further message. The stop button still
+    // stops at once.
+    virtual void grantGrace(qint64 /*ms*/) {}
     // The demand analysis before an attempt's first cycle, shown with its
     // countdown; the answer's text ("1": stop the run). The headless host
     // goes on.

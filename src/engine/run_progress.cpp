@@ -7,6 +7,7 @@
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ros {
@@ -52,6 +53,7 @@ void ProcessingPanel::load(RunHost& host, float limitMinutes, qint64 startTick)
     loaded_ = true;
     timerOn_ = true;
     fired_ = false;
+    inGrace_ = false;
     nextTick_ = clock().msecs() + kTickMs;
 }
 
@@ -96,6 +98,14 @@ void ProcessingPanel::tick()
 {
     if (!timerOn_ || inTick_) return;
     inTick_ = true;
+    if (inGrace_) {
+        if (clock().msecs() >= graceUntil_) {
+            timerOn_ = false;
+            if (host_) host_->requestStop();
+        }
+        inTick_ = false;
+        return;
+    }
     const double r = static_cast<double>(limitMinutes_) * 60.0 - static_cast<double>(clock().msecs() - startTick_) / 1000.0;
     remaining_ = RemainingTimeText(static_cast<float>(r));
     if (gProcessingView) gProcessingView->setRemaining(remaining_);
@@ -109,6 +119,17 @@ void ProcessingPanel::tick()
                btn::OkOnly | btn::SystemModal, QStringLiteral("制限時間オーバー"));
     }
     inTick_ = false;
+}
+
+void ProcessingPanel::grantGrace(qint64 ms)
+{
+    if (!loaded_) return;
+    inGrace_ = true;
+    graceUntil_ = clock().msecs() + std::max<qint64>(ms, 0);
+    timerOn_ = true;
+    nextTick_ = clock().msecs() + kTickMs;
+    remaining_ = QStringLiteral("0:00");
+    if (gProcessingView) gProcessingView->setRemaining(remaining_);
 }
 
 void ProcessingPanel::stopButton()

@@ -75,6 +75,10 @@ public:
     void poll();
     // One tick now.
     void tick();
+    // A run that the limit or the stop button ended finishes the roster it
+    // shows within ms from now: the timer runs again and then raises the
+    // stop request without a box (the remaining time shows 0:00).
+    void grantGrace(qint64 ms);
     // The stop button: asks, and on Yes disables itself and raises the
     // host's stop request. A panel no run loaded has nothing to stop.
     void stopButton();
@@ -99,6 +103,8 @@ private:
     bool timerOn_ = false;
     bool fired_ = false;
     bool inTick_ = false;
+    bool inGrace_ = false;
+    qint64 graceUntil_ = 0;
     qint64 nextTick_ = 0;
     QString remaining_;
     QString trial_;

@@ -8,6 +8,7 @@
 #include "model/roster.h"
 #include "platform/os/array2.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -72,15 +73,30 @@ struct CandidateTallies {
 // The working state of a creation run: the buffers of its tries, kept for
 // the run so that no try allocates once they have grown, and what the run
 // remembers between its passes.
+// The texts of a run's result and warning logs (log_result.txt,
+// log_warning.txt) as a pass left them.
+struct PassLogs {
+    bool kept = false;
+    QByteArray result, warning;
+};
+
 struct CreationScratch {
-    // One try of a day: the roster before it (put back when it fails).
+    // One try of a day: the roster before it (put back when it fails), and
+    // before its kinds were filled (put back when they are filled again).
     Roster snapshot;
+    Roster beforeFill;
     // The member choice: (member, ..., key) rows, the sorted (key, row)
     // order and the refusals by member row.
     Array2<qint32> candTable;
     std::vector<std::pair<qint32, int>> candOrder;
     std::vector<std::pair<qint32, int>> candMerge;  // the sort's second buffer
     std::vector<QString> candRefusal;
+    // Whose ranking the table holds (day, kind, try, members) and where the
+    // next place of that kind goes on from.
+    bool candFilling = false;  // within a fill of the kinds of a day
+    int candDay = 0, candRows = 0, candNext = 1;
+    qint32 candKind = 0;
+    quint64 candStamp = 0;
     CandidateTallies candTallies;
     // The listed members of a required combination.
     std::vector<qint32> combList;
@@ -99,6 +115,26 @@ struct CreationScratch {
     std::vector<qint16> memberOrder;
     // The member order of the flexible-staff repair of a day.
     std::vector<qint16> flexOrder;
+    // What the day being filled leaves for the days after it: per member
+    // row the work days already held in the day's week apart from the day
+    // itself (the stored previous period included), the empty cells after
+    // the day in that week and in the period, and the planned days left
+    // apart from the day; and the staff the later days still need (their
+    // week's and the period's). Counted once per try (tryStamp), read by
+    // every member choice of the try.
+    struct Outlook {
+        int day = 0;
+        quint64 stamp = 0;
+        std::vector<qint16> weekHeld, weekFree, periodFree, planLeft;
+        int weekNeed = 0, periodNeed = 0;
+        int freeSum = 0;  // empty cells from the day on of the members with a plan
+        // Raised while a day is filled again because its first fill left
+        // the later days short: the later days weigh more.
+        int boost = 0;
+        std::vector<qint16> dayNeed;  // by day index: the work staff still to place
+        std::vector<qint16> kindCount;  // scratch: holders by table position
+    } outlook;
+    quint64 tryStamp = 0;
     // The text of the run's result log (log_result.txt) as the run wrote it
     // since the log was last emptied.
     QString resultLog;
@@ -110,6 +146,7 @@ struct CreationScratch {
     int bestPass = 0;
     CreationPassRank bestRank;
     Roster bestRoster;
+    PassLogs bestLogs;
     // The best partial roster of the attempt's failed cycles (furthest day
     // reached, then least shortfall), for a run that ends before any pass
     // is complete: its cycle, the day it failed on and its shortfall.
@@ -118,6 +155,7 @@ struct CreationScratch {
     int partialDay = 0;
     int partialShortfall = 0;
     Roster partialRoster;
+    PassLogs partialLogs;
     // What the result message says about a roster put back at the end.
     QString restoredNote;
 };

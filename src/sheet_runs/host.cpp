@@ -21,6 +21,9 @@
 #include "sheet_runs/demand_analysis.h"
 #include "sheet_runs/progress.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 
 namespace ros {
@@ -191,6 +194,42 @@ void SheetRunHost::startPassLogs()
     TimeStamp(QString(), true);
     LogOut(QStringLiteral("シフト表作成開始"), true);
 }
+
+namespace {
+
+QString logPath(const char* name) { return QDir(LogFolder()).filePath(QString::fromLatin1(name)); }
+
+QByteArray readLog(const char* name)
+{
+    QFile f(logPath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeLog(const char* name, const QByteArray& text)
+{
+    QFile f(logPath(name));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
+}
+
+}  // namespace
+
+PassLogs SheetRunHost::passLogs()
+{
+    PassLogs logs;
+    logs.kept = true;
+    logs.result = readLog("log_result.txt");
+    logs.warning = readLog("log_warning.txt");
+    return logs;
+}
+
+void SheetRunHost::putBackPassLogs(const PassLogs& logs)
+{
+    if (!logs.kept) return;
+    writeLog("log_result.txt", logs.result);
+    writeLog("log_warning.txt", logs.warning);
+}
+
+void SheetRunHost::grantGrace(qint64 ms) { processingPanel().grantGrace(ms); }
 
 QString SheetRunHost::analyseDemand(const Problem& p)
 {

@@ -48,6 +48,9 @@ public:
     void setMenuEnabled(const QString& name, bool on) override;
 
     void startPassLogs() override;
+    PassLogs passLogs() override;
+    void putBackPassLogs(const PassLogs& logs) override;
+    void grantGrace(qint64 ms) override;
     QString analyseDemand(const Problem& p) override;
     void setStatus(const QString& text) override;
     void bestShiftsChanged(const OptimiserHooks& run) override;

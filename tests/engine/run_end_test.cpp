@@ -219,6 +219,34 @@ TEST_F(RunEndTest, AStopInALaterPassesRepairStillEndsWithAFinishedPass)
     }
 }
 
+// A stop (or the time limit) in the day-count repair of the run's first
+// and only complete pass: that pass is finished and published, never the
+// roster from before the run.
+TEST_F(RunEndTest, AStopInTheFirstPassesRepairFinishesAndShowsIt)
+{
+    const Problem p = problem();
+    EndHost host;
+    host.stopAfterSecured = 1;
+    Roster r;
+    RunContext c;
+    const CreationEnd end = run(p, r, c, host);
+    ASSERT_EQ(host.secured, 1);
+    EXPECT_EQ(host.retries, 0);
+    EXPECT_FALSE(end.skipFinal);
+    EXPECT_FALSE(end.partial);
+    EXPECT_EQ(c.CreateResult, 1);
+    EXPECT_TRUE(c.StaffSecured);
+    EXPECT_TRUE(host.notes.contains(QStringLiteral("1回目の試行で完成したシフト表を仕上げ中")));
+    EXPECT_TRUE(c.optimiser.seen) << "the optimiser ran on it";
+    for (int d = 1; d <= p.Day_Cnt; ++d) {
+        EXPECT_GE(onDay(p, r, kind::夜, d), 1) << "day " << d;
+        EXPECT_GE(onDay(p, r, kind::日, d), 2) << "day " << d;
+    }
+    Roster recounted = r;
+    RecountStatistics(p, recounted);
+    EXPECT_TRUE(recounted == r) << "the tallies follow the cells";
+}
+
 // Every member impossible on day 5: no cycle gets past it. A stop after the
 // third failed cycle publishes the furthest one: days 1 to 4 staffed cell
 // by cell, day 5 short, nothing after it; a stop before any cycle ended

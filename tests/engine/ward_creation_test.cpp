@@ -455,11 +455,13 @@ TEST_F(WardStopTest, StopDuringTheCountdown)
     }
 }
 
+// 停止 in the day-count repair of the run's first complete pass: the run
+// does not throw the pass away; it is finished (the repairs and the
+// optimiser) and shown, and the planner can save it.
 TEST_F(WardStopTest, StopOnTheStopButtonInTheDayCountRepair)
 {
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務日数調整"), Value(-1));
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("経過表示"), Value(1));
-    const QString before = dumpDb();
     ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
     bool stopped = false;
     notices_.trigger = QStringLiteral("勤務日数調整中");
@@ -471,7 +473,13 @@ TEST_F(WardStopTest, StopOnTheStopButtonInTheDayCountRepair)
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(window_.calls.contains(QStringLiteral("SetMenuEnabled cmd停止 false")) ||
                 window_.calls.contains(QStringLiteral("SetMenuEnabled cmd停止 0")));
-    expectStoppedCleanly(before);
+    EXPECT_EQ(gRun.CreateResult, 1);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    EXPECT_TRUE(view_.notes.contains(QStringLiteral("1回目の試行で完成したシフト表を仕上げ中")));
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("作成完了")));
+    EXPECT_EQ(sheetRoster(), memoryRoster());
+    EXPECT_EQ(bench::MeasureQuality().shortfall, 0);
+    expectIdle();
 }
 
 TEST_F(WardStopTest, TimeLimitOnTheClock)
@@ -646,6 +654,54 @@ TEST_F(WardRetryTest, TheTimeLimitInALaterPassRestoresTheBestCompletePass)
     cmd勤務表作成_Click();
     EXPECT_TRUE(ui2_.askedText(QStringLiteral("制限時間の5分が過ぎました！")));
     expectFirstPassRestored();
+}
+
+// The logs a restored pass leaves are its own: the warning log as that
+// pass left it (with what its finishing adds), never the last cycle's.
+TEST_F(WardRetryTest, TheRestoredPassLeavesItsOwnLogs)
+{
+    ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
+    QString firstPassWarnings;
+    bool kept = false;
+    ui2_.onDecide = [&](const QString& dialog) {
+        if (dialog != QStringLiteral("frmMsgWait")) return;
+        retried << sheetRoster();
+        if (!kept) firstPassWarnings = ReadLogText(QStringLiteral("log_warning.txt"));
+        kept = true;
+    };
+    int fills = 0;
+    bool marked = false;
+    view_.onTrial = [&](const QString& t) {
+        if (retried.isEmpty() || !t.contains(QLatin1Char('/'))) return;
+        // A line that only the later pass wrote.
+        if (!marked) LogWarning(1, QStringLiteral(" 後の試行だけの行"));
+        marked = true;
+        if (++fills == 10) processingPanel().stopButton();
+    };
+    cmd勤務表作成_Click();
+    expectFirstPassRestored();
+    const QString after = ReadLogText(QStringLiteral("log_warning.txt"));
+    EXPECT_TRUE(after.startsWith(firstPassWarnings)) << after.toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("後の試行だけの行"))) << after.toStdString();
+}
+
+// The time limit in the first pass's day-count repair, before any pass
+// was kept: the pass is finished and shown, not the roster from before.
+TEST_F(WardRetryTest, TheTimeLimitInTheFirstPassesRepairShowsItFinished)
+{
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("作成時間上限"), Value(5));
+    notices_.trigger = QStringLiteral("★★ 確保成功 ★★");
+    notices_.action = [this] { clock_.advance(5 * 60 * 1000); };
+    cmd勤務表作成_Click();
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("制限時間の5分が過ぎました！")));
+    EXPECT_EQ(gRun.BestTryNo, 1);
+    EXPECT_EQ(gRun.CreateResult, 1);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    EXPECT_TRUE(view_.notes.contains(QStringLiteral("1回目の試行で完成したシフト表を仕上げ中")));
+    EXPECT_EQ(sheetRoster(), memoryRoster());
+    EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("作成完了")));
+    EXPECT_EQ(bench::MeasureQuality().shortfall, 0);
+    expectIdle();
 }
 
 // A run without a complete pass has nothing to put back.
