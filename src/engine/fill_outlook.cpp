@@ -24,9 +24,9 @@ using Outlook = CreationScratch::Outlook;
 
 // Planned days stand for "no limit" when the days check is off.
 constexpr int kNoPlan = 999;
-// What a day behind the plan weighs in the key: as much as two work days
-// fewer than the others in the balance value.
-constexpr double kPlanWeight = 2000.0;
+// What a day behind the plan (beyond the first) weighs in the key: as
+// much as a work day fewer than the others in the balance value.
+constexpr double kPlanWeight = 1000.0;
 
 template <typename T>
 void grow(std::vector<T>& v, size_t n)
@@ -229,8 +229,10 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
             if (t(k, ccol::Key) == 65000) continue;
             const size_t i = static_cast<size_t>(m);
             if (o.planLeft[i] >= kNoPlan) continue;
+            // Within a day of the share, the balance value decides alone.
             const double behind = o.planLeft[i] - share * (o.periodFree[i] + 1);
-            t(k, ccol::Key) += static_cast<qint32>(std::lround(std::clamp(behind, -8.0, 8.0) * kPlanWeight));
+            const double off = behind > 1.0 ? behind - 1.0 : behind < -1.0 ? behind + 1.0 : 0.0;
+            t(k, ccol::Key) += static_cast<qint32>(std::lround(std::clamp(off, -8.0, 8.0) * kPlanWeight));
         }
     }
 

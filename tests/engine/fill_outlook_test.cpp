@@ -1,0 +1,91 @@
+// The day fill's outlook on one short week. April 2026 begins on a
+// Wednesday: with weeks from Sunday, days 1 to 4 end the week that began on
+// 29 March, whose Sunday to Tuesday the stored previous period holds. Four
+// members, at most 3 work days a week: A and B worked two of the stored
+// days (one day of room left), C and D none (three days); C has a reserved
+// day off on day 4. Two 日勤 a day on days 1 to 4 ask 8 work days, exactly
+// the room there is, and only when C works every day before its day off.
+#include "engine/candidate_table.h"
+#include "engine/fill_outlook.h"
+#include "model/day_counting.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/rules_fixture.h"
+#include "model/run_context.h"
+#include "model/shift_kinds.h"
+
+using namespace ros;
+using namespace ros::test;
+
+namespace {
+
+constexpr int A = 1, B = 2, C = 3, D = 4;
+
+class FillOutlookTest : public RulesFixture {
+protected:
+    FillOutlookTest() : RulesFixture(4)
+    {
+        gSettings.週間勤務日数上限 = 3;
+        gSettings.基点曜日 = 0;
+        gModel.Time_Table_Prev.redim(151, 31);
+        for (const int m : {A, B}) {
+            gModel.Time_Table_Prev(m, 1) = kind::日;  // Tuesday 31 March
+            gModel.Time_Table_Prev(m, 3) = kind::日;  // Sunday 29 March
+            gModel.Time_Table(m, 0) = kind::日;
+        }
+        for (int d = 1; d <= 4; ++d) {
+            gModel.Require_Table(ShiftPosOf(kind::日), d) = 2;
+            gModel.Require_Table(0, d) = 2;
+        }
+        gModel.Time_Table(C, 4) = kind::公;
+        gModel.Reserve_Table(C, 4) = kind::公;
+        gModel.Reserve_Flag(C, 4) = kind::公;
+        RecountStatistics();
+        PrepareRuleTables();
+    }
+    // Day 1 given to two members.
+    static Roster withDayOne(int first, int second)
+    {
+        Roster r = CurrentRoster();
+        r.Time_Table(first, 1) = kind::日;
+        r.Time_Table(second, 1) = kind::日;
+        return r;
+    }
+};
+
+// The member whose room the later days cannot do without (C: three days
+// of room, two days left before its day off) ranks first for day 1; the
+// others, whose day 1 the later days would miss, rank after it.
+TEST_F(FillOutlookTest, TheMemberTheLaterDaysNeedRanksFirst)
+{
+    const Problem p = BuildProblem();
+    Roster r = CurrentRoster();
+    RunContext c = RunContextFromGlobals();
+    Array2<qint32> t(6, 7);
+    for (int i = 1; i <= 4; ++i) t(i, ccol::Member) = i;
+    WeighOutlook(p, r, c, 1, kind::日, t, 4);
+    for (const int m : {A, B, D}) EXPECT_GT(t(C, ccol::Key), t(m, ccol::Key)) << "member " << m;
+}
+
+// Once day 1 is filled: A and B on it leave days 2 to 4 five days of room
+// for six places; C and D leave six. The check also names what is short.
+TEST_F(FillOutlookTest, AFilledDayThatLeavesTheWeekShortIsSeen)
+{
+    const Problem p = BuildProblem();
+    RunContext c = RunContextFromGlobals();
+    const struct {
+        int first, second;
+        bool coverable;
+    } cases[] = {{A, B, false}, {C, D, true}, {C, A, true}, {A, D, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QStringLiteral("%1+%2").arg(k.first).arg(k.second).toStdString());
+        Roster r = withDayOne(k.first, k.second);
+        QString why;
+        EXPECT_EQ(LaterDaysCoverable(p, r, c, 1, &why), k.coverable) << why.toStdString();
+        if (!k.coverable) {
+            EXPECT_TRUE(why.contains(QStringLiteral("週間勤務日数"))) << why.toStdString();
+        }
+    }
+}
+
+}  // namespace
