@@ -26,7 +26,29 @@ QString captionOf(int answerCode)
     }
 }
 
+// The role of each answer's button: Esc and the close box give the one
+// of the escape role, Enter the default button.
+QMessageBox::ButtonRole roleOf(int answerCode)
+{
+    switch (answerCode) {
+    case answer::Cancel:
+    case answer::Abort: return QMessageBox::RejectRole;
+    case answer::Yes: return QMessageBox::YesRole;
+    case answer::No: return QMessageBox::NoRole;
+    default: return QMessageBox::AcceptRole;
+    }
+}
+
 }  // namespace
+
+int escapeAnswer(int buttons)
+{
+    const QList<int> set = answersOf(buttons & 0x0F);
+    if (set.size() == 1) return set.first();
+    for (int a : {answer::Cancel, answer::No, answer::Abort})
+        if (set.contains(a)) return a;
+    return answer::None;
+}
 
 void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton*>* buttons, QList<int>* answers)
 {
@@ -42,10 +64,13 @@ void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton
     }
     *answers = answersOf(r.buttons & 0x0F);
     buttons->clear();
-    for (int a : *answers) buttons->append(box.addButton(captionOf(a), QMessageBox::AcceptRole));
+    for (int a : *answers) buttons->append(box.addButton(captionOf(a), roleOf(a)));
     const int def = defaultAnswer(r.buttons);
-    for (int i = 0; i < answers->size(); ++i)
+    const int esc = escapeAnswer(r.buttons);
+    for (int i = 0; i < answers->size(); ++i) {
         if (answers->at(i) == def) box.setDefaultButton(buttons->at(i));
+        if (answers->at(i) == esc) box.setEscapeButton(buttons->at(i));
+    }
 }
 
 void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)
@@ -58,10 +83,18 @@ void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)
     for (QLabel* label : dlg.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
 }
 
+// The window that asks: the modal window in front, else the active one. A
+// box opens centred over it and stays above it.
+static QWidget* askingWindow()
+{
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    return QApplication::activeWindow();
+}
+
 int QtUi::msgBox(const MsgBoxRequest& r)
 {
     if (ownMsgBox_ && r.kind == MsgBoxRequest::Kind::Own) return ownMsgBox_(r);
-    QMessageBox box;
+    QMessageBox box(askingWindow());
     QList<QPushButton*> buttons;
     QList<int> answers;
     SetUpMessageBox(box, r, &buttons, &answers);
@@ -73,7 +106,7 @@ int QtUi::msgBox(const MsgBoxRequest& r)
 
 QString QtUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 {
-    QInputDialog dlg;
+    QInputDialog dlg(askingWindow());
     SetUpInputDialog(dlg, r);
     const bool ok = dlg.exec() == QDialog::Accepted;
     if (cancelled) *cancelled = !ok;
