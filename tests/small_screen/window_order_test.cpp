@@ -87,7 +87,7 @@ protected:
 
 TEST_F(WindowOrder, ListsOpenedFromTheRosterComeAboveTheMainWindowOnBothScreens)
 {
-    for (const QRect screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1600, 1000)}) {
+    for (const QRect screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1600, 1000), QRect(0, 0, 800, 600)}) {
         SCOPED_TRACE(rectText(screen));
         SetWindowAreaOverride(screen);
         // 全警告チェック's list, as its command opens it.
@@ -116,9 +116,15 @@ TEST_F(WindowOrder, TheImpossibleShiftEditorKeepsItsTitleBarOnTheSmallScreen)
     // Stored larger than the screen: the window takes what the screen has
     // room for, its frame included.
     SaveFormSize(3, PxToTwipsX(1400), PxToTwipsY(1000));
-    for (bool mainShown : {true, false}) {
-        SCOPED_TRACE(mainShown);
-        main_.setVisible(mainShown);
+    const struct {
+        bool mainShown;
+        QRect screen;  // empty: the real one
+    } cases[] = {{true, {}}, {false, {}}, {true, QRect(0, 0, 800, 600)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mainShown);
+        SCOPED_TRACE(rectText(c.screen));
+        SetWindowAreaOverride(c.screen);
+        main_.setVisible(c.mainShown);
         QApplication::processEvents();
         frm不可勤務 w;
         w.show();

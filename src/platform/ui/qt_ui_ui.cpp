@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace ros {
@@ -84,7 +85,9 @@ void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)
 }
 
 // The window that asks: the modal window in front, else the active one. A
-// box opens centred over it and stays above it.
+// box opens centred over it and stays above it. The box is a child of it
+// made on the heap: a window closed and deleted while its box is open
+// takes the box with it, and the answer is then None.
 static QWidget* askingWindow()
 {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
@@ -94,23 +97,28 @@ static QWidget* askingWindow()
 int QtUi::msgBox(const MsgBoxRequest& r)
 {
     if (ownMsgBox_ && r.kind == MsgBoxRequest::Kind::Own) return ownMsgBox_(r);
-    QMessageBox box(askingWindow());
+    QPointer<QMessageBox> box = new QMessageBox(askingWindow());
     QList<QPushButton*> buttons;
     QList<int> answers;
-    SetUpMessageBox(box, r, &buttons, &answers);
-    box.exec();
+    SetUpMessageBox(*box, r, &buttons, &answers);
+    box->exec();
+    if (!box) return answer::None;
+    int a = answer::None;
     for (int i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons.at(i)) return answers.at(i);
-    return answer::None;
+        if (box->clickedButton() == buttons.at(i)) a = answers.at(i);
+    delete box.data();
+    return a;
 }
 
 QString QtUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 {
-    QInputDialog dlg(askingWindow());
-    SetUpInputDialog(dlg, r);
-    const bool ok = dlg.exec() == QDialog::Accepted;
+    QPointer<QInputDialog> dlg = new QInputDialog(askingWindow());
+    SetUpInputDialog(*dlg, r);
+    const bool ok = dlg->exec() == QDialog::Accepted && dlg;
+    const QString text = ok ? dlg->textValue() : QString();
+    delete dlg.data();
     if (cancelled) *cancelled = !ok;
-    return ok ? dlg.textValue() : QString();
+    return text;
 }
 
 QString QtUi::fileDialog(const FileDialogRequest& r)
