@@ -72,6 +72,10 @@ frmColorPalette::frmColorPalette(QWidget* parent)
     grid_->onRowColChange = [this] { rowChanged(); };
     grid_->onDblClick = [this] { choose(); };
     grid_->onKeyDown = [this](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            choose();
+            return true;
+        }
         if (e->key() != Qt::Key_Escape) return false;
         reject();
         return true;
@@ -85,6 +89,8 @@ frmColorPalette::frmColorPalette(QWidget* parent)
     g.setRedraw(true);
     loading_ = false;
     rowChanged();
+    // The keys move through the colours from the start; Enter is Ok.
+    grid_->setFocus(Qt::OtherFocusReason);
     PlaceDialog(this);
 }
 
@@ -132,6 +138,10 @@ void frmColorPalette::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape) {
         result_ = Value();
         reject();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        choose();
         return;
     }
     QDialog::keyPressEvent(e);

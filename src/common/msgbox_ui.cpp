@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -343,6 +344,16 @@ void frmMsgBox::reject()
         return;
     }
     if (cmdClose_[i] && !cmdClose_[i]->isHidden()) cmdClose_Click(i);
+}
+
+void frmMsgBox::closeEvent(QCloseEvent* e)
+{
+    if (isVisible()) {
+        timerWait_->stop();
+        answer_ = answer::None;
+        done(QDialog::Rejected);
+    }
+    e->accept();
 }
 
 void frmMsgBox::cmdClose_Click(int index)

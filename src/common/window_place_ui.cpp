@@ -55,6 +55,12 @@ QMargins frameOf(QWidget* w, bool* guessed)
     return m;
 }
 
+// Room left for a frame nobody has told yet (a title bar and thin
+// borders): a window as large as the screen without it would lose its
+// title bar above the screen, and some window managers take a window of
+// the screen's size for a full-screen one and draw no frame at all.
+const QMargins kUnknownFrame(6, 32, 6, 6);
+
 QWidget* openerOf(QWidget* w)
 {
     QWidget* candidates[] = {w->parentWidget() ? w->parentWidget()->window() : nullptr, QApplication::activeModalWidget(),
@@ -64,8 +70,19 @@ QWidget* openerOf(QWidget* w)
     return nullptr;
 }
 
+// A window opened from the roster window goes above the main window
+// too: the main window stays above the roster window, so a window of the
+// roster window alone could open under it.
+QWidget* notUnderMain(QWidget* w, QWidget* over)
+{
+    QWidget* main = MainFormWindow();
+    if (over && over == RosterWindow() && w != main && shownWindow(main)) return main;
+    return over;
+}
+
 void makeTransient(QWidget* w, QWidget* over)
 {
+    over = notUnderMain(w, over);
     if (!over || over == w || w->parentWidget()) return;  // a child window has its parent's already
     w->winId();
     over->winId();
@@ -75,6 +92,10 @@ void makeTransient(QWidget* w, QWidget* over)
 
 bool placedByWatch(const QWidget* w)
 {
+    // A window drawn off the screen (a sheet block drawn as a picture at
+    // its own size) is never placed: fitted to the screen, it would be
+    // cut to the screen's size.
+    if (w->testAttribute(Qt::WA_DontShowOnScreen)) return false;
     switch (w->windowType()) {
     case Qt::Window:
     case Qt::Dialog:
@@ -146,6 +167,14 @@ void PlaceWindow(QWidget* w, QWidget* over, Placing how)
     if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
     bool guessed = false;
     const QMargins m = frameOf(w, &guessed);
+    const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
+    if (framed && m.isNull()) {
+        // No frame known yet: a window that would fill the screen keeps the
+        // room of one.
+        const QSize most = area.size().shrunkBy(kUnknownFrame);
+        if (w->width() > most.width() || w->height() > most.height())
+            w->resize(w->size().boundedTo(most).expandedTo(w->minimumSize()));
+    }
     QRect frame(QPoint(0, 0), w->size().grownBy(m));
     if (how == Placing::Centre || !w->testAttribute(Qt::WA_Moved))
         frame.moveCenter(over ? over->frameGeometry().center() : area.center());

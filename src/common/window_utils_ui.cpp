@@ -191,10 +191,14 @@ void 最前面表示(QWidget* w, bool bottom)
         return;
     }
     QWidget* r = roster();
-    if (r && r != w && w->isWindow()) {
+    // Above the roster window; a window other than the main window also
+    // above the main window, which stays above the roster window itself.
+    QWidget* under = r;
+    if (QWidget* m = mainForm(); m && m != w && m->isVisible() && r && r != w) under = m;
+    if (under && under != w && w->isWindow() && !w->parentWidget()) {
         w->winId();  // the native window exists from here on
-        r->winId();
-        if (QWindow* wh = w->windowHandle()) wh->setTransientParent(r->windowHandle());
+        under->winId();
+        if (QWindow* wh = w->windowHandle()) wh->setTransientParent(under->windowHandle());
     }
     // kept above the roster window when that comes to the front, also
     // where no window manager keeps a transient window above its parent

@@ -227,6 +227,27 @@ void ShiftsPageStage(SiteWindows& w, const QString& folder)
     WritePage(QDir(folder).filePath(QStringLiteral("shifts.html")), page);
 }
 
+// A stage that loads other windows, run with their questions answered
+// unattended; what they said is logged and kept for the run's report.
+template <typename F>
+void Unattended(QStringList& notes, F&& stage)
+{
+    UnattendedUi quiet;
+    auto keep = [&] {
+        for (const QString& said : quiet.said()) {
+            LogOut(QStringLiteral("公開用HTML生成 ") + QString(said).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            notes.append(QStringLiteral("・") + QString(said).replace(QLatin1Char('\n'), kCrLf));
+        }
+    };
+    try {
+        stage();
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
+}
+
 void SelectRosterSheet()
 {
     if (xlBook)
@@ -265,6 +286,13 @@ QString SiteSelection(const QString& stored) { return (stored + QStringLiteral("
 
 void CreateWebsite(SiteWindows& w)
 {
+    // What the editor windows loaded for the site had to say: told with
+    // the run's own ending, never as a box of theirs that stops the run.
+    QStringList notes;
+    auto told = [&notes](const QString& text) {
+        if (notes.isEmpty()) return text;
+        return text + kCrLf + kCrLf + QStringLiteral("【画面読込時のお知らせ】") + kCrLf + notes.join(kCrLf);
+    };
     try {
         const QString base = cellText(GetDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"))).trimmed();
         const QString sel = SiteSelection(cellText(GetDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"))));
@@ -302,7 +330,7 @@ void CreateWebsite(SiteWindows& w)
                 if (k < 8) CheckStop();
                 if (k != 9) folder = PrepareFolder(root, QString::fromUtf8(s.folder));
                 if (k == 8) {
-                    ShiftsPageStage(w, folder);
+                    Unattended(notes, [&] { ShiftsPageStage(w, folder); });
                     continue;
                 }
                 if (on(s.position)) {
@@ -310,9 +338,9 @@ void CreateWebsite(SiteWindows& w)
                     if (k < 6)
                         PictureStage(w, k, folder, prg);
                     else if (k < 8)
-                        TableStage(w, k - 6, folder);
+                        Unattended(notes, [&] { TableStage(w, k - 6, folder); });
                     else {
-                        w.takeWindowPictures(k - 9, folder);
+                        Unattended(notes, [&] { w.takeWindowPictures(k - 9, folder); });
                         WritePage(QDir(folder).filePath(QStringLiteral("index.html")),
                                   site::WindowSectionPage(k - 9, gModel.Type_Cnt));
                     }
@@ -325,7 +353,7 @@ void CreateWebsite(SiteWindows& w)
             }
             CheckStop();
         } catch (const SiteStopped&) {
-            MsgBox(QStringLiteral("キャンセルされました！"), btn::OkOnly, QStringLiteral("処理中止"));
+            MsgBox(told(QStringLiteral("キャンセルされました！")), btn::OkOnly, QStringLiteral("処理中止"));
             return;
         }
 
@@ -342,13 +370,13 @@ void CreateWebsite(SiteWindows& w)
         ShellOpen(QDir(root).filePath(QStringLiteral("index.html")));
         Wait(1000);
         const qint64 size = GetFolderSizeAll(root);
-        MsgBox(elapsed + kCrLf + QStringLiteral("合計ファイルサイズ：") + Grouped(size) + QStringLiteral(" バイト"),
+        MsgBox(told(elapsed + kCrLf + QStringLiteral("合計ファイルサイズ：") + Grouped(size) + QStringLiteral(" バイト")),
                btn::OkOnly | btn::SystemModal, TiTle());
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly, QStringLiteral("エラー発生！"));
+        MsgBox(told(e.text()), btn::OkOnly, QStringLiteral("エラー発生！"));
         SelectRosterSheet();
     } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("-1 ") + QString::fromLocal8Bit(e.what()), btn::OkOnly, QStringLiteral("エラー発生！"));
+        MsgBox(told(QStringLiteral("-1 ") + QString::fromLocal8Bit(e.what())), btn::OkOnly, QStringLiteral("エラー発生！"));
         SelectRosterSheet();
     }
 }

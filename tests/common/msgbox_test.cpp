@@ -130,8 +130,8 @@ TEST_F(MsgBoxTest, YesNoCancelWithThirdDefaultFocusesCancelWhichAnswers2)
 }
 
 // As Qt's message boxes: Enter presses the default button (or the focused
-// one), Esc and the close box the escape button: キャンセル, else いいえ,
-// else 中止, the only button of an OK box.
+// one), Esc the escape button: キャンセル, else いいえ, else 中止, the only
+// button of an OK box. The close box presses none: it answers 0.
 TEST_F(MsgBoxTest, EnterAndEscAnswerAsQtsMessageBoxesDo)
 {
     const struct {
@@ -154,8 +154,11 @@ TEST_F(MsgBoxTest, EnterAndEscAnswerAsQtsMessageBoxesDo)
         frmMsgBox box(request(QStringLiteral("p"), c.buttons));
         box.show();
         QApplication::processEvents();
+        gDialog.DialogParam = QStringLiteral("packet");
         EXPECT_TRUE(box.close());
-        EXPECT_EQ(box.answer(), c.esc) << c.buttons << " close box";
+        EXPECT_FALSE(box.isVisible()) << c.buttons << " close box";
+        EXPECT_EQ(box.answer(), answer::None) << c.buttons << " close box";
+        EXPECT_EQ(gDialog.DialogParam, QStringLiteral("packet")) << c.buttons << " close box: no caption left";
     }
     // Enter on a button that has the focus presses that button.
     frmMsgBox box(request(QStringLiteral("p"), 1));

@@ -1,6 +1,7 @@
 // The publishing dialog over the ward sample with a roster shown, and the
 // first pictures of a site run (the roster sheet, a shift kind's sheet and
 // the shift-kind window), written to <build>/screenshots/.
+#include "common/window_place_ui.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
 #include "pictures/picture_path.h"
@@ -39,24 +40,42 @@ TEST_F(PublishPictures, PublishingDialog)
     ASSERT_TRUE(dlg.grab().toImage().save(PicturePath(QStringLiteral("publishing_dialog.png"))));
 }
 
-TEST_F(PublishPictures, SitePictures)
+// The site's pictures as the program publishes them: each window placed
+// on a 1024 x 768 screen as it shows (the watch the program installs).
+void PublishSitePictures(const QString& out, const QString& prefix)
 {
-    const QString out = path(QStringLiteral("site"));
     QDir().mkpath(out);
     PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out));
-    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("11000000100")));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("11000001100")));
+    SetWindowAreaOverride(QRect(0, 0, 1024, 768));
+    InstallWindowPlacement();
     QLabel picture;
-    QtSiteWindows windows(nullptr, &picture);
-    CreateWebsite(windows);
+    {
+        QtSiteWindows windows(nullptr, &picture);
+        CreateWebsite(windows);
+    }
+    RemoveWindowPlacement();
+    SetWindowAreaOverride(QRect());
     const QDir root(QDir(out).filePath(QStringLiteral("ShiftHtml")));
     for (const auto& [gif, png] : {std::pair{"shift/shift_1.gif", "site_roster.png"},
                                    std::pair{"shift_betu/shift_1.gif", "site_by_shift.png"},
+                                   std::pair{"shift_list/shift_1.gif", "site_shift_list.png"},
+                                   std::pair{"shift_list/shift_2.gif", "site_shift_list_slash.png"},
                                    std::pair{"syubetu/shift_syubetu.gif", "site_shift_kinds.png"}}) {
         const QImage image(root.filePath(QString::fromUtf8(gif)));
         ASSERT_FALSE(image.isNull()) << gif;
-        ASSERT_TRUE(image.save(PicturePath(QString::fromUtf8(png))));
+        ASSERT_TRUE(image.save(PicturePath(prefix + QString::fromUtf8(png))));
     }
 }
+
+TEST_F(PublishPictures, SitePictures) { PublishSitePictures(path(QStringLiteral("site")), QString()); }
+
+class ClinicPublishPictures : public PublishPictures {
+protected:
+    QString sampleFile() const override { return BuildAppDir(u"/rezevu/クリニック_10名.mdb"); }
+};
+
+TEST_F(ClinicPublishPictures, SitePictures) { PublishSitePictures(path(QStringLiteral("site")), QStringLiteral("clinic_")); }
 
 }  // namespace
 }  // namespace ros::test

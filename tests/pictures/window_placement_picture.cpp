@@ -11,13 +11,18 @@
 #include "common/window_place_ui.h"
 #include "common/window_utils_ui.h"
 #include "model/ward_refresh.h"
+#include "editors/conditions/impossible_shift_editor_ui.h"
+#include "optimise/best_shift_list_ui.h"
 #include "optimise/result_lists_ui.h"
+#include "platform/ui/qt_ui_ui.h"
 #include "optimise/weights_window_ui.h"
 #include "pictures/picture_path.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -107,6 +112,111 @@ TEST_F(WindowPlacementPicture, WindowsOfAMainWindowPartlyOffASmallScreen)
     p.end();
     EXPECT_TRUE(desk.save(PicturePath(QStringLiteral("window_placement_small_screen.png"))));
     box.done(QDialog::Rejected);
+}
+
+// The windows a planner opens from the roster on a 1024 x 768 screen, one
+// picture each, written to <build>/screenshots/window_order_<name>.png: the
+// roster window on the left, the main window on the right above it, and
+// the window where the program puts it (全警告チェック, 不可勤務設定,
+// ベストシフト一覧, and 要員設定's 保存完了 box over the editor).
+TEST_F(WindowPlacementPicture, WindowsOpenedFromTheRosterOnASmallScreen)
+{
+    startUp();
+    強制情報更新(false);
+    ASSERT_FALSE(OpenCn());
+    // The screen's free area below a panel of 24 pixels; the offscreen
+    // platform draws no frames, so the windows are kept 22 pixels lower
+    // and each gets a title band drawn there, where a window manager puts
+    // its title bar.
+    const QRect screen(0, 0, 1024, 768);
+    SetWindowAreaOverride(screen.adjusted(0, 46, 0, 0));
+    InstallWindowPlacement();
+
+    QWidget roster;
+    roster.setWindowTitle(QStringLiteral("人員配置表"));
+    roster.setStyleSheet(QStringLiteral("background: #ffffff"));
+    (new QVBoxLayout(&roster))->addWidget(new QLabel(QStringLiteral("人員配置表（ロスター）"), &roster));
+    roster.resize(780, 700);
+    roster.move(0, 46);
+    SetRosterWindow(&roster);
+    roster.show();
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("ロスタリオ"));
+    main.setStyleSheet(QStringLiteral("background: #d8e4f0"));
+    (new QVBoxLayout(&main))->addWidget(new QLabel(QStringLiteral("メインウィンドウ"), &main));
+    main.resize(200, 560);
+    main.move(810, 46);
+    SetMainFormWindow(&main);
+    main.show();
+    最前面表示(&main, false);
+    QApplication::processEvents();
+
+    // The desk: the windows in their order (a window above the one it
+    // belongs to), each with a frame and its title band.
+    const auto desk = [&](const QString& name, std::initializer_list<QWidget*> windows) {
+        QImage image(screen.size(), QImage::Format_RGB32);
+        image.fill(QColor(0x3a, 0x6e, 0xa5));
+        QPainter p(&image);
+        p.fillRect(QRect(0, 0, screen.width(), 24), QColor(0x30, 0x30, 0x30));
+        for (QWidget* w : windows) {
+            const QRect f = w->frameGeometry();
+            EXPECT_TRUE(screen.adjusted(0, 46, 0, 0).contains(f)) << name.toStdString() << ": " << w->windowTitle().toStdString();
+            const QRect band(f.left(), f.top() - 22, f.width(), 22);
+            p.fillRect(band, QColor(0x20, 0x30, 0x50));
+            p.fillRect(f, QColor(0x20, 0x30, 0x50));
+            p.setPen(Qt::white);
+            p.drawText(band.adjusted(6, 0, 0, 0), Qt::AlignVCenter, w->windowTitle());
+            p.drawImage(w->geometry().topLeft(), w->grab().toImage());
+        }
+        p.end();
+        EXPECT_TRUE(image.save(PicturePath(QStringLiteral("window_order_") + name + QStringLiteral(".png"))));
+    };
+
+    QApplication::setActiveWindow(&roster);
+    frmリスト結果 list;
+    list.Form_Load();
+    CentreOnMainWindow(&list);
+    list.Fill(QStringLiteral("全警告チェック"), {QStringLiteral("1日\t早番 不足"), QStringLiteral("2日\t夜勤 不足")});
+    list.show();
+    QApplication::processEvents();
+    desk(QStringLiteral("all_warnings"), {&roster, &main, &list});
+    list.hide();
+
+    QApplication::setActiveWindow(&roster);
+    frmベストシフトリスト best;
+    best.Form_Load();
+    best.show();
+    QApplication::processEvents();
+    desk(QStringLiteral("best_shift_list"), {&roster, &main, &best});
+    best.hide();
+
+    QApplication::setActiveWindow(&main);
+    frm不可勤務 impossible;
+    impossible.show();
+    QApplication::processEvents();
+    desk(QStringLiteral("impossible_shifts"), {&roster, &main, &impossible});
+    impossible.hide();
+
+    // 要員設定's 保存完了: the platform's box over the editor that saved.
+    QDialog editor;
+    editor.setWindowTitle(QStringLiteral("要員設定"));
+    (new QVBoxLayout(&editor))->addWidget(new QLabel(QStringLiteral("要員設定（保存したウィンドウ）"), &editor));
+    editor.resize(620, 420);
+    editor.move(40, 120);
+    editor.show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&editor);
+    QtUi qtUi;
+    ScopedUi scoped(&qtUi);
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box);
+        desk(QStringLiteral("save_done"), {&roster, &main, &editor, box});
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &esc);
+    });
+    MsgBox(QStringLiteral("保存完了"), btn::OkOnly | btn::SystemModal, QStringLiteral("ロスタリオ"));
+    SetRosterWindow(nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/ward_refresh.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "support/url_catcher.h"
+#include "support/workplace_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,6 +179,34 @@ TEST_F(PublishTest, SheetPicturesAreGifFilesOfTheBlocksSize)
         EXPECT_EQ(gif.size(), xl::SheetWindow::renderPicture(byShift.range(block)).size()) << i;
     }
     EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("index.html"))));
+}
+
+// The impossible-shift editor left in abbreviation input warns of mixed
+// kinds as it loads: publishing, which loads it unattended, shows no box of
+// it and waits for no answer; the warning is told in the run's own report.
+TEST_F(PublishTest, TheLoadedEditorsBoxesGoIntoTheRunsOwnReport)
+{
+    fillRoster();
+    QDir(gPaths.MyPath).mkpath(QStringLiteral("log"));
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法"), Value(QStringLiteral("略称入力")));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("00000110000")));
+    QLabel picture;
+    QtSiteWindows windows(nullptr, &picture);
+    CreateWebsite(windows);
+    ASSERT_FALSE(ui_.messages().empty());
+    for (const MsgBoxRequest& m : ui_.messages()) EXPECT_NE(m.title, QStringLiteral("勤務混在")) << said();
+    EXPECT_EQ(ui_.messages().size(), 1u) << said();
+    const QString report = ui_.messages().back().prompt;
+    EXPECT_TRUE(report.contains(QStringLiteral("合計ファイルサイズ"))) << said();
+    EXPECT_TRUE(report.contains(QStringLiteral("【画面読込時のお知らせ】"))) << said();
+    EXPECT_TRUE(report.contains(QStringLiteral("・勤務混在: 勤務が混在しています。"))) << said();
+    EXPECT_EQ(report.count(QStringLiteral("勤務混在")), 1) << "told once, as the editor tells it";
+    const QString root = QDir(out_).filePath(QStringLiteral("ShiftHtml"));
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("fuka/index.html"))));
+    EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("yoyaku/index.html"))));
+    // The log keeps it too.
+    EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("公開用HTML生成 勤務混在: 勤務が混在しています。")));
 }
 
 TEST_F(PublishTest, EditorWindowsGiveTheTablesAndTheShiftKindPictures)

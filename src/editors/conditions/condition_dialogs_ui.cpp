@@ -48,6 +48,18 @@ private:
 
 bool isEsc(QKeyEvent* e) { return e->key() == Qt::Key_Escape; }
 bool isEnter(QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool isListMove(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+    }
+}
 
 // What the dialog answers: Empty until a button closes it. Enter is Ok,
 // Esc and the close box are Cancel.
@@ -102,15 +114,15 @@ Value RunAbbrDialog(const Value& title)
     const QStringList entries = AbbrDialogEntries(gDialog.InputList);
     list->addItems(entries);
     list->setCurrentIndex(AbbrDialogPreselect(entries, gDialog.InputValue));
-    // A choice is made with the mouse: keys other than Enter and Esc do
-    // nothing.
-    new KeyRule(list, [](QKeyEvent* e) { return !isEsc(e) && !isEnter(e); });
+    // The list opens with the focus: the arrow keys move through it, Enter
+    // is Ok and Esc Cancel; typed characters do nothing.
+    new KeyRule(list, [](QKeyEvent* e) { return !isEsc(e) && !isEnter(e) && !isListMove(e); });
     lay->addWidget(list);
     lay->addLayout(d.buttons([&] {
         d.answer = Value(list->currentIndex() < 0 ? QString() : list->currentText());
         return true;
     }));
-    d.ok->setFocus();
+    list->setFocus();
     return d.run();
 }
 
@@ -205,7 +217,10 @@ Value RunTimeDialog(const Value& title)
         d.answer = Value(h->cleanText() + QLatin1Char('\t') + m->cleanText());
         return true;
     }));
-    d.ok->setFocus();
+    // The hours open with the focus, their digits selected: typing or the
+    // arrow keys change them, Enter is Ok.
+    h->setFocus();
+    h->selectAll();
     return d.run();
 }
 
@@ -358,6 +373,7 @@ Value RunGroupPicker(const Value& request)
         });
     };
     SetDialogKeys(&d, ok, cancel);
+    grid->setFocus();
     QTimer::singleShot(10, &d, guardedSlot(QStringLiteral("frmグループ.Timer1_Timer"), [&] {
                            const int at = GroupPickerPreselect(rows, gDialog.DialogValue);
                            if (at < 0) return;

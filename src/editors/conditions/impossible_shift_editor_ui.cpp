@@ -1,6 +1,7 @@
 #include "editors/conditions/impossible_shift_editor_ui.h"
 
 #include "common/flex_grid_ui.h"
+#include "common/window_place_ui.h"
 #include "common/grid_utils.h"
 #include "common/online_help.h"
 #include "common/state.h"
@@ -146,7 +147,7 @@ frm不可勤務::~frm不可勤務() = default;
 
 void frm不可勤務::Form_Load()
 {
-    restoreStoredSize(QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800));
+    restoreStoredSize(WindowArea().size());
     ed_->load();
     loading_ = true;
     Opt入力方法[ed_->flagInput() ? 1 : 0]->setChecked(true);

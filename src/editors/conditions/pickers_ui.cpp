@@ -80,6 +80,7 @@ Value RunGroupMulti(const Value& current)
     QObject::connect(list, &QListWidget::itemDoubleClicked, &d,
                      guardedSlot(QStringLiteral("frmグループ_Multi.lst_Groupe_DblClick"), [&](QListWidgetItem*) { close(0); }));
     SetDialogKeys(&d, ok, cancel);
+    list->setFocus();
     d.resize(TwipsToPxX(3000), TwipsToPxY(4000));
     PlaceDialog(&d);
     d.exec();
@@ -117,6 +118,7 @@ Value RunListBox(const Value& request)
     QObject::connect(cancel, &QPushButton::clicked, &d,
                      guardedSlot(QStringLiteral("frm入力_リストボックス.cmdOk_Click(1)"), [&] { close(1); }));
     SetDialogKeys(&d, ok, cancel);
+    list->setFocus();
     d.resize(TwipsToPxX(4000), TwipsToPxY(3500));
     // At the pointer (kept on the screen when it is shown).
     d.move(QCursor::pos());
@@ -173,6 +175,7 @@ Value RunKinmuList(const Value&)
                      }));
     QObject::connect(cancel, &QPushButton::clicked, &d, guardedSlot(QStringLiteral("frm入力_勤務リスト.Cmd_Click(1)"), [&] { d.reject(); }));
     SetDialogKeys(&d, ok, cancel);
+    list->setFocus();
     d.resize(TwipsToPxX(2250), TwipsToPxY(3700));
     PlaceDialog(&d);
     d.exec();

@@ -2,6 +2,7 @@
 
 #include "common/colour_pick.h"
 #include "common/flex_grid_ui.h"
+#include "common/window_place_ui.h"
 #include "common/grid_utils.h"
 #include "common/notices.h"
 #include "common/online_help.h"
@@ -148,7 +149,7 @@ frm予約勤務::frm予約勤務(QWidget* parent)
         });
     };
 
-    restoreStoredSize(QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800));
+    restoreStoredSize(WindowArea().size());
     DspSplashMsg(QStringLiteral("予約勤務表示中・・"));
     ed_->load();
     DspSplashMsg(QString());

@@ -3,10 +3,12 @@
 // sheets, all kept by the sheets' recalculation hooks.
 #include "common/lunar.h"
 #include "model/workbook/roster_workbook_impl.h"
+#include "platform/os/encoding.h"
 #include "platform/os/jdate.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ros::book {
@@ -395,6 +397,29 @@ void recalcByShift(Worksheet& s)
     put(s, 4, 1, Value(widest));
 }
 
+// シフト一覧's cells of the names: a day's column as wide as its longest
+// name (at least 9 characters, at most 24), each kind's row as tall as the
+// lines of its fullest day, so that the wrapped names never run over each
+// other or out of their cell. The sizes are counted in half-width
+// characters of the sheet's 10-point font: a full-width character takes
+// two, a line 12 points (16 pixels).
+constexpr double kListLinePoints = 12.0;
+
+int listLines(const QStringList& names, const QString& sep, int lineBytes)
+{
+    if (names.isEmpty()) return 1;
+    const auto linesOf = [lineBytes](const QString& t) {
+        return std::max(1, (enc::cp932Length(t) + lineBytes - 1) / lineBytes);
+    };
+    if (sep == QStringLiteral("\n")) {
+        int n = 0;
+        for (const QString& name : names) n += linesOf(name);
+        return n;
+    }
+    // Run on: one line more for the breaks that fall inside a name.
+    return linesOf(names.join(sep)) + 1;
+}
+
 void recalcShiftList(Worksheet& s)
 {
     Workbook& b = s.workbook();
@@ -408,14 +433,32 @@ void recalcShiftList(Worksheet& s)
         s.setValue(4, 3 + day, Value(dayText(d, day)));
         s.setValue(5, 3 + day, Value(weekdayText(d, day)));
     }
+    std::vector<std::vector<QStringList>> names(size_t(K), std::vector<QStringList>(size_t(d.dayCnt) + 1));
+    int widest = 0;
+    for (int k = 0; k < K; ++k)
+        for (int day = 1; day <= d.dayCnt; ++day) {
+            names[size_t(k)][size_t(day)] = membersOn(roster, d, k, day);
+            for (const QString& n : names[size_t(k)][size_t(day)]) widest = std::max(widest, enc::cp932Length(n));
+        }
+    const int chars = std::clamp(widest + 1, 9, 24);
+    for (int c = 4; c <= 3 + kMaxDays; ++c) s.setColumnWidth(c, chars);
+    // The bytes of a line: the column's pixels (7 per character and 5)
+    // less the cell's padding, 6.5 pixels a half-width character.
+    const int lineBytes = std::max(2, int((chars * 7.0 + 5.0 - 4.0) / 6.5));
     for (int k = 0; k < K; ++k) {
         const int row = web::listFirstKind + k;
         s.setValue(row, 3, Value(d.kinds[size_t(k)].name));
         s.cells(row, 3).setFill(d.kinds[size_t(k)].fill);
         s.cells(row, 3).setFontColor(d.kinds[size_t(k)].ink);
-        for (int day = 1; day <= d.dayCnt; ++day)
-            s.setValue(row, 3 + day, Value(membersOn(roster, d, k, day).join(sep)));
+        int lines = 1;
+        for (int day = 1; day <= d.dayCnt; ++day) {
+            const QStringList& on = names[size_t(k)][size_t(day)];
+            s.setValue(row, 3 + day, Value(on.join(sep)));
+            lines = std::max(lines, listLines(on, sep, lineBytes));
+        }
+        s.setRowHeight(row, std::max(15.0, lines * kListLinePoints + 3.0));
     }
+    for (int row = web::listFirstKind + K; row <= web::listFirstKind + kMaxKinds; ++row) s.setRowHeight(row, 15.0);
     const int foot = web::listFirstKind + K;
     s.setValue(foot, 3, Value(QStringLiteral("出勤計")));
     s.setValue(foot + 1, 3, Value(QStringLiteral("必要数")));
@@ -423,7 +466,7 @@ void recalcShiftList(Worksheet& s)
         int workers = 0, required = 0;
         for (int k = 0; k < K; ++k)
             if (d.kinds[size_t(k)].isWork()) {
-                workers += int(membersOn(roster, d, k, day).size());
+                workers += int(names[size_t(k)][size_t(day)].size());
                 required += d.required[size_t(k)][size_t(day)];
             }
         s.setValue(foot, 3 + day, Value(workers));

@@ -789,6 +789,9 @@ QImage SheetWindow::renderPicture(const Range& block)
     if (width <= 0 || height <= 0) return QImage();
     w.resize(width, height);
     w.show();
+    // Whatever placed the window as it showed, it is drawn at the block's
+    // size.
+    if (w.size() != QSize(width, height)) w.resize(width, height);
     SheetPane* main = w.pane(SheetPane::Main);
     main->refreshGeometry();
     main->horizontalScrollBar()->setValue(x0);

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace ros {
@@ -26,7 +27,29 @@ QString captionOf(int answerCode)
     }
 }
 
+// The role of each answer's button: Esc and the close box give the one
+// of the escape role, Enter the default button.
+QMessageBox::ButtonRole roleOf(int answerCode)
+{
+    switch (answerCode) {
+    case answer::Cancel:
+    case answer::Abort: return QMessageBox::RejectRole;
+    case answer::Yes: return QMessageBox::YesRole;
+    case answer::No: return QMessageBox::NoRole;
+    default: return QMessageBox::AcceptRole;
+    }
+}
+
 }  // namespace
+
+int escapeAnswer(int buttons)
+{
+    const QList<int> set = answersOf(buttons & 0x0F);
+    if (set.size() == 1) return set.first();
+    for (int a : {answer::Cancel, answer::No, answer::Abort})
+        if (set.contains(a)) return a;
+    return answer::None;
+}
 
 void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton*>* buttons, QList<int>* answers)
 {
@@ -42,10 +65,13 @@ void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton
     }
     *answers = answersOf(r.buttons & 0x0F);
     buttons->clear();
-    for (int a : *answers) buttons->append(box.addButton(captionOf(a), QMessageBox::AcceptRole));
+    for (int a : *answers) buttons->append(box.addButton(captionOf(a), roleOf(a)));
     const int def = defaultAnswer(r.buttons);
-    for (int i = 0; i < answers->size(); ++i)
+    const int esc = escapeAnswer(r.buttons);
+    for (int i = 0; i < answers->size(); ++i) {
         if (answers->at(i) == def) box.setDefaultButton(buttons->at(i));
+        if (answers->at(i) == esc) box.setEscapeButton(buttons->at(i));
+    }
 }
 
 void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)
@@ -58,26 +84,41 @@ void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)
     for (QLabel* label : dlg.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
 }
 
+// The window that asks: the modal window in front, else the active one. A
+// box opens centred over it and stays above it. The box is a child of it
+// made on the heap: a window closed and deleted while its box is open
+// takes the box with it, and the answer is then None.
+static QWidget* askingWindow()
+{
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    return QApplication::activeWindow();
+}
+
 int QtUi::msgBox(const MsgBoxRequest& r)
 {
     if (ownMsgBox_ && r.kind == MsgBoxRequest::Kind::Own) return ownMsgBox_(r);
-    QMessageBox box;
+    QPointer<QMessageBox> box = new QMessageBox(askingWindow());
     QList<QPushButton*> buttons;
     QList<int> answers;
-    SetUpMessageBox(box, r, &buttons, &answers);
-    box.exec();
+    SetUpMessageBox(*box, r, &buttons, &answers);
+    box->exec();
+    if (!box) return answer::None;
+    int a = answer::None;
     for (int i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons.at(i)) return answers.at(i);
-    return answer::None;
+        if (box->clickedButton() == buttons.at(i)) a = answers.at(i);
+    delete box.data();
+    return a;
 }
 
 QString QtUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 {
-    QInputDialog dlg;
-    SetUpInputDialog(dlg, r);
-    const bool ok = dlg.exec() == QDialog::Accepted;
+    QPointer<QInputDialog> dlg = new QInputDialog(askingWindow());
+    SetUpInputDialog(*dlg, r);
+    const bool ok = dlg->exec() == QDialog::Accepted && dlg;
+    const QString text = ok ? dlg->textValue() : QString();
+    delete dlg.data();
     if (cancelled) *cancelled = !ok;
-    return ok ? dlg.textValue() : QString();
+    return text;
 }
 
 QString QtUi::fileDialog(const FileDialogRequest& r)

@@ -19,7 +19,11 @@ namespace ros {
 // buttons (added in the order of *answers) and default button. The prompt
 // is plain text: a name from data or the file system is never read as
 // markup.
+// Esc and the close box press the escape button: Cancel where the set has
+// one, else No, else Abort; the only button of a one-button set.
 void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton*>* buttons, QList<int>* answers);
+// The answer Esc gives for a button set (answer::None: no button is).
+int escapeAnswer(int buttons);
 // The input dialog of a request, ready to be shown; its prompt is plain
 // text too.
 void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r);

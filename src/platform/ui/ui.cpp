@@ -61,6 +61,28 @@ void setUi(Ui* u) { g_ui = u; }
 ScopedUi::ScopedUi(Ui* u) : previous_(g_ui) { g_ui = u; }
 ScopedUi::~ScopedUi() { g_ui = previous_; }
 
+UnattendedUi::UnattendedUi() : scope_(this) {}
+UnattendedUi::~UnattendedUi() = default;
+
+int UnattendedUi::msgBox(const MsgBoxRequest& r)
+{
+    QString text = r.prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    said_.append(r.title.isEmpty() ? text : r.title + QStringLiteral(": ") + text);
+    return defaultAnswer(r.buttons);
+}
+
+QString UnattendedUi::inputBox(const InputBoxRequest&, bool* cancelled)
+{
+    if (cancelled) *cancelled = true;
+    return QString();
+}
+
+QString UnattendedUi::fileDialog(const FileDialogRequest&) { return QString(); }
+
+Value UnattendedUi::decide(const QString&, const Value&) { return Value(); }
+
 int MsgBox(const QString& prompt, int buttons, const QString& title)
 {
     MsgBoxRequest r;

@@ -120,6 +120,33 @@ private:
     Ui* previous_;
 };
 
+// For a command that drives another window unattended (publishing loads
+// the editors to copy their tables and pictures): while it lives, nothing
+// that window asks is shown. Each message box is answered with its
+// default button and its title and text are kept for the command's own
+// report; an input box is cancelled, a file dialog chooses nothing and a
+// dialog's decision is Empty.
+class UnattendedUi final : public Ui {
+public:
+    UnattendedUi();
+    ~UnattendedUi() override;
+    UnattendedUi(const UnattendedUi&) = delete;
+    UnattendedUi& operator=(const UnattendedUi&) = delete;
+
+    int msgBox(const MsgBoxRequest& r) override;
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override;
+    QString fileDialog(const FileDialogRequest& r) override;
+    Value decide(const QString& dialog, const Value& request) override;
+
+    // What the boxes said, one entry per box: "title: text" (the title
+    // left out when empty), line breaks kept.
+    const QStringList& said() const { return said_; }
+
+private:
+    ScopedUi scope_;
+    QStringList said_;
+};
+
 // Convenience wrappers.
 // The platform's message box (MsgBox): prompt, buttons, title.
 int MsgBox(const QString& prompt, int buttons = btn::OkOnly, const QString& title = QString());

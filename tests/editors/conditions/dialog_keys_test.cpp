@@ -1,6 +1,8 @@
 // Enter and Esc in the real pickers and input dialogs: Enter confirms from
 // the dialog's own control, Esc answers as its cancel button does (the
 // answers the callers read as Ok and as Cancel).
+#include "common/colour_palette_ui.h"
+#include "common/flex_grid_ui.h"
 #include "common/state.h"
 #include "editors/conditions/condition_dialogs_ui.h"
 #include "editors/conditions/pickers_ui.h"
@@ -11,6 +13,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTimer>
+
+#include <vector>
 
 namespace ros::test {
 namespace {
@@ -92,6 +96,107 @@ TEST_F(DialogKeys, EnterConfirmsAndEscCancelsInEveryPickerAndInputDialog)
         const Value g = press({"frmグループ_Multi", "", "", "", "lst_Groupe", key, ""}, &stuck);
         EXPECT_FALSE(stuck) << key;
         EXPECT_EQ(g.toText().section(QLatin1Char('\t'), 0, 0), first) << key;
+    }
+}
+
+// Each picker and input dialog opens with the keyboard in its field: the
+// arrow keys and typing act at once, Enter still confirms.
+TEST_F(DialogKeys, EveryPickerAndInputDialogOpensWithTheFocusInItsField)
+{
+    ScopedUi scoped(&qtUi);
+    InstallConditionDialogs(qtUi);
+    InstallPickerWindows(qtUi);
+    const struct {
+        const char* dialog;
+        const char* request;
+        const char* inputList;
+        const char* value;
+        const char* field;
+    } cases[] = {
+        {"frm入力_時刻", "時刻入力", "08:30", "", "時"},
+        {"frm入力_リスト", "リスト入力", "\t1\t2\t3", "", "cmbリスト"},
+        {"frm入力_文字", "文字入力", "ab\t0\t10", "", "Text1"},
+        {"frm入力_略称", "略称入力", "\t早\t日", "早", "cmb勤務名リスト"},
+        {"frm入力_リストボックス", "一覧\nA\nB", "", "", "lstItem"},
+        {"frmグループ", "グループ一覧", "", "", "flx_Groupe"},
+        {"frm入力_勤務リスト", "緩和不可リスト", "", "", "lstKinmu"},
+        {"frmグループ_Multi", "", "", "", "lst_Groupe"},
+    };
+    for (const auto& c : cases) {
+        gDialog.InputList = QString::fromUtf8(c.inputList);
+        gDialog.InputValue = *c.value ? Value(QString::fromUtf8(c.value)) : Value();
+        gDialog.InputTarget = nullptr;
+        gDialog.DialogParam = QStringLiteral("1");
+        QString focused = QStringLiteral("(no dialog)");
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            QWidget* f = w->focusWidget();
+            // a control's own inner editor counts as the control
+            while (f && f != w && f->objectName() != QString::fromUtf8(c.field)) f = f->parentWidget();
+            focused = f && f != w ? f->objectName() : (w->focusWidget() ? w->focusWidget()->objectName() : QString());
+            if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
+        });
+        qtUi.decide(QString::fromUtf8(c.dialog), Value(QString::fromUtf8(c.request)));
+        EXPECT_EQ(focused, QString::fromUtf8(c.field)) << c.dialog;
+    }
+
+    // The keys act at once: Down moves the abbreviation list to the next
+    // entry, digits replace the hours.
+    const struct {
+        const char* dialog;
+        const char* inputList;
+        const char* value;
+        std::vector<int> keys;
+        const char* answer;
+    } typed[] = {
+        {"frm入力_略称", "\t早\t日", "早", {Qt::Key_Down, Qt::Key_Return}, "日"},
+        {"frm入力_時刻", "08:30", "", {Qt::Key_9, Qt::Key_Return}, "9\t30"},
+        {"frm入力_時刻", "08:30", "", {Qt::Key_Up, Qt::Key_Return}, "9\t30"},
+    };
+    for (const auto& t : typed) {
+        gDialog.InputList = QString::fromUtf8(t.inputList);
+        gDialog.InputValue = *t.value ? Value(QString::fromUtf8(t.value)) : Value();
+        bool stuck = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            for (int key : t.keys) {
+                QWidget* f = w->focusWidget() ? w->focusWidget() : w;
+                const QString text = key == Qt::Key_9 ? QStringLiteral("9") : QString();
+                QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QApplication::sendEvent(f, &k);
+                if (!w->isVisible()) break;
+            }
+            if (w->isVisible()) {
+                stuck = true;
+                if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
+            }
+        });
+        const Value a = qtUi.decide(QString::fromUtf8(t.dialog), Value(QStringLiteral("入力")));
+        EXPECT_FALSE(stuck) << t.dialog;
+        EXPECT_EQ(a.toText(), QString::fromUtf8(t.answer)) << t.dialog;
+    }
+}
+
+// Enter in the colour palette is Ok: the colour of the current row is
+// chosen, as with a double-click.
+TEST_F(DialogKeys, EnterInTheColourPaletteChoosesTheCurrentColour)
+{
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        gDialog.DialogValue = Value(3);
+        gDialog.DialogOk = false;
+        frmColorPalette w;
+        w.show();
+        QApplication::processEvents();
+        ASSERT_EQ(w.focusWidget(), w.flx_ColorPalette()) << "the colours have the keyboard";
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(w.focusWidget(), &down);
+        QKeyEvent enter(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w.focusWidget(), &enter);
+        EXPECT_FALSE(w.isVisible()) << key;
+        EXPECT_EQ(w.result(), Value(4)) << key;
+        EXPECT_TRUE(gDialog.DialogOk) << key;
     }
 }
 

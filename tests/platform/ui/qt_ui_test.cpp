@@ -2,10 +2,12 @@
 // system as they are: markup in a name is never drawn as markup.
 #include "platform/ui/qt_ui_ui.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,14 @@ using namespace ros;
 namespace {
 
 const QString kMarkup = QStringLiteral("<h1>BIG<br>TEXT");
+
+void pressKey(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
 
 }  // namespace
 
@@ -57,4 +67,54 @@ TEST(QtUiTest, AnInputBoxShowsMarkupInItsPromptLiterally)
     for (const QLabel* l : labels) EXPECT_EQ(l->textFormat(), Qt::PlainText);
     EXPECT_EQ(dlg.labelText(), r.prompt);
     EXPECT_EQ(dlg.textValue(), kMarkup);
+}
+
+// Esc on the platform's message box presses the button that cancels:
+// キャンセル where the set has one, else いいえ, else 中止, the only button
+// of an OK box; the close box does the same. Enter presses the default.
+TEST(QtUiTest, EscAnswersEveryButtonSetWithItsCancellingButton)
+{
+    const struct {
+        int buttons;
+        int esc;
+        int enter;
+    } cases[] = {
+        {btn::OkOnly, answer::Ok, answer::Ok},
+        {btn::OkCancel, answer::Cancel, answer::Ok},
+        {btn::OkCancel | btn::DefaultButton2, answer::Cancel, answer::Cancel},
+        {btn::AbortRetryIgnore, answer::Abort, answer::Abort},
+        {btn::AbortRetryIgnore | btn::DefaultButton2, answer::Abort, answer::Retry},
+        {btn::YesNoCancel | btn::Exclamation, answer::Cancel, answer::Yes},
+        {btn::YesNo | btn::Question, answer::No, answer::Yes},
+        {btn::YesNo | btn::DefaultButton2 | btn::SystemModal, answer::No, answer::No},
+        {btn::RetryCancel, answer::Cancel, answer::Retry},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escapeAnswer(c.buttons), c.esc) << c.buttons;
+        for (const char* how : {"Esc", "close box", "Enter"}) {
+            MsgBoxRequest r;
+            r.kind = MsgBoxRequest::Kind::Platform;
+            r.prompt = QStringLiteral("変更を保存せずに終了しますか？");
+            r.buttons = c.buttons;
+            QMessageBox box;
+            QList<QPushButton*> buttons;
+            QList<int> answers;
+            SetUpMessageBox(box, r, &buttons, &answers);
+            box.show();
+            QApplication::processEvents();
+            const std::string h = how;
+            if (h == "Esc") {
+                pressKey(&box, Qt::Key_Escape);
+            } else if (h == "close box") {
+                box.close();
+            } else {
+                pressKey(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+            }
+            QApplication::processEvents();
+            const int i = static_cast<int>(buttons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+            ASSERT_GE(i, 0) << c.buttons << " " << how << ": no button pressed";
+            EXPECT_EQ(answers.at(i), h == "Enter" ? c.enter : c.esc) << c.buttons << " " << how;
+            EXPECT_FALSE(box.isVisible()) << c.buttons << " " << how;
+        }
+    }
 }

@@ -1,0 +1,179 @@
+// Where the windows a planner opens from the roster come on a small screen
+// (1024 x 768 with frames) and on a larger one (1600 x 1000): wholly on the
+// screen with their title bar, above the main window (which stays above
+// the roster window), and a 保存完了 box over the editor that saved.
+#include "common/colour_ui.h"
+#include "common/window_place_ui.h"
+#include "common/window_utils_ui.h"
+#include "editors/conditions/grid_frame.h"
+#include "editors/conditions/impossible_shift_editor_ui.h"
+#include "editors/conditions/ward_sample.h"
+#include "optimise/best_shift_list_ui.h"
+#include "optimise/result_lists_ui.h"
+#include "platform/ui/qt_ui_ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <sstream>
+
+namespace ros::test {
+namespace {
+
+std::string rectText(const QRect& r)
+{
+    std::ostringstream s;
+    s << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    return s.str();
+}
+
+class WindowOrder : public WardSampleFixture {
+protected:
+    void SetUp() override
+    {
+        WardSampleFixture::SetUp();
+        ASSERT_EQ(rectText(QGuiApplication::primaryScreen()->geometry()), "0,0 1024x768");
+        InstallWindowPlacement();
+        // The roster window on the left, the main window on the right kept
+        // above it, as the program opens them.
+        roster_.setWindowTitle(QStringLiteral("人員配置表"));
+        roster_.resize(760, 700);
+        roster_.move(0, 0);
+        SetRosterWindow(&roster_);
+        roster_.show();
+        main_.setWindowTitle(QStringLiteral("ロスタリオ"));
+        main_.resize(200, 600);
+        main_.move(800, 40);
+        SetMainFormWindow(&main_);
+        main_.show();
+        最前面表示(&main_, false);
+        QApplication::processEvents();
+        // The planner works on the sheet: the roster window is active.
+        QApplication::setActiveWindow(&roster_);
+    }
+    void TearDown() override
+    {
+        RemoveWindowPlacement();
+        SetWindowAreaOverride(QRect());
+        SetMainFormWindow(nullptr);
+        SetRosterWindow(nullptr);
+        WardSampleFixture::TearDown();
+    }
+    QRect area() const { return WindowArea(); }
+    // Wholly on the screen with its title bar, above the main window.
+    void expectOnScreenAboveMain(QWidget* w, const char* what)
+    {
+        const QRect f = w->frameGeometry();
+        EXPECT_TRUE(area().contains(f)) << what << ": frame " << rectText(f) << " on " << rectText(area());
+        EXPECT_GT(w->geometry().top(), f.top()) << what << ": the title bar is above the window";
+        EXPECT_LT(w->width(), area().width()) << what;
+        EXPECT_LT(w->height(), area().height()) << what;
+        ASSERT_TRUE(w->windowHandle());
+        const QWindow* p = w->windowHandle()->transientParent();
+        // A window of the main window, or of a window of it: above it.
+        bool aboveMain = false;
+        for (; p; p = p->transientParent())
+            if (p == main_.windowHandle()) aboveMain = true;
+        EXPECT_TRUE(aboveMain) << what << ": not above the main window";
+    }
+    QWidget roster_;
+    QWidget main_;
+};
+
+TEST_F(WindowOrder, ListsOpenedFromTheRosterComeAboveTheMainWindowOnBothScreens)
+{
+    for (const QRect screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1600, 1000), QRect(0, 0, 800, 600)}) {
+        SCOPED_TRACE(rectText(screen));
+        SetWindowAreaOverride(screen);
+        // 全警告チェック's list, as its command opens it.
+        auto* list = new frmリスト結果;
+        list->setAttribute(Qt::WA_DeleteOnClose);
+        list->Form_Load();
+        CentreOnMainWindow(list);
+        list->Fill(QStringLiteral("全警告チェック"), {QStringLiteral("1日\t早番 不足")});
+        list->show();
+        QApplication::processEvents();
+        expectOnScreenAboveMain(list, "全警告チェック");
+        list->close();
+
+        QApplication::setActiveWindow(&roster_);
+        frmベストシフトリスト best;
+        best.Form_Load();
+        best.show();
+        QApplication::processEvents();
+        expectOnScreenAboveMain(&best, "ベストシフト一覧");
+        best.close();
+    }
+}
+
+TEST_F(WindowOrder, TheImpossibleShiftEditorKeepsItsTitleBarOnTheSmallScreen)
+{
+    // Stored larger than the screen: the window takes what the screen has
+    // room for, its frame included.
+    SaveFormSize(3, PxToTwipsX(1400), PxToTwipsY(1000));
+    const struct {
+        bool mainShown;
+        QRect screen;  // empty: the real one
+    } cases[] = {{true, {}}, {false, {}}, {true, QRect(0, 0, 800, 600)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mainShown);
+        SCOPED_TRACE(rectText(c.screen));
+        SetWindowAreaOverride(c.screen);
+        main_.setVisible(c.mainShown);
+        QApplication::processEvents();
+        frm不可勤務 w;
+        w.show();
+        QApplication::processEvents();
+        const QRect f = w.frameGeometry();
+        // Its top row needs about 800 pixels: on a screen narrower than
+        // that and its frame, the window starts at the left edge and only
+        // its right end (the help link) lies beyond the screen.
+        const int frameWidth = f.width() - w.width();
+        if (w.minimumSizeHint().width() + frameWidth > area().width()) {
+            EXPECT_EQ(f.left(), area().left()) << rectText(f);
+            EXPECT_TRUE(f.top() >= area().top() && f.bottom() <= area().bottom()) << rectText(f);
+        } else {
+            EXPECT_TRUE(area().contains(f)) << rectText(f);
+        }
+        EXPECT_GT(w.geometry().top(), f.top()) << "the title bar";
+        EXPECT_GE(w.geometry().top(), area().top()) << rectText(w.geometry());
+        EXPECT_NE(w.size(), area().size()) << "not the screen's size";
+        w.hide();
+    }
+}
+
+TEST_F(WindowOrder, ASaveDoneBoxComesOverTheEditorThatSaved)
+{
+    QtUi qtUi;
+    ScopedUi scoped(&qtUi);
+    QDialog editor;
+    editor.setWindowTitle(QStringLiteral("要員設定"));
+    editor.resize(600, 400);
+    editor.move(20, 60);
+    editor.show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&editor);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        seen = true;
+        const QRect f = box->frameGeometry();
+        EXPECT_TRUE(editor.frameGeometry().contains(f.center())) << rectText(f) << " over " << rectText(editor.frameGeometry());
+        EXPECT_FALSE(main_.frameGeometry().contains(f.center())) << "not at the main window";
+        EXPECT_TRUE(area().contains(f)) << rectText(f);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &esc);
+        if (box->isVisible()) box->done(0);
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("保存完了"), btn::OkOnly | btn::SystemModal), answer::Ok) << "Esc answers an OK box with OK";
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace ros::test
