@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -123,6 +124,13 @@ void Watchdog::resume()
     if (!d_->armed || !d_->paused) return;
     d_->deadline = d_->now() + d_->left;
     d_->paused = false;
+}
+
+qint64 Watchdog::remainingMs() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    if (!d_->armed) return -1;
+    return std::max<qint64>(0, d_->paused ? d_->left : d_->deadline - d_->now());
 }
 
 int Watchdog::disarm()

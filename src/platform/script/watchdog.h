@@ -31,6 +31,9 @@ public:
     // script): the time left is kept and runs on after resume().
     void pause();
     void resume();
+    // The time left of the watch in milliseconds, on the watchdog's clock
+    // (-1: not armed).
+    qint64 remainingMs() const;
 
     ~Watchdog();
 
