@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -42,7 +43,8 @@ JsEngine* gEngine = nullptr;
 std::atomic<int64_t> gCallDeadline{0};
 pid_t gParent = 0;
 
-constexpr int64_t kSpinUs = 100;
+// The spin for the next request (see jschannel::Spinner).
+constexpr int64_t kSpinMinUs = 2, kSpinMaxUs = 100;
 // A call may run this much past its limit before the helper ends itself.
 constexpr int64_t kOverrunUs = 1000000;
 
@@ -75,12 +77,15 @@ rlim_t capMemory(qint64 limit)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(ROSTARIO_ASAN)
 rlim_t gAddressCap = 0;
 
-// The engine's allocator does not look at a failed mapping: at the cap it
-// faults. A fault with the address space near the cap is the memory limit;
-// any other is a crash, reported with its signal.
+// The engine does not go on after a failed mapping: at the cap it faults
+// on purpose (at 0xbbadbeef, errno still ENOMEM). Such a fault, or one with
+// the address space near the cap, is the memory limit; any other is a
+// crash, reported with its signal (as is a signal sent from outside).
 void onFault(int sig, siginfo_t* info, void*)
 {
+    const int err = errno;
     if (gAddressCap && info->si_code > 0) {
+        if (err == ENOMEM || reinterpret_cast<uintptr_t>(info->si_addr) == 0xbbadbeefu) _exit(jschannel::kExitMemory);
         char buf[128];
         const int fd = ::open("/proc/self/statm", O_RDONLY);
         if (fd >= 0) {
@@ -188,8 +193,9 @@ int main(int argc, char** argv)
     std::set_terminate([] { _exit(jschannel::kExitMemory); });
 
     uint32_t last = 0;
+    jschannel::Spinner spinner(kSpinMinUs, kSpinMaxUs);
     for (;;) {
-        if (!jschannel::spin(&h->request, last, kSpinUs)) {
+        if (!spinner.spin(&h->request, last)) {
             h->helperSleeps.store(1);
             while (h->request.load() == last) jschannel::wait(&h->request, last, -1);
             h->helperSleeps.store(0);

@@ -4,7 +4,8 @@
 // helper answers in the same place and raises `reply` to the same number.
 // Each side spins a little before it sleeps on the other's word with a
 // futex, and wakes the other only when it sleeps: evaluations that follow
-// one another closely pass without a process wake-up.
+// one another closely pass without a process wake-up, and on a machine too
+// busy for that the spins shrink to almost nothing.
 #pragma once
 
 #include "platform/os/value.h"
@@ -13,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -78,6 +80,23 @@ void wait(std::atomic<uint32_t>* word, uint32_t expected, int64_t timeoutUs);
 void wake(std::atomic<uint32_t>* word);
 // Spin at most spinUs for *word != expected; true when it changed.
 bool spin(const std::atomic<uint32_t>* word, uint32_t expected, int64_t spinUs);
+
+// Spins that learn: the spin is halved each time the other side did not
+// come within it (it is not running: a busy machine) and doubled again
+// each time it did, between minUs and maxUs.
+class Spinner {
+public:
+    Spinner(int64_t minUs, int64_t maxUs) : us_(maxUs), min_(minUs), max_(maxUs) {}
+    bool spin(const std::atomic<uint32_t>* word, uint32_t expected)
+    {
+        const bool came = jschannel::spin(word, expected, us_);
+        us_ = came ? std::min(max_, us_ * 2) : std::max(min_, us_ / 2);
+        return came;
+    }
+
+private:
+    int64_t us_, min_, max_;
+};
 
 // The monotonic clock in microseconds.
 int64_t nowUs();

@@ -8,39 +8,60 @@ namespace ros {
 namespace {
 
 // The engine's own functions, evaluated in a fresh engine before any code
-// of the script: what they use is taken at that time, so a script that
-// replaces a built-in object cannot change them. `${v}` is the language's
+// of the script (`this` of the outer function is the global object): what
+// they use is taken at that time, so a script that replaces a built-in
+// object cannot change them. `${v}` is the language's
 // ToString (toString before valueOf, a TypeError for a Symbol); a text
 // longer than the cap comes back as its first characters and its length.
-const char kOwnCode[] = R"JS((function () {
+//
+// call(name) gives the function that calls the global function of that
+// name with the first n elements of `argv` (put there by the program) and
+// puts the outcome in the array `out`: [0, value, text, length] or [1,
+// what was thrown] or [2, what its conversion threw] or [3] (no such
+// function); it answers the tag. The text of a Boolean or a number is the
+// program's to write (no code of the script runs for it). A call whose
+// arguments and value are undefined, Booleans or numbers allocates nothing
+// in the engine: each allocation brings the collector nearer, which costs
+// more than the call (a rest parameter would cost an array per call).
+const char kOwnCode[] = R"JS((function (cap, shown) {
   'use strict';
-  const apply = Reflect.apply, slice = String.prototype.slice, StringOf = String;
-  function text(x, cap, shown) {
+  const apply = Reflect.apply, slice = String.prototype.slice, StringOf = String, global = this;
+  const out = [0, undefined, '', 0], argv = [];
+  function text(x) {
     const s = `${x}`;
     return s.length > cap ? [apply(slice, s, [0, shown]), s.length] : [s, s.length];
   }
-  function part(get, cap, shown) {
-    try { return text(get(), cap, shown); } catch (e) { return ['', 0]; }
+  function part(get) {
+    try { return text(get()); } catch (e) { return ['', 0]; }
   }
-  return [
-    function (f, args, cap, shown) {
+  function call(name) {
+    return function (n) {
+      argv.length = n;
+      const f = global[name];
+      out[1] = undefined;
+      if (typeof f !== 'function') return out[0] = 3;
       let v;
-      try { v = apply(f, undefined, args); } catch (e) { return [1, e]; }
-      if (v === undefined || v === null) return [0, v, '', 0];
+      try { v = apply(f, undefined, argv); } catch (e) { out[1] = e; return out[0] = 1; }
+      out[1] = v;
+      if (v === undefined || v === null) { out[2] = ''; out[3] = 0; return out[0] = 0; }
+      if (typeof v === 'boolean' || typeof v === 'number') { out[2] = ''; out[3] = 0; return out[0] = 0; }
       let t;
-      try { t = text(v, cap, shown); } catch (e) { return [2, e]; }
-      return [0, v, t[0], t[1]];
-    },
-    function (e, cap, shown) {
-      const name = part(() => e.name, cap, shown), message = part(() => e.message, cap, shown);
-      let whole = part(() => e, cap, shown);
-      if (whole[1] === 0 && typeof e === 'symbol') whole = text(StringOf(e), cap, shown);
-      let line = 0;
-      try { const n = e.lineNumber; if (typeof n === 'number') line = n; } catch (x) { line = 0; }
-      return [name[0], message[0], message[1], whole[0], whole[1], line];
-    }
-  ];
-})())JS";
+      try { t = text(v); } catch (e) { out[1] = e; return out[0] = 2; }
+      out[2] = t[0];
+      out[3] = t[1];
+      return out[0] = 0;
+    };
+  }
+  function describe(e) {
+    const name = part(() => e.name), message = part(() => e.message);
+    let whole = part(() => e);
+    if (whole[1] === 0 && typeof e === 'symbol') whole = text(StringOf(e));
+    let line = 0;
+    try { const n = e.lineNumber; if (typeof n === 'number') line = n; } catch (x) { line = 0; }
+    return [name[0], message[0], message[1], whole[0], whole[1], line];
+  }
+  return [call, describe, out, argv];
+}))JS";
 
 QString cutNote(const QString& head, qint64 length)
 {
@@ -51,16 +72,24 @@ QString cutNote(const QString& head, qint64 length)
 
 JsEngine::JsEngine() : js_(std::make_unique<QJSEngine>())
 {
-    const QJSValue own = js_->evaluate(QString::fromUtf8(kOwnCode));
-    invoke_ = std::make_unique<QJSValue>(own.property(0));
+    const QJSValue own = js_->evaluate(QString::fromUtf8(kOwnCode))
+                             .callWithInstance(js_->globalObject(), {QJSValue(static_cast<double>(kMaxReplyChars)),
+                                    QJSValue(static_cast<double>(kShownChars))});
+    bind_ = std::make_unique<QJSValue>(own.property(0));
     describe_ = std::make_unique<QJSValue>(own.property(1));
+    out_ = std::make_unique<QJSValue>(own.property(2));
+    argv_ = std::make_unique<QJSValue>(own.property(3));
+    invoke_ = std::make_unique<QJSValue>();
 }
 
 JsEngine::~JsEngine()
 {
     // the values belong to the engine: released before it
     invoke_.reset();
+    bind_.reset();
     describe_.reset();
+    out_.reset();
+    argv_.reset();
 }
 
 void JsEngine::requestStop(int reason)
@@ -104,8 +133,7 @@ ScriptError JsEngine::errorOf(const QJSValue& thrown)
 {
     ScriptError e = stopped();
     if (e.failed()) return e;
-    const QJSValue d = describe_->call({thrown, QJSValue(static_cast<double>(kMaxReplyChars)),
-                                        QJSValue(static_cast<double>(kShownChars))});
+    const QJSValue d = describe_->call({thrown});
     e = stopped();
     if (e.failed()) return e;
     const qint64 messageLength = static_cast<qint64>(d.property(2).toNumber());
@@ -198,15 +226,10 @@ ScriptError JsEngine::run(const QString& name, Value* result, QString* shown)
 
 ScriptError JsEngine::call(const QString& name, const std::vector<Value>& args, Value* result, QString* shown)
 {
-    QJSValue f = js_->globalObject().property(name);
-    ScriptError e = stopped();
-    if (e.failed()) return e;
-    if (!f.isCallable()) {
-        e.number = 5009;
-        e.text = QStringLiteral("'%1' は定義されていません。").arg(name);
-        return e;
+    if (name != invokeName_ || invoke_->isUndefined()) {
+        *invoke_ = bind_->call({QJSValue(name)});
+        invokeName_ = name;
     }
-    QJSValue list = js_->newArray(static_cast<uint>(args.size()));
     for (size_t i = 0; i < args.size(); ++i) {
         const Value& a = args[i];
         QJSValue v;
@@ -219,22 +242,24 @@ ScriptError JsEngine::call(const QString& name, const std::vector<Value>& args, 
         case Value::Kind::Text: v = QJSValue(a.asText()); break;
         case Value::Kind::DateTime: v = js_->toScriptValue(a.asDateTime()); break;
         }
-        list.setProperty(static_cast<quint32>(i), v);
+        argv_->setProperty(static_cast<quint32>(i), v);
     }
-    const QJSValue out = invoke_->call({f, list, QJSValue(static_cast<double>(kMaxReplyChars)),
-                                        QJSValue(static_cast<double>(kShownChars))});
-    e = stopped();
+    const int tag = invoke_->call({QJSValue(static_cast<int>(args.size()))}).toInt();
+    ScriptError e = stopped();
     if (e.failed()) return e;
     if (js_->hasError()) return errorOf(js_->catchError());
-    const int tag = out.property(0).toInt();
-    if (tag != 0) return errorOf(out.property(1));
-    const QJSValue r = out.property(1);
-    if (r.isError()) return errorOf(r);
-    const qint64 length = static_cast<qint64>(out.property(3).toNumber());
+    if (tag == 3) {
+        e.number = 5009;
+        e.text = QStringLiteral("'%1' は定義されていません。").arg(name);
+        return e;
+    }
+    const QJSValue r = out_->property(1);
+    if (tag != 0 || r.isError()) return errorOf(r);
+    const qint64 length = static_cast<qint64>(out_->property(3).toNumber());
     if (length > kMaxReplyChars) {
         e.number = 14;
         e.text = vbsErrorText(14) + QStringLiteral("関数の値が長すぎます（上限 %1 文字）。").arg(kMaxReplyChars) +
-                 cutNote(out.property(2).toString(), length);
+                 cutNote(out_->property(2).toString(), length);
         e.fatal = true;
         return e;
     }
@@ -243,9 +268,11 @@ ScriptError JsEngine::call(const QString& name, const std::vector<Value>& args, 
         if (empty) *result = Value();
         else if (r.isBool()) *result = Value(r.toBool());
         else if (r.isNumber()) *result = numberValue(r.toNumber());
-        else *result = Value(out.property(2).toString());
+        else *result = Value(out_->property(2).toString());
     }
-    if (shown) *shown = empty ? QString() : out.property(2).toString();
+    // a primitive Boolean or number is written as the language writes it
+    // without running any of the script's code
+    if (shown) *shown = empty ? QString() : r.isBool() || r.isNumber() ? r.toString() : out_->property(2).toString();
     return ScriptError();
 }
 

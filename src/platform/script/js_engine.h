@@ -69,7 +69,10 @@ private:
     std::unique_ptr<QJSEngine> js_;
     // The engine's own functions, made before any code of the script runs
     // (see js_engine.cpp).
-    std::unique_ptr<QJSValue> invoke_, describe_;
+    std::unique_ptr<QJSValue> bind_, describe_, out_, argv_;
+    // The caller of the function last called, and its name.
+    std::unique_ptr<QJSValue> invoke_;
+    QString invokeName_;
     std::atomic<int> stop_{0};
 };
 

@@ -24,9 +24,9 @@ namespace {
 
 const QString kHelperName = QStringLiteral("rostario_jsjudge");
 
-// How long each side spins for the other before it sleeps: an answer of a
-// short judgement comes within it.
-constexpr int64_t kSpinUs = 200;
+// How long the program spins for the answer before it sleeps (see
+// jschannel::Spinner): an answer of a short judgement comes within it.
+constexpr int64_t kSpinMinUs = 2, kSpinMaxUs = 100;
 // The slices of the wait once asleep: the stop, the memory and the helper's
 // life are looked at between them.
 constexpr int64_t kSliceUs = 5000;
@@ -60,6 +60,7 @@ struct JsHost::Impl {
     // The text the helper's engine evaluated last.
     bool hasLoaded = false;
     QString loaded;
+    jschannel::Spinner spinner{kSpinMinUs, kSpinMaxUs};
 
     bool running() const { return proc && proc->state() == QProcess::Running; }
 
@@ -166,7 +167,7 @@ struct JsHost::Impl {
         const qint64 pid = proc->processId();
         int reason = 0;
         qint64 askedAt = 0;
-        if (!jschannel::spin(&h->reply, before, kSpinUs)) {
+        if (!spinner.spin(&h->reply, before)) {
             for (;;) {
                 h->hostSleeps.store(1);
                 if (h->reply.load() == before) jschannel::wait(&h->reply, before, kSliceUs);
