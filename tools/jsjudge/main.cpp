@@ -44,7 +44,7 @@ std::atomic<int64_t> gCallDeadline{0};
 pid_t gParent = 0;
 
 // The spin for the next request (see jschannel::Spinner).
-constexpr int64_t kSpinMinUs = 2, kSpinMaxUs = 100;
+constexpr int64_t kSpinMinUs = 5, kSpinMaxUs = 100;
 // A call may run this much past its limit before the helper ends itself.
 constexpr int64_t kOverrunUs = 1000000;
 
@@ -141,6 +141,13 @@ void answer(const jschannel::Request& rq, jschannel::Reply* r, std::unique_ptr<J
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__) || defined(ROSTARIO_ASAN)
+// Under the sanitizer an allocation it refuses answers null (and ends the
+// helper with its memory limit, as above) instead of ending it with a
+// report the program would take for a crash.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 int main(int argc, char** argv)
 {

@@ -83,19 +83,21 @@ bool spin(const std::atomic<uint32_t>* word, uint32_t expected, int64_t spinUs);
 
 // Spins that learn: the spin is halved each time the other side did not
 // come within it (it is not running: a busy machine) and doubled again
-// each time it did, between minUs and maxUs.
+// each time it did, between minUs and maxUs; every 64th spin is the
+// longest, so that a short one finds out when the machine is free again.
 class Spinner {
 public:
     Spinner(int64_t minUs, int64_t maxUs) : us_(maxUs), min_(minUs), max_(maxUs) {}
     bool spin(const std::atomic<uint32_t>* word, uint32_t expected)
     {
-        const bool came = jschannel::spin(word, expected, us_);
+        const bool came = jschannel::spin(word, expected, (++turns_ & 63) == 0 ? max_ : us_);
         us_ = came ? std::min(max_, us_ * 2) : std::max(min_, us_ / 2);
         return came;
     }
 
 private:
     int64_t us_, min_, max_;
+    unsigned turns_ = 0;
 };
 
 // The monotonic clock in microseconds.

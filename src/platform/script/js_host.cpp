@@ -26,7 +26,7 @@ const QString kHelperName = QStringLiteral("rostario_jsjudge");
 
 // How long the program spins for the answer before it sleeps (see
 // jschannel::Spinner): an answer of a short judgement comes within it.
-constexpr int64_t kSpinMinUs = 2, kSpinMaxUs = 100;
+constexpr int64_t kSpinMinUs = 5, kSpinMaxUs = 100;
 // The slices of the wait once asleep: the stop, the memory and the helper's
 // life are looked at between them.
 constexpr int64_t kSliceUs = 5000;
@@ -157,7 +157,8 @@ struct JsHost::Impl {
         jschannel::Header* h = jschannel::header(region);
         std::memcpy(jschannel::data(region), bytes.constData(), static_cast<size_t>(bytes.size()));
         h->requestBytes = static_cast<uint32_t>(bytes.size());
-        const qint64 left = Watchdog::instance().remainingMs();
+        // the helper's own deadline is in real time: none on a test's clock
+        const qint64 left = Watchdog::instance().realTime() ? Watchdog::instance().remainingMs() : -1;
         h->limitMs = left < 0 ? 0 : std::max<qint64>(left, 1);
         const uint32_t before = h->reply.load(std::memory_order_acquire);
         const uint32_t seq = h->request.load(std::memory_order_relaxed) + 1;

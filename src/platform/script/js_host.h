@@ -7,7 +7,8 @@
 //
 // The two talk through shared memory (js_channel.h). The helper ends itself
 // when the program is gone, and when a call runs a second past the time
-// limit of the watchdog's watch that was armed when it began.
+// left on the watchdog's watch when it began (on the steady clock; a
+// test's clock sets no such deadline).
 #pragma once
 
 #include "platform/os/value.h"

@@ -97,6 +97,12 @@ qint64 Watchdog::now() const
     return d_->now();
 }
 
+bool Watchdog::realTime() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return !d_->time;
+}
+
 void Watchdog::arm(qint64 limitMs, qint64 memoryGrowthBytes, std::function<void(int)> stop)
 {
     std::lock_guard<std::mutex> lk(d_->mu);

@@ -20,6 +20,8 @@ public:
     // watchdog reads it from its own thread.
     void setTimeSource(TimeSource t);
     qint64 now() const;
+    // True while the clock is the steady clock (no test's clock).
+    bool realTime() const;
 
     // Watch from now: after limitMs, or when the resident memory has grown
     // by more than memoryGrowthBytes (0: no guard), call stop(reason) once,
