@@ -145,8 +145,9 @@ void answer(const jschannel::Request& rq, jschannel::Reply* r, std::unique_ptr<J
 #if defined(__SANITIZE_ADDRESS__) || defined(ROSTARIO_ASAN)
 // Under the sanitizer an allocation it refuses answers null (and ends the
 // helper with its memory limit, as above) instead of ending it with a
-// report the program would take for a crash.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+// report and exit code 1; a fault is left to the signal's own action, so
+// that the program sees the signal that ended the helper.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:handle_segv=0:handle_sigbus=0"; }
 #endif
 
 int main(int argc, char** argv)
@@ -176,6 +177,13 @@ int main(int argc, char** argv)
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, nullptr);
     sigaction(SIGUSR2, &sa, nullptr);
+    // held by the program until now: one that came meanwhile stops the
+    // first call
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGUSR1);
+    sigaddset(&stops, SIGUSR2);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
     std::thread(watch).detach();
 #if !defined(__SANITIZE_ADDRESS__) && !defined(ROSTARIO_ASAN)
     gAddressCap = capMemory(limit);

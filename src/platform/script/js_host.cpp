@@ -88,9 +88,15 @@ struct JsHost::Impl {
                             QString::number(QCoreApplication::applicationPid())});
         // the helper inherits the region, and is ended with the thread
         // that started it (the program's one thread)
+        // the stop signals are held until the helper can take them
         proc->setChildProcessModifier([fd] {
             ::fcntl(fd, F_SETFD, 0);
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            sigset_t stops;
+            sigemptyset(&stops);
+            sigaddset(&stops, SIGUSR1);
+            sigaddset(&stops, SIGUSR2);
+            sigprocmask(SIG_BLOCK, &stops, nullptr);
         });
         proc->setStandardInputFile(QProcess::nullDevice());
         proc->setProcessChannelMode(QProcess::ForwardedChannels);
@@ -130,12 +136,14 @@ struct JsHost::Impl {
                           vbsErrorText(7) + QStringLiteral("（メモリ使用量の上限 %1 MB）").arg(memLimit >> 20));
     }
 
-    // The helper ended without an answer: what ended it.
-    ScriptError endedError()
+    // The helper ended without an answer: what ended it (reason: the stop
+    // it was asked for, 0 none).
+    ScriptError endedError(int reason)
     {
         const bool crashed = proc->exitStatus() == QProcess::CrashExit;
         const int code = proc->exitCode();
         end();
+        if (reason && crashed && (code == SIGUSR1 || code == SIGUSR2)) return fatalError(reason, vbsErrorText(reason));
         if (!crashed && code == jschannel::kExitMemory) return memoryError();
         if (!crashed && code == jschannel::kExitDeadline) return fatalError(scriptstop::TimeLimit, vbsErrorText(scriptstop::TimeLimit));
         if (crashed)
@@ -177,7 +185,7 @@ struct JsHost::Impl {
                 // a slice without an answer
                 if (proc->waitForFinished(0) || proc->state() != QProcess::Running) {
                     if (h->reply.load(std::memory_order_acquire) != before) break;
-                    return endedError();
+                    return endedError(reason);
                 }
                 const qint64 rss = residentBytesOf(pid);
                 peak = std::max(peak, rss);
