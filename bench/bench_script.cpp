@@ -3,11 +3,14 @@
 //
 // build/bench/bench_script --script FILE [--lang VBScript|JavaScript]
 //     [--db FILE] [--member ID --day D --kind N | --sweep] [--repeat N]
+//     [--helper]
 // The language follows the file's extension (.vbs, .js) unless --lang is
 // given. The database is keyed with the default password of Conf.txt; the
 // default is the ward sample of build/app/rezevu. Without --sweep one
 // evaluation (repeated --repeat times, default 1000) of the first member,
 // day 1 and the first kind; with --sweep every member, day and kind once.
+// --helper times the JavaScript helper's call of the function alone (no
+// workplace file, no expansion of the built-ins), --repeat times.
 // The last line is one JSON object.
 #include "common/state.h"
 #include "model/creation_conditions.h"
@@ -19,6 +22,8 @@
 #include "model/shift_kinds.h"
 #include "platform/db/connection.h"
 #include "platform/os/error.h"
+#include "platform/script/js_host.h"
+#include "platform/script/watchdog.h"
 #include "platform/ui/ui.h"
 #include "script/judge_engine.h"
 #include "store/connections.h"
@@ -50,6 +55,7 @@ const char* kUsage =
     "  --kind N          the shift number (default: the first kind)\n"
     "  --repeat N        evaluations of that one case (default: 1000)\n"
     "  --sweep           every member, day and kind once instead\n"
+    "  --helper          JavaScript: the helper's call of the function alone\n"
     "  --help            this text\n"
     "The last line is one JSON object: value, answer, error, evaluations,\n"
     "us_per_eval, seconds.\n";
@@ -107,7 +113,7 @@ int main(int argc, char** argv)
     QString scriptPath, lang, dbPath;
     qint32 memberId = -1;
     int day = 1, kindNo = -1, repeat = 1000;
-    bool sweep = false;
+    bool sweep = false, helperOnly = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -120,6 +126,7 @@ int main(int argc, char** argv)
         else if (a == u"--kind") kindNo = next().toInt();
         else if (a == u"--repeat") repeat = std::max(1, next().toInt());
         else if (a == u"--sweep") sweep = true;
+        else if (a == u"--helper") helperOnly = true;
         else if (a == u"--help" || a == u"-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -134,6 +141,41 @@ int main(int argc, char** argv)
         if (scriptPath.endsWith(QLatin1String(".vbs"), Qt::CaseInsensitive)) lang = QStringLiteral("VBScript");
         else if (scriptPath.endsWith(QLatin1String(".js"), Qt::CaseInsensitive)) lang = QStringLiteral("JavaScript");
         else return fail(QStringLiteral("language unknown: use .vbs, .js or --lang"));
+    }
+    if (helperOnly) {
+        // the round trip to the helper and the call, as a judgement makes it
+        JsHost host;
+        const QString name = JudgeFunctionName(script);
+        const std::vector<Value> none;
+        QString shown;
+        ScriptError err;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < repeat && !err.failed(); ++i) {
+            host.clearStop();
+            Watchdog::instance().arm(5000, 0, [&host](int reason) { host.requestStop(reason); });
+            err = host.call(script, name, none, nullptr, &shown);
+            Watchdog::instance().disarm();
+        }
+        const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        QJsonObject o;
+        o.insert(QStringLiteral("value"), shown);
+        o.insert(QStringLiteral("answer"), QJsonValue());
+        if (err.failed()) {
+            QJsonObject e;
+            e.insert(QStringLiteral("number"), err.number);
+            e.insert(QStringLiteral("text"), err.text);
+            e.insert(QStringLiteral("line"), err.line);
+            o.insert(QStringLiteral("error"), e);
+        } else {
+            o.insert(QStringLiteral("error"), QJsonValue());
+        }
+        o.insert(QStringLiteral("evaluations"), repeat);
+        o.insert(QStringLiteral("us_per_eval"), seconds * 1e6 / repeat);
+        o.insert(QStringLiteral("seconds"), seconds);
+        std::printf("script %s, the helper's call alone\n%s\n", qPrintable(scriptPath),
+                    QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+        return err.failed() ? 1 : 0;
     }
 
     QTemporaryDir tmp;

@@ -5,7 +5,10 @@
 // a stop request goes unanswered or it outgrows the cap. It is started at
 // the first evaluation and kept; a restart forgets the script's globals.
 //
-// The frames between the two: a 32-bit length, then QDataStream fields.
+// The two talk through shared memory (js_channel.h). The helper ends itself
+// when the program is gone, and when a call runs a second past the time
+// left on the watchdog's watch when it began (on the steady clock; a
+// test's clock sets no such deadline).
 #pragma once
 
 #include "platform/os/value.h"
@@ -15,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace ros {
 
@@ -36,6 +40,11 @@ public:
     // arguments. result: undefined and null give Empty; shown: the value as
     // JavaScript writes it.
     ScriptError run(const QString& text, const QString& name, Value* result, QString* shown = nullptr);
+    // Call the global function name(args...), the text evaluated first
+    // only when it differs from the text evaluated last (and after a new
+    // helper or a reset). Empty is undefined, Null null, a date a Date.
+    ScriptError call(const QString& text, const QString& name, const std::vector<Value>& args, Value* result,
+                     QString* shown = nullptr);
 
     // Forget the code added so far and the script's globals; the helper is
     // kept.
@@ -51,6 +60,8 @@ public:
     // while it waited), and how often the helper was started.
     qint64 lastPeakBytes() const;
     int starts() const;
+    // The process id of the running helper (0: none).
+    qint64 helperPid() const;
 
     static constexpr qint64 kMemoryLimitBytes = 1024LL * 1024 * 1024;
 
@@ -58,24 +69,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
-
-// The frames. A request with an empty name asks for a fresh engine.
-namespace jswire {
-struct Reply {
-    ScriptError error;
-    int kind = 0;  // 0 Empty, 1 Boolean, 2 number, 3 text
-    double number = 0;
-    bool boolean = false;
-    QString text;  // the text, or the number as JavaScript writes it
-};
-QByteArray frame(const QByteArray& payload);
-QByteArray request(const QString& text, const QString& name);
-bool readRequest(const QByteArray& payload, QString* text, QString* name);
-QByteArray reply(const Reply& r);
-bool readReply(const QByteArray& payload, Reply* r);
-// The payload of the first whole frame of buf, taken out of it; false
-// while the frame is incomplete.
-bool takeFrame(QByteArray& buf, QByteArray* payload);
-}  // namespace jswire
 
 }  // namespace ros

@@ -28,6 +28,7 @@ constexpr int None = 0;
 constexpr int TimeLimit = 9001;    // the evaluation ran past scripttimeout
 constexpr int StopRequest = 9002;  // the user asked the run to stop
 constexpr int MemoryLimit = 7;     // the memory-growth guard
+constexpr int HelperEnded = 9003;  // the JavaScript helper crashed or left
 }  // namespace scriptstop
 
 // The Japanese description of a VBScript error number ("" when unknown).

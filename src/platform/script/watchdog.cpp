@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -96,6 +97,12 @@ qint64 Watchdog::now() const
     return d_->now();
 }
 
+bool Watchdog::realTime() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    return !d_->time;
+}
+
 void Watchdog::arm(qint64 limitMs, qint64 memoryGrowthBytes, std::function<void(int)> stop)
 {
     std::lock_guard<std::mutex> lk(d_->mu);
@@ -123,6 +130,13 @@ void Watchdog::resume()
     if (!d_->armed || !d_->paused) return;
     d_->deadline = d_->now() + d_->left;
     d_->paused = false;
+}
+
+qint64 Watchdog::remainingMs() const
+{
+    std::lock_guard<std::mutex> lk(d_->mu);
+    if (!d_->armed) return -1;
+    return std::max<qint64>(0, d_->paused ? d_->left : d_->deadline - d_->now());
 }
 
 int Watchdog::disarm()

@@ -20,6 +20,8 @@ public:
     // watchdog reads it from its own thread.
     void setTimeSource(TimeSource t);
     qint64 now() const;
+    // True while the clock is the steady clock (no test's clock).
+    bool realTime() const;
 
     // Watch from now: after limitMs, or when the resident memory has grown
     // by more than memoryGrowthBytes (0: no guard), call stop(reason) once,
@@ -31,6 +33,9 @@ public:
     // script): the time left is kept and runs on after resume().
     void pause();
     void resume();
+    // The time left of the watch in milliseconds, on the watchdog's clock
+    // (-1: not armed).
+    qint64 remainingMs() const;
 
     ~Watchdog();
 

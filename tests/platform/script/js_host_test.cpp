@@ -2,7 +2,19 @@
 
 #include "platform/script/watchdog.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace ros {
 namespace {
@@ -97,10 +109,11 @@ TEST_F(JsHostTest, GlobalsAndRedefinedBuiltInsLastUntilTheReset)
     EXPECT_EQ(host.starts(), 1);
 }
 
-// A single call of the engine that does not look at the stop request, or
-// that outgrows the memory cap, ends the helper; the next evaluation gets a
-// fresh one and is right. Each case three times in a row. (Short limits:
-// the figures at the program's own limits are the benchmark's.)
+// A single call of the engine that does not look at the stop request ends
+// the helper at the time limit; one that outgrows the memory cap ends it
+// with the memory limit however long the time limit is. The next
+// evaluation gets a fresh helper and is right. Each case three times in a
+// row.
 TEST_F(JsHostTest, HostileCallsEndWithTheirLimitAndTheNextEvaluationIsRight)
 {
     JsHost host;
@@ -108,30 +121,228 @@ TEST_F(JsHostTest, HostileCallsEndWithTheirLimitAndTheNextEvaluationIsRight)
     host.setGraceMs(200);
     const struct {
         const char* expression;
-        std::vector<int> numbers;  // what may stop it
+        int number;
+        qint64 limitMs;
     } cases[] = {
-        {"'x'.repeat(1 << 30).length", {scriptstop::MemoryLimit, scriptstop::TimeLimit}},
-        {"new Array(5e7).fill(1.5).length", {scriptstop::MemoryLimit, scriptstop::TimeLimit}},
-        {"new Array(2e8).fill(1.5).length", {scriptstop::MemoryLimit, scriptstop::TimeLimit}},
-        {"(function () { for (;;) {} })()", {scriptstop::TimeLimit}},
-        {"(function () { var a = []; for (;;) a.push('abcdefgh' + a.length); })()",
-         {scriptstop::MemoryLimit, scriptstop::TimeLimit}},
+        {"'x'.repeat(1 << 30).length", scriptstop::MemoryLimit, 60000},
+        {"new Array(5e7).fill(1.5).length", scriptstop::MemoryLimit, 60000},
+        {"new Array(2e8).fill(1.5).length", scriptstop::MemoryLimit, 60000},
+        {"(function () { var a = []; for (;;) a.push('abcdefgh' + a.length); })()", scriptstop::MemoryLimit, 60000},
+        {"(function () { for (;;) {} })()", scriptstop::TimeLimit, 300},
     };
     for (const auto& c : cases) {
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(std::string(c.expression) + " round " + std::to_string(round));
             host.clearStop();
-            Watchdog::instance().arm(300, 0, [&host](int reason) { host.requestStop(reason); });
+            QElapsedTimer t;
+            t.start();
+            Watchdog::instance().arm(c.limitMs, 0, [&host](int reason) { host.requestStop(reason); });
             const ScriptError e = host.run(body(c.expression), QStringLiteral("J"), nullptr);
             Watchdog::instance().disarm();
-            EXPECT_NE(std::find(c.numbers.begin(), c.numbers.end(), e.number), c.numbers.end()) << e.number;
+            EXPECT_EQ(e.number, c.number) << e.text.toStdString();
             EXPECT_TRUE(e.fatal);
+            EXPECT_LT(t.elapsed(), std::min<qint64>(c.limitMs, 20000) + 1000);
             if (e.number == scriptstop::MemoryLimit) {
                 EXPECT_TRUE(e.text.contains(QStringLiteral("256 MB")));
             }
             EXPECT_EQ(evaluate(host, body("6 * 7")), QStringLiteral("42"));
         }
     }
+}
+
+// call(): the text is evaluated when it differs from the last one (and
+// after a reset or a new helper), the arguments arrive as JavaScript
+// values.
+TEST_F(JsHostTest, CallEvaluatesTheTextOnceAndPassesTheArguments)
+{
+    JsHost host;
+    const QString text = QStringLiteral(
+        "var loads = (typeof loads === 'number') ? loads + 1 : 1;\n"
+        "function J() { return loads + ':' + Array.prototype.map.call(arguments, function (a) {\n"
+        "  return a instanceof Date ? 'Date ' + a.getFullYear() + '-' + (a.getMonth() + 1) + '-' + a.getDate()\n"
+        "                           : typeof a + ' ' + a; }).join('|'); }");
+    const std::vector<Value> args{Value(), Value::null(), Value(true), Value(7), Value(2.5), Value(QStringLiteral("日勤")),
+                                  Value(QDate(2026, 12, 14))};
+    auto call = [&](const QString& t, const std::vector<Value>& a) {
+        QString shown;
+        host.clearStop();
+        const ScriptError e = host.call(t, QStringLiteral("J"), a, nullptr, &shown);
+        return e.failed() ? QStringLiteral("E%1").arg(e.number) : shown;
+    };
+    EXPECT_EQ(call(text, args),
+              QStringLiteral("1:undefined undefined|object null|boolean true|number 7|number 2.5|string 日勤|Date 2026-12-14"));
+    EXPECT_EQ(call(text, {Value(1)}), QStringLiteral("1:number 1"));
+    EXPECT_EQ(call(text, {}), QStringLiteral("1:"));
+    // another text is evaluated (the globals stay), the first again too
+    EXPECT_EQ(call(text + QStringLiteral("\n"), {}), QStringLiteral("2:"));
+    EXPECT_EQ(call(text, {}), QStringLiteral("3:"));
+    EXPECT_EQ(call(text, {}), QStringLiteral("3:"));
+    // a text that fails is evaluated again at the next call
+    EXPECT_EQ(call(QStringLiteral("function J( {"), {}), QStringLiteral("E1002"));
+    EXPECT_EQ(call(QStringLiteral("function J( {"), {}), QStringLiteral("E1002"));
+    EXPECT_EQ(call(text, {}), QStringLiteral("4:"));
+    host.reset();
+    EXPECT_EQ(call(text, {}), QStringLiteral("1:"));
+    // run() evaluates every time
+    QString shown;
+    ASSERT_FALSE(host.run(text, QStringLiteral("J"), nullptr, &shown).failed());
+    EXPECT_EQ(shown, QStringLiteral("2:"));
+    EXPECT_EQ(host.starts(), 1);
+    // a new helper has not seen the text
+    ::kill(static_cast<pid_t>(host.helperPid()), SIGKILL);
+    EXPECT_EQ(call(text, {}), QStringLiteral("E%1").arg(scriptstop::HelperEnded));
+    EXPECT_EQ(call(text, {}), QStringLiteral("1:"));
+    EXPECT_EQ(host.starts(), 2);
+    // an empty script, a missing function
+    host.reset();
+    EXPECT_EQ(call(QString(), {}), QStringLiteral("E5009"));
+    EXPECT_EQ(call(QStringLiteral("var J = 5;"), {}), QStringLiteral("E5009"));
+}
+
+// What the script gives back is the script's code too: its conversion to
+// text runs under the time limit, an exception in it is an error, and a
+// value or error text beyond 64 K characters is not passed on whole. Each
+// answers within the limit and a second, under 1 GB in either process, and
+// the next evaluation is right.
+TEST_F(JsHostTest, ValuesAndErrorsThatTryToGetPastTheLimits)
+{
+    JsHost host;
+    // the engine takes a second or more to make a text of 100 MB (50 M
+    // characters): those cases have a longer limit, that they do not reach
+    constexpr qint64 shortMs = 1000, longMs = 10000;
+    const struct {
+        const char* code;  // the body of J
+        int number;
+        const char* inText;  // in the message
+        qint64 limitMs;
+    } cases[] = {
+        {"return 'x'.repeat(5e7);", 14, "50000000", longMs},
+        {"return 'x'.repeat(65537);", 14, "65537", shortMs},
+        {"throw new Error('y'.repeat(5e7));", 5022, "yyyy…（全 50000000 文字", longMs},
+        {"throw 'z'.repeat(5e7);", 5022, "zzzz…（全 50000000 文字", longMs},
+        {"return { toString() { for (;;) {} } };", scriptstop::TimeLimit, "", shortMs},
+        {"return { toString: null, valueOf() { for (;;) {} } };", scriptstop::TimeLimit, "", shortMs},
+        {"return { get toString() { for (;;) {} } };", scriptstop::TimeLimit, "", shortMs},
+        {"return { [Symbol.toPrimitive]() { for (;;) {} } };", scriptstop::TimeLimit, "", shortMs},
+        {"var e = new Error('m'); Object.defineProperty(e, 'message', { get() { for (;;) {} } }); throw e;",
+         scriptstop::TimeLimit, "", shortMs},
+        {"return { toString() { throw new TypeError('no text'); } };", 5007, "no text", shortMs},
+        {"return Symbol('s');", 5007, "", shortMs},
+        {"throw Symbol('s');", 5022, "Symbol(s)", shortMs},
+        {"throw 5;", 5022, "5", shortMs},
+        {"return new Error('returned');", 5022, "returned", shortMs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        host.clearStop();
+        QElapsedTimer t;
+        t.start();
+        Watchdog::instance().arm(c.limitMs, 0, [&host](int reason) { host.requestStop(reason); });
+        QString shown;
+        const ScriptError e =
+            host.call(QStringLiteral("function J() { %1 }").arg(QString::fromUtf8(c.code)), QStringLiteral("J"), {},
+                      nullptr, &shown);
+        Watchdog::instance().disarm();
+        EXPECT_LT(t.elapsed(), c.limitMs + 1000);
+        EXPECT_EQ(e.number, c.number) << e.text.toStdString() << " / " << shown.left(80).toStdString();
+        EXPECT_TRUE(e.text.contains(QString::fromUtf8(c.inText))) << e.text.toStdString();
+        EXPECT_LT(e.text.size(), 1000);
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_LT(host.lastPeakBytes(), 1LL << 30);
+        EXPECT_LT(residentBytes(), 1LL << 30);
+        EXPECT_EQ(evaluate(host, body("6 * 7")), QStringLiteral("42"));
+    }
+    // the first characters are shown
+    host.clearStop();
+    const ScriptError e = host.call(body("'abc'.repeat(1e6)"), QStringLiteral("J"), {}, nullptr);
+    EXPECT_TRUE(e.text.contains(QStringLiteral("abcabcabc"))) << e.text.toStdString();
+    // a long text within the cap is passed on
+    EXPECT_EQ(evaluate(host, body("'w'.repeat(65536)")), QString(65536, u'w'));
+}
+
+// The helper ended from outside while a call runs: the message names its
+// signal; one whose call is not stopped ends itself a second past the
+// limit. The next evaluation is right.
+TEST_F(JsHostTest, AHelperThatEndsMidCallIsReportedByWhatEndedIt)
+{
+    JsHost host;
+    const QString loop = body("(function () { for (;;) {} })()");
+    const struct {
+        int signal;  // 0: the watch asks nothing
+        int number;
+        const char* inText;
+    } cases[] = {
+        {SIGKILL, scriptstop::HelperEnded, "SIGKILL"},
+        {SIGSEGV, scriptstop::HelperEnded, "SIGSEGV"},
+        {0, scriptstop::TimeLimit, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        ASSERT_EQ(evaluate(host, body("1")), QStringLiteral("1"));
+        const pid_t pid = static_cast<pid_t>(host.helperPid());
+        ASSERT_GT(pid, 0);
+        host.clearStop();
+        QElapsedTimer t;
+        t.start();
+        Watchdog::instance().arm(200, 0, [pid, &c](int) {
+            if (c.signal) ::kill(pid, c.signal);
+        });
+        const ScriptError e = host.call(loop, QStringLiteral("J"), {}, nullptr);
+        Watchdog::instance().disarm();
+        EXPECT_EQ(e.number, c.number) << e.text.toStdString();
+        EXPECT_TRUE(e.fatal);
+        EXPECT_TRUE(e.text.contains(QString::fromUtf8(c.inText))) << e.text.toStdString();
+        EXPECT_LT(t.elapsed(), 200 + 1000 + 500);
+        if (!c.signal) {
+            EXPECT_GE(t.elapsed(), 200 + 1000);
+        }
+        EXPECT_EQ(evaluate(host, body("6 * 7")), QStringLiteral("42"));
+    }
+}
+
+// Run as a child by the test below: starts a helper, tells its process id
+// and calls a script that never ends, with no time limit.
+TEST(JsHostChild, CallsAScriptThatNeverEnds)
+{
+    if (qEnvironmentVariableIsEmpty("ROSTARIO_JSHOST_CHILD")) GTEST_SKIP() << "run by ProgramKilledMidCall";
+    JsHost host;
+    ASSERT_EQ(evaluate(host, body("1")), QStringLiteral("1"));
+    std::printf("helper %lld\n", static_cast<long long>(host.helperPid()));
+    std::fflush(stdout);
+    host.clearStop();
+    host.call(body("(function () { for (;;) {} })()"), QStringLiteral("J"), {}, nullptr);
+}
+
+// The program killed while a call runs leaves no helper behind.
+TEST_F(JsHostTest, NoHelperOutlivesAProgramKilledMidCall)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ROSTARIO_JSHOST_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=JsHostChild.CallsAScriptThatNeverEnds")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    qint64 helper = 0;
+    while (helper == 0 && child.waitForReadyRead(30000)) {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("helper ")) helper = line.mid(7).toLongLong();
+        }
+    }
+    ASSERT_GT(helper, 0);
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(helper), 0));
+    ASSERT_GE(pidfd, 0);
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+    // readable when the helper has ended
+    pollfd p{pidfd, POLLIN, 0};
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_LT(t.elapsed(), 1000);
+    ::close(pidfd);
 }
 
 TEST_F(JsHostTest, ATextBeyondTheLimitIsRefusedBeforeItIsSent)
@@ -142,6 +353,8 @@ TEST_F(JsHostTest, ATextBeyondTheLimitIsRefusedBeforeItIsSent)
     const ScriptError e = host.run(huge, QStringLiteral("J"), nullptr);
     EXPECT_EQ(e.number, 1002);
     EXPECT_TRUE(e.text.contains(QStringLiteral("長すぎます")));
+    EXPECT_EQ(host.starts(), 0);
+    EXPECT_EQ(host.call(huge, QStringLiteral("J"), {}, nullptr).number, 1002);
     EXPECT_EQ(host.starts(), 0);
     EXPECT_EQ(evaluate(host, body("1")), QStringLiteral("1"));
 }
