@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ros {
@@ -57,6 +58,17 @@ struct ScriptControl {
     JsHost* js = nullptr;  // set at the first JavaScript evaluation
     std::atomic<int> stop{0};
     qint64 timeoutMs = ScriptTimeoutMs();  // Conf.txt is read once per engine
+    // The built-in calls of the script text last run, found once, and the
+    // values of the last evaluation.
+    std::unique_ptr<BuiltinTemplate> calls;
+    std::vector<QString> values;
+    // Whether the VBScript engine took the constant text with its slots:
+    // 0 not tried yet, 1 yes, -1 no (every evaluation runs its expanded
+    // text then).
+    int vbsConstant = 0;
+    // The last evaluation ran the constant text: its expanded text is made
+    // only when asked for (expandedText).
+    bool textPending = false;
     ScriptControl()
     {
         vbs.setMsgBoxHandler([](const QString& prompt, int buttons, const QString& title) {
@@ -137,7 +149,8 @@ void showDebugDisplay(const QString& expanded)
     if (a == answer::Cancel) ScriptDebugStop = false;
 }
 
-void watch(int m, int d, qint32 s, const QString& value, const QString& original, const QString& expanded)
+void watch(int m, int d, qint32 s, const QString& value, const QString& original,
+           const std::function<const QString&()>& expandedText)
 {
     if (UserScriptWatch.isEmpty()) return;
     QStringList f = UserScriptWatch.split(u',');
@@ -172,7 +185,7 @@ void watch(int m, int d, qint32 s, const QString& value, const QString& original
         QString(),
         QStringLiteral("実行時スクリプト"),
         QString(),
-        numberLines(expanded),
+        numberLines(expandedText()),
         QString(),
         QString(44, u'-'),
         QString(),
@@ -276,15 +289,35 @@ QString JudgeFunctionName(const QString& script)
     return mt.hasMatch() ? mt.captured(1).trimmed() : QString();
 }
 
-QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
-                      std::vector<Value>& params, QString& expanded, const BuiltinSource& src)
+namespace {
+
+// The expanded text of the last evaluation when it was left to be made.
+QString pendingText()
+{
+    if (!gCtl || !gCtl->textPending || !gCtl->calls) return QString();
+    return gCtl->calls->expand(gCtl->values);
+}
+
+// ExecuteScript's work. With needText, script holds the expanded text on
+// return; without, it may instead be left to pendingText() (the source text
+// stays in script and *pending is set).
+QString executeScript(const QString& functionName, const QString& language, QString& script,
+                      std::vector<Value>& params, bool needText, bool* pending, const BuiltinSource& src)
 {
     if (!gCtl) gCtl = std::make_unique<ScriptControl>();
     ScriptControl& ctl = *gCtl;
-    const bool wantExpanded = !expanded.isEmpty();
+    ctl.textPending = false;
+    if (pending) *pending = false;
     const QString original = script;
     params.resize(11);
     for (Value& p : params) {
+        // the common kinds without their text: Empty becomes the empty
+        // text, a whole number stays one
+        if (p.isEmpty()) {
+            p = Value(QString());
+            continue;
+        }
+        if (p.kind() == Value::Kind::Int && p.asInt() > -(1LL << 52) && p.asInt() < (1LL << 52)) continue;
         const QString t = StripQuotes(p.toText());
         bool ok = false;
         const double v = Value(t).toReal(&ok);
@@ -322,20 +355,61 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
     } disarm;
     ScriptError err;
     QString value;
-    script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop, src);
+    const QString mText = params[0].toText(), dText = params[1].toText(), sText = params[2].toText();
+    // The built-in calls are found once per script text; each evaluation
+    // computes their values. The VBScript engine runs the constant text
+    // with the values as its literals when every value is one literal that
+    // stands apart where its call stood (so that the program is the one the
+    // expanded text gives); otherwise the expanded text runs.
+    if (!ctl.calls || ctl.calls->source() != script) {
+        ctl.calls = std::make_unique<BuiltinTemplate>(script);
+        ctl.vbsConstant = 0;
+    }
+    const BuiltinTemplate& calls = *ctl.calls;
+    bool constant = false;
+    if (!calls.usable()) {
+        script = ExpandBuiltins(script, mText, dText, sText, &err, &ctl.stop, src);
+    } else if (!calls.evaluate(mText, dText, sText, &ctl.stop, src, ctl.values) ||
+               !BuiltinTemplate::keepsShape(ctl.values)) {
+        // a stop request, or values that move the calls: the expansion as
+        // written, with the values already computed
+        script = calls.expandAgain(ctl.values, mText, dText, sText, &err, &ctl.stop, src);
+    } else {
+        if (vbs && calls.allSeparate()) {
+            if (ctl.vbsConstant == 0) ctl.vbsConstant = ctl.vbs.prepare(calls.constant(), true).failed() ? -1 : 1;
+            qsizetype size = calls.constant().size();
+            for (const BuiltinTemplate::Site& site : calls.sites()) size += ctl.values[static_cast<size_t>(site.call)].size() - 1;
+            constant = ctl.vbsConstant == 1 && size <= ctl.vbs.limits().maxTextChars;
+            for (const BuiltinTemplate::Site& site : calls.sites()) {
+                if (!constant) break;
+                constant = ctl.vbs.setSlot(site.call, ctl.values[static_cast<size_t>(site.call)]);
+            }
+        }
+        if (!constant) script = calls.expand(ctl.values);
+    }
     if (!err.failed()) {
         // the value as the language writes it: VBScript "1E+20", "1E-05",
         // JavaScript "0.30000000000000004", "1e+21"
         if (vbs) {
             Value v;
-            err = ctl.vbs.addCode(script);
+            err = constant ? ctl.vbs.addCode(calls.constant(), true) : ctl.vbs.addCode(script);
             if (!err.failed()) err = ctl.vbs.run(functionName, &v);
             if (!err.failed()) value = VbsEngine::textOf(v);
+            // a place in the constant text as the same place in the expanded one
+            if (constant && err.failed() && err.line > 0) err.column = calls.expandedColumn(err.line, err.column, ctl.values);
         } else {
             err = js->run(script, functionName, nullptr, &value);
         }
     }
     disarm.finish();
+    if (constant) {
+        if (needText || err.failed() || !pending) {
+            script = calls.expand(ctl.values);
+        } else {
+            ctl.textPending = true;
+            *pending = true;
+        }
+    }
     if (err.failed()) {
         if (err.fatal && err.number == scriptstop::MemoryLimit && vbs)
             err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(memoryGuard >> 20);
@@ -345,6 +419,16 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
         if (js) js->clearStop();
         value = errorPath(language, err, original, script);
     }
+    return value;
+}
+
+}  // namespace
+
+QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
+                      std::vector<Value>& params, QString& expanded, const BuiltinSource& src)
+{
+    const bool wantExpanded = !expanded.isEmpty();
+    const QString value = executeScript(functionName, language, script, params, true, nullptr, src);
     if (wantExpanded) expanded = script;
     return value;
 }
@@ -360,10 +444,27 @@ QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString
     const RosterSettings& settings = src.problem ? src.problem->settings : gSettings;
     const QString& source = settings.UserScript;
     const QString& lang = settings.UserScriptLang;
-    const QString name = JudgeFunctionName(source);
+    // the name of the script last asked about, kept
+    static QString lastSource, lastName;
+    if (lastSource.isNull() || lastSource != source) {
+        lastName = JudgeFunctionName(source);
+        lastSource = source;
+    }
+    const QString name = lastName;
     if (name.isEmpty() || use == 0 || lang.isEmpty()) return QString();
     QString script = source;
-    const QString value = ExecuteScript(name, lang, script, params, expanded, src);
+    const bool wantExpanded = !expanded.isEmpty();
+    bool pending = false;
+    const QString value = executeScript(name, lang, script, params, wantExpanded, &pending, src);
+    if (wantExpanded) expanded = script;
+    // the expanded text, made now when the run left it to be made
+    const auto expandedText = [&]() -> const QString& {
+        if (pending) {
+            script = pendingText();
+            pending = false;
+        }
+        return script;
+    };
     if (raw) *raw = Value(value);
     QString answer;
     double n = 0;
@@ -375,12 +476,12 @@ QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString
         answer = QStringLiteral("スクリプトによる制限");
     } else if (numeric && n == -1001) {
         answer = QStringLiteral("スクリプトによる制限");
-        if (ScriptDebugStop) showDebugDisplay(script);
+        if (ScriptDebugStop) showDebugDisplay(expandedText());
     } else if (numeric && n == -9) {
         answer = QStringLiteral("##Cancel##");
         gFlags.StopFlag = true;
     }
-    watch(m, d, s, value, source, script);
+    watch(m, d, s, value, source, expandedText);
     return answer;
 }
 

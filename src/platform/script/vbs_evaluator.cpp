@@ -415,7 +415,9 @@ Val VbsEngine::Impl::negate(const Val& a)
 Val VbsEngine::Impl::eval(const Expr& e)
 {
     switch (e.k) {
-    case Expr::Lit: return e.lit;
+    case Expr::Lit:
+        if (e.slot >= 0) return static_cast<size_t>(e.slot) < slotVals.size() ? slotVals[static_cast<size_t>(e.slot)] : Val();
+        return e.lit;
     case Expr::Unary: {
         const Val a = eval(*e.a);
         if (a.isNull()) return a;

@@ -72,21 +72,45 @@ ScriptError VbsEngine::checkSyntax(const QString& text, const ScriptLimits& l)
     return parseText(text, l, sg, nullptr, &c);
 }
 
-ScriptError VbsEngine::addCode(const QString& text)
+bool VbsEngine::setSlot(int k, const QString& literal)
+{
+    if (k < 0 || k > kSlotLast - kSlotFirst) return false;
+    if (d_->slotVals.size() <= static_cast<size_t>(k)) d_->slotVals.resize(static_cast<size_t>(k) + 1);
+    return literalValue(literal, &d_->slotVals[static_cast<size_t>(k)]);
+}
+
+ScriptError VbsEngine::Impl::chunkOf(const QString& text, bool withSlots, std::shared_ptr<Chunk>* out)
+{
+    const auto known = parsed.find(text);
+    if (known != parsed.end() && known->second.withSlots == withSlots) {
+        *out = known->second.chunk;
+        return ScriptError();
+    }
+    auto c = std::make_shared<Chunk>();
+    ScriptError e = parseText(text, lim, sg, &stop, c.get(), withSlots);
+    if (e.failed()) return e;
+    if (parsed.size() >= kMaxParsed) parsed.clear();
+    parsed[text] = Parsed{c, withSlots};
+    *out = std::move(c);
+    return ScriptError();
+}
+
+ScriptError VbsEngine::prepare(const QString& text, bool withSlots)
 {
     char base = 0;
     d_->sg.base = &base;
     d_->sg.limit = d_->lim.maxStackBytes;
     std::shared_ptr<Chunk> c;
-    if (d_->lastChunk && text == d_->lastText) {
-        c = d_->lastChunk;
-    } else {
-        c = std::make_shared<Chunk>();
-        ScriptError e = parseText(text, d_->lim, d_->sg, &d_->stop, c.get());
-        if (e.failed()) return e;
-        d_->lastText = text;
-        d_->lastChunk = c;
-    }
+    return d_->chunkOf(text, withSlots, &c);
+}
+
+ScriptError VbsEngine::addCode(const QString& text, bool withSlots)
+{
+    char base = 0;
+    d_->sg.base = &base;
+    d_->sg.limit = d_->lim.maxStackBytes;
+    std::shared_ptr<Chunk> c;
+    if (ScriptError e = d_->chunkOf(text, withSlots, &c); e.failed()) return e;
     if (c->optionExplicit) d_->optionExplicit = true;
     for (const FuncP& f : c->funcs) d_->funcs[f->name] = f;
     d_->frames.assign(1, &d_->top);
