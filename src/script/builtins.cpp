@@ -871,9 +871,14 @@ QString BuiltinTemplate::argText(const Call& c, const std::vector<QString>& valu
 bool BuiltinTemplate::evaluate(const QString& m, const QString& d, const QString& s, const std::atomic<int>* stop,
                                const BuiltinSource& src, std::vector<QString>& values) const
 {
+    return evaluate(contextNumber(m), contextNumber(d), static_cast<qint32>(vb::CLng64(LenientNumber(s))), stop, src,
+                    values);
+}
+
+bool BuiltinTemplate::evaluate(int mi, int di, qint32 si, const std::atomic<int>* stop, const BuiltinSource& src,
+                               std::vector<QString>& values) const
+{
     values.resize(calls_.size());
-    const int mi = contextNumber(m), di = contextNumber(d);
-    const qint32 si = static_cast<qint32>(vb::CLng64(LenientNumber(s)));
     CallArgs nested;
     for (size_t k = 0; k < calls_.size(); ++k) {
         if (stop && stop->load(std::memory_order_relaxed)) {

@@ -96,6 +96,10 @@ public:
     // first (values then holds those computed before it).
     bool evaluate(const QString& m, const QString& d, const QString& s, const std::atomic<int>* stop,
                   const BuiltinSource& src, std::vector<QString>& values) const;
+    // The same with the context read as numbers already (as EvaluateBuiltin
+    // reads its texts).
+    bool evaluate(int m, int d, qint32 s, const std::atomic<int>* stop, const BuiltinSource& src,
+                  std::vector<QString>& values) const;
     // Whether the values leave the calls where they were found: none is
     // empty or holds a parenthesis, a backslash or a slot character.
     static bool keepsShape(const std::vector<QString>& values);

@@ -11,6 +11,7 @@
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "platform/os/conf_txt.h"
+#include "platform/os/vb.h"
 #include "platform/script/js_host.h"
 #include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
@@ -355,7 +356,12 @@ QString executeScript(const QString& functionName, const QString& language, QStr
     } disarm;
     ScriptError err;
     QString value;
-    const QString mText = params[0].toText(), dText = params[1].toText(), sText = params[2].toText();
+    // the context as the built-ins read it: whole numbers as they are
+    const auto contextOf = [&](size_t k) -> qint64 {
+        const Value& p = params[k];
+        const qint64 v = p.kind() == Value::Kind::Int ? p.asInt() : vb::CLng64(LenientNumber(p.toText()));
+        return v;
+    };
     // The built-in calls are found once per script text; each evaluation
     // computes their values. The VBScript engine runs the constant text
     // with the values as its literals when every value is one literal that
@@ -368,12 +374,14 @@ QString executeScript(const QString& functionName, const QString& language, QStr
     const BuiltinTemplate& calls = *ctl.calls;
     bool constant = false;
     if (!calls.usable()) {
-        script = ExpandBuiltins(script, mText, dText, sText, &err, &ctl.stop, src);
-    } else if (!calls.evaluate(mText, dText, sText, &ctl.stop, src, ctl.values) ||
+        script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop, src);
+    } else if (!calls.evaluate(static_cast<int>(contextOf(0)), static_cast<int>(contextOf(1)),
+                               static_cast<qint32>(contextOf(2)), &ctl.stop, src, ctl.values) ||
                !BuiltinTemplate::keepsShape(ctl.values)) {
         // a stop request, or values that move the calls: the expansion as
         // written, with the values already computed
-        script = calls.expandAgain(ctl.values, mText, dText, sText, &err, &ctl.stop, src);
+        script = calls.expandAgain(ctl.values, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop,
+                                   src);
     } else {
         if (vbs && calls.allSeparate()) {
             if (ctl.vbsConstant == 0) ctl.vbsConstant = ctl.vbs.prepare(calls.constant(), true).failed() ? -1 : 1;

@@ -75,6 +75,14 @@ struct VbsEngine::Impl {
     };
     std::unordered_map<QString, Parsed, QStrHash> parsed;
     static constexpr size_t kMaxParsed = 256;
+    // The text added last (its characters and tree), and the name run last
+    // with its key.
+    QString lastText;
+    const QChar* lastData = nullptr;
+    qsizetype lastSize = -1;
+    bool lastSlots = false;
+    std::shared_ptr<Chunk> lastChunk;
+    QString runName, runKey;
     // The literals of the slots of the text run (see lex).
     std::vector<Val> slotVals;
     // The syntax tree of a text, parsed or known.

@@ -110,9 +110,23 @@ ScriptError VbsEngine::addCode(const QString& text, bool withSlots)
     d_->sg.base = &base;
     d_->sg.limit = d_->lim.maxStackBytes;
     std::shared_ptr<Chunk> c;
-    if (ScriptError e = d_->chunkOf(text, withSlots, &c); e.failed()) return e;
+    // the same text object as last time (a judgement run again): its tree
+    // and its functions are in place
+    const bool again = d_->lastChunk && text.constData() == d_->lastData && text.size() == d_->lastSize &&
+                       withSlots == d_->lastSlots;
+    if (again) {
+        c = d_->lastChunk;
+    } else {
+        if (ScriptError e = d_->chunkOf(text, withSlots, &c); e.failed()) return e;
+        d_->lastChunk = c;
+        d_->lastData = text.constData();
+        d_->lastSize = text.size();
+        d_->lastSlots = withSlots;
+        d_->lastText = text;  // keeps the characters (and so lastData) alive
+    }
     if (c->optionExplicit) d_->optionExplicit = true;
-    for (const FuncP& f : c->funcs) d_->funcs[f->name] = f;
+    if (!again)
+        for (const FuncP& f : c->funcs) d_->funcs[f->name] = f;
     d_->frames.assign(1, &d_->top);
     d_->depth = 0;
     d_->top.resumeNext = false;
@@ -139,7 +153,11 @@ ScriptError VbsEngine::run(const QString& name, Value* result)
     d_->depth = 0;
     d_->curLine = 0;
     d_->curCol = 0;
-    const QString key = name.toLower();
+    if (name != d_->runName) {
+        d_->runName = name;
+        d_->runKey = name.toLower();
+    }
+    const QString& key = d_->runKey;
     auto f = d_->funcs.find(key);
     if (f == d_->funcs.end()) {
         ScriptError e;
