@@ -398,8 +398,17 @@ private:
                 if (isOp("(")) {
                     s->args = argList();
                 } else if (!atEndOfStatement()) {
+                    // an argument may be left out: Err.Raise 1000, , "text"
                     for (;;) {
-                        s->args.push_back(expr());
+                        if (isOp(",") || atEndOfStatement()) {
+                            auto missing = std::make_unique<Expr>();
+                            missing->k = Expr::Missing;
+                            missing->line = cur().line;
+                            missing->col = cur().col;
+                            s->args.push_back(std::move(missing));
+                        } else {
+                            s->args.push_back(expr());
+                        }
                         if (isOp(",")) { next(); continue; }
                         break;
                     }
