@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 #include <functional>
@@ -67,6 +68,11 @@ struct ScriptControl {
     // 0 not tried yet, 1 yes, -1 no (every evaluation runs its expanded
     // text then).
     int vbsConstant = 0;
+    // The same for the JavaScript helper, with the text it takes and the
+    // function name it was made for.
+    int jsConstant = 0;
+    QString jsText, jsFunction;
+    std::vector<Value> jsArgs;
     // The last evaluation ran the constant text: its expanded text is made
     // only when asked for (expandedText).
     bool textPending = false;
@@ -292,6 +298,167 @@ QString JudgeFunctionName(const QString& script)
 
 namespace {
 
+// ---------------------------------------------------------- JavaScript
+// The constant text of a JavaScript script: each outermost built-in call a
+// reference to the value passed for it (__rostarioV[k]), the script's
+// functions defined once in the helper and called through a wrapper that
+// takes the values. Only for a text that is function declarations alone
+// (its top-level statements would otherwise run once instead of at every
+// evaluation) with each call in code outside strings, template literals
+// and regular expressions and not the name of an object literal's member.
+
+constexpr char16_t kSlotFirst = BuiltinTemplate::kSlotFirst;
+
+bool jsIdentStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
+bool jsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.isMark(); }
+
+QString jsConstantText(const BuiltinTemplate& t, const QString& functionName)
+{
+    const QString& s = t.constant();
+    if (s.contains(QStringLiteral("__rostario"))) return QString();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    QString out;
+    out.reserve(n + 16 * t.sites().size() + 200);
+    QSet<QString> declared;
+    // blanks and comments; false at an unclosed comment
+    const auto skipBlank = [&]() {
+        for (;;) {
+            while (i < n && (s[i].isSpace() || s[i] == QChar(0xFEFF))) out += s[i++];
+            if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'/') {
+                while (i < n && s[i] != u'\n' && s[i] != u'\r') out += s[i++];
+                continue;
+            }
+            if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'*') {
+                const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+                if (end < 0) return false;
+                out += QStringView(s).mid(i, end + 2 - i);
+                i = end + 2;
+                continue;
+            }
+            return true;
+        }
+    };
+    while (true) {
+        if (!skipBlank()) return QString();
+        if (i >= n) break;
+        // function NAME ( params ) { body }
+        if (!QStringView(s).mid(i).startsWith(u"function") || i + 8 >= n || jsIdentChar(s[i + 8])) return QString();
+        out += QStringView(s).mid(i, 8);
+        i += 8;
+        if (!skipBlank() || i >= n || !jsIdentStart(s[i])) return QString();
+        const qsizetype nameStart = i;
+        while (i < n && jsIdentChar(s[i])) out += s[i++];
+        declared.insert(s.mid(nameStart, i - nameStart));
+        if (!skipBlank() || i >= n || s[i] != u'(') return QString();
+        out += s[i++];
+        for (;;) {
+            if (!skipBlank() || i >= n) return QString();
+            if (s[i] == u')') break;
+            if (!(jsIdentChar(s[i]) || s[i] == u',')) return QString();
+            out += s[i++];
+        }
+        out += s[i++];
+        if (!skipBlank() || i >= n || s[i] != u'{') return QString();
+        // the body, to its closing brace
+        int depth = 0;
+        QChar prev;  // the last character of code that is not blank
+        for (;;) {
+            if (i >= n) return QString();
+            const QChar c = s[i];
+            if (c == u'/' && i + 1 < n && (s[i + 1] == u'/' || s[i + 1] == u'*')) {
+                if (!skipBlank()) return QString();
+                continue;
+            }
+            if (c == u'"' || c == u'\'' || c == u'`') {
+                // a string: no call may stand in it
+                const qsizetype st = i++;
+                while (i < n && s[i] != c) {
+                    if (c == u'`' && s[i] == u'$' && i + 1 < n && s[i + 1] == u'{') return QString();
+                    if (s[i] == u'\\') ++i;
+                    else if (BuiltinTemplate::isSlot(s[i])) return QString();
+                    ++i;
+                }
+                if (i >= n) return QString();
+                ++i;
+                out += QStringView(s).mid(st, i - st);
+                prev = c;
+                continue;
+            }
+            if (c == u'/') {
+                // a regular expression where a value is expected: not told
+                // apart from a division here, so not taken
+                if (prev.isNull() || QStringView(u"(,=:[!&|?{};+-*%<>~^").contains(prev)) return QString();
+            }
+            if (BuiltinTemplate::isSlot(c)) {
+                // the name of an object literal's member: { 曜日(): x }
+                qsizetype j = i + 1;
+                while (j < n && s[j].isSpace()) ++j;
+                if (j < n && s[j] == u':' && (prev == u'{' || prev == u',')) return QString();
+                out += QStringLiteral("__rostarioV[%1]").arg(c.unicode() - kSlotFirst);
+                prev = u']';
+                ++i;
+                continue;
+            }
+            out += c;
+            ++i;
+            if (!c.isSpace()) prev = c;
+            if (c == u'{') ++depth;
+            else if (c == u'}' && --depth == 0) break;
+        }
+    }
+    if (!declared.contains(functionName)) return QString();
+    out += QStringLiteral("\nvar __rostarioV = [];\nfunction __rostarioReady() { return 1; }\n"
+                          "function __rostarioJudge() { __rostarioV = arguments; return %1(); }\n")
+               .arg(functionName);
+    return out;
+}
+
+// A value text as the JavaScript literal it stands for: a number without
+// sign, true, false, or a plain double-quoted string. False otherwise.
+bool jsLiteral(const QString& text, Value* out)
+{
+    if (text == u"true" || text == u"false") {
+        *out = Value(text == u"true");
+        return true;
+    }
+    const qsizetype n = text.size();
+    if (n >= 2 && text[0] == u'"' && text[n - 1] == u'"') {
+        for (qsizetype i = 1; i + 1 < n; ++i) {
+            const QChar c = text[i];
+            if (c == u'"' || c == u'\\' || c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029))
+                return false;
+        }
+        *out = Value(text.mid(1, n - 2));
+        return true;
+    }
+    static const QRegularExpression number(QStringLiteral("^(?:0|[1-9][0-9]*)(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?$"));
+    if (n == 0 || n > 40 || !number.match(text).hasMatch()) return false;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok) return false;
+    *out = Value(v);
+    return true;
+}
+
+// The call of the helper with arguments where the helper has it; false
+// (and nothing called) where it has not.
+template <typename Host>
+bool callInHelper(Host& host, const QString& text, const QString& name, const std::vector<Value>& args,
+                  QString* shown, ScriptError* err)
+{
+    if constexpr (requires(Host& h) {
+                      h.call(QString(), QString(), std::vector<Value>(), static_cast<Value*>(nullptr),
+                             static_cast<QString*>(nullptr));
+                  }) {
+        *err = host.call(text, name, args, nullptr, shown);
+        return true;
+    } else {
+        (void)host, (void)text, (void)name, (void)args, (void)shown, (void)err;
+        return false;
+    }
+}
+
 // The expanded text of the last evaluation when it was left to be made.
 QString pendingText()
 {
@@ -370,6 +537,7 @@ QString executeScript(const QString& functionName, const QString& language, QStr
     if (!ctl.calls || ctl.calls->source() != script) {
         ctl.calls = std::make_unique<BuiltinTemplate>(script);
         ctl.vbsConstant = 0;
+        ctl.jsConstant = 0;
     }
     const BuiltinTemplate& calls = *ctl.calls;
     bool constant = false;
@@ -393,6 +561,26 @@ QString executeScript(const QString& functionName, const QString& language, QStr
                 constant = ctl.vbs.setSlot(site.call, ctl.values[static_cast<size_t>(site.call)]);
             }
         }
+        if (!vbs && calls.allSeparate()) {
+            if (ctl.jsConstant == 0 || ctl.jsFunction != functionName) {
+                ctl.jsFunction = functionName;
+                ctl.jsText = jsConstantText(calls, functionName);
+                ctl.jsConstant = ctl.jsText.isEmpty() ? -1 : 0;
+                if (ctl.jsConstant == 0) {
+                    // defined once in the helper: a text it refuses is run expanded
+                    ScriptError ready;
+                    QString one;
+                    const bool called = callInHelper(*js, ctl.jsText, QStringLiteral("__rostarioReady"), {}, &one, &ready);
+                    ctl.jsConstant = called && !ready.failed() && one == u"1" ? 1 : -1;
+                }
+            }
+            constant = ctl.jsConstant == 1;
+            ctl.jsArgs.assign(ctl.values.size(), Value());
+            for (const BuiltinTemplate::Site& site : calls.sites()) {
+                if (!constant) break;
+                constant = jsLiteral(ctl.values[static_cast<size_t>(site.call)], &ctl.jsArgs[static_cast<size_t>(site.call)]);
+            }
+        }
         if (!constant) script = calls.expand(ctl.values);
     }
     if (!err.failed()) {
@@ -405,7 +593,9 @@ QString executeScript(const QString& functionName, const QString& language, QStr
             if (!err.failed()) value = VbsEngine::textOf(v);
             // a place in the constant text as the same place in the expanded one
             if (constant && err.failed() && err.line > 0) err.column = calls.expandedColumn(err.line, err.column, ctl.values);
-        } else {
+        } else if (!constant || !callInHelper(*js, ctl.jsText, QStringLiteral("__rostarioJudge"), ctl.jsArgs, &value, &err)) {
+            if (constant) script = calls.expand(ctl.values);
+            constant = false;
             err = js->run(script, functionName, nullptr, &value);
         }
     }
