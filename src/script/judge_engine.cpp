@@ -534,7 +534,8 @@ QString executeScript(const QString& functionName, const QString& language, QStr
     // with the values as its literals when every value is one literal that
     // stands apart where its call stood (so that the program is the one the
     // expanded text gives); otherwise the expanded text runs.
-    if (!ctl.calls || ctl.calls->source() != script) {
+    // (the same characters as last time need no comparison)
+    if (!ctl.calls || (ctl.calls->source().constData() != script.constData() && ctl.calls->source() != script)) {
         ctl.calls = std::make_unique<BuiltinTemplate>(script);
         ctl.vbsConstant = 0;
         ctl.jsConstant = 0;
