@@ -8,11 +8,17 @@
 // build/bench/bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust]
 //                           [--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge]
 //                           [--weekly N] [--sweep A B] [--roster-out FILE] [--no-script]
+//                           [--script vbs|js|FILE]
 //
 // As the program does, the judgement script engine is installed (a stored
 // judgement script takes part in the checks) and the period's holiday list
 // is built from the workplace's holidays before the run; --no-script does
-// neither (the figures of earlier builds).
+// neither (the figures of earlier builds). --script stores a judgement
+// script in the copy and switches it on: vbs and js the weekend rule of
+// bench/data (a day shift on a Saturday or Sunday refused after a late
+// shift, or beyond four such days in the month; the same rule in
+// VBScript and in JavaScript), FILE a script of one's own (its language
+// from the extension, .vbs or .js).
 //
 // --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
 // in the copy before the run; --weekly N writes the weekly work-day limit
@@ -216,6 +222,7 @@ int main(int argc, char** argv)
     qint32 sweepFrom = 0, sweepTo = 0;
     QString rosterOut;
     bool withScript = true;
+    QString scriptChoice;
     const QStringList args = qapp.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -233,6 +240,7 @@ int main(int argc, char** argv)
         else if (a == QStringLiteral("--weekly")) weekly = std::max(0, next().toInt());
         else if (a == QStringLiteral("--roster-out")) rosterOut = next();
         else if (a == QStringLiteral("--no-script")) withScript = false;
+        else if (a == QStringLiteral("--script")) scriptChoice = next();
         else if (a == QStringLiteral("--sweep")) {
             sweep = true;
             sweepFrom = next().toInt();
@@ -241,9 +249,28 @@ int main(int argc, char** argv)
         else {
             std::fprintf(stderr, "usage: bench_create [--db FILE | --ward5] [--series N] [--attempts K] [--csv OUT] [--day-adjust] "
                                  "[--log-dir DIR] [--passes N] [--dayoff-passes N] [--converge] [--weekly N] [--sweep A B] [--roster-out FILE] "
-                                 "[--no-script]\n");
+                                 "[--no-script] [--script vbs|js|FILE]\n");
             return 2;
         }
+    }
+    // The judgement script to store: its text and language.
+    QString scriptText, scriptLang;
+    if (!scriptChoice.isEmpty()) {
+        if (!withScript) {
+            std::fprintf(stderr, "--script and --no-script exclude each other\n");
+            return 2;
+        }
+        QString file = scriptChoice;
+        if (scriptChoice == QStringLiteral("vbs") || scriptChoice == QStringLiteral("js"))
+            file = QStringLiteral(ROSTARIO_BENCH_DATA "/weekend_rule.") + scriptChoice;
+        if (file.endsWith(QStringLiteral(".vbs"), Qt::CaseInsensitive)) scriptLang = QStringLiteral("VBScript");
+        else if (file.endsWith(QStringLiteral(".js"), Qt::CaseInsensitive)) scriptLang = QStringLiteral("JavaScript");
+        QFile f(file);
+        if (scriptLang.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "no judgement script at %s (vbs, js, or a .vbs or .js file)\n", qPrintable(file));
+            return 2;
+        }
+        scriptText = QString::fromUtf8(f.readAll());
     }
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
     const QString source = dbFile.isEmpty() ? sample : QFileInfo(dbFile).absoluteFilePath();
@@ -283,6 +310,13 @@ int main(int argc, char** argv)
     }
     if (passes >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(passes));
     if (dayoffPasses >= 0) PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(dayoffPasses));
+    if (!scriptText.isEmpty()) {
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value(scriptLang));
+        PutDt(QStringLiteral("T_基本設定"),
+              scriptLang == QStringLiteral("VBScript") ? QStringLiteral("UserScriptVB") : QStringLiteral("UserScriptJS"),
+              Value(scriptText));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(1));
+    }
     if (withScript) {
         // The holiday list of the period, as the program's refresh builds it.
         const qint32 year = static_cast<qint32>(cellInt(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), true)));

@@ -21,6 +21,8 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 namespace ros {
 
@@ -35,6 +37,25 @@ const char* const kBuiltinNames[40] = {
     "月日数", "曜日", "年", "月", "日"};
 
 namespace {
+
+// The same names for the evaluator's dispatch: a call's number is its
+// place in the list.
+constexpr std::u16string_view kNames16[40] = {
+    u"休日出勤超過日数人数", u"累計平均勤務日数", u"過去指定勤務連続数", u"全要員確保成功", u"グループ番号",
+    u"グループ所属", u"累計勤務日数", u"連続勤務日数", u"連続休み日数", u"週間勤務日数",
+    u"休日勤務日数", u"最小勤務間隔", u"パターン個数", u"割当済人数", u"予定休み数",
+    u"連休個数", u"組合せ回数", u"前日勤務", u"翌日勤務", u"直近勤務",
+    u"必要人数", u"勤務回数", u"勤務日数", u"勤務時間", u"勤務番号",
+    u"勤務人数", u"開始時刻", u"終了時刻", u"旧暦変換", u"試行回数",
+    u"出勤判定", u"勤務ID", u"ID番号", u"週番号", u"休平日",
+    u"月日数", u"曜日", u"年", u"月", u"日"};
+
+consteval int idOf(std::u16string_view name)
+{
+    for (int i = 0; i < 40; ++i)
+        if (kNames16[i] == name) return i;
+    throw "not a built-in name";
+}
 
 const QStringList& names()
 {
@@ -67,6 +88,10 @@ int lineOf(const QString& text, qsizetype pos)
     return line;
 }
 
+// What gives a call's value in place of EvaluateBuiltin: the name, the
+// argument text, and the text before the call's name.
+using CallHook = std::function<QString(const QString& name, const QString& arg, QStringView before)>;
+
 struct ExpandState {
     const BuiltinSource& src;
     const QString& m;
@@ -78,6 +103,7 @@ struct ExpandState {
     // The enclosing texts and the positions of their argument texts, so
     // that an error deep inside can name its line in the whole text.
     std::vector<std::pair<const QString*, qsizetype>> outer;
+    const CallHook* hook = nullptr;
 };
 
 void setError(ExpandState& st, int number, const QString& text, const QString& where, qsizetype pos, bool fatal)
@@ -143,7 +169,8 @@ QString expand(QString text, ExpandState& st, int depth)
             const QString arg = expand(text.mid(p + 1, close - p - 1), st, depth + 1);
             st.outer.pop_back();
             if (st.failed) return text;
-            const QString value = EvaluateBuiltin(name, arg, st.m, st.d, st.s, st.src);
+            const QString value =
+                st.hook ? (*st.hook)(name, arg, QStringView(text).left(s0)) : EvaluateBuiltin(name, arg, st.m, st.d, st.s, st.src);
             text.replace(s0, close - s0 + 1, value);
             replaced = true;
             pos = s0 + value.size();
@@ -190,17 +217,30 @@ double parseLeading(const QString& s, bool* any)
     return ok && std::isfinite(v) ? v : 0;
 }
 
+using CallArgs = BuiltinArgs;
+
+void splitArgs(const QString& text, CallArgs& out)
+{
+    out.raw = text;
+    for (QString& a : out.args) a.clear();
+    if (!text.isEmpty()) {
+        QString delim = QStringLiteral(",");
+        const QStringList pieces = CsvSplit(text, delim);
+        for (int k = 0; k < 10 && k < pieces.size(); ++k) out.args[k] = StripQuotes(pieces[k]);
+    }
+    for (int k = 0; k < 10; ++k) out.nums[k] = out.args[k].isEmpty() ? 0 : LenientNumber(out.args[k]);
+}
+
 struct Ctx {
     int m = 0;
     int d = 0;
     qint32 c = 0;
-    QString args[10];
-    QString rawArgs;
+    const CallArgs* in = nullptr;
     QString val;  // the value reached so far
 
-    const QString& a(int k) const { return args[k - 1]; }
-    bool empty(int k) const { return args[k - 1].isEmpty(); }
-    double num(int k) const { return LenientNumber(args[k - 1]); }
+    const QString& a(int k) const { return in->args[k - 1]; }
+    bool empty(int k) const { return in->args[k - 1].isEmpty(); }
+    double num(int k) const { return in->nums[k - 1]; }
     qint32 integer(int k) const
     {
         const double v = num(k);
@@ -210,7 +250,7 @@ struct Ctx {
     qint32 strict(int k) const
     {
         bool ok = false;
-        const double v = Value(args[k - 1]).toReal(&ok);
+        const double v = Value(in->args[k - 1]).toReal(&ok);
         if (!ok || !(v > -2147483648.5 && v < 2147483647.5)) callError();
         return static_cast<qint32>(vb::CLng64(v));
     }
@@ -391,16 +431,16 @@ public:
         return holidayShiftDays(k, k == x.m ? x.d : 0, c);
     }
 
-    QString compute(const QString& key, Ctx& x)
+    QString compute(int fn, Ctx& x)
     {
         const Problem& md = P();
         const Roster& ro = R();
-        if (key == u"年") return whole(contextDate(x).year());
-        if (key == u"月") return whole(contextDate(x).month());
-        if (key == u"日") return whole(contextDate(x).day());
-        if (key == u"曜日") return whole(contextDate(x).dayOfWeek() % 7 + 1);
-        if (key == u"月日数") return whole(md.Day_Cnt);
-        if (key == u"週番号") {
+        if (fn == idOf(u"年")) return whole(contextDate(x).year());
+        if (fn == idOf(u"月")) return whole(contextDate(x).month());
+        if (fn == idOf(u"日")) return whole(contextDate(x).day());
+        if (fn == idOf(u"曜日")) return whole(contextDate(x).dayOfWeek() % 7 + 1);
+        if (fn == idOf(u"月日数")) return whole(md.Day_Cnt);
+        if (fn == idOf(u"週番号")) {
             int b = x.integer(1);
             if (b < 0 || b > 7) callError();
             if (b == 0) b = 1;
@@ -411,7 +451,7 @@ public:
             // counted from the week of the 1st, on across a year end
             return whole(start.daysTo(date) / 7 + 1);
         }
-        if (key == u"休平日") {
+        if (fn == idOf(u"休平日")) {
             const int n = md.基準開始日 + x.d - 1 + (x.empty(1) ? 0 : x.integer(1));
             const int idx = n + 40;
             if (idx < 0 || idx > md.Holiday_List.rowUpper() || idx > lim::HolidayListRows) callError();
@@ -419,23 +459,23 @@ public:
             if (md.Holiday_List.colUpper() < 2) callError();
             return whole(md.Holiday_List(idx, 2));
         }
-        if (key == u"旧暦変換") {
+        if (fn == idOf(u"旧暦変換")) {
             const int kind = x.integer(1);
             const qint32 serial = static_cast<qint32>(baseDate().daysTo(contextDate(x)));
             const Value v = LunarCalendar(serial, kind);
             return QStringLiteral("\"") + v.toText() + QStringLiteral("\"");
         }
-        if (key == u"全要員確保成功") return boolText(RUN().StaffSecured);
-        if (key == u"試行回数") return whole(RUN().TrialNo);
-        if (key == u"開始時刻" || key == u"終了時刻") {
+        if (fn == idOf(u"全要員確保成功")) return boolText(RUN().StaffSecured);
+        if (fn == idOf(u"試行回数")) return whole(RUN().TrialNo);
+        if (fn == idOf(u"開始時刻") || fn == idOf(u"終了時刻")) {
             const qint32 s = x.empty(1) ? x.c : x.strict(1);
             const int p = s == 0 ? 0 : shiftPos(s);
             if (p <= 0) return whole(0);
             if (p > md.Type_Table.rowUpper()) callError();
-            return dbl(hoursOf(md.Type_Table(p, key == u"開始時刻" ? tcol::開始時刻 : tcol::終了時刻)));
+            return dbl(hoursOf(md.Type_Table(p, fn == idOf(u"開始時刻") ? tcol::開始時刻 : tcol::終了時刻)));
         }
-        if (key == u"出勤判定") return boolText(!isRest(x.integer(1)));
-        if (key == u"必要人数") {
+        if (fn == idOf(u"出勤判定")) return boolText(!isRest(x.integer(1)));
+        if (fn == idOf(u"必要人数")) {
             x.val = QStringLiteral("0");
             const qint32 s = x.integer(1);
             if (s < 1 || s > 32) return whole(0);
@@ -445,44 +485,44 @@ public:
             if (p > md.Require_Table.rowUpper() || x.d < 0 || x.d > md.Require_Table.colUpper()) callError();
             return whole(md.Require_Table(p, x.d));
         }
-        if (key == u"ID番号") {
+        if (fn == idOf(u"ID番号")) {
             needRow(x.m);
             return whole(MemberIdOf(P(), x.m));
         }
-        if (key == u"グループ番号") {
+        if (fn == idOf(u"グループ番号")) {
             needRow(x.m);
             return whole(groupNoOf(x.m));
         }
-        if (key == u"グループ所属") {
+        if (fn == idOf(u"グループ所属")) {
             x.val = QStringLiteral("false");
             needRow(x.m);
-            if (x.rawArgs.isEmpty()) return x.val;
+            if (x.in->raw.isEmpty()) return x.val;
             const qint32 id = MemberIdOf(P(), x.m);
-            for (const QString& piece : x.rawArgs.split(u',')) {
+            for (const QString& piece : x.in->raw.split(u',')) {
                 const double g = LenientNumber(piece);
                 if (!(g > -2147483648.5 && g < 2147483647.5)) callError();
                 if (IsMemberInGroup(P(), id, static_cast<qint32>(vb::CLng64(g)))) return boolText(true);
             }
             return boolText(false);
         }
-        if (key == u"予定休み数") {
+        if (fn == idOf(u"予定休み数")) {
             const int k = memberOf(x, 1, false);
             if (k > md.Member_Table.rowUpper()) callError();
             return dbl(cellNumber(md.Member_Table(k, mcol::予定休み)));
         }
-        if (key == u"累計勤務日数") {
+        if (fn == idOf(u"累計勤務日数")) {
             needRow(x.m);
             if (x.m > ro.Member_Sum.rowUpper() || ro.Member_Sum.colUpper() < 32) callError();
             return single(ro.Member_Sum(x.m, 32));
         }
-        if (key == u"累計平均勤務日数") {
+        if (fn == idOf(u"累計平均勤務日数")) {
             if (memCnt() <= 0 || memCnt() > ro.Member_Sum.rowUpper() || ro.Member_Sum.colUpper() < 32) callError();
             double sum = 0;
             for (int k = 1; k <= memCnt(); ++k) sum += static_cast<double>(ro.Member_Sum(k, 32));
             return dbl(sum / memCnt());
         }
         // ---- roster reading
-        if (key == u"勤務番号") {
+        if (fn == idOf(u"勤務番号")) {
             if (x.empty(1)) return whole(x.c);
             const int k = MemberIndexOfId(P(), x.integer(1));
             if (k < 0) callError();
@@ -490,7 +530,7 @@ public:
             const int t = x.empty(2) ? x.d : dayIndexOfDate(x.integer(2));
             return whole(cellAt(k, t));
         }
-        if (key == u"勤務ID") {
+        if (fn == idOf(u"勤務ID")) {
             x.val = QStringLiteral("0");
             const qint32 s = x.integer(1);
             qint32 id = 0;
@@ -498,7 +538,7 @@ public:
                 if (k != x.m && cellAt(k, x.d) == s) id = MemberIdOf(P(), k);
             return whole(id);
         }
-        if (key == u"前日勤務" || key == u"翌日勤務") {
+        if (fn == idOf(u"前日勤務") || fn == idOf(u"翌日勤務")) {
             const qint32 id = x.integer(2);
             int k = x.m;
             if (id > 0) {
@@ -507,15 +547,15 @@ public:
             }
             needRow(k);
             const qint32 n = x.integer(1);
-            const qint64 t = key == u"前日勤務" ? qint64(x.d) - n : qint64(x.d) + n;
+            const qint64 t = fn == idOf(u"前日勤務") ? qint64(x.d) - n : qint64(x.d) + n;
             if (t < -30 || t > 32) return whole(0);
             return whole(cellAt(k, static_cast<int>(t)));
         }
-        if (key == u"直近勤務") {
+        if (fn == idOf(u"直近勤務")) {
             const int k = memberOf(x, 1, true);
             return whole(neighbourShift(k, x.d, x.integer(2) != 0));
         }
-        if (key == u"勤務人数") {
+        if (fn == idOf(u"勤務人数")) {
             const qint64 t = qint64(x.d) + (x.empty(3) ? 0 : x.integer(3));
             if (t < -30 || t > 32) callError();
             const bool anyWork = x.empty(1);
@@ -539,14 +579,14 @@ public:
             }
             return whole(n);
         }
-        if (key == u"割当済人数") {
+        if (fn == idOf(u"割当済人数")) {
             const qint32 s = x.integer(1);
             int n = 0;
             for (int k = 1; k <= memCnt(); ++k)
                 if (cellAt(k, x.d) == s) ++n;
             return whole(n);
         }
-        if (key == u"勤務回数") {
+        if (fn == idOf(u"勤務回数")) {
             const qint32 s = x.integer(1);
             const int k = memberOf(x, 4, true);
             int from = 1, to = md.Day_Cnt;
@@ -563,12 +603,12 @@ public:
             }
             return whole(countShiftTimes(k, x.m, x.d, x.c, s, from, to));
         }
-        if (key == u"勤務日数") {
+        if (fn == idOf(u"勤務日数")) {
             const qint32 s = x.integer(1);
             const int k = memberOf(x, 3, false);
             return whole(countShiftDays(k, x.m, x.d, x.c, s, x.integer(2)));
         }
-        if (key == u"勤務時間") {
+        if (fn == idOf(u"勤務時間")) {
             needRow(x.m);
             const qint32 s = x.integer(1);
             double sum = 0;
@@ -578,7 +618,7 @@ public:
             }
             return dbl(sum);
         }
-        if (key == u"週間勤務日数") {
+        if (fn == idOf(u"週間勤務日数")) {
             needRow(x.m);
             const qint32 s = x.integer(1);
             int b = x.integer(2);
@@ -589,18 +629,18 @@ public:
             if (matches(x.c, s)) ++n;
             return whole(n);
         }
-        if (key == u"休日勤務日数") {
+        if (fn == idOf(u"休日勤務日数")) {
             const int k = memberOf(x, 1, false);
             return whole(holidayDaysOf(x, k, x.c));
         }
-        if (key == u"休日出勤超過日数人数") {
+        if (fn == idOf(u"休日出勤超過日数人数")) {
             const qint32 limit = x.integer(1);
             int n = 0;
             for (int k = 1; k <= memCnt(); ++k)
                 if (holidayDaysOf(x, k, x.c) > limit) ++n;
             return whole(n);
         }
-        if (key == u"組合せ回数") {
+        if (fn == idOf(u"組合せ回数")) {
             const qint32 s = x.integer(1);
             const int a = MemberIndexOfId(P(), x.strict(2));
             const int b = MemberIndexOfId(P(), x.strict(3));
@@ -608,23 +648,23 @@ public:
             return whole(同一勤務日数(P(), R(), s, a, b, x.d, x.m, x.c));
         }
         // ---- runs and patterns
-        if (key == u"連続勤務日数") {
+        if (fn == idOf(u"連続勤務日数")) {
             const int k = memberRowArg(x, 1);
             const qint32 s = x.integer(2);
             if (x.d < 1 || x.d > md.Day_Cnt) callError();
             return whole(WorkRunLength(PR(), R(), k, x.d, cellCand(x, k, x.d), s));
         }
-        if (key == u"連続休み日数") {
+        if (fn == idOf(u"連続休み日数")) {
             const int k = memberRowArg(x, 1);
             if (x.d < 1 || x.d > md.Day_Cnt) callError();
             return whole(RestRunLength(PR(), R(), k, x.d));
         }
-        if (key == u"連休個数") {
+        if (fn == idOf(u"連休個数")) {
             const qint32 len = x.integer(1);
             const int k = memberRowArg(x, 2);
             return whole(CountRestRuns(PR(), R(), len, k));
         }
-        if (key == u"過去指定勤務連続数") {
+        if (fn == idOf(u"過去指定勤務連続数")) {
             const qint32 s = x.integer(1);
             const int k = memberRowArg(x, 2);
             const int day = x.empty(3) ? x.d : x.integer(3);
@@ -632,7 +672,7 @@ public:
             if (s == 0) return whole(0);
             return whole(PastShiftRun(P(), R(), k, day, s));
         }
-        if (key == u"パターン個数") {
+        if (fn == idOf(u"パターン個数")) {
             int last = 0;
             for (int k = 2; k <= 8; ++k)
                 if (!x.empty(k)) last = k;
@@ -645,7 +685,7 @@ public:
             if (x.d < 1 || x.d > md.Day_Cnt) callError();
             return whole(CountPattern(P(), R(), id, x.d, cellCand(x, k, x.d), pattern, last - 1));
         }
-        if (key == u"最小勤務間隔") {
+        if (fn == idOf(u"最小勤務間隔")) {
             const qint32 s = x.integer(1);
             const int k = memberOf(x, 2, true);
             int best = md.Day_Cnt;
@@ -681,10 +721,15 @@ public:
         const Problem& md = P();
         const Roster& ro = R();
         int n = 0;
+        // the weekday of day t (Monday 1 .. Sunday 7; 0 without a period
+        // start) follows from the first day's
+        const QDate start = GetPeriodStartDate(md);
+        const int firstDay = start.isValid() ? start.dayOfWeek() : 0;
         for (int t = 1; t <= md.Day_Cnt; ++t) {
             bool selected = false;
             if (dayKind == 0) selected = true;
-            else if (dayKind >= 1 && dayKind <= 7) selected = DateOfDay(md, t).dayOfWeek() % 7 + 1 == dayKind;
+            else if (dayKind >= 1 && dayKind <= 7)
+                selected = (firstDay == 0 ? 0 : (firstDay - 1 + t - 1) % 7 + 1) % 7 + 1 == dayKind;
             else if (dayKind == 10 || dayKind == 11) {
                 const bool hol = static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
                 selected = dayKind == 10 ? hol : !hol;
@@ -731,8 +776,178 @@ QString MatchBuiltinName(QStringView before)
 QString ExpandBuiltins(const QString& text, const QString& m, const QString& d, const QString& s, ScriptError* err,
                        const std::atomic<int>* stop, const BuiltinSource& src)
 {
-    ExpandState st{src, m, d, s, err, stop, false, {}};
+    ExpandState st{src, m, d, s, err, stop, false, {}, nullptr};
     return expand(text, st, 0);
+}
+
+namespace {
+
+QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int d, qint32 c, const BuiltinSource& src);
+int contextNumber(const QString& text);
+int builtinId(const QString& name);
+
+// Characters next to a literal that end it and do not join it, in either
+// language.
+bool separatesBefore(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x3000) ||
+           QStringView(u"(=,<>+-*/^&:;?{[|%'").contains(c);
+}
+bool separatesAfter(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == QChar(0x3000) ||
+           QStringView(u")=,<>+-*/\\^&:;?}]|%'").contains(c);
+}
+
+}  // namespace
+
+BuiltinTemplate::BuiltinTemplate(const QString& text) : source_(text)
+{
+    for (const QChar c : text)
+        if (isSlot(c)) return;
+    static const QString none;
+    const BuiltinSource nothing;
+    ScriptError err;
+    ExpandState st{nothing, none, none, none, &err, nullptr, false, {}, nullptr};
+    bool adjacent = false, tooMany = false;
+    const CallHook hook = [&](const QString& name, const QString& arg, QStringView before) {
+        // the value's last character decides whether this name is
+        // recognised: not the same for every evaluation
+        if (!before.isEmpty() && isSlot(before.back())) adjacent = true;
+        if (calls_.size() >= static_cast<size_t>(kMaxCalls)) {
+            tooMany = true;
+            return QString(QChar(kSlotFirst));
+        }
+        Call c;
+        c.name = name;
+        c.id = builtinId(name);
+        c.arg = arg;
+        for (const QChar ch : arg)
+            if (isSlot(ch)) c.nested = true;
+        if (!c.nested) splitArgs(arg, c.split);
+        calls_.push_back(std::move(c));
+        return QString(QChar(static_cast<char16_t>(kSlotFirst + calls_.size() - 1)));
+    };
+    st.hook = &hook;
+    constant_ = ros::expand(text, st, 0);
+    if (st.failed || adjacent || tooMany) {
+        calls_.clear();
+        constant_.clear();
+        return;
+    }
+    allSeparate_ = true;
+    lineStarts_.push_back(0);
+    for (qsizetype i = 0; i < constant_.size(); ++i) {
+        const QChar c = constant_[i];
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < constant_.size() && constant_[i + 1] == u'\n') ++i;
+            lineStarts_.push_back(i + 1);
+            continue;
+        }
+        if (!isSlot(c)) continue;
+        Site site;
+        site.call = c.unicode() - kSlotFirst;
+        site.at = i;
+        site.separate = (i == 0 || separatesBefore(constant_[i - 1])) &&
+                        (i + 1 == constant_.size() || separatesAfter(constant_[i + 1]));
+        allSeparate_ = allSeparate_ && site.separate;
+        sites_.push_back(site);
+    }
+    usable_ = true;
+}
+
+QString BuiltinTemplate::argText(const Call& c, const std::vector<QString>& values) const
+{
+    if (!c.nested) return c.arg;
+    QString out;
+    out.reserve(c.arg.size() + 16);
+    for (const QChar ch : c.arg) {
+        if (isSlot(ch)) out += values[static_cast<size_t>(ch.unicode() - kSlotFirst)];
+        else out += ch;
+    }
+    return out;
+}
+
+bool BuiltinTemplate::evaluate(const QString& m, const QString& d, const QString& s, const std::atomic<int>* stop,
+                               const BuiltinSource& src, std::vector<QString>& values) const
+{
+    return evaluate(contextNumber(m), contextNumber(d), static_cast<qint32>(vb::CLng64(LenientNumber(s))), stop, src,
+                    values);
+}
+
+bool BuiltinTemplate::evaluate(int mi, int di, qint32 si, const std::atomic<int>* stop, const BuiltinSource& src,
+                               std::vector<QString>& values) const
+{
+    values.resize(calls_.size());
+    CallArgs nested;
+    for (size_t k = 0; k < calls_.size(); ++k) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            values.resize(k);
+            return false;
+        }
+        const Call& c = calls_[k];
+        if (c.id < 0) {
+            values[k].clear();
+            continue;
+        }
+        if (c.nested) splitArgs(argText(c, values), nested);
+        values[k] = evaluateCall(c.id, c.name, c.nested ? nested : c.split, mi, di, si, src);
+    }
+    return true;
+}
+
+bool BuiltinTemplate::keepsShape(const std::vector<QString>& values)
+{
+    for (const QString& v : values) {
+        if (v.isEmpty()) return false;
+        for (const QChar c : v)
+            if (c == u'(' || c == u')' || c == u'\\' || isSlot(c)) return false;
+    }
+    return true;
+}
+
+QString BuiltinTemplate::expand(const std::vector<QString>& values) const
+{
+    QString out;
+    qsizetype extra = 0;
+    for (const Site& site : sites_) extra += values[static_cast<size_t>(site.call)].size();
+    out.reserve(constant_.size() + extra);
+    qsizetype from = 0;
+    for (const Site& site : sites_) {
+        out += QStringView(constant_).mid(from, site.at - from);
+        out += values[static_cast<size_t>(site.call)];
+        from = site.at + 1;
+    }
+    out += QStringView(constant_).mid(from);
+    return out;
+}
+
+QString BuiltinTemplate::expandAgain(const std::vector<QString>& values, const QString& m, const QString& d,
+                                     const QString& s, ScriptError* err, const std::atomic<int>* stop,
+                                     const BuiltinSource& src) const
+{
+    size_t next = 0;
+    bool following = true;
+    const CallHook hook = [&](const QString& name, const QString& arg, QStringView) {
+        if (following && next < calls_.size() && next < values.size() && calls_[next].name == name &&
+            argText(calls_[next], values) == arg)
+            return values[next++];
+        following = false;
+        return EvaluateBuiltin(name, arg, m, d, s, src);
+    };
+    ExpandState st{src, m, d, s, err, stop, false, {}, &hook};
+    return ros::expand(source_, st, 0);
+}
+
+int BuiltinTemplate::expandedColumn(int line, int column, const std::vector<QString>& values) const
+{
+    if (line < 1 || column < 1 || static_cast<size_t>(line) > lineStarts_.size()) return column;
+    const qsizetype start = lineStarts_[static_cast<size_t>(line - 1)];
+    const qsizetype at = start + column - 1;
+    qsizetype shift = 0;
+    for (const Site& site : sites_)
+        if (site.at >= start && site.at < at) shift += values[static_cast<size_t>(site.call)].size() - 1;
+    return static_cast<int>(column + shift);
 }
 
 double LenientNumber(const QString& s)
@@ -753,24 +968,21 @@ int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int
 
 void ResetBuiltinErrorBoxes() { shownBoxes().clear(); }
 
-QString EvaluateBuiltin(const QString& name, const QString& args, const QString& m, const QString& d,
-                        const QString& c, const BuiltinSource& src)
+namespace {
+
+// One call: its number in the list, the name as the error box shows it,
+// its arguments, the context read as numbers.
+QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int d, qint32 c, const BuiltinSource& src)
 {
     Eval e(src);
-    QString key = name;
-    for (QChar& ch : key)
-        if (ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - 32);
-    if (!names().contains(key)) return QString();
     Ctx x;
-    x.m = static_cast<int>(vb::CLng64(LenientNumber(m)));
-    x.d = static_cast<int>(vb::CLng64(LenientNumber(d)));
-    x.c = static_cast<qint32>(vb::CLng64(LenientNumber(c)));
-    x.rawArgs = args;
-    QString delim = QStringLiteral(",");
-    const QStringList pieces = CsvSplit(args, delim);
-    for (int k = 0; k < 10 && k < pieces.size(); ++k) x.args[k] = StripQuotes(pieces[k]);
+    x.m = m;
+    x.d = d;
+    x.c = c;
+    x.in = &in;
+    const QString& args = in.raw;
     try {
-        return e.compute(key, x);
+        return e.compute(id, x);
     } catch (const CallError&) {
         const QString keyText = name + QChar(0x1F) + args;
         if (e.RUN().CreateResult == -1 && shownBoxes().contains(keyText)) {
@@ -786,6 +998,30 @@ QString EvaluateBuiltin(const QString& name, const QString& args, const QString&
         ui().msgBox(r);
         return x.val;
     }
+}
+
+int contextNumber(const QString& text) { return static_cast<int>(vb::CLng64(LenientNumber(text))); }
+
+// The list number of a name (Latin letters folded); -1 for none.
+int builtinId(const QString& name)
+{
+    QString key = name;
+    for (QChar& ch : key)
+        if (ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - 32);
+    return static_cast<int>(names().indexOf(key));
+}
+
+}  // namespace
+
+QString EvaluateBuiltin(const QString& name, const QString& args, const QString& m, const QString& d,
+                        const QString& c, const BuiltinSource& src)
+{
+    const int id = builtinId(name);
+    if (id < 0) return QString();
+    CallArgs in;
+    splitArgs(args, in);
+    return evaluateCall(id, name, in, contextNumber(m), contextNumber(d), static_cast<qint32>(vb::CLng64(LenientNumber(c))),
+                        src);
 }
 
 }  // namespace ros

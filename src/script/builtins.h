@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <vector>
 
 namespace ros {
 
@@ -45,6 +46,93 @@ QString ExpandBuiltins(const QString& text, const QString& m, const QString& d, 
                        ScriptError* err = nullptr, const std::atomic<int>* stop = nullptr,
                        const BuiltinSource& src = BuiltinSource{});
 constexpr int kMaxExpansionNesting = 64;
+
+// The argument text of a call split into its (at most ten) arguments, each
+// also read as a number the lenient way.
+struct BuiltinArgs {
+    QString raw;
+    QString args[10];
+    double nums[10] = {};
+};
+
+// The built-in calls of a script text, found once for every evaluation of
+// that text: the expansion run on the text with each call's value left
+// open. Where the values leave the calls where they were found (the text
+// around a call does not change how the next call is recognised), the
+// expanded text of an evaluation is the constant text with each slot
+// character replaced by its call's value, and the values are those the
+// expansion computes, in the same order and with the same arguments.
+class BuiltinTemplate {
+public:
+    // The slot characters: U+E000 + k stands for call k.
+    static constexpr char16_t kSlotFirst = 0xE000;
+    static constexpr int kMaxCalls = 0xF8FF - 0xE000 + 1;
+    static bool isSlot(QChar c) { return c.unicode() >= kSlotFirst && c.unicode() < kSlotFirst + kMaxCalls; }
+
+    explicit BuiltinTemplate(const QString& text);
+
+    const QString& source() const { return source_; }
+    // False when the calls cannot be found once for all evaluations (the
+    // text holds slot characters, too many calls, a call right after
+    // another, an expansion error): every evaluation expands the text.
+    bool usable() const { return usable_; }
+    // The expanded text with the slot character of each outermost call.
+    const QString& constant() const { return constant_; }
+    int calls() const { return static_cast<int>(calls_.size()); }
+
+    // An outermost call in the constant text: its call number, its
+    // position, and whether the characters on either side end a literal
+    // put there (blanks, operators, brackets, the text's ends).
+    struct Site {
+        int call = 0;
+        qsizetype at = 0;
+        bool separate = false;
+    };
+    const std::vector<Site>& sites() const { return sites_; }
+    bool allSeparate() const { return allSeparate_; }
+
+    // Every call's value for the context, in the expansion's order (nested
+    // calls before the call around them). False when a stop request came
+    // first (values then holds those computed before it).
+    bool evaluate(const QString& m, const QString& d, const QString& s, const std::atomic<int>* stop,
+                  const BuiltinSource& src, std::vector<QString>& values) const;
+    // The same with the context read as numbers already (as EvaluateBuiltin
+    // reads its texts).
+    bool evaluate(int m, int d, qint32 s, const std::atomic<int>* stop, const BuiltinSource& src,
+                  std::vector<QString>& values) const;
+    // Whether the values leave the calls where they were found: none is
+    // empty or holds a parenthesis, a backslash or a slot character.
+    static bool keepsShape(const std::vector<QString>& values);
+    // The expanded text (values that keep the shape).
+    QString expand(const std::vector<QString>& values) const;
+    // The expansion of the source text done again, taking the values
+    // already computed for the calls it meets in the same order with the
+    // same arguments (so that no call is evaluated twice) and evaluating
+    // the rest: for values that do not keep the shape.
+    QString expandAgain(const std::vector<QString>& values, const QString& m, const QString& d, const QString& s,
+                        ScriptError* err, const std::atomic<int>* stop, const BuiltinSource& src) const;
+    // A column of a line of the constant text as a column of the expanded
+    // text (lines are the same in both).
+    int expandedColumn(int line, int column, const std::vector<QString>& values) const;
+
+private:
+    struct Call {
+        QString name;
+        int id = -1;  // the name's place in the list
+        QString arg;  // with the slot characters of nested calls
+        bool nested = false;
+        BuiltinArgs split;  // the arguments, when none is nested
+    };
+    QString argText(const Call& c, const std::vector<QString>& values) const;
+
+    QString source_;
+    QString constant_;
+    std::vector<Call> calls_;
+    std::vector<Site> sites_;
+    std::vector<qsizetype> lineStarts_;
+    bool usable_ = false;
+    bool allSeparate_ = false;
+};
 
 // The value text of one call: name as listed (Latin letters fold), the
 // argument text after nested calls were replaced, the context texts. A

@@ -11,6 +11,7 @@
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "platform/os/conf_txt.h"
+#include "platform/os/vb.h"
 #include "platform/script/js_host.h"
 #include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
@@ -22,8 +23,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ros {
@@ -57,6 +60,22 @@ struct ScriptControl {
     JsHost* js = nullptr;  // set at the first JavaScript evaluation
     std::atomic<int> stop{0};
     qint64 timeoutMs = ScriptTimeoutMs();  // Conf.txt is read once per engine
+    // The built-in calls of the script text last run, found once, and the
+    // values of the last evaluation.
+    std::unique_ptr<BuiltinTemplate> calls;
+    std::vector<QString> values;
+    // Whether the VBScript engine took the constant text with its slots:
+    // 0 not tried yet, 1 yes, -1 no (every evaluation runs its expanded
+    // text then).
+    int vbsConstant = 0;
+    // The same for the JavaScript helper, with the text it takes and the
+    // function name it was made for.
+    int jsConstant = 0;
+    QString jsText, jsFunction;
+    std::vector<Value> jsArgs;
+    // The last evaluation ran the constant text: its expanded text is made
+    // only when asked for (expandedText).
+    bool textPending = false;
     ScriptControl()
     {
         vbs.setMsgBoxHandler([](const QString& prompt, int buttons, const QString& title) {
@@ -137,7 +156,8 @@ void showDebugDisplay(const QString& expanded)
     if (a == answer::Cancel) ScriptDebugStop = false;
 }
 
-void watch(int m, int d, qint32 s, const QString& value, const QString& original, const QString& expanded)
+void watch(int m, int d, qint32 s, const QString& value, const QString& original,
+           const std::function<const QString&()>& expandedText)
 {
     if (UserScriptWatch.isEmpty()) return;
     QStringList f = UserScriptWatch.split(u',');
@@ -172,7 +192,7 @@ void watch(int m, int d, qint32 s, const QString& value, const QString& original
         QString(),
         QStringLiteral("実行時スクリプト"),
         QString(),
-        numberLines(expanded),
+        numberLines(expandedText()),
         QString(),
         QString(44, u'-'),
         QString(),
@@ -276,15 +296,196 @@ QString JudgeFunctionName(const QString& script)
     return mt.hasMatch() ? mt.captured(1).trimmed() : QString();
 }
 
-QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
-                      std::vector<Value>& params, QString& expanded, const BuiltinSource& src)
+namespace {
+
+// ---------------------------------------------------------- JavaScript
+// The constant text of a JavaScript script: each outermost built-in call a
+// reference to the value passed for it (__rostarioV[k]), the script's
+// functions defined once in the helper and called through a wrapper that
+// takes the values. Only for a text that is function declarations alone
+// (its top-level statements would otherwise run once instead of at every
+// evaluation) with each call in code outside strings, template literals
+// and regular expressions and not the name of an object literal's member.
+
+constexpr char16_t kSlotFirst = BuiltinTemplate::kSlotFirst;
+
+bool jsIdentStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
+bool jsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.isMark(); }
+
+QString jsConstantText(const BuiltinTemplate& t, const QString& functionName)
+{
+    const QString& s = t.constant();
+    if (s.contains(QStringLiteral("__rostario"))) return QString();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    QString out;
+    out.reserve(n + 16 * t.sites().size() + 200);
+    QSet<QString> declared;
+    // blanks and comments; false at an unclosed comment
+    const auto skipBlank = [&]() {
+        for (;;) {
+            while (i < n && (s[i].isSpace() || s[i] == QChar(0xFEFF))) out += s[i++];
+            if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'/') {
+                while (i < n && s[i] != u'\n' && s[i] != u'\r') out += s[i++];
+                continue;
+            }
+            if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'*') {
+                const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+                if (end < 0) return false;
+                out += QStringView(s).mid(i, end + 2 - i);
+                i = end + 2;
+                continue;
+            }
+            return true;
+        }
+    };
+    while (true) {
+        if (!skipBlank()) return QString();
+        if (i >= n) break;
+        // function NAME ( params ) { body }
+        if (!QStringView(s).mid(i).startsWith(u"function") || i + 8 >= n || jsIdentChar(s[i + 8])) return QString();
+        out += QStringView(s).mid(i, 8);
+        i += 8;
+        if (!skipBlank() || i >= n || !jsIdentStart(s[i])) return QString();
+        const qsizetype nameStart = i;
+        while (i < n && jsIdentChar(s[i])) out += s[i++];
+        declared.insert(s.mid(nameStart, i - nameStart));
+        if (!skipBlank() || i >= n || s[i] != u'(') return QString();
+        out += s[i++];
+        for (;;) {
+            if (!skipBlank() || i >= n) return QString();
+            if (s[i] == u')') break;
+            if (!(jsIdentChar(s[i]) || s[i] == u',')) return QString();
+            out += s[i++];
+        }
+        out += s[i++];
+        if (!skipBlank() || i >= n || s[i] != u'{') return QString();
+        // the body, to its closing brace
+        int depth = 0;
+        QChar prev;  // the last character of code that is not blank
+        for (;;) {
+            if (i >= n) return QString();
+            const QChar c = s[i];
+            if (c == u'/' && i + 1 < n && (s[i + 1] == u'/' || s[i + 1] == u'*')) {
+                if (!skipBlank()) return QString();
+                continue;
+            }
+            if (c == u'"' || c == u'\'' || c == u'`') {
+                // a string: no call may stand in it
+                const qsizetype st = i++;
+                while (i < n && s[i] != c) {
+                    if (c == u'`' && s[i] == u'$' && i + 1 < n && s[i + 1] == u'{') return QString();
+                    if (s[i] == u'\\') ++i;
+                    else if (BuiltinTemplate::isSlot(s[i])) return QString();
+                    ++i;
+                }
+                if (i >= n) return QString();
+                ++i;
+                out += QStringView(s).mid(st, i - st);
+                prev = c;
+                continue;
+            }
+            if (c == u'/') {
+                // a regular expression where a value is expected: not told
+                // apart from a division here, so not taken
+                if (prev.isNull() || QStringView(u"(,=:[!&|?{};+-*%<>~^").contains(prev)) return QString();
+            }
+            if (BuiltinTemplate::isSlot(c)) {
+                // the name of an object literal's member: { 曜日(): x }
+                qsizetype j = i + 1;
+                while (j < n && s[j].isSpace()) ++j;
+                if (j < n && s[j] == u':' && (prev == u'{' || prev == u',')) return QString();
+                out += QStringLiteral("__rostarioV[%1]").arg(c.unicode() - kSlotFirst);
+                prev = u']';
+                ++i;
+                continue;
+            }
+            out += c;
+            ++i;
+            if (!c.isSpace()) prev = c;
+            if (c == u'{') ++depth;
+            else if (c == u'}' && --depth == 0) break;
+        }
+    }
+    if (!declared.contains(functionName)) return QString();
+    out += QStringLiteral("\nvar __rostarioV = [];\nfunction __rostarioReady() { return 1; }\n"
+                          "function __rostarioJudge() { __rostarioV = arguments; return %1(); }\n")
+               .arg(functionName);
+    return out;
+}
+
+// A value text as the JavaScript literal it stands for: a number without
+// sign, true, false, or a plain double-quoted string. False otherwise.
+bool jsLiteral(const QString& text, Value* out)
+{
+    if (text == u"true" || text == u"false") {
+        *out = Value(text == u"true");
+        return true;
+    }
+    const qsizetype n = text.size();
+    if (n >= 2 && text[0] == u'"' && text[n - 1] == u'"') {
+        for (qsizetype i = 1; i + 1 < n; ++i) {
+            const QChar c = text[i];
+            if (c == u'"' || c == u'\\' || c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029))
+                return false;
+        }
+        *out = Value(text.mid(1, n - 2));
+        return true;
+    }
+    static const QRegularExpression number(QStringLiteral("^(?:0|[1-9][0-9]*)(?:\\.[0-9]+)?(?:[eE][+-]?[0-9]+)?$"));
+    if (n == 0 || n > 40 || !number.match(text).hasMatch()) return false;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok) return false;
+    *out = Value(v);
+    return true;
+}
+
+// The call of the helper with arguments where the helper has it; false
+// (and nothing called) where it has not.
+template <typename Host>
+bool callInHelper(Host& host, const QString& text, const QString& name, const std::vector<Value>& args,
+                  QString* shown, ScriptError* err)
+{
+    if constexpr (requires(Host& h) {
+                      h.call(QString(), QString(), std::vector<Value>(), static_cast<Value*>(nullptr),
+                             static_cast<QString*>(nullptr));
+                  }) {
+        *err = host.call(text, name, args, nullptr, shown);
+        return true;
+    } else {
+        (void)host, (void)text, (void)name, (void)args, (void)shown, (void)err;
+        return false;
+    }
+}
+
+// The expanded text of the last evaluation when it was left to be made.
+QString pendingText()
+{
+    if (!gCtl || !gCtl->textPending || !gCtl->calls) return QString();
+    return gCtl->calls->expand(gCtl->values);
+}
+
+// ExecuteScript's work. With needText, script holds the expanded text on
+// return; without, it may instead be left to pendingText() (the source text
+// stays in script and *pending is set).
+QString executeScript(const QString& functionName, const QString& language, QString& script,
+                      std::vector<Value>& params, bool needText, bool* pending, const BuiltinSource& src)
 {
     if (!gCtl) gCtl = std::make_unique<ScriptControl>();
     ScriptControl& ctl = *gCtl;
-    const bool wantExpanded = !expanded.isEmpty();
+    ctl.textPending = false;
+    if (pending) *pending = false;
     const QString original = script;
     params.resize(11);
     for (Value& p : params) {
+        // the common kinds without their text: Empty becomes the empty
+        // text, a whole number stays one
+        if (p.isEmpty()) {
+            p = Value(QString());
+            continue;
+        }
+        if (p.kind() == Value::Kind::Int && p.asInt() > -(1LL << 52) && p.asInt() < (1LL << 52)) continue;
         const QString t = StripQuotes(p.toText());
         bool ok = false;
         const double v = Value(t).toReal(&ok);
@@ -322,20 +523,92 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
     } disarm;
     ScriptError err;
     QString value;
-    script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop, src);
+    // the context as the built-ins read it: whole numbers as they are
+    const auto contextOf = [&](size_t k) -> qint64 {
+        const Value& p = params[k];
+        const qint64 v = p.kind() == Value::Kind::Int ? p.asInt() : vb::CLng64(LenientNumber(p.toText()));
+        return v;
+    };
+    // The built-in calls are found once per script text; each evaluation
+    // computes their values. The VBScript engine runs the constant text
+    // with the values as its literals when every value is one literal that
+    // stands apart where its call stood (so that the program is the one the
+    // expanded text gives); otherwise the expanded text runs.
+    // (the same characters as last time need no comparison)
+    if (!ctl.calls || (ctl.calls->source().constData() != script.constData() && ctl.calls->source() != script)) {
+        ctl.calls = std::make_unique<BuiltinTemplate>(script);
+        ctl.vbsConstant = 0;
+        ctl.jsConstant = 0;
+    }
+    const BuiltinTemplate& calls = *ctl.calls;
+    bool constant = false;
+    if (!calls.usable()) {
+        script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop, src);
+    } else if (!calls.evaluate(static_cast<int>(contextOf(0)), static_cast<int>(contextOf(1)),
+                               static_cast<qint32>(contextOf(2)), &ctl.stop, src, ctl.values) ||
+               !BuiltinTemplate::keepsShape(ctl.values)) {
+        // a stop request, or values that move the calls: the expansion as
+        // written, with the values already computed
+        script = calls.expandAgain(ctl.values, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop,
+                                   src);
+    } else {
+        if (vbs && calls.allSeparate()) {
+            if (ctl.vbsConstant == 0) ctl.vbsConstant = ctl.vbs.prepare(calls.constant(), true).failed() ? -1 : 1;
+            qsizetype size = calls.constant().size();
+            for (const BuiltinTemplate::Site& site : calls.sites()) size += ctl.values[static_cast<size_t>(site.call)].size() - 1;
+            constant = ctl.vbsConstant == 1 && size <= ctl.vbs.limits().maxTextChars;
+            for (const BuiltinTemplate::Site& site : calls.sites()) {
+                if (!constant) break;
+                constant = ctl.vbs.setSlot(site.call, ctl.values[static_cast<size_t>(site.call)]);
+            }
+        }
+        if (!vbs && calls.allSeparate()) {
+            if (ctl.jsConstant == 0 || ctl.jsFunction != functionName) {
+                ctl.jsFunction = functionName;
+                ctl.jsText = jsConstantText(calls, functionName);
+                ctl.jsConstant = ctl.jsText.isEmpty() ? -1 : 0;
+                if (ctl.jsConstant == 0) {
+                    // defined once in the helper: a text it refuses is run expanded
+                    ScriptError ready;
+                    QString one;
+                    const bool called = callInHelper(*js, ctl.jsText, QStringLiteral("__rostarioReady"), {}, &one, &ready);
+                    ctl.jsConstant = called && !ready.failed() && one == u"1" ? 1 : -1;
+                }
+            }
+            constant = ctl.jsConstant == 1;
+            ctl.jsArgs.assign(ctl.values.size(), Value());
+            for (const BuiltinTemplate::Site& site : calls.sites()) {
+                if (!constant) break;
+                constant = jsLiteral(ctl.values[static_cast<size_t>(site.call)], &ctl.jsArgs[static_cast<size_t>(site.call)]);
+            }
+        }
+        if (!constant) script = calls.expand(ctl.values);
+    }
     if (!err.failed()) {
         // the value as the language writes it: VBScript "1E+20", "1E-05",
         // JavaScript "0.30000000000000004", "1e+21"
         if (vbs) {
             Value v;
-            err = ctl.vbs.addCode(script);
+            err = constant ? ctl.vbs.addCode(calls.constant(), true) : ctl.vbs.addCode(script);
             if (!err.failed()) err = ctl.vbs.run(functionName, &v);
             if (!err.failed()) value = VbsEngine::textOf(v);
-        } else {
+            // a place in the constant text as the same place in the expanded one
+            if (constant && err.failed() && err.line > 0) err.column = calls.expandedColumn(err.line, err.column, ctl.values);
+        } else if (!constant || !callInHelper(*js, ctl.jsText, QStringLiteral("__rostarioJudge"), ctl.jsArgs, &value, &err)) {
+            if (constant) script = calls.expand(ctl.values);
+            constant = false;
             err = js->run(script, functionName, nullptr, &value);
         }
     }
     disarm.finish();
+    if (constant) {
+        if (needText || err.failed() || !pending) {
+            script = calls.expand(ctl.values);
+        } else {
+            ctl.textPending = true;
+            *pending = true;
+        }
+    }
     if (err.failed()) {
         if (err.fatal && err.number == scriptstop::MemoryLimit && vbs)
             err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(memoryGuard >> 20);
@@ -345,6 +618,16 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
         if (js) js->clearStop();
         value = errorPath(language, err, original, script);
     }
+    return value;
+}
+
+}  // namespace
+
+QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
+                      std::vector<Value>& params, QString& expanded, const BuiltinSource& src)
+{
+    const bool wantExpanded = !expanded.isEmpty();
+    const QString value = executeScript(functionName, language, script, params, true, nullptr, src);
     if (wantExpanded) expanded = script;
     return value;
 }
@@ -360,10 +643,27 @@ QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString
     const RosterSettings& settings = src.problem ? src.problem->settings : gSettings;
     const QString& source = settings.UserScript;
     const QString& lang = settings.UserScriptLang;
-    const QString name = JudgeFunctionName(source);
+    // the name of the script last asked about, kept
+    static QString lastSource, lastName;
+    if (lastSource.isNull() || lastSource != source) {
+        lastName = JudgeFunctionName(source);
+        lastSource = source;
+    }
+    const QString name = lastName;
     if (name.isEmpty() || use == 0 || lang.isEmpty()) return QString();
     QString script = source;
-    const QString value = ExecuteScript(name, lang, script, params, expanded, src);
+    const bool wantExpanded = !expanded.isEmpty();
+    bool pending = false;
+    const QString value = executeScript(name, lang, script, params, wantExpanded, &pending, src);
+    if (wantExpanded) expanded = script;
+    // the expanded text, made now when the run left it to be made
+    const auto expandedText = [&]() -> const QString& {
+        if (pending) {
+            script = pendingText();
+            pending = false;
+        }
+        return script;
+    };
     if (raw) *raw = Value(value);
     QString answer;
     double n = 0;
@@ -375,12 +675,12 @@ QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString
         answer = QStringLiteral("スクリプトによる制限");
     } else if (numeric && n == -1001) {
         answer = QStringLiteral("スクリプトによる制限");
-        if (ScriptDebugStop) showDebugDisplay(script);
+        if (ScriptDebugStop) showDebugDisplay(expandedText());
     } else if (numeric && n == -9) {
         answer = QStringLiteral("##Cancel##");
         gFlags.StopFlag = true;
     }
-    watch(m, d, s, value, source, script);
+    watch(m, d, s, value, source, expandedText);
     return answer;
 }
 

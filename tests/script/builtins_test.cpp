@@ -298,6 +298,70 @@ TEST_F(BuiltinsTest, ExpansionReplacesRecognisedCalls)
     EXPECT_EQ(MatchBuiltinName(u""), QString());
 }
 
+// The calls found once give, for every context, the expansion's text, and
+// the same error boxes: through the constant text where the values keep
+// the calls in place, through the expansion again (with the values already
+// computed) where they do not.
+TEST_F(BuiltinsTest, CallsFoundOnceGiveTheExpansionsTextAndBoxes)
+{
+    const struct {
+        const char* text;
+        bool usable;
+    } cases[] = {
+        {"x = 翌日勤務(1) + 前日勤務(1)", true},
+        {"x = 勤務人数(前日勤務(4),*) - 勤務日数(0, 勤務番号(ID番号()))", true},
+        {"x = 勤務id(0) & abc勤務ID(0) & \"勤務ID(0)\" & \"a 勤務ID(0)\"", true},
+        {"a = \\勤務ID(0) & 勤務ID(0) & \\累計勤務日数(1)", true},
+        {"x = 勤務ID(0", true},
+        {"x = 勤務ID(\")\") & y", true},
+        {"x = 月日数()曜日() & 日()", false},  // a call right after a call
+        {"x = 出勤判定(1)日()", false},
+        {"x = 旧暦変換(9) & 出勤判定(0)", true},
+        {"x = 勤務ID() + パターン個数() + 1", true},  // an error box; an empty value
+        {"' 翌日勤務(1)\nIf 曜日() = 1 Then\n  x = (勤務日数(1,\n 1))\nEnd If", true},
+        {"x = \uE000 + 翌日勤務(1)", false},  // a slot character of its own
+    };
+    const int contexts[][3] = {{1, 5, 1}, {2, 1, 3}, {3, 10, 0}, {5, 30, 2}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        const BuiltinTemplate t(text);
+        EXPECT_EQ(t.usable(), c.usable);
+        for (const auto& x : contexts) {
+            const QString m = QString::number(x[0]), d = QString::number(x[1]), k = QString::number(x[2]);
+            QString got;
+            size_t boxes = 0;
+            {
+                ScriptedUi once;
+                ResetBuiltinErrorBoxes();
+                if (!t.usable()) {
+                    got = ExpandBuiltins(text, m, d, k);
+                } else {
+                    std::vector<QString> values;
+                    ASSERT_TRUE(t.evaluate(m, d, k, nullptr, BuiltinSource{}, values));
+                    got = BuiltinTemplate::keepsShape(values) ? t.expand(values)
+                                                              : t.expandAgain(values, m, d, k, nullptr, nullptr, BuiltinSource{});
+                }
+                boxes = once.messages().size();
+            }
+            ScriptedUi expanded;
+            ResetBuiltinErrorBoxes();
+            const QString want = ExpandBuiltins(text, m, d, k);
+            EXPECT_EQ(got, want) << x[0] << "/" << x[1] << "/" << x[2];
+            EXPECT_EQ(boxes, expanded.messages().size());
+        }
+    }
+    // a position in the constant text as a position in the expanded one
+    const BuiltinTemplate t(QStringLiteral("a\nx = 月日数() + 翌日勤務(1) + y"));
+    std::vector<QString> values;
+    ASSERT_TRUE(t.evaluate(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("1"), nullptr, BuiltinSource{}, values));
+    EXPECT_EQ(t.expand(values), QStringLiteral("a\nx = 30 + 2 + y"));
+    EXPECT_EQ(t.expandedColumn(2, 5, values), 5);    // the first value
+    EXPECT_EQ(t.expandedColumn(2, 9, values), 10);   // the second
+    EXPECT_EQ(t.expandedColumn(2, 13, values), 14);  // y
+    EXPECT_EQ(t.expandedColumn(1, 1, values), 1);
+}
+
 TEST_F(BuiltinsTest, ExpansionLimitsNestingAndHonoursTheStopFlag)
 {
     QString deep;

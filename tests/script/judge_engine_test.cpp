@@ -566,3 +566,57 @@ TEST_F(JudgeEngineTest, ExpandedScriptIsHandedBackWhenAsked)
 
 }  // namespace
 }  // namespace ros::test
+
+namespace ros::test {
+namespace {
+
+// A VBScript script runs from its constant text with the values as
+// literals, or from its expanded text where a value is not one literal:
+// either way its value, its error and the error's line and column are
+// those of the expanded text run as it stands.
+TEST_F(JudgeEngineTest, TheConstantTextAnswersAsTheExpandedText)
+{
+    const char* const scripts[] = {
+        // values that are literals
+        "Function JudgeKinmu()\n  JudgeKinmu = 曜日() * 100 + 勤務番号() & \"/\" & TypeName(月日数()) & TypeName(出勤判定(1))\nEnd Function",
+        // -1 is two tokens: the expanded text runs
+        "Function JudgeKinmu()\n  JudgeKinmu = 2 ^ パターン個数(999, 1) & \"|\" & パターン個数(999, 1) ^ 2\nEnd Function",
+        // a run-time error after two values on its line
+        "Function JudgeKinmu()\n  JudgeKinmu = 月日数() + 勤務番号() + \"x\" * 2\nEnd Function",
+        // a value in a string: the expanded text runs
+        "Function JudgeKinmu()\n  JudgeKinmu = \"day 日()\"\nEnd Function",
+        // top-level statements run at every evaluation
+        "Dim n: n = n + 勤務番号()\nFunction JudgeKinmu()\n  JudgeKinmu = n\nEnd Function",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        for (const qint32 shift : {1, 2, 3}) {
+            ReleaseScriptCtl();
+            VbsEngine plain;  // fresh, as the released engine
+            ScriptedUi ui;
+            ui.allowAnyMsg();  // the error report
+            use("VBScript", QString::fromUtf8(script));
+            QString expanded = QStringLiteral("変換後のスクリプト内容");
+            Value raw;
+            for (int round = 0; round < 2; ++round) {
+                ScriptErr = ScriptErrInfo();
+                const QString answer = JudgeKinmuAnswer(1, 1, 5, shift, &raw, expanded);
+                // the expanded text run as it stands, by an engine of its own
+                Value v;
+                ScriptError e = plain.addCode(expanded);
+                if (!e.failed()) e = plain.run(QStringLiteral("JudgeKinmu"), &v);
+                if (e.failed()) {
+                    EXPECT_EQ(answer, QStringLiteral("##Error##"));
+                    EXPECT_EQ(ScriptErr.コード, QString::number(e.number));
+                    EXPECT_EQ(ScriptErr.行, e.line);
+                    EXPECT_EQ(ScriptErr.文字, e.column);
+                } else {
+                    EXPECT_EQ(raw.toText(), VbsEngine::textOf(v));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ros::test

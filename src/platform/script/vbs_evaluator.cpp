@@ -225,13 +225,41 @@ Val VbsEngine::Impl::binary(Op op, const Val& a, const Val& b, bool aLit, bool b
         return Val(Value(r));
     }
     if (a.isNull() || b.isNull()) {
-        if (op == Op::And) {
-            if ((a.isNull() && !b.isNull() && !truth(b)) || (b.isNull() && !a.isNull() && !truth(a)))
-                return Val(Value(false));
-        }
-        if (op == Op::Or) {
-            if ((a.isNull() && !b.isNull() && truth(b)) || (b.isNull() && !a.isNull() && truth(a)))
-                return Val(Value(true));
+        // Null is an unknown truth value (or unknown bits): the result is
+        // Null unless the known operand decides it alone. False And Null is
+        // False, True Or Null is True, False Imp Null and Null Imp True are
+        // True; for numbers bit by bit (0 And Null is 0, -1 Or Null is -1,
+        // 0 Imp Null is -1), in the known operand's subtype.
+        const bool known = !(a.isNull() && b.isNull());
+        if (known && (op == Op::And || op == Op::Or || op == Op::Imp)) {
+            const Val& k = a.isNull() ? b : a;
+            const bool boolean = k.kind() == Value::Kind::Bool;
+            const qint64 x = boolean ? (k.asBool() ? -1 : 0) : toLong(k);
+            const Rank rk = boolean ? RLong : wholeRank(rankOf(k));
+            // all bits of the subtype
+            const qint64 ones = rk == RByte ? 0xFF : -1;
+            const qint64 bits = rk == RByte ? (x & 0xFF) : rk == RInteger ? static_cast<qint16>(x) : static_cast<qint32>(x);
+            qint64 decided = 0;
+            bool decides = false;
+            if (op == Op::And) {
+                decides = bits == 0;
+                decided = 0;
+            } else if (op == Op::Or) {
+                decides = bits == ones;
+                decided = ones;
+            } else if (a.isNull()) {  // Null Imp k: decided when k is all ones
+                decides = bits == ones;
+                decided = ones;
+            } else {  // k Imp Null: decided when Not k is all ones
+                decides = bits == 0;
+                decided = ones;
+            }
+            if (decides) {
+                if (boolean) return Val(Value(decided != 0));
+                if (rk == RByte) return sized(static_cast<double>(decided & 0xFF), RByte);
+                if (rk == RInteger) return integerVal(static_cast<qint16>(decided));
+                return Val(Value(static_cast<qint64>(static_cast<qint32>(decided))));
+            }
         }
         return Val(Value::null());
     }
@@ -415,7 +443,9 @@ Val VbsEngine::Impl::negate(const Val& a)
 Val VbsEngine::Impl::eval(const Expr& e)
 {
     switch (e.k) {
-    case Expr::Lit: return e.lit;
+    case Expr::Lit:
+        if (e.slot >= 0) return static_cast<size_t>(e.slot) < slotVals.size() ? slotVals[static_cast<size_t>(e.slot)] : Val();
+        return e.lit;
     case Expr::Unary: {
         const Val a = eval(*e.a);
         if (a.isNull()) return a;
@@ -829,6 +859,8 @@ Flow VbsEngine::Impl::exec(const Stmt& s)
         else rnd.randomize();
         return Flow::Normal;
     case Stmt::ErrRaise: {
+        // the number cannot be left out; the source and the description can
+        if (s.args[0]->k == Expr::Missing) err(450);
         const int n = static_cast<int>(toLong(eval(*s.args[0])));
         if (n == 0) err(5);
         const QString src = s.args.size() > 1 ? str(eval(*s.args[1])) : QString();

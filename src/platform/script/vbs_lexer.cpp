@@ -22,7 +22,7 @@ bool isIdentChar(QChar c)
 
 }  // namespace
 
-std::vector<Token> lex(const QString& s)
+std::vector<Token> lex(const QString& s, bool withSlots)
 {
     std::vector<Token> out;
     int line = 1;
@@ -47,6 +47,12 @@ std::vector<Token> lex(const QString& s)
     while (i < n) {
         const QChar c = s[i];
         if (c == u' ' || c == u'\t' || c == QChar(0x3000) || c == QChar(0xFEFF)) { ++i; continue; }
+        if (withSlots && c.unicode() >= kSlotFirst && c.unicode() <= kSlotLast) {
+            Token* k = push(T::Slot, i);
+            k->i = c.unicode() - kSlotFirst;
+            ++i;
+            continue;
+        }
         if (c == u'\r' || c == u'\n') {
             push(T::NewLine, i);
             newline();
@@ -142,6 +148,9 @@ std::vector<Token> lex(const QString& s)
             if (j >= n || s[j] != u'#')
                 fail(1032, line, col, vbsErrorText(1032) + QStringLiteral("（日付リテラルの # が閉じていません）"));
             const QStringView body = QStringView(s).mid(i + 1, j - i - 1);
+            if (withSlots)
+                for (const QChar b : body)
+                    if (b.unicode() >= kSlotFirst && b.unicode() <= kSlotLast) fail(1032, line, col);
             QDateTime dt;
             if (!vbsdate::parseDateText(body, clock().now().date().year(), &dt))
                 fail(1032, line, col,
@@ -162,6 +171,8 @@ std::vector<Token> lex(const QString& s)
                     ++i;
                     break;
                 }
+                if (withSlots && s[i].unicode() >= kSlotFirst && s[i].unicode() <= kSlotLast)
+                    fail(1032, line, static_cast<int>(i - lineStart) + 1);
                 val += s[i++];
             }
             Token* k = push(T::Str, st);

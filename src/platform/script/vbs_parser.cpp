@@ -398,8 +398,17 @@ private:
                 if (isOp("(")) {
                     s->args = argList();
                 } else if (!atEndOfStatement()) {
+                    // an argument may be left out: Err.Raise 1000, , "text"
                     for (;;) {
-                        s->args.push_back(expr());
+                        if (isOp(",") || atEndOfStatement()) {
+                            auto missing = std::make_unique<Expr>();
+                            missing->k = Expr::Missing;
+                            missing->line = cur().line;
+                            missing->col = cur().col;
+                            s->args.push_back(std::move(missing));
+                        } else {
+                            s->args.push_back(expr());
+                        }
                         if (isOp(",")) { next(); continue; }
                         break;
                     }
@@ -910,6 +919,7 @@ private:
         case T::Date: e->lit = Val(Value(t.dt)); next(); return e;
         case T::Real: e->lit = Value(t.r); next(); return e;
         case T::Str: e->lit = Value(t.text); next(); return e;
+        case T::Slot: e->slot = static_cast<int>(t.i); next(); return e;
         case T::Op:
             if (t.text == u"(") {
                 next();
@@ -972,17 +982,73 @@ private:
 }  // namespace
 
 ScriptError parseText(const QString& text, const ScriptLimits& lim, StackGuard& sg, std::atomic<int>* stop,
-                      Chunk* out)
+                      Chunk* out, bool withSlots)
 {
     try {
         if (text.size() > lim.maxTextChars)
             fail(1002, 1, 1, QStringLiteral("構文エラーです。スクリプトが長すぎます（上限 %1 文字）。").arg(lim.maxTextChars));
-        Parser p(lex(text), lim, sg, stop);
+        Parser p(lex(text, withSlots), lim, sg, stop);
         *out = p.parseAll();
     } catch (Thrown& t) {
         return t.e;
     }
     return ScriptError();
+}
+
+bool literalValue(const QString& text, Val* out)
+{
+    // the common case without the lexer: a few digits
+    const qsizetype n = text.size();
+    if (n > 0 && n <= 9) {
+        qint64 v = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9') {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        if (digits) {
+            *out = Val(Value(v), v <= 32767 ? Sub::Integer : Sub::None);
+            return true;
+        }
+    }
+    if (text == u"true") {
+        *out = Val(Value(true));
+        return true;
+    }
+    if (text == u"false") {
+        *out = Val(Value(false));
+        return true;
+    }
+    std::vector<Token> t;
+    try {
+        t = lex(text);
+    } catch (const Thrown&) {
+        return false;
+    }
+    if (t.size() != 2 || t[0].col != 1 || t[0].line != 1) return false;
+    // the token takes the whole text: nothing skipped after it
+    const Token& k = t[0];
+    switch (k.t) {
+    case T::Int:
+    case T::Real:
+        for (const QChar c : text)
+            if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-')) return false;
+        if (k.t == T::Int) *out = Val(Value(k.i), k.small ? Sub::Integer : Sub::None);
+        else *out = Val(Value(k.r));
+        return true;
+    case T::Str:
+        if (QString(k.text).replace(u'"', QStringLiteral("\"\"")).size() + 2 != n) return false;
+        *out = Val(Value(k.text));
+        return true;
+    case T::Ident:
+        if (k.key == u"true" && n == 4) { *out = Val(Value(true)); return true; }
+        if (k.key == u"false" && n == 5) { *out = Val(Value(false)); return true; }
+        return false;
+    default: return false;
+    }
 }
 
 }  // namespace ros::vbs

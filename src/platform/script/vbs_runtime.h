@@ -66,10 +66,27 @@ struct VbsEngine::Impl {
     Scope globals;
     bool optionExplicit = false;
     std::vector<Frame*> frames;  // frames[0] is the top level
-    // The text added last and its syntax tree: the same text added again
-    // (a judgement whose built-ins gave the same values) is not parsed again.
+    // The syntax trees of the texts added so far (with slots or without),
+    // so that a text added again is not parsed again; forgotten all at once
+    // when there are too many.
+    struct Parsed {
+        std::shared_ptr<Chunk> chunk;
+        bool withSlots = false;
+    };
+    std::unordered_map<QString, Parsed, QStrHash> parsed;
+    static constexpr size_t kMaxParsed = 256;
+    // The text added last (its characters and tree), and the name run last
+    // with its key.
     QString lastText;
+    const QChar* lastData = nullptr;
+    qsizetype lastSize = -1;
+    bool lastSlots = false;
     std::shared_ptr<Chunk> lastChunk;
+    QString runName, runKey;
+    // The literals of the slots of the text run (see lex).
+    std::vector<Val> slotVals;
+    // The syntax tree of a text, parsed or known.
+    ScriptError chunkOf(const QString& text, bool withSlots, std::shared_ptr<Chunk>* out);
     Frame top;
     StackGuard sg;
     int depth = 0;

@@ -56,7 +56,7 @@ struct StackGuard {
 
 // ---------------------------------------------------------------- tokens
 
-enum class T { End, NewLine, Ident, Int, Real, Str, Op, Date };
+enum class T { End, NewLine, Ident, Int, Real, Str, Op, Date, Slot };
 
 struct Token {
     T t = T::End;
@@ -69,7 +69,12 @@ struct Token {
     int line = 1, col = 1;
 };
 
-std::vector<Token> lex(const QString& s);
+// With slots, a character U+E000 + k outside strings, dates and comments
+// is the token Slot (i = k): a literal supplied per run. One inside a
+// string or a date is a syntax error.
+constexpr char16_t kSlotFirst = 0xE000;
+constexpr char16_t kSlotLast = 0xF8FF;
+std::vector<Token> lex(const QString& s, bool withSlots = false);
 
 // ---------------------------------------------------------------- values
 
@@ -102,6 +107,7 @@ struct Expr {
     enum K { Lit, Call, Unary, Binary, ErrProp, Index, Missing } k = Lit;
     int line = 0, col = 0;
     Val lit;
+    int slot = -1;  // Lit: the literal is slot k of the run (see lex)
     QString name;  // Call: lower-cased name; ErrProp: property
     bool parens = false;  // Call written with an argument list
     bool wrapped = false;  // written in parentheses of its own: passed by value
@@ -172,6 +178,10 @@ struct Chunk {
 // Parse a text into its functions and top-level statements; the error of
 // the first fault otherwise.
 ScriptError parseText(const QString& text, const ScriptLimits& lim, StackGuard& sg, std::atomic<int>* stop,
-                      Chunk* out);
+                      Chunk* out, bool withSlots = false);
+
+// The value of a literal text as the parser makes it: a whole text that is
+// one number (no sign), True/False or one string literal. False otherwise.
+bool literalValue(const QString& text, Val* out);
 
 }  // namespace ros::vbs

@@ -72,23 +72,61 @@ ScriptError VbsEngine::checkSyntax(const QString& text, const ScriptLimits& l)
     return parseText(text, l, sg, nullptr, &c);
 }
 
-ScriptError VbsEngine::addCode(const QString& text)
+bool VbsEngine::setSlot(int k, const QString& literal)
+{
+    if (k < 0 || k > kSlotLast - kSlotFirst) return false;
+    if (d_->slotVals.size() <= static_cast<size_t>(k)) d_->slotVals.resize(static_cast<size_t>(k) + 1);
+    return literalValue(literal, &d_->slotVals[static_cast<size_t>(k)]);
+}
+
+ScriptError VbsEngine::Impl::chunkOf(const QString& text, bool withSlots, std::shared_ptr<Chunk>* out)
+{
+    const auto known = parsed.find(text);
+    if (known != parsed.end() && known->second.withSlots == withSlots) {
+        *out = known->second.chunk;
+        return ScriptError();
+    }
+    auto c = std::make_shared<Chunk>();
+    ScriptError e = parseText(text, lim, sg, &stop, c.get(), withSlots);
+    if (e.failed()) return e;
+    if (parsed.size() >= kMaxParsed) parsed.clear();
+    parsed[text] = Parsed{c, withSlots};
+    *out = std::move(c);
+    return ScriptError();
+}
+
+ScriptError VbsEngine::prepare(const QString& text, bool withSlots)
 {
     char base = 0;
     d_->sg.base = &base;
     d_->sg.limit = d_->lim.maxStackBytes;
     std::shared_ptr<Chunk> c;
-    if (d_->lastChunk && text == d_->lastText) {
+    return d_->chunkOf(text, withSlots, &c);
+}
+
+ScriptError VbsEngine::addCode(const QString& text, bool withSlots)
+{
+    char base = 0;
+    d_->sg.base = &base;
+    d_->sg.limit = d_->lim.maxStackBytes;
+    std::shared_ptr<Chunk> c;
+    // the same text object as last time (a judgement run again): its tree
+    // and its functions are in place
+    const bool again = d_->lastChunk && text.constData() == d_->lastData && text.size() == d_->lastSize &&
+                       withSlots == d_->lastSlots;
+    if (again) {
         c = d_->lastChunk;
     } else {
-        c = std::make_shared<Chunk>();
-        ScriptError e = parseText(text, d_->lim, d_->sg, &d_->stop, c.get());
-        if (e.failed()) return e;
-        d_->lastText = text;
+        if (ScriptError e = d_->chunkOf(text, withSlots, &c); e.failed()) return e;
         d_->lastChunk = c;
+        d_->lastData = text.constData();
+        d_->lastSize = text.size();
+        d_->lastSlots = withSlots;
+        d_->lastText = text;  // keeps the characters (and so lastData) alive
     }
     if (c->optionExplicit) d_->optionExplicit = true;
-    for (const FuncP& f : c->funcs) d_->funcs[f->name] = f;
+    if (!again)
+        for (const FuncP& f : c->funcs) d_->funcs[f->name] = f;
     d_->frames.assign(1, &d_->top);
     d_->depth = 0;
     d_->top.resumeNext = false;
@@ -115,7 +153,11 @@ ScriptError VbsEngine::run(const QString& name, Value* result)
     d_->depth = 0;
     d_->curLine = 0;
     d_->curCol = 0;
-    const QString key = name.toLower();
+    if (name != d_->runName) {
+        d_->runName = name;
+        d_->runKey = name.toLower();
+    }
+    const QString& key = d_->runKey;
     auto f = d_->funcs.find(key);
     if (f == d_->funcs.end()) {
         ScriptError e;

@@ -38,7 +38,17 @@ public:
     std::atomic<int>& stopFlag();
 
     // Parse the text, define its functions, run its top-level statements.
-    ScriptError addCode(const QString& text);
+    // A text added before is not parsed again. With slots, each character
+    // U+E000 + k of the text (outside strings, dates and comments: there
+    // it is a syntax error) stands for the literal set by setSlot(k), read
+    // afresh at every run.
+    ScriptError addCode(const QString& text, bool withSlots = false);
+    // Parse only (kept for addCode of the same text): the syntax error.
+    ScriptError prepare(const QString& text, bool withSlots = false);
+    // The literal of slot k: a text that is exactly one literal of the
+    // language (a number without sign, true, false, or one string), taken
+    // as the parser takes it. False (and the slot undefined) otherwise.
+    bool setSlot(int k, const QString& literal);
     // Call a function or sub by name without arguments; its value in result.
     ScriptError run(const QString& name, Value* result);
 

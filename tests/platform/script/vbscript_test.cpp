@@ -123,6 +123,79 @@ void expectCases(const Case* cases, size_t n, const QString& prelude = QString()
         EXPECT_EQ(run(prelude + fn(cases[i].body)), QString::fromUtf8(cases[i].want)) << cases[i].body;
 }
 
+// The logical operators on True, False and Null as the language's tables
+// give them: Null is an unknown truth value, so the result is Null unless
+// the known operand decides it alone. On numbers they work bit by bit, and
+// Null decides nothing unless the number does (0 And, -1 Or, 0 Imp).
+TEST(VbScript, LogicalOperatorsFollowTheTruthTablesWithNull)
+{
+    const char* const name[3] = {"True", "False", "Null"};
+    // want[op][a][b] for a, b in True, False, Null
+    const struct {
+        const char* op;
+        const char* want[3][3];
+    } tables[] = {
+        {"And", {{"True", "False", "Null"}, {"False", "False", "False"}, {"Null", "False", "Null"}}},
+        {"Or", {{"True", "True", "True"}, {"True", "False", "Null"}, {"True", "Null", "Null"}}},
+        {"Xor", {{"False", "True", "Null"}, {"True", "False", "Null"}, {"Null", "Null", "Null"}}},
+        {"Eqv", {{"True", "False", "Null"}, {"False", "True", "Null"}, {"Null", "Null", "Null"}}},
+        {"Imp", {{"True", "False", "Null"}, {"True", "True", "True"}, {"True", "Null", "Null"}}},
+    };
+    for (const auto& t : tables)
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                const QString body = QStringLiteral("Dim r: r = %1 %2 %3\nIf IsNull(r) Then JudgeKinmu = \"Null\" Else JudgeKinmu = r")
+                                         .arg(QString::fromLatin1(name[a]), QString::fromLatin1(t.op),
+                                              QString::fromLatin1(name[b]));
+                EXPECT_EQ(run(fn(body.toUtf8().constData())), QString::fromLatin1(t.want[a][b])) << body.toStdString();
+            }
+    const Case cases[] = {
+        {"JudgeKinmu = IsNull(Not Null) & \" \" & (Not True) & \" \" & (Not 0) & \" \" & (Not 5)", "True False -1 -6"},
+        // numbers: bit by bit, Null decided only by all bits 0 or 1
+        {"JudgeKinmu = (12 And 10) & \" \" & (12 Or 3) & \" \" & (12 Xor 10) & \" \" & (12 Eqv 10) & \" \" & (12 Imp 10)",
+         "8 15 6 -7 -5"},
+        {"JudgeKinmu = (0 And Null) & \" \" & (Null And 0) & \" \" & TypeName(0 And Null) & \" \" & IsNull(5 And Null)",
+         "0 0 Integer True"},
+        {"JudgeKinmu = (-1 Or Null) & \" \" & (Null Or -1) & \" \" & IsNull(5 Or Null) & \" \" & TypeName(CLng(-1) Or Null)",
+         "-1 -1 True Long"},
+        {"JudgeKinmu = (0 Imp Null) & \" \" & (Null Imp -1) & \" \" & IsNull(5 Imp Null) & \" \" & IsNull(Null Imp 0)",
+         "-1 -1 True True"},
+        {"JudgeKinmu = IsNull(0 Xor Null) & IsNull(Null Eqv -1) & IsNull(Null And Null) & IsNull(Null Imp Null)",
+         "TrueTrueTrueTrue"},
+        {"JudgeKinmu = (CByte(0) And Null) & \" \" & TypeName(CByte(255) Or Null)", "0 Byte"},
+        // a condition that is Null counts as False
+        {"JudgeKinmu = \"no\"\nIf True And Null Then JudgeKinmu = \"yes\"", "no"},
+    };
+    expectCases(cases, std::size(cases));
+}
+
+// Err.Raise takes its source and description as optional arguments, each
+// of which may be left out; the number cannot be.
+TEST(VbScript, ErrRaiseWithArgumentsLeftOut)
+{
+    const auto caught = [](const char* raise) {
+        return fn((QStringLiteral("On Error Resume Next\n") + QString::fromUtf8(raise) +
+                   QStringLiteral("\nJudgeKinmu = Err.Number & \"|\" & Err.Source & \"|\" & Err.Description"))
+                      .toUtf8()
+                      .constData());
+    };
+    const struct {
+        QString text;
+        const char* want;
+    } cases[] = {
+        // the source left out is the interpreter's own, as with none given
+        {caught("Err.Raise 1000, , \"text\""), "1000|Microsoft VBScript 実行時エラー|text"},
+        {caught("Err.Raise 1000, \"src\""), "1000|src|不明な実行時エラーです。"},
+        {caught("Err.Raise 1000, \"src\", "), "1000|src|不明な実行時エラーです。"},
+        {caught("Err.Raise 11, , "), "11|Microsoft VBScript 実行時エラー|0 で除算しました。"},
+        {caught("Err.Raise(1000, , \"text\")"), "1000|Microsoft VBScript 実行時エラー|text"},
+        {caught("Err.Raise 1000, , \"text\", , 7"), "1000|Microsoft VBScript 実行時エラー|text"},
+        {fn("Err.Raise 1000, , \"text\""), "E1000@2"},
+        {fn("Err.Raise , \"src\""), "E450@2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.text), QString::fromUtf8(c.want)) << c.text.toStdString();
+}
+
 TEST(VbScript, NumberAndTextInVariablesCompareAsVariants)
 {
     // Between two variables a number is less than a text; a literal is
