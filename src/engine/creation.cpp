@@ -269,14 +269,6 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
 
 bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector<qint32>& order, int d, int trialNo)
 {
-    // The places of one kind go down one ranking (PickMemberForShift);
-    // every kind of the fill ranks afresh, and no caller after the fill
-    // finds a ranking left.
-    struct Filling {
-        CreationScratch& x;
-        explicit Filling(CreationScratch& s) : x(s) { x.candFilling = true; }
-        ~Filling() { x.candFilling = false; }
-    } filling(C.creation);
     bool ok = true;
     C.ShortageMsg.clear();
     const auto done = [&]() {
@@ -288,7 +280,6 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
         const int pos = posOf(P, s);
         const qint32 needed = P.Require_Table.get(pos, d, 0);
         const int need = needed - countOnDay(P, R, s, d);
-        C.creation.candDay = 0;
         for (int rep = 0; rep < need; ++rep) {
             if (C.StopFlag) return done();
             QString refusal;
@@ -355,58 +346,35 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
         }
     }
 
-    // The members ranked once for each kind of the day within a try: the
-    // ranking reads the days before d, which the places of day d leave as
-    // they are, so each further place of the kind goes on down the same
-    // list from where the last one stopped (a member refused stays
-    // refused, as the places taken only add to what the checks see).
     CreationScratch& c = C.creation;
-    if (static_cast<int>(c.candRefusal.size()) < rows + 1) c.candRefusal.resize(static_cast<size_t>(rows) + 1);
-    const bool ranked = c.candFilling && c.candDay == d && c.candKind == s && c.candStamp == c.tryStamp && c.candRows == rows;
-    if (!ranked) {
-        if (c.candTable.rowUpper() < rows + 1 || c.candTable.colUpper() < 7) c.candTable.redim(rows + 1, 7);
-        const std::vector<qint16>& flag = c.memberOrder;
-        for (int i = 1; i <= rows; ++i)
-            c.candTable(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
-        BuildCandidateTable(P, R, c.candTable, rows, d, s, &c.candTallies);
-        WeighOutlook(P, R, C, d, s, c.candTable, rows);
+    if (c.candTable.rowUpper() < rows + 1 || c.candTable.colUpper() < 7) c.candTable.redim(rows + 1, 7);
+    const std::vector<qint16>& flag = c.memberOrder;
+    for (int i = 1; i <= rows; ++i) c.candTable(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
+    BuildCandidateTable(P, R, c.candTable, rows, d, s, &c.candTallies);
+    WeighOutlook(P, R, C, d, s, c.candTable, rows);
 
-        // Stable sort by column 5, highest first: equal keys keep the try's
-        // random order.
-        if (static_cast<int>(c.candOrder.size()) < rows + 1) c.candOrder.resize(static_cast<size_t>(rows) + 1);
-        for (int i = 1; i <= rows; ++i) c.candOrder[static_cast<size_t>(i)] = {c.candTable(i, 5), i};
-        SortByKeyDescending(c.candOrder, c.candMerge, rows);
-        for (int m = 1; m <= rows; ++m) c.candRefusal[static_cast<size_t>(m)].clear();
-        c.candDay = d;
-        c.candKind = s;
-        c.candStamp = c.tryStamp;
-        c.candRows = rows;
-        c.candNext = 1;
-    }
+    // Stable sort by column 5, highest first: equal keys keep the try's
+    // random order.
+    if (static_cast<int>(c.candOrder.size()) < rows + 1) c.candOrder.resize(static_cast<size_t>(rows) + 1);
+    for (int i = 1; i <= rows; ++i) c.candOrder[static_cast<size_t>(i)] = {c.candTable(i, 5), i};
+    SortByKeyDescending(c.candOrder, c.candMerge, rows);
 
     refusal.clear();
-    for (int i = c.candNext; i <= rows; ++i) {
+    if (static_cast<int>(c.candRefusal.size()) < rows + 1) c.candRefusal.resize(static_cast<size_t>(rows) + 1);
+    for (int m = 1; m <= rows; ++m) c.candRefusal[static_cast<size_t>(m)].clear();
+    for (int i = 1; i <= rows; ++i) {
         if (C.StopFlag) return 0;
         const int m = c.candTable(c.candOrder[static_cast<size_t>(i)].second, 1);
         if (m < 1 || m > rows) continue;
         const QString r = 勤務可能判定(P, R, C, m, s, d);
         if (r.isEmpty()) {
-            if (連続必須パターン試行(P, R, C, s, m, d) >= 0) {
-                c.candNext = i + 1;
-                return m;
-            }
+            if (連続必須パターン試行(P, R, C, s, m, d) >= 0) return m;
             continue;
         }
         if (r != QStringLiteral("-")) c.candRefusal[static_cast<size_t>(m)] = r;
     }
-    c.candNext = rows + 1;
     for (int m = 1; m <= rows; ++m) {
-        QString& r = c.candRefusal[static_cast<size_t>(m)];
-        // A member the list gave a place earlier is refused as its cell is.
-        if (r.isEmpty() && R.Time_Table.get(m, d, 0) != 0) {
-            r = 勤務可能判定(P, R, C, m, s, d);
-            if (r == QStringLiteral("-")) r.clear();
-        }
+        const QString& r = c.candRefusal[static_cast<size_t>(m)];
         if (r.isEmpty()) continue;
         refusal += rightAligned(m, 3) + QLatin1Char(':') + rightAligned(MemberIdOf(P, m), 3) + QStringLiteral("→") + r +
                    QStringLiteral("\r\n");

@@ -218,6 +218,24 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
     const bool period = o.periodNeed > 0 && !p.settings.Sw_勤務時間調整;
     if (!week && !period) return;
 
+    // What the day holds now, and what it still needs (this place too).
+    const int today = workNeedOfDay(p, r, o, chainsOf(p), d);
+    int weekRoom = 0, periodRoom = 0;
+    for (int m = 1; m <= p.Mem_Rows; ++m) {
+        const size_t i = static_cast<size_t>(m);
+        const int worksToday = isWork(p.rules, r.Time_Table.get(m, d, 0)) ? 1 : 0;
+        if (week) weekRoom += std::max(0, std::min(L - o.weekHeld[i] - worksToday, static_cast<int>(o.weekFree[i])));
+        if (period) periodRoom += std::max(0, std::min(o.planLeft[i] - worksToday, static_cast<int>(o.periodFree[i])));
+    }
+    // A day filled again asks the later days to keep a day's places more
+    // in reserve each time.
+    const int reserve = today * (1 + o.boost);
+    const qint32 weekCost = week ? costOf(weekRoom - o.weekNeed - reserve) : 0;
+    const qint32 periodCost = period ? costOf(periodRoom - o.periodNeed - reserve) : 0;
+    // Only a day whose later days are short by the counts chooses
+    // otherwise than the balance value alone.
+    if (weekCost == 0 && periodCost == 0) return;
+
     // The planned days: a member whose planned days left fill more of the
     // free days after this one than the later days' share of work asks of
     // everyone is behind the plan and comes first, one ahead of it later.
@@ -236,27 +254,12 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
         }
     }
 
-    // What the day holds now, and what it still needs (this place too).
-    const int today = workNeedOfDay(p, r, o, chainsOf(p), d);
-    int weekRoom = 0, periodRoom = 0;
-    for (int m = 1; m <= p.Mem_Rows; ++m) {
-        const size_t i = static_cast<size_t>(m);
-        const int worksToday = isWork(p.rules, r.Time_Table.get(m, d, 0)) ? 1 : 0;
-        if (week) weekRoom += std::max(0, std::min(L - o.weekHeld[i] - worksToday, static_cast<int>(o.weekFree[i])));
-        if (period) periodRoom += std::max(0, std::min(o.planLeft[i] - worksToday, static_cast<int>(o.periodFree[i])));
-    }
-    // A day filled again asks the later days to keep a day's places more
-    // in reserve each time.
-    const int reserve = today * (1 + o.boost);
-    const qint32 weekCost = week ? costOf(weekRoom - o.weekNeed - reserve) : 0;
-    const qint32 periodCost = period ? costOf(periodRoom - o.periodNeed - reserve) : 0;
     // The other kinds the day still needs: one that few of the members left
     // may take keeps them for itself.
     const Chains chains = chainsOf(p);
     const int weekLast = L > 0 ? weekLastDay(p, d) : d;
     countHolders(p, r, o, d);
     std::array<qint32, 32> scarce{};
-    bool anyScarce = false;
     for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) {
         const qint32 no = chainKindNo(p, k);
         if (no == s || !isWork(p.rules, no)) continue;
@@ -269,9 +272,7 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
         const int margin = std::max(need, 2);
         if (spare >= margin) continue;
         scarce[static_cast<size_t>(k)] = spare < 0 ? 8000 : static_cast<qint32>(6000 * (margin - spare) / margin);
-        anyScarce = true;
     }
-    if (weekCost == 0 && periodCost == 0 && !anyScarce) return;
 
     for (int k = 1; k <= rows && k <= t.rowUpper(); ++k) {
         const int m = t(k, ccol::Member);
@@ -283,10 +284,9 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
         if (weekCost > 0 && weekLeft >= 1 && weekLeft <= o.weekFree[i]) cost += weekCost;
         const int planLeft = o.planLeft[i];
         if (periodCost > 0 && planLeft >= 1 && planLeft <= o.periodFree[i]) cost += periodCost;
-        if (anyScarce)
-            for (int q = 1; q <= p.Type_Cnt && q <= 31; ++q)
-                if (scarce[static_cast<size_t>(q)] > 0 && mayTake(p, r, c, o, chains, m, q, chainKindNo(p, q), d, weekLast))
-                    cost += scarce[static_cast<size_t>(q)];
+        for (int q = 1; q <= p.Type_Cnt && q <= 31; ++q)
+            if (scarce[static_cast<size_t>(q)] > 0 && mayTake(p, r, c, o, chains, m, q, chainKindNo(p, q), d, weekLast))
+                cost += scarce[static_cast<size_t>(q)];
         t(k, ccol::Key) -= cost;
     }
 }

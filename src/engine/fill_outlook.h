@@ -4,9 +4,12 @@
 // weekly work-day limit) or of the period (under the planned work days)
 // cannot do without:
 //
-// - WeighOutlook lowers the preference of a member whose work on the day
-//   takes a day of room that the later days need, by how little room the
-//   later days have to spare;
+// - WeighOutlook, once the later days of the week or the period have less
+//   room by the counts than they need beyond what the day takes, lowers the
+//   preference of a member whose work on the day takes a day of room the
+//   later days need, of a member that a kind few may take still needs that
+//   day, and of a member ahead of the planned days (one behind them rises);
+//   with room to spare the balance value alone decides, as it always did;
 // - LaterDaysCoverable tells, once a day is filled, whether the later days
 //   of its week and of the period can still be staffed by the counts, so
 //   that a try bound to fail a few days on is chosen again at once.

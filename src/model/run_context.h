@@ -91,12 +91,6 @@ struct CreationScratch {
     std::vector<std::pair<qint32, int>> candOrder;
     std::vector<std::pair<qint32, int>> candMerge;  // the sort's second buffer
     std::vector<QString> candRefusal;
-    // Whose ranking the table holds (day, kind, try, members) and where the
-    // next place of that kind goes on from.
-    bool candFilling = false;  // within a fill of the kinds of a day
-    int candDay = 0, candRows = 0, candNext = 1;
-    qint32 candKind = 0;
-    quint64 candStamp = 0;
     CandidateTallies candTallies;
     // The listed members of a required combination.
     std::vector<qint32> combList;

@@ -84,6 +84,8 @@ public:
             db::Connection cn;
             ASSERT_TRUE(cn.open(sample, DefaultDbPassword()).ok());
             cn.execute(editsText("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
+            // On December, the newest stored month, which the start loads.
+            cn.execute(editsText("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = 12"));
         }
         ScriptedUi ui;
         ui.allowAnyMsg();
