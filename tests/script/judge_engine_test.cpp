@@ -294,7 +294,11 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
         ui.answerMsg(answer::Ok);
         const qint64 start = ticks->ms;
         EXPECT_EQ(judge(), QStringLiteral("##Error##"));
-        EXPECT_LE(ticks->ms - start, 5000 + 1000 + 250);
+        // The ticking clock moves on with every reading, and the reader of
+        // the JavaScript helper's reply reads it between its short waits:
+        // on a busy machine it is read more often before the stop lands.
+        // The limit + 1 s in real time is pinned by the helper's own tests.
+        EXPECT_LE(ticks->ms - start, 5000 + 1000 + (QByteArray(c.lang) == "JavaScript" ? 2000 : 250));
         EXPECT_TRUE(gFlags.StopFlag);
         ASSERT_EQ(ui.messages().size(), 1u);
         const QString prompt = ui.messages()[0].prompt;
