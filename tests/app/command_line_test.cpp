@@ -54,6 +54,9 @@ TEST(CommandLineTest, OptionsNamesAndRefusals)
 // told how to start it, and a refused command line starts nothing.
 TEST(CommandLineTest, TheProgramPrintsItsUsageOrRefusesWithoutStarting)
 {
+#ifdef ROSTARIO_WITHOUT_PROGRAM
+    GTEST_SKIP() << "this build makes the core libraries and their tests only, not the program";
+#endif
     const QString exe = BuildAppDir(u"/rostario");
     ASSERT_TRUE(QFileInfo(exe).isExecutable()) << exe.toStdString();
     QTemporaryDir home;
