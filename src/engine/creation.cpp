@@ -37,7 +37,7 @@ int posOf(const Problem& P, qint32 s) { return kindOf(P.rules, s).pos; }
 
 // How often a filled day that leaves the later days short is filled again
 // within one try.
-constexpr int kFillAgain = 3;
+constexpr int kFillAgain = 2;
 
 // The kind's name from the problem's kinds: "" for 0, "-1" for a number
 // no kind has.
@@ -218,28 +218,20 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
         std::vector<qint32>& order = X.kindOrder;
         // A filled day that leaves a later day of its week or the period
         // short by the counts is filled again at once, in a new order and
-        // weighing the later days more, a few times; then the try fails
-        // while tries are left, and the last try keeps it (the later day
-        // then fails as it would have).
+        // keeping more in reserve for the later days, a few times; the last
+        // fill is kept (the later day then fails as it would have), so a
+        // month that cannot be staffed costs no more tries than before.
         X.outlook.boost = 0;
         for (int again = 0;; ++again) {
             RandomPermutation16(C, order16, P.Mem_Rows);
             ShiftOrderOfTry(P, C, trialNo, order);
-            if (again == 0 && trialNo < T) X.beforeFill = R;
+            if (again == 0) X.beforeFill = R;
             result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
-            QString ahead;
-            if (result == 0 || trialNo >= T || C.StopFlag || LaterDaysCoverable(P, R, C, d, &ahead)) break;
-            if (again < kFillAgain) {
-                R = X.beforeFill;
-                ++X.tryStamp;
-                X.outlook.boost = again + 1;
-                ClearCandidateTallies(X.candTallies);
-                continue;
-            }
-            C.ShortageMsg = QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",先の日の確保不能見込み：") + ahead +
-                            QStringLiteral("\r\n");
-            result = 0;
-            break;
+            if (result == 0 || again >= kFillAgain || C.StopFlag || LaterDaysCoverable(P, R, C, d, nullptr)) break;
+            R = X.beforeFill;
+            ++X.tryStamp;
+            X.outlook.boost = again + 1;
+            ClearCandidateTallies(X.candTallies);
         }
     }
 
