@@ -144,8 +144,8 @@ def run_all(args, db, label):
     return figs, work
 
 
-def fmt(v, spec="%s"):
-    return "-" if v is None else spec % v
+def fmt(v, pattern="%s"):
+    return "-" if v is None else pattern % v
 
 
 def quality(args, db):

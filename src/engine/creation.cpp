@@ -231,7 +231,6 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
             R = X.beforeFill;
             ++X.tryStamp;
             X.outlook.boost = again + 1;
-            ClearCandidateTallies(X.candTallies);
         }
     }
 
