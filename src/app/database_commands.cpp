@@ -1,5 +1,6 @@
 #include "app/database_commands.h"
 
+#include "common/text_utils.h"
 #include "app/commands.h"
 #include "app/editor_frame.h"
 #include "app/peers.h"
@@ -24,7 +25,6 @@ namespace ros {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kCopyHint = QStringLiteral("補足：このメッセージボックスの文言は、Ctrl+C でコピー出来ます。\r\n"
                                          "　　　メモ帳などへ貼り付け可。");
 
