@@ -137,11 +137,11 @@ void Sub_mnu新規作成()
     // The initialisation leaves a period long past; the new workplace
     // starts on the month the shipped empty workplace would.
     try {
-        const QDate first = NewWorkplacePeriod();
+        const QDate firstMonth = NewWorkplacePeriod();
         const QString prime = QStringLiteral("T_PrimeData");
-        PutDt(prime, QStringLiteral("作成年"), Value(first.year()));
-        PutDt(prime, QStringLiteral("作成月"), Value(first.month()));
-        PutDt(prime, QStringLiteral("月日数"), Value(first.daysInMonth()));
+        PutDt(prime, QStringLiteral("作成年"), Value(firstMonth.year()));
+        PutDt(prime, QStringLiteral("作成月"), Value(firstMonth.month()));
+        PutDt(prime, QStringLiteral("月日数"), Value(firstMonth.daysInMonth()));
     } catch (const RosError& e) {
         MsgBox(e.text(), btn::OkOnly | btn::Critical, title());
     }

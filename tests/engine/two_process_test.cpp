@@ -110,7 +110,9 @@ TEST_F(BenchRefusal, ARefusedRunSaysWhyAndExitsNonZero)
         ASSERT_FALSE(out.isEmpty());
         EXPECT_TRUE(out.last().contains(QString::fromUtf8(c.lastLine))) << out.last().toStdString();
         for (const QString& line : out) EXPECT_FALSE(line.contains(QStringLiteral("\"members\""))) << line.toStdString();
-        if (c.args.first() == QStringLiteral("--sweep")) EXPECT_TRUE(out.last().contains(QStringLiteral("\"refused\": 2")));
+        if (c.args.first() == QStringLiteral("--sweep")) {
+            EXPECT_TRUE(out.last().contains(QStringLiteral("\"refused\": 2")));
+        }
     }
 }
 

@@ -94,9 +94,13 @@ TEST_F(CountRulesTest, MinimumCountFieldsReadAsTheRunReadsThem)
         qint32 g = -5;
         int n = -5;
         EXPECT_EQ(ReadMinimumGroup(f, g), c.groupOk) << c.field;
-        if (c.groupOk) EXPECT_EQ(g, c.group) << c.field;
+        if (c.groupOk) {
+            EXPECT_EQ(g, c.group) << c.field;
+        }
         EXPECT_EQ(ReadMinimumCount(f, n), c.countOk) << c.field;
-        if (c.countOk) EXPECT_EQ(n, c.count) << c.field;
+        if (c.countOk) {
+            EXPECT_EQ(n, c.count) << c.field;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/rules_fixture.h"
 #include "model/run_context.h"
 #include "optimise/moves.h"
+#include "platform/os/rnd.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,15 @@ protected:
         gSettings.荷重.fill(10);
         gSettings.荷重[weight::優先勤務] = 0;
     }
-    // A run on the loaded model, its tallies recounted.
+    // A run on the loaded model, its tallies recounted, with a random
+    // series of its own (a fresh series, whatever ran before in the process).
     struct Run {
+        VbRandom series;
         RunContext ctx;
         std::unique_ptr<OptimiseRun> o;
         Run()
         {
+            ctx.random = &series;
             RecountStatistics(CurrentProblem(), CurrentRoster());
             o = std::make_unique<OptimiseRun>(CurrentProblem(), CurrentRoster(), ctx);
         }

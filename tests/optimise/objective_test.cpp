@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -263,37 +264,59 @@ TEST(Objective, ToldExchangesEqualTheFullCountAndUndoRestoresIt)
 // give partners with equal counts (the kept group terms).
 TEST(Objective, TrialScoresAreTheExchangedScoresAndChangeNothing)
 {
-    Small s = withEveryTerm({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD", "DRDRNDDNRNDRD"});
-    Objective o(s.p, s.r);
-    ASSERT_TRUE(o.quick());
-    std::mt19937 rng(5);
-    for (int i = 0; i < 3000; ++i) {
-        const int a = 1 + static_cast<int>(rng() % 4), b = 1 + static_cast<int>(rng() % 4);
-        const int d1 = 1 + static_cast<int>(rng() % 12);
-        int d2 = static_cast<int>(rng() % 13);
-        if (d2 == d1) d2 = 0;
-        const ObjectiveTerms before = o.terms();
-        const float x = o.trialScore(a, b, d1, d2);
-        Roster r = s.r;
-        勤務入替(s.p, r, a, b, d1);
-        if (d2 != 0) 勤務入替(s.p, r, a, b, d2);
-        ASSERT_EQ(x, Objective(s.p, r).score()) << i;
-        for (const float bound : {x, std::nextafter(x, 0.0f), std::nextafter(x, 1e9f), x - 0.5f, x + 0.5f}) {
-            const float y = o.trialScore(a, b, d1, d2, bound);
-            ASSERT_EQ(y < bound, x < bound) << i;
-            if (y < bound) {
-                ASSERT_EQ(y, x) << i;
+    // The weights as a planner may set them: the defaults of the fixture,
+    // negative ones (a term rewarded), and the largest a weight can hold.
+    const struct {
+        const char* name;
+        std::function<void(Problem&)> weights;
+    } cases[] = {
+        {"weights 10 and 1", [](Problem&) {}},
+        {"negative weights",
+         [](Problem& p) {
+             for (size_t k = 0; k < p.settings.荷重.size(); ++k) p.settings.荷重[k] = k % 2 == 0 ? -3 : -250;
+             p.settings.荷重[weight::優先勤務] = -1;
+         }},
+        {"weights of 2^31-1",
+         [](Problem& p) {
+             p.settings.荷重.fill(std::numeric_limits<qint32>::max());
+             p.settings.荷重[weight::単勤総数_今期] = -std::numeric_limits<qint32>::max();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Small s = withEveryTerm({"RDRDNDDNRNDRD", "DNNRRDR1DDRDN", "RRDDDRDNRR9DD", "DRDRNDDNRNDRD"});
+        c.weights(s.p);
+        Objective o(s.p, s.r);
+        ASSERT_TRUE(o.quick());
+        std::mt19937 rng(5);
+        for (int i = 0; i < 3000; ++i) {
+            const int a = 1 + static_cast<int>(rng() % 4), b = 1 + static_cast<int>(rng() % 4);
+            const int d1 = 1 + static_cast<int>(rng() % 12);
+            int d2 = static_cast<int>(rng() % 13);
+            if (d2 == d1) d2 = 0;
+            const ObjectiveTerms before = o.terms();
+            const float x = o.trialScore(a, b, d1, d2);
+            Roster r = s.r;
+            勤務入替(s.p, r, a, b, d1);
+            if (d2 != 0) 勤務入替(s.p, r, a, b, d2);
+            ASSERT_EQ(x, Objective(s.p, r).score()) << i;
+            for (const float bound : {x, std::nextafter(x, 0.0f), std::nextafter(x, 1e9f), x - 0.5f, x + 0.5f}) {
+                const float y = o.trialScore(a, b, d1, d2, bound);
+                ASSERT_EQ(y < bound, x < bound) << i;
+                if (y < bound) {
+                    ASSERT_EQ(y, x) << i;
+                }
             }
-        }
-        ASSERT_EQ(o.terms().t, before.t) << i;
-        ASSERT_EQ(o.score(), before.score) << i;
-        // Now and then the exchange is made, so later trials start elsewhere.
-        if (rng() % 3 == 0) {
-            勤務入替(s.p, s.r, a, b, d1);
-            if (d2 != 0) 勤務入替(s.p, s.r, a, b, d2);
-            o.exchanged(s.p, s.r, a, b, d1, d2);
-            ASSERT_EQ(o.score(), Objective(s.p, s.r).score()) << i;
-            for (int m = 1; m <= 4; ++m) ASSERT_EQ(o.restDays(m), Objective(s.p, s.r).restDays(m)) << i;
+            ASSERT_EQ(o.terms().t, before.t) << i;
+            ASSERT_EQ(o.score(), before.score) << i;
+            // Now and then the exchange is made, so later trials start elsewhere.
+            if (rng() % 3 == 0) {
+                勤務入替(s.p, s.r, a, b, d1);
+                if (d2 != 0) 勤務入替(s.p, s.r, a, b, d2);
+                o.exchanged(s.p, s.r, a, b, d1, d2);
+                ASSERT_EQ(o.score(), Objective(s.p, s.r).score()) << i;
+                for (int m = 1; m <= 4; ++m) ASSERT_EQ(o.restDays(m), Objective(s.p, s.r).restDays(m)) << i;
+            }
         }
     }
 }
