@@ -14,9 +14,10 @@ set_property(GLOBAL PROPERTY ROSTARIO_UI_LIBS "")
 # compiled a few at a time as one unit, so the Qt and standard headers are
 # parsed, and their inline code generated, once per batch instead of once
 # per file: about a third of the compile time. Off for a build that wants
-# one object per file (ROSTARIO_UNITY=OFF). A file that defines a file-local
-# name another file of its target also defines is compiled on its own
-# (rostario_compile_alone).
+# one object per file (ROSTARIO_UNITY=OFF). In a batch a file sees what the
+# files before it declared: no two files of a target define the same
+# file-local name (scripts/check-batches, run as a test), wherever the batch
+# boundaries fall.
 option(ROSTARIO_UNITY "Compile each library and test binary in batches of files" ON)
 set(ROSTARIO_UNITY_BATCH 8)
 if(ROSTARIO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -33,8 +34,9 @@ function(rostario_unity target)
 endfunction()
 
 # Files (relative to the calling folder) compiled on their own, outside the
-# batches: each defines a file-local name that another file of its target
-# defines too.
+# batches: each for a reason the caller gives beside it (a using-directive
+# at file scope, which in a batch would reach the files after it). Not for
+# a clashing file-local name: give it another name or share it.
 function(rostario_compile_alone)
   foreach(f IN LISTS ARGN)
     get_filename_component(path ${f} ABSOLUTE)

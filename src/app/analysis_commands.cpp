@@ -1,5 +1,6 @@
 #include "app/analysis_commands.h"
 
+#include "common/text_utils.h"
 #include "app/app_window.h"
 #include "app/commands.h"
 #include "app/menu_state.h"
@@ -51,8 +52,6 @@
 namespace ros {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Runs the function on every way out of the scope.
 template <class F>

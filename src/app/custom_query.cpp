@@ -1,5 +1,6 @@
 #include "app/custom_query.h"
 
+#include "common/text_utils.h"
 #include "common/csv.h"
 #include "common/files.h"
 #include "common/state.h"
@@ -30,8 +31,6 @@ const QString kEndMark = QStringLiteral("#EndDate#");
 // The parameters that take the marks' place.
 const QString kBeginParam = QStringLiteral(":ros_BiginDate");
 const QString kEndParam = QStringLiteral(":ros_EndDate");
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // A read-only connection of its own to the current database.
 void openReadOnly(db::Connection& cn)

@@ -1,5 +1,6 @@
 #include "app/database_commands.h"
 
+#include "common/text_utils.h"
 #include "app/commands.h"
 #include "app/editor_frame.h"
 #include "app/peers.h"
@@ -24,7 +25,6 @@ namespace ros {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kCopyHint = QStringLiteral("補足：このメッセージボックスの文言は、Ctrl+C でコピー出来ます。\r\n"
                                          "　　　メモ帳などへ貼り付け可。");
 
@@ -137,11 +137,11 @@ void Sub_mnu新規作成()
     // The initialisation leaves a period long past; the new workplace
     // starts on the month the shipped empty workplace would.
     try {
-        const QDate period = NewWorkplacePeriod();
+        const QDate firstMonth = NewWorkplacePeriod();
         const QString prime = QStringLiteral("T_PrimeData");
-        PutDt(prime, QStringLiteral("作成年"), Value(period.year()));
-        PutDt(prime, QStringLiteral("作成月"), Value(period.month()));
-        PutDt(prime, QStringLiteral("月日数"), Value(period.daysInMonth()));
+        PutDt(prime, QStringLiteral("作成年"), Value(firstMonth.year()));
+        PutDt(prime, QStringLiteral("作成月"), Value(firstMonth.month()));
+        PutDt(prime, QStringLiteral("月日数"), Value(firstMonth.daysInMonth()));
     } catch (const RosError& e) {
         MsgBox(e.text(), btn::OkOnly | btn::Critical, title());
     }

@@ -1,5 +1,6 @@
 #include "common/files.h"
 
+#include "common/text_utils.h"
 #include "common/regexp.h"
 #include "common/state.h"
 #include "platform/os/durable_files.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr long kDeviceIo = 57;
 constexpr long kPathFileAccess = 75;
 
-bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
-
 QString programFolder()
 {
     if (!gPaths.MyPath.isEmpty()) return gPaths.MyPath;
@@ -40,14 +39,14 @@ QString programFolder()
 QString nameOf(const QString& path)
 {
     qsizetype i = path.size() - 1;
-    while (i >= 0 && !isSeparator(path[i])) --i;
+    while (i >= 0 && !IsPathSeparator(path[i])) --i;
     return path.mid(i + 1);
 }
 
 QString folderOf(const QString& path)
 {
     qsizetype i = path.size() - 1;
-    while (i >= 0 && !isSeparator(path[i])) --i;
+    while (i >= 0 && !IsPathSeparator(path[i])) --i;
     if (i < 0) return QStringLiteral(".");
     if (i == 0) return QStringLiteral("/");
     return path.left(i);
@@ -301,7 +300,7 @@ void SetFileCreationMask(unsigned mask) { ::umask(static_cast<mode_t>(mask)); }
 QString MakeFolders(const QString& path)
 {
     QString p = path;
-    while (p.size() > 1 && isSeparator(p.back())) p.chop(1);
+    while (p.size() > 1 && IsPathSeparator(p.back())) p.chop(1);
     const QString parent = ParentFolderName(p);
     if (parent.isEmpty()) return FileErrorText(0);
     if (!QFileInfo(parent).isDir()) {
@@ -384,7 +383,7 @@ QString MyFileCopy(const QString& source, const QString& target, bool overwrite)
 {
     QFileInfoList files;
     if (long n = matchFiles(source, files)) return FileErrorText(n);
-    const bool intoFolder = hasWildcard(nameOf(source)) || (!target.isEmpty() && isSeparator(target.back()));
+    const bool intoFolder = hasWildcard(nameOf(source)) || (!target.isEmpty() && IsPathSeparator(target.back()));
     if (intoFolder && !QFileInfo(target).isDir()) return FileErrorText(err::PathNotFound);
     for (const QFileInfo& fi : files) {
         const QString to = intoFolder ? QDir(target).filePath(fi.fileName()) : target;
@@ -410,7 +409,7 @@ QString MyFileMove(const QString& source, const QString& target)
     const QFileInfo from(source);
     if (!from.exists() && !from.isSymLink())
         return FileErrorText(QFileInfo(folderOf(source)).isDir() ? err::FileNotFound : err::PathNotFound);
-    const QString to = (!target.isEmpty() && isSeparator(target.back())) ? QDir(target).filePath(from.fileName()) : target;
+    const QString to = (!target.isEmpty() && IsPathSeparator(target.back())) ? QDir(target).filePath(from.fileName()) : target;
     const QFileInfo dest(to);
     if (dest.exists() || dest.isSymLink()) return FileErrorText(err::FileAlreadyExists);
     if (!QFileInfo(folderOf(to)).isDir()) return FileErrorText(err::PathNotFound);
@@ -441,11 +440,11 @@ qint64 GetFolderSizeAll(const QString& path)
 QString ParentFolderName(const QString& path)
 {
     QString p = path;
-    while (p.size() > 1 && isSeparator(p.back())) p.chop(1);
+    while (p.size() > 1 && IsPathSeparator(p.back())) p.chop(1);
     qsizetype i = p.size() - 1;
-    while (i >= 0 && !isSeparator(p[i])) --i;
+    while (i >= 0 && !IsPathSeparator(p[i])) --i;
     if (i < 0 || p.size() <= 1) return QString();
-    while (i > 0 && isSeparator(p[i - 1])) --i;  // "a//b" -> "a"
+    while (i > 0 && IsPathSeparator(p[i - 1])) --i;  // "a//b" -> "a"
     return i == 0 ? p.left(1) : p.left(i);
 }
 
@@ -619,7 +618,7 @@ namespace {
 bool isAbsoluteForm(const QString& p)
 {
     if (p.startsWith(u'/')) return true;
-    if (p.size() >= 2 && isSeparator(p[0]) && isSeparator(p[1])) return true;  // network path
+    if (p.size() >= 2 && IsPathSeparator(p[0]) && IsPathSeparator(p[1])) return true;  // network path
     return p.size() >= 2 && p[1] == u':';                                         // drive letter
 }
 
@@ -699,7 +698,7 @@ QString location(QStandardPaths::StandardLocation l)
 
 QString withoutTrailingSeparator(QString p)
 {
-    while (p.size() > 1 && isSeparator(p.back())) p.chop(1);
+    while (p.size() > 1 && IsPathSeparator(p.back())) p.chop(1);
     return p;
 }
 

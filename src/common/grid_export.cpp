@@ -1,5 +1,6 @@
 #include "common/grid_export.h"
 
+#include "common/text_utils.h"
 #include "common/folders.h"
 #include "common/clipboard.h"
 #include "common/files.h"
@@ -17,8 +18,6 @@
 namespace ros {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The rows every grid export writes: those the first grid shows.
 std::vector<int> shownRows(const GridSet& grids)

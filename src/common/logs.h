@@ -27,6 +27,11 @@ void LogWarning(const QDate& date, const QString& text, bool truncate = false);
 void LogExl(const QString& text, bool truncate = false);  // log_exl.txt
 // log_analyze.txt: text, TAB, value.
 void LogAnalyze(const QString& text, const Value& value, bool truncate = false);
+// The same of a text value.
+inline void LogAnalyzeText(const QString& text, const QString& value, bool truncate = false)
+{
+    LogAnalyze(text, Value(value), truncate);
+}
 // The whole of log_analyze.txt, each line followed by CR LF. When the file
 // is missing the user is told so and the result is empty.
 QString ReadLogAnalyze(bool* ok = nullptr);

@@ -11,12 +11,10 @@ namespace ros {
 
 namespace {
 
-bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
-
 qsizetype lastSeparator(const QString& s)
 {
     for (qsizetype i = s.size() - 1; i >= 0; --i)
-        if (isSeparator(s[i])) return i;
+        if (IsPathSeparator(s[i])) return i;
     return -1;
 }
 
@@ -64,7 +62,7 @@ QString ParentPath(const QString& path)
 {
     const qsizetype last = lastSeparator(path);
     if (last <= 0) return QString();
-    const bool network = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+    const bool network = path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
     if (network && last <= 2) return QString();
     return path.left(last);
 }

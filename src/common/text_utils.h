@@ -12,6 +12,12 @@
 
 namespace ros {
 
+// The line end of the texts the program shows and writes.
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+// A folder separator of a path, either way round.
+inline bool IsPathSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+
 // Make the path the current folder of the process; false when it cannot.
 bool ChangeDir(const QString& path);
 

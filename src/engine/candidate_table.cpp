@@ -1,5 +1,6 @@
 #include "engine/candidate_table.h"
 
+#include "engine/problem_facts.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
@@ -49,16 +50,11 @@ void tallyBefore(const Problem& p, const Roster& r, int m, int d, qint32 s, int&
     y = std::min(y, kCap);
 }
 
-bool isHoliday(const Problem& p, int i)
-{
-    return i >= 0 && static_cast<size_t>(i) < p.Holiday_Flag.size() && p.Holiday_Flag[static_cast<size_t>(i)] != 0;
-}
-
 int holidayWorkDays(const Problem& p, const Roster& r, int m)
 {
     int n = 0;
     for (int i = 1; i <= p.Day_Cnt; ++i)
-        if (isHoliday(p, i) && isWork(p.rules, r.Time_Table.get(m, i, 0))) ++n;
+        if (IsHolidayDay(p, i) && isWork(p.rules, r.Time_Table.get(m, i, 0))) ++n;
     return n;
 }
 
@@ -107,7 +103,7 @@ void countBefore(const Problem& p, const Roster& r, int d, CandidateTallies& t)
     t.workSum = 0;
     t.holidaysFrom.clear();
     for (int i = std::max(d, 1); i <= p.Day_Cnt; ++i)
-        if (isHoliday(p, i)) t.holidaysFrom.push_back(i);
+        if (IsHolidayDay(p, i)) t.holidaysFrom.push_back(i);
     const int hwLast = std::min(d - 1, p.Day_Cnt);
     for (int m = 1; m <= rows; ++m) {
         quint8* k = t.kind.data() + static_cast<size_t>(m) * K;
@@ -122,7 +118,7 @@ void countBefore(const Problem& p, const Roster& r, int d, CandidateTallies& t)
             }
         }
         for (int i = 1; i <= hwLast; ++i)
-            if (isHoliday(p, i) && isWork(p.rules, r.Time_Table.get(m, i, 0))) ++hw;
+            if (IsHolidayDay(p, i) && isWork(p.rules, r.Time_Table.get(m, i, 0))) ++hw;
         y = std::min(y, kCap);
         t.work[static_cast<size_t>(m)] = static_cast<quint8>(y);
         t.workSum += y;
@@ -146,7 +142,7 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
     const int last = p.Day_Cnt;
     const qint32 allKinds = p.Type_Cnt >= 31 ? 0x7FFFFFFF : static_cast<qint32>((1u << p.Type_Cnt) - 1u);
     const qint32 interval = kindOf(rt, s).interval;
-    const bool holiday = isHoliday(p, d);
+    const bool holiday = IsHolidayDay(p, d);
     constexpr int K = CandidateTallies::kKinds;
     // The counted tallies serve a kind they hold; otherwise (or without
     // them) the days before d are counted here.

@@ -1,5 +1,7 @@
 #include "engine/count_minimum.h"
 
+#include "engine/problem_facts.h"
+#include "common/text_utils.h"
 #include "model/count_rules.h"
 #include "engine/pass_support.h"
 #include "engine/run_entries.h"
@@ -18,7 +20,6 @@
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 
-
 #include <algorithm>
 #include <vector>
 
@@ -26,31 +27,16 @@ namespace ros {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kRule = QStringLiteral("------------------------------------------------");
 
 inline qint32 kindNoAt(const Problem& p, int pos) { return static_cast<qint32>(cellInt(p.Type_Table.get(pos, tcol::No))); }
-
-QString kindName(const Problem& p, qint32 s)
-{
-    if (s == 0) return QString();
-    const int pos = kindOf(p.rules, s).pos;
-    if (pos <= 0) return QStringLiteral("-1");
-    return cellText(p.Type_Table.get(pos, tcol::勤務名));
-}
-
-QString memberName(const Problem& p, int m)
-{
-    if (m < 1 || m > p.Mem_Cnt) return QString();
-    return cellText(p.Member_Table.get(m, mcol::氏名));
-}
 
 // "　 回数:a 不足:a-c　　 m　ID:name"
 QString memberLine(const Problem& p, int m, int a, int c)
 {
     return QStringLiteral("　 回数:") + QString::number(a) + QStringLiteral(" 不足:") + QString::number(a - c) +
            QStringLiteral("　　") + (QStringLiteral(" ") + QString::number(m)).right(2) + QStringLiteral("　") +
-           QString::number(MemberIdOf(p, m)) + QStringLiteral(":") + memberName(p, m) + kCrLf;
+           QString::number(MemberIdOf(p, m)) + QStringLiteral(":") + MemberNameOf(p, m) + kCrLf;
 }
 
 struct MinimumLine {
@@ -152,7 +138,7 @@ QString 勤務回数下限不足(const Problem& p, const Roster& r)
             if (a < c) lines += memberLine(p, m, a, c);
         }
         if (!lines.isEmpty())
-            text += QStringLiteral("勤務:") + QString::number(s) + QStringLiteral(" ") + kindName(p, s) + kCrLf + lines + kCrLf;
+            text += QStringLiteral("勤務:") + QString::number(s) + QStringLiteral(" ") + KindNameOf(p, s) + kCrLf + lines + kCrLf;
     }
     return text;
 }
@@ -164,7 +150,7 @@ QString 勤務回数下限Grp不足明細(const Problem& p, const Roster& r, qin
     if (m < 1 || m > p.Mem_Cnt) return QString();
     const int a = 勤務回数集計(p, r, m, s);
     if (a >= c) return QString();
-    return QStringLiteral("勤務:") + QString::number(s) + QStringLiteral(" ") + kindName(p, s) + QStringLiteral("　回数下限：") +
+    return QStringLiteral("勤務:") + QString::number(s) + QStringLiteral(" ") + KindNameOf(p, s) + QStringLiteral("　回数下限：") +
            QString::number(c) + kCrLf + memberLine(p, m, a, c) + kRule + kCrLf;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/creation.h"
 
+#include "engine/problem_facts.h"
 #include "common/random_series.h"
 #include "common/state.h"
 #include "engine/candidate_table.h"
@@ -41,22 +42,7 @@ constexpr int kFillAgain = 2;
 
 // The kind's name from the problem's kinds: "" for 0, "-1" for a number
 // no kind has.
-QString kindName(const Problem& P, qint32 s)
-{
-    if (s == 0) return QString();
-    const int pos = posOf(P, s);
-    return pos > 0 ? cellText(P.Type_Table.get(pos, tcol::勤務名)) : QStringLiteral("-1");
-}
-
 qint32 noAt(const Problem& P, int k) { return static_cast<qint32>(cellInt(P.Type_Table.get(k, tcol::No))); }
-
-int countOnDay(const Problem& P, const Roster& R, qint32 s, int d)
-{
-    int n = 0;
-    for (int m = 1; m <= P.Mem_Rows; ++m)
-        if (R.Time_Table.get(m, d, 0) == s) ++n;
-    return n;
-}
 
 // A combination rule's day condition, the kind's requirement and list size.
 bool combApplies(const Problem& P, const CombCond& c, int d)
@@ -196,13 +182,13 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
                     failed = true;
                     break;
                 }
-                HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + kindName(P, c.勤務) + QStringLiteral(" 組合せ必須メンバー失敗！") +
+                HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + KindNameOf(P, c.勤務) + QStringLiteral(" 組合せ必須メンバー失敗！") +
                                   QString::number(held) + QLatin1Char('/') + QString::number(c.人数) + QLatin1Char('(') +
                                   QString::number(need) + QStringLiteral("人)"));
                 // The rule is given up; the later rules still hold.
                 break;
             }
-            C.ShortageMsg += QStringLiteral("日=") + mmdd(d) + QStringLiteral(" 勤務=") + kindName(P, c.勤務) +
+            C.ShortageMsg += QStringLiteral("日=") + mmdd(d) + QStringLiteral(" 勤務=") + KindNameOf(P, c.勤務) +
                              QStringLiteral(" 組合せ必須メンバー失敗！ 必要要員数<必須メンバー数") + QLatin1Char('(') +
                              QString::number(need) + QStringLiteral("人)") + QStringLiteral("\r\n") + refusals;
             failed = true;
@@ -240,7 +226,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
         for (int k = 1; k <= P.Type_Cnt; ++k) {
             const qint32 s = noAt(P, k);
             t += rightAligned(s, 8) + QStringLiteral("　") + rightAligned(P.Require_Table.get(k, d, 0), 8) +
-                 QStringLiteral("　") + rightAligned(countOnDay(P, R, s, d), 8) + QStringLiteral("　\r\n");
+                 QStringLiteral("　") + rightAligned(CountOnDay(P, R, s, d), 8) + QStringLiteral("　\r\n");
         }
         // The log holds the last day's shortage (it is written afresh).
         X.resultLog = t;
@@ -270,7 +256,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
         const qint32 s = order[static_cast<size_t>(k)];
         const int pos = posOf(P, s);
         const qint32 needed = P.Require_Table.get(pos, d, 0);
-        const int need = needed - countOnDay(P, R, s, d);
+        const int need = needed - CountOnDay(P, R, s, d);
         for (int rep = 0; rep < need; ++rep) {
             if (C.StopFlag) return done();
             QString refusal;
@@ -279,14 +265,14 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 if (C.StopFlag) return done();
                 const bool exempt = cellNumber(P.Type_Table.get(pos, tcol::緩和対象外)) != 0;
                 if (trialNo == P.settings.試行回数 && P.settings.確保条件緩和 == 1 && !exempt) {
-                    HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + kindName(P, s) + QStringLiteral(" 要員確保不足！\t") +
-                                      QString::number(countOnDay(P, R, s, d)) + QLatin1Char('/') +
+                    HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + KindNameOf(P, s) + QStringLiteral(" 要員確保不足！\t") +
+                                      QString::number(CountOnDay(P, R, s, d)) + QLatin1Char('/') +
                                       QString::number(needed) + QStringLiteral("(確保/要求)"));
                     break;
                 }
                 QString& t = C.ShortageMsg;
                 t += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
-                     QLatin1Char('(') + kindName(P, s) + QStringLiteral("),適合無し\r\n\r\n");
+                     QLatin1Char('(') + KindNameOf(P, s) + QStringLiteral("),適合無し\r\n\r\n");
                 if (d == 1 && P.Sw_初期値使用 && refusal.contains(QStringLiteral("禁止パターン"))) {
                     bool anyPrev = false;
                     for (int p = 1; p <= P.Mem_Rows && !anyPrev; ++p) anyPrev = P.Time_Table_Prev.get(p, 1, 0) != 0;
@@ -311,7 +297,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 continue;
             }
             C.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
-                             QLatin1Char('(') + kindName(P, s) + QStringLiteral("),メンバー組合せ必須エラー\r\n") + r +
+                             QLatin1Char('(') + KindNameOf(P, s) + QStringLiteral("),メンバー組合せ必須エラー\r\n") + r +
                              QStringLiteral("\r\n");
             return false;
         }

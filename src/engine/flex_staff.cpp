@@ -1,5 +1,6 @@
 #include "engine/flex_staff.h"
 
+#include "common/text_utils.h"
 #include "model/count_rules.h"
 #include "model/day_counting.h"
 #include "engine/pass_support.h"
@@ -27,8 +28,6 @@
 namespace ros {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // A cell read as a whole number; text that is not a number reads as 0.
 inline qint32 whole(const QString& v) { return static_cast<qint32>(vb::CInt(vb::Val(v))); }

@@ -3,13 +3,12 @@
 // by no other folder.
 #pragma once
 
+#include "common/text_utils.h"
 #include "model/lookups.h"
 
 #include <QString>
 
 namespace ros::report_text {
-
-inline const QString kCrLf = QStringLiteral("\r\n");
 
 // The last n characters of s (all of s when shorter).
 inline QString rightOf(const QString& s, int n) { return s.right(n); }

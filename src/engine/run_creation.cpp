@@ -1,5 +1,6 @@
 #include "engine/run_creation.h"
 
+#include "engine/problem_facts.h"
 #include "engine/count_minimum.h"
 #include "engine/creation.h"
 #include "engine/flex_staff.h"
@@ -35,14 +36,6 @@ namespace ros {
 namespace {
 
 qint32 kindNo(const Problem& p, int k) { return static_cast<qint32>(cellInt(p.Type_Table.get(k, tcol::No))); }
-
-int countOnDay(const Problem& p, const Roster& r, qint32 s, int d)
-{
-    int n = 0;
-    for (int m = 1; m <= p.Mem_Rows; ++m)
-        if (r.Time_Table.get(m, d, 0) == s) ++n;
-    return n;
-}
 
 bool bestShiftMode(const Problem& p) { return p.settings.ベストシフト != 0 && optimiser().bestShiftStoreBuilt(); }
 
@@ -120,7 +113,7 @@ int shortfallOf(const Problem& p, const Roster& r)
     int n = 0;
     for (int d = 1; d <= p.Day_Cnt; ++d)
         for (int t = 1; t <= p.Type_Cnt; ++t) {
-            const int missing = p.Require_Table.get(t, d, 0) - countOnDay(p, r, kindNo(p, t), d);
+            const int missing = p.Require_Table.get(t, d, 0) - CountOnDay(p, r, kindNo(p, t), d);
             if (missing > 0) n += missing;
         }
     return n;

@@ -1,5 +1,6 @@
 #include "engine/scans.h"
 
+#include "common/text_utils.h"
 #include "common/state.h"
 #include "model/assignment_check.h"
 #include "model/creation_conditions.h"
@@ -19,14 +20,8 @@ namespace ros {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kDateFormat = QStringLiteral("yyyy/mm/dd");
 const QChar kWideSpace(0x3000);
-
-QString memberName(const Problem& p, int m)
-{
-    return m >= 1 && m <= p.Mem_Cnt ? cellText(p.Member_Table.get(m, mcol::氏名)) : QString();
-}
 
 QString abbrOf(const Problem& p, qint32 n)
 {
@@ -39,7 +34,7 @@ QString lineHead(const Problem& p, int m, int d)
 {
     return jdate::format(DateOfDay(p, d), kDateFormat) + kWideSpace + PadLeftB(QString::number(m), 2) +
            QStringLiteral(": ") + PadRightB(QString::number(MemberIdOf(p, m)), 6) + kWideSpace +
-           PadRightB(memberName(p, m), 14);
+           PadRightB(MemberNameOf(p, m), 14);
 }
 
 }  // namespace
@@ -74,7 +69,7 @@ int ConsecutiveOffScan(const Problem& p, const Roster& r, std::vector<OffRunEntr
     list.clear();
     auto append = [&](int m, int j, int a) {
         list.push_back({QString::number(m) + QLatin1Char(':') + QString::number(MemberIdOf(p, m)) + kWideSpace +
-                             memberName(p, m),
+                             MemberNameOf(p, m),
                          j, a, m});
     };
     for (int m = 1; m <= p.Mem_Rows; ++m) {

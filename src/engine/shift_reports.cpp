@@ -22,7 +22,6 @@
 namespace ros {
 
 using report_text::idText;
-using report_text::kCrLf;
 using report_text::rightOf;
 
 namespace {

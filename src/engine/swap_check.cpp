@@ -1,5 +1,6 @@
 #include "engine/swap_check.h"
 
+#include "engine/problem_facts.h"
 #include "common/state.h"
 #include "model/count_rules.h"
 #include "model/day_counting.h"
@@ -37,11 +38,6 @@ inline qint32 reservedAt(const Problem& p, const Roster& r, int m, int d)
     if (d < 1 || d > p.Day_Cnt) return 0;
     return r.Reserve_Table.get(m, d, 0);
 }
-inline float at(const std::vector<float>& v, int i)
-{
-    return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : 0.0f;
-}
-
 // Whether any lower count can be positive: a kind's 回数下限 or a line of
 // the per-member setting. Without one, rule 140 has nothing to test.
 bool lowerLimitsInForce(const Problem& p)
@@ -116,19 +112,19 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
         const bool created = c.CreateResult == 1;
         if (!DaysAdjustOn(p, c)) {
             if (created) {
-                const float hA = at(rt.plannedHours, a), hB = at(rt.plannedHours, b);
-                if (hA > 0 && hA - at(r.Member_Hours, a) < 0) return failA(予定時間超過);
-                if (hB > 0 && hB - at(r.Member_Hours, b) < 0) return failB(予定時間超過);
+                const float hA = ValueAtOrZero(rt.plannedHours, a), hB = ValueAtOrZero(rt.plannedHours, b);
+                if (hA > 0 && hA - ValueAtOrZero(r.Member_Hours, a) < 0) return failA(予定時間超過);
+                if (hB > 0 && hB - ValueAtOrZero(r.Member_Hours, b) < 0) return failB(予定時間超過);
             } else {
                 if (!出勤時間日数超過(p, r, c, sA, a, d, 0).isEmpty()) return failA(時間日数上限);
                 if (!出勤時間日数超過(p, r, c, sB, b, d, 0).isEmpty()) return failB(時間日数上限);
             }
-            if (PlannedDaysOf(p, c, a) - at(r.Member_DaySum, a) < 0.0f) return failA(予定日数超過);
-            if (PlannedDaysOf(p, c, b) - at(r.Member_DaySum, b) < 0.0f) return failB(予定日数超過);
+            if (PlannedDaysOf(p, c, a) - ValueAtOrZero(r.Member_DaySum, a) < 0.0f) return failA(予定日数超過);
+            if (PlannedDaysOf(p, c, b) - ValueAtOrZero(r.Member_DaySum, b) < 0.0f) return failB(予定日数超過);
         } else {
             const float pA = PlannedDaysOf(p, c, a), pB = PlannedDaysOf(p, c, b);
-            const float gapA = pA - at(r.Member_DaySum, a);
-            const float gapB = pB - at(r.Member_DaySum, b);
+            const float gapA = pA - ValueAtOrZero(r.Member_DaySum, a);
+            const float gapB = pB - ValueAtOrZero(r.Member_DaySum, b);
             const float days = static_cast<float>(p.Day_Cnt);
             if (created) {
                 const bool restA = isRest(rt, sA), restB = isRest(rt, sB);

@@ -1,5 +1,6 @@
 #include "engine/warnings.h"
 
+#include "common/text_utils.h"
 #include "common/not_built.h"
 #include "engine/count_minimum.h"
 #include "engine/flex_staff.h"
@@ -22,7 +23,6 @@ namespace ros {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 ResultListHooks* gLists = nullptr;
 
 QString fullWidthDigits(int n)

@@ -1,5 +1,6 @@
 #include "engine/work_day_adjust.h"
 
+#include "engine/problem_facts.h"
 #include "engine/exchange.h"
 
 #include "model/day_counting.h"
@@ -27,16 +28,6 @@ namespace ros {
 
 namespace {
 
-inline float at(const std::vector<float>& v, int i)
-{
-    return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : 0.0f;
-}
-
-inline bool isHoliday(const Problem& p, int d)
-{
-    return d >= 0 && static_cast<size_t>(d) < p.Holiday_Flag.size() && p.Holiday_Flag[static_cast<size_t>(d)] != 0;
-}
-
 // The weekdays (and, with an eighth 1, the ordinary days) the automatic
 // adjustment leaves alone.
 bool excludedDay(const Problem& p, int d)
@@ -44,7 +35,7 @@ bool excludedDay(const Problem& p, int d)
     const QString& mask = p.settings.自動調整除外曜日;
     const int w = d >= 0 && d < 34 ? p.rules.weekday[static_cast<size_t>(d)] : 0;
     if (w >= 1 && w <= mask.size() && mask.at(w - 1) == QLatin1Char('1')) return true;
-    if (mask.size() >= 8 && mask.at(7) == QLatin1Char('1')) return !isHoliday(p, d);
+    if (mask.size() >= 8 && mask.at(7) == QLatin1Char('1')) return !IsHolidayDay(p, d);
     return false;
 }
 
@@ -121,7 +112,7 @@ bool mayPlace(const Problem& p, Roster& r, RunContext& c, int i, qint32 s, int d
     if (r.Time_Table.get(i, d, -1) != 0) return false;
     {
         r.Time_Table(i, d) = s;
-        const bool refused = (isHoliday(p, d) && (st.Sw_休日対象外 || st.Sw_平日勤務集中)) ||
+        const bool refused = (IsHolidayDay(p, d) && (st.Sw_休日対象外 || st.Sw_平日勤務集中)) ||
                              週間勤務日数判定(p, r, c, i, d, s) == -1 || excludedDay(p, d);
         r.Time_Table(i, d) = 0;
         if (refused) return false;
@@ -136,9 +127,9 @@ bool mayPlace(const Problem& p, Roster& r, RunContext& c, int i, qint32 s, int d
 
 float RemainingWorkDays(const Problem& p, const Roster& r, int m)
 {
-    const float planned = at(p.Member_PlanDays, m);
+    const float planned = ValueAtOrZero(p.Member_PlanDays, m);
     if (planned == static_cast<float>(p.Day_Cnt)) return 0;
-    return planned - at(r.Member_DaySum, m);
+    return planned - ValueAtOrZero(r.Member_DaySum, m);
 }
 
 int CandidateDayList(const Problem& p, const Roster& r, RunContext& c, CandidateDays& out)
@@ -231,7 +222,7 @@ void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& 
     if (table.rowUpper() < n || table.colUpper() < 2) table.redim(std::max(n, 1), 2);
     for (int m = 1; m <= n; ++m) {
         table(m, 1) = m;
-        table(m, 2) = vb::CInt(static_cast<double>(PlannedDaysOf(p, c, m) - at(r.Member_DaySum, m)));
+        table(m, 2) = vb::CInt(static_cast<double>(PlannedDaysOf(p, c, m) - ValueAtOrZero(r.Member_DaySum, m)));
     }
     // Descending, stable (equal gaps keep the member order), in O(n log n).
     std::vector<std::pair<qint32, qint32>> rows(static_cast<size_t>(std::max(n, 0)));  // (gap, member)

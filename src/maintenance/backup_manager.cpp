@@ -1,5 +1,6 @@
 #include "maintenance/backup_manager.h"
 
+#include "common/text_utils.h"
 #include "common/backup_settings.h"
 #include "common/files.h"
 #include "common/logs.h"
@@ -30,7 +31,6 @@ namespace ros {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kErrorTitle = QStringLiteral("バックアップエラー");
 
 RestoreFaultHook& faultHook()

@@ -34,7 +34,7 @@ namespace ros {
 
 namespace {
 
-QString where(const char* handler) { return QStringLiteral("frmバックアップ.") + QString::fromUtf8(handler); }
+QString backupWhere(const char* handler) { return QStringLiteral("frmバックアップ.") + QString::fromUtf8(handler); }
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent, const QString& tip = QString())
 {
@@ -199,29 +199,29 @@ frmバックアップ::frmバックアップ(QWidget* parent) : QDialog(parent)
     Timer_Unload->setInterval(10);
 
     connect(lstBackup, &QListWidget::currentRowChanged, this,
-            guardedSlot(where("lstBackup_Click"), [this](int) { lstBackup_Click(); }));
+            guardedSlot(backupWhere("lstBackup_Click"), [this](int) { lstBackup_Click(); }));
     auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), lstBackup);
     del->setContext(Qt::WidgetShortcut);
-    connect(del, &QShortcut::activated, this, guardedSlot(where("lstBackup_KeyDown"), [this] { lstBackup_KeyDown(46); }));
-    connect(cmdEdit, &QPushButton::clicked, this, guardedSlot(where("cmdEdit_Click"), [this] { cmdEdit_Click(); }));
-    connect(cmdCancel, &QPushButton::clicked, this, guardedSlot(where("cmdCancel_Click"), [this] { cmdCancel_Click(); }));
+    connect(del, &QShortcut::activated, this, guardedSlot(backupWhere("lstBackup_KeyDown"), [this] { lstBackup_KeyDown(46); }));
+    connect(cmdEdit, &QPushButton::clicked, this, guardedSlot(backupWhere("cmdEdit_Click"), [this] { cmdEdit_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, guardedSlot(backupWhere("cmdCancel_Click"), [this] { cmdCancel_Click(); }));
     connect(txtComment, &QLineEdit::textEdited, this,
-            guardedSlot(where("txtComment_KeyPress"), [this](const QString& t) { txtComment_Change(t); }));
-    connect(cmdSave, &QPushButton::clicked, this, guardedSlot(where("cmdSave_Click"), [this] { cmdSave_Click(); }));
-    connect(cmd復元, &QPushButton::clicked, this, guardedSlot(where("cmd復元_Click"), [this] { cmd復元_Click(); }));
-    connect(cmd削除, &QPushButton::clicked, this, guardedSlot(where("cmd削除_Click"), [this] { cmd削除_Click(); }));
-    connect(cmd保存, &QPushButton::clicked, this, guardedSlot(where("cmd保存_Click"), [this] { cmd保存_Click(); }));
-    connect(cmdRefresh, &QPushButton::clicked, this, guardedSlot(where("cmdRefresh_Click"), [this] { cmdRefresh_Click(); }));
+            guardedSlot(backupWhere("txtComment_KeyPress"), [this](const QString& t) { txtComment_Change(t); }));
+    connect(cmdSave, &QPushButton::clicked, this, guardedSlot(backupWhere("cmdSave_Click"), [this] { cmdSave_Click(); }));
+    connect(cmd復元, &QPushButton::clicked, this, guardedSlot(backupWhere("cmd復元_Click"), [this] { cmd復元_Click(); }));
+    connect(cmd削除, &QPushButton::clicked, this, guardedSlot(backupWhere("cmd削除_Click"), [this] { cmd削除_Click(); }));
+    connect(cmd保存, &QPushButton::clicked, this, guardedSlot(backupWhere("cmd保存_Click"), [this] { cmd保存_Click(); }));
+    connect(cmdRefresh, &QPushButton::clicked, this, guardedSlot(backupWhere("cmdRefresh_Click"), [this] { cmdRefresh_Click(); }));
     connect(cmdOpenFolder, &QPushButton::clicked, this,
-            guardedSlot(where("cmdOpenFolder_Click"), [this] { cmdOpenFolder_Click(); }));
+            guardedSlot(backupWhere("cmdOpenFolder_Click"), [this] { cmdOpenFolder_Click(); }));
     connect(Label2, &QPushButton::clicked, this,
-            guardedSlot(where("Label2_Click"), [] { OnlineHelp(QStringLiteral("hosyu/backup/index.html#restore")); }));
-    connect(Label26, &QPushButton::clicked, this, guardedSlot(where("Label26_Click"), [] {
+            guardedSlot(backupWhere("Label2_Click"), [] { OnlineHelp(QStringLiteral("hosyu/backup/index.html#restore")); }));
+    connect(Label26, &QPushButton::clicked, this, guardedSlot(backupWhere("Label26_Click"), [] {
                 OnlineHelp(QStringLiteral("hosyu/backup/index.html#backup-setting"));
             }));
     for (int i = 0; i < 2; ++i)
-        connect(cmdClose[i], &QPushButton::clicked, this, guardedSlot(where("cmdClose_Click"), [this, i] { cmdClose_Click(i); }));
-    connect(Timer_Unload, &QTimer::timeout, this, guardedSlot(where("Timer_Unload_Timer"), [this] { close(); }));
+        connect(cmdClose[i], &QPushButton::clicked, this, guardedSlot(backupWhere("cmdClose_Click"), [this, i] { cmdClose_Click(i); }));
+    connect(Timer_Unload, &QTimer::timeout, this, guardedSlot(backupWhere("Timer_Unload_Timer"), [this] { close(); }));
 
     Form_Load();
 }

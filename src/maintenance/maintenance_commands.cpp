@@ -1,5 +1,6 @@
 #include "maintenance/maintenance_commands.h"
 
+#include "common/text_utils.h"
 #include "common/backup_settings.h"
 #include "common/folders.h"
 #include "common/change_keys.h"
@@ -32,8 +33,6 @@ namespace ros {
 
 namespace {
 
-QString nl() { return QStringLiteral("\r\n"); }
-
 QString defaultShareFolder() { return InProgramFolder(QStringLiteral("Shift")); }
 
 // Whether the folder's base database can take over as it is: the password
@@ -44,14 +43,14 @@ bool sharedDatabaseOpens(const QString& folder, const QString& base)
 {
     const QString passFile = QDir(folder).filePath(QStringLiteral("DbPass"));
     const QString password = QFileInfo::exists(passFile) ? GetDbPassword(passFile) : DefaultDbPassword();
-    const QString keep = nl() + nl() + QStringLiteral("共有フォルダは変更しません。");
+    const QString keep = kCrLf + kCrLf + QStringLiteral("共有フォルダは変更しません。");
     if (password.isEmpty()) {
-        MsgBox(QDir::toNativeSeparators(passFile) + nl() + nl() + QStringLiteral("パスワードファイルを読めません。") + keep,
+        MsgBox(QDir::toNativeSeparators(passFile) + kCrLf + kCrLf + QStringLiteral("パスワードファイルを読めません。") + keep,
                btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
         return false;
     }
     if (password != gPaths.Db_Password) {
-        MsgBox(QDir::toNativeSeparators(passFile) + nl() + nl() +
+        MsgBox(QDir::toNativeSeparators(passFile) + kCrLf + kCrLf +
                    QStringLiteral("このパスワードファイルのパスワードは、使用中のデータベースのパスワードと違います。") + keep,
                btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
         return false;
@@ -91,7 +90,7 @@ QString BuildPathInfo()
 {
     QString shared;
     ShareFileRead(shared);
-    return QDir::toNativeSeparators(gPaths.SharePath) + QStringLiteral(" | DB        ") + nl() +
+    return QDir::toNativeSeparators(gPaths.SharePath) + QStringLiteral(" | DB        ") + kCrLf +
            QDir::toNativeSeparators(shared) + QStringLiteral(" | ShareDB   ");
 }
 
@@ -123,14 +122,14 @@ bool ChooseSharedFolder()
             continue;
         }
         if (QDir::cleanPath(folder) == QDir::cleanPath(gPaths.SharePath)) {
-            MsgBox(QStringLiteral("同じパスを選択しています。") + nl() + nl() + QDir::toNativeSeparators(folder),
+            MsgBox(QStringLiteral("同じパスを選択しています。") + kCrLf + kCrLf + QDir::toNativeSeparators(folder),
                    btn::OkOnly | btn::Information, QStringLiteral("変更無し"));
             continue;
         }
         const QString base = SharedBaseDatabase(folder);
         const bool heldBefore = HoldsDbLock(base);
         if (ChkUsingDb(base)) {
-            MsgBox(QStringLiteral("データベースは使用中です。") + nl() + nl() + QDir::toNativeSeparators(base) + nl() + nl() +
+            MsgBox(QStringLiteral("データベースは使用中です。") + kCrLf + kCrLf + QDir::toNativeSeparators(base) + kCrLf + kCrLf +
                        QStringLiteral("使用中のデータベースを閉じてから、再度、実行して下さい！"),
                    btn::OkOnly | btn::Exclamation, QStringLiteral("使用中"));
             return false;
@@ -152,7 +151,7 @@ bool ReleaseSharedFolder()
         MsgBox(QStringLiteral("すでに解除されています。"), btn::OkOnly | btn::Information, QStringLiteral("解除不要"));
         return false;
     }
-    if (MsgBox(QStringLiteral("共有設定ファイル(share_path.txt)をクリアします。") + nl() + nl() + QStringLiteral("よろしいですか？"),
+    if (MsgBox(QStringLiteral("共有設定ファイル(share_path.txt)をクリアします。") + kCrLf + kCrLf + QStringLiteral("よろしいですか？"),
                btn::OkCancel | btn::Question, QStringLiteral("共有解除")) != answer::Ok)
         return false;
     const QString folder = defaultShareFolder();
@@ -183,7 +182,7 @@ int RepairAndCompact()
     } else {
         for (qsizetype i = 1; i < parts.size(); ++i) files << QDir(parts.front()).filePath(parts[i]);
     }
-    if (MsgBox(QStringLiteral("修復/最適化を開始します。") + nl() + nl() + QStringLiteral("よろしいですか？"),
+    if (MsgBox(QStringLiteral("修復/最適化を開始します。") + kCrLf + kCrLf + QStringLiteral("よろしいですか？"),
                btn::OkCancel | btn::DefaultButton2 | btn::Question, QStringLiteral("開始確認")) != answer::Ok)
         return 0;
     ScopedNotice notice(QStringLiteral("修復／最適化中・・・・・"));
@@ -191,7 +190,7 @@ int RepairAndCompact()
     for (const QString& f : files) {
         const QString error = CompactDb(f);
         if (!error.isEmpty()) {
-            MsgBox(error + nl() + QStringLiteral("ファイル: ") + QDir::toNativeSeparators(f), btn::OkOnly | btn::Critical,
+            MsgBox(error + kCrLf + QStringLiteral("ファイル: ") + QDir::toNativeSeparators(f), btn::OkOnly | btn::Critical,
                    QStringLiteral("エラー発生"));
             return done;
         }

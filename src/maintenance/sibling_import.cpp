@@ -1,5 +1,6 @@
 #include "maintenance/sibling_import.h"
 
+#include "common/text_utils.h"
 #include "common/colour_codes.h"
 #include "common/common_dialogs.h"
 #include "common/logs.h"
@@ -34,8 +35,6 @@
 namespace ros {
 
 namespace {
-
-QString nl() { return QStringLiteral("\r\n"); }
 
 QString& failure()
 {
@@ -578,13 +577,13 @@ bool ImportData()
         if (folder.isEmpty()) return false;
         source = SiblingSourceIn(folder);
         if (!source.isEmpty()) break;
-        if (MsgBox(QStringLiteral("「集計.mdb」ファイルがありません！") + nl() + nl() + QStringLiteral("おそらく、選択したフォルダが違います！") +
-                       nl() + nl() + QStringLiteral("シフト表を作成したフォルダを、再度、選択して下さい。"),
+        if (MsgBox(QStringLiteral("「集計.mdb」ファイルがありません！") + kCrLf + kCrLf + QStringLiteral("おそらく、選択したフォルダが違います！") +
+                       kCrLf + kCrLf + QStringLiteral("シフト表を作成したフォルダを、再度、選択して下さい。"),
                    btn::OkCancel | btn::Exclamation, QStringLiteral("フォルダ相違")) != answer::Ok)
             return false;
     }
     if (!sourceInsideFolder(source)) {
-        MsgBox(QStringLiteral("「集計.mdb」は選択したフォルダの外のファイルを指すリンクです。インポートは行いません。") + nl() + nl() +
+        MsgBox(QStringLiteral("「集計.mdb」は選択したフォルダの外のファイルを指すリンクです。インポートは行いません。") + kCrLf + kCrLf +
                    QStringLiteral("ファイル: ") + QDir::toNativeSeparators(source),
                btn::OkOnly | btn::Critical, QStringLiteral("インポート不可"));
         return false;
@@ -595,7 +594,7 @@ bool ImportData()
         QStringList names;
         QString error;
         if (!db::AccessReader().tables(source, names, &error)) {
-            MsgBox(QStringLiteral("「集計.mdb」を読み取れません。インポートは行いません。") + nl() + nl() + error, btn::OkOnly | btn::Critical,
+            MsgBox(QStringLiteral("「集計.mdb」を読み取れません。インポートは行いません。") + kCrLf + kCrLf + error, btn::OkOnly | btn::Critical,
                    QStringLiteral("インポート不可"));
             return false;
         }
@@ -606,12 +605,12 @@ bool ImportData()
     // copy of the data: the user decides what becomes of it.
     const QString safety = database + QStringLiteral("_tmp");
     if (QFileInfo::exists(safety)) {
-        MsgBox(QStringLiteral("前回のインポートの退避ファイルが残っています。内容を確かめてから移動または削除して下さい。") + nl() + nl() +
+        MsgBox(QStringLiteral("前回のインポートの退避ファイルが残っています。内容を確かめてから移動または削除して下さい。") + kCrLf + kCrLf +
                    QStringLiteral("ファイル: ") + QDir::toNativeSeparators(safety),
                btn::OkOnly | btn::Exclamation, QStringLiteral("インポート不可"));
         return false;
     }
-    if (MsgBox(QStringLiteral("カレンドラからデータをインポートします。") + nl() + QStringLiteral("（現在のデータは消去）") + nl() + nl() +
+    if (MsgBox(QStringLiteral("カレンドラからデータをインポートします。") + kCrLf + QStringLiteral("（現在のデータは消去）") + kCrLf + kCrLf +
                    QStringLiteral("よろしいですか？"),
                btn::OkCancel | btn::DefaultButton2 | btn::Question, TiTle()) != answer::Ok)
         return false;
@@ -620,7 +619,7 @@ bool ImportData()
     // A database held back by an earlier import that could not be put back
     // may be the only copy of the data before it: never replaced.
     if (QFileInfo::exists(ImportPreviousFile(database))) {
-        MsgBox(QStringLiteral("前回のインポートの前のデータベースが残っています。内容を確かめてから移動または削除して下さい。") + nl() + nl() +
+        MsgBox(QStringLiteral("前回のインポートの前のデータベースが残っています。内容を確かめてから移動または削除して下さい。") + kCrLf + kCrLf +
                    QStringLiteral("ファイル: ") + QDir::toNativeSeparators(ImportPreviousFile(database)),
                btn::OkOnly | btn::Exclamation, QStringLiteral("インポート不可"));
         return false;
@@ -633,8 +632,8 @@ bool ImportData()
         QString why;
         if (!makeWorkingCopy(database, work, &why)) {
             LogOut(QStringLiteral("カレンドラからのインポート: 作業用コピー: ") + why);
-            MsgBox(QStringLiteral("データベースの退避コピーを作成できないため、インポートを中止します。") + nl() + nl() + QStringLiteral("ファイル: ") +
-                       QDir::toNativeSeparators(work) + nl() + why,
+            MsgBox(QStringLiteral("データベースの退避コピーを作成できないため、インポートを中止します。") + kCrLf + kCrLf + QStringLiteral("ファイル: ") +
+                       QDir::toNativeSeparators(work) + kCrLf + why,
                    btn::OkOnly | btn::Critical, QStringLiteral("インポート不可"));
             return false;
         }
@@ -727,9 +726,9 @@ bool ImportData()
     if (putBackFailed)
         LogOut(QStringLiteral("カレンドラからのインポート: 元のデータベースを戻せません: ") + QDir::toNativeSeparators(previous));
 
-    QString box = QStringLiteral("必要な情報が保存されていません。") + nl() + nl() + QStringLiteral("カレンドラ Ver6.80 以降で") + nl() +
+    QString box = QStringLiteral("必要な情報が保存されていません。") + kCrLf + kCrLf + QStringLiteral("カレンドラ Ver6.80 以降で") + kCrLf +
                   QStringLiteral("勤務データを保存しておく必要があります。");
-    if (!failure().isEmpty()) box += nl() + nl() + failure();
+    if (!failure().isEmpty()) box += kCrLf + kCrLf + failure();
     MsgBox(box, btn::OkOnly | btn::Exclamation, QStringLiteral("データ不足 rc=%1").arg(code));
     DspSplashMsg(QString());
     MsgBox(QStringLiteral("データのインポートに失敗しました！"), btn::OkOnly | btn::Critical, QStringLiteral("インポート失敗"));
@@ -737,7 +736,7 @@ bool ImportData()
     DspSplashMsg(QStringLiteral("データベースを復元中・・・・"));
     if (putBackFailed) {
         DspSplashMsg(QString());
-        MsgBox(QStringLiteral("元のデータベースを復元できませんでした。退避ファイルを残します。") + nl() + nl() + QStringLiteral("ファイル: ") +
+        MsgBox(QStringLiteral("元のデータベースを復元できませんでした。退避ファイルを残します。") + kCrLf + kCrLf + QStringLiteral("ファイル: ") +
                    QDir::toNativeSeparators(previous),
                btn::OkOnly | btn::Critical, QStringLiteral("復元失敗"));
         return false;

@@ -18,7 +18,7 @@ namespace ros {
 
 namespace {
 
-QString where(const char* handler) { return QStringLiteral("frm既存シフト読込.") + QString::fromUtf8(handler); }
+QString storedPeriodWhere(const char* handler) { return QStringLiteral("frm既存シフト読込.") + QString::fromUtf8(handler); }
 
 }  // namespace
 
@@ -85,30 +85,30 @@ frm既存シフト読込::frm既存シフト読込(QWidget* parent) : QDialog(pa
 
     form_.changed = [this] { showState(); };
     connect(ListV, &QTreeWidget::currentItemChanged, this,
-            guardedSlot(where("ListV_ItemClick"), [this](QTreeWidgetItem*, QTreeWidgetItem*) { takeSelection(); }));
+            guardedSlot(storedPeriodWhere("ListV_ItemClick"), [this](QTreeWidgetItem*, QTreeWidgetItem*) { takeSelection(); }));
     connect(ListV, &QTreeWidget::itemDoubleClicked, this,
-            guardedSlot(where("ListV_DblClick"), [this](QTreeWidgetItem*, int) { cmd読み込み_Click(); }));
-    connect(cmd読み込み, &QPushButton::clicked, this, guardedSlot(where("cmd読み込み_Click"), [this] { cmd読み込み_Click(); }));
-    connect(cmd削除, &QPushButton::clicked, this, guardedSlot(where("cmd削除_Click"), [this] { cmd削除_Click(); }));
-    connect(cmdDispAll, &QPushButton::clicked, this, guardedSlot(where("cmdDispAll_Click"), [this] { cmdDispAll_Click(); }));
-    connect(cmd閉じる, &QPushButton::clicked, this, guardedSlot(where("cmd閉じる_Click"), [this] { cmd閉じる_Click(); }));
+            guardedSlot(storedPeriodWhere("ListV_DblClick"), [this](QTreeWidgetItem*, int) { cmd読み込み_Click(); }));
+    connect(cmd読み込み, &QPushButton::clicked, this, guardedSlot(storedPeriodWhere("cmd読み込み_Click"), [this] { cmd読み込み_Click(); }));
+    connect(cmd削除, &QPushButton::clicked, this, guardedSlot(storedPeriodWhere("cmd削除_Click"), [this] { cmd削除_Click(); }));
+    connect(cmdDispAll, &QPushButton::clicked, this, guardedSlot(storedPeriodWhere("cmdDispAll_Click"), [this] { cmdDispAll_Click(); }));
+    connect(cmd閉じる, &QPushButton::clicked, this, guardedSlot(storedPeriodWhere("cmd閉じる_Click"), [this] { cmd閉じる_Click(); }));
     connect(chk最新シフト自動読込, &QCheckBox::toggled, this,
-            guardedSlot(where("chk最新シフト自動読込_Click"), [this](bool on) {
+            guardedSlot(storedPeriodWhere("chk最新シフト自動読込_Click"), [this](bool on) {
                 if (!filling_) form_.setAutoLoad(on);
             }));
-    connect(Timer1, &QTimer::timeout, this, guardedSlot(where("Timer1_Timer"), [this] { ListV->setFocus(); }));
+    connect(Timer1, &QTimer::timeout, this, guardedSlot(storedPeriodWhere("Timer1_Timer"), [this] { ListV->setFocus(); }));
     // A load step that failed (its error shown) closes the window.
     Timer_Unload = new QTimer(this);
     Timer_Unload->setSingleShot(true);
     Timer_Unload->setInterval(10);
-    connect(Timer_Unload, &QTimer::timeout, this, guardedSlot(where("Timer_Unload_Timer"), [this] { close(); }));
+    connect(Timer_Unload, &QTimer::timeout, this, guardedSlot(storedPeriodWhere("Timer_Unload_Timer"), [this] { close(); }));
 
     Form_Load();
 }
 
 void frm既存シフト読込::Form_Load()
 {
-    const bool loaded = RunGuarded(where("Form_Load"), [this] {
+    const bool loaded = RunGuarded(storedPeriodWhere("Form_Load"), [this] {
         form_.Form_Load();
         showState();
         Timer1->start();
@@ -185,7 +185,7 @@ void frm既存シフト読込::cmd閉じる_Click() { close(); }
 
 void frm既存シフト読込::closeEvent(QCloseEvent* e)
 {
-    RunGuarded(where("Form_Unload"), [this] {
+    RunGuarded(storedPeriodWhere("Form_Unload"), [this] {
         if (!form_.unloaded()) form_.Unload(isVisible());
     });
     e->accept();

@@ -1,5 +1,6 @@
 #include "maintenance/table_maintenance.h"
 
+#include "common/text_utils.h"
 #include "common/logs.h"
 #include "common/state.h"
 #include "maintenance/backup.h"
@@ -33,8 +34,6 @@ namespace ros {
 namespace {
 
 const QString kFormName = QStringLiteral("frm保守");
-
-QString nl() { return QStringLiteral("\r\n"); }
 
 // The catalogue's spelling of a table of the database in use; a RosError
 // for a name that is none (the list's names are data of the file).
@@ -267,7 +266,7 @@ int 全て初期化(bool silent, const MaintenanceProgress& progress)
         if (progress) progress(0, 1, QString());
     } catch (const RosError& e) {
         if (progress) progress(0, 1, QString());
-        MsgBox(QStringLiteral("初期化に失敗しました。データベースは初期化前のままです。") + nl() + nl() + e.text(),
+        MsgBox(QStringLiteral("初期化に失敗しました。データベースは初期化前のままです。") + kCrLf + kCrLf + e.text(),
                btn::OkOnly | btn::Critical, QStringLiteral("初期化失敗"));
         return -1;
     }
@@ -311,7 +310,7 @@ SourceCheck PrepareImportSource(const QString& path, ImportSource& source, QStri
     }
     if (r.status == db::OpenStatus::WrongPassword) {
         InputBoxRequest q;
-        q.prompt = QStringLiteral("このデータベースのパスワードを入力してください。") + nl() + QDir::toNativeSeparators(path);
+        q.prompt = QStringLiteral("このデータベースのパスワードを入力してください。") + kCrLf + QDir::toNativeSeparators(path);
         q.title = QStringLiteral("パスワード");
         q.secret = true;
         bool cancelled = false;

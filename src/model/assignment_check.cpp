@@ -27,7 +27,7 @@ const QString kChainedR = QStringLiteral("不可:：連続必須");
 const QString kWeekly = QStringLiteral("不可:週間勤務日数不可");
 const QString kFuka = QStringLiteral("不可:個人不可条件と一致");
 const QString kPrevDay = QStringLiteral("不可:連続勤務条件不可");
-const QString kNextReserved = QStringLiteral("不可:翌日予約と不整合");
+const QString kRefusedNextReserved = QStringLiteral("不可:翌日予約と不整合");
 const QString kComb = QStringLiteral("不可:組み合わせ禁止");
 const QString kRunOver = QStringLiteral("不可:連続勤務日数オーバー");
 const QString kCountOver = QStringLiteral("不可:勤務回数オーバー");
@@ -67,19 +67,11 @@ QString refused(const QString& reason)
     return kNotePrefix + reason;
 }
 
-// ShiftAbbr on the problem's table (the display codes as ShiftAbbr
-// names them).
-QString kindAbbr(const Problem& p, qint32 n)
-{
-    const int pos = kindOf(p.rules, n).pos;
-    return pos > 0 ? cellText(p.Type_Table.get(pos, tcol::略称)) : ShiftAbbr(n);
-}
-
 QString filledText(const Problem& p, qint32 cell, int note)
 {
     if (cell >= 0 && cell <= 31) return p.rules.filled[static_cast<size_t>(cell)][static_cast<size_t>(note)];
     static const QString notes[3] = {QString(), QStringLiteral("：予約済"), QStringLiteral("：連続必須")};
-    return QLatin1Char('(') + QString::number(cell) + QLatin1Char(':') + kindAbbr(p, cell) + QLatin1Char(')') +
+    return QLatin1Char('(') + QString::number(cell) + QLatin1Char(':') + KindAbbrOrLoaded(p, cell) + QLatin1Char(')') +
            notes[note];
 }
 
@@ -117,7 +109,7 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
     // 8. Minimum interval.
     if (勤務最少間隔判定(p, ro, s, m, d) == -1) {
         if (s >= 0 && s <= 31) return r.minInterval[static_cast<size_t>(s)];
-        return QStringLiteral("不可:最少勤務間隔 ") + kindAbbr(p, s);
+        return QStringLiteral("不可:最少勤務間隔 ") + KindAbbrOrLoaded(p, s);
     }
     // 9. Forbidden sequences.
     const qint32 pattern = 禁止パターン判定(p, ro, s, m, d, p.Day_Cnt);
@@ -128,7 +120,7 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
     }
     // 10. The next day's reservation.
     const qint32 next = ReservedShift(ro, m, d + 1);
-    if (d < p.Day_Cnt && next > 0 && (dayBeforeMask(r, s) & bitOf(next)) != 0) return kNextReserved;
+    if (d < p.Day_Cnt && next > 0 && (dayBeforeMask(r, s) & bitOf(next)) != 0) return kRefusedNextReserved;
     // 11. Forbidden member combinations.
     if (組合せ禁止判定(p, ro, ctx, m, s, d) == -1) return kComb;
     // 12. A rest kind may be taken from here on.

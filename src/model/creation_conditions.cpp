@@ -33,8 +33,6 @@ qint32 wholeSetting(const QString& table, const QString& column)
     return SettingWhole(GetDt(table, column), column);
 }
 
-void analyze(const QString& key, const QString& value) { LogAnalyze(key, Value(value)); }
-
 // The number in a field (Null and empty as 0).
 qint64 fieldNumber(const db::Recordset& rs, const QString& name) { return cellInt(rs.value(name)); }
 
@@ -119,14 +117,14 @@ void 連続条件読込()
         if (v != 0) ++used;
     }
     rs.close();
-    if (used > 0) analyze(QStringLiteral("連続不可勤務"), QString::number(used) + QStringLiteral(" 種の設定有"));
+    if (used > 0) LogAnalyzeText(QStringLiteral("連続不可勤務"), QString::number(used) + QStringLiteral(" 種の設定有"));
 
     gSettings.連続勤務日数上限 = wholeSetting(kBasic, QStringLiteral("連続勤務日数上限"));
-    analyze(QStringLiteral("連続勤務上限"), QString::number(gSettings.連続勤務日数上限) + QStringLiteral(" 日"));
+    LogAnalyzeText(QStringLiteral("連続勤務上限"), QString::number(gSettings.連続勤務日数上限) + QStringLiteral(" 日"));
     gSettings.Fazy_連続勤務日数 = wholeSetting(kBasic, QStringLiteral("Fazy_連続勤務日数"));
-    analyze(QStringLiteral("　一日超過許可"), gSettings.Fazy_連続勤務日数 != 0 ? QStringLiteral("True") : QStringLiteral("False"));
+    LogAnalyzeText(QStringLiteral("　一日超過許可"), gSettings.Fazy_連続勤務日数 != 0 ? QStringLiteral("True") : QStringLiteral("False"));
     gSettings.連続休み日数上限 = wholeSetting(kBasic, QStringLiteral("連続休み日数上限"));
-    analyze(QStringLiteral("連続休み上限"), QString::number(gSettings.連続休み日数上限) + QStringLiteral(" 日"));
+    LogAnalyzeText(QStringLiteral("連続休み上限"), QString::number(gSettings.連続休み日数上限) + QStringLiteral(" 日"));
 
     // Forbidden sequences, in the layout of the rule table whatever the
     // order of the stored columns: 0 No, 1 cnt, 2..10 d1..d9, 11 Grp, 12 メモ.
@@ -152,7 +150,7 @@ void 連続条件読込()
         m.Kinsi_Table(e, 0) = Value(n);
         if (n > 0) ++inUse;
     }
-    if (inUse > 0) analyze(QStringLiteral("連続勤務禁止パターン"), QString::number(inUse) + QStringLiteral(" 種"));
+    if (inUse > 0) LogAnalyzeText(QStringLiteral("連続勤務禁止パターン"), QString::number(inUse) + QStringLiteral(" 種"));
 
     Array2<Value> hissu;
     ReadTableToArray(hissu, QStringLiteral("SELECT \"No\", \"d1\", \"d2\", \"Grp\", \"メモ\" FROM \"T_HissuPattern\" ORDER BY \"No\""));
@@ -165,7 +163,7 @@ void 連続条件読込()
     }
     if (!m.Hissu_Table.empty()) m.Hissu_Table(0, 0) = Value(hissuRows);
     m.Hissu_Cnt = hissuRows;
-    if (pairs > 0) analyze(QStringLiteral("連続勤務必須パターン"), QString::number(pairs) + QStringLiteral(" 種"));
+    if (pairs > 0) LogAnalyzeText(QStringLiteral("連続勤務必須パターン"), QString::number(pairs) + QStringLiteral(" 種"));
 
     PrepareRuleTables();
     ReportInvalidSequenceMasks();
@@ -207,7 +205,7 @@ void 個人禁止条件読込()
     const qint64 rows = readMemberDayRows(QStringLiteral("T_Work_不可"), back, [&](int mem, int d, qint32 mask) {
         m.Fuka_Table(mem, d) = RemapFlagMask(mask, byNumber);
     });
-    if (rows > 0) analyze(QStringLiteral("個人禁止条件"), QString::number(rows) + QStringLiteral(" 個"));
+    if (rows > 0) LogAnalyzeText(QStringLiteral("個人禁止条件"), QString::number(rows) + QStringLiteral(" 個"));
 }
 
 void 個人予約条件読込(int startDay)
@@ -219,7 +217,7 @@ void 個人予約条件読込(int startDay)
         m.Reserve_Table(mem, d) = s;
         if (s > 0 && d >= startDay && m.Time_Table.set(mem, d, s)) メンバー集計設定(mem, s, d, 1);
     });
-    if (rows > 0) analyze(QStringLiteral("個人予約条件"), QString::number(rows) + QStringLiteral(" 個"));
+    if (rows > 0) LogAnalyzeText(QStringLiteral("個人予約条件"), QString::number(rows) + QStringLiteral(" 個"));
     m.Reserve_Flag = m.Reserve_Table;
 }
 

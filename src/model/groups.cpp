@@ -1,5 +1,6 @@
 #include "model/groups.h"
 
+#include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 
@@ -43,12 +44,6 @@ bool memberQualifies(const Problem& p, int i, qint32 g, const NumberCollection& 
     const qint64 main = cellInt(p.Member_Table(i, mcol::グループNo));
     if (main > 0 && groups.hasKey(static_cast<qint32>(main))) return true;
     return listHas(cellText(p.Member_Table(i, mcol::補助GrpNo)), g);
-}
-
-int memberRows(const Problem& p)
-{
-    const int rows = p.Member_Table.rowUpper();
-    return p.Mem_Cnt < rows ? p.Mem_Cnt : rows;
 }
 
 }  // namespace
@@ -148,14 +143,14 @@ int GetGroupMembers(const Problem& p, qint32 g, NumberCollection& members)
     if (g <= 0) return members.count();
     if (g == kEveryGroup) {
         // "*": every active member, with or without a group.
-        for (int i = 1; i <= memberRows(p); ++i) members.add(static_cast<qint32>(cellInt(p.Member_Table(i, mcol::ID))));
+        for (int i = 1; i <= MemberRowsOf(p); ++i) members.add(static_cast<qint32>(cellInt(p.Member_Table(i, mcol::ID))));
         return members.count();
     }
     NumberCollection groups;
     CollectSubGroups(p, g, groups);
     // The order is that of the groups, then of the member rows.
     for (qint32 h : groups.items()) {
-        for (int i = 1; i <= memberRows(p); ++i) {
+        for (int i = 1; i <= MemberRowsOf(p); ++i) {
             const qint64 main = cellInt(p.Member_Table(i, mcol::グループNo));
             const bool in = (main > 0 && main == h) || listHas(cellText(p.Member_Table(i, mcol::補助GrpNo)), g);
             if (in) members.add(static_cast<qint32>(cellInt(p.Member_Table(i, mcol::ID))));
@@ -169,7 +164,7 @@ bool IsMemberInGroup(const Problem& p, qint32 id, qint32 g)
 {
     if (g <= 0) return false;
     // IDs are unique: find the member first, then test its groups.
-    for (int i = 1; i <= memberRows(p); ++i) {
+    for (int i = 1; i <= MemberRowsOf(p); ++i) {
         if (!cellIs(p.Member_Table(i, mcol::ID), id)) continue;
         if (g == kEveryGroup) return true;
         const qint64 main = cellInt(p.Member_Table(i, mcol::グループNo));

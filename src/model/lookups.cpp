@@ -13,18 +13,19 @@
 namespace ros {
 
 namespace {
-int memberRows(const Problem& p)
+inline bool validRow(const Problem& p, int m) { return m >= 1 && m <= MemberRowsOf(p); }
+}  // namespace
+
+int MemberRowsOf(const Problem& p)
 {
     const int rows = p.Member_Table.rowUpper();
     return p.Mem_Cnt < rows ? p.Mem_Cnt : rows;
 }
-inline bool validRow(const Problem& p, int m) { return m >= 1 && m <= memberRows(p); }
-}  // namespace
 
 int MemberIndexOfId(const Problem& p, qint32 id)
 {
     if (id <= 0) return -1;
-    const int rows = memberRows(p);
+    const int rows = MemberRowsOf(p);
     for (int i = 1; i <= rows; ++i)
         if (cellIs(p.Member_Table(i, mcol::ID), id)) return i;
     return -1;
@@ -33,7 +34,7 @@ int MemberIndexOfId(qint32 id) { return MemberIndexOfId(gModel, id); }
 
 qint32 MemberIdOf(const Problem& p, int m)
 {
-    if (m < 1 || m > memberRows(p)) return -1;
+    if (m < 1 || m > MemberRowsOf(p)) return -1;
     return static_cast<qint32>(cellInt(p.Member_Table(m, mcol::ID)));
 }
 qint32 MemberIdOf(int m) { return MemberIdOf(gModel, m); }

@@ -26,6 +26,8 @@ float PlannedDaysOf(const Problem& p, const RunContext& ctx, int m);
 QDate DateOfDay(const Problem& p, int d);
 QDate GetPeriodStartDate(const Problem& p);
 QString MemberNameOf(const Problem& p, int m);
+// The member rows a problem holds: Mem_Cnt, at most the rows of its table.
+int MemberRowsOf(const Problem& p);
 int DayOfMonthOf(const Problem& p, int d);
 int WeekdayOfDay(const Problem& p, int d);
 

@@ -139,13 +139,9 @@ qint32 whole(const QString& table, const QString& column, Range r = k32)
 bool sw(const QString& table, const QString& column) { return SettingSwitch(GetDt(table, column), column); }
 QString text(const QString& table, const QString& column) { return NullToSpc(GetDt(table, column)); }
 
-inline void analyze(const QString& key, const QString& value, bool restart = false)
-{
-    LogAnalyze(key, Value(value), restart);
-}
 inline void analyzeOn(bool on, const QString& key)
 {
-    if (on) analyze(key, QStringLiteral("True"));
+    if (on) LogAnalyzeText(key, QStringLiteral("True"));
 }
 
 // The load stops after a step whose table could not be opened.
@@ -465,13 +461,13 @@ void readPrimeSteps()
         const Value v = GetDt(k設定値, QStringLiteral("作成時間上限"));
         s.作成時間上限 = static_cast<float>(fitted(k設定値, QStringLiteral("作成時間上限"), v, settingNumber(v, QStringLiteral("作成時間上限")), kSingle));
     }
-    analyze(QStringLiteral("作成時間上限"), Value(s.作成時間上限).toText() + QStringLiteral(" 分"), true);
+    LogAnalyzeText(QStringLiteral("作成時間上限"), Value(s.作成時間上限).toText() + QStringLiteral(" 分"), true);
     if (stopped()) return;
     // 4
     s.Sw_自動再挑戦 = sw(k設定値, QStringLiteral("自動再挑戦"));
     analyzeOn(s.Sw_自動再挑戦, QStringLiteral("自動再挑戦"));
     s.試行回数 = whole(k設定値, QStringLiteral("試行回数"));
-    analyze(QStringLiteral("試行回数"), QString::number(s.試行回数));
+    LogAnalyzeText(QStringLiteral("試行回数"), QString::number(s.試行回数));
     gFlags.Sw_バックグラウンド = sw(k設定値, QStringLiteral("バックグラウンド"));
     if (stopped()) return;
     // 5
@@ -480,18 +476,18 @@ void readPrimeSteps()
         const double d = static_cast<double>(vb::CLng64(vb::Val(NullToSpc(raw))));
         const qint32 v = static_cast<qint32>(fitted(k設定値, QStringLiteral("許容適用再試行回数"), raw, d, k32));
         s.許容適用再試行回数 = v == 0 ? 3 : v;
-        analyze(QStringLiteral("許容適用再試行回数"), QString::number(s.許容適用再試行回数));
+        LogAnalyzeText(QStringLiteral("許容適用再試行回数"), QString::number(s.許容適用再試行回数));
     }
     if (stopped()) return;
     // 6..8
     s.経過表示 = whole(k設定値, QStringLiteral("経過表示"));
-    analyze(QStringLiteral("経過表示"), QString::number(s.経過表示));
+    LogAnalyzeText(QStringLiteral("経過表示"), QString::number(s.経過表示));
     if (stopped()) return;
     s.過去参照スパン = whole(k設定値, QStringLiteral("過去参照スパン"));
-    analyze(QStringLiteral("過去参照スパン"), QString::number(s.過去参照スパン) + QStringLiteral(" ヶ月"));
+    LogAnalyzeText(QStringLiteral("過去参照スパン"), QString::number(s.過去参照スパン) + QStringLiteral(" ヶ月"));
     if (stopped()) return;
     gApp.進行状況表示 = whole(k設定値, QStringLiteral("進行状況表示"));
-    analyze(QStringLiteral("進行状況表示"), QString::number(gApp.進行状況表示));
+    LogAnalyzeText(QStringLiteral("進行状況表示"), QString::number(gApp.進行状況表示));
     if (stopped()) return;
     // 9
     s.作成例背景図 = text(k設定値, QStringLiteral("作成例背景図"));
@@ -507,7 +503,7 @@ void readPrimeSteps()
     analyzeOn(s.Sw_勤務集中, QStringLiteral("勤務集中"));
     if (stopped()) return;
     s.確保優先 = whole(k基本設定, QStringLiteral("確保優先"), k16);
-    analyze(QStringLiteral("確保優先"), QString::number(s.確保優先));
+    LogAnalyzeText(QStringLiteral("確保優先"), QString::number(s.確保優先));
     if (stopped()) return;
     s.Sw_勤務日数調整 = sw(k基本設定, QStringLiteral("勤務日数調整"));
     analyzeOn(s.Sw_勤務日数調整, QStringLiteral("勤務日数調整"));
@@ -528,10 +524,10 @@ void readPrimeSteps()
     s.基点曜日 = whole(k基本設定, QStringLiteral("基点曜日"), k16);
     s.週間勤務日数上限 = whole(k基本設定, QStringLiteral("週間勤務日数上限"), k16);
     if (s.週間勤務日数上限 > 0) {
-        analyze(QStringLiteral("週間勤務日数上限"), QString::number(s.週間勤務日数上限));
+        LogAnalyzeText(QStringLiteral("週間勤務日数上限"), QString::number(s.週間勤務日数上限));
         // 0 stands for Sunday: 2000-01-02 was a Sunday.
         const QDate sunday(2000, 1, 2);
-        analyze(QStringLiteral("基点曜日"), jdate::format(sunday.addDays(((s.基点曜日 % 7) + 7) % 7), QStringLiteral("aaaa")));
+        LogAnalyzeText(QStringLiteral("基点曜日"), jdate::format(sunday.addDays(((s.基点曜日 % 7) + 7) % 7), QStringLiteral("aaaa")));
     }
     if (stopped()) return;
     // 18
@@ -542,7 +538,7 @@ void readPrimeSteps()
     {
         const qint32 days = whole(kPrimeData, QStringLiteral("月日数"), k16);
         m.Day_Cnt = std::clamp(days, 0, lim::Days);
-        analyze(QStringLiteral("月日数"), QString::number(days) + QStringLiteral(" 日"));
+        LogAnalyzeText(QStringLiteral("月日数"), QString::number(days) + QStringLiteral(" 日"));
     }
     if (stopped()) return;
     // 20: the period
@@ -554,8 +550,8 @@ void readPrimeSteps()
         m.作成期間 = text(kPrimeData, QStringLiteral("作成期間"));
         if (stopped()) return;
         SetPeriod(year, month, start, creationStart);
-        analyze(QStringLiteral("基準開始日付"), jdate::format(m.基準開始日付, QStringLiteral("yyyy/mm/dd")));
-        analyze(QStringLiteral("作成開始日付"), jdate::format(m.作成開始日付, QStringLiteral("yyyy/mm/dd")));
+        LogAnalyzeText(QStringLiteral("基準開始日付"), jdate::format(m.基準開始日付, QStringLiteral("yyyy/mm/dd")));
+        LogAnalyzeText(QStringLiteral("作成開始日付"), jdate::format(m.作成開始日付, QStringLiteral("yyyy/mm/dd")));
         if (m.作成期間.isEmpty()) {
             m.作成期間 = QStringLiteral("１ヶ月");
             PutDt(kPrimeData, QStringLiteral("作成期間"), Value(m.作成期間));
@@ -563,13 +559,13 @@ void readPrimeSteps()
     }
     // 21
     const int kinds = 勤務種別読込();
-    analyze(QStringLiteral("勤務種別"), QString::number(kinds) + QStringLiteral(" 種"));
+    LogAnalyzeText(QStringLiteral("勤務種別"), QString::number(kinds) + QStringLiteral(" 種"));
     if (stopped()) return;
     // 22
     const int members = 個人情報読込();
     m.Mem_Cnt = members;
-    analyze(QStringLiteral("メンバー数"), QString::number(members) + QStringLiteral(" 人"));
-    if (gActiveAtLoad > lim::Members) analyze(QStringLiteral("メンバー数上限"), MemberLimitText(gActiveAtLoad));
+    LogAnalyzeText(QStringLiteral("メンバー数"), QString::number(members) + QStringLiteral(" 人"));
+    if (gActiveAtLoad > lim::Members) LogAnalyzeText(QStringLiteral("メンバー数上限"), MemberLimitText(gActiveAtLoad));
     if (stopped()) return;
     // 23
     readGroupsAndPalette();
@@ -581,7 +577,7 @@ void readPrimeSteps()
     if (stopped()) return;
     // 25
     s.ベストシフト = whole(k基本設定, QStringLiteral("ベストシフト"));
-    if (s.ベストシフト != 0) analyze(QStringLiteral("（ベストシフト）"), QString::number(s.ベストシフト));
+    if (s.ベストシフト != 0) LogAnalyzeText(QStringLiteral("（ベストシフト）"), QString::number(s.ベストシフト));
     s.優先項目 = whole(k基本設定, QStringLiteral("優先項目"));
     if (stopped()) return;
     // 26

@@ -14,7 +14,7 @@ namespace ros {
 
 namespace {
 
-const QString k基本設定 = QStringLiteral("T_基本設定");
+const QString kBaseSettings = QStringLiteral("T_基本設定");
 
 // Open a statement on Rs or raise the open's error to the caller.
 db::Recordset& openOrRaise(const QString& sql, const db::Params& params = {})
@@ -23,7 +23,6 @@ db::Recordset& openOrRaise(const QString& sql, const db::Params& params = {})
     return Rs();
 }
 
-inline void analyze(const QString& key, const QString& value) { LogAnalyze(key, Value(value)); }
 inline QString numText(double v) { return Value(v).toText(); }
 
 void appendMember(CombCond& rule, qint32 id, const QString& what)
@@ -59,16 +58,16 @@ void loadRequirements()
         m.Require_Table(p, d) = static_cast<qint32>(n);
         m.Require_Table(0, d) += static_cast<qint32>(n);
         if (d > m.Day_Cnt)
-            analyze(QStringLiteral("要員設定"), QStringLiteral("月日数以上の設定 %1,%2,%3人").arg(d).arg(ShiftAbbr(no), numText(n)));
+            LogAnalyzeText(QStringLiteral("要員設定"), QStringLiteral("月日数以上の設定 %1,%2,%3人").arg(d).arg(ShiftAbbr(no), numText(n)));
     }
-    analyze(QStringLiteral("要求人員数"), numText(total) + QStringLiteral(" 人"));
+    LogAnalyzeText(QStringLiteral("要求人員数"), numText(total) + QStringLiteral(" 人"));
     double available = 0;
     for (int i = 1; i <= m.Mem_Cnt && static_cast<size_t>(i) < m.Member_PlanDays.size(); ++i)
         available += m.Member_PlanDays[static_cast<size_t>(i)];
-    analyze(QStringLiteral("可働人員数"), numText(available) + QStringLiteral(" 人"));
+    LogAnalyzeText(QStringLiteral("可働人員数"), numText(available) + QStringLiteral(" 人"));
     CloseRs();
     const double ratio = available < 1 ? 0 : total / available;
-    analyze(QStringLiteral("人員要求率"), QString::number(ratio * 100, 'f', 1) + QStringLiteral(" %"));
+    LogAnalyzeText(QStringLiteral("人員要求率"), QString::number(ratio * 100, 'f', 1) + QStringLiteral(" %"));
 }
 
 void loadPersonRules()
@@ -106,8 +105,8 @@ void loadPersonRules()
         rule->努力 = NullToZero(rs.value(QStringLiteral("努力")));
         if (rule->人数 > 0) ++(no <= 5 ? ng : must);
     }
-    if (ng > 0) analyze(QStringLiteral("組合せ禁止"), QString::number(ng) + QStringLiteral(" 個"));
-    if (must > 0) analyze(QStringLiteral("組合せ必須"), QString::number(must) + QStringLiteral(" 個"));
+    if (ng > 0) LogAnalyzeText(QStringLiteral("組合せ禁止"), QString::number(ng) + QStringLiteral(" 個"));
+    if (must > 0) LogAnalyzeText(QStringLiteral("組合せ必須"), QString::number(must) + QStringLiteral(" 個"));
     CloseRs();
 }
 
@@ -137,8 +136,8 @@ void loadGroupRules()
         rule->努力 = NullToZero(rs.value(QStringLiteral("努力")));
         if (rule->人数 > 0) ++(prohibition ? ng : must);
     }
-    if (ng > 0) analyze(QStringLiteral("組合せ禁止_Group"), QString::number(ng) + QStringLiteral(" 個"));
-    if (must > 0) analyze(QStringLiteral("組合せ必須_Group"), QString::number(must) + QStringLiteral(" 個"));
+    if (ng > 0) LogAnalyzeText(QStringLiteral("組合せ禁止_Group"), QString::number(ng) + QStringLiteral(" 個"));
+    if (must > 0) LogAnalyzeText(QStringLiteral("組合せ必須_Group"), QString::number(must) + QStringLiteral(" 個"));
     CloseRs();
 }
 
@@ -189,7 +188,7 @@ void 要員設定読込()
     InvalidateRuleTables();  // the rule checks rebuild their tables from what follows
     RosterModel& m = gModel;
     RosterSettings& s = gSettings;
-    s.確保条件緩和 = NullToZero(GetDt(k基本設定, QStringLiteral("確保条件緩和")));
+    s.確保条件緩和 = NullToZero(GetDt(kBaseSettings, QStringLiteral("確保条件緩和")));
     if (m.Require_Table.empty()) m.Require_Table.redim(lim::DayCols, lim::DayCols, 0);
     if (m.曜日別条件.empty()) m.曜日別条件.redim(8, 7, 0);
     loadRequirements();
@@ -200,8 +199,8 @@ void 要員設定読込()
         expandGroupRule(m.CombMustGrp_Table[static_cast<size_t>(r)], m.CombMust_Table);
     }
 
-    m.曜日別条件使用[0] = NullToZero(GetDt(k基本設定, QStringLiteral("曜日別条件使用_禁止")));
-    m.曜日別条件使用[1] = NullToZero(GetDt(k基本設定, QStringLiteral("曜日別条件使用_必須")));
+    m.曜日別条件使用[0] = NullToZero(GetDt(kBaseSettings, QStringLiteral("曜日別条件使用_禁止")));
+    m.曜日別条件使用[1] = NullToZero(GetDt(kBaseSettings, QStringLiteral("曜日別条件使用_必須")));
     {
         db::Recordset& rs = openOrRaise(QStringLiteral("SELECT * FROM \"T_曜日別条件\" ORDER BY \"No\""));
         for (; !rs.eof(); rs.moveNext()) {
@@ -212,11 +211,11 @@ void 要員設定読込()
         CloseRs();
     }
 
-    s.UserScriptLang = NullToSpc(GetDt(k基本設定, QStringLiteral("UserScriptLang")));
-    if (s.UserScriptLang == QLatin1String("VBScript")) s.UserScript = NullToSpc(GetDt(k基本設定, QStringLiteral("UserScriptVB")));
-    else if (s.UserScriptLang == QLatin1String("JavaScript")) s.UserScript = NullToSpc(GetDt(k基本設定, QStringLiteral("UserScriptJS")));
+    s.UserScriptLang = NullToSpc(GetDt(kBaseSettings, QStringLiteral("UserScriptLang")));
+    if (s.UserScriptLang == QLatin1String("VBScript")) s.UserScript = NullToSpc(GetDt(kBaseSettings, QStringLiteral("UserScriptVB")));
+    else if (s.UserScriptLang == QLatin1String("JavaScript")) s.UserScript = NullToSpc(GetDt(kBaseSettings, QStringLiteral("UserScriptJS")));
     else s.UserScript.clear();
-    s.UserScriptUse = NullToZero(GetDt(k基本設定, QStringLiteral("UserScriptUse")));
+    s.UserScriptUse = NullToZero(GetDt(kBaseSettings, QStringLiteral("UserScriptUse")));
 }
 
 }  // namespace ros

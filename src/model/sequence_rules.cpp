@@ -25,16 +25,8 @@ constexpr int kChainCap = 40;  // longer chains reach beyond any period anyway
 inline quint32 hitBit(qint32 code) { return static_cast<quint32>(code) < 32u ? 1u << code : 0u; }
 
 const QString kChainOver = QStringLiteral("連続必須で勤務数オーバー");
-const QString kNextReserved = QStringLiteral("翌日予約有");
+const QString kNextDayReserved = QStringLiteral("翌日予約有");
 const QString kChainRun = QStringLiteral("連続勤務日数超過(連続必須)");
-
-// ShiftAbbr on the problem's table (the display codes as ShiftAbbr
-// names them).
-QString kindAbbr(const Problem& p, qint32 n)
-{
-    const int pos = kindOf(p.rules, n).pos;
-    return pos > 0 ? cellText(p.Type_Table.get(pos, tcol::略称)) : ShiftAbbr(n);
-}
 
 }  // namespace
 
@@ -212,14 +204,14 @@ QString 連続必須パターン可否(const Problem& p, Roster& ro, RunContext&
     for (int j = 1; j <= k - 1 && d + j <= last; ++j) {
         const qint32 rv = ro.Reserve_Table.get(m, d + j, 0);
         if (rv != 0 && rv != el[j + 1] && !(el[j + 1] == 0 && isRest(r, rv))) {
-            text = kNextReserved;
+            text = kNextDayReserved;
             break;
         }
     }
     for (int j = 1; j <= k - 1 && d + j <= last; ++j) {
         const qint32 f = p.Fuka_Table.get(m, d + j, 0);
         if (f != 0 && (f & bitOf(kindOf(r, el[j + 1]).pos)) != 0) {
-            text = QStringLiteral("連続必須パターン(") + QString::number(s) + QLatin1Char(':') + kindAbbr(p, s) +
+            text = QStringLiteral("連続必須パターン(") + QString::number(s) + QLatin1Char(':') + KindAbbrOrLoaded(p, s) +
                    QStringLiteral(")の") + QString::number(j + 1) + QStringLiteral("日目に不可勤務指定有");
             break;
         }
@@ -250,7 +242,7 @@ QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, 
     auto reason = [&](int j, const QString& why) {
         const qint32 kind = j == 0 ? s : f[j];
         return QStringLiteral("不可:連続必須の後続(") + QString::number(j + 1) + QStringLiteral("日目 ") +
-               (kind > 0 ? kindAbbr(p, kind) : QStringLiteral("休")) + QStringLiteral(")") + why;
+               (kind > 0 ? KindAbbrOrLoaded(p, kind) : QStringLiteral("休")) + QStringLiteral(")") + why;
     };
     // The cells first: taken, reserved otherwise, impossible.
     bool any = false;  // a work follow-up to be placed on an empty day

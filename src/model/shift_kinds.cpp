@@ -1,7 +1,9 @@
 #include "model/shift_kinds.h"
 
 #include "common/shift_colours.h"
+#include "model/compiled_rules.h"
 #include "model/model_state.h"
+#include "platform/os/value_utils.h"
 
 #include <cmath>
 
@@ -68,6 +70,12 @@ qint32 ShiftNoAt(const Problem& p, int pos)
 qint32 ShiftNoAt(int pos) { return ShiftNoAt(loaded(), pos); }
 
 QString ShiftAbbr(qint32 no) { return ShiftAbbr(loaded(), no); }
+
+QString KindAbbrOrLoaded(const Problem& p, qint32 no)
+{
+    const int pos = kindOf(p.rules, no).pos;
+    return pos > 0 ? cellText(p.Type_Table.get(pos, tcol::略称)) : ShiftAbbr(no);
+}
 
 QString ShiftAbbr(const Problem& pr, qint32 no)
 {

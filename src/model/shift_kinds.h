@@ -46,6 +46,9 @@ int ShiftColorCode(qint32 no);
 
 // The same of a problem's own kinds (a run's, whatever is loaded).
 QString ShiftAbbr(const Problem& p, qint32 no);
+// A kind's 略称 from the problem's table; a number the problem has no kind
+// of as ShiftAbbr(no) names it (the display codes, the loaded kinds).
+QString KindAbbrOrLoaded(const Problem& p, qint32 no);
 int ShiftPosOf(const Problem& p, qint32 no);
 qint32 ShiftNoAt(const Problem& p, int pos);
 bool IsRestShift(const Problem& p, qint32 no);

@@ -22,8 +22,8 @@ namespace {
 using optimise_text::crlf;
 
 bool restAt(const Problem& pr, const Roster& r, int m, int d) { return isRest(pr.rules, r.Time_Table(m, d)); }
-int members(const Problem& pr, const Roster& r) { return std::min(pr.Mem_Cnt, r.Time_Table.rowUpper()); }
-int lastDay(const Problem& pr, const Roster& r) { return std::min(pr.Day_Cnt, r.Time_Table.colUpper()); }
+int memberCount(const Problem& pr, const Roster& r) { return std::min(pr.Mem_Cnt, r.Time_Table.rowUpper()); }
+int lastDayOf(const Problem& pr, const Roster& r) { return std::min(pr.Day_Cnt, r.Time_Table.colUpper()); }
 
 bool allowedAfter(const Problem& pr, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b)
 {
@@ -38,7 +38,7 @@ bool runOk(int n) { return n == 1 || n >= 3; }
 std::vector<SingleDaySwap> 単日勤務入替候補(const Problem& pr, Roster& r, RunContext& c)
 {
     std::vector<SingleDaySwap> out;
-    const int M = members(pr, r), D = lastDay(pr, r);
+    const int M = memberCount(pr, r), D = lastDayOf(pr, r);
     for (int d = 2; d <= D - 1; ++d)
         for (int m = 1; m <= M; ++m) {
             if (restAt(pr, r, m, d) || WorkRunLength(pr, r, m, d, -1, 0) != 1) continue;
@@ -64,7 +64,7 @@ std::vector<SingleDaySwap> 単日勤務入替候補(const Problem& pr, Roster& r
 std::vector<SingleDaySwap> 単日休み入替候補(const Problem& pr, Roster& r, RunContext& c)
 {
     std::vector<SingleDaySwap> out;
-    const int M = members(pr, r), D = lastDay(pr, r);
+    const int M = memberCount(pr, r), D = lastDayOf(pr, r);
     for (int d = 2; d <= D - 1; ++d)
         for (int m = 1; m <= M; ++m) {
             if (!restAt(pr, r, m, d) || restAt(pr, r, m, d - 1) || restAt(pr, r, m, d + 1)) continue;
@@ -95,7 +95,7 @@ std::vector<SingleDaySwap> 単日入替実行(const Problem& pr, Roster& r, RunC
                                        const std::vector<SingleDaySwap>& list, bool work)
 {
     std::vector<SingleDaySwap> refused;
-    const int M = members(pr, r), D = lastDay(pr, r);
+    const int M = memberCount(pr, r), D = lastDayOf(pr, r);
     for (const SingleDaySwap& s : list) {
         const bool inside = s.m >= 1 && s.m <= M && s.p >= 1 && s.p <= M && s.m != s.p && s.d >= 1 && s.d <= D &&
                             (!work || (s.q >= 1 && s.q <= D && s.q != s.d));

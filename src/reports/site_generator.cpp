@@ -1,5 +1,6 @@
 #include "reports/site_generator.h"
 
+#include "common/text_utils.h"
 #include "common/folders.h"
 #include "common/files.h"
 #include "common/logs.h"
@@ -34,8 +35,6 @@ namespace {
 
 // Thrown to leave the stages for the stop ending.
 struct SiteStopped {};
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString Grouped(qint64 n)
 {

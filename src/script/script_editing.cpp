@@ -1,10 +1,9 @@
 #include "script/script_editing.h"
 
+#include "common/text_utils.h"
 namespace ros {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 bool isIndent(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x3000); }
 

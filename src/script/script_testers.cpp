@@ -1,5 +1,6 @@
 #include "script/script_testers.h"
 
+#include "common/text_utils.h"
 #include "common/regexp.h"
 #include "model/assignment_check.h"
 #include "model/lookups.h"
@@ -9,8 +10,6 @@
 namespace ros {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString entryOf(qint32 number, const QString& text) { return QString::number(number) + QStringLiteral(":\t") + text; }
 

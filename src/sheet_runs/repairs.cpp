@@ -5,6 +5,7 @@
 // The menu commands build their own problem and roster and publish instead.
 #include "sheet_runs/repairs.h"
 
+#include "common/text_utils.h"
 #include "engine/candidate_table.h"
 #include "engine/count_minimum.h"
 #include "engine/flex_staff.h"
@@ -89,8 +90,6 @@ void フレックス要員調整処理(int d)
 // --- minimum counts
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // The roster block's colours after a repair that wrote the sheet.
 void RecolourRosterBlock()

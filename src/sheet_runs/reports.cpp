@@ -43,7 +43,6 @@
 namespace ros {
 
 using report_text::idText;
-using report_text::kCrLf;
 using report_text::rightOf;
 
 namespace {
@@ -79,7 +78,7 @@ void repaintRoster()
 
 // An exchange of the release commands, on the sheet; the roster is then
 // not the stored one (the exit asks).
-void keepOnSheet(int a, int b, int d)
+void keepOnSheetUnsaved(int a, int b, int d)
 {
     gApp.ShiftUnsaved = true;
     UpdateSwappedCells(a, b, d);
@@ -307,7 +306,7 @@ void ReleaseShiftsOfMember()
         }
         {
             RunScope scope;
-            ExchangeOutMember(CurrentProblem(), CurrentRoster(), scope.ctx(), m, 1, 31, g, &keepOnSheet);
+            ExchangeOutMember(CurrentProblem(), CurrentRoster(), scope.ctx(), m, 1, 31, g, &keepOnSheetUnsaved);
         }
         last = idText(m);
         repaintRoster();
@@ -327,7 +326,7 @@ void ReleaseShiftsOfGroup()
         }
         {
             RunScope scope;
-            ExchangeOutGroup(CurrentProblem(), CurrentRoster(), scope.ctx(), g, 1, 31, &keepOnSheet);
+            ExchangeOutGroup(CurrentProblem(), CurrentRoster(), scope.ctx(), g, 1, 31, &keepOnSheetUnsaved);
         }
         last = QString::number(g);
         repaintRoster();

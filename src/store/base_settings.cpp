@@ -14,7 +14,7 @@ namespace {
 
 RosError gBaseError(0, QString());
 
-QString selectAll(const QString& table) { return QStringLiteral("select * from ") + db::quoteIdent(table) + QStringLiteral(" limit 1"); }
+QString selectFirstRow(const QString& table) { return QStringLiteral("select * from ") + db::quoteIdent(table) + QStringLiteral(" limit 1"); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void BaseRsClose() { RsBase().close(); }
 Value GetDtFromBase(const QString& table, const QString& column, bool quiet)
 {
     db::Recordset& rs = RsBase();
-    BaseRsOpen(selectAll(table), true, BaseDbFile(), true, false);
+    BaseRsOpen(selectFirstRow(table), true, BaseDbFile(), true, false);
     try {
         Value v = rs.value(column);
         BaseRsClose();
@@ -79,7 +79,7 @@ Value GetDtFromBase(const QString& table, const QString& column, bool quiet)
 bool PutDtToBase(const QString& table, const QString& column, const Value& value)
 {
     db::Recordset& rs = RsBase();
-    if (BaseRsOpen(selectAll(table), false, BaseDbFile(), false, false) != 0) return false;
+    if (BaseRsOpen(selectFirstRow(table), false, BaseDbFile(), false, false) != 0) return false;
     struct Close {
         ~Close() { BaseRsClose(); }
     } close;

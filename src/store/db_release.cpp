@@ -87,7 +87,7 @@ QString realPathOf(const QString& file)
     return real.isEmpty() ? fi.absoluteFilePath() : real;
 }
 
-QString keyOf(const QString& file) { return realPathOf(file); }
+QString lockKeyOf(const QString& file) { return realPathOf(file); }
 
 enum class FileLock { Taken, Busy, None };
 
@@ -129,7 +129,7 @@ std::shared_ptr<QLockFile> newLock(const QString& file)
 
 QString DbLockPath(const QString& file) { return realPathOf(file) + QStringLiteral(".lock"); }
 
-bool HoldsDbLock(const QString& file) { return heldLocks().contains(keyOf(file)); }
+bool HoldsDbLock(const QString& file) { return heldLocks().contains(lockKeyOf(file)); }
 
 bool IsFileLocked(const QString& file)
 {
@@ -210,7 +210,7 @@ bool lockRefused(const QString& file)
     held->lockFile = newLock(file);
     if (!held->lockFile->tryLock(0)) return held->lockFile->error() == QLockFile::LockFailedError;
     if (lockDatabaseFile(file, held->fd) == FileLock::Busy) return true;  // our lock file goes with held
-    heldLocks().insert(keyOf(file), held);
+    heldLocks().insert(lockKeyOf(file), held);
     return false;
 }
 
@@ -326,7 +326,7 @@ bool sameFile(int fd, const struct stat& st)
 bool ReplaceLockedDb(const QString& replacement, const QString& file, QString* why, bool* renamed)
 {
     if (renamed) *renamed = false;
-    const auto it = heldLocks().find(keyOf(file));
+    const auto it = heldLocks().find(lockKeyOf(file));
     if (it == heldLocks().end()) return durable::Rename(replacement, file, why, renamed);
     HeldLock& held = **it;
     struct stat st {};
@@ -365,13 +365,13 @@ bool ReplaceLockedDb(const QString& replacement, const QString& file, QString* w
     return ok;
 }
 
-void ReleaseDbLock(const QString& file) { heldLocks().remove(keyOf(file)); }
+void ReleaseDbLock(const QString& file) { heldLocks().remove(lockKeyOf(file)); }
 void ReleaseAllDbLocks() { heldLocks().clear(); }
 
 void ReleaseDbLocksExcept(const QStringList& keep)
 {
     QStringList kept;
-    for (const QString& f : keep) kept << keyOf(f);
+    for (const QString& f : keep) kept << lockKeyOf(f);
     for (auto it = heldLocks().begin(); it != heldLocks().end();)
         if (kept.contains(it.key())) ++it;
         else it = heldLocks().erase(it);

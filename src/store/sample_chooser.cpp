@@ -1,5 +1,6 @@
 #include "store/sample_chooser.h"
 
+#include "common/text_utils.h"
 #include "common/folders.h"
 #include "common/files.h"
 #include "common/state.h"
@@ -22,8 +23,6 @@
 namespace ros {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString settingsTable() { return QStringLiteral("T_設定値"); }
 

@@ -20,11 +20,22 @@
 
 namespace ros::schema {
 
+void BadSampleSource(const QString& what) { throw RosError(err::InvalidProcedureCall, what); }
+
+QJsonObject ReadSampleJson(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) BadSampleSource(QStringLiteral("読めません: ") + file);
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &e);
+    if (e.error != QJsonParseError::NoError || !d.isObject())
+        BadSampleSource(QStringLiteral("%1: %2 (位置 %3)").arg(file, e.errorString()).arg(e.offset));
+    return d.object();
+}
+
 using db::quoteIdent;
 
 namespace {
-
-[[noreturn]] void bad(const QString& what) { throw RosError(err::InvalidProcedureCall, what); }
 
 // A JSON value as a database value: whole numbers as integers, a list of
 // shift numbers {"shifts": [..]} as the shift-set mask (bit n-1 for shift n).
@@ -45,7 +56,7 @@ Value toValue(const QJsonValue& j)
             quint32 mask = 0;
             for (const auto& s : o.value(QLatin1String("shifts")).toArray()) {
                 const int n = s.toInt();
-                if (n < 1 || n > 32) bad(QStringLiteral("勤務番号は 1〜32: %1").arg(n));
+                if (n < 1 || n > 32) BadSampleSource(QStringLiteral("勤務番号は 1〜32: %1").arg(n));
                 mask |= 1u << (n - 1);
             }
             return Value(static_cast<qint64>(static_cast<qint32>(mask)));
@@ -54,7 +65,7 @@ Value toValue(const QJsonValue& j)
     }
     default: break;
     }
-    bad(QStringLiteral("値として読めません: ") + QString::fromUtf8(QJsonDocument(QJsonArray{j}).toJson(QJsonDocument::Compact)));
+    BadSampleSource(QStringLiteral("値として読めません: ") + QString::fromUtf8(QJsonDocument(QJsonArray{j}).toJson(QJsonDocument::Compact)));
 }
 
 // The column that identifies a row of the table, empty when none.
@@ -85,7 +96,7 @@ void writeRow(db::Connection& cn, const QString& table, const QJsonObject& row)
 
 void writeRows(db::Connection& cn, const QString& table, const QJsonArray& rows)
 {
-    if (!TableExists(cn, table)) bad(QStringLiteral("テーブル %1 はありません").arg(table));
+    if (!TableExists(cn, table)) BadSampleSource(QStringLiteral("テーブル %1 はありません").arg(table));
     for (const auto& r : rows) {
         const QJsonObject row = r.toObject();
         // "日付": {"from": a, "to": b} stands for one row per day a..b;
@@ -116,17 +127,6 @@ void writeRows(db::Connection& cn, const QString& table, const QJsonArray& rows)
     }
 }
 
-QJsonObject readJson(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) bad(QStringLiteral("読めません: ") + file);
-    QJsonParseError e;
-    const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &e);
-    if (e.error != QJsonParseError::NoError || !d.isObject())
-        bad(QStringLiteral("%1: %2 (位置 %3)").arg(file, e.errorString()).arg(e.offset));
-    return d.object();
-}
-
 int intSetting(const db::Connection& cn, const char* table, const char* column, int fallback)
 {
     bool ok = false;
@@ -141,7 +141,7 @@ QDate periodStart(const db::Connection& cn)
     const int m = intSetting(cn, "T_PrimeData", "作成月", 0);
     const int d = intSetting(cn, "T_PrimeData", "作成開始日", 1);
     const QDate first(y, m, 1);
-    if (!first.isValid()) bad(QStringLiteral("T_PrimeData の作成年・作成月がありません"));
+    if (!first.isValid()) BadSampleSource(QStringLiteral("T_PrimeData の作成年・作成月がありません"));
     return first.addDays(d - 1);
 }
 
@@ -161,7 +161,7 @@ void applySource(db::Connection& cn, const QJsonObject& source)
         for (auto r = rows.begin(); r != rows.end(); ++r)
             if (r.key().compare(t.name, Qt::CaseInsensitive) == 0) writeRows(cn, t.name, r.value().toArray());
     for (auto r = rows.begin(); r != rows.end(); ++r)
-        if (!findTable(r.key())) bad(QStringLiteral("テーブル %1 はありません").arg(r.key()));
+        if (!findTable(r.key())) BadSampleSource(QStringLiteral("テーブル %1 はありません").arg(r.key()));
     sp.release();
 }
 
@@ -253,7 +253,7 @@ void storePeriods(db::Connection& cn, const QJsonObject& sample, const QString& 
         const QString roster = p.value(QStringLiteral("roster")).toString();
         if (year < 1900 || month < 1 || month > 12 || roster.isEmpty() || roster.contains(QLatin1String("..")) ||
             QDir::isAbsolutePath(roster))
-            bad(QStringLiteral("storedPeriods: 年・月と roster（素材フォルダ内のファイル名）を指定してください"));
+            BadSampleSource(QStringLiteral("storedPeriods: 年・月と roster（素材フォルダ内のファイル名）を指定してください"));
         const QDate first(year, month, 1);
         putSetting(cn, prime, QStringLiteral("作成年"), year);
         putSetting(cn, prime, QStringLiteral("作成月"), month);
@@ -262,7 +262,7 @@ void storePeriods(db::Connection& cn, const QJsonObject& sample, const QString& 
         if (byDayKinds) buildRequirements(cn);
 
         QFile f(QDir(sourcesDir).filePath(roster));
-        if (!f.open(QIODevice::ReadOnly)) bad(QStringLiteral("読めません: ") + f.fileName());
+        if (!f.open(QIODevice::ReadOnly)) BadSampleSource(QStringLiteral("読めません: ") + f.fileName());
         Savepoint sp(cn, QStringLiteral("ros_stored_period"));
         int lineNo = 0;
         for (const QByteArray& raw : f.readAll().split('\n')) {
@@ -275,7 +275,7 @@ void storePeriods(db::Connection& cn, const QJsonObject& sample, const QString& 
             const int day = parts.value(1).toInt(&okDay);
             const int shift = parts.value(2).isEmpty() ? 0 : parts.value(2).toInt(&okShift);
             if (parts.size() != 3 || !okId || !okDay || !okShift || day < 1 || day > first.daysInMonth())
-                bad(QStringLiteral("%1 の %2 行目: ID,日,勤務No ではありません").arg(roster).arg(lineNo));
+                BadSampleSource(QStringLiteral("%1 の %2 行目: ID,日,勤務No ではありません").arg(roster).arg(lineNo));
             const Value kind = cn.scalar(QStringLiteral("SELECT \"休日\" FROM \"T_休日リスト\" WHERE \"日\" = ?1"), {day});
             cn.execute(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\", \"休平日\", \"予約\") "
                                       "VALUES (?1, ?2, ?3, ?4, 0)"),
@@ -285,8 +285,8 @@ void storePeriods(db::Connection& cn, const QJsonObject& sample, const QString& 
         const QString prefix = QStringLiteral("%1%2_").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
         for (const QString& entry : snapshotTables) {
             const QString table = entry.section(QLatin1Char(','), 0, 0).trimmed();
-            if (!findTable(table)) bad(QStringLiteral("テーブル %1 はありません").arg(table));
-            if (CopyTable(cn, table, prefix + table) != 0) bad(QStringLiteral("%1 を保存できません").arg(prefix + table));
+            if (!findTable(table)) BadSampleSource(QStringLiteral("テーブル %1 はありません").arg(table));
+            if (CopyTable(cn, table, prefix + table) != 0) BadSampleSource(QStringLiteral("%1 を保存できません").arg(prefix + table));
         }
         sp.release();
     }
@@ -352,7 +352,7 @@ QStringList generateDatabases(const QString& sourcesDir, const QString& appDir, 
 {
     QStringList out;
     const QDir src(sourcesDir);
-    const QJsonObject delivered = readJson(src.filePath(QStringLiteral("delivered.json")));
+    const QJsonObject delivered = ReadSampleJson(src.filePath(QStringLiteral("delivered.json")));
     auto one = [&](const QString& rel, const QJsonObject* sample) {
         const QString target = QDir(appDir).filePath(rel);
         const bool made = buildWorkplaceFile(target, password, delivered, sample, emptyPeriod, sourcesDir, snapshotTables);
@@ -362,10 +362,10 @@ QStringList generateDatabases(const QString& sourcesDir, const QString& appDir, 
     const QStringList files = src.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (const auto& f : files) {
         if (f == QLatin1String("delivered.json")) continue;
-        const QJsonObject sample = readJson(src.filePath(f));
+        const QJsonObject sample = ReadSampleJson(src.filePath(f));
         const QString rel = sample.value(QStringLiteral("file")).toString();
         if (rel.isEmpty() || rel.contains(QLatin1String("..")) || QDir::isAbsolutePath(rel))
-            bad(QStringLiteral("%1: \"file\" はプログラムフォルダ内の相対パスで指定してください").arg(f));
+            BadSampleSource(QStringLiteral("%1: \"file\" はプログラムフォルダ内の相対パスで指定してください").arg(f));
         one(rel, &sample);
     }
     return out;

@@ -46,4 +46,11 @@ bool buildWorkplaceFile(const QString& target, const QString& password, const QJ
 QStringList generateDatabases(const QString& sourcesDir, const QString& appDir, const QString& password,
                               const QDate& emptyPeriod, const QStringList& snapshotTables = {});
 
+// A fault in the samples' sources: a RosError (InvalidProcedureCall) with
+// the text.
+[[noreturn]] void BadSampleSource(const QString& what);
+// The JSON object of a source file; BadSampleSource when it cannot be read
+// or holds no object.
+QJsonObject ReadSampleJson(const QString& file);
+
 }  // namespace ros::schema

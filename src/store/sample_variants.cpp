@@ -17,19 +17,6 @@ namespace ros::schema {
 
 namespace {
 
-[[noreturn]] void bad(const QString& what) { throw RosError(err::InvalidProcedureCall, what); }
-
-QJsonObject readObject(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) bad(QStringLiteral("読めません: ") + file);
-    QJsonParseError e;
-    const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &e);
-    if (e.error != QJsonParseError::NoError || !d.isObject())
-        bad(QStringLiteral("%1: %2 (位置 %3)").arg(file, e.errorString()).arg(e.offset));
-    return d.object();
-}
-
 // The newest of the sources a variant is made from: its own file and the
 // samples' sources (the sample it varies, the delivered defaults, the
 // stored months).
@@ -75,24 +62,24 @@ QStringList generateVariants(const QString& sourcesDir, const QString& outDir, c
     const QDir src(sourcesDir);
     const QDir variants(src.filePath(QStringLiteral("variants")));
     if (!variants.exists()) return out;
-    const QJsonObject delivered = readObject(src.filePath(QStringLiteral("delivered.json")));
+    const QJsonObject delivered = ReadSampleJson(src.filePath(QStringLiteral("delivered.json")));
     const QStringList files = variants.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (const QString& f : files) {
-        const QJsonObject variant = readObject(variants.filePath(f));
+        const QJsonObject variant = ReadSampleJson(variants.filePath(f));
         const QString base = variant.value(QStringLiteral("variantOf")).toString();
         const QString rel = variant.value(QStringLiteral("file")).toString();
         if (base.isEmpty() || base.contains(QLatin1String("..")) || base.contains(QLatin1Char('/')))
-            bad(QStringLiteral("%1: \"variantOf\" は作成例のファイル名で指定してください").arg(f));
+            BadSampleSource(QStringLiteral("%1: \"variantOf\" は作成例のファイル名で指定してください").arg(f));
         if (rel.isEmpty() || rel.contains(QLatin1String("..")) || QDir::isAbsolutePath(rel))
-            bad(QStringLiteral("%1: \"file\" は出力フォルダ内の相対パスで指定してください").arg(f));
-        const QJsonObject sample = mergeVariant(readObject(src.filePath(base)), variant);
+            BadSampleSource(QStringLiteral("%1: \"file\" は出力フォルダ内の相対パスで指定してください").arg(f));
+        const QJsonObject sample = mergeVariant(ReadSampleJson(src.filePath(base)), variant);
         // A variant is never shipped and nobody edits it: one older than its
         // sources is made again, or the tests and benchmarks would measure a
         // workplace the sources no longer describe.
         const QString target = QDir(outDir).filePath(rel);
         const QFileInfo existing(target);
         const bool stale = existing.exists() && existing.lastModified() < newestSource(src, variants.filePath(f));
-        if (stale && !durable::Remove(target)) bad(QStringLiteral("古い職場ファイルを削除できません: ") + target);
+        if (stale && !durable::Remove(target)) BadSampleSource(QStringLiteral("古い職場ファイルを削除できません: ") + target);
         const bool made = buildWorkplaceFile(target, password, delivered, &sample, emptyPeriod, sourcesDir, snapshotTables);
         out << (made ? (stale ? QStringLiteral("更新: ") : QStringLiteral("作成: ")) : QStringLiteral("既存のため変更なし: ")) + rel;
     }

@@ -115,7 +115,7 @@ std::vector<db::ColumnInfo> columnsOf(const db::Connection& cn, const QString& t
     }
 }
 
-QStringList keyOf(const std::vector<db::ColumnInfo>& cols)
+QStringList primaryKeyOf(const std::vector<db::ColumnInfo>& cols)
 {
     QStringList k;
     for (const auto& c : cols)
@@ -192,7 +192,7 @@ QString columnName(const db::Connection& cn, const QString& table, const QString
     return {};
 }
 
-bool hasPrimaryKey(const db::Connection& cn, const QString& table) { return !keyOf(columnsOf(cn, table)).isEmpty(); }
+bool hasPrimaryKey(const db::Connection& cn, const QString& table) { return !primaryKeyOf(columnsOf(cn, table)).isEmpty(); }
 
 bool hasIndexes(const db::Connection& cn, const QString& table)
 {
@@ -290,7 +290,7 @@ int AddPrimaryKey(db::Connection& cn, const QString& table, const QString& colum
         fail(QStringLiteral("AddPrimaryKey: %1 に列 %2 がありません").arg(table, column));
         return -1;
     }
-    const QStringList key = keyOf(cols);
+    const QStringList key = primaryKeyOf(cols);
     if (key.size() == 1 && key.front().compare(col, Qt::CaseInsensitive) == 0) return 0;
     return rebuild(cn, table, cols, {col}, true, QStringLiteral("AddPrimaryKey"));
 }
@@ -303,7 +303,7 @@ int DropPrimaryKey(db::Connection& cn, const QString& table)
         return -1;
     }
     // Nothing to remove: the table is left alone (no copy at every start).
-    if (keyOf(cols).isEmpty() && !hasIndexes(cn, table)) return 0;
+    if (primaryKeyOf(cols).isEmpty() && !hasIndexes(cn, table)) return 0;
     return rebuild(cn, table, cols, {}, false, QStringLiteral("DropPrimaryKey"));
 }
 
@@ -387,7 +387,7 @@ int AlterColumn(db::Connection& cn, const QString& table, const QString& column,
         fail(QStringLiteral("AlterColumn: %1 に列 %2 がありません").arg(table, column));
         return -1;
     }
-    return rebuild(cn, table, cols, keyOf(cols), true, QStringLiteral("AlterColumn"));
+    return rebuild(cn, table, cols, primaryKeyOf(cols), true, QStringLiteral("AlterColumn"));
 }
 
 int EnsureViews(db::Connection& cn)

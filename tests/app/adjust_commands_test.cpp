@@ -22,6 +22,7 @@
 #include "model/workbook/model_load.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
+#include "support/utf8_text.h"
 
 #include <QDir>
 #include <QStringList>
@@ -30,8 +31,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 // Notices that ask to stop when the given text is shown.
 class StoppingNotices final : public NoticeWindows {

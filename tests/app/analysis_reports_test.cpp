@@ -9,6 +9,7 @@
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
+#include "support/utf8_text.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -16,8 +17,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 QString golden(const char* name)
 {

@@ -14,6 +14,7 @@
 #include "model/ward_refresh.h"
 #include "platform/ui/guarded_slot.h"
 #include "sheet_runs/creation.h"
+#include "support/utf8_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,8 +26,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 // Answers every question with its most careful choice: Cancel or No where
 // the box offers it, an empty or cancelled answer to every input, file

@@ -12,6 +12,7 @@
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_layout.h"
 #include "platform/db/connection.h"
+#include "support/utf8_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class DatabaseCommandsTest : public WardRunFixture {
 protected:

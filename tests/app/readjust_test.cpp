@@ -11,13 +11,12 @@
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
+#include "support/utf8_text.h"
 
 #include <QDir>
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class ReadjustTest : public WardRunFixture {
 protected:

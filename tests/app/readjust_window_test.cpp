@@ -11,6 +11,7 @@
 #include "model/workbook/roster_colouring.h"
 #include "pictures/picture_path.h"
 #include "platform/sheet/sheet_window_ui.h"
+#include "support/utf8_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,8 +22,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class ReadjustWindowTest : public WardRunFixture {
 protected:

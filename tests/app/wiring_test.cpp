@@ -16,6 +16,7 @@
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 #include "support/url_catcher.h"
+#include "support/utf8_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,8 +26,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -3,13 +3,13 @@
 #include "common/common_dialogs.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/utf8_text.h"
 
 #include <QDir>
 
 namespace ros::test {
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
 QString nul(std::initializer_list<const char*> items)
 {
     QStringList l;

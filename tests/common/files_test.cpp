@@ -6,6 +6,7 @@
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 #include "support/url_catcher.h"
+#include "support/utf8_text.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -25,7 +26,6 @@ namespace {
 
 using test::ScriptedUi;
 
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class FilesTest : public test::StateFixture {
 protected:

@@ -4,13 +4,12 @@
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 #include "support/url_catcher.h"
+#include "support/utf8_text.h"
 
 #include <QFile>
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class OnlineHelpTest : public StateFixture {
 protected:

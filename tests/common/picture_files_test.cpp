@@ -5,6 +5,7 @@
 #include "common/picture_files.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/utf8_text.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,8 +17,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 // A settings-like window: coloured areas, a label and a button.
 std::unique_ptr<QWidget> sampleWindow()

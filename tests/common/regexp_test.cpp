@@ -1,11 +1,10 @@
 #include "common/regexp.h"
+#include "support/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 namespace ros {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 TEST(RegExp, FirstMatch)
 {

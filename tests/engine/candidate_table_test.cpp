@@ -14,7 +14,7 @@ namespace {
 
 using namespace kind;
 
-qint32 codeOf(char c)
+qint32 candidateCode(char c)
 {
     switch (c) {
     case 'D': return 日;
@@ -30,7 +30,7 @@ protected:
     CandidateTableTest() : RulesFixture(8) {}
     static void line(int m, const char* days)
     {
-        for (int d = 1; days[d - 1] != 0; ++d) put(m, d, codeOf(days[d - 1]));
+        for (int d = 1; days[d - 1] != 0; ++d) put(m, d, candidateCode(days[d - 1]));
     }
     // Rows 1..n naming members 1..n.
     static Array2<qint32> table(int n)

@@ -11,7 +11,7 @@ using namespace kind;
 
 // Roster lines in the compact notation: '.' empty, 'D' 日, 'N' 夜, 'O' 公,
 // 'A' 明, 'H' 半; day 1 first.
-qint32 codeOf(char c)
+qint32 scanCode(char c)
 {
     switch (c) {
     case 'D': return 日;
@@ -27,7 +27,7 @@ class ScansTest : public RulesFixture {
 protected:
     static void line(int m, const char* days)
     {
-        for (int d = 1; days[d - 1] != 0; ++d) put(m, d, codeOf(days[d - 1]));
+        for (int d = 1; days[d - 1] != 0; ++d) put(m, d, scanCode(days[d - 1]));
     }
     static QString head(const char* date, int m)
     {

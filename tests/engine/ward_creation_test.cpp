@@ -434,6 +434,7 @@ TEST_F(WardStopTest, StopInTheProcessingWindowDuringTheFill)
 TEST_F(WardStopTest, StopDuringTheCountdown)
 {
     const QString before = dumpDb();
+    const QString memoryAtStart = memoryRoster();
     ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };
     int ticks = 0;
     view_.onTrial = [&](const QString& t) {
@@ -442,17 +443,14 @@ TEST_F(WardStopTest, StopDuringTheCountdown)
     cmd勤務表作成_Click();
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("中止")));
-    // The countdown follows a failed cycle. A cycle that staffed every day
-    // leaves nothing to show; one that failed on a day is shown as the
-    // furthest cycle, saying so, with the sheet as memory and nothing stored.
-    if (memoryRoster() == memoryBefore_) {
-        expectStoppedCleanly(before);
-    } else {
-        EXPECT_TRUE(ui2_.askedText(QStringLiteral("最も先まで進んだ1回目の試行")));
-        EXPECT_EQ(sheetRoster(), memoryRoster());
-        EXPECT_EQ(dumpDb(), before);
-        expectIdle();
-    }
+    // The countdown follows a failed cycle; on the ward's seeded series the
+    // cycle failed on a day, so the stop shows it as the furthest cycle,
+    // saying so, with the sheet as memory and nothing stored.
+    EXPECT_NE(memoryRoster(), memoryAtStart);
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("最も先まで進んだ1回目の試行")));
+    EXPECT_EQ(sheetRoster(), memoryRoster());
+    EXPECT_EQ(dumpDb(), before);
+    expectIdle();
 }
 
 // 停止 in the day-count repair of the run's first complete pass: the run

@@ -15,7 +15,7 @@ namespace {
 
 using namespace kind;
 
-qint32 codeOf(char c)
+qint32 adjustCode(char c)
 {
     switch (c) {
     case 'D': return 日;
@@ -36,7 +36,7 @@ protected:
     }
     static void line(int m, const char* days)
     {
-        for (int d = 1; days[d - 1] != 0; ++d) put(m, d, codeOf(days[d - 1]));
+        for (int d = 1; days[d - 1] != 0; ++d) put(m, d, adjustCode(days[d - 1]));
     }
     static void requireEveryDay(int n)
     {

@@ -30,7 +30,7 @@ namespace {
 const QDateTime kBaseTime(QDate(2024, 1, 30), QTime(18, 0));
 
 // A small keyed database holding one marker text, with the given time.
-void writeDb(const QString& path, const QString& marker, const QString& key, const QDateTime& mtime = kBaseTime)
+void writeKeyedDb(const QString& path, const QString& marker, const QString& key, const QDateTime& mtime = kBaseTime)
 {
     QFile::remove(path);
     {
@@ -52,13 +52,6 @@ QString markerOf(const QString& path, const QString& key)
     return cn.scalar(QStringLiteral("SELECT v FROM t")).toText();
 }
 
-bool shown(const ScriptedUi& ui, const QString& text)
-{
-    for (const MsgBoxRequest& m : ui.messages())
-        if (m.prompt.contains(text) || m.title.contains(text)) return true;
-    return false;
-}
-
 class BackupManagerTest : public StateFixture {
 protected:
     BackupManagerTest()
@@ -72,7 +65,7 @@ protected:
         QDir().mkpath(gPaths.BaseDbPath);
         QDir().mkpath(BackupFolder());
         clock_.setNow(QDateTime(QDate(2024, 2, 1), QTime(8, 30)));
-        writeDb(base(), QStringLiteral("base"), gPaths.Db_Password);
+        writeKeyedDb(base(), QStringLiteral("base"), gPaths.Db_Password);
     }
     ~BackupManagerTest() override
     {
@@ -162,7 +155,7 @@ TEST_F(BackupManagerTest, WithASampleOpenTheManualCopySaysItSavesTheDefaultDatab
     gPaths.DbPath = path(QStringLiteral("rezevu"));
     gPaths.DbName = QStringLiteral("ward.mde");
     QDir().mkpath(gPaths.DbPath);
-    writeDb(CurrentDbFile(), QStringLiteral("sample"), gPaths.Db_Password);
+    writeKeyedDb(CurrentDbFile(), QStringLiteral("sample"), gPaths.Db_Password);
     BackupManager m;
     m.LoadBackupSetting();
     ui_.answerMsg(answer::Cancel, QStringLiteral("手動バックアップは「既定のデータベース」"));
@@ -295,7 +288,7 @@ TEST_F(BackupManagerTest, ChangeWritesTheTwoLinesTheNextStartReads)
 
 TEST_F(BackupManagerTest, RestoreRoundTripSetsTheBaseAsideAndKeepsOurLock)
 {
-    writeDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password,
+    writeKeyedDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password,
             QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
     ASSERT_FALSE(ChkUsingDb(base()));
     ASSERT_TRUE(HoldsDbLock(base()));
@@ -313,8 +306,8 @@ TEST_F(BackupManagerTest, RestoreRoundTripSetsTheBaseAsideAndKeepsOurLock)
     ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
     ASSERT_TRUE(m.cmd復元_Click());
     for (const QString& f : leftovers) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
-    EXPECT_TRUE(shown(ui_, QStringLiteral("復元完了！")));
-    EXPECT_FALSE(shown(ui_, QStringLiteral("バックアップエラー")));
+    EXPECT_TRUE(ShownInABox(ui_, QStringLiteral("復元完了！")));
+    EXPECT_FALSE(ShownInABox(ui_, QStringLiteral("バックアップエラー")));
     EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("copy"));
     EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830_x.mde")), gPaths.Db_Password), QStringLiteral("base"));
     EXPECT_TRUE(m.files().contains(QStringLiteral("shift_db_20240201_0830_x.mde")));
@@ -332,7 +325,7 @@ TEST_F(BackupManagerTest, RestoreRoundTripSetsTheBaseAsideAndKeepsOurLock)
 
 TEST_F(BackupManagerTest, ACopyUnderAnOlderKeyAsksForItAndIsRekeyed)
 {
-    writeDb(bk(QStringLiteral("shift_db_20230101_0000.mde")), QStringLiteral("old"), QStringLiteral("old-key"));
+    writeKeyedDb(bk(QStringLiteral("shift_db_20230101_0000.mde")), QStringLiteral("old"), QStringLiteral("old-key"));
     BackupManager m;
     m.LoadBackupSetting();
     ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20230101_0000.mde")));
@@ -360,7 +353,7 @@ TEST_F(BackupManagerTest, ACopyUnderAnOlderKeyAsksForItAndIsRekeyed)
 
 TEST_F(BackupManagerTest, RefusalsAndFailuresLeaveTheBaseAsItWas)
 {
-    writeDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password);
+    writeKeyedDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password);
     {
         // An Access file and pages of noise (a foreign key or no database).
         QFile f(bk(QStringLiteral("shift_db_20240116_1200.mde")));
@@ -430,7 +423,7 @@ TEST_F(BackupManagerTest, BadCopiesAFullDiskAndAClosedFolderLeaveTheBaseAsItWas)
 {
     // A copy of some size: pages enough to be cut in the middle.
     const QString big = bk(QStringLiteral("shift_db_20240110_1200.mde"));
-    writeDb(big, QStringLiteral("big"), gPaths.Db_Password);
+    writeKeyedDb(big, QStringLiteral("big"), gPaths.Db_Password);
     {
         db::Connection cn;
         ASSERT_TRUE(cn.open(big, gPaths.Db_Password).ok());
@@ -513,12 +506,12 @@ TEST_F(BackupManagerTest, BadCopiesAFullDiskAndAClosedFolderLeaveTheBaseAsItWas)
 // left of the restore beside it and in the backup folder goes.
 TEST_F(BackupManagerTest, WhatACutOffRestoreLeftIsClearedAndTheBaseKept)
 {
-    writeDb(base() + QStringLiteral(".restore.part"), QStringLiteral("staged"), gPaths.Db_Password);
+    writeKeyedDb(base() + QStringLiteral(".restore.part"), QStringLiteral("staged"), gPaths.Db_Password);
     QFile part(bk(QStringLiteral("shift_db_20240201_0830_x.mde.part")));
     ASSERT_TRUE(part.open(QIODevice::WriteOnly));
     part.write("half a copy");
     part.close();
-    writeDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password);
+    writeKeyedDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password);
     // Cut after it named the database for the backup folder: that name is
     // the live database, never a copy, and is not listed.
     const QString aside = bk(QStringLiteral("shift_db_20240201_0830_x.mde"));

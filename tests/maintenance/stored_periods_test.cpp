@@ -18,13 +18,6 @@ using namespace ros::test;
 
 namespace {
 
-bool shown(const ScriptedUi& ui, const QString& text)
-{
-    for (const MsgBoxRequest& m : ui.messages())
-        if (m.prompt.contains(text) || m.title.contains(text)) return true;
-    return false;
-}
-
 class StoredPeriodsTest : public WardRefreshFixture {
 protected:
     void SetUp() override
@@ -215,7 +208,7 @@ TEST_F(StoredPeriodsTest, LoadBringsBackConditionsAndRosterOfTheSavedMonth)
     EXPECT_EQ(f.rows()[static_cast<size_t>(f.selected())].texts[4], QStringLiteral("○"));
     ASSERT_TRUE(f.cmd読み込み_Click());
     EXPECT_TRUE(captions.contains(QStringLiteral("2027年1月のシフト表を読み込み中・・")));
-    EXPECT_FALSE(shown(ui_, QStringLiteral("保存データなし")));
+    EXPECT_FALSE(ShownInABox(ui_, QStringLiteral("保存データなし")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"氏名\" FROM \"T_名簿\" WHERE \"ID\" = ?1"), {Value(firstId)}).toText(), firstName);
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"平日人数\" FROM \"T_休平日要人数\" WHERE \"勤務種別\" = 1")), required);
     EXPECT_EQ(MemberNameOf(1), firstName);
@@ -329,7 +322,7 @@ TEST_F(StoredPeriodsTest, RestoreClearsAndRefreshesTheRosterSheet)
     ui_.allowAnyMsg(true);
     ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
     ASSERT_TRUE(m.cmd復元_Click());
-    EXPECT_TRUE(shown(ui_, QStringLiteral("復元完了！")));
+    EXPECT_TRUE(ShownInABox(ui_, QStringLiteral("復元完了！")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT \"氏名\" FROM \"T_名簿\" WHERE \"ID\" = ?1"), {Value(firstId)}).toText(), firstName);
     EXPECT_EQ(named("List_要員配置表").cell(1, 2).text(), firstName);
     EXPECT_TRUE(named("Time_Table").cell(1, 1).text().isEmpty());

@@ -15,6 +15,7 @@
 #include "store/settings.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/utf8_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,8 +26,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class DbWindowTest : public StateFixture {
 protected:

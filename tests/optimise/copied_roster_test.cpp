@@ -29,8 +29,6 @@ using namespace ros::test;
 
 namespace {
 
-using RunUi = QuietRunUi;
-
 // The roster part of the loaded model.
 const Roster& modelRoster() { return gModel; }
 
@@ -58,7 +56,7 @@ protected:
         WardRefreshFixture::TearDown();
     }
     std::unique_ptr<RunWindowsInstalled> windows_;
-    RunUi runUi_;
+    QuietRunUi runUi_;
     QuietView view_;
     QuietNotices notices_;
 };

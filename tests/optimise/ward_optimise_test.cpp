@@ -43,8 +43,6 @@ using namespace ros::test;
 
 namespace {
 
-using RunUi = QuietRunUi;
-
 // The optimiser's loop over the whole month, as a menu run does it: on the
 // problem built from the loaded model and a copy of its roster, published
 // at the end; the counters and the stop flag in and out of the process-wide
@@ -146,7 +144,7 @@ protected:
         ResetOptimiserStats();
     }
     std::unique_ptr<RunWindowsInstalled> windows_;
-    RunUi runUi_;
+    QuietRunUi runUi_;
     QuietView view_;
     QuietNotices notices_;
 };

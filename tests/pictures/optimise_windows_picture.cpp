@@ -27,7 +27,7 @@ namespace {
 
 class OptimiseWindowsPicture : public WardRefreshFixture {};
 
-void save(QWidget& w, const char* name)
+void grabInto(QWidget& w, const char* name)
 {
     w.show();
     QApplication::processEvents();
@@ -45,7 +45,7 @@ TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
     weights.show();
     weights.Timer_Load_Timer();
     for (int i = 0; i < 45; ++i) weights.Timer_Go_Timer();
-    save(weights, "optimise_weights.png");
+    grabInto(weights, "optimise_weights.png");
     weights.カウントダウン停止();
 
     shownBestShifts() = BestShiftStore{};
@@ -67,7 +67,7 @@ TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
     ShowBestShiftList(false);
     ASSERT_NE(bestShiftListWindow(), nullptr);
     bestShiftListWindow()->resize(1200, 300);
-    save(*bestShiftListWindow(), "optimise_best_shift_list.png");
+    grabInto(*bestShiftListWindow(), "optimise_best_shift_list.png");
     UnloadBestShiftList();
 
     frmリスト結果 list;
@@ -79,7 +79,7 @@ TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
         text += ((n == 1 || n == 6) ? QStringLiteral("▲") : QString()) + QLatin1Char('\t') + QString::fromUtf8(names[n - 1]) +
                 QStringLiteral("\r\n");
     list.Fill(WarningDescription(2), text.split(QStringLiteral("\r\n")));
-    save(list, "optimise_warnings_list.png");
+    grabInto(list, "optimise_warnings_list.png");
 
     const int m = std::max(1, MemberIndexOfId(2001));
     QStringList items;
@@ -96,7 +96,7 @@ TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
     while (row < swap.lstItem->count() && swap.lstItem->item(row)->text().split(QLatin1Char('\t')).size() < 3) ++row;
     swap.lstItem->setCurrentRow(row);
     swap.lstItem_Click(row);
-    save(swap, "optimise_swap_list.png");
+    grabInto(swap, "optimise_swap_list.png");
     shownBestShifts() = BestShiftStore{};
 }
 

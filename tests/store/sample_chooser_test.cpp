@@ -6,6 +6,7 @@
 #include "support/scripted_ui.h"
 #include "support/url_catcher.h"
 #include "store/db_fixture.h"
+#include "support/utf8_text.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -17,8 +18,6 @@
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class SampleChooserTest : public DbFixture {
 protected:

@@ -4,11 +4,10 @@
 
 #include "support/scripted_ui.h"
 #include "support/workplace_fixture.h"
+#include "support/utf8_text.h"
 
 namespace ros::test {
 namespace {
-
-QString S(const char* s) { return QString::fromUtf8(s); }
 
 class UnreadableRowsTest : public WorkplaceFixture {
 protected:

@@ -58,4 +58,12 @@ private:
     bool allowAny_ = false;
 };
 
+// Whether a message box's prompt or title shown so far contains text.
+inline bool ShownInABox(const ScriptedUi& ui, const QString& text)
+{
+    for (const MsgBoxRequest& m : ui.messages())
+        if (m.prompt.contains(text) || m.title.contains(text)) return true;
+    return false;
+}
+
 }  // namespace ros::test

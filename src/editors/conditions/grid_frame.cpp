@@ -22,6 +22,9 @@
 
 namespace ros {
 
+qint32 KindCellBack(int code) { return qMax<qint32>(1, ColorCodeToRgb(code)); }
+qint32 KindCellFore(int code) { return qMax<qint32>(1, ColorCodeToRgb(TextColorNoOf(code))); }
+
 void SaveFormSize(int no, qint32 width, qint32 height)
 {
     PutDtWhere(QStringLiteral("T_書式_画面"), QStringLiteral("No"), Value(no), QStringLiteral("Width"), Value(width));

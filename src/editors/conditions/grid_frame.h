@@ -27,6 +27,11 @@ constexpr qint32 kMarkBack = 0x700000;
 constexpr qint32 kMarkFore = 0xFFFFFF;
 inline bool IsMarkedCell(const GridData& g, int r, int c) { return g.backColour(r, c) == kMarkBack; }
 
+// The back and text colours of a cell showing the kind of this code (never
+// 0, which the grid reads as no colour).
+qint32 KindCellBack(int code);
+qint32 KindCellFore(int code);
+
 // --- stored window sizes (T_書式_画面, twips)
 void SaveFormSize(int no, qint32 width, qint32 height);
 // Reads the row; a width (height) that is Null or below the screen's

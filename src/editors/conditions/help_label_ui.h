@@ -13,4 +13,8 @@ namespace ros {
 QLabel* EditorHelpLabel(QWidget* parent, const QString& path, const QString& where,
                         const QString& text = QStringLiteral("ヘルプ"));
 
+// The tip of an editor's button that copies the shown data.
+inline const QString kCopyButtonTip =
+    QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。");
+
 }  // namespace ros

@@ -32,13 +32,6 @@ constexpr qint32 kAidBack = 0xE0E0E0;
 constexpr qint32 kBitsOfKinds = 0x7FFFFFFF;  // kinds 1..31
 const QString kMixedText = QStringLiteral("混");
 
-qint32 backOf(int code) { return qMax<qint32>(1, ColorCodeToRgb(code)); }
-qint32 foreOf(int code) { return qMax<qint32>(1, ColorCodeToRgb(TextColorNoOf(code))); }
-
-// Weekday of the period's first day when conditions are stored by
-// weekday (不可予約_曜日固定), else 0.
-int fixedWeekday() { return FixedWeekdayOffset(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("不可予約_曜日固定"))); }
-
 // A whole number of a flag cell; false when the text is no mask (too
 // large, negative or a fraction).
 bool maskOfText(const QString& text, qint32& mask)
@@ -145,7 +138,7 @@ void ImpossibleShiftEditor::load()
 void ImpossibleShiftEditor::Load不可勤務()
 {
     byNumber_ = IsFlagNoBase() ? 1 : 0;
-    const int w = fixedWeekday();
+    const int w = GetFixedWeekdayOffset();
     const bool mapped = w > 0 && NullToZero(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("条件開始曜日_不可"))) > 0;
     const int back = mapped ? w - 1 : 0;
     const int days = gModel.Day_Cnt;
@@ -233,8 +226,8 @@ void ImpossibleShiftEditor::SetSelectColor(int r, int c, bool mark)
         grid.setForeColour(r, c, ColorCodeToRgb(TextColorNoOf(code)));
     } else {
         const int code = AbbrColorCode(text);
-        grid.setBackColour(r, c, backOf(code));
-        grid.setForeColour(r, c, foreOf(code));
+        grid.setBackColour(r, c, KindCellBack(code));
+        grid.setForeColour(r, c, KindCellFore(code));
     }
 }
 
@@ -265,8 +258,8 @@ void ImpossibleShiftEditor::不可勤務セル設定(bool whole)
                 grid.setForeColour(r, c, 0);
             } else {
                 const int code = FlagColorIndex(cellMask(r, c));
-                grid.setBackColour(r, c, backOf(code));
-                grid.setForeColour(r, c, foreOf(code));
+                grid.setBackColour(r, c, KindCellBack(code));
+                grid.setForeColour(r, c, KindCellFore(code));
             }
         }
 }
@@ -293,7 +286,7 @@ qint32 ImpossibleShiftEditor::cellMask(int r, int c) const
 bool ImpossibleShiftEditor::Check不可予約重複()
 {
     byNumber_ = IsFlagNoBase() ? 1 : 0;
-    const int w = fixedWeekday();
+    const int w = GetFixedWeekdayOffset();
     const int b = w > 0 ? NullToZero(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("条件開始曜日_予約"))) : 0;
     struct Rec {
         int m, d;
@@ -320,7 +313,7 @@ bool ImpossibleShiftEditor::Check不可予約重複()
         if (x.s <= 0 || x.m <= 0 || x.m >= grid.Rows()) continue;
         const int c = x.d + 1;
         if (!ImpossibleMaskHolds(cellMask(x.m, c), x.s, byNumber_) || IsRestShift(x.s)) continue;
-        grid.setBackColour(x.m, c, backOf(12));
+        grid.setBackColour(x.m, c, KindCellBack(12));
         grid.setForeColour(x.m, c, 1);
         ++overlaps;
     }
@@ -434,7 +427,7 @@ bool ImpossibleShiftEditor::convertStored(bool withGrid)
     const int members = grid.Rows() - 1;
     const int days = gModel.Day_Cnt;
     const int numFlag = gSettings.不可_NUM_FLAG;
-    const int w = fixedWeekday();
+    const int w = GetFixedWeekdayOffset();
     const int first = w > 0 ? w : 1;
     const bool ok = SaveByReplacement(
         [&](db::Connection& cn) {

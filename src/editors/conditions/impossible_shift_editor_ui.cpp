@@ -28,7 +28,7 @@ namespace ros {
 
 namespace {
 
-QLabel* helpLabel(QWidget* parent, const QString& path)
+QLabel* impossibleHelpLabel(QWidget* parent, const QString& path)
 {
     return EditorHelpLabel(parent, path, QStringLiteral("frm不可勤務.Label67_Click"));
 }
@@ -63,7 +63,7 @@ frm不可勤務::frm不可勤務(QWidget* parent)
     cmb不可勤務詳細->setCurrentIndex(-1);
     cmb不可勤務詳細->setToolTip(QStringLiteral("不可勤務の入力を詳細に分析します。"));
     dl->addWidget(cmb不可勤務詳細);
-    dl->addWidget(helpLabel(frDetail, QStringLiteral("joken_settei/fuka.html#fuka-analyze")));
+    dl->addWidget(impossibleHelpLabel(frDetail, QStringLiteral("joken_settei/fuka.html#fuka-analyze")));
     head->addWidget(frDetail);
     head->addStretch(1);
     auto* days = new QPushButton(QStringLiteral("月間休み日数設定"), this);
@@ -76,7 +76,7 @@ frm不可勤務::frm不可勤務(QWidget* parent)
         b->setAutoDefault(false);
         head->addWidget(b);
     }
-    head->addWidget(helpLabel(this, QStringLiteral("joken_settei/fuka.html")));
+    head->addWidget(impossibleHelpLabel(this, QStringLiteral("joken_settei/fuka.html")));
     top->addLayout(head);
     auto* row2 = new QHBoxLayout;
     row2->addWidget(makeCopyButton(flx不可勤務));

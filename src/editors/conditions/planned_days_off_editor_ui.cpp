@@ -32,7 +32,7 @@ namespace {
 
 const QString kHelpPage = QStringLiteral("joken_settei/dayoff.htm");
 
-QLabel* helpLabel(QWidget* parent, const QString& path)
+QLabel* plannedHelpLabel(QWidget* parent, const QString& path)
 {
     return EditorHelpLabel(parent, path, QStringLiteral("frm予定休み.hlp関数テスト_Click"));
 }
@@ -58,7 +58,7 @@ frm予定休み::frm予定休み(QWidget* parent)
     head->addWidget(lb日数指定[0]);
     head->addWidget(lblDate);
     head->addStretch(1);
-    head->addWidget(helpLabel(this, kHelpPage));
+    head->addWidget(plannedHelpLabel(this, kHelpPage));
     head->addWidget(copy);
     left->addLayout(head);
     lb日数指定[1] = new QLabel(ed_->lead[1], this);
@@ -93,7 +93,7 @@ frm予定休み::frm予定休み(QWidget* parent)
     auto* limit = new QLabel(PlannedDaysOffEditor::limitText(), this);
     limit->setObjectName(QStringLiteral("lbl上限"));
     right->addWidget(limit);
-    right->addWidget(helpLabel(this, kHelpPage + QStringLiteral("#item-1")));
+    right->addWidget(plannedHelpLabel(this, kHelpPage + QStringLiteral("#item-1")));
     auto* retry = new QLabel(PlannedDaysOffEditor::retryLabel(), this);
     retry->setObjectName(QStringLiteral("lbl許容適用再試行回数"));
     retry->setWordWrap(true);
@@ -105,7 +105,7 @@ frm予定休み::frm予定休み(QWidget* parent)
     cmb許容適用再試行回数->setEditable(true);
     cmb許容適用再試行回数->addItems(RetryChoices());
     right->addWidget(cmb許容適用再試行回数);
-    right->addWidget(helpLabel(this, kHelpPage + QStringLiteral("#item-5")));
+    right->addWidget(plannedHelpLabel(this, kHelpPage + QStringLiteral("#item-5")));
     right->addStretch(1);
     top->addLayout(right);
 

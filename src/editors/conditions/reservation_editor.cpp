@@ -29,9 +29,6 @@ namespace ros {
 
 namespace {
 
-qint32 backOf(int code) { return qMax<qint32>(1, ColorCodeToRgb(code)); }
-qint32 foreOf(int code) { return qMax<qint32>(1, ColorCodeToRgb(TextColorNoOf(code))); }
-int fixedWeekday() { return FixedWeekdayOffset(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("不可予約_曜日固定"))); }
 const QString kRule = QString(37, QLatin1Char('-'));
 
 bool isNumeric(const QString& s)
@@ -101,7 +98,7 @@ void ReservationEditor::load()
 
 void ReservationEditor::Load予約勤務()
 {
-    const int w = fixedWeekday();
+    const int w = GetFixedWeekdayOffset();
     const int s = w > 0 ? NullToZero(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("条件開始曜日_予約"))) : 0;
     const Value border = GetDt(QStringLiteral("T_基本設定"), QStringLiteral("予約罫線色"));
     borderText = QString::number(NullToZero(border));
@@ -148,8 +145,8 @@ void ReservationEditor::予約セル色設定(int r, int c, bool mark)
         return;
     }
     const int code = AbbrColorCode(grid.TextMatrix(r, c));
-    grid.setBackColour(r, c, backOf(code));
-    grid.setForeColour(r, c, foreOf(code));
+    grid.setBackColour(r, c, KindCellBack(code));
+    grid.setForeColour(r, c, KindCellFore(code));
 }
 
 void ReservationEditor::予約選択色更新()
@@ -168,7 +165,7 @@ void ReservationEditor::予約選択色更新()
 
 bool ReservationEditor::Check予約不可重複()
 {
-    const int w = fixedWeekday();
+    const int w = GetFixedWeekdayOffset();
     const int s = w > 0 ? NullToZero(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("条件開始曜日_不可"))) : 0;
     const int wd = WeekdayOf(GetPeriodStartDate());
     const int byNumber = IsFlagNoBase() ? 1 : 0;
@@ -199,7 +196,7 @@ bool ReservationEditor::Check予約不可重複()
         // The bits as the creation run reads them (the masks in their
         // current form, by number or position as フラグNo基準 says).
         if (!ImpossibleMaskHolds(x.mask, n, byNumber) || IsRestShift(n)) continue;
-        grid.setBackColour(x.m, x.d, backOf(12));
+        grid.setBackColour(x.m, x.d, KindCellBack(12));
         grid.setForeColour(x.m, x.d, 1);
         ++overlaps;
     }
@@ -339,7 +336,7 @@ bool ReservationEditor::Save予約勤務()
 {
     const int members = grid.Rows() - 1;
     if (gModel.Mem_Cnt < 1 || members < 1) return true;
-    const int w = fixedWeekday();
+    const int w = GetFixedWeekdayOffset();
     const int first = w > 0 ? w : 1;
     const int days = gModel.Day_Cnt;
     return SaveByReplacement(

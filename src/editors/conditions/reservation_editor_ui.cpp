@@ -32,7 +32,7 @@ namespace ros {
 
 namespace {
 
-QLabel* helpLabel(QWidget* parent, const QString& path)
+QLabel* reservationHelpLabel(QWidget* parent, const QString& path)
 {
     QLabel* l = EditorHelpLabel(parent, path, QStringLiteral("frm予約勤務.Label67_Click"), QStringLiteral("?"));
     l->setToolTip(QStringLiteral("ヘルプ"));
@@ -70,7 +70,7 @@ frm予約勤務::frm予約勤務(QWidget* parent)
         b->setAutoDefault(false);
         head->addWidget(b);
     }
-    head->addWidget(helpLabel(this, QStringLiteral("joken_settei/yoyaku.htm")));
+    head->addWidget(reservationHelpLabel(this, QStringLiteral("joken_settei/yoyaku.htm")));
     top->addLayout(head);
     top->addWidget(flx予約勤務, 1);
 
@@ -94,7 +94,7 @@ frm予約勤務::frm予約勤務(QWidget* parent)
     palette->setToolTip(QStringLiteral("カラーパレットから色を選択できます"));
     palette->setAutoDefault(false);
     bottom->addWidget(palette);
-    bottom->addWidget(helpLabel(this, QStringLiteral("joken_settei/yoyaku.htm#keisen_a")));
+    bottom->addWidget(reservationHelpLabel(this, QStringLiteral("joken_settei/yoyaku.htm#keisen_a")));
     bottom->addStretch(1);
     bottom->addWidget(new QLabel(QStringLiteral("入力：DblClick/右クリック　消去：Deleteキー　複数セルの選択はCtrl(コントロール)キーを併用します。"), this));
     bottom->addWidget(makeCopyButton(flx予約勤務));

@@ -43,7 +43,7 @@ namespace {
 const QString kCopyTip = QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。");
 const QString kHelpText = QStringLiteral("入力/変更：セルをダブルクリック/Shift+Enter/右クリック\n消去：[ Delete ] キー");
 
-QLabel* helpLabel(QWidget* parent, const QString& caption, const QString& path)
+QLabel* kindHelpLabel(QWidget* parent, const QString& caption, const QString& path)
 {
     auto* l = new QLabel(caption, parent);
     l->setCursor(Qt::PointingHandCursor);
@@ -99,7 +99,7 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
     setWindowTitle(QStringLiteral("勤務種別表"));
     auto* help = new HelpClick(this);
     auto helpAt = [&](QWidget* p, const QString& caption, const QString& path) {
-        QLabel* l = helpLabel(p, caption, path);
+        QLabel* l = kindHelpLabel(p, caption, path);
         l->installEventFilter(help);
         return l;
     };

@@ -41,7 +41,6 @@ namespace {
 
 const QString kBasic = QStringLiteral("T_基本設定");
 const QString kValues = QStringLiteral("T_設定値");
-const QString kCrLf = QStringLiteral("\r\n");
 
 constexpr qint32 kPink = 0xFF80FF;
 constexpr qint32 kRowHighlight = 0xFFE0E0;

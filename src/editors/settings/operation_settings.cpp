@@ -32,11 +32,10 @@ namespace ros {
 
 namespace {
 
-const QString kBase = QStringLiteral("T_基本設定");
+using operation_settings::kBase;
+using operation_settings::kFormat;
+using operation_settings::showError;
 const QString kPrime = QStringLiteral("T_PrimeData");
-const QString kFormat = QStringLiteral("T_設定値");
-
-void showError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle()); }
 
 QStringList numbers(int from, int to, int width = 0)
 {
@@ -52,6 +51,8 @@ std::function<void(int)>& queryRunner()
 }
 
 }  // namespace
+
+void operation_settings::showError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle()); }
 
 // ---- BoundRow ---------------------------------------------------------------
 

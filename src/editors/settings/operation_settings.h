@@ -27,6 +27,8 @@
 
 namespace ros {
 
+class RosError;
+
 class RecordsetModel;
 
 // One single-row settings table held for its bound controls: the first
@@ -361,5 +363,13 @@ private:
     int current_ = 0;
     bool closed_ = false;
 };
+
+// What the window's two sources share: the names of the settings tables
+// it reads and writes, and how it shows a failed read or save.
+namespace operation_settings {
+inline const QString kBase = QStringLiteral("T_基本設定");
+inline const QString kFormat = QStringLiteral("T_設定値");
+void showError(const RosError& e);
+}  // namespace operation_settings
 
 }  // namespace ros

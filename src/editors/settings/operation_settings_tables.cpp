@@ -31,13 +31,12 @@ namespace ros {
 
 namespace {
 
-const QString kBase = QStringLiteral("T_基本設定");
+using operation_settings::kBase;
+using operation_settings::kFormat;
+using operation_settings::showError;
 const QString kHoliday = QStringLiteral("T_休日");
 const QString kNeed = QStringLiteral("T_休平日要人数");
 const QString kNational = QStringLiteral("T_祝日表");
-const QString kFormat = QStringLiteral("T_設定値");
-
-void showError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle()); }
 
 QString ymd(const QDate& d) { return jdate::format(d, QStringLiteral("yyyy/MM/dd")); }
 

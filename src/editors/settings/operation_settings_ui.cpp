@@ -50,8 +50,6 @@ namespace ros {
 
 namespace {
 
-const QString kCopyTip = QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。");
-
 // The stored-shift grid: a value the database refuses first shows how to
 // abandon the edit, then the grid's own error.
 class AllDataModel : public RecordsetModel {
@@ -1038,7 +1036,7 @@ void frm動作設定::buildHoliday(QWidget* p)
     auto* copy = new QToolButton(p);
     copy->setObjectName(QStringLiteral("cmdCopy最少要員数"));
     copy->setText(QStringLiteral("コピー"));
-    copy->setToolTip(kCopyTip);
+    copy->setToolTip(kCopyButtonTip);
     nl->addWidget(copy, 0, Qt::AlignRight);
     nl->addWidget(t.DataGrid_休平日要人数, 1);
     t.txt_簡単転記説明 = new QLabel(p);
@@ -1157,7 +1155,7 @@ void frm動作設定::buildHolidayList(QWidget* p)
     auto* copy = new QToolButton(p);
     copy->setObjectName(QStringLiteral("cmdCopy勤務種別表"));
     copy->setText(QStringLiteral("コピー"));
-    copy->setToolTip(kCopyTip);
+    copy->setToolTip(kCopyButtonTip);
     head->addWidget(copy);
     head->addStretch(1);
     v->addLayout(head);
@@ -1271,7 +1269,7 @@ void frm動作設定::buildAllData(QWidget* p)
     auto* copy = new QToolButton(p);
     copy->setObjectName(QStringLiteral("cmdCopy全勤務データ"));
     copy->setText(QStringLiteral("コピー"));
-    copy->setToolTip(kCopyTip);
+    copy->setToolTip(kCopyButtonTip);
     status->addWidget(copy);
     v->addLayout(status);
 

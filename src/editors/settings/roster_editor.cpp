@@ -32,7 +32,7 @@ int askOkCancel(const QString& prompt, const QString& title)
     return MsgBox(prompt, btn::OkCancel | btn::DefaultButton2, title);
 }
 
-void showError(const RosError& e) { MsgBox(e.text(), btn::OkOnly); }
+void showRosterError(const RosError& e) { MsgBox(e.text(), btn::OkOnly); }
 
 bool isWhole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
@@ -192,7 +192,7 @@ bool RosterEditor::Form_Load()
         selectTab(start);
         return true;
     } catch (const RosError& e) {
-        showError(e);
+        showRosterError(e);
         return false;
     }
 }
@@ -285,7 +285,7 @@ void RosterEditor::LoadRosterGrid()
     try {
         rosterRs_.open(cn_, RosterQuery(showAll_), {}, db::LockType::Optimistic, db::CursorType::Keyset);
     } catch (const RosError& e) {
-        showError(e);
+        showRosterError(e);
     }
     roster_->reload();
     roster_->setEditable(true);
@@ -417,7 +417,7 @@ void RosterEditor::cmd名簿初期化_Click()
         tx.commit();
         done = true;
     } catch (const RosError& e) {
-        showError(e);
+        showRosterError(e);
     }
     LoadRosterGrid();
     ShowRosterCount();
@@ -464,7 +464,7 @@ void RosterEditor::LoadGroupGrid()
     try {
         groupRs_.open(cn_, GroupQuery(), {}, db::LockType::Optimistic, db::CursorType::Keyset);
     } catch (const RosError& e) {
-        showError(e);
+        showRosterError(e);
     }
     group_->reload();
     group_->setEditable(true);

@@ -29,8 +29,6 @@ namespace ros {
 
 namespace {
 
-const QString kCopyTip = QStringLiteral("表示中のデータをクリップボードにコピーします。エクセルなどに貼り付けて御利用下さい。");
-
 int px(int twips) { return twips / qMax(1, gApp.TwipsPerPixelX); }
 
 // Only the digits reach the colour column.
@@ -60,7 +58,7 @@ QToolButton* copyButton(QWidget* parent, int index)
     auto* b = new QToolButton(parent);
     b->setObjectName(QStringLiteral("cmdCopy%1").arg(index));
     b->setText(QStringLiteral("コピー"));
-    b->setToolTip(kCopyTip);
+    b->setToolTip(kCopyButtonTip);
     return b;
 }
 

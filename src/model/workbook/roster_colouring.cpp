@@ -18,7 +18,7 @@ namespace ros {
 
 namespace {
 
-xl::Workbook& book()
+xl::Workbook& loadedBook()
 {
     if (!xlBook) throw RosError(424, QStringLiteral("オブジェクトが必要です。"));
     return *xlBook;
@@ -62,7 +62,7 @@ xl::Range::FindOptions containsOptions(const QString& what)
 
 }  // namespace
 
-xl::Range NamedRange(const QString& name) { return book().name(name); }
+xl::Range NamedRange(const QString& name) { return loadedBook().name(name); }
 
 int PrevPeriodDays()
 {
