@@ -3,6 +3,7 @@
 // tests reset them with resetState().
 #pragma once
 
+#include "common/run_state.h"
 #include "platform/os/value.h"
 
 namespace ros {
@@ -46,19 +47,6 @@ struct Flags {
     // An open of the shared recordset failed earlier in this process: its
     // later failures show no box.
     bool OpenFailedOnce = false;
-};
-
-// The state of a creation run that the rule checks and reports read.
-struct RunState {
-    qint32 TrialNo = 0;
-    qint32 RetryNo = 0;
-    qint32 BestTryNo = 0;
-    bool StaffSecured = false;
-    // Result of the current pass: -1 while an attempt runs (and after the
-    // roster is cleared), 1 success, 0 failure.
-    qint32 CreateResult = 0;
-    QString ShortageMsg;
-    qint32 乱数系列 = 1;  // the random-series setting (negative: repeatable)
 };
 
 // What the windows know of a creation run: whether one is running, when it

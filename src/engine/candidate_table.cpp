@@ -3,7 +3,6 @@
 #include "engine/problem_facts.h"
 #include "model/day_counting.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/roster_utils.h"

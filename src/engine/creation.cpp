@@ -1,8 +1,6 @@
 #include "engine/creation.h"
 
 #include "engine/problem_facts.h"
-#include "common/random_series.h"
-#include "common/state.h"
 #include "engine/candidate_table.h"
 #include "engine/fill_outlook.h"
 #include "engine/run_host.h"
@@ -12,7 +10,6 @@
 #include "model/comb_rules.h"
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/run_context.h"
 #include "model/roster_utils.h"

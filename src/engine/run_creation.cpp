@@ -22,7 +22,6 @@
 #include "platform/os/rnd.h"
 #include "platform/os/value.h"
 #include "platform/ui/ui.h"
-#include "common/random_series.h"
 
 #include <QDate>
 
@@ -37,7 +36,10 @@ namespace {
 
 qint32 kindNo(const Problem& p, int k) { return static_cast<qint32>(cellInt(p.Type_Table.get(k, tcol::No))); }
 
-bool bestShiftMode(const Problem& p) { return p.settings.ベストシフト != 0 && optimiser().bestShiftStoreBuilt(); }
+bool bestShiftMode(const Problem& p, RunContext& c)
+{
+    return p.settings.ベストシフト != 0 && optimiser(c).bestShiftStoreBuilt();
+}
 
 // The roster shown whole after a pass that changed cells anywhere.
 void showAll(const Problem& p, const Roster& r, RunHost& host) { host.showRoster(p, r, 1, p.Day_Cnt); }
@@ -248,7 +250,7 @@ bool answerSaysStop(const QString& answer)
 
 void SeedCreationCycle(RunContext& c, qint32 retryNo)
 {
-    VbRandom& gen = c.random ? *c.random : seriesGenerator();
+    VbRandom& gen = c.series();
     if (c.乱数系列 >= 0) {
         gen.randomize();
     } else {
@@ -381,7 +383,7 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
                     return false;
                 }
                 // A day that every try failed (not one a stop cut short).
-                if (C && !bestShiftMode(p)) keepIfFurthest(p, r, c, host, d);
+                if (C && !bestShiftMode(p, c)) keepIfFurthest(p, r, c, host, d);
                 break;
             }
             host.poll(c);
@@ -439,7 +441,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
     c.RetryNo = 0;
     c.scriptFailedMember = c.scriptFailedDay = 0;
     c.scriptFailedShift = 0;
-    if (bestShiftMode(p)) {
+    if (bestShiftMode(p, c)) {
         optimiser(c).ベストシフト初期化();
         host.setMainCaption(QStringLiteral("★ ベストシフト 作成中 ★"));
     }
@@ -452,7 +454,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
     bool passDone = false;  // the last pass reached its end or its retry
     for (;;) {
         passDone = false;
-        const bool best = bestShiftMode(p);
+        const bool best = bestShiftMode(p, c);
         // Every pass starts from the roster as loaded.
         host.notice2(QStringLiteral("準備中・・・・・"));
         r = start;
@@ -575,7 +577,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
     // furthest of its failed cycles, which the planner can repair from. A
     // stop before the first cycle ended leaves nothing to show. A failed
     // judgement script abandons the run: nothing is put back.
-    const bool keepsOne = !bestShiftMode(p) && c.scriptFailedDay == 0;
+    const bool keepsOne = !bestShiftMode(p, c) && c.scriptFailedDay == 0;
     if (keepsOne && !passDone) {
         if (c.StaffSecured) keepIfBest(p, r, c, host);
         if (s.bestKept) {

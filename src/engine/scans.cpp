@@ -1,12 +1,10 @@
 #include "engine/scans.h"
 
 #include "common/text_utils.h"
-#include "common/state.h"
 #include "model/assignment_check.h"
 #include "model/creation_conditions.h"
 #include "model/groups.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/roster_utils.h"
@@ -26,7 +24,7 @@ const QChar kWideSpace(0x3000);
 QString abbrOf(const Problem& p, qint32 n)
 {
     const int pos = kindOf(p.rules, n).pos;
-    return pos > 0 ? cellText(p.Type_Table.get(pos, tcol::略称)) : ShiftAbbr(n);
+    return pos > 0 ? cellText(p.Type_Table.get(pos, tcol::略称)) : ShiftAbbr(p, n);
 }
 
 // "yyyy/mm/dd　 m: ID    　name          " of member m on day d.

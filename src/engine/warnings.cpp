@@ -8,7 +8,6 @@
 #include "model/comb_rules.h"
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"

@@ -1,6 +1,7 @@
 #include "model/run_context.h"
 
 #include "common/random_series.h"
+#include "common/state.h"
 #include "model/judge_script.h"
 #include "model/problem.h"
 #include "common/stop_wait.h"
@@ -9,6 +10,7 @@
 #include "platform/os/vb.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace ros {
@@ -31,9 +33,15 @@ void takeCounters(RunState& to, RunState& from)
 }
 }  // namespace
 
+VbRandom& RunContext::series()
+{
+    assert(random && "a run draws from a series of its own (RunContext::random)");
+    return random ? *random : spareSeries;
+}
+
 float RunContext::rnd(qint32 arg)
 {
-    VbRandom& gen = random ? *random : seriesGenerator();
+    VbRandom& gen = series();
     if (乱数系列 < 0) return gen.rnd();
     return gen.rnd(arg > 0 ? static_cast<float>(arg) : 1.0f);
 }
@@ -120,7 +128,9 @@ RunScope::RunScope()
     takeCounters(c, gRun);
     c.StopFlag = gFlags.StopFlag;
     c.judge = CurrentJudgeScript();
-    c.random = nullptr;  // the process's own series
+    // The adapters work on the loaded model, whose checks draw from the
+    // process's series.
+    c.random = &seriesGenerator();
     c.host = &ProcessYield();
 }
 

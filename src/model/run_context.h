@@ -4,9 +4,10 @@
 // problem.h for how it works with the other two types.
 #pragma once
 
-#include "common/state.h"
+#include "common/run_state.h"
 #include "model/roster.h"
 #include "platform/os/array2.h"
+#include "platform/os/rnd.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,6 @@
 namespace ros {
 
 class JudgeScript;
-class VbRandom;
 struct RunContext;
 
 // What a run's loops call at their yield points (YieldToEvents): the host
@@ -181,9 +181,12 @@ struct RunContext : RunState {
     bool StopFlag = false;
     // The user's judgement function; nullptr when none is installed.
     JudgeScript* judge = nullptr;
-    // The random series; nullptr means the process's own series
-    // (seriesGenerator()).
+    // The run's random series, given by whoever starts the run (two runs
+    // never draw from one series). A context that draws without one is a
+    // programming error: a debug build stops there, a release build draws
+    // from the context's spare series rather than another run's.
     VbRandom* random = nullptr;
+    VbRandom spareSeries;
     // By member row, the work days an exchange run may bring a member up to
     // (PlannedDaysOf reads it): the tolerance days of the plan are there to
     // staff the month, so exchanges, which keep each day's staffing, use no
@@ -218,6 +221,8 @@ struct RunContext : RunState {
     // The next number of the series in [0, 1), as MyRnd draws it:
     // 乱数系列 < 0 always takes the next number of the restarted series.
     float rnd(qint32 arg);
+    // The run's series (random).
+    VbRandom& series();
 };
 
 // Whether the work-day adjustment is on for this run: the setting, unless

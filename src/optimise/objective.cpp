@@ -2,7 +2,6 @@
 
 #include "model/count_limits.h"
 #include "model/lookups.h"
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"

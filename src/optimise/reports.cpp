@@ -4,7 +4,6 @@
 #include "common/main_window_services.h"
 #include "common/msgbox.h"
 #include "common/notices.h"
-#include "common/state.h"
 #include "engine/run_host.h"
 #include "model/day_counting.h"
 #include "model/creation_conditions.h"
@@ -13,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include "model/model_state.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "platform/os/value_utils.h"

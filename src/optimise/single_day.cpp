@@ -1,7 +1,6 @@
 #include "optimise/single_day.h"
 #include "optimise/text_internal.h"
 
-#include "common/state.h"
 #include "model/day_counting.h"
 #include "engine/pass_support.h"
 #include "engine/swap_check.h"
