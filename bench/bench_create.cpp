@@ -81,6 +81,7 @@
 #include "script/judge_engine.h"
 #include "sheet_runs/creation.h"
 #include "sheet_runs/install.h"
+#include "sheet_runs/optimiser.h"
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"

@@ -41,6 +41,7 @@
 #include "common/flex_grid_ui.h"
 #include "reports/site_windows_ui.h"
 #include "script/judge_engine.h"
+#include "sheet_runs/host.h"
 #include "sheet_runs/install.h"
 #include "sheet_runs/optimiser.h"
 #include "store/password_dialog_ui.h"

@@ -4,6 +4,7 @@
 #include "app/app_window.h"
 #include "app/commands.h"
 #include "app/menu_state.h"
+#include "sheet_runs/host.h"
 #include "sheet_runs/own_state_run.h"
 #include "common/main_busy.h"
 #include "common/main_window_services.h"

@@ -3,40 +3,28 @@
 namespace ros {
 
 namespace {
-
 OptimiserMaker gMaker = nullptr;
+quint64 gMakerChanges = 0;
+}  // namespace
 
-std::unique_ptr<OptimiserHooks> make(bool windowsView)
+std::unique_ptr<OptimiserHooks> MakeOptimiser()
 {
-    if (gMaker) return gMaker(windowsView);
+    if (gMaker) return gMaker();
     return std::make_unique<OptimiserHooks>();
 }
 
-std::unique_ptr<OptimiserHooks>& windowsView()
-{
-    static std::unique_ptr<OptimiserHooks> view;
-    return view;
-}
-
-}  // namespace
-
 OptimiserHooks& optimiser(RunContext& c)
 {
-    if (!c.optimiserPart) c.optimiserPart = make(false);
+    if (!c.optimiserPart) c.optimiserPart = MakeOptimiser();
     return static_cast<OptimiserHooks&>(*c.optimiserPart);
-}
-
-OptimiserHooks& optimiser()
-{
-    std::unique_ptr<OptimiserHooks>& v = windowsView();
-    if (!v) v = make(true);
-    return *v;
 }
 
 void setOptimiserMaker(OptimiserMaker m)
 {
     gMaker = m;
-    windowsView().reset();
+    ++gMakerChanges;
 }
+
+quint64 OptimiserMakerChanges() { return gMakerChanges; }
 
 }  // namespace ros

@@ -23,7 +23,9 @@ namespace ros {
 // The optimiser as the creation run and the sheet's commands see it. The
 // optimiser library installs the real one (setOptimiserMaker); these
 // defaults do what the optimiser does with nothing to do (no exchange is
-// made, no candidate kept), for code built without it.
+// made, no candidate kept), for code built without it. The windows' view of
+// the optimiser (the candidates a run published last) is one of these too,
+// kept by the sheet's side (sheet_runs/optimiser.h).
 class OptimiserHooks : public RunPart {
 public:
     ~OptimiserHooks() override = default;
@@ -43,8 +45,7 @@ public:
     virtual double RunOptimization(const Problem&, Roster&, RunContext&, RunHost&, int /*passes*/) { return 0; }
 
     // The best-shift candidates of the run (of the windows' view: those
-    // the last run published); without the store best-shift mode runs as
-    // off.
+    // the runs published); without the store best-shift mode runs as off.
     virtual bool bestShiftStoreBuilt() const { return false; }
     virtual void ベストシフト初期化() {}
     virtual int BestShiftCount() const { return 0; }
@@ -56,9 +57,10 @@ public:
     virtual QString BestShiftMark(int) const { return QString(); }
     // The cells of candidate i; nullptr when there is none.
     virtual const Array2<qint32>* BestShiftCells(int) const { return nullptr; }
-    // The candidates of this run into what the windows show (the list
+    // The candidates of this run into shown, the windows' view (the list
     // window, the restore command); the sheet's host calls it.
-    virtual void publishBestShifts() const {}
+    virtual void publishBestShifts(OptimiserHooks& /*shown*/) const {}
+    // The list window on these candidates.
     virtual void ShowBestShiftList() {}
 
     // --- the creation run's other optimiser steps on its own state
@@ -94,13 +96,14 @@ public:
 // installed maker the first time the run asks for it, and gone with the
 // context. Two runs never share one.
 OptimiserHooks& optimiser(RunContext& c);
-// The windows' view of the optimiser between runs: the best-shift
-// candidates a run published last, and the reports of a finished run.
-OptimiserHooks& optimiser();
-// Installs the maker of the optimiser (nullptr puts the defaults back; the
-// windows' view is made afresh).
-using OptimiserMaker = std::unique_ptr<OptimiserHooks> (*)(bool windowsView);
+// A new optimiser of the installed kind, with no candidates.
+std::unique_ptr<OptimiserHooks> MakeOptimiser();
+// Installs the maker of the optimiser (nullptr puts the defaults back).
+using OptimiserMaker = std::unique_ptr<OptimiserHooks> (*)();
 void setOptimiserMaker(OptimiserMaker make);
+// How many times a maker was installed: an optimiser kept beyond one run
+// (the windows' view) is made afresh when this changes.
+quint64 OptimiserMakerChanges();
 
 // Repairs of the creation run.
 // The flexible-staff driver and one-day repair are in flex_staff.h, the

@@ -128,23 +128,12 @@ public:
     virtual void setStatus(const QString&) {}
     // The run's best-shift candidates changed (one was added): the host
     // that shows them publishes them to the list window
-    // (run.publishBestShifts()).
+    // (run.publishBestShifts(the windows' view)).
     virtual void bestShiftsChanged(const OptimiserHooks& /*run*/) {}
 };
 
-// The installed host (the main form); without one, the fallback host, and
-// without that the headless host. The program, its tests and benchmarks
-// make the sheet host the fallback (a run started from the workbook without
-// the main window); code that installs nothing runs headless. The
-// adapters' context (RunScope) yields to the same host.
-RunHost& runHost();
-void setRunHost(RunHost* h);
-// The host runHost() gives while none is installed (nullptr: headless).
-void setFallbackRunHost(RunHost* h);
-// A host that shows nothing and answers every question with its default.
-RunHost& headlessRunHost();
-// The host a context yields to; the headless host when it yields to no
-// run host.
+// The host a context yields to. A context that yields to no run host
+// shows nothing: it gets a host of the base class, which keeps no state.
 RunHost& HostOf(RunContext& c);
 
 }  // namespace ros

@@ -1,6 +1,5 @@
 #include "engine/run_progress.h"
 
-#include "common/stop_wait.h"
 #include "engine/run_host.h"
 #include "engine/run_progress_views.h"
 #include "platform/os/clock.h"
@@ -15,7 +14,6 @@ namespace ros {
 namespace {
 ProcessingView* gProcessingView = nullptr;
 OptimiseView* gOptimiseView = nullptr;
-qint64 gLastEvents = -1000;
 }  // namespace
 
 void setProcessingView(ProcessingView* v) { gProcessingView = v; }
@@ -49,6 +47,7 @@ void ProcessingPanel::load(RunHost& host, float limitMinutes, qint64 startTick)
     host_ = &host;
     limitMinutes_ = limitMinutes;
     startTick_ = startTick;
+    if (gProcessingView) gProcessingView->attach(this);
     if (loaded_) return;
     loaded_ = true;
     timerOn_ = true;
@@ -81,7 +80,10 @@ void ProcessingPanel::unload()
     timerOn_ = false;
     note_.clear();
     trial_.clear();
-    if (gProcessingView) gProcessingView->unloadWindow();
+    if (gProcessingView) {
+        gProcessingView->attach(nullptr);
+        gProcessingView->unloadWindow();
+    }
 }
 
 void ProcessingPanel::poll()
@@ -171,6 +173,7 @@ void OptimisePanel::load(RunHost& host)
     opacity_ = 0;
     tag_ = clock().msecs();
     if (gOptimiseView) {
+        gOptimiseView->attach(this);
         gOptimiseView->setMessage(QStringLiteral("最適化しています！"));
         gOptimiseView->setOpacity(0);
         gOptimiseView->showWindow();
@@ -183,7 +186,10 @@ void OptimisePanel::unload()
     loaded_ = false;
     host_ = nullptr;
     fading_ = false;
-    if (gOptimiseView) gOptimiseView->unloadWindow();
+    if (gOptimiseView) {
+        gOptimiseView->attach(nullptr);
+        gOptimiseView->unloadWindow();
+    }
 }
 
 void OptimisePanel::poll()
@@ -202,29 +208,6 @@ void OptimisePanel::stopButton()
     if (MsgBox(QStringLiteral("中止しますか？"), btn::YesNo | btn::DefaultButton2, QStringLiteral("中止確認")) ==
         answer::Yes)
         host_->requestStop();
-}
-
-ProcessingPanel& processingPanel()
-{
-    static ProcessingPanel p;
-    return p;
-}
-
-OptimisePanel& optimisePanel()
-{
-    static OptimisePanel p;
-    return p;
-}
-
-void PollRun()
-{
-    processingPanel().poll();
-    optimisePanel().poll();
-    const qint64 now = clock().msecs();
-    if (now - gLastEvents >= 10 || now < gLastEvents) {
-        gLastEvents = now;
-        DoEvents();
-    }
 }
 
 }  // namespace ros

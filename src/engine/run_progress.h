@@ -3,9 +3,12 @@
 // limit and its remaining-time text, and the optimisation window frm最適化
 // with its fade-in. The widgets (run_windows_ui) only draw what the panels
 // decide; a run without windows installs no view and keeps the limit all
-// the same, because its host polls the panel at every yield (PollRun). The
-// host that loads a panel gives it the run's time limit and start, and its
-// stop buttons and the limit raise that host's stop request.
+// the same, because its host polls the panel at every yield. The panels
+// belong to the host that shows them (the sheet's host keeps the program's
+// pair, sheet_runs/progress.h); the host that loads a panel gives it the
+// run's time limit and start, and its stop buttons and the limit raise
+// that host's stop request. A view is told which panel it shows while one
+// is loaded (attach), so that its buttons and timer reach that panel.
 #pragma once
 
 #include "engine/pass_progress.h"
@@ -16,6 +19,8 @@
 namespace ros {
 
 class RunHost;
+class ProcessingPanel;
+class OptimisePanel;
 
 // What the processing window shows; installed by the windows library.
 class ProcessingView {
@@ -29,6 +34,8 @@ public:
     virtual void setNote(const QString& text, bool visible) = 0;  // txtErr
     virtual void setRemaining(const QString& text) = 0;   // txt残分
     virtual void setStopEnabled(bool on) = 0;             // cmd中止
+    // The panel whose window this is while one is loaded (nullptr after).
+    virtual void attach(ProcessingPanel*) {}
 };
 
 // What the optimisation window shows.
@@ -41,6 +48,8 @@ public:
     virtual void setMessage(const QString& text) = 0;  // lblMsg
     virtual void setProgress(int maximum, int value) = 0;  // Prg
     virtual void setScore(const QString& text) = 0;        // lbl標準偏差
+    // The panel whose window this is while one is loaded (nullptr after).
+    virtual void attach(OptimisePanel*) {}
 };
 
 void setProcessingView(ProcessingView* v);
@@ -134,12 +143,5 @@ private:
     qint64 tag_ = 0;
     int opacity_ = 0;
 };
-
-ProcessingPanel& processingPanel();
-OptimisePanel& optimisePanel();
-
-// The yield of a long run: the panels' timers that are due, then pending
-// events (at most once per 10 ms of the clock).
-void PollRun();
 
 }  // namespace ros

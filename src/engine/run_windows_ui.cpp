@@ -73,6 +73,9 @@ bool dragBy(QWidget* window, QPoint& from, QEvent* e)
 
 std::unique_ptr<frm処理中> gProcessing;
 std::unique_ptr<frm最適化> gOptimise;
+// The panels the windows show while a run has one loaded.
+ProcessingPanel* gProcessingPanel = nullptr;
+OptimisePanel* gOptimisePanel = nullptr;
 
 class ProcessingWindowView final : public ProcessingView {
 public:
@@ -103,6 +106,7 @@ public:
     }
     void setRemaining(const QString& t) override { w().txt残分->setText(t); }
     void setStopEnabled(bool on) override { w().cmd中止->setEnabled(on); }
+    void attach(ProcessingPanel* panel) override { gProcessingPanel = panel; }
 };
 
 class OptimiseWindowView final : public OptimiseView {
@@ -125,6 +129,7 @@ public:
         w().Prg->setValue(value);
     }
     void setScore(const QString& t) override { w().lbl標準偏差->setText(t); }
+    void attach(OptimisePanel* panel) override { gOptimisePanel = panel; }
 };
 
 }  // namespace
@@ -156,10 +161,14 @@ frm処理中::frm処理中(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
     cmd中止 = new QPushButton(QStringLiteral("中止"), this);
     cmd中止->setGeometry(230, 118, 90, 26);
     QObject::connect(cmd中止, &QPushButton::clicked, this,
-                     guardedSlot(QStringLiteral("frm処理中.cmd中止_Click"), [] { processingPanel().stopButton(); }));
+                     guardedSlot(QStringLiteral("frm処理中.cmd中止_Click"), [] {
+                         if (gProcessingPanel) gProcessingPanel->stopButton();
+                     }));
     Timer1 = new QTimer(this);
     QObject::connect(Timer1, &QTimer::timeout, this,
-                     guardedSlot(QStringLiteral("frm処理中.Timer1_Timer"), [] { processingPanel().poll(); }));
+                     guardedSlot(QStringLiteral("frm処理中.Timer1_Timer"), [] {
+                         if (gProcessingPanel) gProcessingPanel->poll();
+                     }));
     PBar->installEventFilter(this);
 }
 
@@ -201,10 +210,14 @@ frm最適化::frm最適化(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
     cmd中止 = new QPushButton(QStringLiteral("中止"), this);
     cmd中止->setGeometry(200, 100, 90, 24);
     QObject::connect(cmd中止, &QPushButton::clicked, this,
-                     guardedSlot(QStringLiteral("frm最適化.cmd中止_Click"), [] { optimisePanel().stopButton(); }));
+                     guardedSlot(QStringLiteral("frm最適化.cmd中止_Click"), [] {
+                         if (gOptimisePanel) gOptimisePanel->stopButton();
+                     }));
     Timer1 = new QTimer(this);
     QObject::connect(Timer1, &QTimer::timeout, this,
-                     guardedSlot(QStringLiteral("frm最適化.Timer1_Timer"), [] { optimisePanel().poll(); }));
+                     guardedSlot(QStringLiteral("frm最適化.Timer1_Timer"), [] {
+                         if (gOptimisePanel) gOptimisePanel->poll();
+                     }));
     for (QWidget* w : {static_cast<QWidget*>(lblHensati), static_cast<QWidget*>(lblMsg), static_cast<QWidget*>(Prg)})
         w->installEventFilter(this);
     installEventFilter(this);

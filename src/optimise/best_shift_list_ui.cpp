@@ -109,7 +109,8 @@ QString BestShiftFigureText(const QString& stored)
     return s;
 }
 
-frmベストシフトリスト::frmベストシフトリスト(bool analysis, QWidget* parent) : QWidget(parent, Qt::Window), analysis_(analysis)
+frmベストシフトリスト::frmベストシフトリスト(const BestShiftStore& shown, bool analysis, QWidget* parent)
+    : QWidget(parent, Qt::Window), shown_(&shown), analysis_(analysis)
 {
     setObjectName(QStringLiteral("frmベストシフトリスト"));
     setWindowTitle(QStringLiteral("ベストシフト一覧"));
@@ -211,7 +212,7 @@ void frmベストシフトリスト::Form_Load()
         l->setColumnHidden(i, c.twips == 0);
         if (c.twips > 0) l->setColumnWidth(i, pixelsOf(c.twips));
     }
-    const BestShiftStore& st = shownBestShifts();
+    const BestShiftStore& st = *shown_;
     for (int k = 1; k <= st.BestShift_Cnt; ++k) {
         auto* item = new QTreeWidgetItem(l);
         item->setText(0, QString::number(k));
@@ -219,7 +220,7 @@ void frmベストシフトリスト::Form_Load()
             const Column& c = cols[static_cast<size_t>(i)];
             const int f = b == 0 ? c.field0 : c.field1;
             if (f < 0) continue;
-            const QString v = BestShiftField(k, f);
+            const QString v = BestShiftField(st, k, f);
             item->setText(i, c.figure && !v.isEmpty() ? BestShiftFigureText(v) : v);
         }
     }
@@ -227,7 +228,7 @@ void frmベストシフトリスト::Form_Load()
     lastSortOrder = 0;
     if (st.BestShift_Cnt > 0) {
         std::vector<std::pair<QString, QString>> keys;
-        for (int k = 1; k <= st.BestShift_Cnt; ++k) keys.emplace_back(BestShiftField(k, 0), BestShiftField(k, 21));
+        for (int k = 1; k <= st.BestShift_Cnt; ++k) keys.emplace_back(BestShiftField(st, k, 0), BestShiftField(st, k, 21));
         const int best = std::clamp(BestShiftChoice(keys), 1, st.BestShift_Cnt);
         QTreeWidgetItem* item = l->topLevelItem(best - 1);
         l->setCurrentItem(item);
@@ -399,10 +400,10 @@ void frmベストシフトリスト::closeEvent(QCloseEvent* e)
 
 frmベストシフトリスト* bestShiftListWindow() { return current().data(); }
 
-void ShowBestShiftList(bool analysis)
+void ShowBestShiftList(const BestShiftStore& shown, bool analysis)
 {
     UnloadBestShiftList();
-    auto* w = new frmベストシフトリスト(analysis);
+    auto* w = new frmベストシフトリスト(shown, analysis);
     w->setAttribute(Qt::WA_DeleteOnClose);
     current() = w;
     w->Form_Load();

@@ -19,15 +19,18 @@ class QTreeWidget;
 
 namespace ros {
 
+struct BestShiftStore;
+
 // A figure as the list shows it: cut (never rounded) after the third
 // decimal, "0.000"; a text that is not a number stays as it is.
 QString BestShiftFigureText(const QString& stored);
 
 class frmベストシフトリスト : public QWidget {
 public:
-    // analysis: the window's analysis form ("シフト表解析", no restore
-    // button); the opener decides it.
-    explicit frmベストシフトリスト(bool analysis = false, QWidget* parent = nullptr);
+    // The candidates of shown, which outlives the window; analysis: the
+    // window's analysis form ("シフト表解析", no restore button); the
+    // opener decides it.
+    explicit frmベストシフトリスト(const BestShiftStore& shown, bool analysis = false, QWidget* parent = nullptr);
 
     void Form_Load();
     void OptVar_Click(int b);
@@ -64,14 +67,15 @@ protected:
 
 private:
     void paintOption(int b);
+    const BestShiftStore* shown_;
     bool analysis_;
 };
 
 // The window in use (nullptr when none).
 frmベストシフトリスト* bestShiftListWindow();
-// Shows the list modeless (a new window replaces an open one); analysis
-// gives the analysis form.
-void ShowBestShiftList(bool analysis = false);
+// Shows the list of shown's candidates modeless (a new window replaces an
+// open one); analysis gives the analysis form.
+void ShowBestShiftList(const BestShiftStore& shown, bool analysis = false);
 // Unloads the window when it is open.
 void UnloadBestShiftList();
 

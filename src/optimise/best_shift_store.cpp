@@ -75,23 +75,16 @@ qint32 shiftNoAt(const Problem& p, int k)
     return static_cast<qint32>(cellInt(p.Type_Table(k, tcol::No)));
 }
 
-std::function<void()>& listOpener()
+std::function<void(const BestShiftStore&)>& listOpener()
 {
-    static std::function<void()> open;
+    static std::function<void(const BestShiftStore&)> open;
     return open;
 }
 
 }  // namespace
 
-BestShiftStore& shownBestShifts()
+void PublishBestShifts(BestShiftStore& shown, const BestShiftStore& run)
 {
-    static BestShiftStore store;
-    return store;
-}
-
-void PublishBestShifts(const BestShiftStore& run)
-{
-    BestShiftStore& shown = shownBestShifts();
     const size_t have = shown.BestShift_List.size();
     const bool prefix = have <= run.BestShift_List.size() && shown.BestShift_Table.size() == have &&
                         run.BestShift_Table.size() == run.BestShift_List.size() &&
@@ -226,20 +219,18 @@ QString BestShiftField(const BestShiftStore& st, int k, int f)
     return st.BestShift_List[static_cast<size_t>(k)][static_cast<size_t>(f)];
 }
 
-QString BestShiftField(int k, int f) { return BestShiftField(shownBestShifts(), k, f); }
-
 const Array2<qint32>* BestShiftCells(const BestShiftStore& st, int k)
 {
     if (k < 1 || k > st.BestShift_Cnt) return nullptr;
     return &st.BestShift_Table[static_cast<size_t>(k)];
 }
 
-void setBestShiftListOpener(std::function<void()> open) { listOpener() = std::move(open); }
+void setBestShiftListOpener(std::function<void(const BestShiftStore&)> open) { listOpener() = std::move(open); }
 
-void ShowBestShiftListWindow()
+void ShowBestShiftListWindow(const BestShiftStore& shown)
 {
     if (listOpener())
-        listOpener()();
+        listOpener()(shown);
     else
         NotBuilt(QStringLiteral("ベストシフトリスト"));
 }

@@ -3,8 +3,8 @@
 // and a deep copy of the roster's cells. Each run keeps its own store (its
 // optimiser, engine/run_entries.h): emptied at the start of a best-shift
 // run, grown by ベストシフト追加 after each successful try. What the list
-// window and the restore command read is the store a run published last
-// (shownBestShifts).
+// window and the restore command read is the windows' view, into which the
+// runs publish theirs (sheet_runs/optimiser.h).
 //
 // Fields of a candidate (all kept as text, empty when not written):
 //   0 / 80   ranking key by 優先項目 (lower is better)
@@ -40,12 +40,10 @@ struct BestShiftStore {
     std::vector<BestShiftFields> BestShift_List{BestShiftFields{}};
     std::vector<Array2<qint32>> BestShift_Table{Array2<qint32>{}};
 };
-// The candidates the windows show: those a run published last.
-BestShiftStore& shownBestShifts();
 // A run's store into the shown one: the candidates the shown store lacks
 // are added when it holds the run's earlier ones (a run publishes as it
 // goes), else the shown store becomes the run's.
-void PublishBestShifts(const BestShiftStore& run);
+void PublishBestShifts(BestShiftStore& shown, const BestShiftStore& run);
 
 struct Problem;
 struct Roster;
@@ -62,9 +60,8 @@ class RunHost;
 void ベストシフト追加(BestShiftStore& st, const Problem& p, const Roster& r, RunContext& c, RunHost& host,
                   const std::function<void()>& stored = {});
 
-// Field f of candidate k of st, or of the shown store ("" outside it).
+// Field f of candidate k of st ("" outside it).
 QString BestShiftField(const BestShiftStore& st, int k, int f);
-QString BestShiftField(int k, int f);
 // The cells of candidate k of st; nullptr when there is none.
 const Array2<qint32>* BestShiftCells(const BestShiftStore& st, int k);
 
@@ -85,9 +82,9 @@ QString BestShiftWarningText(const std::function<bool(int index)>& failedAt);
 // Decimal text of a single-precision figure, as the store keeps it.
 QString BestShiftNumber(float v);
 
-// The list window, installed by the windows library; until then showing
-// it tells that it is missing.
-void setBestShiftListOpener(std::function<void()> open);
-void ShowBestShiftListWindow();
+// The list window on the candidates of shown, installed by the windows
+// library; until then showing it tells that it is missing.
+void setBestShiftListOpener(std::function<void(const BestShiftStore& shown)> open);
+void ShowBestShiftListWindow(const BestShiftStore& shown);
 
 }  // namespace ros

@@ -64,7 +64,7 @@ void InstallOptimiserWindows()
 {
     static Lists lists;
     setResultLists(&lists);
-    setBestShiftListOpener([] { ShowBestShiftList(false); });
+    setBestShiftListOpener([](const BestShiftStore& shown) { ShowBestShiftList(shown, false); });
     RegisterWorkFormUnloader("frmベストシフトリスト", [] { UnloadBestShiftList(); });
 }
 

@@ -28,12 +28,6 @@
 
 namespace ros {
 
-namespace {
-
-OptimiserStats gStats;
-
-}  // namespace
-
 namespace optimiser_internal {
 
 qint64 threadCpuNs()
@@ -122,10 +116,9 @@ private:
 };
 
 // The optimiser of one run, with the run's best-shift candidates; the
-// windows' view holds the candidates a run published instead.
+// windows' view is one too, holding the candidates the runs published.
 class Optimiser final : public OptimiserHooks {
 public:
-    explicit Optimiser(bool windowsView) : store_(windowsView ? &shownBestShifts() : &own_) {}
     bool built() const override { return true; }
 
     double OptimizeDayOffSwap(const Problem& p, Roster& r, RunContext& c, RunHost& host, int passes,
@@ -226,20 +219,19 @@ public:
     QString BestShiftValue(int i) const override { return BestShiftField(*store_, i, 0); }
     QString BestShiftMark(int i) const override { return BestShiftField(*store_, i, 21); }
     const Array2<qint32>* BestShiftCells(int i) const override { return ros::BestShiftCells(*store_, i); }
-    void publishBestShifts() const override
+    void publishBestShifts(OptimiserHooks& shown) const override
     {
-        if (store_ != &shownBestShifts()) PublishBestShifts(*store_);
+        if (BestShiftStore* to = BestShiftStoreOf(shown); to && to != store_) PublishBestShifts(*to, *store_);
     }
-    void ShowBestShiftList() override { ShowBestShiftListWindow(); }
+    void ShowBestShiftList() override { ShowBestShiftListWindow(*store_); }
+    BestShiftStore* store() { return store_; }
 
 private:
     BestShiftStore own_;
-    BestShiftStore* store_;
+    BestShiftStore* store_ = &own_;
 };
 
 }  // namespace
-
-OptimiserStats& optimiserStats() { return gStats; }
 
 void RandomSwapRepeat(const Problem& p, Roster& r, RunContext& c, RunHost& host, int n, bool withTwoDay)
 {
@@ -253,26 +245,15 @@ void RandomSwapRepeat(const Problem& p, Roster& r, RunContext& c, RunHost& host,
     }
     host.notice(QStringLiteral("後処理中・・・・"));
 }
-void ResetOptimiserStats() { gStats = OptimiserStats{}; }
-
-void AddToOptimiserStats(const OptimiserCounts& k)
+BestShiftStore* BestShiftStoreOf(OptimiserHooks& o)
 {
-    if (!k.seen) return;
-    if (!gStats.seen) {
-        gStats.seen = true;
-        gStats.before = ObjectiveTerms{k.before, k.beforeScore};
-    }
-    gStats.passes += k.passes;
-    gStats.keptExchanges += k.keptExchanges;
-    gStats.cpuNs += k.cpuNs;
-    gStats.after = ObjectiveTerms{k.after, k.afterScore};
+    auto* own = dynamic_cast<Optimiser*>(&o);
+    return own ? own->store() : nullptr;
 }
 
 void InstallOptimiser()
 {
-    setOptimiserMaker([](bool windowsView) -> std::unique_ptr<OptimiserHooks> {
-        return std::make_unique<Optimiser>(windowsView);
-    });
+    setOptimiserMaker([]() -> std::unique_ptr<OptimiserHooks> { return std::make_unique<Optimiser>(); });
     SetRestWorkExchanges([](const Problem& p, Roster& r, RunContext& c, int m, int d) {
         OptimiseRun o(p, r, c);
         休み勤務交換(o, m, d, false, 0);

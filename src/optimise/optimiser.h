@@ -13,28 +13,16 @@ namespace ros {
 class RunHost;
 struct Problem;
 struct Roster;
-struct OptimiserCounts;
 struct RunContext;
 }  // namespace ros
 
 namespace ros {
 
-// What the last runs did, for the benchmark and the reports: accumulated
-// until ResetOptimiserStats.
-struct OptimiserStats {
-    qint64 passes = 0;          // OptimizePass calls
-    qint64 keptExchanges = 0;   // scored exchanges kept
-    qint64 cpuNs = 0;           // thread CPU time spent in the runs
-    bool seen = false;          // a run started since the reset
-    ObjectiveTerms before;      // at the start of the first run
-    ObjectiveTerms after;       // at the end of the last run
-};
-OptimiserStats& optimiserStats();
-void ResetOptimiserStats();
-// What one run's optimiser counted (RunContext::optimiser) added to them:
-// the layer that starts a run adds its counts when the run is over, so that
-// a run itself writes only its own context.
-void AddToOptimiserStats(const OptimiserCounts& k);
+// The best-shift candidates of an optimiser this library made; nullptr for
+// another (the defaults).
+struct BestShiftStore;
+class OptimiserHooks;
+BestShiftStore* BestShiftStoreOf(OptimiserHooks& o);
 
 // Install the optimiser as the run's OptimiserHooks (idempotent).
 void InstallOptimiser();

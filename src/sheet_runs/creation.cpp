@@ -46,6 +46,9 @@
 #include "platform/os/rnd.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/host.h"
+#include "sheet_runs/optimiser.h"
+#include "sheet_runs/progress.h"
 #include "sheet_runs/repairs.h"
 #include "sheet_runs/reports.h"
 #include "store/log_viewer.h"
@@ -329,7 +332,7 @@ void cmd開始_Click()
     }
     host.holdRosterWrites(false);
     gCreation.running = false;
-    if (bestShifts) optimiser(c).publishBestShifts();
+    if (bestShifts) optimiser(c).publishBestShifts(optimiser());
     AddToOptimiserStats(c.optimiser);
     gRestoredNote = c.creation.restoredNote;
     if (c.scriptFailedDay > 0) {

@@ -5,6 +5,7 @@
 #include "common/msgbox.h"
 #include "common/notices.h"
 #include "common/state.h"
+#include "common/stop_wait.h"
 #include "engine/run_entries.h"
 #include "engine/run_progress.h"
 #include "model/lookups.h"
@@ -19,6 +20,7 @@
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
 #include "sheet_runs/demand_analysis.h"
+#include "sheet_runs/optimiser.h"
 #include "sheet_runs/progress.h"
 
 #include <QDir>
@@ -27,6 +29,41 @@
 #include <algorithm>
 
 namespace ros {
+
+namespace {
+// When the last yield let pending events run (clock().msecs()).
+qint64 gLastEvents = -1000;
+
+RunHost* gHost = nullptr;
+RunHost* gFallback = nullptr;
+
+class HeadlessHost final : public RunHost {};
+}  // namespace
+
+RunHost& runHost()
+{
+    if (gHost) return *gHost;
+    return gFallback ? *gFallback : headlessRunHost();
+}
+
+// The adapters' context yields to the host a run would get.
+void setRunHost(RunHost* h)
+{
+    gHost = h;
+    setAdapterYield(gHost ? gHost : gFallback);
+}
+
+void setFallbackRunHost(RunHost* h)
+{
+    gFallback = h;
+    setAdapterYield(gHost ? gHost : gFallback);
+}
+
+RunHost& headlessRunHost()
+{
+    static HeadlessHost h;
+    return h;
+}
 
 SheetRunHost& sheetRunHost()
 {
@@ -37,7 +74,15 @@ SheetRunHost& sheetRunHost()
 void SheetRunHost::poll(RunContext& c)
 {
     if (keptTo_ >= keptFrom_) writeKept(true);
-    PollRun();
+    // The panels' timers that are due, then pending events (at most once
+    // per 10 ms of the clock).
+    processingPanel().poll();
+    optimisePanel().poll();
+    const qint64 now = clock().msecs();
+    if (now - gLastEvents >= 10 || now < gLastEvents) {
+        gLastEvents = now;
+        DoEvents();
+    }
     if (gFlags.StopFlag) c.StopFlag = true;
 }
 
@@ -239,6 +284,6 @@ QString SheetRunHost::analyseDemand(const Problem& p)
 
 void SheetRunHost::setStatus(const QString& text) { SetStatusBar(text); }
 
-void SheetRunHost::bestShiftsChanged(const OptimiserHooks& run) { run.publishBestShifts(); }
+void SheetRunHost::bestShiftsChanged(const OptimiserHooks& run) { run.publishBestShifts(optimiser()); }
 
 }  // namespace ros

@@ -70,4 +70,16 @@ private:
 // The process's sheet host.
 SheetRunHost& sheetRunHost();
 
+// The installed host (the main form); without one, the fallback host, and
+// without that the headless host. The program, its tests and benchmarks
+// make the sheet host the fallback (a run started from the workbook without
+// the main window); code that installs nothing runs headless. The
+// adapters' context (RunScope) yields to the same host.
+RunHost& runHost();
+void setRunHost(RunHost* h);
+// The host runHost() gives while none is installed (nullptr: headless).
+void setFallbackRunHost(RunHost* h);
+// A host that shows nothing and answers every question with its default.
+RunHost& headlessRunHost();
+
 }  // namespace ros

@@ -8,6 +8,7 @@
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
+#include "sheet_runs/host.h"
 
 namespace ros {
 

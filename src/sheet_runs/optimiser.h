@@ -9,12 +9,45 @@
 // colours and the final report.
 #pragma once
 
+#include "optimise/objective.h"
 #include "optimise/reports.h"
 
 #include <QString>
 #include <QtGlobal>
 
 namespace ros {
+
+struct BestShiftStore;
+class OptimiserHooks;
+struct OptimiserCounts;
+
+// The windows' view of the optimiser between runs: the best-shift
+// candidates the runs the program started published (the list window, the
+// restore command, the caption), and the reports of a finished run. Made
+// afresh when another optimiser is installed.
+OptimiserHooks& optimiser();
+// Its candidates (empty without the optimiser library), and field f of
+// candidate k of them.
+BestShiftStore& shownBestShifts();
+QString BestShiftField(int k, int f);
+
+
+// What the last runs the program started did, for the benchmark and the
+// reports: accumulated until ResetOptimiserStats.
+struct OptimiserStats {
+    qint64 passes = 0;          // OptimizePass calls
+    qint64 keptExchanges = 0;   // scored exchanges kept
+    qint64 cpuNs = 0;           // thread CPU time spent in the runs
+    bool seen = false;          // a run started since the reset
+    ObjectiveTerms before;      // at the start of the first run
+    ObjectiveTerms after;       // at the end of the last run
+};
+OptimiserStats& optimiserStats();
+void ResetOptimiserStats();
+// What one run's optimiser counted (RunContext::optimiser) added to them:
+// the layer that starts a run adds its counts when the run is over, so that
+// a run itself writes only its own context.
+void AddToOptimiserStats(const OptimiserCounts& k);
 
 // Up to passes passes of rest exchanges (followed by the shift exchanges
 // when withShiftSwap); quiet leaves the state, the sheet's colours and the

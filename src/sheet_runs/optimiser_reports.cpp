@@ -18,6 +18,7 @@
 #include "model/workbook/model_load.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
+#include "sheet_runs/host.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -17,17 +17,61 @@
 #include "model/workbook/model_load.h"
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
+#include "optimise/best_shift_store.h"
 #include "optimise/optimiser.h"
 #include "optimise/reports.h"
 #include "platform/os/clock.h"
+#include "sheet_runs/host.h"
 #include "sheet_runs/own_state_run.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <functional>
+#include <memory>
 
 namespace ros {
+
+namespace {
+OptimiserStats gStats;
+}  // namespace
+
+OptimiserHooks& optimiser()
+{
+    static std::unique_ptr<OptimiserHooks> view;
+    static quint64 made = 0;
+    if (!view || made != OptimiserMakerChanges()) {
+        view = MakeOptimiser();
+        made = OptimiserMakerChanges();
+    }
+    return *view;
+}
+
+BestShiftStore& shownBestShifts()
+{
+    if (BestShiftStore* shown = BestShiftStoreOf(optimiser())) return *shown;
+    static BestShiftStore none;
+    none = BestShiftStore{};
+    return none;
+}
+
+QString BestShiftField(int k, int f) { return BestShiftField(shownBestShifts(), k, f); }
+
+OptimiserStats& optimiserStats() { return gStats; }
+void ResetOptimiserStats() { gStats = OptimiserStats{}; }
+
+void AddToOptimiserStats(const OptimiserCounts& k)
+{
+    if (!k.seen) return;
+    if (!gStats.seen) {
+        gStats.seen = true;
+        gStats.before = ObjectiveTerms{k.before, k.beforeScore};
+    }
+    gStats.passes += k.passes;
+    gStats.keptExchanges += k.keptExchanges;
+    gStats.cpuNs += k.cpuNs;
+    gStats.after = ObjectiveTerms{k.after, k.afterScore};
+}
 
 namespace {
 

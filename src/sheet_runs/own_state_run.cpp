@@ -7,6 +7,8 @@
 #include "optimise/optimiser.h"
 
 #include "common/state.h"
+#include "sheet_runs/host.h"
+#include "sheet_runs/optimiser.h"
 
 namespace ros {
 

@@ -41,6 +41,18 @@ private:
 };
 }  // namespace
 
+ProcessingPanel& processingPanel()
+{
+    static ProcessingPanel p;
+    return p;
+}
+
+OptimisePanel& optimisePanel()
+{
+    static OptimisePanel p;
+    return p;
+}
+
 PassProgress& runPassProgress()
 {
     static OptimiseWindowProgress p;

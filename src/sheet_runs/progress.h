@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/pass_progress.h"
+#include "engine/run_progress.h"
 
 namespace ros {
 
@@ -9,5 +10,11 @@ namespace ros {
 // optimisation window: its message line (and the status bar), its bar, and
 // the window itself, which fades in only when a pass lasts over a second.
 PassProgress& runPassProgress();
+
+// The program's progress windows, as the sheet's host loads them for the
+// runs it starts (the processing window with the time limit, the
+// optimisation window with its fade).
+ProcessingPanel& processingPanel();
+OptimisePanel& optimisePanel();
 
 }  // namespace ros

@@ -37,6 +37,7 @@
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/host.h"
 #include "store/settings.h"
 
 #include <algorithm>

@@ -8,6 +8,8 @@
 #include "model/model_state.h"
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
+#include "sheet_runs/host.h"
+#include "sheet_runs/optimiser.h"
 
 #include <cmath>
 

@@ -9,6 +9,7 @@
 #include "platform/sheet/sheet_window_ui.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/db/connection.h"
+#include "sheet_runs/host.h"
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"

@@ -23,6 +23,7 @@
 #include "platform/os/rnd.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/creation.h"
+#include "sheet_runs/optimiser.h"
 #include "store/settings.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 // --gtest_filter='RunWindowShots*'; offscreen (ctest) renders the same.
 #include "support/build_paths.h"
 #include "engine/run_progress.h"
+#include "sheet_runs/progress.h"
 #include "engine/run_windows_ui.h"
 #include "model/ward_refresh.h"
 #include "platform/sheet/sheet_window_ui.h"

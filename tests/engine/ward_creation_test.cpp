@@ -8,6 +8,7 @@
 #include "model/day_counting.h"
 #include "engine/run_entries.h"
 #include "engine/run_progress.h"
+#include "sheet_runs/progress.h"
 #include "model/comb_rules.h"
 #include "model/lookups.h"
 #include "model/workbook/roster_colouring.h"

@@ -234,5 +234,23 @@ TEST_F(EngineStateTest, ContextSeriesDrawsAsTheProcessSeries)
     for (int i = 0; i < 20; ++i) EXPECT_EQ(sorted[static_cast<size_t>(i)], i + 1);
 }
 
+// A context draws only from the series its run gave it: one without is a
+// programming error that a debug build stops at, and a release build draws
+// from the context's spare series, never from the process's.
+TEST(RunSeriesTest, AContextWithoutASeriesOfItsOwnIsRefused)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VbRandom& process = seriesGenerator();
+    process.reset();
+    process.rnd(-3.0f);
+    RunContext c;
+    c.乱数系列 = -3;
+    EXPECT_DEBUG_DEATH(c.rnd(1), "a series of its own");
+    VbRandom expected;
+    expected.reset();
+    expected.rnd(-3.0f);
+    EXPECT_EQ(process.rnd(), expected.rnd()) << "the process's series was not drawn from";
+}
+
 }  // namespace
 }  // namespace ros::test

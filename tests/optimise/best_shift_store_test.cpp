@@ -15,6 +15,7 @@
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
 #include "sheet_runs/creation.h"
+#include "sheet_runs/host.h"
 #include "sheet_runs/optimiser.h"
 
 #include <QStringList>
@@ -221,7 +222,7 @@ public:
     void bestShiftsChanged(const OptimiserHooks& run) override
     {
         ++changes;
-        run.publishBestShifts();
+        run.publishBestShifts(optimiser());
     }
 };
 
@@ -265,12 +266,12 @@ TEST_F(WardBestShiftTest, ARunKeepsItsCandidatesUntilItPublishesThem)
 
     // Another run that publishes replaces the list: its first candidates
     // are not the shown ones.
-    optimiser(other).publishBestShifts();
+    optimiser(other).publishBestShifts(optimiser());
     EXPECT_EQ(optimiser().BestShiftCount(), 2);
     EXPECT_EQ(shownBestShifts().BestShift_Table[1], loaded.Time_Table);
     // A run that starts afresh and publishes empties it.
     optimiser(c).ベストシフト初期化();
-    optimiser(c).publishBestShifts();
+    optimiser(c).publishBestShifts(optimiser());
     EXPECT_EQ(optimiser().BestShiftCount(), 0);
     setOptimiserMaker(nullptr);
 }

@@ -24,6 +24,7 @@
 #include "optimise/optimiser.h"
 #include "optimise/result_lists_ui.h"
 #include "sheet_runs/creation.h"
+#include "sheet_runs/optimiser.h"
 #include "sheet_runs/reports.h"
 
 #include <QApplication>
@@ -112,7 +113,7 @@ protected:
     }
     frmベストシフトリスト* open(bool analysis = false)
     {
-        ShowBestShiftList(analysis);
+        ShowBestShiftList(shownBestShifts(), analysis);
         return bestShiftListWindow();
     }
     QStringList column(const QTreeWidget* l, int c) const

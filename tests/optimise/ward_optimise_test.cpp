@@ -511,7 +511,9 @@ TEST_F(WardOptimiseTest, BadInputGivesCleanReturnsAndAConsistentRoster)
         Roster r = CurrentRoster();
         RecountStatistics(p, r);
         const Roster start = r;
+        VbRandom series;
         RunContext ctx;
+        ctx.random = &series;
         OptimiseRun o(p, r, ctx);
         const float s0 = o.score();
         OptimizeDayOffSwapCore(o, 1, true);

@@ -279,7 +279,7 @@ TEST_F(FirstHour, BestShiftQuestionAndListOverTheRoster)
         RecountStatistics(CurrentProblem(), CurrentRoster());
         ベストシフト追加();
     }
-    ShowBestShiftList(false);
+    ShowBestShiftList(shownBestShifts(), false);
     ASSERT_NE(bestShiftListWindow(), nullptr);
     bestShiftListWindow()->setGeometry(120, 520, 1200, 260);
     ActivateExcelWindow();  // what the create button does last

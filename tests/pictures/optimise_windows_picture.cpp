@@ -64,7 +64,7 @@ TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
         RecountStatistics(CurrentProblem(), CurrentRoster());
         ベストシフト追加();
     }
-    ShowBestShiftList(false);
+    ShowBestShiftList(shownBestShifts(), false);
     ASSERT_NE(bestShiftListWindow(), nullptr);
     bestShiftListWindow()->resize(1200, 300);
     grabInto(*bestShiftListWindow(), "optimise_best_shift_list.png");

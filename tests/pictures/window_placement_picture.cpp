@@ -13,6 +13,7 @@
 #include "model/ward_refresh.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "optimise/best_shift_list_ui.h"
+#include "optimise/best_shift_store.h"
 #include "optimise/result_lists_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "optimise/weights_window_ui.h"
@@ -183,7 +184,8 @@ TEST_F(WindowPlacementPicture, WindowsOpenedFromTheRosterOnASmallScreen)
     list.hide();
 
     QApplication::setActiveWindow(&roster);
-    frmベストシフトリスト best;
+    const BestShiftStore none;
+    frmベストシフトリスト best(none);
     best.Form_Load();
     best.show();
     QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/ward_sample.h"
 #include "optimise/best_shift_list_ui.h"
+#include "optimise/best_shift_store.h"
 #include "optimise/result_lists_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 
@@ -102,7 +103,8 @@ TEST_F(WindowOrder, ListsOpenedFromTheRosterComeAboveTheMainWindowOnBothScreens)
         list->close();
 
         QApplication::setActiveWindow(&roster_);
-        frmベストシフトリスト best;
+        const BestShiftStore none;
+        frmベストシフトリスト best(none);
         best.Form_Load();
         best.show();
         QApplication::processEvents();

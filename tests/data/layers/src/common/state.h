@@ -1,0 +1,2 @@
+// The program's process-wide values.
+#pragma once

@@ -1,0 +1,2 @@
+// The loaded model, as the program keeps it.
+#pragma once
