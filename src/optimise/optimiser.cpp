@@ -225,6 +225,7 @@ public:
     }
     void ShowBestShiftList() override { ShowBestShiftListWindow(*store_); }
     BestShiftStore* store() { return store_; }
+    void useStore(BestShiftStore& st) { store_ = &st; }
 
 private:
     BestShiftStore own_;
@@ -249,6 +250,11 @@ BestShiftStore* BestShiftStoreOf(OptimiserHooks& o)
 {
     auto* own = dynamic_cast<Optimiser*>(&o);
     return own ? own->store() : nullptr;
+}
+
+void KeepBestShiftsIn(OptimiserHooks& o, BestShiftStore& st)
+{
+    if (auto* own = dynamic_cast<Optimiser*>(&o)) own->useStore(st);
 }
 
 void InstallOptimiser()

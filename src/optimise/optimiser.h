@@ -23,6 +23,9 @@ namespace ros {
 struct BestShiftStore;
 class OptimiserHooks;
 BestShiftStore* BestShiftStoreOf(OptimiserHooks& o);
+// An optimiser this library made keeps its candidates in st from now on
+// (st outlives it); another is left alone.
+void KeepBestShiftsIn(OptimiserHooks& o, BestShiftStore& st);
 
 // Install the optimiser as the run's OptimiserHooks (idempotent).
 void InstallOptimiser();

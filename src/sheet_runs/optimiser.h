@@ -26,7 +26,7 @@ struct OptimiserCounts;
 // restore command, the caption), and the reports of a finished run. Made
 // afresh when another optimiser is installed.
 OptimiserHooks& optimiser();
-// Its candidates (empty without the optimiser library), and field f of
+// Its candidates (they outlive a view made afresh), and field f of
 // candidate k of them.
 BestShiftStore& shownBestShifts();
 QString BestShiftField(int k, int f);

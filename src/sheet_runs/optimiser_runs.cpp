@@ -36,23 +36,22 @@ namespace {
 OptimiserStats gStats;
 }  // namespace
 
+BestShiftStore& shownBestShifts()
+{
+    static BestShiftStore shown;
+    return shown;
+}
+
 OptimiserHooks& optimiser()
 {
     static std::unique_ptr<OptimiserHooks> view;
     static quint64 made = 0;
     if (!view || made != OptimiserMakerChanges()) {
         view = MakeOptimiser();
+        KeepBestShiftsIn(*view, shownBestShifts());
         made = OptimiserMakerChanges();
     }
     return *view;
-}
-
-BestShiftStore& shownBestShifts()
-{
-    if (BestShiftStore* shown = BestShiftStoreOf(optimiser())) return *shown;
-    static BestShiftStore none;
-    none = BestShiftStore{};
-    return none;
 }
 
 QString BestShiftField(int k, int f) { return BestShiftField(shownBestShifts(), k, f); }
