@@ -1,6 +1,11 @@
 #include "engine/scans.h"
 
 #include "model/day_counting.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
+#include "model/shift_kinds.h"
+#include "platform/os/rnd.h"
 #include "model/rules_fixture.h"
 #include "sheet_runs/repairs.h"
 
@@ -151,6 +156,29 @@ TEST_F(ScansTest, MissingRequiredNextDayShifts)
     addKinsi(9, {bit(夜), bit(公)});
     PrepareRuleTables();
     EXPECT_EQ(HissuPatternScan(true), missing("2026/04/05", 5, "明"));
+}
+
+// The scan names the kinds of the problem it is given: a kind that problem
+// lacks is not looked up in the loaded workplace, which may have one of
+// that number with another name.
+TEST_F(ScansTest, AKindTheProblemLacksIsNotNamedFromTheLoadedWorkplace)
+{
+    addHissu(1, bit(夜), bit(明));
+    line(1, ".........ND");
+    PrepareRuleTables();
+    Problem p = CurrentProblem();
+    const int pos = ShiftPosOf(p, 明);
+    ASSERT_GT(pos, 0);
+    p.Type_Table.set(pos, tcol::No, Value(31));
+    p.rules.kinds[static_cast<size_t>(明)].pos = 0;
+    ASSERT_EQ(ShiftAbbr(明), QStringLiteral("明")) << "the loaded workplace still has the kind";
+    Roster r = CurrentRoster();
+    VbRandom series;
+    RunContext c;
+    c.random = &series;
+    const QString text = HissuPatternScan(p, r, c, true);
+    EXPECT_TRUE(text.contains(QStringLiteral("「夜」の翌日「") + ShiftAbbr(p, 明) + QStringLiteral("」なし"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("「明」"))) << text.toStdString();
 }
 
 }  // namespace
