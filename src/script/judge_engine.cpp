@@ -99,6 +99,7 @@ struct ScriptControl {
     // The values of the built-ins were computed for the evaluation that
     // follows (memoAnswer found none for them).
     bool valuesReady = false;
+    qint64 memoHits = 0;
     ScriptControl()
     {
         vbs.setMsgBoxHandler([](const QString& prompt, int buttons, const QString& title) {
@@ -296,6 +297,8 @@ void ReleaseScriptCtl()
 }
 
 bool ScriptCtlExists() { return gCtl != nullptr; }
+
+qint64 ScriptMemoHits() { return gCtl ? gCtl->memoHits : 0; }
 
 void InstallJudgeScript()
 {
@@ -861,6 +864,7 @@ QString executeScript(const QString& functionName, const QString& language, QStr
     } else {
         if (calls.allSeparate()) {
             if (const ScriptControl::Memo* hit = memoFind(ctl)) {
+                ++ctl.memoHits;
                 value = hit->value;
                 known = true;
                 constant = true;
@@ -972,6 +976,7 @@ const ScriptControl::Memo* memoAnswer(const QString& source, const QString& lang
     if (!BuiltinTemplate::keepsShape(ctl.values)) return nullptr;
     const ScriptControl::Memo* hit = memoFind(ctl);
     if (hit) {
+        ++ctl.memoHits;
         ctl.valuesReady = false;
         ctl.textPending = true;
     }
