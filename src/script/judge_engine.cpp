@@ -114,6 +114,7 @@ struct ScriptControl {
 };
 
 std::unique_ptr<ScriptControl> gCtl;
+bool gMemoOn = true;
 // The memo forgets all at once beyond this many values.
 constexpr size_t kMemoEntries = 1 << 18;
 
@@ -299,6 +300,12 @@ void ReleaseScriptCtl()
 bool ScriptCtlExists() { return gCtl != nullptr; }
 
 qint64 ScriptMemoHits() { return gCtl ? gCtl->memoHits : 0; }
+
+void SetScriptMemo(bool on)
+{
+    gMemoOn = on;
+    if (!on && gCtl) gCtl->memo.clear();
+}
 
 void InstallJudgeScript()
 {
@@ -925,7 +932,7 @@ QString executeScript(const QString& functionName, const QString& language, QStr
             slotsOnly = !err.failed() && ctl.jsSlots == 1 && ctl.jsTexts == 1;
         }
         quint64 hash = 0;
-        if (slotsOnly && memoKey(ctl, &hash)) {
+        if (slotsOnly && gMemoOn && memoKey(ctl, &hash)) {
             // (two keys of one hash: the later is kept)
             if (ctl.memo.size() >= kMemoEntries) ctl.memo.clear();
             ScriptControl::Memo& e = ctl.memo[hash];

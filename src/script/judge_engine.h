@@ -72,6 +72,9 @@ QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString
 // same built-in values had before (the script's functions read nothing
 // else), in place of running the script.
 qint64 ScriptMemoHits();
+// Whether earlier values are taken at all (default on); off, every
+// evaluation runs the script (for measurements).
+void SetScriptMemo(bool on);
 
 // The report of the error path and its two highlights (exposed for tests).
 struct ScriptReport {
