@@ -79,17 +79,17 @@ struct ScriptControl {
     bool textPending = false;
     // The values of evaluations that depend on the built-ins' values alone
     // (the script's functions read nothing else: see
-    // VbsEngine::runDependsOnSlotsOnly and jsSlotsOnly), by the context
-    // and those values (memoKey); kept for one script text, language and
-    // function.
+    // VbsEngine::runDependsOnSlotsOnly and jsSlotsOnly), by those values;
+    // kept for one script text, language and function.
     struct Memo {
-        QString key, value;
+        std::vector<QString> key;  // the calls' values
+        QString value;
         bool numeric = false;  // the value read as a number (numericText)
         double number = 0;
     };
     std::unordered_map<quint64, Memo> memo;  // by the key's hash (memoHash)
     bool memoVbs = false;
-    QString memoFunction, memoKey;
+    QString memoFunction;
     // Whether the JavaScript constant text passes jsSlotsOnly (0: not
     // looked at yet), and how many script texts the helper ran since it
     // was fresh (the memo needs it to hold no other's globals).
@@ -118,11 +118,15 @@ bool gMemoOn = true;
 // The memo forgets all at once beyond this many values.
 constexpr size_t kMemoEntries = 1 << 18;
 
-// A 64-bit hash of a memo key (FNV-1a over its UTF-16 units).
-quint64 memoHash(const QString& k)
+// A 64-bit hash of the calls' values (FNV-1a over each value's length and
+// UTF-16 units).
+quint64 memoHash(const std::vector<QString>& values)
 {
     quint64 h = 14695981039346656037ULL;
-    for (const QChar c : k) h = (h ^ c.unicode()) * 1099511628211ULL;
+    for (const QString& v : values) {
+        h = (h ^ static_cast<quint64>(v.size())) * 1099511628211ULL;
+        for (const QChar c : v) h = (h ^ c.unicode()) * 1099511628211ULL;
+    }
     return h;
 }
 qint64 gTimeoutOverride = 0;
@@ -742,29 +746,15 @@ QString pendingText()
     return gCtl->calls->expand(gCtl->values);
 }
 
-// The memo's key of the built-ins' values of the evaluation (ctl.values):
-// each value with its length. The context is not part of it: the script's
+// The earlier value of the built-ins' values of the evaluation (the memo's
+// key is ctl.values). The context is not part of it: the script's
 // functions see the member, the day and the shift only through the
-// built-ins. False for a value too long to be told by its length.
-bool memoKey(ScriptControl& ctl, quint64* hash)
-{
-    QString& k = ctl.memoKey;
-    k.resize(0);
-    for (const QString& v : ctl.values) {
-        if (v.size() > 0xFFFF) return false;
-        k += QChar(static_cast<char16_t>(v.size()));
-        k += v;
-    }
-    *hash = memoHash(k);
-    return true;
-}
-
+// built-ins.
 const ScriptControl::Memo* memoFind(ScriptControl& ctl)
 {
-    quint64 hash = 0;
-    if (ctl.memo.empty() || !memoKey(ctl, &hash)) return nullptr;
-    const auto it = ctl.memo.find(hash);
-    return it != ctl.memo.end() && it->second.key == ctl.memoKey ? &it->second : nullptr;
+    if (ctl.memo.empty()) return nullptr;
+    const auto it = ctl.memo.find(memoHash(ctl.values));
+    return it != ctl.memo.end() && it->second.key == ctl.values ? &it->second : nullptr;
 }
 
 // ExecuteScript's work. With needText, script holds the expanded text on
@@ -931,12 +921,11 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         } else {
             slotsOnly = !err.failed() && ctl.jsSlots == 1 && ctl.jsTexts == 1;
         }
-        quint64 hash = 0;
-        if (slotsOnly && gMemoOn && memoKey(ctl, &hash)) {
+        if (slotsOnly && gMemoOn) {
             // (two keys of one hash: the later is kept)
             if (ctl.memo.size() >= kMemoEntries) ctl.memo.clear();
-            ScriptControl::Memo& e = ctl.memo[hash];
-            e.key = ctl.memoKey;
+            ScriptControl::Memo& e = ctl.memo[memoHash(ctl.values)];
+            e.key = ctl.values;
             e.value = value;
             e.numeric = numericText(value, &e.number);
         }
