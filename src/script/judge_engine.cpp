@@ -116,7 +116,7 @@ struct ScriptControl {
 std::unique_ptr<ScriptControl> gCtl;
 bool gMemoOn = true;
 // The memo forgets all at once beyond this many values.
-constexpr size_t kMemoEntries = 1 << 18;
+constexpr size_t kMemoEntries = 1 << 16;
 
 // A 64-bit hash of the calls' values (FNV-1a over each value's length and
 // UTF-16 units).
