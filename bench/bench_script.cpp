@@ -3,7 +3,7 @@
 //
 // build/bench/bench_script --script FILE [--lang VBScript|JavaScript]
 //     [--db FILE] [--member ID --day D --kind N | --sweep] [--repeat N]
-//     [--helper]
+//     [--helper] [--no-memo]
 // The language follows the file's extension (.vbs, .js) unless --lang is
 // given. The database is keyed with the default password of Conf.txt; the
 // default is the ward sample of build/app/rezevu. Without --sweep one
@@ -11,6 +11,9 @@
 // day 1 and the first kind; with --sweep every member, day and kind once.
 // --helper times the JavaScript helper's call of the function alone (no
 // workplace file, no expansion of the built-ins), --repeat times.
+// --no-memo runs the script at every evaluation: without it an evaluation
+// whose built-in values were seen before takes the earlier value when the
+// script reads nothing else (memo_hits counts them).
 // The last line is one JSON object.
 #include "common/state.h"
 #include "model/creation_conditions.h"
@@ -56,9 +59,10 @@ const char* kUsage =
     "  --repeat N        evaluations of that one case (default: 1000)\n"
     "  --sweep           every member, day and kind once instead\n"
     "  --helper          JavaScript: the helper's call of the function alone\n"
+    "  --no-memo         run the script at every evaluation (no earlier values)\n"
     "  --help            this text\n"
     "The last line is one JSON object: value, answer, error, evaluations,\n"
-    "us_per_eval, seconds.\n";
+    "us_per_eval, seconds, memo_hits.\n";
 
 QString findWardSample()
 {
@@ -113,7 +117,7 @@ int main(int argc, char** argv)
     QString scriptPath, lang, dbPath;
     qint32 memberId = -1;
     int day = 1, kindNo = -1, repeat = 1000;
-    bool sweep = false, helperOnly = false;
+    bool sweep = false, helperOnly = false, memo = true;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -127,6 +131,7 @@ int main(int argc, char** argv)
         else if (a == u"--repeat") repeat = std::max(1, next().toInt());
         else if (a == u"--sweep") sweep = true;
         else if (a == u"--helper") helperOnly = true;
+        else if (a == u"--no-memo") memo = false;
         else if (a == u"--help" || a == u"-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -203,6 +208,7 @@ int main(int argc, char** argv)
     if (gModel.Mem_Cnt <= 0 || gModel.Type_Cnt <= 0) return fail(QStringLiteral("the workplace has no members or no shift kinds"));
 
     InstallJudgeScript();
+    SetScriptMemo(memo);
     gSettings.UserScript = script;
     gSettings.UserScriptLang = lang;
     gSettings.UserScriptUse = 1;
@@ -235,6 +241,7 @@ int main(int argc, char** argv)
         }
     }
     const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    const qint64 memoHits = ScriptMemoHits();
     CloseAllCn();
 
     std::printf("script %s (%s), %lld evaluations, %d boxes%s\n", qPrintable(scriptPath), qPrintable(lang),
@@ -255,6 +262,7 @@ int main(int argc, char** argv)
     o.insert(QStringLiteral("evaluations"), evaluations);
     o.insert(QStringLiteral("us_per_eval"), seconds * 1e6 / static_cast<double>(evaluations));
     o.insert(QStringLiteral("seconds"), seconds);
+    o.insert(QStringLiteral("memo_hits"), memoHits);
     std::printf("%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
     return 0;
 }

@@ -356,7 +356,17 @@ public:
         return first.addDays(static_cast<qint64>(p.基準開始日) + x.d - 2);
     }
 
-    QString whole(qint64 v) { return QString::number(v); }
+    // (the small numbers from a table: a copy of a text allocates nothing)
+    QString whole(qint64 v)
+    {
+        constexpr qint64 kLow = -256, kHigh = 1023;
+        static const std::vector<QString> table = [] {
+            std::vector<QString> t;
+            for (qint64 i = kLow; i <= kHigh; ++i) t.push_back(QString::number(i));
+            return t;
+        }();
+        return v >= kLow && v <= kHigh ? table[static_cast<size_t>(v - kLow)] : QString::number(v);
+    }
     QString single(float v) { return QString::number(static_cast<double>(v), 'g', 7); }
     QString dbl(double v) { return QString::number(v, 'g', 15); }
     QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -723,13 +733,24 @@ public:
         int n = 0;
         // the weekday of day t (Monday 1 .. Sunday 7; 0 without a period
         // start) follows from the first day's
-        const QDate start = GetPeriodStartDate(md);
-        const int firstDay = start.isValid() ? start.dayOfWeek() : 0;
-        for (int t = 1; t <= md.Day_Cnt; ++t) {
+        int first = 1, step = 1;
+        if (dayKind >= 1 && dayKind <= 7) {
+            // every seventh day from the first of that weekday
+            const QDate start = GetPeriodStartDate(md);
+            const int firstDay = start.isValid() ? start.dayOfWeek() : 0;
+            if (firstDay == 0) {
+                // no period start: every day counts as weekday 1
+                if (dayKind != 1) return 0;
+            } else {
+                first = 0;
+                for (int t = 1; t <= 7 && first == 0; ++t)
+                    if (((firstDay - 1 + t - 1) % 7 + 1) % 7 + 1 == dayKind) first = t;
+                step = 7;
+            }
+        }
+        for (int t = first; t <= md.Day_Cnt; t += step) {
             bool selected = false;
-            if (dayKind == 0) selected = true;
-            else if (dayKind >= 1 && dayKind <= 7)
-                selected = (firstDay == 0 ? 0 : (firstDay - 1 + t - 1) % 7 + 1) % 7 + 1 == dayKind;
+            if (dayKind == 0 || (dayKind >= 1 && dayKind <= 7)) selected = true;
             else if (dayKind == 10 || dayKind == 11) {
                 const bool hol = static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
                 selected = dayKind == 10 ? hol : !hol;

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace ros {
 
@@ -76,6 +77,29 @@ struct ScriptControl {
     // The last evaluation ran the constant text: its expanded text is made
     // only when asked for (expandedText).
     bool textPending = false;
+    // The values of evaluations that depend on the built-ins' values alone
+    // (the script's functions read nothing else: see
+    // VbsEngine::runDependsOnSlotsOnly and jsSlotsOnly), by those values;
+    // kept for one script text, language and function.
+    struct Memo {
+        std::vector<QString> key;  // the calls' values
+        QString value;
+        bool numeric = false;  // the value read as a number (numericText)
+        double number = 0;
+    };
+    std::unordered_map<quint64, Memo> memo;  // by the key's hash (memoHash)
+    bool memoVbs = false;
+    QString memoFunction;
+    // Whether the JavaScript constant text passes jsSlotsOnly (0: not
+    // looked at yet), and how many script texts the helper ran since it
+    // was fresh (the memo needs it to hold no other's globals).
+    int jsSlots = 0;
+    int jsTexts = 0;
+    bool jsThisText = false;
+    // The values of the built-ins were computed for the evaluation that
+    // follows (memoAnswer found none for them).
+    bool valuesReady = false;
+    qint64 memoHits = 0;
     ScriptControl()
     {
         vbs.setMsgBoxHandler([](const QString& prompt, int buttons, const QString& title) {
@@ -90,6 +114,21 @@ struct ScriptControl {
 };
 
 std::unique_ptr<ScriptControl> gCtl;
+bool gMemoOn = true;
+// The memo forgets all at once beyond this many values.
+constexpr size_t kMemoEntries = 1 << 16;
+
+// A 64-bit hash of the calls' values (FNV-1a over each value's length and
+// UTF-16 units).
+quint64 memoHash(const std::vector<QString>& values)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (const QString& v : values) {
+        h = (h ^ static_cast<quint64>(v.size())) * 1099511628211ULL;
+        for (const QChar c : v) h = (h ^ c.unicode()) * 1099511628211ULL;
+    }
+    return h;
+}
 qint64 gTimeoutOverride = 0;
 
 bool isVbs(const QString& lang) { return lang.compare(QLatin1String("VBScript"), Qt::CaseInsensitive) == 0; }
@@ -263,6 +302,14 @@ void ReleaseScriptCtl()
 }
 
 bool ScriptCtlExists() { return gCtl != nullptr; }
+
+qint64 ScriptMemoHits() { return gCtl ? gCtl->memoHits : 0; }
+
+void SetScriptMemo(bool on)
+{
+    gMemoOn = on;
+    if (!on && gCtl) gCtl->memo.clear();
+}
 
 void InstallJudgeScript()
 {
@@ -441,6 +488,239 @@ bool jsLiteral(const QString& text, Value* out)
     return true;
 }
 
+// Whether the functions of a JavaScript constant text (function
+// declarations alone, as jsConstantText takes them) give their value from
+// the values of the slots alone. Checked on the tokens, strictly: each
+// name a function reads is its own (a parameter or a declared variable),
+// another function of the text that it calls, or a global of a short list
+// that holds nothing a script could change (Math without random, Number,
+// String, Boolean, parseInt, parseFloat, isNaN, isFinite); no function of
+// the text is taken as a value, nothing but a variable of its own is
+// assigned to, and no member reaches a prototype, a constructor or the
+// caller. Anything else (this, arguments, nested functions, object
+// literals with names, destructuring, regular expressions) fails the check.
+struct JsToken {
+    enum Kind { Name, Number, Text, Punct, Slot } kind = Punct;
+    QStringView text;
+    bool lineBefore = false;  // a line break between it and the token before
+};
+
+bool jsTokens(const QString& s, std::vector<JsToken>& out)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    bool line = false;
+    static const char16_t* const kLong[] = {u">>>=", u"===", u"!==", u"**=", u"<<=", u">>=", u">>>", u"&&=", u"||=",
+                                            u"?\?=", u"...", u"==",  u"!=",  u"<=",  u">=",  u"&&",  u"||",  u"?\?",
+                                            u"++",  u"--",  u"+=",  u"-=",  u"*=",  u"/=",  u"%=",  u"&=",  u"|=",
+                                            u"^=",  u"**",  u"<<",  u">>",  u"=>",  u"?."};
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029)) {
+            line = true;
+            ++i;
+            continue;
+        }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'/') {
+            while (i < n && s[i] != u'\n' && s[i] != u'\r') ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0) return false;
+            for (qsizetype j = i; j < end; ++j)
+                if (s[j] == u'\n' || s[j] == u'\r') line = true;
+            i = end + 2;
+            continue;
+        }
+        JsToken t;
+        t.lineBefore = line;
+        line = false;
+        const qsizetype st = i;
+        if (BuiltinTemplate::isSlot(c)) {
+            t.kind = JsToken::Slot;
+            ++i;
+        } else if (jsIdentStart(c) || c == u'\\') {
+            if (c == u'\\') return false;  // escapes in names
+            while (i < n && jsIdentChar(s[i])) ++i;
+            t.kind = JsToken::Name;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            while (i < n && (jsIdentChar(s[i]) || s[i] == u'.' ||
+                             ((s[i] == u'+' || s[i] == u'-') && (s[i - 1] == u'e' || s[i - 1] == u'E'))))
+                ++i;
+            t.kind = JsToken::Number;
+        } else if (c == u'"' || c == u'\'' || c == u'`') {
+            ++i;
+            while (i < n && s[i] != c) {
+                if (c == u'`' && s[i] == u'$' && i + 1 < n && s[i + 1] == u'{') return false;
+                if (s[i] == u'\\') ++i;
+                ++i;
+            }
+            if (i >= n) return false;
+            ++i;
+            t.kind = JsToken::Text;
+        } else {
+            t.kind = JsToken::Punct;
+            qsizetype len = 1;
+            for (const char16_t* op : kLong) {
+                const qsizetype l = static_cast<qsizetype>(std::char_traits<char16_t>::length(op));
+                if (QStringView(s).mid(i, l) == QStringView(op, l)) {
+                    len = l;
+                    break;
+                }
+            }
+            i += len;
+        }
+        t.text = QStringView(s).mid(st, i - st);
+        out.push_back(t);
+    }
+    return true;
+}
+
+bool jsSlotsOnly(const QString& text)
+{
+    std::vector<JsToken> tk;
+    if (!jsTokens(text, tk)) return false;
+    const auto is = [&](size_t k, QStringView what) {
+        return k < tk.size() && tk[k].kind == JsToken::Punct && tk[k].text == what;
+    };
+    const auto name = [&](size_t k) { return k < tk.size() && tk[k].kind == JsToken::Name; };
+    // the functions: name, parameters, body
+    struct Fn {
+        QSet<QString> params;
+        size_t from = 0, to = 0;  // the body's tokens, braces excluded
+    };
+    std::vector<Fn> fns;
+    QSet<QString> fnNames;
+    for (size_t k = 0; k < tk.size();) {
+        if (!name(k) || tk[k].text != u"function" || !name(k + 1) || !is(k + 2, u"(")) return false;
+        fnNames.insert(tk[k + 1].text.toString());
+        Fn f;
+        k += 3;
+        while (!is(k, u")")) {
+            if (!name(k)) return false;
+            f.params.insert(tk[k].text.toString());
+            ++k;
+            if (is(k, u",")) ++k;
+        }
+        if (!is(k + 1, u"{")) return false;
+        k += 2;
+        f.from = k;
+        int depth = 0;
+        for (; k < tk.size(); ++k) {
+            if (is(k, u"{")) ++depth;
+            else if (is(k, u"}") && depth-- == 0) break;
+        }
+        if (k >= tk.size()) return false;
+        f.to = k++;
+        fns.push_back(std::move(f));
+    }
+    static const QSet<QString> keywords = {
+        QStringLiteral("var"),     QStringLiteral("let"),      QStringLiteral("const"),   QStringLiteral("if"),
+        QStringLiteral("else"),    QStringLiteral("return"),   QStringLiteral("for"),     QStringLiteral("while"),
+        QStringLiteral("do"),      QStringLiteral("break"),    QStringLiteral("continue"), QStringLiteral("switch"),
+        QStringLiteral("case"),    QStringLiteral("default"),  QStringLiteral("true"),    QStringLiteral("false"),
+        QStringLiteral("null"),    QStringLiteral("undefined"), QStringLiteral("typeof"), QStringLiteral("NaN"),
+        QStringLiteral("Infinity"), QStringLiteral("in"),      QStringLiteral("of"),      QStringLiteral("instanceof"),
+        QStringLiteral("void"),    QStringLiteral("try"),      QStringLiteral("catch"),   QStringLiteral("finally"),
+        QStringLiteral("throw"),   QStringLiteral("new")};
+    static const QSet<QString> globals = {QStringLiteral("Math"),     QStringLiteral("Number"),
+                                          QStringLiteral("String"),   QStringLiteral("Boolean"),
+                                          QStringLiteral("parseInt"), QStringLiteral("parseFloat"),
+                                          QStringLiteral("isNaN"),    QStringLiteral("isFinite")};
+    static const QSet<QString> hidden = {
+        QStringLiteral("constructor"),      QStringLiteral("prototype"),        QStringLiteral("__proto__"),
+        QStringLiteral("__defineGetter__"), QStringLiteral("__defineSetter__"), QStringLiteral("__lookupGetter__"),
+        QStringLiteral("__lookupSetter__"), QStringLiteral("caller"),           QStringLiteral("callee"),
+        QStringLiteral("arguments"),        QStringLiteral("random")};
+    static const QSet<QString> assignments = {
+        QStringLiteral("="),   QStringLiteral("+="),  QStringLiteral("-="),  QStringLiteral("*="),
+        QStringLiteral("/="),  QStringLiteral("%="),  QStringLiteral("**="), QStringLiteral("<<="),
+        QStringLiteral(">>="), QStringLiteral(">>>="), QStringLiteral("&="), QStringLiteral("|="),
+        QStringLiteral("^="),  QStringLiteral("&&="), QStringLiteral("||="), QStringLiteral("?\?=")};
+    const auto member = [&](size_t k) { return k > 0 && (is(k - 1, u".") || is(k - 1, u"?.")); };
+    for (const Fn& f : fns) {
+        // the function's own names: its parameters and every declared name
+        QSet<QString> own = f.params;
+        for (size_t k = f.from; k < f.to; ++k) {
+            if (!name(k) || member(k)) continue;
+            if (tk[k].text == u"catch" && is(k + 1, u"(")) {
+                if (!name(k + 2)) return false;
+                own.insert(tk[k + 2].text.toString());
+                continue;
+            }
+            if (tk[k].text != u"var" && tk[k].text != u"let" && tk[k].text != u"const") continue;
+            if (!name(k + 1)) return false;  // destructuring
+            own.insert(tk[k + 1].text.toString());
+            int depth = 0;
+            for (size_t j = k + 2; j < f.to; ++j) {
+                const JsToken& t = tk[j];
+                if (t.kind == JsToken::Punct) {
+                    if (t.text == u"(" || t.text == u"[" || t.text == u"{") ++depth;
+                    else if (t.text == u")" || t.text == u"]" || t.text == u"}") {
+                        if (--depth < 0) break;
+                    } else if (depth == 0 && t.text == u";") break;
+                    else if (depth == 0 && t.text == u",") {
+                        if (!name(j + 1)) return false;
+                        own.insert(tk[j + 1].text.toString());
+                        ++j;
+                        continue;
+                    }
+                }
+                // a line ends the declaration unless it runs on
+                if (depth == 0 && t.lineBefore && !(tk[j - 1].kind == JsToken::Punct && tk[j - 1].text != u")" &&
+                                                    tk[j - 1].text != u"]" && tk[j - 1].text != u"}"))
+                    break;
+            }
+        }
+        for (size_t k = f.from; k < f.to; ++k) {
+            const JsToken& t = tk[k];
+            if (t.kind == JsToken::Punct) {
+                if (t.text == u"=>") return false;
+                const bool incr = t.text == u"++" || t.text == u"--";
+                if (assignments.contains(t.text.toString()) || incr) {
+                    // the target: a name of the function's own, not a member
+                    // (x++ after it, ++x before it)
+                    const bool before = k > f.from && name(k - 1) && !member(k - 1) && own.contains(tk[k - 1].text.toString());
+                    const bool after = incr && name(k + 1) && own.contains(tk[k + 1].text.toString()) && !is(k + 2, u".") &&
+                                       !is(k + 2, u"[") && !is(k + 2, u"?.");
+                    if (!before && !after) return false;
+                }
+                continue;
+            }
+            if (t.kind != JsToken::Name) continue;
+            const QString w = t.text.toString();
+            if (member(k)) {
+                if (hidden.contains(w)) return false;
+                continue;
+            }
+            if (own.contains(w)) continue;
+            if (keywords.contains(w)) continue;
+            if (fnNames.contains(w)) {
+                if (!is(k + 1, u"(")) return false;
+                continue;
+            }
+            if (globals.contains(w)) {
+                if (is(k + 1, u"(")) continue;
+                // Global.member, read or called, and nothing after it
+                if (!is(k + 1, u".") || !name(k + 2) || hidden.contains(tk[k + 2].text.toString())) return false;
+                const size_t after = k + 3;
+                if (is(after, u".") || is(after, u"?.") || is(after, u"[") || is(after, u"++") || is(after, u"--") ||
+                    (after < tk.size() && tk[after].kind == JsToken::Punct && assignments.contains(tk[after].text.toString())))
+                    return false;
+                k += 2;
+                continue;
+            }
+            return false;
+        }
+    }
+    return !fns.empty();
+}
+
 // The call of the helper with arguments where the helper has it; false
 // (and nothing called) where it has not.
 template <typename Host>
@@ -466,6 +746,17 @@ QString pendingText()
     return gCtl->calls->expand(gCtl->values);
 }
 
+// The earlier value of the built-ins' values of the evaluation (the memo's
+// key is ctl.values). The context is not part of it: the script's
+// functions see the member, the day and the shift only through the
+// built-ins.
+const ScriptControl::Memo* memoFind(ScriptControl& ctl)
+{
+    if (ctl.memo.empty()) return nullptr;
+    const auto it = ctl.memo.find(memoHash(ctl.values));
+    return it != ctl.memo.end() && it->second.key == ctl.values ? &it->second : nullptr;
+}
+
 // ExecuteScript's work. With needText, script holds the expanded text on
 // return; without, it may instead be left to pendingText() (the source text
 // stays in script and *pending is set).
@@ -474,6 +765,8 @@ QString executeScript(const QString& functionName, const QString& language, QStr
 {
     if (!gCtl) gCtl = std::make_unique<ScriptControl>();
     ScriptControl& ctl = *gCtl;
+    bool valuesReady = ctl.valuesReady;
+    ctl.valuesReady = false;
     ctl.textPending = false;
     if (pending) *pending = false;
     const QString original = script;
@@ -539,20 +832,44 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         ctl.calls = std::make_unique<BuiltinTemplate>(script);
         ctl.vbsConstant = 0;
         ctl.jsConstant = 0;
+        ctl.jsSlots = 0;
+        ctl.jsThisText = false;
+        ctl.memo.clear();
+        valuesReady = false;
+    }
+    if (!vbs && !ctl.jsThisText) {
+        ctl.jsThisText = true;
+        ++ctl.jsTexts;
+    }
+    if (ctl.memoVbs != vbs || ctl.memoFunction != functionName) {
+        ctl.memo.clear();
+        ctl.memoVbs = vbs;
+        ctl.memoFunction = functionName;
     }
     const BuiltinTemplate& calls = *ctl.calls;
     bool constant = false;
+    bool known = false;  // the value came from the memo
     if (!calls.usable()) {
         script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop, src);
-    } else if (!calls.evaluate(static_cast<int>(contextOf(0)), static_cast<int>(contextOf(1)),
-                               static_cast<qint32>(contextOf(2)), &ctl.stop, src, ctl.values) ||
+    } else if (!(valuesReady || calls.evaluate(static_cast<int>(contextOf(0)), static_cast<int>(contextOf(1)),
+                                               static_cast<qint32>(contextOf(2)), &ctl.stop, src, ctl.values)) ||
                !BuiltinTemplate::keepsShape(ctl.values)) {
         // a stop request, or values that move the calls: the expansion as
         // written, with the values already computed
         script = calls.expandAgain(ctl.values, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop,
                                    src);
     } else {
-        if (vbs && calls.allSeparate()) {
+        if (calls.allSeparate()) {
+            if (const ScriptControl::Memo* hit = memoFind(ctl)) {
+                ++ctl.memoHits;
+                value = hit->value;
+                known = true;
+                constant = true;
+            }
+        }
+        if (known) {
+            // the value of the same built-in values before
+        } else if (vbs && calls.allSeparate()) {
             if (ctl.vbsConstant == 0) ctl.vbsConstant = ctl.vbs.prepare(calls.constant(), true).failed() ? -1 : 1;
             qsizetype size = calls.constant().size();
             for (const BuiltinTemplate::Site& site : calls.sites()) size += ctl.values[static_cast<size_t>(site.call)].size() - 1;
@@ -562,7 +879,7 @@ QString executeScript(const QString& functionName, const QString& language, QStr
                 constant = ctl.vbs.setSlot(site.call, ctl.values[static_cast<size_t>(site.call)]);
             }
         }
-        if (!vbs && calls.allSeparate()) {
+        if (!known && !vbs && calls.allSeparate()) {
             if (ctl.jsConstant == 0 || ctl.jsFunction != functionName) {
                 ctl.jsFunction = functionName;
                 ctl.jsText = jsConstantText(calls, functionName);
@@ -574,6 +891,7 @@ QString executeScript(const QString& functionName, const QString& language, QStr
                     const bool called = callInHelper(*js, ctl.jsText, QStringLiteral("__rostarioReady"), {}, &one, &ready);
                     ctl.jsConstant = called && !ready.failed() && one == u"1" ? 1 : -1;
                 }
+                ctl.jsSlots = ctl.jsConstant == 1 && jsSlotsOnly(calls.constant()) ? 1 : -1;
             }
             constant = ctl.jsConstant == 1;
             ctl.jsArgs.assign(ctl.values.size(), Value());
@@ -584,9 +902,10 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         }
         if (!constant) script = calls.expand(ctl.values);
     }
-    if (!err.failed()) {
+    if (!err.failed() && !known) {
         // the value as the language writes it: VBScript "1E+20", "1E-05",
         // JavaScript "0.30000000000000004", "1e+21"
+        bool slotsOnly = false;
         if (vbs) {
             Value v;
             err = constant ? ctl.vbs.addCode(calls.constant(), true) : ctl.vbs.addCode(script);
@@ -594,10 +913,21 @@ QString executeScript(const QString& functionName, const QString& language, QStr
             if (!err.failed()) value = VbsEngine::textOf(v);
             // a place in the constant text as the same place in the expanded one
             if (constant && err.failed() && err.line > 0) err.column = calls.expandedColumn(err.line, err.column, ctl.values);
+            slotsOnly = constant && !err.failed() && ctl.vbs.runDependsOnSlotsOnly();
         } else if (!constant || !callInHelper(*js, ctl.jsText, QStringLiteral("__rostarioJudge"), ctl.jsArgs, &value, &err)) {
             if (constant) script = calls.expand(ctl.values);
             constant = false;
             err = js->run(script, functionName, nullptr, &value);
+        } else {
+            slotsOnly = !err.failed() && ctl.jsSlots == 1 && ctl.jsTexts == 1;
+        }
+        if (slotsOnly && gMemoOn) {
+            // (two keys of one hash: the later is kept)
+            if (ctl.memo.size() >= kMemoEntries) ctl.memo.clear();
+            ScriptControl::Memo& e = ctl.memo[memoHash(ctl.values)];
+            e.key = ctl.values;
+            e.value = value;
+            e.numeric = numericText(value, &e.number);
         }
     }
     disarm.finish();
@@ -621,6 +951,34 @@ QString executeScript(const QString& functionName, const QString& language, QStr
     return value;
 }
 
+// The value of a judgement from the memo, before anything else is made:
+// the built-ins' values are computed, and when they had a value before
+// that is the answer (its expanded text left to be made). On a miss the
+// values are kept for the evaluation that follows.
+const ScriptControl::Memo* memoAnswer(const QString& source, const QString& language, const QString& name, int m,
+                                      int d, qint32 s, const BuiltinSource& src)
+{
+    if (!gCtl) return nullptr;
+    ScriptControl& ctl = *gCtl;
+    ctl.valuesReady = false;
+    if (ctl.memo.empty() || !ctl.calls || ctl.memoVbs != isVbs(language) || ctl.memoFunction != name) return nullptr;
+    const BuiltinTemplate& calls = *ctl.calls;
+    if (!calls.usable() || !calls.allSeparate() ||
+        (calls.source().constData() != source.constData() && calls.source() != source))
+        return nullptr;
+    ctl.stop.store(0);
+    if (!calls.evaluate(m, d, s, &ctl.stop, src, ctl.values)) return nullptr;
+    ctl.valuesReady = true;
+    if (!BuiltinTemplate::keepsShape(ctl.values)) return nullptr;
+    const ScriptControl::Memo* hit = memoFind(ctl);
+    if (hit) {
+        ++ctl.memoHits;
+        ctl.valuesReady = false;
+        ctl.textPending = true;
+    }
+    return hit;
+}
+
 }  // namespace
 
 QString ExecuteScript(const QString& functionName, const QString& language, QString& script,
@@ -634,10 +992,6 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
 
 QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded, const BuiltinSource& src)
 {
-    std::vector<Value> params(11);
-    params[0] = Value(m);
-    params[1] = Value(d);
-    params[2] = Value(s);
     // The script of the problem asked about (of the loaded settings when
     // none is).
     const RosterSettings& settings = src.problem ? src.problem->settings : gSettings;
@@ -645,7 +999,7 @@ QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString
     const QString& lang = settings.UserScriptLang;
     // the name of the script last asked about, kept
     static QString lastSource, lastName;
-    if (lastSource.isNull() || lastSource != source) {
+    if (lastSource.isNull() || (lastSource.constData() != source.constData() && lastSource != source)) {
         lastName = JudgeFunctionName(source);
         lastSource = source;
     }
@@ -654,7 +1008,19 @@ QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString
     QString script = source;
     const bool wantExpanded = !expanded.isEmpty();
     bool pending = false;
-    const QString value = executeScript(name, lang, script, params, wantExpanded, &pending, src);
+    // the value the same built-in values had, or the evaluation
+    const ScriptControl::Memo* known = wantExpanded ? nullptr : memoAnswer(source, lang, name, m, d, s, src);
+    QString value;
+    if (known) {
+        value = known->value;
+        pending = true;
+    } else {
+        std::vector<Value> params(11);
+        params[0] = Value(m);
+        params[1] = Value(d);
+        params[2] = Value(s);
+        value = executeScript(name, lang, script, params, wantExpanded, &pending, src);
+    }
     if (wantExpanded) expanded = script;
     // the expanded text, made now when the run left it to be made
     const auto expandedText = [&]() -> const QString& {
@@ -666,8 +1032,8 @@ QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString
     };
     if (raw) *raw = Value(value);
     QString answer;
-    double n = 0;
-    const bool numeric = numericText(value, &n);
+    double n = known ? known->number : 0;
+    const bool numeric = known ? known->numeric : numericText(value, &n);
     if (value == u"##Error##") {
         answer = value;
         gFlags.StopFlag = true;

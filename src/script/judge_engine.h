@@ -68,6 +68,14 @@ QString ExecuteScript(const QString& functionName, const QString& language, QStr
 QString JudgeKinmuAnswer(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded,
                          const BuiltinSource& src = BuiltinSource{});
 
+// How many evaluations since the engines were created took the value the
+// same built-in values had before (the script's functions read nothing
+// else), in place of running the script.
+qint64 ScriptMemoHits();
+// Whether earlier values are taken at all (default on); off, every
+// evaluation runs the script (for measurements).
+void SetScriptMemo(bool on);
+
 // The report of the error path and its two highlights (exposed for tests).
 struct ScriptReport {
     QString text;

@@ -1,7 +1,9 @@
 #include "script/builtins.h"
 
 #include "common/state.h"
+#include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/shift_kinds.h"
 #include "model/rules_fixture.h"
 #include "support/scripted_ui.h"
 
@@ -233,6 +235,36 @@ TEST_F(BuiltinsTest, RunAndPatternBuiltins)
         {"最小勤務間隔", "3", 1, 1, 3, "2", nullptr},
         {"最小勤務間隔", "1", 2, 1, 1, "3", nullptr},
     });
+}
+
+// 勤務日数 by weekday counts every seventh day from the first of that
+// weekday: the same as a count of every day by its own weekday, for every
+// member, kind and day kind, the candidate on a Saturday and a Sunday.
+TEST_F(BuiltinsTest, DayCountsByWeekdayMatchACountOfEveryDay)
+{
+    const QDate start = GetPeriodStartDate();
+    ASSERT_TRUE(start.isValid());
+    const int days = LoadedProblem().Day_Cnt;
+    for (int dayKind = 0; dayKind <= 12; ++dayKind) {
+        for (int k = 1; k <= 5; ++k) {
+            for (const qint32 s : {0, 日, 夜}) {
+                for (const int d : {4, 5}) {
+                    SCOPED_TRACE(testing::Message() << "kind " << dayKind << " member " << k << " shift " << s << " day " << d);
+                    int want = 0;
+                    for (int t = 1; t <= days; ++t) {
+                        const int weekday = start.addDays(t - 1).dayOfWeek() % 7 + 1;  // Sunday 1
+                        const bool hol = static_cast<size_t>(t) < gModel.Holiday_Flag.size() && gModel.Holiday_Flag[static_cast<size_t>(t)] != 0;
+                        const bool selected = dayKind == 0 || (dayKind <= 7 && weekday == dayKind) ||
+                                              (dayKind == 10 && hol) || (dayKind == 11 && !hol);
+                        if (!selected) continue;
+                        const qint32 cell = (k == 1 && t == d) ? 日 : gModel.Time_Table(k, t);
+                        if (s != 0 ? cell == s : !IsRestShift(cell)) ++want;
+                    }
+                    EXPECT_EQ(ScriptCountShiftDays(k, 1, d, 日, s, dayKind), want);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(BuiltinsTest, WeekNumberCountsOnAcrossTheYearEnd)

@@ -622,5 +622,99 @@ TEST_F(JudgeEngineTest, TheConstantTextAnswersAsTheExpandedText)
     }
 }
 
+
+// An evaluation whose built-in calls give the values of an earlier one is
+// answered with the earlier value only when the script's functions read
+// nothing but those values: a script that keeps or reads anything else
+// (a global, the random series, a property of a function, a prototype, the
+// user) is run at every evaluation and answers as it runs.
+TEST_F(JudgeEngineTest, AnEarlierValueIsTakenOnlyWhenTheScriptReadsNothingButTheBuiltIns)
+{
+    struct ScriptCase {
+        const char* lang;
+        const char* script;
+        bool reused;
+    };
+    const ScriptCase cases[] = {
+        {"VBScript",
+         "Function JudgeKinmu()\n  Dim i, t\n  For i = 1 To 3\n    t = t + Twice(勤務番号())\n  Next\n"
+         "  If 前日勤務(1) = 3 Or 曜日() = 9 Then t = -1\n  JudgeKinmu = t\nEnd Function\n"
+         "Function Twice(ByVal x)\n  Twice = x * 2\nEnd Function",
+         true},
+        {"JavaScript",
+         "function JudgeKinmu() {\n  var t = 0, d = 曜日();\n  for (let i = 0; i < 3; i++) t += twice(勤務番号());\n"
+         "  if (前日勤務(1) == 3 || d == 9) return -1;\n  return Math.floor(t / 1) + Number('0');\n}\n"
+         "function twice(x) { return x * 2; }",
+         true},
+        {"VBScript", "Dim n\nFunction JudgeKinmu()\n  n = n + 1\n  JudgeKinmu = n * 0 + 勤務番号() * 0 + n\nEnd Function", false},
+        {"VBScript", "Function JudgeKinmu()\n  JudgeKinmu = 勤務番号() * 0 + Int(Rnd() * 1000000)\nEnd Function", false},
+        {"JavaScript",
+         "function JudgeKinmu() {\n  JudgeKinmu.n = (JudgeKinmu.n || 0) + 1;\n  return JudgeKinmu.n + 勤務番号() * 0;\n}",
+         false},
+        {"JavaScript",
+         "function JudgeKinmu() {\n  var p = ''.constructor.prototype;\n  p.n = (p.n || 0) + 1;\n  return p.n + 勤務番号() * 0;\n}",
+         false},
+        {"JavaScript", "function JudgeKinmu() {\n  return Math.round(Math.random() * 1e9) + 勤務番号() * 0;\n}", false},
+        {"JavaScript",
+         "function JudgeKinmu() {\n  var m = Math;\n  m.n = (m.n || 0) + 1;\n  return m.n + 勤務番号() * 0;\n}", false},
+    };
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        ReleaseScriptCtl();
+        ScriptedUi ui;
+        use(c.lang, QString::fromUtf8(c.script));
+        QStringList values;
+        for (int round = 0; round < 4; ++round) {
+            Value raw;
+            judge(1, 5, 1, &raw);
+            values << raw.toText();
+        }
+        EXPECT_TRUE(ui.messages().empty());
+        if (c.reused) {
+            EXPECT_EQ(values, QStringList(4, values[0]));
+            EXPECT_EQ(ScriptMemoHits(), 3);
+        } else {
+            EXPECT_EQ(ScriptMemoHits(), 0);
+            EXPECT_EQ(values.removeDuplicates(), 0) << values.join(u' ').toStdString();
+        }
+    }
+}
+
+// The values, not the question, are the key: a question asked again after
+// a cell the built-ins read has changed gets the new answer, in both
+// languages, and each answer and expanded text is the one a fresh engine
+// gives for the expanded text.
+TEST_F(JudgeEngineTest, AChangedCellGivesTheAnswerOfTheNewValues)
+{
+    using namespace kind;
+    for (const char* lang : {"VBScript", "JavaScript"}) {
+        SCOPED_TRACE(lang);
+        ReleaseScriptCtl();
+        use(lang, QString::fromUtf8(lang[0] == 'V'
+                                        ? "Function JudgeKinmu()\n  JudgeKinmu = 0\n  If 前日勤務(1) = 3 Then JudgeKinmu = -1\nEnd Function"
+                                        : "function JudgeKinmu() {\n  return 前日勤務(1) == 3 ? -1 : 0;\n}"));
+        const Problem problem = BuildProblem();
+        RunContext ctx = RunContextFromGlobals();
+        Roster trial = CurrentRoster();
+        ScriptedUi ui;
+        Value raw;
+        const qint32 before[] = {0, 夜, 日, 夜, 0, 夜};
+        for (const qint32 cell : before) {
+            trial.Time_Table(1, 4) = cell;
+            for (int again = 0; again < 2; ++again) {
+                EXPECT_EQ(RunJudgeKinmu(problem, trial, ctx, 1, 1, 5, 日, &raw), cell == 夜 ? kLimit : QString());
+                EXPECT_EQ(raw.toText(), cell == 夜 ? QStringLiteral("-1") : QStringLiteral("0"));
+            }
+        }
+        EXPECT_GE(ScriptMemoHits(), 8);
+        // the expanded text of an answer taken from the memo
+        QString expanded = QStringLiteral("x");
+        EXPECT_EQ(JudgeKinmuAnswer(1, 1, 5, 日, &raw, expanded, BuiltinSource{&problem, &trial, nullptr}), kLimit);
+        EXPECT_TRUE(expanded.contains(QStringLiteral("3 == 3")) || expanded.contains(QStringLiteral("If 3 = 3")))
+            << expanded.toStdString();
+        EXPECT_FALSE(ctx.StopFlag);
+    }
+}
+
 }  // namespace
 }  // namespace ros::test

@@ -124,6 +124,16 @@ bool VbsEngine::Impl::callBuiltin(const Expr& e, Val& out, Var& outVar)
     return true;
 }
 
+void VbsEngine::Impl::builtinNames(const std::function<void(const QString&)>& f)
+{
+    using Fn = void (*)(Impl&, const Expr&, Var&);
+    auto add = [&f](const char* name, int, int, Fn) { f(QString::fromLatin1(name)); };
+    registerNumbers(add);
+    registerTexts(add);
+    registerDates(add);
+    registerOthers(add);
+}
+
 // ---- numbers and conversions
 template <typename Add>
 void VbsEngine::Impl::registerNumbers(Add add)

@@ -218,6 +218,11 @@ struct VbsEngine::Impl {
     void formatNumber(const Expr& e, Var& o, int kind);
     static int varType(const Val& v);
     static const Val* intrinsic(const QString& name);
+    // The names of the built-in functions, one call each.
+    static void builtinNames(const std::function<void(const QString&)>& f);
+    // Whether a run of the chunk, as the engine holds it now, depends on
+    // its slot literals alone.
+    bool slotsOnly(const Chunk& c);
     template <typename Add> static void registerNumbers(Add add);
     template <typename Add> static void registerTexts(Add add);
     template <typename Add> static void registerDates(Add add);

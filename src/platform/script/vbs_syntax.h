@@ -173,6 +173,9 @@ struct Chunk {
     std::vector<FuncP> funcs;
     Block top;
     bool optionExplicit = false;
+    // Whether a run depends on the slot literals alone (-1: not looked at
+    // yet); see VbsEngine::runDependsOnSlotsOnly.
+    mutable int slotsOnly = -1;
 };
 
 // Parse a text into its functions and top-level statements; the error of

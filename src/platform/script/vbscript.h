@@ -49,6 +49,14 @@ public:
     // language (a number without sign, true, false, or one string), taken
     // as the parser takes it. False (and the slot undefined) otherwise.
     bool setSlot(int k, const QString& literal);
+    // Whether a run of the text added last gives its value (or its error)
+    // from the slot literals alone, so that the same literals give the
+    // same value again: its top level only defines functions; they read
+    // no global, no Err, no clock, no random series, no locale and ask the
+    // user nothing; and the engine holds no global and no function of
+    // another text. (A date text without a year is read in the clock's
+    // year, which a run is taken not to outlast.)
+    bool runDependsOnSlotsOnly() const;
     // Call a function or sub by name without arguments; its value in result.
     ScriptError run(const QString& name, Value* result);
 

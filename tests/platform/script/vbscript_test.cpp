@@ -690,3 +690,69 @@ TEST(VbScript, StopRequestEndsAnEndlessLoop)
 
 }  // namespace
 }  // namespace ros
+
+namespace ros {
+namespace {
+
+// Whether a run depends on its slot literals alone: a script whose
+// functions read anything else (a global, Err, the clock, the random
+// series, the locale, the user) must never be answered from an earlier
+// value, so every such read is refused; what is left reads nothing else.
+TEST(VbScript, ARunDependsOnItsLiteralsOnlyWhenItReadsNothingElse)
+{
+    const QString pureHelper = QStringLiteral(
+        "Function Twice(ByVal x)\n  Twice = x * 2\nEnd Function\n"
+        "Function JudgeKinmu()\n  Dim a(2), i, t\n  For i = 0 To 2\n    a(i) = Twice(i)\n  Next\n"
+        "  t = Len(Mid(\"abcdef\", 2, 3)) + Abs(-1) + vbSunday\n"
+        "  Select Case t\n    Case 5: JudgeKinmu = a(2)\n    Case Else: JudgeKinmu = -1\n  End Select\n"
+        "  On Error Resume Next\n  u = 1 / 0\n  Err.Clear\nEnd Function\n");
+    struct TextCase {
+        const char* what;
+        QString text;
+        bool slotsOnly;
+    };
+    const auto fn = [](const char* body) {
+        return QStringLiteral("Function JudgeKinmu()\n%1\nEnd Function\n").arg(QString::fromUtf8(body));
+    };
+    const std::vector<TextCase> cases = {
+        {"locals, arrays, loops, a helper, pure built-ins and constants", pureHelper, true},
+        {"a value assigned only", fn("  JudgeKinmu = 3"), true},
+        {"a top-level statement", QStringLiteral("Dim n\n") + fn("  JudgeKinmu = 1"), false},
+        {"a name never assigned (a global of another text could answer)", fn("  JudgeKinmu = n"), false},
+        {"Rnd", fn("  JudgeKinmu = Rnd()"), false},
+        {"Randomize", fn("  Randomize 3\n  JudgeKinmu = 1"), false},
+        {"Now", fn("  JudgeKinmu = Now"), false},
+        {"Date", fn("  JudgeKinmu = Year(Date)"), false},
+        {"Timer", fn("  JudgeKinmu = Timer"), false},
+        {"MsgBox", fn("  JudgeKinmu = MsgBox(\"x\")"), false},
+        {"GetLocale", fn("  JudgeKinmu = GetLocale()"), false},
+        {"SetLocale", fn("  SetLocale 1033\n  JudgeKinmu = 1"), false},
+        {"Err.Number", fn("  JudgeKinmu = Err.Number"), false},
+        {"a local named as a clock built-in", fn("  Dim now\n  now = 1\n  JudgeKinmu = now"), false},
+        {"a call of an unknown sub", fn("  Helper\n  JudgeKinmu = 1"), false},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        VbsEngine e;
+        ASSERT_FALSE(e.addCode(c.text).failed());
+        EXPECT_EQ(e.runDependsOnSlotsOnly(), c.slotsOnly);
+    }
+    // what another text left in the engine counts too
+    {
+        VbsEngine e;
+        ASSERT_FALSE(e.addCode(QStringLiteral("Dim g\ng = 1\n")).failed());
+        ASSERT_FALSE(e.addCode(fn("  JudgeKinmu = 1")).failed());
+        EXPECT_FALSE(e.runDependsOnSlotsOnly()) << "a global of another text";
+    }
+    {
+        VbsEngine e;
+        ASSERT_FALSE(e.addCode(QStringLiteral("Function Other()\nOther = 1\nEnd Function\n")).failed());
+        ASSERT_FALSE(e.addCode(fn("  JudgeKinmu = 1")).failed());
+        EXPECT_FALSE(e.runDependsOnSlotsOnly()) << "a function of another text";
+    }
+    VbsEngine fresh;
+    EXPECT_FALSE(fresh.runDependsOnSlotsOnly()) << "no text yet";
+}
+
+}  // namespace
+}  // namespace ros
