@@ -208,8 +208,9 @@ TEST_F(JsHostTest, ValuesAndErrorsThatTryToGetPastTheLimits)
 {
     JsHost host;
     // the engine takes a second or more to make a text of 100 MB (50 M
-    // characters): those cases have a longer limit, that they do not reach
-    constexpr qint64 shortMs = 1000, longMs = 10000;
+    // characters), and over ten on a busy machine: those cases have a
+    // longer limit, that they do not reach
+    constexpr qint64 shortMs = 1000, longMs = 30000;
     const struct {
         const char* code;  // the body of J
         int number;
