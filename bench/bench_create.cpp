@@ -49,7 +49,8 @@
 // shift exchanges keeps nothing.
 //
 // The last line is one JSON object: members, days, attempts,
-// cpu_s_per_attempt (the optimiser included), cpu_s_total, shortfall
+// cpu_s_per_attempt (the run's CPU, the optimiser included; the fresh
+// sheet each run starts from is not counted), cpu_s_total, shortfall
 // (person-days below the requirement), members_off_plan, hard_violations
 // (from the rule scans), objective_before and objective_after (the score
 // when the run's optimiser starts and ends), terms_before and terms_after
@@ -350,20 +351,23 @@ int main(int argc, char** argv)
     const auto runSeries = [&](qint32 ser, bool withSeries) {
         PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(ser));
         ResetOptimiserStats();
-        const double start = cpuSeconds();
+        // CPU of the runs alone: the fresh sheet each starts from is the
+        // bench's own preparation (the program opens its sheet once).
+        double total = 0;
         bool published = true;
         QStringList said;
         for (int k = 0; k < attempts; ++k) {
             freshStart();
             benchUi.shown.clear();
             gRun.乱数系列 = ser;
+            const double start = cpuSeconds();
             cmd勤務表作成_Click();
+            total += cpuSeconds() - start;
             if (!LastRunPublished()) {
                 published = false;
                 said = benchUi.shown;
             }
         }
-        const double total = cpuSeconds() - start;
         if (!published) {
             // Refused (or stopped before it made a roster): the program's
             // own message, and no figures of a roster it did not make.

@@ -327,18 +327,24 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
     BuildCandidateTable(P, R, c.candTable, rows, d, s, &c.candTallies);
     WeighOutlook(P, R, C, d, s, c.candTable, rows);
 
-    // Stable sort by column 5, highest first: equal keys keep the try's
-    // random order.
+    // By column 5, highest first, equal keys in the try's random order (the
+    // order of a stable sort), taken one at a time from a heap: the first
+    // few candidates usually decide, so the rest is never put in order.
     if (static_cast<int>(c.candOrder.size()) < rows + 1) c.candOrder.resize(static_cast<size_t>(rows) + 1);
     for (int i = 1; i <= rows; ++i) c.candOrder[static_cast<size_t>(i)] = {c.candTable(i, 5), i};
-    SortByKeyDescending(c.candOrder, c.candMerge, rows);
+    const auto before = [](const std::pair<qint32, int>& x, const std::pair<qint32, int>& y) {
+        return x.first < y.first || (x.first == y.first && x.second > y.second);
+    };
+    const auto heap = c.candOrder.begin() + 1;
+    std::make_heap(heap, heap + rows, before);
 
     refusal.clear();
     if (static_cast<int>(c.candRefusal.size()) < rows + 1) c.candRefusal.resize(static_cast<size_t>(rows) + 1);
     for (int m = 1; m <= rows; ++m) c.candRefusal[static_cast<size_t>(m)].clear();
     for (int i = 1; i <= rows; ++i) {
         if (C.StopFlag) return 0;
-        const int m = c.candTable(c.candOrder[static_cast<size_t>(i)].second, 1);
+        std::pop_heap(heap, heap + (rows - i + 1), before);
+        const int m = c.candTable(heap[rows - i].second, 1);
         if (m < 1 || m > rows) continue;
         const QString r = 勤務可能判定(P, R, C, m, s, d);
         if (r.isEmpty()) {

@@ -113,7 +113,7 @@ bool mayPlace(const Problem& p, Roster& r, RunContext& c, int i, qint32 s, int d
     {
         r.Time_Table(i, d) = s;
         const bool refused = (IsHolidayDay(p, d) && (st.Sw_休日対象外 || st.Sw_平日勤務集中)) ||
-                             週間勤務日数判定(p, r, c, i, d, s) == -1 || excludedDay(p, d);
+                             WeeklyLimitRefuses(p, r, c, i, d, s) || excludedDay(p, d);
         r.Time_Table(i, d) = 0;
         if (refused) return false;
     }

@@ -113,15 +113,33 @@ QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunCon
     return out;
 }
 
-int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d)
+namespace {
+
+// Whether the weekly test refuses member m on d, judged as a work day.
+bool weeklyRefuses(const Problem& p, const Roster& r, const RunContext& ctx, int m, int d)
 {
     const int limit = p.settings.週間勤務日数上限;
-    if (limit == 0) return 0;
-    const RuleTables& k = p.rules;
+    if (limit == 0) return false;
     const size_t i = static_cast<size_t>(m);
     const float daySum = i < r.Member_DaySum.size() ? r.Member_DaySum[i] : 0.0f;
     const int base = p.settings.基点曜日 + 1;
-    if (PlannedDaysOf(p, ctx, m) - daySum >= 0 && WeeklyCount(p, r, m, d, base, 0, 0) <= limit) return 0;
+    return !(PlannedDaysOf(p, ctx, m) - daySum >= 0 && WeeklyCount(p, r, m, d, base, 0, 0) <= limit);
+}
+
+}  // namespace
+
+bool WeeklyLimitRefuses(const Problem& p, const Roster& r, const RunContext& ctx, int m, int d, qint32 s)
+{
+    if (p.settings.週間勤務日数上限 == 0 || !isWork(p.rules, s)) return false;
+    return weeklyRefuses(p, r, ctx, m, d);
+}
+
+int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d)
+{
+    const int limit = p.settings.週間勤務日数上限;
+    if (!weeklyRefuses(p, r, ctx, m, d)) return 0;
+    const RuleTables& k = p.rules;
+    const int base = p.settings.基点曜日 + 1;
 
     // The report of the attempt, rebuilt in place (no new buffer once it
     // has grown to the size of one such line).

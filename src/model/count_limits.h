@@ -34,6 +34,9 @@ int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx,
 // never breaks a work-day limit, so a rest kind, shift 0 and an empty cell
 // pass (0); a work shift is judged as above, over-plan clause included.
 int 週間勤務日数判定(const Problem& p, const Roster& r, RunContext& ctx, int m, int d, qint32 s);
+// The same test, true where it refuses, without the report: for callers
+// that only ask.
+bool WeeklyLimitRefuses(const Problem& p, const Roster& r, const RunContext& ctx, int m, int d, qint32 s);
 int 連続勤務日数超過判定(const Problem& p, const Roster& r, const RunContext& ctx, int n, int m);
 int 勤務最少間隔判定(const Problem& p, const Roster& r, qint32 s, int m, int d);
 

@@ -65,8 +65,11 @@ qint16 作成条件読込(bool noReservations)
     ReadPrimeData();
     if (gRun.BestTryNo == 1) ActivateRosterSheetForLoad();
     連続条件読込();
-    for (int i = 0; i < 17; ++i)
-        gSettings.荷重[static_cast<size_t>(i)] = wholeSetting(kBasic, QString::fromUtf8(kWeightColumns[i]));
+    {
+        SettingsReadScope oneRead;  // the weights from one read of the row
+        for (int i = 0; i < 17; ++i)
+            gSettings.荷重[static_cast<size_t>(i)] = wholeSetting(kBasic, QString::fromUtf8(kWeightColumns[i]));
+    }
 
     m.Type_Weight.assign(37, 0.0f);
     for (int p = 1; p <= m.Type_Cnt && p <= 36; ++p) {
@@ -88,10 +91,13 @@ qint16 作成条件読込(bool noReservations)
     前期末日設定();
 
     // The per-member rule texts, kept in memory for the checks.
-    gSettings.個人条件_勤務回数下限 = NullToSpc(GetDt(kBasic, QStringLiteral("個人条件_勤務回数下限")));
-    for (int k = 0; k < 3; ++k)
-        gSettings.個人条件_フレックス要員[static_cast<size_t>(k)] =
-            NullToSpc(GetDt(kBasic, QStringLiteral("個人条件_フレックス要員_%1").arg(k)));
+    {
+        SettingsReadScope oneRead;
+        gSettings.個人条件_勤務回数下限 = NullToSpc(GetDt(kBasic, QStringLiteral("個人条件_勤務回数下限")));
+        for (int k = 0; k < 3; ++k)
+            gSettings.個人条件_フレックス要員[static_cast<size_t>(k)] =
+                NullToSpc(GetDt(kBasic, QStringLiteral("個人条件_フレックス要員_%1").arg(k)));
+    }
 
     PrepareRuleTables();
     NoticeJudgeScriptMissing();

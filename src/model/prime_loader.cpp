@@ -427,6 +427,8 @@ void ReadPrimeData()
     // it ends with an error.
     OutOfRange outOfRange;
     g_outOfRange = &outOfRange;
+    // Each settings table's row read once for the whole load.
+    SettingsReadScope oneRead;
     try {
         readPrimeSteps();
     } catch (...) {

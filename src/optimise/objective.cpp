@@ -107,6 +107,7 @@ void Objective::reset(const Problem& p, const Roster& r)
     screen_ = std::all_of(w_.begin(), w_.end(), [](qint32 w) { return w >= 0; }) &&
               std::all_of(kindW_.begin(), kindW_.end(), [](double w) { return w >= 0; });
     quick_ = D_ <= 62 && K_ <= 62;
+    invRootM_ = M_ > 0 ? 1.0 / std::sqrt(static_cast<double>(M_)) : 0.0;
     rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
     tested_ = 0;
     for (int j = first_; quick_ && j <= D_ - 1; ++j) tested_ |= quint64{1} << j;
@@ -623,6 +624,7 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
     const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
     const quint64 moved = (ra ^ rb) & ((quint64{1} << d1) | (d2 != 0 ? quint64{1} << d2 : 0));
     ColAfter sw{0, sw_.s, sw_.q}, sr{0, sr_.s, sr_.q};
+    int movedW = 0, movedR = 0;  // the squared lengths of the single days' changes
     if (moved != 0) {
         for (const int m : {a, b}) {
             const quint64 f = (m == a ? ra : rb) ^ moved;
@@ -631,9 +633,43 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
             const qint32 w0 = singleW_[static_cast<size_t>(m)], r0 = singleR_[static_cast<size_t>(m)];
             if (w != w0) GroupAfter::add(sw, w0, w - w0);
             if (r != r0) GroupAfter::add(sr, r0, r - r0);
+            movedW += (w - w0) * (w - w0);
+            movedR += (r - r0) * (r - r0);
         }
     }
     if (screen_ && bound < std::numeric_limits<float>::infinity()) {
+        // First a bound without a deviation: the single days' totals move
+        // by whole numbers, and a deviation moves by at most the length of
+        // its column's change over sqrt(M) (the standard deviation is the
+        // length of the column less its mean, over sqrt(M)). A kind's or a
+        // holiday column's change is +n for one member and -n for the
+        // other, of length n·sqrt(2). When even the lowest score so
+        // allowed is surely not below the bound, neither is the estimate
+        // below, which is then not taken.
+        {
+            double reach = 0;
+            for (int k = 0; k < work.n; ++k) {
+                const size_t p = static_cast<size_t>(work.pos[k]);
+                double w = perK_[0] + perK_[1];
+                if (no_[p] == w_[weight::優先勤務]) w += perK_[2] + perK_[3];
+                reach += std::abs(work.delta[k]) * kindW_[p] * w;
+            }
+            for (int k = 0; k < hol.n; ++k)
+                reach += std::abs(hol.delta[k]) *
+                         (wd_[weight::休日勤務_今期] + perK_[4] * (hol.pos[k] == 0 ? K_ : 1));
+            reach *= 1.4142135624;  // just above sqrt(2)
+            double moves = 0;
+            if (moved != 0) {
+                moves = wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
+                        wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s);
+                reach += wd_[weight::単勤分散_今期] * std::sqrt(static_cast<double>(movedW)) +
+                         wd_[weight::単休分散_今期] * std::sqrt(static_cast<double>(movedR));
+            }
+            reach *= invRootM_;
+            const double now = score_;
+            const double low = now + moves - reach * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) + reach) - 1e-12;
+            if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) return bound;
+        }
         // The score after the exchange, estimated in double from the
         // changes of the touched columns alone. The score itself is the
         // same sums rounded to Single at each term and each addition, so it

@@ -179,6 +179,7 @@ private:
     mutable float score_ = 0;                // their score
     bool screen_ = false;                    // trials may be estimated first (no weight below 0)
     std::array<double, 5> perK_{};           // the estimate's weights of T1, T2, T3, T4 and T6 sums
+    double invRootM_ = 0;                    // 1 / sqrt(M), the bound before the estimate
     mutable unsigned stale_ = kAll;          // groups changed since
 };
 

@@ -6,6 +6,11 @@
 #include "common/logs.h"
 #include "store/recordset_access.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace ros {
 
 namespace {
@@ -42,8 +47,59 @@ db::Recordset& RsSettings()
     return r;
 }
 
+namespace {
+
+// The first rows read under a SettingsReadScope, by table name as given.
+struct FirstRows {
+    int depth = 0;
+    std::vector<std::pair<QString, std::unique_ptr<db::Recordset>>> tables;
+};
+
+FirstRows& firstRows()
+{
+    static FirstRows rows;
+    return rows;
+}
+
+void dropFirstRow(const QString& table)
+{
+    auto& t = firstRows().tables;
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const auto& e) { return e.first == table; }), t.end());
+}
+
+}  // namespace
+
+SettingsReadScope::SettingsReadScope() { ++firstRows().depth; }
+
+SettingsReadScope::~SettingsReadScope()
+{
+    FirstRows& rows = firstRows();
+    if (--rows.depth == 0) rows.tables.clear();
+}
+
 Value GetDt(const QString& table, const QString& column, bool ignoreError)
 {
+    FirstRows& rows = firstRows();
+    if (rows.depth > 0) {
+        db::Recordset* kept = nullptr;
+        for (const auto& e : rows.tables)
+            if (e.first == table) kept = e.second.get();
+        if (!kept) {
+            auto rs = std::make_unique<db::Recordset>();
+            OpenRsObj(*rs, selectAll(table) + QStringLiteral(" limit 1"), true, QString(), true, false);
+            // A table that cannot be opened (its box shown) is asked
+            // again at every read, as without the scope.
+            if (!rs->isOpen()) return Value();
+            kept = rs.get();
+            rows.tables.emplace_back(table, std::move(rs));
+        }
+        gFlags.DbError = false;  // as a successful open leaves it
+        try {
+            return kept->value(column);
+        } catch (const RosError&) {
+            return Value();
+        }
+    }
     db::Recordset& rs = RsSettings();
     OpenRsObj(rs, selectAll(table) + QStringLiteral(" limit 1"), true, QString(), true, false);
     try {
@@ -58,6 +114,7 @@ Value GetDt(const QString& table, const QString& column, bool ignoreError)
 
 void PutDt(const QString& table, const QString& column, const Value& value)
 {
+    dropFirstRow(table);
     db::Recordset& rs = RsSettings();
     OpenRsObj(rs, selectAll(table) + QStringLiteral(" limit 1"), false, QString(), false, false);
     rs.setValue(column, value);

@@ -22,6 +22,19 @@ db::Recordset& RsSettings();
 // field, Empty when the table cannot be opened (after the open-error box),
 // has no row or no such column. Never raises.
 Value GetDt(const QString& table, const QString& column, bool ignoreError = false);
+// While one lives, GetDt reads the first row of each table once and
+// answers the later columns of that table from it (a load asks a few
+// dozen columns of the same few tables); PutDt of a table, and the end of
+// the outermost one, drop what was read. Only for a stretch of reads
+// that writes the settings tables through PutDt alone.
+class SettingsReadScope {
+public:
+    SettingsReadScope();
+    ~SettingsReadScope();
+    SettingsReadScope(const SettingsReadScope&) = delete;
+    SettingsReadScope& operator=(const SettingsReadScope&) = delete;
+};
+
 // Write the column of the first row. Raises to the caller on any error: a
 // missing table (after the open-error box), no row, no such column, a value
 // the column cannot take, and an update that fails after its retries.

@@ -45,6 +45,44 @@ TEST_F(SettingsTest, GetDtOfAMissingTableShowsTheOpenErrorEveryTime)
     EXPECT_FALSE(gFlags.DbError);
 }
 
+TEST_F(SettingsTest, AReadScopeAnswersFromOneReadAndSeesItsOwnWrites)
+{
+    test::ScriptedUi ui;
+    const QString table = QStringLiteral("T_設定値");
+    {
+        SettingsReadScope outer;
+        EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(21));
+        // A write past PutDt is not seen inside the scope: the row was read.
+        Cn().execute(QStringLiteral("UPDATE \"T_設定値\" SET \"基準開始日\" = 5"));
+        EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(21));
+        EXPECT_TRUE(GetDt(table, QStringLiteral("前回使用DB")).isNull());
+        {
+            SettingsReadScope inner;
+            // PutDt drops the table's row: the next read sees both writes.
+            PutDt(table, QStringLiteral("前回使用DB"), QStringLiteral("a.mde"));
+            EXPECT_EQ(GetDt(table, QStringLiteral("前回使用DB")), Value("a.mde"));
+            EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(5));
+            Cn().execute(QStringLiteral("UPDATE \"T_設定値\" SET \"基準開始日\" = 6"));
+        }
+        // The inner scope's end keeps the outer one's rows.
+        EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(5));
+        // Missing columns, empty and missing tables answer as without it.
+        EXPECT_TRUE(GetDt(table, QStringLiteral("無い列")).isEmpty());
+        EXPECT_TRUE(GetDt(QStringLiteral("T_空"), QStringLiteral("a")).isEmpty());
+        EXPECT_TRUE(ui.messages().empty());
+        ui.answerMsg(answer::Ok, QStringLiteral("T_無い"));
+        ui.answerMsg(answer::Ok, QStringLiteral("T_無い"));
+        EXPECT_TRUE(GetDt(QStringLiteral("T_無い"), QStringLiteral("a")).isEmpty());
+        EXPECT_TRUE(GetDt(QStringLiteral("T_無い"), QStringLiteral("a")).isEmpty());
+        EXPECT_EQ(ui.messages().size(), 2u);
+        EXPECT_TRUE(gFlags.DbError);
+        EXPECT_EQ(GetDt(table, QStringLiteral("ID")), Value(1));
+        EXPECT_FALSE(gFlags.DbError);
+    }
+    // Past the outermost scope every read is fresh.
+    EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(6));
+}
+
 TEST_F(SettingsTest, PutDtWritesAndRaisesEveryFailureToTheCaller)
 {
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), QStringLiteral("rezevu/見本'1;.mde"));
