@@ -322,6 +322,15 @@ void DropHeldLogs()
 
 bool LogsHeld() { return g_holding; }
 
+void ResetLogCounts()
+{
+    g_bootLogCount = 0;
+    g_failures = 0;
+    g_timeStampStart = 0;
+    g_timeStampTable.clear();
+    DropHeldLogs();
+}
+
 QString ProgramVersion() { return QStringLiteral(ROSTARIO_VERSION); }
 
 QString MyVersion()

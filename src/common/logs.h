@@ -56,6 +56,11 @@ void CommitHeldLogs();
 void DropHeldLogs();
 bool LogsHeld();
 
+// The logs' process-wide counts back to a fresh process's: the boot log's
+// line count, the time stamps, the writes held back (dropped) and the
+// failure count (tests, through resetState).
+void ResetLogCounts();
+
 // The program's version: major.minor.revision as the build sets it
 // ("0.1.0"), the one number every version text is made from.
 QString ProgramVersion();

@@ -1,6 +1,7 @@
 #include "common/state.h"
 
 #include "common/change_keys.h"
+#include "common/logs.h"
 
 namespace ros {
 
@@ -20,6 +21,7 @@ void resetState()
     gApp = AppState();
     gDialog = DialogState();
     ChangeFlagsClear();
+    ResetLogCounts();
 }
 
 QString TiTle() { return QStringLiteral("ロスタリオ"); }

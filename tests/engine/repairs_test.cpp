@@ -4,6 +4,7 @@
 #include "engine/flex_staff.h"
 #include "engine/priority_assign.h"
 #include "engine/run_creation.h"
+#include "engine/run_entries.h"
 #include "engine/run_host.h"
 #include "engine/warnings.h"
 #include "common/random_series.h"
@@ -28,6 +29,10 @@ class RepairsTest : public RulesFixture {
 protected:
     RepairsTest() : RulesFixture(6)
     {
+        // The engine's repairs on their own, without the optimiser's steps
+        // after them (the layouts below are made for that): a test before
+        // may have installed the optimiser in this process.
+        setOptimiserMaker(nullptr);
         gRun.乱数系列 = -1;
         RandomizeSeries();
         gModel.Holiday_Flag.assign(33, 0);

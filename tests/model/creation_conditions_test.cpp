@@ -23,13 +23,16 @@
 namespace ros::test {
 namespace {
 
-// Ward kinds by number: 1 日, 2 早, 3 遅, 4 夜, 5 明 (rest), 6 公 (rest),
-// 7 有, 8 半; table order 早 日 遅 夜 明 半 公 有.
-constexpr qint32 日 = 1, 早 = 2, 夜 = 4, 明 = 5, 公 = 6, 半 = 8;
 constexpr int kFirstRow = 10, kNameCol = 3, kFirstDayCol = 4;
 
 class ConditionLoaderTest : public WorkplaceFixture {
 protected:
+    // Ward kinds by number: 1 日, 2 早, 3 遅, 4 夜, 5 明 (rest), 6 公 (rest),
+    // 7 有, 8 半; table order 早 日 遅 夜 明 半 公 有. Members of the fixture,
+    // so that the tests find them before any other kinds' constants of the
+    // same names.
+    static constexpr qint32 日 = 1, 早 = 2, 夜 = 4, 明 = 5, 公 = 6, 半 = 8;
+
     ConditionLoaderTest()
     {
         fillWard(cn());

@@ -1,10 +1,12 @@
-// Common test fixture pieces: a fresh process state, the fake clock and a
-// temporary folder that stands in for the program folder, with a shared
+// Common test fixture pieces: a fresh process state (no judgement script
+// installed either: a test that wants one installs it), the fake clock and
+// a temporary folder that stands in for the program folder, with a shared
 // folder ("shared") of its own, so that nothing a test does writes into the
 // folder the tests run in.
 #pragma once
 
 #include "common/state.h"
+#include "model/judge_script.h"
 #include "support/build_paths.h"
 #include "support/printers.h"
 #include "platform/os/clock.h"
@@ -20,12 +22,19 @@ class StateFixture : public ::testing::Test {
 protected:
     StateFixture() : scopedClock_(&clock_)
     {
-        resetState();
+        freshProcess();
         gPaths.MyPath = tmp_.path();
         gPaths.SharePath = path(QStringLiteral("shared"));
         QDir().mkpath(gPaths.SharePath);
     }
-    ~StateFixture() override { resetState(); }
+    ~StateFixture() override { freshProcess(); }
+
+    static void freshProcess()
+    {
+        resetState();
+        SetJudgeScript(nullptr);
+        ResetJudgeScriptNotice();
+    }
 
     QString path(const QString& rel) const { return QDir(tmp_.path()).filePath(rel); }
 

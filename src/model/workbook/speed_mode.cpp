@@ -36,6 +36,12 @@ void ExcelSpeedOff()
 
 bool ExcelSpeedActive() { return gDepth > 0; }
 
+void ExcelSpeedForget()
+{
+    gDepth = 0;
+    gRecord = SpeedRecord();
+}
+
 void ExcelSpeedReset()
 {
     if (gDepth == 0) return;

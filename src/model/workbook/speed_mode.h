@@ -15,6 +15,10 @@ bool ExcelSpeedActive();
 // outermost one found; nothing when none is on. For the top of a handler
 // that failed half-way through hand-paired calls.
 void ExcelSpeedReset();
+// Forgets every speed mode left on without putting anything back: the
+// application it was for is gone (ReleaseXlApps), and the next one starts
+// with its own state.
+void ExcelSpeedForget();
 
 // On for the lifetime of the guard, and back on every exit.
 class SpeedModeScope {

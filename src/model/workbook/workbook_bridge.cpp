@@ -4,6 +4,7 @@
 #include "common/stop_wait.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_hooks.h"
+#include "model/workbook/speed_mode.h"
 #include "platform/os/error.h"
 #include "common/logs.h"
 
@@ -93,6 +94,7 @@ xl::Application* GetXlApp()
 
 void ReleaseXlApps()
 {
+    ExcelSpeedForget();
     resetWorkbookHandles();
     apps().clear();
     lastError().reset();

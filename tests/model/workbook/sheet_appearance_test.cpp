@@ -175,6 +175,9 @@ TEST_F(AppearanceTest, CalModeNeverOverwritesTheCallersSetting)
     EXPECT_TRUE(xlApp->screenUpdating());
     EXPECT_EQ(xlApp->calculation(), xl::calc::Automatic);
     EXPECT_FALSE(xlApp->enableEvents());
+    ExcelSpeedOff();
+    EXPECT_FALSE(ExcelSpeedActive());
+    expectNormalMode();
 }
 
 TEST_F(AppearanceTest, ScreenStateMacroRunsInSpeedModeAndRaisesItsError)
