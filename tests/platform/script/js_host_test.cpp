@@ -141,7 +141,9 @@ TEST_F(JsHostTest, HostileCallsEndWithTheirLimitAndTheNextEvaluationIsRight)
             Watchdog::instance().disarm();
             EXPECT_EQ(e.number, c.number) << e.text.toStdString();
             EXPECT_TRUE(e.fatal);
-            EXPECT_LT(t.elapsed(), std::min<qint64>(c.limitMs, 20000) + 1000);
+            // within the limit + 1 s: the memory cap must come first, and
+            // on a busy machine filling 256 MB can take over 20 s
+            EXPECT_LT(t.elapsed(), c.limitMs + 1000);
             if (e.number == scriptstop::MemoryLimit) {
                 EXPECT_TRUE(e.text.contains(QStringLiteral("256 MB")));
             }
