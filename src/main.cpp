@@ -43,7 +43,7 @@
 #include "script/judge_engine.h"
 #include "sheet_runs/host.h"
 #include "sheet_runs/install.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "store/password_dialog_ui.h"
 #include "store/sample_chooser_ui.h"
 

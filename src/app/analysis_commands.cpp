@@ -37,14 +37,14 @@
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
 #include "optimise/reports.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "optimise/single_day.h"
 #include "platform/os/jdate.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/repairs.h"
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_reports.h"
 #include "store/settings.h"
 
 #include <functional>

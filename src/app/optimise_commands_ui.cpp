@@ -5,7 +5,7 @@
 #include "optimise/analysis_links.h"
 #include "optimise/optimise_windows_ui.h"
 #include "optimise/weights_window_ui.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 
 namespace ros {
 

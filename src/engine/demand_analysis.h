@@ -3,7 +3,7 @@
 // the analysis window frm分析結果 that shows the figures, warns above 97 %
 // and 100 %, and counts down to an automatic start or stop. The window
 // itself (analysis_window_ui) only draws what AnalysisPanel decides; the
-// sheet's host (sheet_runs/demand_analysis.h) computes the figures of the
+// sheet's host (sheet_runs/loaded_demand_analysis.h) computes the figures of the
 // run's problem, hands them to the window (AnalyzeStat) and asks through
 // the UI seam (decide("frm分析結果")), so tests never block.
 #pragma once

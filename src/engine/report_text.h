@@ -1,5 +1,5 @@
 // Small text helpers shared by the report texts (shift_reports.cpp) and the
-// menu commands that ask for and show them (sheet_runs/reports.cpp); used
+// menu commands that ask for and show them (sheet_runs/loaded_reports.cpp); used
 // by no other folder.
 #pragma once
 

@@ -25,7 +25,7 @@ namespace ros {
 // defaults do what the optimiser does with nothing to do (no exchange is
 // made, no candidate kept), for code built without it. The windows' view of
 // the optimiser (the candidates a run published last) is one of these too,
-// kept by the sheet's side (sheet_runs/optimiser.h).
+// kept by the sheet's side (sheet_runs/loaded_optimiser.h).
 class OptimiserHooks : public RunPart {
 public:
     ~OptimiserHooks() override = default;

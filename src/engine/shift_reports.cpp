@@ -1,6 +1,6 @@
 // The report texts of the shift reports and the exchange list's lines; the
 // menu commands that ask for them and show them, and the member-pair counts
-// of the loaded model, are in sheet_runs/reports.cpp.
+// of the loaded model, are in sheet_runs/loaded_reports.cpp.
 #include "engine/shift_reports.h"
 
 #include "engine/report_text.h"

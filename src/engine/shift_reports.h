@@ -3,7 +3,7 @@
 // exchanges open to a member. The commands themselves (each dialogue asks
 // again with the last answer until the answer is empty or cancelled), the
 // rest-run table and the member-pair counts of the loaded model, and the
-// release of a member's or a group's shifts are in sheet_runs/reports.h.
+// release of a member's or a group's shifts are in sheet_runs/loaded_reports.h.
 #pragma once
 
 #include "engine/engine_types.h"

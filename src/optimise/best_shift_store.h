@@ -4,7 +4,7 @@
 // optimiser, engine/run_entries.h): emptied at the start of a best-shift
 // run, grown by ベストシフト追加 after each successful try. What the list
 // window and the restore command read is the windows' view, into which the
-// runs publish theirs (sheet_runs/optimiser.h).
+// runs publish theirs (sheet_runs/loaded_optimiser.h).
 //
 // Fields of a candidate (all kept as text, empty when not written):
 //   0 / 80   ranking key by 優先項目 (lower is better)

@@ -2,7 +2,7 @@
 // its runs on a problem, a roster and a run context, showing what they do
 // through the run's host; each gives the context's switches back on every
 // way out (an exception included). The menus' runs on the loaded model are
-// in sheet_runs/optimiser.h.
+// in sheet_runs/loaded_optimiser.h.
 #pragma once
 
 #include "optimise/objective.h"

@@ -19,8 +19,8 @@
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
-#include "sheet_runs/demand_analysis.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_demand_analysis.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/progress.h"
 
 #include <QDir>

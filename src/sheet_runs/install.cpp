@@ -3,9 +3,9 @@
 #include "engine/run_host.h"
 #include "optimise/best_shift_restore.h"
 #include "optimise/weight_window_runs.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/host.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 
 namespace ros {
 

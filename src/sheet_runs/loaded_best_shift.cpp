@@ -1,7 +1,7 @@
 // The loaded roster as a candidate of the list the windows show, for the
 // windows and the tests: the candidate's figures and checks are
 // optimise/best_shift_store.cpp's.
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "optimise/best_shift_store.h"
 
 #include "engine/run_host.h"

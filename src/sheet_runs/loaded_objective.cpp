@@ -1,6 +1,6 @@
 // The objective's figures on the loaded model, for the menus, the windows
 // and the reports; the figures themselves are optimise/objective.cpp's.
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "optimise/objective.h"
 
 #include "model/model_state.h"

@@ -8,7 +8,7 @@
 
 #include "common/state.h"
 #include "sheet_runs/host.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 
 namespace ros {
 

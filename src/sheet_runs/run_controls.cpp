@@ -9,7 +9,7 @@
 #include "platform/os/clock.h"
 #include "platform/ui/ui.h"
 #include "sheet_runs/host.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 
 #include <cmath>
 

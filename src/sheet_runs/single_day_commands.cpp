@@ -1,6 +1,6 @@
 // The single-day exchange commands of the menus on the loaded model: the
 // candidates listed, asked for, exchanged and written back to the sheet.
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "optimise/single_day.h"
 #include "optimise/text_internal.h"
 

@@ -13,7 +13,7 @@
 #include "common/online_help.h"
 #include "model/ward_refresh.h"
 #include "platform/ui/guarded_slot.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "support/utf8_text.h"
 
 #include <QAction>

@@ -19,7 +19,7 @@
 #include "optimise/best_shift_store.h"
 #include "optimise/optimiser.h"
 #include "platform/sheet/sheet_window_ui.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "store/password_file.h"

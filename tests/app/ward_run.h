@@ -5,7 +5,7 @@
 #pragma once
 
 #include "model/ward_refresh.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "store/settings.h"
 
 #include <QDir>

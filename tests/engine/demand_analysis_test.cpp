@@ -5,7 +5,7 @@
 #include "engine/demand_analysis.h"
 #include "model/model_state.h"
 #include "model/problem.h"
-#include "sheet_runs/demand_analysis.h"
+#include "sheet_runs/loaded_demand_analysis.h"
 #include "support/scripted_ui.h"
 #include "support/workplace_fixture.h"
 

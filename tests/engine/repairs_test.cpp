@@ -14,7 +14,7 @@
 #include "model/rules_fixture.h"
 #include "platform/os/error.h"
 #include "sheet_runs/repairs.h"
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_reports.h"
 
 #include <QStringList>
 

@@ -22,9 +22,9 @@
 #include "optimise/reports.h"
 #include "platform/os/encoding.h"
 #include "platform/os/value_utils.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/repairs.h"
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_reports.h"
 #include "support/golden.h"
 
 #include <QDir>

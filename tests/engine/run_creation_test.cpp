@@ -22,8 +22,8 @@
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
 #include "script/judge_engine.h"
-#include "sheet_runs/creation.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_creation.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "store/settings.h"
 
 #include <QDir>

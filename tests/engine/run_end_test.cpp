@@ -21,7 +21,7 @@
 #include "model/tallies.h"
 #include "optimise/optimiser.h"
 #include "platform/os/rnd.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "support/roster_quality.h"
 #include "support/scripted_ui.h"
 

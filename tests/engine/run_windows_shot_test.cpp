@@ -9,7 +9,7 @@
 #include "engine/run_windows_ui.h"
 #include "model/ward_refresh.h"
 #include "platform/sheet/sheet_window_ui.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_reports.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "model/requirements_loader.h"
 #include "model/problem.h"
 #include "model/ward_refresh.h"
-#include "sheet_runs/demand_analysis.h"
+#include "sheet_runs/loaded_demand_analysis.h"
 
 using namespace ros;
 using namespace ros::test;

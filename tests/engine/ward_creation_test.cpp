@@ -20,7 +20,7 @@
 #include "platform/db/recordset.h"
 #include "common/logs.h"
 #include "script/judge_engine.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/run_controls.h"
 #include "support/roster_quality.h"
 

@@ -20,9 +20,9 @@
 #include "model/workbook/model_load.h"
 #include "model/workbook/workbook_refresh.h"
 #include "platform/db/recordset.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/repairs.h"
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_reports.h"
 
 #include <QDir>
 #include <QStringList>

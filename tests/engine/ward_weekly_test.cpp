@@ -2,7 +2,7 @@
 // (5 a week from Sunday, 勤務日数調整 on; data/samples/variants/
 // ward_weekly.json, written by the sample generator into build/workplaces):
 // repeatable series make complete rosters that break no rule.
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "support/build_paths.h"
 #include "support/quiet_run.h"
 #include "common/notices.h"

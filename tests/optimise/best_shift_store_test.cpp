@@ -14,9 +14,9 @@
 #include "optimise/best_shift_store.h"
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/host.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 // and the roster sheet as they were until Publish, which then makes the
 // model the copy. And the load sequences read the sheet's roster back into
 // the model. On the ward sample (30 members), answered through the UI seam.
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/host.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"

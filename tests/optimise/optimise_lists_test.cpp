@@ -23,9 +23,9 @@
 #include "optimise/optimise_windows_ui.h"
 #include "optimise/optimiser.h"
 #include "optimise/result_lists_ui.h"
-#include "sheet_runs/creation.h"
-#include "sheet_runs/optimiser.h"
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_creation.h"
+#include "sheet_runs/loaded_optimiser.h"
+#include "sheet_runs/loaded_reports.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "model/rules_fixture.h"
 #include "model/run_context.h"
 #include "optimise/single_day.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>

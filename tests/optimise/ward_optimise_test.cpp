@@ -2,7 +2,7 @@
 // through the UI seam on the fake clock: the creation run with the
 // optimiser installed, the incremental objective over many allowed
 // exchanges, what a run must leave alone, stop requests and repeatability.
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 #include "support/quiet_run.h"
 #include "common/notices.h"
 #include "common/state.h"
@@ -26,7 +26,7 @@
 #include "optimise/moves.h"
 #include "optimise/objective.h"
 #include "optimise/optimiser.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "optimise/reports.h"
 #include "common/logs.h"
 #include "support/roster_quality.h"

@@ -35,9 +35,9 @@
 #include "reports/tally_window_ui.h"
 #include "script/judge_engine.h"
 #include "script/script_testers_ui.h"
-#include "sheet_runs/creation.h"
-#include "sheet_runs/optimiser.h"
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_creation.h"
+#include "sheet_runs/loaded_optimiser.h"
+#include "sheet_runs/loaded_reports.h"
 #include "store/settings.h"
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "optimise/result_lists_ui.h"
 #include "optimise/weights_window_ui.h"
 #include "pictures/picture_path.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 
 #include <QApplication>
 #include <QListWidget>

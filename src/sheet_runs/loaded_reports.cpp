@@ -1,7 +1,7 @@
 // The shift reports' menu commands (they load the model, ask, and show the
 // texts of shift_reports.cpp), the release commands that draw on the roster
 // sheet, and the warning and staffing reports on the loaded model.
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_reports.h"
 
 #include "engine/shift_reports.h"
 

@@ -2,7 +2,7 @@
 // run form's start button (load the model, build the problem, run on a
 // copy of the roster, publish), the end of the run on the sheet, and the
 // best-shift restore. The run itself is RunCreation (engine/run_creation.h).
-#include "sheet_runs/creation.h"
+#include "sheet_runs/loaded_creation.h"
 
 #include "common/logs.h"
 #include "common/logs_kept_open.h"
@@ -47,10 +47,10 @@
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
 #include "sheet_runs/host.h"
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/progress.h"
 #include "sheet_runs/repairs.h"
-#include "sheet_runs/reports.h"
+#include "sheet_runs/loaded_reports.h"
 #include "store/log_viewer.h"
 #include "store/settings.h"
 #include "store/upgrade.h"

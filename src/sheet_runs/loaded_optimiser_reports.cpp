@@ -1,6 +1,6 @@
 // The reports on the loaded model: the figures and the dump for the menus,
 // the result box of the "処理結果" command with its log and menu state.
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 #include "optimise/reports.h"
 #include "optimise/text_internal.h"
 

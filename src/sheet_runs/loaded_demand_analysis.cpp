@@ -1,4 +1,4 @@
-#include "sheet_runs/demand_analysis.h"
+#include "sheet_runs/loaded_demand_analysis.h"
 
 #include "common/state.h"
 #include "engine/demand_analysis.h"

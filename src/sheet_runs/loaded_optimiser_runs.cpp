@@ -2,7 +2,7 @@
 // loads what it needs and runs the optimiser's own-state form on its own
 // state (own_state_run.h); the sheet shows the copy through the host as the
 // run goes.
-#include "sheet_runs/optimiser.h"
+#include "sheet_runs/loaded_optimiser.h"
 
 #include "common/logs.h"
 #include "common/msgbox.h"
