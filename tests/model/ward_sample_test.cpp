@@ -91,7 +91,8 @@ TEST_F(WardSampleTest, LoadsTheWard)
                                   QStringLiteral("作成時間上限\t30 分"),
                                   QStringLiteral("自動再挑戦\tTrue"),
                                   QStringLiteral("試行回数\t10"),
-                                  QStringLiteral("許容適用再試行回数\t3"),
+                                  // the month asks every planned day: the tolerance from the first cycle
+                                  QStringLiteral("許容適用再試行回数\t1"),
                                   QStringLiteral("経過表示\t1"),
                                   QStringLiteral("過去参照スパン\t3 ヶ月"),
                                   QStringLiteral("進行状況表示\t0"),
