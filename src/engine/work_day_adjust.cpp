@@ -117,7 +117,7 @@ bool mayPlace(const Problem& p, Roster& r, RunContext& c, int i, qint32 s, int d
         r.Time_Table(i, d) = 0;
         if (refused) return false;
     }
-    if (不可理由(p, r, c, s, d, i, p.Day_Cnt, why) != 0) return false;
+    if (不可理由(p, r, c, s, d, i, p.Day_Cnt, why, true) != 0) return false;
     if (avoidSingles && isWork(p.rules, s) && SingleDayRisk(p, r, i, d)) return false;
     if (firstPass && st.連続休み日数上限 != 0 && RestRunLength(p, r, i, d) <= st.連続休み日数上限) return false;
     return true;

@@ -14,6 +14,8 @@
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
 
+#include <algorithm>
+
 namespace ros {
 
 namespace {
@@ -144,7 +146,8 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
     return QString();
 }
 
-int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d, int m, int last, QString& reason)
+int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d, int m, int last, QString& reason,
+             bool byDayValue)
 {
     const RuleTables& r = p.rules;
     reason.clear();
@@ -154,7 +157,17 @@ int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d,
     };
     if (isWork(r, ro.Time_Table.get(m, d, 0))) return refuse(kShortRest);
     if ((p.Fuka_Table.get(m, d, 0) & bitOf(kindOf(r, s).pos)) != 0) return refuse(kShortFuka);
-    if (!出勤時間日数超過(p, ro, ctx, s, m, d, 0).isEmpty()) return refuse(kShortLimits);
+    if (byDayValue) {
+        // The shift's day value may take the member past the plan by the
+        // tolerance at most, as the day counts judge it.
+        const size_t i = static_cast<size_t>(m);
+        const float done = i < ro.Member_DaySum.size() ? ro.Member_DaySum[i] : 0.0f;
+        const float allow = i < p.Member_Allow.size() ? std::max(p.Member_Allow[i], 0.0f) : 0.0f;
+        if (!p.settings.Sw_勤務時間調整 && done + kindOf(r, s).dayValue > PlannedDaysOf(p, ctx, m) + allow)
+            return refuse(kShortLimits);
+    } else if (!出勤時間日数超過(p, ro, ctx, s, m, d, 0).isEmpty()) {
+        return refuse(kShortLimits);
+    }
     if ((dayBeforeMask(r, ro.Time_Table.get(m, d - 1, 0)) & bitOf(s)) != 0) return refuse(kShortPrev);
     if (d < last && 翌日不可判定(p, s, ro.Time_Table.get(m, d + 1, 0))) return refuse(kShortNext);
     const qint32 pattern = 禁止パターン判定(p, ro, s, m, d, last);

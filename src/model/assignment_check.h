@@ -30,7 +30,12 @@ struct RunContext;
 // trial) and is as it was on return.
 QString 勤務可能判定(const Problem& p, Roster& r, RunContext& ctx, int m, qint32 s, int d, int patternFlag = 0,
                     int skipLimits = 0);
-int 不可理由(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int d, int m, int last, QString& reason);
+// With byDayValue the planned-days test weighs the member's day value
+// (each shift's 区分, as the plan is measured) in place of the number of
+// work cells: the day adjustment closes the plan of a member with half
+// days by it.
+int 不可理由(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int d, int m, int last, QString& reason,
+             bool byDayValue = false);
 int 必須メンバー選出(const Problem& p, Roster& r, RunContext& ctx, int d, qint32 s, const int* list, int n,
                     QString& note);
 
