@@ -159,12 +159,15 @@ int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d,
     if ((p.Fuka_Table.get(m, d, 0) & bitOf(kindOf(r, s).pos)) != 0) return refuse(kShortFuka);
     if (byDayValue) {
         // The shift's day value may take the member past the plan by the
-        // tolerance at most, as the day counts judge it.
+        // tolerance at most, as the day counts judge it (the planned days
+        // themselves, whatever cycle the run is in), and never past a
+        // ceiling the run sets.
         const size_t i = static_cast<size_t>(m);
         const float done = i < ro.Member_DaySum.size() ? ro.Member_DaySum[i] : 0.0f;
         const float allow = i < p.Member_Allow.size() ? std::max(p.Member_Allow[i], 0.0f) : 0.0f;
-        if (!p.settings.Sw_勤務時間調整 && done + kindOf(r, s).dayValue > PlannedDaysOf(p, ctx, m) + allow)
-            return refuse(kShortLimits);
+        float limit = (i < p.Member_PlanDays.size() ? p.Member_PlanDays[i] : 0.0f) + allow;
+        if (ctx.dayCeiling != nullptr && i < ctx.dayCeiling->size()) limit = std::min(limit, (*ctx.dayCeiling)[i]);
+        if (!p.settings.Sw_勤務時間調整 && done + kindOf(r, s).dayValue > limit) return refuse(kShortLimits);
     } else if (!出勤時間日数超過(p, ro, ctx, s, m, d, 0).isEmpty()) {
         return refuse(kShortLimits);
     }
