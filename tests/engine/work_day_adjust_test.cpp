@@ -293,5 +293,60 @@ TEST_F(WorkDayAdjustTest, RandomSwapPassKeepsTheRules)
     EXPECT_TRUE(gModel.Member_Sum == sums) << "tallies in step";
 }
 
+// Half days count half in the plan: a member whose work cells already
+// reach the planned number while the day value falls short is still given
+// days, up to the plan and never past its tolerance; the cells laid before
+// stay as they were.
+TEST_F(WorkDayAdjustTest, HalfDaysAreBroughtToThePlanByTheirDayValue)
+{
+    struct Case {
+        const char* name;
+        const char* row;
+        float plan, allow;
+        int addedDays, addedHalves;
+        float value;
+    };
+    const Case cases[] = {
+        // Ten cells, day value 8: two whole days more.
+        {"four half days", "DDDDDDHHHH", 10, 0, 2, 0, 10},
+        // Half a day short: a whole day would pass the plan without a
+        // tolerance, so a half day closes it; with a tolerance of one the
+        // first kind of the list (a whole day) does.
+        {"one half day, no tolerance", "DDDDDDDDDH", 10, 0, 0, 1, 10},
+        {"one half day, tolerance 1", "DDDDDDDDDH", 10, 1, 1, 0, 10.5f},
+    };
+    const std::vector<qint32> dayThenHalf{0, 日, 半};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int m = 1; m <= 5; ++m)
+            for (int d = 1; d <= 30; ++d) put(m, d, 0);
+        gSettings.Sw_勤務日数調整 = true;
+        line(1, c.row);
+        gModel.Member_PlanDays[1] = c.plan;
+        gModel.Member_Allow[1] = c.allow;
+        requireEveryDay(1);
+        RecountStatistics();
+        PrepareRuleTables();
+        const Array2<qint32> before = gModel.Time_Table;
+        EXPECT_EQ(AdjustWorkDays(false, dayThenHalf), 0) << "nobody off plan";
+        int days = 0, halves = 0;
+        for (int d = 1; d <= 30; ++d) {
+            const qint32 was = before(1, d), now = gModel.Time_Table(1, d);
+            if (was != 0) {
+                EXPECT_EQ(now, was) << "day " << d << " was laid before";
+                continue;
+            }
+            if (now == 日) ++days;
+            else if (now == 半) ++halves;
+            else EXPECT_EQ(now, 0) << "day " << d;
+        }
+        EXPECT_EQ(days, c.addedDays);
+        EXPECT_EQ(halves, c.addedHalves);
+        EXPECT_FLOAT_EQ(gModel.Member_DaySum[1], c.value);
+        for (int m = 2; m <= 5; ++m)
+            for (int d = 1; d <= 30; ++d) EXPECT_EQ(gModel.Time_Table(m, d), 0) << "member " << m << " plans every day";
+    }
+}
+
 }  // namespace
 }  // namespace ros::test
