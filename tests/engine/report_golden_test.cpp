@@ -52,6 +52,8 @@ protected:
         WardRefreshFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        // the day limits of the exchange list without the tolerance
+        toleranceFromThirdCycle();
         startUp();
         RosterModel& m = gModel;
         ASSERT_EQ(m.Mem_Rows, 30);

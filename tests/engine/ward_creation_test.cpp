@@ -434,6 +434,8 @@ TEST_F(WardStopTest, StopInTheProcessingWindowDuringTheFill)
 
 TEST_F(WardStopTest, StopDuringTheCountdown)
 {
+    // a countdown needs a failed cycle
+    toleranceFromThirdCycle();
     const QString before = dumpDb();
     const QString memoryAtStart = memoryRoster();
     ui2_.answerFn = [this](const MsgBoxRequest& r) { return yesToStop(r); };

@@ -201,6 +201,11 @@ protected:
         for (const char* column : {"勤務日数調整", "最適化休み回数", "初期値使用", "過去累計使用"})
             PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), Value(0));
     }
+    // The ward with the tolerance of the planned days from the third cycle
+    // (the factory value) in place of the first: its month asks every
+    // planned day, so a cycle may then fail and the run retry, and the
+    // day limits are judged without the tolerance on a first cycle.
+    void toleranceFromThirdCycle() { PutDt(QStringLiteral("T_設定値"), QStringLiteral("許容適用再試行回数"), Value(3)); }
     // The ward without its forbidden sequence (夜明公夜): with it a 夜 whose
     // chain would run into another 夜 is refused, and the ward's passes no
     // longer end on rest runs over a limit of one day; tests that need such

@@ -50,6 +50,8 @@ protected:
         QDir().mkpath(path(QStringLiteral("parts")));
         ASSERT_TRUE(QFile::copy(BuildAppDir(u"/parts/script-functions.txt"),
                                 path(QStringLiteral("parts/script-functions.txt"))));
+        // the feasibility report's day limits without the tolerance
+        toleranceFromThirdCycle();
         startUp();
         強制情報更新(true);
         const xl::Range table = named("Time_Table");
