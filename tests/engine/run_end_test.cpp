@@ -99,11 +99,13 @@ protected:
         gRun.乱数系列 = -1;
         RandomizeSeries();
         // 夜 once and 日 twice a day; everyone plans 20 work days but may
-        // hold 夜 at most 5 and 日 at most 10 times, so that every complete
-        // pass has members with more days off than planned and is retried.
+        // hold 夜 at most 5, 日 at most 10 and 半 at most 5 times (17.5
+        // days), so that every complete pass has members with more days off
+        // than planned and is retried.
         for (int d = 1; d <= gModel.Day_Cnt; ++d) require(d, 1, 2);
         setUpper(kind::夜, 5);
         setUpper(kind::日, 10);
+        setUpper(kind::半, 5);
         gModel.Member_PlanDays.assign(lim::MemberRows + 1, 20.0f);
         gSettings.Sw_自動再挑戦 = true;
         gSettings.Sw_勤務日数調整 = true;
@@ -162,6 +164,11 @@ TEST_F(RunEndTest, AKeptPassIsFinishedBeforeItIsPublished)
 {
     // Group 1 (rows 1, 3, 5, 7) at least 5 夜 each.
     gSettings.個人条件_勤務回数下限 = QStringLiteral("夜\t1\t5");
+    // Rows 1 and 2 plan fewer days than the kinds' limits allow, so the
+    // kept pass is not held at every limit and its finishing steps have
+    // room to exchange cells.
+    gModel.Member_PlanDays[1] = 14.0f;
+    gModel.Member_PlanDays[2] = 12.0f;
     const Problem p = problem();
     EndHost host;
     host.stopAfterRetries = 1;
