@@ -1,8 +1,9 @@
 // The shipped samples as a planner first runs them: one creation run on the
 // repeatable series. The ward's planned days off and staffing agree, so no
 // day is more than one person over its requirement; the clinic is closed
-// on Sundays and holidays, so nobody works then; on both every member is on
-// plan, no requirement is short and no rule is broken.
+// on Sundays and holidays, so nobody works then; on both the run completes
+// in its first cycle, every member is on plan, no requirement is short and
+// no rule is broken.
 #include "support/roster_quality.h"
 #include "ward_run.h"
 
@@ -39,6 +40,7 @@ TEST_F(WardSampleRun, NoDayIsMoreThanOneOverItsRequirementAndEveryMemberIsOnPlan
 {
     makeRosterByRun();
     if (HasFatalFailure()) return;
+    EXPECT_EQ(gRun.RetryNo, 1) << "complete in its first cycle";
     expectWholeAndOnPlan();
     int worst = 0;
     for (int d = 1; d <= gModel.Day_Cnt; ++d) worst = std::max(worst, overOnDay(d));
@@ -52,11 +54,9 @@ protected:
 
 TEST_F(ClinicSampleRun, NobodyWorksOnSundaysAndHolidaysAndEveryMemberIsOnPlan)
 {
-    // On this series the run begins once more after its first try: the
-    // analysis, the wait before the new try (not stopped), the analysis.
-    ui_.answerDecision(QStringLiteral("frm分析結果"), Value()).answerDecision(QStringLiteral("frmMsgWait"), Value(false));
     makeRosterByRun();
     if (HasFatalFailure()) return;
+    EXPECT_EQ(gRun.RetryNo, 1) << "complete in its first cycle";
     expectWholeAndOnPlan();
     for (int d = 1; d <= gModel.Day_Cnt; ++d) {
         const QDate date(2027, 1, d);
