@@ -132,16 +132,9 @@ TEST_F(WindowOrder, TheImpossibleShiftEditorKeepsItsTitleBarOnTheSmallScreen)
         w.show();
         QApplication::processEvents();
         const QRect f = w.frameGeometry();
-        // Its top row needs about 800 pixels: on a screen narrower than
-        // that and its frame, the window starts at the left edge and only
-        // its right end (the help link) lies beyond the screen.
-        const int frameWidth = f.width() - w.width();
-        if (w.minimumSizeHint().width() + frameWidth > area().width()) {
-            EXPECT_EQ(f.left(), area().left()) << rectText(f);
-            EXPECT_TRUE(f.top() >= area().top() && f.bottom() <= area().bottom()) << rectText(f);
-        } else {
-            EXPECT_TRUE(area().contains(f)) << rectText(f);
-        }
+        // Wholly on the screen, 800 pixels wide included (its help link
+        // ends the second row, so the buttons' row fits)
+        EXPECT_TRUE(area().contains(f)) << rectText(f);
         EXPECT_GT(w.geometry().top(), f.top()) << "the title bar";
         EXPECT_GE(w.geometry().top(), area().top()) << rectText(w.geometry());
         EXPECT_NE(w.size(), area().size()) << "not the screen's size";

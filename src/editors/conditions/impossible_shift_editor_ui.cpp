@@ -76,7 +76,6 @@ frm不可勤務::frm不可勤務(QWidget* parent)
         b->setAutoDefault(false);
         head->addWidget(b);
     }
-    head->addWidget(impossibleHelpLabel(this, QStringLiteral("joken_settei/fuka.html")));
     top->addLayout(head);
     auto* row2 = new QHBoxLayout;
     row2->addWidget(makeCopyButton(flx不可勤務));
@@ -86,6 +85,9 @@ frm不可勤務::frm不可勤務(QWidget* parent)
     row2->addWidget(lbl重複);
     row2->addStretch(1);
     row2->addWidget(lbl入力方法);
+    // The window's help link ends the second row: the first row's buttons
+    // take all of an 800-pixel screen.
+    row2->addWidget(impossibleHelpLabel(this, QStringLiteral("joken_settei/fuka.html")));
     top->addLayout(row2);
     top->addWidget(flx不可勤務, 1);
     top->addWidget(new QLabel(QStringLiteral("複数セルの選択：Ctrl(コントロール)キーを併用　　コピー/貼り付け：Ctrl+C/Ctrl+V を使用"), this));
