@@ -681,6 +681,15 @@ bool jsSlotsOnly(const QString& text)
             const JsToken& t = tk[k];
             if (t.kind == JsToken::Punct) {
                 if (t.text == u"=>") return false;
+                // a member by a computed name (x[...] after a value): only
+                // an index written as a number, as a name could reach a
+                // constructor or a prototype
+                if (t.text == u"[" && k > f.from) {
+                    const JsToken& p = tk[k - 1];
+                    const bool afterValue = p.kind != JsToken::Punct || p.text == u")" || p.text == u"]";
+                    if (afterValue && !(k + 2 < f.to && tk[k + 1].kind == JsToken::Number && is(k + 2, u"]")))
+                        return false;
+                }
                 const bool incr = t.text == u"++" || t.text == u"--";
                 if (assignments.contains(t.text.toString()) || incr) {
                     // the target: a name of the function's own, not a member

@@ -657,6 +657,11 @@ TEST_F(JudgeEngineTest, AnEarlierValueIsTakenOnlyWhenTheScriptReadsNothingButThe
         {"JavaScript", "function JudgeKinmu() {\n  return Math.round(Math.random() * 1e9) + 勤務番号() * 0;\n}", false},
         {"JavaScript",
          "function JudgeKinmu() {\n  var m = Math;\n  m.n = (m.n || 0) + 1;\n  return m.n + 勤務番号() * 0;\n}", false},
+        // a member by a computed name reaches what a name cannot (here the
+        // Function constructor, with no name in the text at all)
+        {"JavaScript",
+         "function JudgeKinmu() {\n  return ''['constructor']['constructor']('return Math.random()')() + 勤務番号() * 0;\n}",
+         false},
     };
     for (const ScriptCase& c : cases) {
         SCOPED_TRACE(c.script);
