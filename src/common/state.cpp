@@ -2,6 +2,8 @@
 
 #include "common/change_keys.h"
 #include "common/logs.h"
+#include "common/random_series.h"
+#include "platform/os/rnd.h"
 
 namespace ros {
 
@@ -22,6 +24,9 @@ void resetState()
     gDialog = DialogState();
     ChangeFlagsClear();
     ResetLogCounts();
+    // The windows' commands draw from the process's series: each test
+    // starts it where a new process does, whatever ran before.
+    seriesGenerator().reset();
 }
 
 QString TiTle() { return QStringLiteral("ロスタリオ"); }

@@ -102,7 +102,8 @@ extern CreationState gCreation;
 extern AppState gApp;
 extern DialogState gDialog;
 
-// Put every process-wide value back to its start value (tests).
+// Put every process-wide value back to its start value (tests), the
+// process's random series included.
 void resetState();
 
 // The program's title, used where a box has no title of its own.
