@@ -1,6 +1,7 @@
 #include "engine/swap_check.h"
 
 #include "engine/candidate_table.h"
+#include "model/assignment_check.h"
 #include "model/day_counting.h"
 #include "engine/scans.h"
 #include "model/count_limits.h"
@@ -11,6 +12,7 @@
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "model/shift_kinds.h"
+#include "script/judge_engine.h"
 #include "sheet_runs/repairs.h"
 #include "support/scripted_ui.h"
 
@@ -230,6 +232,115 @@ TEST_F(SwapCheckTest, EachRuleRefusesWithItsCodeAndSide)
         EXPECT_EQ(reason, c.expected);
         EXPECT_EQ(result, c.expected == 0 ? 0 : -1);
         EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
+        EXPECT_FALSE(gFlags.StopFlag);
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// A workplace's judgement function that reads more than the cell it is
+// asked about: no day shift right after a night shift, and none in a month
+// with two night shifts or more; in both languages.
+struct ScriptText {
+    const char* lang;
+    const char* text;
+};
+const ScriptText kNeighbourScripts[] = {
+    {"VBScript",
+     "Function JudgeKinmu()\n"
+     "    JudgeKinmu = 0\n"
+     "    If 勤務番号() <> 1 Then Exit Function\n"
+     "    If 前日勤務(1) = 3 Or 勤務日数(3) > 1 Then JudgeKinmu = -1\n"
+     "End Function\n"},
+    {"JavaScript",
+     "function JudgeKinmu() {\n"
+     "    if (勤務番号() != 1) return 0;\n"
+     "    if (前日勤務(1) == 3 || 勤務日数(3) > 1) return -1;\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+TEST_F(SwapCheckTest, AnExchangeThatLeavesAnotherCellRefusedByTheScriptIsRefused)
+{
+    // The roster after members A and B exchanged their cells of day 10.
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        qint32 expected;
+    };
+    const std::vector<Case> cases = {
+        {"A's night shift before A's day shift", [] { put(A, 10, 夜); put(A, 11, 日); }, 160 + onA},
+        {"B's night shift before B's day shift", [] { put(B, 10, 夜); put(B, 11, 日); }, 160 + onB},
+        {"A's second night shift of the month, the day shift weeks away",
+         [] { put(A, 3, 夜); put(A, 10, 夜); put(A, 25, 日); }, 160 + onA},
+        {"B gives away its second night shift", [] { put(A, 10, 夜); put(B, 3, 夜); put(B, 25, 日); }, 0},
+        {"a night shift before a rest", [] { put(A, 10, 夜); put(A, 11, 公); put(A, 25, 日); }, 0},
+        {"another member's day shift after it", [] { put(A, 10, 夜); put(B, 11, 日); }, 0},
+        {"a reserved day shift after it", [] {
+             put(A, 10, 夜);
+             put(A, 11, 日);
+             gModel.Reserve_Flag(A, 11) = gModel.Reserve_Table(A, 11) = 日;
+         },
+         0},
+    };
+    InstallJudgeScript();
+    ScriptedUi ui;  // no box may be shown
+    for (const ScriptText& script : kNeighbourScripts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(script.lang) + ": " + c.name);
+            reset();
+            gSettings.UserScriptUse = 1;
+            gSettings.UserScriptLang = QString::fromUtf8(script.lang);
+            gSettings.UserScript = QString::fromUtf8(script.text);
+            c.setup();
+            RecountStatistics();
+            PrepareRuleTables();
+            const Array2<qint32> before = gModel.Time_Table;
+            qint32 reason = -7;
+            EXPECT_EQ(入替可否判定(QString(), 10, A, B, reason), c.expected == 0 ? 0 : -1);
+            EXPECT_EQ(reason, c.expected);
+            EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
+            // Cell by cell: an allowed exchange leaves no cell the script
+            // refuses; a refused one would have left one.
+            int to = -1, from = -1;
+            const QString found = RuleViolationScan(to, from);
+            EXPECT_EQ(found.contains(QStringLiteral("不可:スクリプトによる制限")), c.expected != 0) << found.toStdString();
+            EXPECT_FALSE(gFlags.StopFlag);
+        }
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SwapCheckTest, APlacementThatLeavesAnotherCellRefusedByTheScriptIsRefused)
+{
+    InstallJudgeScript();
+    ScriptedUi ui;
+    for (const ScriptText& script : kNeighbourScripts) {
+        SCOPED_TRACE(script.lang);
+        reset();
+        gSettings.UserScriptUse = 1;
+        gSettings.UserScriptLang = QString::fromUtf8(script.lang);
+        gSettings.UserScript = QString::fromUtf8(script.text);
+        put(A, 11, 日);
+        put(A, 25, 日);
+        put(B, 3, 夜);
+        put(B, 25, 日);
+        RecountStatistics();
+        PrepareRuleTables();
+        const Array2<qint32> before = gModel.Time_Table;
+        // A night shift on day 10 would refuse A's day shift of day 11.
+        EXPECT_EQ(勤務可能判定(A, 夜, 10), QStringLiteral("不可:スクリプトによる制限"));
+        QString why;
+        EXPECT_EQ(不可理由(夜, 10, A, gModel.Day_Cnt, why), -1);
+        EXPECT_EQ(why, QStringLiteral("ユーザースクリプト"));
+        // One on day 20 leaves both day shifts allowed.
+        EXPECT_EQ(勤務可能判定(A, 夜, 20), QString());
+        // B's second night shift would refuse its day shift of day 25.
+        EXPECT_EQ(勤務可能判定(B, 夜, 20), QStringLiteral("不可:スクリプトによる制限"));
+        // The scans ask about the one cell.
+        EXPECT_EQ(勤務可能判定(A, 夜, 10, 0, 1), QString());
+        EXPECT_TRUE(gModel.Time_Table == before) << "the checks changed the roster";
         EXPECT_FALSE(gFlags.StopFlag);
     }
     SetJudgeScript(nullptr);
