@@ -18,6 +18,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 
 namespace ros::test {
@@ -342,6 +343,80 @@ TEST_F(SwapCheckTest, APlacementThatLeavesAnotherCellRefusedByTheScriptIsRefused
         EXPECT_EQ(勤務可能判定(A, 夜, 10, 0, 1), QString());
         EXPECT_TRUE(gModel.Time_Table == before) << "the checks changed the roster";
         EXPECT_FALSE(gFlags.StopFlag);
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The days a change is said to reach: every other day whose answer the
+// change moves is among them, for random rosters and changes and a script
+// of several built-ins.
+TEST_F(SwapCheckTest, TheDaysAChangeReachesHoldEveryAnswerItMoves)
+{
+    InstallJudgeScript();
+    ScriptedUi ui;
+    // the neighbouring days alone, a count of some days, a week
+    const char* const scripts[] = {
+        "Function JudgeKinmu()\n"
+        "    JudgeKinmu = 0\n"
+        "    If 勤務番号() = 1 And (前日勤務(1) = 3 Or 翌日勤務(2) = 3) Then JudgeKinmu = -1\n"
+        "End Function\n",
+        "Function JudgeKinmu()\n"
+        "    JudgeKinmu = 0\n"
+        "    If 勤務番号() = 3 And 曜日() = 7 And 勤務日数(3, 7) > 1 Then JudgeKinmu = -1\n"
+        "End Function\n",
+        "Function JudgeKinmu()\n"
+        "    JudgeKinmu = 0\n"
+        "    If 勤務番号() = 4 And 週間勤務日数(4, 1) > 2 Then JudgeKinmu = -1\n"
+        "End Function\n",
+    };
+    const qint32 kinds[] = {0, 日, 夜, 公, 半};
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+    };
+    const int days = gModel.Day_Cnt;
+    // The answer for member m's cell of day t, asked as the scans ask it.
+    const auto answer = [&](int m, int t) {
+        const qint32 s = gModel.Time_Table(m, t);
+        gModel.Time_Table(m, t) = 0;
+        const QString a = RunJudgeKinmu(1, m, t, s);
+        gModel.Time_Table(m, t) = s;
+        return a;
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        reset();
+        gSettings.UserScriptUse = 1;
+        gSettings.UserScriptLang = QStringLiteral("VBScript");
+        gSettings.UserScript = QString::fromUtf8(script);
+        int reached = 0, moved = 0;
+        for (int round = 0; round < 80; ++round) {
+            for (int m = 1; m <= 2; ++m)
+                for (int t = 1; t <= days; ++t) gModel.Time_Table(m, t) = kinds[next(5)];
+            RecountStatistics();
+            PrepareRuleTables();
+            const int m = 1 + next(2), d = 1 + next(days);
+            const qint32 before = gModel.Time_Table(m, d), after = kinds[next(5)];
+            std::vector<QString> was(static_cast<size_t>(days) + 1);
+            for (int t = 1; t <= days; ++t) was[static_cast<size_t>(t)] = answer(m, t);
+            gModel.Time_Table(m, d) = after;
+            int list[16];
+            const int n =
+                CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, list, 16);
+            if (n >= 0) ++reached;
+            for (int t = 1; t <= days; ++t) {
+                if (t == d || answer(m, t) == was[static_cast<size_t>(t)]) continue;
+                ++moved;
+                EXPECT_TRUE(n < 0 || std::find(list, list + n, t) != list + n)
+                    << "member " << m << " day " << d << ": " << before << " -> " << after << " moved day " << t;
+            }
+        }
+        // Both kinds of answer came up: some changes reach a few days only, and
+        // some moved answers.
+        EXPECT_GT(reached, 0);
+        EXPECT_GT(moved, 0);
     }
     SetJudgeScript(nullptr);
     EXPECT_TRUE(ui.messages().empty());
