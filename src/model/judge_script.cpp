@@ -54,9 +54,16 @@ int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, in
         const qint32 s = r.Time_Table.get(m, t, 0);
         // the rule checks ask the judge about work shifts only
         if (s <= 0 || isRest(p.rules, s)) return true;
-        if (p.Reserve_Flag.get(m, t, 0) != 0 || r.Reserve_Table.get(m, t, 0) != 0) return true;
         r.Time_Table.set(m, t, 0);
-        const bool ok = RunJudgeKinmu(p, r, ctx, use, m, t, s).isEmpty();
+        bool ok = RunJudgeKinmu(p, r, ctx, use, m, t, s).isEmpty();
+        if (!ok && !ctx.StopFlag && (p.Reserve_Flag.get(m, t, 0) != 0 || r.Reserve_Table.get(m, t, 0) != 0)) {
+            // A reserved cell (or one a sequence requires) may be refused
+            // by what the reservations force: the change is refused only
+            // when the cell was allowed before it.
+            r.Time_Table.set(m, d, before);
+            ok = !RunJudgeKinmu(p, r, ctx, use, m, t, s).isEmpty() && !ctx.StopFlag;
+            r.Time_Table.set(m, d, after);
+        }
         r.Time_Table.set(m, t, s);
         return ok;
     };

@@ -71,10 +71,11 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
 // days around it, the member's counts of the month), so a change of one
 // cell can make it refuse another cell that it allowed before. This asks it
 // again about member m's other cells: every day of the period but d whose
-// cell holds a work shift and is neither reserved nor required by a
-// sequence, each as the rule scans ask it (the cell emptied, its shift the
-// candidate). The first day it refuses, or 0 when it allows them all (and
-// at once when the function is not in use).
+// cell holds a work shift, each as the rule scans ask it (the cell emptied,
+// its shift the candidate). A reserved cell, or one a sequence requires,
+// counts as refused only when it was allowed before the change (the
+// reservations may force a refused one). The first day refused, or 0 when
+// none is (and at once when the function is not in use).
 // before is the shift the cell on day d held before the change (a day
 // whose answer the change cannot move is not asked again).
 int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 before);

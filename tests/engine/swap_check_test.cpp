@@ -268,6 +268,7 @@ TEST_F(SwapCheckTest, AnExchangeThatLeavesAnotherCellRefusedByTheScriptIsRefused
         const char* name;
         std::function<void()> setup;
         qint32 expected;
+        bool scanned = true;  // the scans report the cell it would refuse (not a reserved one)
     };
     const std::vector<Case> cases = {
         {"A's night shift before A's day shift", [] { put(A, 10, 夜); put(A, 11, 日); }, 160 + onA},
@@ -282,7 +283,15 @@ TEST_F(SwapCheckTest, AnExchangeThatLeavesAnotherCellRefusedByTheScriptIsRefused
              put(A, 11, 日);
              gModel.Reserve_Flag(A, 11) = gModel.Reserve_Table(A, 11) = 日;
          },
-         0},
+         160 + onA, false},
+        {"a reserved day shift the reservations refuse already", [] {
+             for (const int d : {3, 5, 25}) {
+                 put(A, d, d == 25 ? 日 : 夜);
+                 gModel.Reserve_Flag(A, d) = gModel.Reserve_Table(A, d) = d == 25 ? 日 : 夜;
+             }
+             put(A, 10, 夜);
+         },
+         0, false},
     };
     InstallJudgeScript();
     ScriptedUi ui;  // no box may be shown
@@ -305,7 +314,8 @@ TEST_F(SwapCheckTest, AnExchangeThatLeavesAnotherCellRefusedByTheScriptIsRefused
             // refuses; a refused one would have left one.
             int to = -1, from = -1;
             const QString found = RuleViolationScan(to, from);
-            EXPECT_EQ(found.contains(QStringLiteral("不可:スクリプトによる制限")), c.expected != 0) << found.toStdString();
+            EXPECT_EQ(found.contains(QStringLiteral("不可:スクリプトによる制限")), c.expected != 0 && c.scanned)
+                << found.toStdString();
             EXPECT_FALSE(gFlags.StopFlag);
         }
     }
