@@ -181,6 +181,12 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
     // 170, 180. Flexible staff and priority groups.
     if (フレックス違反判定(p, r, d, a, b)) return failBoth(フレックス要員);
     if (優先割当違反判定(p, r, d, a, b)) return failBoth(優先割り当て);
+    // The judgement function once more on each member's other cells: it
+    // may read the day just changed (the day before, the month's counts).
+    if (st.UserScriptUse != 0 && sA != sB) {
+        if (JudgeRefusedOtherDay(p, r, c, a, d, sB) != 0) return failA(ユーザースクリプト);
+        if (JudgeRefusedOtherDay(p, r, c, b, d, sA) != 0) return failB(ユーザースクリプト);
+    }
     return 0;
 }
 

@@ -77,6 +77,18 @@ QString filledText(const Problem& p, qint32 cell, int note)
            notes[note];
 }
 
+// Whether the judgement function still allows member m's other cells with
+// shift s in the cell of day d (the cell as it was afterwards).
+bool keepsOtherCells(const Problem& p, Roster& ro, RunContext& ctx, int m, int d, qint32 s)
+{
+    const qint32 before = ro.Time_Table.get(m, d, 0);
+    if (before == s) return true;
+    ro.Time_Table.set(m, d, s);
+    const bool keeps = JudgeRefusedOtherDay(p, ro, ctx, m, d, before) == 0;
+    ro.Time_Table.set(m, d, before);
+    return keeps;
+}
+
 }  // namespace
 
 QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m, qint32 s, int d, int patternFlag,
@@ -138,10 +150,13 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
     if (!follow.isEmpty()) return follow;
     // 15. Upper count of the kind.
     if (回数上限超過判定(p, ro, m, s, -1)) return kCountOver;
-    // 16. The user's judgement function.
+    // 16. The user's judgement function; for a placement, also on the
+    // member's other cells with the shift in place (the function may read
+    // this day from them). The scans (skipLimits) ask about one cell each.
     if (p.settings.UserScriptUse != 0) {
         const QString verdict = RunJudgeKinmu(p, ro, ctx, p.settings.UserScriptUse, m, d, s);
         if (!verdict.isEmpty()) return refused(verdict);
+        if (skipLimits == 0 && !keepsOtherCells(p, ro, ctx, m, d, s)) return kScriptLimitR;
     }
     return QString();
 }
@@ -186,7 +201,8 @@ int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d,
     if (isWork(r, s) && !連続必須後続判定(p, ro, ctx, s, m, d, false).isEmpty()) return refuse(kShortChain);
     if (組合せ禁止判定(p, ro, ctx, m, s, d) == -1) return refuse(kShortComb);
     if (回数上限超過判定(p, ro, m, s, -1)) return refuse(kShortCount);
-    if (p.settings.UserScriptUse != 0 && !RunJudgeKinmu(p, ro, ctx, p.settings.UserScriptUse, m, d, s).isEmpty())
+    if (p.settings.UserScriptUse != 0 && (!RunJudgeKinmu(p, ro, ctx, p.settings.UserScriptUse, m, d, s).isEmpty() ||
+                                          !keepsOtherCells(p, ro, ctx, m, d, s)))
         return refuse(kShortScript);
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "model/judge_script.h"
 
 #include "common/not_built.h"
+#include "model/compiled_rules.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/run_context.h"
 
 namespace ros {
@@ -38,6 +41,43 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
         ctx.scriptFailedShift = s;
     }
     return verdict;
+}
+
+int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 before)
+{
+    const qint32 use = p.settings.UserScriptUse;
+    if (use == 0 || !ctx.judge) return 0;
+    const qint32 after = r.Time_Table.get(m, d, 0);
+    // whether the judge still allows the cell of day t
+    const auto allowed = [&](int t) {
+        if (t == d || t < 1 || t > p.Day_Cnt) return true;
+        const qint32 s = r.Time_Table.get(m, t, 0);
+        // the rule checks ask the judge about work shifts only
+        if (s <= 0 || isRest(p.rules, s)) return true;
+        r.Time_Table.set(m, t, 0);
+        bool ok = RunJudgeKinmu(p, r, ctx, use, m, t, s).isEmpty();
+        if (!ok && !ctx.StopFlag && (p.Reserve_Flag.get(m, t, 0) != 0 || r.Reserve_Table.get(m, t, 0) != 0)) {
+            // A reserved cell (or one a sequence requires) may be refused
+            // by what the reservations force: the change is refused only
+            // when the cell was allowed before it.
+            r.Time_Table.set(m, d, before);
+            ok = !RunJudgeKinmu(p, r, ctx, use, m, t, s).isEmpty() && !ctx.StopFlag;
+            r.Time_Table.set(m, d, after);
+        }
+        r.Time_Table.set(m, t, s);
+        return ok;
+    };
+    constexpr int kMax = 16;
+    int days[kMax];
+    const int n = before == after ? 0 : ctx.judge->changeReach(p, r, m, d, before, after, days, kMax);
+    if (n < 0) {
+        for (int t = 1; t <= p.Day_Cnt; ++t)
+            if (!allowed(t)) return t;
+        return 0;
+    }
+    for (int i = 0; i < n && i < kMax; ++i)
+        if (!allowed(days[i])) return days[i];
+    return 0;
 }
 
 QString RunJudgeKinmuExpanded(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded)

@@ -37,6 +37,16 @@ public:
     {
         return judgeOn(p, r, m, d, s, raw);
     }
+    // The days t (other than d) whose answer for member m may move when m's
+    // cell on day d changes from before to after (the cell in r already
+    // holds after; other members' cells on day d may have changed too):
+    // at most max days written to days and their number returned, or -1
+    // when any day's may. The default: -1.
+    virtual int changeReach(const Problem&, const Roster&, int /*m*/, int /*d*/, qint32 /*before*/, qint32 /*after*/,
+                            int* /*days*/, int /*max*/)
+    {
+        return -1;
+    }
     // As judge; expanded, when not empty on entry (the editor's test run
     // passes a marker text), receives the script after expansion.
     virtual QString judgeExpanded(int m, int d, qint32 s, Value* raw, QString& /*expanded*/)
@@ -57,6 +67,18 @@ QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw = nullptr);
 // context with its member, day and shift.
 QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32 use, int m, int d, qint32 s,
                       Value* raw = nullptr);
+// The judgement function reads more than the cell it is asked about (the
+// days around it, the member's counts of the month), so a change of one
+// cell can make it refuse another cell that it allowed before. This asks it
+// again about member m's other cells: every day of the period but d whose
+// cell holds a work shift, each as the rule scans ask it (the cell emptied,
+// its shift the candidate). A reserved cell, or one a sequence requires,
+// counts as refused only when it was allowed before the change (the
+// reservations may force a refused one). The first day refused, or 0 when
+// none is (and at once when the function is not in use).
+// before is the shift the cell on day d held before the change (a day
+// whose answer the change cannot move is not asked again).
+int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 before);
 // The same with the expanded-script argument of the editor's test run.
 QString RunJudgeKinmuExpanded(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded);
 inline QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw, QString& text)

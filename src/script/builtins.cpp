@@ -775,6 +775,67 @@ public:
         return n;
     }
 
+    // The days of member m whose evaluation of call fn may read m's cell on
+    // day d changed from before to after (see BuiltinTemplate::changeReach).
+    void reach(int fn, const Ctx& x, qint32 before, qint32 after, BuiltinTemplate::ChangeReach& out)
+    {
+        const Problem& md = P();
+        const int m = x.m, d = x.d;
+        // the context alone, the shift kinds, the member's own facts, the
+        // run's state: no cell
+        static const int fixedIds[] = {idOf(u"年"),       idOf(u"月"),       idOf(u"日"),       idOf(u"曜日"),
+                                       idOf(u"月日数"),   idOf(u"週番号"),   idOf(u"休平日"),   idOf(u"旧暦変換"),
+                                       idOf(u"全要員確保成功"), idOf(u"試行回数"), idOf(u"開始時刻"), idOf(u"終了時刻"),
+                                       idOf(u"出勤判定"), idOf(u"必要人数"), idOf(u"ID番号"),   idOf(u"グループ番号"),
+                                       idOf(u"グループ所属"), idOf(u"予定休み数")};
+        for (const int id : fixedIds)
+            if (fn == id) return;
+        if (fn == idOf(u"勤務番号")) {
+            // without an ID: the candidate itself
+            if (!x.empty(1)) out.everyDay = true;
+            return;
+        }
+        if (fn == idOf(u"前日勤務") || fn == idOf(u"翌日勤務")) {
+            if (x.integer(2) > 0) {
+                out.everyDay = true;  // another member's cell (or m's by its ID)
+                return;
+            }
+            const qint64 n = x.integer(1);
+            // t - n == d (前日勤務), t + n == d (翌日勤務)
+            const qint64 t = fn == idOf(u"前日勤務") ? qint64(d) + n : qint64(d) - n;
+            if (t >= 1 && t <= md.Day_Cnt && t != d) out.add(static_cast<int>(t));
+            return;
+        }
+        if (fn == idOf(u"勤務日数")) {
+            if (!x.empty(3)) {
+                out.everyDay = true;
+                return;
+            }
+            const qint32 s = x.integer(1);
+            const int kind = x.integer(2);
+            // the count read on any other day, with day d before and after
+            if (countShiftDays(m, m, d, before, s, kind) != countShiftDays(m, m, d, after, s, kind)) out.everyDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務回数")) {
+            if (!x.empty(4)) {
+                out.everyDay = true;
+                return;
+            }
+            const qint32 s = x.integer(1);
+            if (matches(before, s) != matches(after, s)) out.everyDay = true;
+            return;
+        }
+        if (fn == idOf(u"週間勤務日数")) {
+            // the week around the day asked about
+            for (int t = d - 6; t <= d + 6; ++t)
+                if (t >= 1 && t <= md.Day_Cnt && t != d) out.add(t);
+            return;
+        }
+        // runs, patterns, tallies, other members: any day
+        out.everyDay = true;
+    }
+
 private:
     const BuiltinSource& src_;
 };
@@ -915,6 +976,36 @@ bool BuiltinTemplate::evaluate(int mi, int di, qint32 si, const std::atomic<int>
         values[k] = evaluateCall(c.id, c.name, c.nested ? nested : c.split, mi, di, si, src);
     }
     return true;
+}
+
+BuiltinTemplate::ChangeReach BuiltinTemplate::changeReach(int m, int d, qint32 before, qint32 after,
+                                                          const BuiltinSource& src) const
+{
+    ChangeReach out;
+    if (!usable_) {
+        out.everyDay = true;
+        return out;
+    }
+    Eval e(src);
+    Ctx x;
+    x.m = m;
+    x.d = d;
+    x.c = after;
+    for (const Call& c : calls_) {
+        if (c.id < 0) continue;
+        if (c.nested) {
+            out.everyDay = true;
+            break;
+        }
+        x.in = &c.split;
+        try {
+            e.reach(c.id, x, before, after, out);
+        } catch (const CallError&) {
+            out.everyDay = true;
+        }
+        if (out.everyDay) break;
+    }
+    return out;
 }
 
 bool BuiltinTemplate::keepsShape(const std::vector<QString>& values)

@@ -115,6 +115,28 @@ public:
     // text (lines are the same in both).
     int expandedColumn(int line, int column, const std::vector<QString>& values) const;
 
+    // Which days of member m an evaluation of the calls may read member
+    // m's cell on day d through, when that cell changes from before to
+    // after (and the other members' cells may change on day d too): the
+    // days t != d whose evaluation for member m may give other values than
+    // before the change. everyDay when the calls read further than the
+    // listed days (the month's counts that the change moves, other
+    // members, runs, tallies), or when a call cannot be read for it.
+    struct ChangeReach {
+        static constexpr int kMaxDays = 16;
+        bool everyDay = false;
+        int count = 0;
+        int days[kMaxDays] = {};
+        void add(int t)
+        {
+            for (int i = 0; i < count; ++i)
+                if (days[i] == t) return;
+            if (count == kMaxDays) everyDay = true;
+            else days[count++] = t;
+        }
+    };
+    ChangeReach changeReach(int m, int d, qint32 before, qint32 after, const BuiltinSource& src) const;
+
 private:
     struct Call {
         QString name;

@@ -1,6 +1,7 @@
 #include "engine/swap_check.h"
 
 #include "engine/candidate_table.h"
+#include "model/assignment_check.h"
 #include "model/day_counting.h"
 #include "engine/scans.h"
 #include "model/count_limits.h"
@@ -11,11 +12,13 @@
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
 #include "model/shift_kinds.h"
+#include "script/judge_engine.h"
 #include "sheet_runs/repairs.h"
 #include "support/scripted_ui.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 
 namespace ros::test {
@@ -231,6 +234,199 @@ TEST_F(SwapCheckTest, EachRuleRefusesWithItsCodeAndSide)
         EXPECT_EQ(result, c.expected == 0 ? 0 : -1);
         EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
         EXPECT_FALSE(gFlags.StopFlag);
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// A workplace's judgement function that reads more than the cell it is
+// asked about: no day shift right after a night shift, and none in a month
+// with two night shifts or more; in both languages.
+struct ScriptText {
+    const char* lang;
+    const char* text;
+};
+const ScriptText kNeighbourScripts[] = {
+    {"VBScript",
+     "Function JudgeKinmu()\n"
+     "    JudgeKinmu = 0\n"
+     "    If 勤務番号() <> 1 Then Exit Function\n"
+     "    If 前日勤務(1) = 3 Or 勤務日数(3) > 1 Then JudgeKinmu = -1\n"
+     "End Function\n"},
+    {"JavaScript",
+     "function JudgeKinmu() {\n"
+     "    if (勤務番号() != 1) return 0;\n"
+     "    if (前日勤務(1) == 3 || 勤務日数(3) > 1) return -1;\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+TEST_F(SwapCheckTest, AnExchangeThatLeavesAnotherCellRefusedByTheScriptIsRefused)
+{
+    // The roster after members A and B exchanged their cells of day 10.
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        qint32 expected;
+        bool scanned = true;  // the scans report the cell it would refuse (not a reserved one)
+    };
+    const std::vector<Case> cases = {
+        {"A's night shift before A's day shift", [] { put(A, 10, 夜); put(A, 11, 日); }, 160 + onA},
+        {"B's night shift before B's day shift", [] { put(B, 10, 夜); put(B, 11, 日); }, 160 + onB},
+        {"A's second night shift of the month, the day shift weeks away",
+         [] { put(A, 3, 夜); put(A, 10, 夜); put(A, 25, 日); }, 160 + onA},
+        {"B gives away its second night shift", [] { put(A, 10, 夜); put(B, 3, 夜); put(B, 25, 日); }, 0},
+        {"a night shift before a rest", [] { put(A, 10, 夜); put(A, 11, 公); put(A, 25, 日); }, 0},
+        {"another member's day shift after it", [] { put(A, 10, 夜); put(B, 11, 日); }, 0},
+        {"a reserved day shift after it", [] {
+             put(A, 10, 夜);
+             put(A, 11, 日);
+             gModel.Reserve_Flag(A, 11) = gModel.Reserve_Table(A, 11) = 日;
+         },
+         160 + onA, false},
+        {"a reserved day shift the reservations refuse already", [] {
+             for (const int d : {3, 5, 25}) {
+                 put(A, d, d == 25 ? 日 : 夜);
+                 gModel.Reserve_Flag(A, d) = gModel.Reserve_Table(A, d) = d == 25 ? 日 : 夜;
+             }
+             put(A, 10, 夜);
+         },
+         0, false},
+    };
+    InstallJudgeScript();
+    ScriptedUi ui;  // no box may be shown
+    for (const ScriptText& script : kNeighbourScripts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(script.lang) + ": " + c.name);
+            reset();
+            gSettings.UserScriptUse = 1;
+            gSettings.UserScriptLang = QString::fromUtf8(script.lang);
+            gSettings.UserScript = QString::fromUtf8(script.text);
+            c.setup();
+            RecountStatistics();
+            PrepareRuleTables();
+            const Array2<qint32> before = gModel.Time_Table;
+            qint32 reason = -7;
+            EXPECT_EQ(入替可否判定(QString(), 10, A, B, reason), c.expected == 0 ? 0 : -1);
+            EXPECT_EQ(reason, c.expected);
+            EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
+            // Cell by cell: an allowed exchange leaves no cell the script
+            // refuses; a refused one would have left one.
+            int to = -1, from = -1;
+            const QString found = RuleViolationScan(to, from);
+            EXPECT_EQ(found.contains(QStringLiteral("不可:スクリプトによる制限")), c.expected != 0 && c.scanned)
+                << found.toStdString();
+            EXPECT_FALSE(gFlags.StopFlag);
+        }
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(SwapCheckTest, APlacementThatLeavesAnotherCellRefusedByTheScriptIsRefused)
+{
+    InstallJudgeScript();
+    ScriptedUi ui;
+    for (const ScriptText& script : kNeighbourScripts) {
+        SCOPED_TRACE(script.lang);
+        reset();
+        gSettings.UserScriptUse = 1;
+        gSettings.UserScriptLang = QString::fromUtf8(script.lang);
+        gSettings.UserScript = QString::fromUtf8(script.text);
+        put(A, 11, 日);
+        put(A, 25, 日);
+        put(B, 3, 夜);
+        put(B, 25, 日);
+        RecountStatistics();
+        PrepareRuleTables();
+        const Array2<qint32> before = gModel.Time_Table;
+        // A night shift on day 10 would refuse A's day shift of day 11.
+        EXPECT_EQ(勤務可能判定(A, 夜, 10), QStringLiteral("不可:スクリプトによる制限"));
+        QString why;
+        EXPECT_EQ(不可理由(夜, 10, A, gModel.Day_Cnt, why), -1);
+        EXPECT_EQ(why, QStringLiteral("ユーザースクリプト"));
+        // One on day 20 leaves both day shifts allowed.
+        EXPECT_EQ(勤務可能判定(A, 夜, 20), QString());
+        // B's second night shift would refuse its day shift of day 25.
+        EXPECT_EQ(勤務可能判定(B, 夜, 20), QStringLiteral("不可:スクリプトによる制限"));
+        // The scans ask about the one cell.
+        EXPECT_EQ(勤務可能判定(A, 夜, 10, 0, 1), QString());
+        EXPECT_TRUE(gModel.Time_Table == before) << "the checks changed the roster";
+        EXPECT_FALSE(gFlags.StopFlag);
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The days a change is said to reach: every other day whose answer the
+// change moves is among them, for random rosters and changes and a script
+// of several built-ins.
+TEST_F(SwapCheckTest, TheDaysAChangeReachesHoldEveryAnswerItMoves)
+{
+    InstallJudgeScript();
+    ScriptedUi ui;
+    // the neighbouring days alone, a count of some days, a week
+    const char* const scripts[] = {
+        "Function JudgeKinmu()\n"
+        "    JudgeKinmu = 0\n"
+        "    If 勤務番号() = 1 And (前日勤務(1) = 3 Or 翌日勤務(2) = 3) Then JudgeKinmu = -1\n"
+        "End Function\n",
+        "Function JudgeKinmu()\n"
+        "    JudgeKinmu = 0\n"
+        "    If 勤務番号() = 3 And 曜日() = 7 And 勤務日数(3, 7) > 1 Then JudgeKinmu = -1\n"
+        "End Function\n",
+        "Function JudgeKinmu()\n"
+        "    JudgeKinmu = 0\n"
+        "    If 勤務番号() = 4 And 週間勤務日数(4, 1) > 2 Then JudgeKinmu = -1\n"
+        "End Function\n",
+    };
+    const qint32 kinds[] = {0, 日, 夜, 公, 半};
+    quint32 seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+    };
+    const int days = gModel.Day_Cnt;
+    // The answer for member m's cell of day t, asked as the scans ask it.
+    const auto answer = [&](int m, int t) {
+        const qint32 s = gModel.Time_Table(m, t);
+        gModel.Time_Table(m, t) = 0;
+        const QString a = RunJudgeKinmu(1, m, t, s);
+        gModel.Time_Table(m, t) = s;
+        return a;
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        reset();
+        gSettings.UserScriptUse = 1;
+        gSettings.UserScriptLang = QStringLiteral("VBScript");
+        gSettings.UserScript = QString::fromUtf8(script);
+        int reached = 0, moved = 0;
+        for (int round = 0; round < 80; ++round) {
+            for (int m = 1; m <= 2; ++m)
+                for (int t = 1; t <= days; ++t) gModel.Time_Table(m, t) = kinds[next(5)];
+            RecountStatistics();
+            PrepareRuleTables();
+            const int m = 1 + next(2), d = 1 + next(days);
+            const qint32 before = gModel.Time_Table(m, d), after = kinds[next(5)];
+            std::vector<QString> was(static_cast<size_t>(days) + 1);
+            for (int t = 1; t <= days; ++t) was[static_cast<size_t>(t)] = answer(m, t);
+            gModel.Time_Table(m, d) = after;
+            int list[16];
+            const int n =
+                CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, list, 16);
+            if (n >= 0) ++reached;
+            for (int t = 1; t <= days; ++t) {
+                if (t == d || answer(m, t) == was[static_cast<size_t>(t)]) continue;
+                ++moved;
+                EXPECT_TRUE(n < 0 || std::find(list, list + n, t) != list + n)
+                    << "member " << m << " day " << d << ": " << before << " -> " << after << " moved day " << t;
+            }
+        }
+        // Both kinds of answer came up: some changes reach a few days only, and
+        // some moved answers.
+        EXPECT_GT(reached, 0);
+        EXPECT_GT(moved, 0);
     }
     SetJudgeScript(nullptr);
     EXPECT_TRUE(ui.messages().empty());
