@@ -108,6 +108,25 @@ void Objective::reset(const Problem& p, const Roster& r)
               std::all_of(kindW_.begin(), kindW_.end(), [](double w) { return w >= 0; });
     quick_ = D_ <= 62 && K_ <= 62;
     invRootM_ = M_ > 0 ? 1.0 / std::sqrt(static_cast<double>(M_)) : 0.0;
+    // The first bound's weight of each column's deviation in the score, by
+    // group and position, and the furthest one unit of change moves it
+    // weighted (a member's +1 and the partner's -1: a length of sqrt(2),
+    // taken just above).
+    fallW_.assign(4 * static_cast<size_t>(K_ + 1), 0.0);
+    fallCap_.assign(fallW_.size(), 0.0);
+    fallInv_.assign(fallW_.size(), 0.0);
+    fallInvSW_ = fallInvSR_ = 0;
+    for (int i = 0; i <= K_; ++i) {
+        const size_t k = static_cast<size_t>(i), w = static_cast<size_t>(K_ + 1);
+        if (workKind_[k]) {
+            const bool pr = no_[k] == w_[weight::優先勤務];
+            fallW_[k] = kindW_[k] * (perK_[0] + (pr ? perK_[2] : 0.0));
+            fallW_[w + k] = kindW_[k] * (perK_[1] + (pr ? perK_[3] : 0.0));
+        }
+        fallW_[2 * w + k] = wd_[weight::休日勤務_今期];
+        fallW_[3 * w + k] = perK_[4] * (i == 0 ? K_ : 1);
+    }
+    for (size_t i = 0; i < fallW_.size(); ++i) fallCap_[i] = fallW_[i] * 1.4142135624 * invRootM_;
     rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
     tested_ = 0;
     for (int j = first_; quick_ && j <= D_ - 1; ++j) tested_ |= quint64{1} << j;
@@ -402,17 +421,41 @@ void Objective::refresh() const
         for (int i = 0; i <= K_; ++i) out[i] = dev(cols[static_cast<size_t>(i)]);
         return [out](int i) { return out[i]; };
     };
-    if (stale_ & kC1) kindTerms(of(c1_, 0), false, t_[1], t_[3]);
-    if (stale_ & kC2) kindTerms(of(c2_, 1), true, t_[2], t_[4]);
-    if (stale_ & kH1) t_[5] = holTerm(of(h1_, 2), false);
-    if (stale_ & kH2) t_[6] = holTerm(of(h2_, 3), true);
+    // 1/(M·dev) of each column of a group, for the trials' first bound.
+    const auto inverses = [this](int group) {
+        const size_t from = static_cast<size_t>(group) * static_cast<size_t>(K_ + 1);
+        for (size_t i = from; i <= from + static_cast<size_t>(K_); ++i)
+            fallInv_[i] = dv_[i] > 0 ? 1.0 / (static_cast<double>(M_) * dv_[i]) : 0.0;
+    };
+    const auto inverse = [this](const Col& c) {
+        const double d = dev(c);
+        return d > 0 ? 1.0 / (static_cast<double>(M_) * static_cast<double>(M_) * d) : 0.0;
+    };
+    if (stale_ & kC1) {
+        kindTerms(of(c1_, 0), false, t_[1], t_[3]);
+        inverses(0);
+    }
+    if (stale_ & kC2) {
+        kindTerms(of(c2_, 1), true, t_[2], t_[4]);
+        inverses(1);
+    }
+    if (stale_ & kH1) {
+        t_[5] = holTerm(of(h1_, 2), false);
+        inverses(2);
+    }
+    if (stale_ & kH2) {
+        t_[6] = holTerm(of(h2_, 3), true);
+        inverses(3);
+    }
     if (stale_ & kSW) {
         t_[7] = static_cast<qint16>(sw_.s);
         t_[9] = static_cast<float>(dev(sw_));
+        fallInvSW_ = inverse(sw_);
     }
     if (stale_ & kSR) {
         t_[8] = static_cast<qint16>(sr_.s);
         t_[10] = static_cast<float>(dev(sr_));
+        fallInvSR_ = inverse(sr_);
     }
     stale_ = 0;
     score_ = total(t_);
@@ -455,7 +498,7 @@ float Objective::score() const
     return total(t_);
 }
 
-void Objective::Net::add(int p, int d)
+inline void Objective::Net::add(int p, int d)
 {
     for (int k = 0; k < n; ++k)
         if (pos[k] == p) {
@@ -495,7 +538,7 @@ struct GroupAfter {
 };
 
 // The set bits of x, without a loop.
-int bitCount(quint64 x)
+inline int bitCount(quint64 x)
 {
     x = x - ((x >> 1) & 0x5555555555555555ull);
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
@@ -638,36 +681,63 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
         }
     }
     if (screen_ && bound < std::numeric_limits<float>::infinity()) {
-        // First a bound without a deviation: the single days' totals move
-        // by whole numbers, and a deviation moves by at most the length of
-        // its column's change over sqrt(M) (the standard deviation is the
-        // length of the column less its mean, over sqrt(M)). A kind's or a
-        // holiday column's change is +n for one member and -n for the
-        // other, of length n·sqrt(2). When even the lowest score so
-        // allowed is surely not below the bound, neither is the estimate
-        // below, which is then not taken.
+        // First a bound without a deviation. The single days' totals move
+        // by whole numbers. A column's deviation sqrt(V)/M, V = M·Σx² − (Σx)²
+        // a whole number, moves by (sqrt(V + ΔV) − sqrt(V))/M: not below 0
+        // when ΔV >= 0 and not below ΔV/(M·sqrt(V)) when ΔV < 0 (the root
+        // is concave), and never by more than the length of the column's
+        // change over sqrt(M) (the standard deviation is the length of the
+        // column less its mean, over sqrt(M)). A kind's or a holiday
+        // column's change is +n for one member and -n for the other: the
+        // sum stays, ΔV = M·Δ(Σx²), and the length is n·sqrt(2). When even
+        // the lowest score so allowed is surely not below the bound,
+        // neither is the estimate below, which is then not taken.
         {
-            double reach = 0;
+            const size_t ia = at(a, 0), ib = at(b, 0);
+            const size_t width = static_cast<size_t>(K_ + 1);
+            // The lowest weighted change of column p of group g by dq = ΔV/M,
+            // for a change of n units.
+            const auto lowest = [&](size_t g, size_t p, qint64 dq, int n) {
+                const size_t i = g * width + p;
+                if (dq >= 0 || !(fallW_[i] > 0)) return 0.0;
+                const double cap = -std::abs(n) * fallCap_[i];
+                return fallInv_[i] > 0 ? std::max(cap, fallW_[i] * static_cast<double>(dq) * fallInv_[i]) : cap;
+            };
+            // A kind's or a holiday column's change: a gains d, b loses d.
+            const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
+            double fall = 0;  // the weighted lowest changes, at most 0
             for (int k = 0; k < work.n; ++k) {
+                const int d = work.delta[k];
+                if (d == 0) continue;
                 const size_t p = static_cast<size_t>(work.pos[k]);
-                double w = perK_[0] + perK_[1];
-                if (no_[p] == w_[weight::優先勤務]) w += perK_[2] + perK_[3];
-                reach += std::abs(work.delta[k]) * kindW_[p] * w;
+                const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
+                fall += lowest(0, p, swing(ca, cb, d), d);
+                fall += lowest(1, p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
             }
-            for (int k = 0; k < hol.n; ++k)
-                reach += std::abs(hol.delta[k]) *
-                         (wd_[weight::休日勤務_今期] + perK_[4] * (hol.pos[k] == 0 ? K_ : 1));
-            reach *= 1.4142135624;  // just above sqrt(2)
+            for (int k = 0; k < hol.n; ++k) {
+                const int d = hol.delta[k];
+                if (d == 0) continue;
+                const size_t p = static_cast<size_t>(hol.pos[k]);
+                const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
+                fall += lowest(2, p, swing(ha, hb, d), d);
+                fall += lowest(3, p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
+            }
             double moves = 0;
             if (moved != 0) {
                 moves = wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
                         wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s);
-                reach += wd_[weight::単勤分散_今期] * std::sqrt(static_cast<double>(movedW)) +
-                         wd_[weight::単休分散_今期] * std::sqrt(static_cast<double>(movedR));
+                // Not a kind's change: the sum moves too, ΔV = M·ΔΣx² − Δ(Σx)².
+                const auto single = [&](const Col& c, const ColAfter& x, int len2, double w, double inv) {
+                    const qint64 dv = static_cast<qint64>(M_) * (x.q - c.q) - (x.s * x.s - c.s * c.s);
+                    if (dv >= 0 || !(w > 0)) return 0.0;
+                    const double cap = -w * std::sqrt(static_cast<double>(len2)) * invRootM_;
+                    return inv > 0 ? std::max(cap, w * static_cast<double>(dv) * inv) : cap;
+                };
+                fall += single(sw_, sw, movedW, wd_[weight::単勤分散_今期], fallInvSW_);
+                fall += single(sr_, sr, movedR, wd_[weight::単休分散_今期], fallInvSR_);
             }
-            reach *= invRootM_;
             const double now = score_;
-            const double low = now + moves - reach * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) + reach) - 1e-12;
+            const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
             if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) return bound;
         }
         // The score after the exchange, estimated in double from the

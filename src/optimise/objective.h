@@ -180,6 +180,10 @@ private:
     bool screen_ = false;                    // trials may be estimated first (no weight below 0)
     std::array<double, 5> perK_{};           // the estimate's weights of T1, T2, T3, T4 and T6 sums
     double invRootM_ = 0;                    // 1 / sqrt(M), the bound before the estimate
+    std::vector<double> fallW_;              // (group 0..3, position 0..K): a deviation's weight in the bound
+    std::vector<double> fallCap_;            // the same: the most one unit of change moves it, weighted
+    mutable std::vector<double> fallInv_;    // the same: 1/(M·deviation) as last taken, 0 for none
+    mutable double fallInvSW_ = 0, fallInvSR_ = 0;  // 1/(M²·deviation) of the single days
     mutable unsigned stale_ = kAll;          // groups changed since
 };
 
