@@ -7,6 +7,7 @@
 #include "model/run_context.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -643,6 +644,30 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
         d1 == d2 || empty())
         return score();
     refresh();
+    return trial<false>(a, b, d1, d2, bound);
+}
+
+quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float bound) const
+{
+    if (!quick_ || !screen_ || !(bound < std::numeric_limits<float>::infinity()) || a == b || a < 1 || b < 1 ||
+        a > M_ || b > M_ || q < 1 || q > D_ || empty())
+        return 0;
+    days &= ((quint64{2} << D_) - 1) & ~quint64{1} & ~(quint64{1} << q);
+    if (days == 0) return 0;
+    refresh();
+    quint64 settled = 0;
+    for (quint64 left = days; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        if (trial<true>(a, b, q, c, bound) >= bound) settled |= quint64{1} << c;
+    }
+    return settled;
+}
+
+// A trial on arguments already checked and the terms refreshed. The first
+// bound only (firstOnly): the bound when it settles the trial, else -inf.
+template <bool firstOnly>
+inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
+{
     // The net changes of the two members' counts: a gives away its cell
     // and takes b's, b the other way round, on each day.
     Net work, hol;
@@ -740,6 +765,7 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
             const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
             if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) return bound;
         }
+        if constexpr (firstOnly) return -std::numeric_limits<float>::infinity();
         // The score after the exchange, estimated in double from the
         // changes of the touched columns alone. The score itself is the
         // same sums rounded to Single at each term and each addition, so it
