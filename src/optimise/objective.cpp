@@ -128,6 +128,10 @@ void Objective::reset(const Problem& p, const Roster& r)
         fallW_[3 * w + k] = perK_[4] * (i == 0 ? K_ : 1);
     }
     for (size_t i = 0; i < fallW_.size(); ++i) fallCap_[i] = fallW_[i] * 1.4142135624 * invRootM_;
+    holidayBits_ = 0;
+    for (int d = 1; d <= D_ && d < 64; ++d)
+        if (holiday_[static_cast<size_t>(d)]) holidayBits_ |= quint64{1} << d;
+    rowA_ = RowSingles{};
     rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
     tested_ = 0;
     for (int j = first_; quick_ && j <= D_ - 1; ++j) tested_ |= quint64{1} << j;
@@ -638,6 +642,27 @@ bool Objective::part(const Net& net, int a, int b, bool holidays, std::array<flo
     return true;
 }
 
+// The lowest weighted change of the deviation of column i (group × (K+1) +
+// position) when V = M·Σx² − (Σx)² changes by M·dq and the column by n
+// units (a member's +n and the partner's -n), at most 0.
+inline double Objective::fallOf(size_t i, qint64 dq, int n) const
+{
+    if (dq >= 0 || !(fallW_[i] > 0)) return 0.0;
+    const double cap = -std::abs(n) * fallCap_[i];
+    return fallInv_[i] > 0 ? std::max(cap, fallW_[i] * static_cast<double>(dq) * fallInv_[i]) : cap;
+}
+
+// The same for a single-day column c going to sums s and q, by a change of
+// squared length len2, weighted w; inv is 1/(M²·deviation). Not a kind's
+// change: the sum moves too, ΔV = M·ΔΣx² − Δ(Σx)².
+inline double Objective::fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const
+{
+    const qint64 dv = static_cast<qint64>(M_) * (q - c.q) - (s * s - c.s * c.s);
+    if (dv >= 0 || !(w > 0)) return 0.0;
+    const double cap = -w * std::sqrt(static_cast<double>(len2)) * invRootM_;
+    return inv > 0 ? std::max(cap, w * static_cast<double>(dv) * inv) : cap;
+}
+
 float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
 {
     if (!quick_ || a == b || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
@@ -655,8 +680,106 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
     days &= ((quint64{2} << D_) - 1) & ~quint64{1} & ~(quint64{1} << q);
     if (days == 0) return 0;
     refresh();
+    // Where a rests and b works on q, a day c on which a works and b rests
+    // is bounded here as the first bound of a trial bounds it, the parts
+    // that stay over the list taken once: a's single days after each such
+    // exchange (kept while a's row and the sums stay: the partners of one
+    // rest day come one after the other), the kind column a gains on q,
+    // the holiday columns of q, and the kind columns a may give away on c.
+    // A day of two holidays, whose holiday changes may meet in one column,
+    // is left to the trial's own bound.
+    const quint64 qb = quint64{1} << q;
+    const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
+    const bool shape = (ra & qb) != 0 && (rb & qb) == 0;
+    const quint64 batch = shape ? days & ~ra & rb & (holiday_[static_cast<size_t>(q)] ? ~holidayBits_ : ~quint64{0}) : 0;
     quint64 settled = 0;
-    for (quint64 left = days; left != 0; left &= left - 1) {
+    if (batch != 0) {
+        if (rowA_.m != a || rowA_.q != q || rowA_.gen != gen_) {
+            rowA_.m = a;
+            rowA_.q = q;
+            rowA_.gen = gen_;
+            const quint64 fq = ra ^ qb;
+            const qint32 w0 = singleW_[static_cast<size_t>(a)], r0 = singleR_[static_cast<size_t>(a)];
+            for (int c = 1; c <= D_; ++c) {
+                const quint64 f = fq ^ (quint64{1} << c);
+                const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
+                rowA_.w[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & ~f) - w0);
+                rowA_.r[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & f) - r0);
+            }
+        }
+        const size_t width = static_cast<size_t>(K_ + 1);
+        const size_t ia = at(a, 0), ib = at(b, 0);
+        const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
+        // Kind column p when a's count changes by d and b's by -d.
+        const auto kindFall = [&](size_t p, int d) {
+            const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
+            return fallOf(p, swing(ca, cb, d), d) + fallOf(width + p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
+        };
+        const auto holFall = [&](size_t p, int d) {
+            const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
+            return fallOf(2 * width + p, swing(ha, hb, d), d) +
+                   fallOf(3 * width + p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
+        };
+        const Array2<qint32>& t = r_->Time_Table;
+        int wq = 0, hq = 0, wr = 0, hr = 0;
+        kinds(t(b, q), wq, hq);
+        kinds(t(a, q), wr, hr);
+        const double gain = wq != 0 ? kindFall(static_cast<size_t>(wq), 1) : 0.0;
+        double fixed = 0;
+        if (holiday_[static_cast<size_t>(q)] && hq != hr)
+            fixed += holFall(static_cast<size_t>(hr), -1) + holFall(static_cast<size_t>(hq), 1);
+        // a's kind column on c given away, by position, as first asked.
+        std::array<double, 64> give;
+        quint64 given = 0;
+        const double now = score_;
+        const double wW = wd_[weight::単勤総数_今期], wR = wd_[weight::単休総数_今期];
+        const double vW = wd_[weight::単勤分散_今期], vR = wd_[weight::単休分散_今期];
+        const qint32 wa0 = singleW_[static_cast<size_t>(a)], ra0 = singleR_[static_cast<size_t>(a)];
+        const qint32 wb0 = singleW_[static_cast<size_t>(b)], rb0 = singleR_[static_cast<size_t>(b)];
+        for (quint64 left = batch; left != 0; left &= left - 1) {
+            const int c = std::countr_zero(left);
+            const quint64 cb = quint64{1} << c;
+            int wc = 0, hc = 0;
+            kinds(t(a, c), wc, hc);
+            double fall = fixed;
+            if (wc != wq) {
+                fall += gain;
+                if (wc != 0) {
+                    const size_t k = static_cast<size_t>(wc);
+                    if (!(given & (quint64{1} << k))) {
+                        give[k] = kindFall(k, -1);
+                        given |= quint64{1} << k;
+                    }
+                    fall += give[k];
+                }
+            }
+            if (holiday_[static_cast<size_t>(c)]) {
+                int wb = 0, hb = 0;
+                kinds(t(b, c), wb, hb);
+                if (hc != hb) fall += holFall(static_cast<size_t>(hc), -1) + holFall(static_cast<size_t>(hb), 1);
+            }
+            const quint64 f = rb ^ qb ^ cb;
+            const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
+            const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
+            const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
+            const double moves = wW * (dwA + dwB) + wR * (drA + drB);
+            if (dwA != 0 || dwB != 0) {
+                const qint64 s = sw_.s + dwA + dwB;
+                const qint64 sq = sw_.q + static_cast<qint64>(wa0 + dwA) * (wa0 + dwA) - static_cast<qint64>(wa0) * wa0 +
+                                  static_cast<qint64>(wb0 + dwB) * (wb0 + dwB) - static_cast<qint64>(wb0) * wb0;
+                fall += fallSingle(sw_, s, sq, dwA * dwA + dwB * dwB, vW, fallInvSW_);
+            }
+            if (drA != 0 || drB != 0) {
+                const qint64 s = sr_.s + drA + drB;
+                const qint64 sq = sr_.q + static_cast<qint64>(ra0 + drA) * (ra0 + drA) - static_cast<qint64>(ra0) * ra0 +
+                                  static_cast<qint64>(rb0 + drB) * (rb0 + drB) - static_cast<qint64>(rb0) * rb0;
+                fall += fallSingle(sr_, s, sq, drA * drA + drB * drB, vR, fallInvSR_);
+            }
+            const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
+            if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) settled |= cb;
+        }
+    }
+    for (quint64 left = days & ~batch; left != 0; left &= left - 1) {
         const int c = std::countr_zero(left);
         if (trial<true>(a, b, q, c, bound) >= bound) settled |= quint64{1} << c;
     }
@@ -720,14 +843,7 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
         {
             const size_t ia = at(a, 0), ib = at(b, 0);
             const size_t width = static_cast<size_t>(K_ + 1);
-            // The lowest weighted change of column p of group g by dq = ΔV/M,
-            // for a change of n units.
-            const auto lowest = [&](size_t g, size_t p, qint64 dq, int n) {
-                const size_t i = g * width + p;
-                if (dq >= 0 || !(fallW_[i] > 0)) return 0.0;
-                const double cap = -std::abs(n) * fallCap_[i];
-                return fallInv_[i] > 0 ? std::max(cap, fallW_[i] * static_cast<double>(dq) * fallInv_[i]) : cap;
-            };
+            const auto lowest = [&](size_t g, size_t p, qint64 dq, int n) { return fallOf(g * width + p, dq, n); };
             // A kind's or a holiday column's change: a gains d, b loses d.
             const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
             double fall = 0;  // the weighted lowest changes, at most 0
@@ -751,15 +867,8 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
             if (moved != 0) {
                 moves = wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
                         wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s);
-                // Not a kind's change: the sum moves too, ΔV = M·ΔΣx² − Δ(Σx)².
-                const auto single = [&](const Col& c, const ColAfter& x, int len2, double w, double inv) {
-                    const qint64 dv = static_cast<qint64>(M_) * (x.q - c.q) - (x.s * x.s - c.s * c.s);
-                    if (dv >= 0 || !(w > 0)) return 0.0;
-                    const double cap = -w * std::sqrt(static_cast<double>(len2)) * invRootM_;
-                    return inv > 0 ? std::max(cap, w * static_cast<double>(dv) * inv) : cap;
-                };
-                fall += single(sw_, sw, movedW, wd_[weight::単勤分散_今期], fallInvSW_);
-                fall += single(sr_, sr, movedR, wd_[weight::単休分散_今期], fallInvSR_);
+                fall += fallSingle(sw_, sw.s, sw.q, movedW, wd_[weight::単勤分散_今期], fallInvSW_);
+                fall += fallSingle(sr_, sr.s, sr.q, movedR, wd_[weight::単休分散_今期], fallInvSR_);
             }
             const double now = score_;
             const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
