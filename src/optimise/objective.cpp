@@ -128,9 +128,6 @@ void Objective::reset(const Problem& p, const Roster& r)
         fallW_[3 * w + k] = perK_[4] * (i == 0 ? K_ : 1);
     }
     for (size_t i = 0; i < fallW_.size(); ++i) fallCap_[i] = fallW_[i] * 1.4142135624 * invRootM_;
-    holidayBits_ = 0;
-    for (int d = 1; d <= D_ && d < 64; ++d)
-        if (holiday_[static_cast<size_t>(d)]) holidayBits_ |= quint64{1} << d;
     rowA_ = RowSingles{};
     rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
     tested_ = 0;
@@ -686,12 +683,10 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
     // exchange (kept while a's row and the sums stay: the partners of one
     // rest day come one after the other), the kind column a gains on q,
     // the holiday columns of q, and the kind columns a may give away on c.
-    // A day of two holidays, whose holiday changes may meet in one column,
-    // is left to the trial's own bound.
     const quint64 qb = quint64{1} << q;
     const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
     const bool shape = (ra & qb) != 0 && (rb & qb) == 0;
-    const quint64 batch = shape ? days & ~ra & rb & (holiday_[static_cast<size_t>(q)] ? ~holidayBits_ : ~quint64{0}) : 0;
+    const quint64 batch = shape ? days & ~ra & rb : 0;
     quint64 settled = 0;
     if (batch != 0) {
         if (rowA_.m != a || rowA_.q != q || rowA_.gen != gen_) {
@@ -725,9 +720,8 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         kinds(t(b, q), wq, hq);
         kinds(t(a, q), wr, hr);
         const double gain = wq != 0 ? kindFall(static_cast<size_t>(wq), 1) : 0.0;
-        double fixed = 0;
-        if (holiday_[static_cast<size_t>(q)] && hq != hr)
-            fixed += holFall(static_cast<size_t>(hr), -1) + holFall(static_cast<size_t>(hq), 1);
+        const bool holQ = holiday_[static_cast<size_t>(q)] && hq != hr;
+        const double fixed = holQ ? holFall(static_cast<size_t>(hr), -1) + holFall(static_cast<size_t>(hq), 1) : 0.0;
         // a's kind column on c given away, by position, as first asked.
         std::array<double, 64> give;
         quint64 given = 0;
@@ -756,7 +750,19 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             if (holiday_[static_cast<size_t>(c)]) {
                 int wb = 0, hb = 0;
                 kinds(t(b, c), wb, hb);
-                if (hc != hb) fall += holFall(static_cast<size_t>(hc), -1) + holFall(static_cast<size_t>(hb), 1);
+                if (hc != hb && !holQ) {
+                    fall += holFall(static_cast<size_t>(hc), -1) + holFall(static_cast<size_t>(hb), 1);
+                } else if (hc != hb) {
+                    // Two holidays: the changes of both days, one column each.
+                    Net net;
+                    net.add(hr, -1);
+                    net.add(hq, 1);
+                    net.add(hc, -1);
+                    net.add(hb, 1);
+                    fall -= fixed;
+                    for (int k = 0; k < net.n; ++k)
+                        if (net.delta[k] != 0) fall += holFall(static_cast<size_t>(net.pos[k]), net.delta[k]);
+                }
             }
             const quint64 f = rb ^ qb ^ cb;
             const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;

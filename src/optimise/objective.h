@@ -191,7 +191,6 @@ private:
     std::vector<double> fallCap_;            // the same: the most one unit of change moves it, weighted
     mutable std::vector<double> fallInv_;    // the same: 1/(M·deviation) as last taken, 0 for none
     mutable double fallInvSW_ = 0, fallInvSR_ = 0;  // 1/(M²·deviation) of the single days
-    quint64 holidayBits_ = 0;                // the holidays among days 1..D (bit d for day d)
     double fallOf(size_t i, qint64 dq, int n) const;
     double fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const;
     // A member's single work and rest days changed by a rest-work exchange
