@@ -677,26 +677,26 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
     days &= ((quint64{2} << D_) - 1) & ~quint64{1} & ~(quint64{1} << q);
     if (days == 0) return 0;
     refresh();
-    // Where a rests and b works on q, a day c on which a works and b rests
-    // is bounded here as the first bound of a trial bounds it, the parts
-    // that stay over the list taken once: a's single days after each such
-    // exchange (kept while a's row and the sums stay: the partners of one
-    // rest day come one after the other), the kind column a gains on q,
-    // the holiday columns of q, and the kind columns a may give away on c.
+    // A day c on which a works and b rests is bounded here as the first
+    // bound of a trial bounds it, the parts that stay over the list taken
+    // once: a's single days after each such exchange (kept while a's row and
+    // the sums stay: the partners of one rest day come one after the
+    // other), the changes on q, and the kind columns as a gives each kind
+    // away on c.
     const quint64 qb = quint64{1} << q;
     const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
-    const bool shape = (ra & qb) != 0 && (rb & qb) == 0;
-    const quint64 batch = shape ? days & ~ra & rb : 0;
+    const quint64 batch = days & ~ra & rb;
     quint64 settled = 0;
     if (batch != 0) {
-        if (rowA_.m != a || rowA_.q != q || rowA_.gen != gen_) {
+        const bool flip = ((ra ^ rb) & qb) != 0;
+        const quint64 fa = flip ? ra ^ qb : ra, fb = flip ? rb ^ qb : rb;
+        if (rowA_.m != a || rowA_.row != fa || rowA_.gen != gen_) {
             rowA_.m = a;
-            rowA_.q = q;
+            rowA_.row = fa;
             rowA_.gen = gen_;
-            const quint64 fq = ra ^ qb;
             const qint32 w0 = singleW_[static_cast<size_t>(a)], r0 = singleR_[static_cast<size_t>(a)];
             for (int c = 1; c <= D_; ++c) {
-                const quint64 f = fq ^ (quint64{1} << c);
+                const quint64 f = fa ^ (quint64{1} << c);
                 const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
                 rowA_.w[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & ~f) - w0);
                 rowA_.r[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & f) - r0);
@@ -705,24 +705,48 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         const size_t width = static_cast<size_t>(K_ + 1);
         const size_t ia = at(a, 0), ib = at(b, 0);
         const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
-        // Kind column p when a's count changes by d and b's by -d.
-        const auto kindFall = [&](size_t p, int d) {
-            const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
-            return fallOf(p, swing(ca, cb, d), d) + fallOf(width + p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
+        // The lowest changes of a group's columns when a's counts change by net.
+        const auto kindFall = [&](const Net& net) {
+            double x = 0;
+            for (int k = 0; k < net.n; ++k) {
+                const int d = net.delta[k];
+                if (d == 0) continue;
+                const size_t p = static_cast<size_t>(net.pos[k]);
+                const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
+                x += fallOf(p, swing(ca, cb, d), d) + fallOf(width + p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
+            }
+            return x;
         };
-        const auto holFall = [&](size_t p, int d) {
-            const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
-            return fallOf(2 * width + p, swing(ha, hb, d), d) +
-                   fallOf(3 * width + p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
+        const auto holFall = [&](const Net& net) {
+            double x = 0;
+            for (int k = 0; k < net.n; ++k) {
+                const int d = net.delta[k];
+                if (d == 0) continue;
+                const size_t p = static_cast<size_t>(net.pos[k]);
+                const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
+                x += fallOf(2 * width + p, swing(ha, hb, d), d) +
+                     fallOf(3 * width + p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
+            }
+            return x;
         };
+        // The changes on q, as a trial counts them.
         const Array2<qint32>& t = r_->Time_Table;
-        int wq = 0, hq = 0, wr = 0, hr = 0;
-        kinds(t(b, q), wq, hq);
-        kinds(t(a, q), wr, hr);
-        const double gain = wq != 0 ? kindFall(static_cast<size_t>(wq), 1) : 0.0;
-        const bool holQ = holiday_[static_cast<size_t>(q)] && hq != hr;
-        const double fixed = holQ ? holFall(static_cast<size_t>(hr), -1) + holFall(static_cast<size_t>(hq), 1) : 0.0;
-        // a's kind column on c given away, by position, as first asked.
+        Net workQ, holQ;
+        if (const qint32 sa = t(a, q), sb = t(b, q); sa != sb) {
+            int wa = 0, ha = 0, wb = 0, hb = 0;
+            kinds(sa, wa, ha);
+            kinds(sb, wb, hb);
+            if (wa != wb) {
+                if (wa != 0) workQ.add(wa, -1);
+                if (wb != 0) workQ.add(wb, 1);
+            }
+            if (ha != hb && holiday_[static_cast<size_t>(q)]) {
+                holQ.add(ha, -1);
+                holQ.add(hb, 1);
+            }
+        }
+        const double fixed = holFall(holQ);
+        // The kind columns' part by the kind a gives away on c, as first asked.
         std::array<double, 64> give;
         quint64 given = 0;
         const double now = score_;
@@ -733,38 +757,27 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         for (quint64 left = batch; left != 0; left &= left - 1) {
             const int c = std::countr_zero(left);
             const quint64 cb = quint64{1} << c;
+            // a's shift on c goes to b, b's rest to a.
             int wc = 0, hc = 0;
             kinds(t(a, c), wc, hc);
-            double fall = fixed;
-            if (wc != wq) {
-                fall += gain;
-                if (wc != 0) {
-                    const size_t k = static_cast<size_t>(wc);
-                    if (!(given & (quint64{1} << k))) {
-                        give[k] = kindFall(k, -1);
-                        given |= quint64{1} << k;
-                    }
-                    fall += give[k];
-                }
+            const size_t k = static_cast<size_t>(wc);
+            if (!(given & (quint64{1} << k))) {
+                Net net = workQ;
+                if (wc != 0) net.add(wc, -1);
+                give[k] = kindFall(net);
+                given |= quint64{1} << k;
             }
-            if (holiday_[static_cast<size_t>(c)]) {
-                int wb = 0, hb = 0;
-                kinds(t(b, c), wb, hb);
-                if (hc != hb && !holQ) {
-                    fall += holFall(static_cast<size_t>(hc), -1) + holFall(static_cast<size_t>(hb), 1);
-                } else if (hc != hb) {
-                    // Two holidays: the changes of both days, one column each.
-                    Net net;
-                    net.add(hr, -1);
-                    net.add(hq, 1);
-                    net.add(hc, -1);
-                    net.add(hb, 1);
-                    fall -= fixed;
-                    for (int k = 0; k < net.n; ++k)
-                        if (net.delta[k] != 0) fall += holFall(static_cast<size_t>(net.pos[k]), net.delta[k]);
-                }
+            double fall = give[k];
+            int wb = 0, hb = 0;
+            if (holiday_[static_cast<size_t>(c)] && (kinds(t(b, c), wb, hb), hb != hc)) {
+                Net net = holQ;
+                net.add(hc, -1);
+                net.add(hb, 1);
+                fall += holFall(net);
+            } else {
+                fall += fixed;
             }
-            const quint64 f = rb ^ qb ^ cb;
+            const quint64 f = fb ^ cb;
             const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
             const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
             const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;

@@ -193,10 +193,12 @@ private:
     mutable double fallInvSW_ = 0, fallInvSR_ = 0;  // 1/(M²·deviation) of the single days
     double fallOf(size_t i, qint64 dq, int n) const;
     double fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const;
-    // A member's single work and rest days changed by a rest-work exchange
-    // on q and each day c, while the sums stay as counted at gen.
+    // Member m's single work and rest days changed when its rest days
+    // become row and then day c flips, for each c, while the sums stay as
+    // counted at gen.
     struct RowSingles {
-        int m = 0, q = 0;
+        int m = 0;
+        quint64 row = 0;
         quint64 gen = ~quint64{0};
         std::array<qint8, 64> w{}, r{};
     };
