@@ -768,8 +768,9 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
                 given |= quint64{1} << k;
             }
             double fall = give[k];
-            int wb = 0, hb = 0;
-            if (holiday_[static_cast<size_t>(c)] && (kinds(t(b, c), wb, hb), hb != hc)) {
+            int wb = 0, hb = hc;
+            if (holiday_[static_cast<size_t>(c)]) kinds(t(b, c), wb, hb);
+            if (hb != hc) {
                 Net net = holQ;
                 net.add(hc, -1);
                 net.add(hb, 1);
