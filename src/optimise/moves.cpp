@@ -96,16 +96,11 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
     if (o.ownCellRefused(d, m)) return s;
     float best = s;
     int partner = 0;
-    // The partners whose trial surely does not score below s (nor, then,
-    // below the best so far), found at once: the roster does not change
-    // until a partner is chosen.
-    char* settled = o.scratch(M + 1);
-    o.obj.sameDaySettled(m, d, m + 1, M, s, settled);
     for (int j = m + 1; j <= M; ++j) {
         // A trial takes well under a microsecond: events every 16 of them.
         if (((j - m) & 15) == 1) o.yield();
         if (o.stopped()) break;
-        if (settled[j - m - 1] || o.r.Time_Table(m, d) == o.r.Time_Table(j, d) || o.surelyRefused(d, m, j)) continue;
+        if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d) || o.surelyRefused(d, m, j)) continue;
         // An exchange counts when the check allows it and it scores below
         // the best so far: the score is the cheaper question, so it comes
         // first, as a trial that changes nothing, and the check (which

@@ -21,9 +21,7 @@
 
 #include <array>
 #include <functional>
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace ros {
 
@@ -77,12 +75,6 @@ struct OptimiseRun {
     bool ownCellRefused(int d, int a) const;
     bool stopped() const;
     void yield();
-    // A buffer of at least n flags for a move's own use, kept for the run.
-    char* scratch(int n)
-    {
-        if (scratch_.size() < static_cast<size_t>(std::max(n, 1))) scratch_.resize(static_cast<size_t>(std::max(n, 1)));
-        return scratch_.data();
-    }
     bool rest(int m, int d) const
     {
         const qint32 s = r.Time_Table(m, d);
@@ -91,7 +83,6 @@ struct OptimiseRun {
 
 private:
     bool restOther(qint32 s) const;
-    std::vector<char> scratch_;
     std::array<bool, 32> inPattern_{};  // by shift number: named by a required next-day pattern
     std::array<bool, 32> restSmall_{};  // by shift number: a rest
     std::array<qint32, 32> kindBit_{};  // by shift number: its position's bit in an impossible-shift mask

@@ -642,7 +642,7 @@ bool Objective::part(const Net& net, int a, int b, bool holidays, std::array<flo
 // The lowest weighted change of the deviation of column i (group × (K+1) +
 // position) when V = M·Σx² − (Σx)² changes by M·dq and the column by n
 // units (a member's +n and the partner's -n), at most 0.
-[[gnu::always_inline]] inline double Objective::fallOf(size_t i, qint64 dq, int n) const
+inline double Objective::fallOf(size_t i, qint64 dq, int n) const
 {
     if (dq >= 0 || !(fallW_[i] > 0)) return 0.0;
     const double cap = -std::abs(n) * fallCap_[i];
@@ -652,35 +652,12 @@ bool Objective::part(const Net& net, int a, int b, bool holidays, std::array<flo
 // The same for a single-day column c going to sums s and q, by a change of
 // squared length len2, weighted w; inv is 1/(M²·deviation). Not a kind's
 // change: the sum moves too, ΔV = M·ΔΣx² − Δ(Σx)².
-[[gnu::always_inline]] inline double Objective::fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const
+inline double Objective::fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const
 {
     const qint64 dv = static_cast<qint64>(M_) * (q - c.q) - (s * s - c.s * c.s);
     if (dv >= 0 || !(w > 0)) return 0.0;
     const double cap = -w * std::sqrt(static_cast<double>(len2)) * invRootM_;
     return inv > 0 ? std::max(cap, w * static_cast<double>(dv) * inv) : cap;
-}
-
-// The lowest weighted change of the kind columns (or the holiday columns)
-// of both groups when a's counts change by net and b's by the opposite.
-[[gnu::always_inline]] inline double Objective::netFall(const Net& net, int a, int b, bool holidays) const
-{
-    const size_t width = static_cast<size_t>(K_ + 1);
-    const size_t ia = at(a, 0), ib = at(b, 0);
-    const std::vector<qint32>& now = holidays ? hol_ : cnt_;
-    const std::vector<qint64>& past = holidays ? holPast_ : past_;
-    const size_t g = holidays ? 2 * width : 0;
-    double x = 0;
-    for (int k = 0; k < net.n; ++k) {
-        const int d = net.delta[k];
-        if (d == 0) continue;
-        const size_t p = static_cast<size_t>(net.pos[k]);
-        const qint64 xa = now[ia + p], xb = now[ib + p];
-        // a gains d, b loses d: Σx stays, ΔΣx² = 2d(xa − xb + d).
-        x += fallOf(g + p, 2 * static_cast<qint64>(d) * (xa - xb + d), d);
-        const qint64 ya = xa + past[ia + p], yb = xb + past[ib + p];
-        x += fallOf(g + width + p, 2 * static_cast<qint64>(d) * (ya - yb + d), d);
-    }
-    return x;
 }
 
 float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
@@ -725,8 +702,33 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
                 rowA_.r[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & f) - r0);
             }
         }
-        const auto kindFall = [&](const Net& net) { return netFall(net, a, b, false); };
-        const auto holFall = [&](const Net& net) { return netFall(net, a, b, true); };
+        const size_t width = static_cast<size_t>(K_ + 1);
+        const size_t ia = at(a, 0), ib = at(b, 0);
+        const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
+        // The lowest changes of a group's columns when a's counts change by net.
+        const auto kindFall = [&](const Net& net) {
+            double x = 0;
+            for (int k = 0; k < net.n; ++k) {
+                const int d = net.delta[k];
+                if (d == 0) continue;
+                const size_t p = static_cast<size_t>(net.pos[k]);
+                const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
+                x += fallOf(p, swing(ca, cb, d), d) + fallOf(width + p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
+            }
+            return x;
+        };
+        const auto holFall = [&](const Net& net) {
+            double x = 0;
+            for (int k = 0; k < net.n; ++k) {
+                const int d = net.delta[k];
+                if (d == 0) continue;
+                const size_t p = static_cast<size_t>(net.pos[k]);
+                const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
+                x += fallOf(2 * width + p, swing(ha, hb, d), d) +
+                     fallOf(3 * width + p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
+            }
+            return x;
+        };
         // The changes on q, as a trial counts them.
         const Array2<qint32>& t = r_->Time_Table;
         Net workQ, holQ;
@@ -802,70 +804,6 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         if (trial<true>(a, b, q, c, bound) >= bound) settled |= quint64{1} << c;
     }
     return settled;
-}
-
-void Objective::sameDaySettled(int a, int d, int from, int to, float bound, char* out) const
-{
-    if (to < from) return;
-    std::fill(out, out + (to - from + 1), 0);
-    if (!quick_ || !screen_ || !(bound < std::numeric_limits<float>::infinity()) || a < 1 || a > M_ || d < 1 ||
-        d > D_ || empty())
-        return;
-    refresh();
-    const Array2<qint32>& t = r_->Time_Table;
-    const qint32 sa = t(a, d);
-    int wa = 0, ha = 0;
-    kinds(sa, wa, ha);
-    const bool holD = holiday_[static_cast<size_t>(d)];
-    const quint64 db = quint64{1} << d;
-    const quint64 ra = rest_[static_cast<size_t>(a)];
-    // a's single days when its rest or work on d turns the other way.
-    const qint32 wa0 = singleW_[static_cast<size_t>(a)], ra0 = singleR_[static_cast<size_t>(a)];
-    const quint64 fa = ra ^ db;
-    const quint64 loneA = (fa ^ (fa << 1)) & (fa ^ (fa >> 1)) & tested_;
-    const int dwA = bitCount(loneA & ~fa) - wa0, drA = bitCount(loneA & fa) - ra0;
-    const double now = score_;
-    const double wW = wd_[weight::単勤総数_今期], wR = wd_[weight::単休総数_今期];
-    const double vW = wd_[weight::単勤分散_今期], vR = wd_[weight::単休分散_今期];
-    for (int b = std::max(from, 1); b <= std::min(to, M_); ++b) {
-        const qint32 sb = t(b, d);
-        if (b == a || sb == sa) continue;
-        int wb = 0, hb = 0;
-        kinds(sb, wb, hb);
-        Net work, hol;
-        if (wa != wb) {
-            if (wa != 0) work.add(wa, -1);
-            if (wb != 0) work.add(wb, 1);
-        }
-        if (ha != hb && holD) {
-            hol.add(ha, -1);
-            hol.add(hb, 1);
-        }
-        double fall = netFall(work, a, b, false) + netFall(hol, a, b, true);
-        double moves = 0;
-        const quint64 rb = rest_[static_cast<size_t>(b)];
-        if ((ra ^ rb) & db) {
-            const qint32 wb0 = singleW_[static_cast<size_t>(b)], rb0 = singleR_[static_cast<size_t>(b)];
-            const quint64 f = rb ^ db;
-            const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
-            const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
-            moves = wW * (dwA + dwB) + wR * (drA + drB);
-            if (dwA != 0 || dwB != 0) {
-                const qint64 s = sw_.s + dwA + dwB;
-                const qint64 sq = sw_.q + static_cast<qint64>(wa0 + dwA) * (wa0 + dwA) - static_cast<qint64>(wa0) * wa0 +
-                                  static_cast<qint64>(wb0 + dwB) * (wb0 + dwB) - static_cast<qint64>(wb0) * wb0;
-                fall += fallSingle(sw_, s, sq, dwA * dwA + dwB * dwB, vW, fallInvSW_);
-            }
-            if (drA != 0 || drB != 0) {
-                const qint64 s = sr_.s + drA + drB;
-                const qint64 sq = sr_.q + static_cast<qint64>(ra0 + drA) * (ra0 + drA) - static_cast<qint64>(ra0) * ra0 +
-                                  static_cast<qint64>(rb0 + drB) * (rb0 + drB) - static_cast<qint64>(rb0) * rb0;
-                fall += fallSingle(sr_, s, sq, drA * drA + drB * drB, vR, fallInvSR_);
-            }
-        }
-        const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
-        if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) out[b - from] = 1;
-    }
 }
 
 // A trial on arguments already checked and the terms refreshed. The first

@@ -76,10 +76,6 @@ public:
     // call for each day. Without quick(), with a negative weight or an
     // infinite bound, none.
     quint64 restWorkSettled(int a, int b, int q, quint64 days, float bound) const;
-    // The same for the one-day trials of a with each partner from..to on
-    // day d, trialScore(a, b, d, 0, bound): out[b - from] becomes 1 where
-    // the trial surely scores not below bound, else 0.
-    void sameDaySettled(int a, int d, int from, int to, float bound, char* out) const;
     // Trials and rest days are at hand: the days 0..D fit in 64 bits.
     bool quick() const { return quick_; }
     // The days 0..D on which member m rests as counted (bit d for day d);
@@ -197,7 +193,6 @@ private:
     mutable double fallInvSW_ = 0, fallInvSR_ = 0;  // 1/(M²·deviation) of the single days
     double fallOf(size_t i, qint64 dq, int n) const;
     double fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const;
-    double netFall(const Net& net, int a, int b, bool holidays) const;
     // Member m's single work and rest days changed when its rest days
     // become row and then day c flips, for each c, while the sums stay as
     // counted at gen.

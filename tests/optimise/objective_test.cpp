@@ -325,9 +325,8 @@ TEST(Objective, TrialScoresAreTheExchangedScoresAndChangeNothing)
 // whose deviations are far from zero, where the trials' first bound takes a
 // changed column from below by its deviation rather than by the length of
 // the change. A trial answers the bound only where the exchanged roster
-// does not score below it; a day list or a partner list asked at once
-// leaves out only trials that do not score below the bound either, and
-// leaves out some.
+// does not score below it; a day list asked at once leaves out only days
+// whose trial does not score below the bound either, and leaves out some.
 TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
 {
     std::mt19937 rng(23);
@@ -353,27 +352,16 @@ TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
         if (d2 != 0) 勤務入替(s.p, r, a, b, d2);
         return Objective(s.p, r).score();
     };
-    int left = 0, leftPartners = 0;
+    int left = 0;
     for (int i = 0; i < 300; ++i) {
         const int a = 1 + static_cast<int>(rng() % 12), b = 1 + static_cast<int>(rng() % 12);
         const int q = 1 + static_cast<int>(rng() % 20);
         if (a == b) continue;
-        float x[21] = {}, one[13] = {};
+        float x[21] = {};
         for (int c = 1; c <= 20; ++c) x[c] = c == q ? 0.0f : exact(a, b, q, c);
-        for (int j = 1; j <= 12; ++j) one[j] = exact(a, j, q, 0);
         const float now = o.score();
         const float bounds[] = {now, std::nextafter(now, 0.0f), now - 0.25f, now - 1.0f, now + 0.5f};
         for (const float bound : bounds) {
-            // The partners of a on day q.
-            char partners[12];
-            o.sameDaySettled(a, q, 1, 12, bound, partners);
-            for (int j = 1; j <= 12; ++j) {
-                ASSERT_EQ(o.trialScore(a, j, q, 0, bound) < bound, one[j] < bound) << i << " partner " << j;
-                if (partners[j - 1]) {
-                    ASSERT_GE(one[j], bound) << i << " partner " << j;
-                    ++leftPartners;
-                }
-            }
             const quint64 all = ((quint64{2} << 20) - 1) & ~quint64{1};
             const quint64 settled = o.restWorkSettled(a, b, q, all, bound);
             ASSERT_EQ(settled & ~all, 0u) << i;
@@ -400,7 +388,6 @@ TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
         }
     }
     EXPECT_GT(left, 500);
-    EXPECT_GT(leftPartners, 100);
     // No list without a finite bound, and none for a member with itself.
     EXPECT_EQ(o.restWorkSettled(1, 2, 3, ~quint64{0}, std::numeric_limits<float>::infinity()), 0u);
     EXPECT_EQ(o.restWorkSettled(2, 2, 3, ~quint64{0}, 0.0f), 0u);
