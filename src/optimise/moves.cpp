@@ -165,7 +165,13 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
             const quint64 days = ~restP & restI & later & ~(quint64{1} << q) & ~lockedP;
             return days == 0 || o.surelyRefused(q, p, i) ? 0 : days;
         };
-        quint64 todo = daysAfter(0);
+        // Days whose trial surely does not score below the best are not
+        // tried: asked of the whole list at once, again after a kept
+        // exchange (until then neither the roster nor the best changes).
+        const auto worth = [&](quint64 days) {
+            return scoring && days != 0 && quick ? days & ~o.obj.restWorkSettled(p, i, q, days, best) : days;
+        };
+        quint64 todo = worth(daysAfter(0));
         while (todo != 0 && !o.stopped()) {
             const int c = std::countr_zero(todo);
             todo &= todo - 1;
@@ -205,7 +211,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
             }
             if (keep) {
                 lockedP = lockedDays();
-                todo = daysAfter(c);
+                todo = worth(daysAfter(c));
             }
         }
     }

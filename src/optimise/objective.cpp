@@ -7,6 +7,7 @@
 #include "model/run_context.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -108,6 +109,26 @@ void Objective::reset(const Problem& p, const Roster& r)
               std::all_of(kindW_.begin(), kindW_.end(), [](double w) { return w >= 0; });
     quick_ = D_ <= 62 && K_ <= 62;
     invRootM_ = M_ > 0 ? 1.0 / std::sqrt(static_cast<double>(M_)) : 0.0;
+    // The first bound's weight of each column's deviation in the score, by
+    // group and position, and the furthest one unit of change moves it
+    // weighted (a member's +1 and the partner's -1: a length of sqrt(2),
+    // taken just above).
+    fallW_.assign(4 * static_cast<size_t>(K_ + 1), 0.0);
+    fallCap_.assign(fallW_.size(), 0.0);
+    fallInv_.assign(fallW_.size(), 0.0);
+    fallInvSW_ = fallInvSR_ = 0;
+    for (int i = 0; i <= K_; ++i) {
+        const size_t k = static_cast<size_t>(i), w = static_cast<size_t>(K_ + 1);
+        if (workKind_[k]) {
+            const bool pr = no_[k] == w_[weight::優先勤務];
+            fallW_[k] = kindW_[k] * (perK_[0] + (pr ? perK_[2] : 0.0));
+            fallW_[w + k] = kindW_[k] * (perK_[1] + (pr ? perK_[3] : 0.0));
+        }
+        fallW_[2 * w + k] = wd_[weight::休日勤務_今期];
+        fallW_[3 * w + k] = perK_[4] * (i == 0 ? K_ : 1);
+    }
+    for (size_t i = 0; i < fallW_.size(); ++i) fallCap_[i] = fallW_[i] * 1.4142135624 * invRootM_;
+    rowA_ = RowSingles{};
     rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
     tested_ = 0;
     for (int j = first_; quick_ && j <= D_ - 1; ++j) tested_ |= quint64{1} << j;
@@ -402,17 +423,41 @@ void Objective::refresh() const
         for (int i = 0; i <= K_; ++i) out[i] = dev(cols[static_cast<size_t>(i)]);
         return [out](int i) { return out[i]; };
     };
-    if (stale_ & kC1) kindTerms(of(c1_, 0), false, t_[1], t_[3]);
-    if (stale_ & kC2) kindTerms(of(c2_, 1), true, t_[2], t_[4]);
-    if (stale_ & kH1) t_[5] = holTerm(of(h1_, 2), false);
-    if (stale_ & kH2) t_[6] = holTerm(of(h2_, 3), true);
+    // 1/(M·dev) of each column of a group, for the trials' first bound.
+    const auto inverses = [this](int group) {
+        const size_t from = static_cast<size_t>(group) * static_cast<size_t>(K_ + 1);
+        for (size_t i = from; i <= from + static_cast<size_t>(K_); ++i)
+            fallInv_[i] = dv_[i] > 0 ? 1.0 / (static_cast<double>(M_) * dv_[i]) : 0.0;
+    };
+    const auto inverse = [this](const Col& c) {
+        const double d = dev(c);
+        return d > 0 ? 1.0 / (static_cast<double>(M_) * static_cast<double>(M_) * d) : 0.0;
+    };
+    if (stale_ & kC1) {
+        kindTerms(of(c1_, 0), false, t_[1], t_[3]);
+        inverses(0);
+    }
+    if (stale_ & kC2) {
+        kindTerms(of(c2_, 1), true, t_[2], t_[4]);
+        inverses(1);
+    }
+    if (stale_ & kH1) {
+        t_[5] = holTerm(of(h1_, 2), false);
+        inverses(2);
+    }
+    if (stale_ & kH2) {
+        t_[6] = holTerm(of(h2_, 3), true);
+        inverses(3);
+    }
     if (stale_ & kSW) {
         t_[7] = static_cast<qint16>(sw_.s);
         t_[9] = static_cast<float>(dev(sw_));
+        fallInvSW_ = inverse(sw_);
     }
     if (stale_ & kSR) {
         t_[8] = static_cast<qint16>(sr_.s);
         t_[10] = static_cast<float>(dev(sr_));
+        fallInvSR_ = inverse(sr_);
     }
     stale_ = 0;
     score_ = total(t_);
@@ -455,7 +500,7 @@ float Objective::score() const
     return total(t_);
 }
 
-void Objective::Net::add(int p, int d)
+inline void Objective::Net::add(int p, int d)
 {
     for (int k = 0; k < n; ++k)
         if (pos[k] == p) {
@@ -495,7 +540,7 @@ struct GroupAfter {
 };
 
 // The set bits of x, without a loop.
-int bitCount(quint64 x)
+inline int bitCount(quint64 x)
 {
     x = x - ((x >> 1) & 0x5555555555555555ull);
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
@@ -594,12 +639,178 @@ bool Objective::part(const Net& net, int a, int b, bool holidays, std::array<flo
     return true;
 }
 
+// The lowest weighted change of the deviation of column i (group × (K+1) +
+// position) when V = M·Σx² − (Σx)² changes by M·dq and the column by n
+// units (a member's +n and the partner's -n), at most 0.
+inline double Objective::fallOf(size_t i, qint64 dq, int n) const
+{
+    if (dq >= 0 || !(fallW_[i] > 0)) return 0.0;
+    const double cap = -std::abs(n) * fallCap_[i];
+    return fallInv_[i] > 0 ? std::max(cap, fallW_[i] * static_cast<double>(dq) * fallInv_[i]) : cap;
+}
+
+// The same for a single-day column c going to sums s and q, by a change of
+// squared length len2, weighted w; inv is 1/(M²·deviation). Not a kind's
+// change: the sum moves too, ΔV = M·ΔΣx² − Δ(Σx)².
+inline double Objective::fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const
+{
+    const qint64 dv = static_cast<qint64>(M_) * (q - c.q) - (s * s - c.s * c.s);
+    if (dv >= 0 || !(w > 0)) return 0.0;
+    const double cap = -w * std::sqrt(static_cast<double>(len2)) * invRootM_;
+    return inv > 0 ? std::max(cap, w * static_cast<double>(dv) * inv) : cap;
+}
+
 float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
 {
     if (!quick_ || a == b || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
         d1 == d2 || empty())
         return score();
     refresh();
+    return trial<false>(a, b, d1, d2, bound);
+}
+
+quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float bound) const
+{
+    if (!quick_ || !screen_ || !(bound < std::numeric_limits<float>::infinity()) || a == b || a < 1 || b < 1 ||
+        a > M_ || b > M_ || q < 1 || q > D_ || empty())
+        return 0;
+    days &= ((quint64{2} << D_) - 1) & ~quint64{1} & ~(quint64{1} << q);
+    if (days == 0) return 0;
+    refresh();
+    // A day c on which a works and b rests is bounded here as the first
+    // bound of a trial bounds it, the parts that stay over the list taken
+    // once: a's single days after each such exchange (kept while a's row and
+    // the sums stay: the partners of one rest day come one after the
+    // other), the changes on q, and the kind columns as a gives each kind
+    // away on c.
+    const quint64 qb = quint64{1} << q;
+    const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
+    const quint64 batch = days & ~ra & rb;
+    quint64 settled = 0;
+    if (batch != 0) {
+        const bool flip = ((ra ^ rb) & qb) != 0;
+        const quint64 fa = flip ? ra ^ qb : ra, fb = flip ? rb ^ qb : rb;
+        if (rowA_.m != a || rowA_.row != fa || rowA_.gen != gen_) {
+            rowA_.m = a;
+            rowA_.row = fa;
+            rowA_.gen = gen_;
+            const qint32 w0 = singleW_[static_cast<size_t>(a)], r0 = singleR_[static_cast<size_t>(a)];
+            for (int c = 1; c <= D_; ++c) {
+                const quint64 f = fa ^ (quint64{1} << c);
+                const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
+                rowA_.w[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & ~f) - w0);
+                rowA_.r[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & f) - r0);
+            }
+        }
+        const size_t width = static_cast<size_t>(K_ + 1);
+        const size_t ia = at(a, 0), ib = at(b, 0);
+        const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
+        // The lowest changes of a group's columns when a's counts change by net.
+        const auto kindFall = [&](const Net& net) {
+            double x = 0;
+            for (int k = 0; k < net.n; ++k) {
+                const int d = net.delta[k];
+                if (d == 0) continue;
+                const size_t p = static_cast<size_t>(net.pos[k]);
+                const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
+                x += fallOf(p, swing(ca, cb, d), d) + fallOf(width + p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
+            }
+            return x;
+        };
+        const auto holFall = [&](const Net& net) {
+            double x = 0;
+            for (int k = 0; k < net.n; ++k) {
+                const int d = net.delta[k];
+                if (d == 0) continue;
+                const size_t p = static_cast<size_t>(net.pos[k]);
+                const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
+                x += fallOf(2 * width + p, swing(ha, hb, d), d) +
+                     fallOf(3 * width + p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
+            }
+            return x;
+        };
+        // The changes on q, as a trial counts them.
+        const Array2<qint32>& t = r_->Time_Table;
+        Net workQ, holQ;
+        if (const qint32 sa = t(a, q), sb = t(b, q); sa != sb) {
+            int wa = 0, ha = 0, wb = 0, hb = 0;
+            kinds(sa, wa, ha);
+            kinds(sb, wb, hb);
+            if (wa != wb) {
+                if (wa != 0) workQ.add(wa, -1);
+                if (wb != 0) workQ.add(wb, 1);
+            }
+            if (ha != hb && holiday_[static_cast<size_t>(q)]) {
+                holQ.add(ha, -1);
+                holQ.add(hb, 1);
+            }
+        }
+        const double fixed = holFall(holQ);
+        // The kind columns' part by the kind a gives away on c, as first asked.
+        std::array<double, 64> give;
+        quint64 given = 0;
+        const double now = score_;
+        const double wW = wd_[weight::単勤総数_今期], wR = wd_[weight::単休総数_今期];
+        const double vW = wd_[weight::単勤分散_今期], vR = wd_[weight::単休分散_今期];
+        const qint32 wa0 = singleW_[static_cast<size_t>(a)], ra0 = singleR_[static_cast<size_t>(a)];
+        const qint32 wb0 = singleW_[static_cast<size_t>(b)], rb0 = singleR_[static_cast<size_t>(b)];
+        for (quint64 left = batch; left != 0; left &= left - 1) {
+            const int c = std::countr_zero(left);
+            const quint64 cb = quint64{1} << c;
+            // a's shift on c goes to b, b's rest to a.
+            int wc = 0, hc = 0;
+            kinds(t(a, c), wc, hc);
+            const size_t k = static_cast<size_t>(wc);
+            if (!(given & (quint64{1} << k))) {
+                Net net = workQ;
+                if (wc != 0) net.add(wc, -1);
+                give[k] = kindFall(net);
+                given |= quint64{1} << k;
+            }
+            double fall = give[k];
+            int wb = 0, hb = hc;
+            if (holiday_[static_cast<size_t>(c)]) kinds(t(b, c), wb, hb);
+            if (hb != hc) {
+                Net net = holQ;
+                net.add(hc, -1);
+                net.add(hb, 1);
+                fall += holFall(net);
+            } else {
+                fall += fixed;
+            }
+            const quint64 f = fb ^ cb;
+            const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
+            const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
+            const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
+            const double moves = wW * (dwA + dwB) + wR * (drA + drB);
+            if (dwA != 0 || dwB != 0) {
+                const qint64 s = sw_.s + dwA + dwB;
+                const qint64 sq = sw_.q + static_cast<qint64>(wa0 + dwA) * (wa0 + dwA) - static_cast<qint64>(wa0) * wa0 +
+                                  static_cast<qint64>(wb0 + dwB) * (wb0 + dwB) - static_cast<qint64>(wb0) * wb0;
+                fall += fallSingle(sw_, s, sq, dwA * dwA + dwB * dwB, vW, fallInvSW_);
+            }
+            if (drA != 0 || drB != 0) {
+                const qint64 s = sr_.s + drA + drB;
+                const qint64 sq = sr_.q + static_cast<qint64>(ra0 + drA) * (ra0 + drA) - static_cast<qint64>(ra0) * ra0 +
+                                  static_cast<qint64>(rb0 + drB) * (rb0 + drB) - static_cast<qint64>(rb0) * rb0;
+                fall += fallSingle(sr_, s, sq, drA * drA + drB * drB, vR, fallInvSR_);
+            }
+            const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
+            if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) settled |= cb;
+        }
+    }
+    for (quint64 left = days & ~batch; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        if (trial<true>(a, b, q, c, bound) >= bound) settled |= quint64{1} << c;
+    }
+    return settled;
+}
+
+// A trial on arguments already checked and the terms refreshed. The first
+// bound only (firstOnly): the bound when it settles the trial, else -inf.
+template <bool firstOnly>
+inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
+{
     // The net changes of the two members' counts: a gives away its cell
     // and takes b's, b the other way round, on each day.
     Net work, hol;
@@ -638,38 +849,52 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
         }
     }
     if (screen_ && bound < std::numeric_limits<float>::infinity()) {
-        // First a bound without a deviation: the single days' totals move
-        // by whole numbers, and a deviation moves by at most the length of
-        // its column's change over sqrt(M) (the standard deviation is the
-        // length of the column less its mean, over sqrt(M)). A kind's or a
-        // holiday column's change is +n for one member and -n for the
-        // other, of length n·sqrt(2). When even the lowest score so
-        // allowed is surely not below the bound, neither is the estimate
-        // below, which is then not taken.
+        // First a bound without a deviation. The single days' totals move
+        // by whole numbers. A column's deviation sqrt(V)/M, V = M·Σx² − (Σx)²
+        // a whole number, moves by (sqrt(V + ΔV) − sqrt(V))/M: not below 0
+        // when ΔV >= 0 and not below ΔV/(M·sqrt(V)) when ΔV < 0 (the root
+        // is concave), and never by more than the length of the column's
+        // change over sqrt(M) (the standard deviation is the length of the
+        // column less its mean, over sqrt(M)). A kind's or a holiday
+        // column's change is +n for one member and -n for the other: the
+        // sum stays, ΔV = M·Δ(Σx²), and the length is n·sqrt(2). When even
+        // the lowest score so allowed is surely not below the bound,
+        // neither is the estimate below, which is then not taken.
         {
-            double reach = 0;
+            const size_t ia = at(a, 0), ib = at(b, 0);
+            const size_t width = static_cast<size_t>(K_ + 1);
+            const auto lowest = [&](size_t g, size_t p, qint64 dq, int n) { return fallOf(g * width + p, dq, n); };
+            // A kind's or a holiday column's change: a gains d, b loses d.
+            const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
+            double fall = 0;  // the weighted lowest changes, at most 0
             for (int k = 0; k < work.n; ++k) {
+                const int d = work.delta[k];
+                if (d == 0) continue;
                 const size_t p = static_cast<size_t>(work.pos[k]);
-                double w = perK_[0] + perK_[1];
-                if (no_[p] == w_[weight::優先勤務]) w += perK_[2] + perK_[3];
-                reach += std::abs(work.delta[k]) * kindW_[p] * w;
+                const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
+                fall += lowest(0, p, swing(ca, cb, d), d);
+                fall += lowest(1, p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
             }
-            for (int k = 0; k < hol.n; ++k)
-                reach += std::abs(hol.delta[k]) *
-                         (wd_[weight::休日勤務_今期] + perK_[4] * (hol.pos[k] == 0 ? K_ : 1));
-            reach *= 1.4142135624;  // just above sqrt(2)
+            for (int k = 0; k < hol.n; ++k) {
+                const int d = hol.delta[k];
+                if (d == 0) continue;
+                const size_t p = static_cast<size_t>(hol.pos[k]);
+                const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
+                fall += lowest(2, p, swing(ha, hb, d), d);
+                fall += lowest(3, p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
+            }
             double moves = 0;
             if (moved != 0) {
                 moves = wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
                         wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s);
-                reach += wd_[weight::単勤分散_今期] * std::sqrt(static_cast<double>(movedW)) +
-                         wd_[weight::単休分散_今期] * std::sqrt(static_cast<double>(movedR));
+                fall += fallSingle(sw_, sw.s, sw.q, movedW, wd_[weight::単勤分散_今期], fallInvSW_);
+                fall += fallSingle(sr_, sr.s, sr.q, movedR, wd_[weight::単休分散_今期], fallInvSR_);
             }
-            reach *= invRootM_;
             const double now = score_;
-            const double low = now + moves - reach * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) + reach) - 1e-12;
+            const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
             if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) return bound;
         }
+        if constexpr (firstOnly) return -std::numeric_limits<float>::infinity();
         // The score after the exchange, estimated in double from the
         // changes of the touched columns alone. The score itself is the
         // same sums rounded to Single at each term and each addition, so it

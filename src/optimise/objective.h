@@ -70,6 +70,12 @@ public:
     // With a bound, a trial whose score is surely not below it gives the
     // bound itself, found from an estimate without taking the terms.
     float trialScore(int a, int b, int d1, int d2 = 0, float bound = std::numeric_limits<float>::infinity()) const;
+    // The days c of days (bit c for day c) whose trial of a and b on q and
+    // c, trialScore(a, b, q, c, bound), surely scores not below bound by
+    // its first, cheap bound alone: one pass over a day list in place of a
+    // call for each day. Without quick(), with a negative weight or an
+    // infinite bound, none.
+    quint64 restWorkSettled(int a, int b, int q, quint64 days, float bound) const;
     // Trials and rest days are at hand: the days 0..D fit in 64 bits.
     bool quick() const { return quick_; }
     // The days 0..D on which member m rests as counted (bit d for day d);
@@ -172,6 +178,7 @@ private:
     mutable std::vector<GroupMemo> groupMemo_;  // by group 0..3, then slot
     quint64 gen_ = 0;  // counts every change of a count
     bool part(const Net& net, int a, int b, bool holidays, std::array<float, 11>& terms) const;
+    template <bool firstOnly> float trial(int a, int b, int d1, int d2, float bound) const;
     std::vector<int> workList_;              // the counted work kinds' positions, ascending
     std::vector<int> prioList_;              // those of the priority kind
     mutable std::vector<double> dv_;         // (group 0..3, position 0..K): deviations as last taken
@@ -180,6 +187,22 @@ private:
     bool screen_ = false;                    // trials may be estimated first (no weight below 0)
     std::array<double, 5> perK_{};           // the estimate's weights of T1, T2, T3, T4 and T6 sums
     double invRootM_ = 0;                    // 1 / sqrt(M), the bound before the estimate
+    std::vector<double> fallW_;              // (group 0..3, position 0..K): a deviation's weight in the bound
+    std::vector<double> fallCap_;            // the same: the most one unit of change moves it, weighted
+    mutable std::vector<double> fallInv_;    // the same: 1/(M·deviation) as last taken, 0 for none
+    mutable double fallInvSW_ = 0, fallInvSR_ = 0;  // 1/(M²·deviation) of the single days
+    double fallOf(size_t i, qint64 dq, int n) const;
+    double fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const;
+    // Member m's single work and rest days changed when its rest days
+    // become row and then day c flips, for each c, while the sums stay as
+    // counted at gen.
+    struct RowSingles {
+        int m = 0;
+        quint64 row = 0;
+        quint64 gen = ~quint64{0};
+        std::array<qint8, 64> w{}, r{};
+    };
+    mutable RowSingles rowA_;
     mutable unsigned stale_ = kAll;          // groups changed since
 };
 

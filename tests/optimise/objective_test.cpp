@@ -321,6 +321,78 @@ TEST(Objective, TrialScoresAreTheExchangedScoresAndChangeNothing)
     }
 }
 
+// Twelve members over twenty days, random rows and past counts: columns
+// whose deviations are far from zero, where the trials' first bound takes a
+// changed column from below by its deviation rather than by the length of
+// the change. A trial answers the bound only where the exchanged roster
+// does not score below it; a day list asked at once leaves out only days
+// whose trial does not score below the bound either, and leaves out some.
+TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
+{
+    std::mt19937 rng(23);
+    std::vector<std::string> rows(12);
+    for (std::string& row : rows) {
+        row.clear();
+        for (int d = 0; d <= 20; ++d) row += "DDNRRA"[rng() % 6];
+    }
+    std::vector<const char*> text;
+    for (const std::string& row : rows) text.push_back(row.c_str());
+    Small s = withEveryTerm(text);
+    for (int m = 1; m <= 12; ++m) {
+        s.p.Member_Sum_Past(m, 1) = static_cast<float>(rng() % 9);
+        s.p.Member_Sum_Past(m, 2) = static_cast<float>(rng() % 5);
+        s.p.Member_HolPast(m, 0) = static_cast<float>(rng() % 4);
+        s.p.Member_HolPast(m, 1) = static_cast<float>(rng() % 3);
+    }
+    Objective o(s.p, s.r);
+    ASSERT_TRUE(o.quick());
+    const auto exact = [&](int a, int b, int d1, int d2) {
+        Roster r = s.r;
+        勤務入替(s.p, r, a, b, d1);
+        if (d2 != 0) 勤務入替(s.p, r, a, b, d2);
+        return Objective(s.p, r).score();
+    };
+    int left = 0;
+    for (int i = 0; i < 300; ++i) {
+        const int a = 1 + static_cast<int>(rng() % 12), b = 1 + static_cast<int>(rng() % 12);
+        const int q = 1 + static_cast<int>(rng() % 20);
+        if (a == b) continue;
+        float x[21] = {};
+        for (int c = 1; c <= 20; ++c) x[c] = c == q ? 0.0f : exact(a, b, q, c);
+        const float now = o.score();
+        const float bounds[] = {now, std::nextafter(now, 0.0f), now - 0.25f, now - 1.0f, now + 0.5f};
+        for (const float bound : bounds) {
+            const quint64 all = ((quint64{2} << 20) - 1) & ~quint64{1};
+            const quint64 settled = o.restWorkSettled(a, b, q, all, bound);
+            ASSERT_EQ(settled & ~all, 0u) << i;
+            ASSERT_EQ(settled & (quint64{1} << q), 0u) << i;
+            for (int c = 1; c <= 20; ++c) {
+                if (c == q) continue;
+                const float y = o.trialScore(a, b, q, c, bound);
+                ASSERT_EQ(y < bound, x[c] < bound) << i << " day " << c;
+                if (y < bound) {
+                    ASSERT_EQ(y, x[c]) << i << " day " << c;
+                }
+                if (settled & (quint64{1} << c)) {
+                    ASSERT_GE(x[c], bound) << i << " day " << c;
+                    ++left;
+                }
+            }
+        }
+        // Now and then an exchange is made, so later trials start elsewhere.
+        if (rng() % 4 == 0) {
+            const int c = 1 + static_cast<int>(rng() % 20);
+            勤務入替(s.p, s.r, a, b, q);
+            if (c != q) 勤務入替(s.p, s.r, a, b, c);
+            o.exchanged(s.p, s.r, a, b, q, c != q ? c : 0);
+        }
+    }
+    EXPECT_GT(left, 500);
+    // No list without a finite bound, and none for a member with itself.
+    EXPECT_EQ(o.restWorkSettled(1, 2, 3, ~quint64{0}, std::numeric_limits<float>::infinity()), 0u);
+    EXPECT_EQ(o.restWorkSettled(2, 2, 3, ~quint64{0}, 0.0f), 0u);
+}
+
 TEST(ObjectiveReport, AlignedNumbers)
 {
     const std::pair<float, const char*> cases[] = {
