@@ -660,6 +660,40 @@ inline double Objective::fallSingle(const Col& c, qint64 s, qint64 q, int len2, 
     return inv > 0 ? std::max(cap, w * static_cast<double>(dv) * inv) : cap;
 }
 
+inline void Objective::addFall(const Net& net, size_t ia, size_t ib, bool holidays, double& fall) const
+{
+    const size_t width = static_cast<size_t>(K_ + 1);
+    const size_t g = holidays ? 2 * width : 0;
+    const std::vector<qint32>& now = holidays ? hol_ : cnt_;
+    const std::vector<qint64>& past = holidays ? holPast_ : past_;
+    // A kind's or a holiday column's change: a gains d, b loses d.
+    const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
+    for (int k = 0; k < net.n; ++k) {
+        const int d = net.delta[k];
+        if (d == 0) continue;
+        const size_t p = static_cast<size_t>(net.pos[k]);
+        const qint64 xa = now[ia + p], xb = now[ib + p];
+        fall += fallOf(g + p, swing(xa, xb, d), d);
+        fall += fallOf(g + width + p, swing(xa + past[ia + p], xb + past[ib + p], d), d);
+    }
+}
+
+inline void Objective::addDayChange(qint32 sa, qint32 sb, int d, Net& work, Net& hol) const
+{
+    if (sa == sb) return;
+    int wa = 0, ha = 0, wb = 0, hb = 0;
+    kinds(sa, wa, ha);
+    kinds(sb, wb, hb);
+    if (wa != wb) {
+        if (wa != 0) work.add(wa, -1);
+        if (wb != 0) work.add(wb, 1);
+    }
+    if (ha != hb && holiday_[static_cast<size_t>(d)]) {
+        hol.add(ha, -1);
+        hol.add(hb, 1);
+    }
+}
+
 float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
 {
     if (!quick_ || a == b || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
@@ -702,50 +736,18 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
                 rowA_.r[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & f) - r0);
             }
         }
-        const size_t width = static_cast<size_t>(K_ + 1);
         const size_t ia = at(a, 0), ib = at(b, 0);
-        const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
         // The lowest changes of a group's columns when a's counts change by net.
-        const auto kindFall = [&](const Net& net) {
+        const auto netFall = [&](const Net& net, bool holidays) {
             double x = 0;
-            for (int k = 0; k < net.n; ++k) {
-                const int d = net.delta[k];
-                if (d == 0) continue;
-                const size_t p = static_cast<size_t>(net.pos[k]);
-                const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
-                x += fallOf(p, swing(ca, cb, d), d) + fallOf(width + p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
-            }
-            return x;
-        };
-        const auto holFall = [&](const Net& net) {
-            double x = 0;
-            for (int k = 0; k < net.n; ++k) {
-                const int d = net.delta[k];
-                if (d == 0) continue;
-                const size_t p = static_cast<size_t>(net.pos[k]);
-                const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
-                x += fallOf(2 * width + p, swing(ha, hb, d), d) +
-                     fallOf(3 * width + p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
-            }
+            addFall(net, ia, ib, holidays, x);
             return x;
         };
         // The changes on q, as a trial counts them.
         const Array2<qint32>& t = r_->Time_Table;
         Net workQ, holQ;
-        if (const qint32 sa = t(a, q), sb = t(b, q); sa != sb) {
-            int wa = 0, ha = 0, wb = 0, hb = 0;
-            kinds(sa, wa, ha);
-            kinds(sb, wb, hb);
-            if (wa != wb) {
-                if (wa != 0) workQ.add(wa, -1);
-                if (wb != 0) workQ.add(wb, 1);
-            }
-            if (ha != hb && holiday_[static_cast<size_t>(q)]) {
-                holQ.add(ha, -1);
-                holQ.add(hb, 1);
-            }
-        }
-        const double fixed = holFall(holQ);
+        addDayChange(t(a, q), t(b, q), q, workQ, holQ);
+        const double fixed = netFall(holQ, true);
         // The kind columns' part by the kind a gives away on c, as first asked.
         std::array<double, 64> give;
         quint64 given = 0;
@@ -754,6 +756,12 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         const double vW = wd_[weight::単勤分散_今期], vR = wd_[weight::単休分散_今期];
         const qint32 wa0 = singleW_[static_cast<size_t>(a)], ra0 = singleR_[static_cast<size_t>(a)];
         const qint32 wb0 = singleW_[static_cast<size_t>(b)], rb0 = singleR_[static_cast<size_t>(b)];
+        // The single days' column when a's count x0 moves by dx and b's y0 by dy.
+        const auto singlesFall = [&](const Col& col, qint32 x0, int dx, qint32 y0, int dy, double w, double inv) {
+            const auto sq = [](qint64 v) { return v * v; };
+            const qint64 sumSq = col.q + sq(x0 + dx) - sq(x0) + sq(y0 + dy) - sq(y0);
+            return fallSingle(col, col.s + dx + dy, sumSq, dx * dx + dy * dy, w, inv);
+        };
         for (quint64 left = batch; left != 0; left &= left - 1) {
             const int c = std::countr_zero(left);
             const quint64 cb = quint64{1} << c;
@@ -764,7 +772,7 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             if (!(given & (quint64{1} << k))) {
                 Net net = workQ;
                 if (wc != 0) net.add(wc, -1);
-                give[k] = kindFall(net);
+                give[k] = netFall(net, false);
                 given |= quint64{1} << k;
             }
             double fall = give[k];
@@ -774,7 +782,7 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
                 Net net = holQ;
                 net.add(hc, -1);
                 net.add(hb, 1);
-                fall += holFall(net);
+                fall += netFall(net, true);
             } else {
                 fall += fixed;
             }
@@ -783,18 +791,8 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
             const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
             const double moves = wW * (dwA + dwB) + wR * (drA + drB);
-            if (dwA != 0 || dwB != 0) {
-                const qint64 s = sw_.s + dwA + dwB;
-                const qint64 sq = sw_.q + static_cast<qint64>(wa0 + dwA) * (wa0 + dwA) - static_cast<qint64>(wa0) * wa0 +
-                                  static_cast<qint64>(wb0 + dwB) * (wb0 + dwB) - static_cast<qint64>(wb0) * wb0;
-                fall += fallSingle(sw_, s, sq, dwA * dwA + dwB * dwB, vW, fallInvSW_);
-            }
-            if (drA != 0 || drB != 0) {
-                const qint64 s = sr_.s + drA + drB;
-                const qint64 sq = sr_.q + static_cast<qint64>(ra0 + drA) * (ra0 + drA) - static_cast<qint64>(ra0) * ra0 +
-                                  static_cast<qint64>(rb0 + drB) * (rb0 + drB) - static_cast<qint64>(rb0) * rb0;
-                fall += fallSingle(sr_, s, sq, drA * drA + drB * drB, vR, fallInvSR_);
-            }
+            if (dwA != 0 || dwB != 0) fall += singlesFall(sw_, wa0, dwA, wb0, dwB, vW, fallInvSW_);
+            if (drA != 0 || drB != 0) fall += singlesFall(sr_, ra0, drA, rb0, drB, vR, fallInvSR_);
             const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
             if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) settled |= cb;
         }
@@ -815,22 +813,8 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
     // and takes b's, b the other way round, on each day.
     Net work, hol;
     const Array2<qint32>& t = r_->Time_Table;
-    for (const int d : {d1, d2}) {
-        if (d == 0) continue;
-        const qint32 sa = t(a, d), sb = t(b, d);
-        if (sa == sb) continue;
-        int wa = 0, ha = 0, wb = 0, hb = 0;
-        kinds(sa, wa, ha);
-        kinds(sb, wb, hb);
-        if (wa != wb) {
-            if (wa != 0) work.add(wa, -1);
-            if (wb != 0) work.add(wb, 1);
-        }
-        if (ha != hb && holiday_[static_cast<size_t>(d)]) {
-            hol.add(ha, -1);
-            hol.add(hb, 1);
-        }
-    }
+    for (const int d : {d1, d2})
+        if (d != 0) addDayChange(t(a, d), t(b, d), d, work, hol);
     // Single days, counted over each row from its rest days after the exchange.
     const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
     const quint64 moved = (ra ^ rb) & ((quint64{1} << d1) | (d2 != 0 ? quint64{1} << d2 : 0));
@@ -862,27 +846,9 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
         // neither is the estimate below, which is then not taken.
         {
             const size_t ia = at(a, 0), ib = at(b, 0);
-            const size_t width = static_cast<size_t>(K_ + 1);
-            const auto lowest = [&](size_t g, size_t p, qint64 dq, int n) { return fallOf(g * width + p, dq, n); };
-            // A kind's or a holiday column's change: a gains d, b loses d.
-            const auto swing = [](qint64 xa, qint64 xb, int d) { return 2 * static_cast<qint64>(d) * (xa - xb + d); };
             double fall = 0;  // the weighted lowest changes, at most 0
-            for (int k = 0; k < work.n; ++k) {
-                const int d = work.delta[k];
-                if (d == 0) continue;
-                const size_t p = static_cast<size_t>(work.pos[k]);
-                const qint64 ca = cnt_[ia + p], cb = cnt_[ib + p];
-                fall += lowest(0, p, swing(ca, cb, d), d);
-                fall += lowest(1, p, swing(ca + past_[ia + p], cb + past_[ib + p], d), d);
-            }
-            for (int k = 0; k < hol.n; ++k) {
-                const int d = hol.delta[k];
-                if (d == 0) continue;
-                const size_t p = static_cast<size_t>(hol.pos[k]);
-                const qint64 ha = hol_[ia + p], hb = hol_[ib + p];
-                fall += lowest(2, p, swing(ha, hb, d), d);
-                fall += lowest(3, p, swing(ha + holPast_[ia + p], hb + holPast_[ib + p], d), d);
-            }
+            addFall(work, ia, ib, false, fall);
+            addFall(hol, ia, ib, true, fall);
             double moves = 0;
             if (moved != 0) {
                 moves = wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +

@@ -192,6 +192,13 @@ private:
     mutable std::vector<double> fallInv_;    // the same: 1/(M·deviation) as last taken, 0 for none
     mutable double fallInvSW_ = 0, fallInvSR_ = 0;  // 1/(M²·deviation) of the single days
     double fallOf(size_t i, qint64 dq, int n) const;
+    // Adds to fall the lowest weighted changes of the kind columns (or the
+    // holiday columns) when the member at row ia gains net and the one at
+    // row ib loses it.
+    void addFall(const Net& net, size_t ia, size_t ib, bool holidays, double& fall) const;
+    // Adds to work and hol a's net changes when a gives shift sa on day d
+    // and takes sb.
+    void addDayChange(qint32 sa, qint32 sb, int d, Net& work, Net& hol) const;
     double fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const;
     // Member m's single work and rest days changed when its rest days
     // become row and then day c flips, for each c, while the sums stay as
