@@ -128,6 +128,14 @@ void Objective::reset(const Problem& p, const Roster& r)
         fallW_[3 * w + k] = perK_[4] * (i == 0 ? K_ : 1);
     }
     for (size_t i = 0; i < fallW_.size(); ++i) fallCap_[i] = fallW_[i] * 1.4142135624 * invRootM_;
+    // The most one unit of a kind's or a holiday's change can lower the
+    // score, both columns (this period and cumulative) together.
+    capKind_ = capHol_ = 0;
+    for (int i = 0; i <= K_; ++i) {
+        const size_t k = static_cast<size_t>(i), w = static_cast<size_t>(K_ + 1);
+        capKind_ = std::max(capKind_, fallCap_[k] + fallCap_[w + k]);
+        capHol_ = std::max(capHol_, fallCap_[2 * w + k] + fallCap_[3 * w + k]);
+    }
     rowA_ = RowSingles{};
     rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
     tested_ = 0;
@@ -747,7 +755,18 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         const Array2<qint32>& t = r_->Time_Table;
         Net workQ, holQ;
         addDayChange(t(a, q), t(b, q), q, workQ, holQ);
-        const double fixed = netFall(holQ, true);
+        const auto units = [](const Net& net) {
+            int n = 0;
+            for (int k = 0; k < net.n; ++k) n += std::abs(net.delta[k]);
+            return n;
+        };
+        // The kind columns' and holiday columns' fall is never below their
+        // caps: on c a gives one kind away and, on a holiday, changes two
+        // holiday columns more than on q.
+        const double capWork = static_cast<double>(units(workQ) + 1) * capKind_;
+        const double capHolQ = static_cast<double>(units(holQ)) * capHol_, capHolC = capHolQ + 2 * capHol_;
+        double fixed = 0;  // the holiday part when c changes no holiday column, once asked
+        bool fixedTaken = false;
         // The kind columns' part by the kind a gives away on c, as first asked.
         std::array<double, 64> give;
         quint64 given = 0;
@@ -762,9 +781,33 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             const qint64 sumSq = col.q + sq(x0 + dx) - sq(x0) + sq(y0 + dy) - sq(y0);
             return fallSingle(col, col.s + dx + dy, sumSq, dx * dx + dy * dy, w, inv);
         };
+        // Settled when even the lowest score the fall allows is surely not
+        // below the bound (the same test as a trial's first bound).
+        const auto settles = [&](double moves, double fall) {
+            const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
+            return low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound);
+        };
         for (quint64 left = batch; left != 0; left &= left - 1) {
             const int c = std::countr_zero(left);
             const quint64 cb = quint64{1} << c;
+            // The single days first: a day they make worse is mostly settled
+            // by them and the kind and holiday columns' caps alone.
+            const quint64 f = fb ^ cb;
+            const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
+            const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
+            const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
+            const double moves = wW * (dwA + dwB) + wR * (drA + drB);
+            double singles = 0;
+            if (dwA != 0 || dwB != 0) singles += singlesFall(sw_, wa0, dwA, wb0, dwB, vW, fallInvSW_);
+            if (drA != 0 || drB != 0) singles += singlesFall(sr_, ra0, drA, rb0, drB, vR, fallInvSR_);
+            const bool hol = holiday_[static_cast<size_t>(c)] != 0;
+            if (settles(moves, singles - (hol ? capHolC : capHolQ) - capWork)) {
+                settled |= cb;
+                continue;
+            }
+            // The kind and holiday columns only lower the bound: a day not
+            // settled without them is not settled with them.
+            if (!settles(moves, singles)) continue;
             // a's shift on c goes to b, b's rest to a.
             int wc = 0, hc = 0;
             kinds(t(a, c), wc, hc);
@@ -777,24 +820,20 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             }
             double fall = give[k];
             int wb = 0, hb = hc;
-            if (holiday_[static_cast<size_t>(c)]) kinds(t(b, c), wb, hb);
+            if (hol) kinds(t(b, c), wb, hb);
             if (hb != hc) {
                 Net net = holQ;
                 net.add(hc, -1);
                 net.add(hb, 1);
                 fall += netFall(net, true);
             } else {
+                if (!fixedTaken) {
+                    fixed = netFall(holQ, true);
+                    fixedTaken = true;
+                }
                 fall += fixed;
             }
-            const quint64 f = fb ^ cb;
-            const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
-            const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
-            const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
-            const double moves = wW * (dwA + dwB) + wR * (drA + drB);
-            if (dwA != 0 || dwB != 0) fall += singlesFall(sw_, wa0, dwA, wb0, dwB, vW, fallInvSW_);
-            if (drA != 0 || drB != 0) fall += singlesFall(sr_, ra0, drA, rb0, drB, vR, fallInvSR_);
-            const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
-            if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) settled |= cb;
+            if (settles(moves, fall + singles)) settled |= cb;
         }
     }
     for (quint64 left = days & ~batch; left != 0; left &= left - 1) {
@@ -859,6 +898,12 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
             const double now = score_;
             const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
             if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) return bound;
+            // Nothing comes down: no column the exchange touches (each
+            // lowest change is exactly 0 then) and neither total of single
+            // days. Every step from a column to the score is monotone with
+            // no weight below 0, so the score cannot end below the one it
+            // has, in Single as in exact numbers.
+            if (fall == 0 && sw.s >= sw_.s && sr.s >= sr_.s && bound <= score_) return bound;
         }
         if constexpr (firstOnly) return -std::numeric_limits<float>::infinity();
         // The score after the exchange, estimated in double from the

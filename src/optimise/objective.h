@@ -189,6 +189,7 @@ private:
     double invRootM_ = 0;                    // 1 / sqrt(M), the bound before the estimate
     std::vector<double> fallW_;              // (group 0..3, position 0..K): a deviation's weight in the bound
     std::vector<double> fallCap_;            // the same: the most one unit of change moves it, weighted
+    double capKind_ = 0, capHol_ = 0;        // the largest of a kind's, and of a holiday's, two columns together
     mutable std::vector<double> fallInv_;    // the same: 1/(M·deviation) as last taken, 0 for none
     mutable double fallInvSW_ = 0, fallInvSR_ = 0;  // 1/(M²·deviation) of the single days
     double fallOf(size_t i, qint64 dq, int n) const;
