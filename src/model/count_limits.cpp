@@ -45,7 +45,9 @@ namespace {
 // with exact hours and day value).
 bool exactCell(const Problem& p, qint32 s) { return s <= 0 || kindOf(p.rules, s).exactTally; }
 
-bool recountShape(const Problem& p, const Roster& r, int m)
+}  // namespace
+
+bool TalliesShaped(const Problem& p, const Roster& r, int m)
 {
     const size_t i = static_cast<size_t>(m);
     return m >= 1 && m <= p.Mem_Rows && r.Member_Sum.rowUpper() == p.Mem_Rows + 1 &&
@@ -53,12 +55,10 @@ bool recountShape(const Problem& p, const Roster& r, int m)
            i < r.Member_Sum_K.size() && i < r.Member_Hours.size() && m <= r.Time_Table.rowUpper();
 }
 
-}  // namespace
-
 bool RecountMemberTallies(const Problem& p, Roster& r, int m)
 {
     const size_t i = static_cast<size_t>(m);
-    if (!recountShape(p, r, m)) return false;
+    if (!TalliesShaped(p, r, m)) return false;
     float* row = r.Member_Sum.row(m);
     std::fill(row, row + r.Member_Sum.colCount(), 0.0f);
     r.Member_DaySum[i] = r.Member_Hours[i] = 0.0f;
@@ -76,7 +76,7 @@ void 勤務入替(const Problem& p, Roster& r, int a, int b, int d)
     if (!t.inRange(a, d) || !t.inRange(b, d)) return;
     const qint32 sa = t(a, d), sb = t(b, d);
     std::swap(t(a, d), t(b, d));
-    if (a == b || d < 1 || d > p.Day_Cnt || !recountShape(p, r, a) || !recountShape(p, r, b)) {
+    if (a == b || d < 1 || d > p.Day_Cnt || !TalliesShaped(p, r, a) || !TalliesShaped(p, r, b)) {
         RecountStatistics(p, r);
         return;
     }

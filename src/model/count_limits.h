@@ -26,6 +26,9 @@ void 勤務入替(const Problem& p, Roster& r, int a, int b, int d);
 // Member m's tallies counted afresh from its cells; false (nothing
 // changed) when the tallies do not have the full recount's shape.
 bool RecountMemberTallies(const Problem& p, Roster& r, int m);
+// Member m's tallies have the shape 勤務入替 updates in place (otherwise it
+// counts everything afresh).
+bool TalliesShaped(const Problem& p, const Roster& r, int m);
 QString 出勤時間日数超過(const Problem& p, const Roster& r, const RunContext& ctx, qint32 s, int m, int d, int e);
 // Writes ctx.ShortageMsg when it refuses. This form judges the day as a
 // work day, whatever the cell holds.

@@ -4,6 +4,7 @@
 #include "engine/pass_progress.h"
 #include "engine/pass_support.h"
 #include "model/count_limits.h"
+#include "model/lookups.h"
 #include "model/problem.h"
 #include "model/roster.h"
 #include "model/run_context.h"
@@ -53,6 +54,31 @@ bool OptimiseRun::surelyRefused(int d, int a, int b) const
     if (sB > 0 && (p.Fuka_Table.get(a, d, 0) & bit(sB)) != 0) return true;
     if (sA > 0 && (p.Fuka_Table.get(b, d, 0) & bit(sA)) != 0) return true;
     return false;
+}
+
+bool OptimiseRun::overPlanAfter(int m, std::initializer_list<std::pair<qint32, qint32>> outIn) const
+{
+    // Tallies of another shape are counted afresh by the exchange.
+    if (!TalliesShaped(p, r, m)) return false;
+    // As the exchange tallies each day: the cell given away taken out,
+    // then the cell taken counted in.
+    const auto value = [&](qint32 s, float& v) {
+        if (s <= 0) return true;
+        const KindFacts& k = kindOf(p.rules, s);
+        if (!k.exactTally) return false;
+        v = (k.pos == 0 || k.dayValue == 0) ? 0.0f : k.dayValue;
+        return true;
+    };
+    float sum = r.Member_DaySum[static_cast<size_t>(m)];
+    for (const auto& [out, in] : outIn) {
+        float vOut = 0, vIn = 0;
+        if (!value(out, vOut) || !value(in, vIn)) return false;
+        if (out > 0 && vOut != 0) sum += -1.0f * vOut;
+        if (in > 0 && vIn != 0) sum += 1.0f * vIn;
+    }
+    const float planned = PlannedDaysOf(p, c, m);
+    if (DaysAdjustOn(p, c)) return planned < static_cast<float>(p.Day_Cnt) && planned - sum < 0.0f;
+    return planned - sum < 0.0f;
 }
 
 bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
@@ -106,7 +132,8 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         // first, as a trial that changes nothing, and the check (which
         // reads the tallies) is asked only of an exchange that would count.
         const float x = o.trialScore(m, j, d, 0, best);
-        if (x < best) {
+        if (x < best && !o.overPlanAfter(m, {{o.r.Time_Table(m, d), o.r.Time_Table(j, d)}}) &&
+            !o.overPlanAfter(j, {{o.r.Time_Table(j, d), o.r.Time_Table(m, d)}})) {
             o.rawExchange(m, j, d);
             if (o.allowed(SwapMode::DayCounts, d, m, j)) {
                 best = x;
@@ -171,6 +198,13 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         const auto worth = [&](quint64 days) {
             return scoring && days != 0 && quick ? days & ~o.obj.restWorkSettled(p, i, q, days, best) : days;
         };
+        // Either member over its planned days after the exchanges on q and
+        // c: the check refuses them, so they are not made.
+        const auto overPlan = [&](int c) {
+            const Array2<qint32>& t = o.r.Time_Table;
+            return o.overPlanAfter(p, {{t(p, q), t(i, q)}, {t(p, c), t(i, c)}}) ||
+                   o.overPlanAfter(i, {{t(i, q), t(p, q)}, {t(i, c), t(p, c)}});
+        };
         quint64 todo = worth(daysAfter(0));
         while (todo != 0 && !o.stopped()) {
             const int c = std::countr_zero(todo);
@@ -184,7 +218,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
                 // the tallies, so the exchange is made in full only for it.
                 const float x = o.trialScore(p, i, q, c, best);
                 keep = false;
-                if (x < best) {
+                if (x < best && !overPlan(c)) {
                     o.rawExchange(p, i, q);
                     o.rawExchange(p, i, c);
                     keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
@@ -199,14 +233,17 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
                     ++o.kept;
                 }
             } else {
-                o.rawExchange(p, i, q);
-                o.rawExchange(p, i, c);
-                keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
-                if (keep) {
-                    o.exchanged(p, i, q, c);
-                } else {
-                    o.rawExchange(p, i, c);
+                keep = false;
+                if (!overPlan(c)) {
                     o.rawExchange(p, i, q);
+                    o.rawExchange(p, i, c);
+                    keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
+                    if (keep) {
+                        o.exchanged(p, i, q, c);
+                    } else {
+                        o.rawExchange(p, i, c);
+                        o.rawExchange(p, i, q);
+                    }
                 }
             }
             if (keep) {

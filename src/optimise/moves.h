@@ -20,6 +20,8 @@
 #include <QtGlobal>
 
 #include <array>
+#include <initializer_list>
+#include <utility>
 #include <functional>
 #include <utility>
 
@@ -73,6 +75,14 @@ struct OptimiseRun {
     // The part of surelyRefused that a's own cell on d decides (a shift of a
     // required next-day pattern, a reservation): true refuses every partner.
     bool ownCellRefused(int d, int a) const;
+    // True when the check in day-count mode would surely refuse an exchange
+    // after which member m has given away the cells out and taken the cells
+    // in (of one day, or of two in the order the exchanges are made): its
+    // day sum then exceeds its planned days. Worked out from the tallies
+    // as the exchange would leave them, only where every value adds
+    // exactly; asked before the exchange, it spares the exchange, the
+    // check and the undo.
+    bool overPlanAfter(int m, std::initializer_list<std::pair<qint32, qint32>> outIn) const;
     bool stopped() const;
     void yield();
     bool rest(int m, int d) const
