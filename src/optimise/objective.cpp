@@ -668,6 +668,25 @@ inline double Objective::fallSingle(const Col& c, qint64 s, qint64 q, int len2, 
     return inv > 0 ? std::max(cap, w * static_cast<double>(dv) * inv) : cap;
 }
 
+bool Objective::anyFalls(const Net& net, int a, int b, bool holidays) const
+{
+    const size_t width = static_cast<size_t>(K_ + 1), ia = at(a, 0), ib = at(b, 0);
+    const size_t g = holidays ? 2 * width : 0;
+    const std::vector<qint32>& now = holidays ? hol_ : cnt_;
+    const std::vector<qint64>& past = holidays ? holPast_ : past_;
+    // Where addFall finds a change below 0: a's column gains d, b's loses
+    // d, Δ(Σx²) = 2d(xa − xb + d) below 0, and the column weighs.
+    for (int k = 0; k < net.n; ++k) {
+        const int d = net.delta[k];
+        if (d == 0) continue;
+        const size_t p = static_cast<size_t>(net.pos[k]);
+        const qint64 xa = now[ia + p], xb = now[ib + p];
+        if (fallW_[g + p] > 0 && d * (xa - xb + d) < 0) return true;
+        if (fallW_[g + width + p] > 0 && d * (xa + past[ia + p] - xb - past[ib + p] + d) < 0) return true;
+    }
+    return false;
+}
+
 inline void Objective::addFall(const Net& net, size_t ia, size_t ib, bool holidays, double& fall) const
 {
     const size_t width = static_cast<size_t>(K_ + 1);
@@ -883,7 +902,12 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
         // sum stays, ΔV = M·Δ(Σx²), and the length is n·sqrt(2). When even
         // the lowest score so allowed is surely not below the bound,
         // neither is the estimate below, which is then not taken.
-        {
+        if (moved == 0 && bound == score_) {
+            // No single day moves and the bound is the score: the first
+            // bound cannot settle it (nothing rises), but whole numbers alone
+            // tell whether any column comes down (see below).
+            if (!anyFalls(work, a, b, false) && !anyFalls(hol, a, b, true)) return bound;
+        } else {
             const size_t ia = at(a, 0), ib = at(b, 0);
             double fall = 0;  // the weighted lowest changes, at most 0
             addFall(work, ia, ib, false, fall);

@@ -201,6 +201,9 @@ private:
     // and takes sb.
     void addDayChange(qint32 sa, qint32 sb, int d, Net& work, Net& hol) const;
     double fallSingle(const Col& c, qint64 s, qint64 q, int len2, double w, double inv) const;
+    // Whether addFall would find any column coming down when a's counts
+    // change by net and b's the other way, from whole numbers alone.
+    bool anyFalls(const Net& net, int a, int b, bool holidays) const;
     // Member m's single work and rest days changed when its rest days
     // become row and then day c flips, for each c, while the sums stay as
     // counted at gen.
