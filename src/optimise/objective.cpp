@@ -783,9 +783,13 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         // caps: on c a gives one kind away and, on a holiday, changes two
         // holiday columns more than on q.
         const double capWork = static_cast<double>(units(workQ) + 1) * capKind_;
-        const double capHolQ = static_cast<double>(units(holQ)) * capHol_, capHolC = capHolQ + 2 * capHol_;
-        double fixed = 0;  // the holiday part when c changes no holiday column, once asked
-        bool fixedTaken = false;
+        const double capHolC = static_cast<double>(units(holQ) + 2) * capHol_;
+        // The holiday part when c changes no holiday column, exactly.
+        const double fixed = holQ.n == 0 ? 0.0 : netFall(holQ, true);
+        // The holiday part when c changes the holiday columns hc and hb, as
+        // first asked (a few pairs come again and again).
+        std::array<int, 4> pairKey{-1, -1, -1, -1};
+        std::array<double, 4> pairFall{};
         // The kind columns' part by the kind a gives away on c, as first asked.
         std::array<double, 64> give;
         quint64 given = 0;
@@ -806,6 +810,14 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
             return low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound);
         };
+        // A stricter form of the same test, cheaper: its margins cover every
+        // rounding allowance above (|low| is at most |now| + |moves| + |fall|),
+        // so what it settles the test above settles too.
+        const double need = static_cast<double>(bound) - now + 2.1e-5 * std::fabs(now) + 1.1e-6;
+        const auto surely = [&](double moves, double fall) {
+            return moves + fall - 1.1e-5 * (std::fabs(moves) - fall) >= need;
+        };
+        const double capS = invRootM_;
         for (quint64 left = batch; left != 0; left &= left - 1) {
             const int c = std::countr_zero(left);
             const quint64 cb = quint64{1} << c;
@@ -816,11 +828,20 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
             const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
             const double moves = wW * (dwA + dwB) + wR * (drA + drB);
+            const bool hol = holiday_[static_cast<size_t>(c)] != 0;
+            const double caps = hol ? capHolC + capWork : capWork - fixed;
+            // The single days' columns at their caps too (a change of
+            // length sqrt(x² + y²) is at most |x| + |y| long).
+            const double capSingles =
+                capS * (vW * (std::abs(dwA) + std::abs(dwB)) + vR * (std::abs(drA) + std::abs(drB)));
+            if (surely(moves, -caps - capSingles)) {
+                settled |= cb;
+                continue;
+            }
             double singles = 0;
             if (dwA != 0 || dwB != 0) singles += singlesFall(sw_, wa0, dwA, wb0, dwB, vW, fallInvSW_);
             if (drA != 0 || drB != 0) singles += singlesFall(sr_, ra0, drA, rb0, drB, vR, fallInvSR_);
-            const bool hol = holiday_[static_cast<size_t>(c)] != 0;
-            if (settles(moves, singles - (hol ? capHolC : capHolQ) - capWork)) {
+            if (settles(moves, singles - caps)) {
                 settled |= cb;
                 continue;
             }
@@ -841,15 +862,17 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             int wb = 0, hb = hc;
             if (hol) kinds(t(b, c), wb, hb);
             if (hb != hc) {
-                Net net = holQ;
-                net.add(hc, -1);
-                net.add(hb, 1);
-                fall += netFall(net, true);
-            } else {
-                if (!fixedTaken) {
-                    fixed = netFall(holQ, true);
-                    fixedTaken = true;
+                const int key = hc * 64 + hb;
+                const size_t slot = static_cast<size_t>(key) & 3;
+                if (pairKey[slot] != key) {
+                    Net net = holQ;
+                    net.add(hc, -1);
+                    net.add(hb, 1);
+                    pairKey[slot] = key;
+                    pairFall[slot] = netFall(net, true);
                 }
+                fall += pairFall[slot];
+            } else {
                 fall += fixed;
             }
             if (settles(moves, fall + singles)) settled |= cb;
