@@ -81,6 +81,36 @@ bool OptimiseRun::overPlanAfter(int m, std::initializer_list<std::pair<qint32, q
     return planned - sum < 0.0f;
 }
 
+bool OptimiseRun::cellsRefuse(int a, int b, int d1, int d2)
+{
+    swapCells(a, b, d1);
+    if (d2 != 0) swapCells(a, b, d2);
+    const bool refused = d2 != 0 ? cellRulesRefuse({d1, d2}, a, b) : cellRulesRefuse({d1}, a, b);
+    if (d2 != 0) swapCells(a, b, d2);
+    swapCells(a, b, d1);
+    return refused;
+}
+
+bool OptimiseRun::cellRulesRefuse(std::initializer_list<int> ds, int a, int b) const
+{
+    const RuleTables& rt = p.rules;
+    const int limit = p.settings.週間勤務日数上限;
+    const int base = p.settings.基点曜日 + 1;
+    // As the check reads a cell: days outside the period are empty.
+    const auto cell = [&](int m, int d) { return d < 0 || d > p.Day_Cnt ? 0 : r.Time_Table.get(m, d, 0); };
+    for (const int d : ds) {
+        for (const int m : {a, b}) {
+            const qint32 s = cell(m, d);
+            if ((dayBeforeMask(rt, cell(m, d - 1)) & bitOf(s)) != 0) return true;
+            if ((dayBeforeMask(rt, s) & bitOf(cell(m, d + 1))) != 0) return true;
+            if (連続勤務日数超過判定(p, r, c, WorkRunLength(p, r, m, d, s, -1), m) != 0) return true;
+            // The weekly limit refuses a new work cell whatever the planned days say.
+            if (limit != 0 && isWork(rt, s) && WeeklyCount(p, r, m, d, base, 0, 0) > limit) return true;
+        }
+    }
+    return false;
+}
+
 bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
 {
     qint32 reason = 0;
@@ -133,7 +163,7 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         // reads the tallies) is asked only of an exchange that would count.
         const float x = o.trialScore(m, j, d, 0, best);
         if (x < best && !o.overPlanAfter(m, {{o.r.Time_Table(m, d), o.r.Time_Table(j, d)}}) &&
-            !o.overPlanAfter(j, {{o.r.Time_Table(j, d), o.r.Time_Table(m, d)}})) {
+            !o.overPlanAfter(j, {{o.r.Time_Table(j, d), o.r.Time_Table(m, d)}}) && !o.cellsRefuse(m, j, d)) {
             o.rawExchange(m, j, d);
             if (o.allowed(SwapMode::DayCounts, d, m, j)) {
                 best = x;
@@ -203,7 +233,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         const auto overPlan = [&](int c) {
             const Array2<qint32>& t = o.r.Time_Table;
             return o.overPlanAfter(p, {{t(p, q), t(i, q)}, {t(p, c), t(i, c)}}) ||
-                   o.overPlanAfter(i, {{t(i, q), t(p, q)}, {t(i, c), t(p, c)}});
+                   o.overPlanAfter(i, {{t(i, q), t(p, q)}, {t(i, c), t(p, c)}}) || o.cellsRefuse(p, i, q, c);
         };
         quint64 todo = worth(daysAfter(0));
         while (todo != 0 && !o.stopped()) {

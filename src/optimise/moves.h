@@ -83,6 +83,15 @@ struct OptimiseRun {
     // exactly; asked before the exchange, it spares the exchange, the
     // check and the undo.
     bool overPlanAfter(int m, std::initializer_list<std::pair<qint32, qint32>> outIn) const;
+    // With the cells of a and b swapped on the days ds (the tallies left as
+    // they were): true when the check in day-count mode surely refuses the
+    // exchange for a rule that reads the cells alone, asked of each
+    // member's new cell on each day: a next-day prohibition, the work run
+    // through the day, the weekly work-day count.
+    bool cellRulesRefuse(std::initializer_list<int> ds, int a, int b) const;
+    // cellRulesRefuse for the exchange of a and b on d1 (and d2), the
+    // cells swapped for the question and back.
+    bool cellsRefuse(int a, int b, int d1, int d2 = 0);
     bool stopped() const;
     void yield();
     bool rest(int m, int d) const
