@@ -25,6 +25,10 @@ OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& con
         restSmall_[n] = isRest(p.rules, static_cast<qint32>(n));
         kindBit_[n] = bitOf(kindOf(p.rules, static_cast<qint32>(n)).pos);
     }
+    const auto covers = [&](const Array2<qint32>& t) {
+        return t.rowUpper() >= problem.Mem_Rows && t.colUpper() >= problem.Day_Cnt;
+    };
+    direct_ = covers(roster.Time_Table) && covers(roster.Reserve_Table) && covers(problem.Fuka_Table);
     // As the check reads the required patterns: each mask as one kind.
     for (size_t i = 1; i < p.rules.hissu.size(); ++i)
         for (const qint32 mask : {p.rules.hissu[i].d1, p.rules.hissu[i].d2}) {
@@ -43,6 +47,16 @@ bool OptimiseRun::ownCellRefused(int d, int a) const
 bool OptimiseRun::surelyRefused(int d, int a, int b) const
 {
     if (d < 1 || d > p.Day_Cnt) return false;
+    if (direct_ && a >= 1 && a <= p.Mem_Rows && b >= 1 && b <= p.Mem_Rows) {
+        // The same questions on tables known to hold every member and day.
+        const qint32 sA = r.Time_Table(a, d), sB = r.Time_Table(b, d);
+        if (sA >= 1 && sA <= 31 && inPattern_[static_cast<size_t>(sA)]) return true;
+        if (sB >= 1 && sB <= 31 && inPattern_[static_cast<size_t>(sB)]) return true;
+        if (r.Reserve_Table(a, d) > 0 || r.Reserve_Table(b, d) > 0) return true;
+        if (sB > 0 && (p.Fuka_Table(a, d) & (sB <= 31 ? kindBit_[static_cast<size_t>(sB)] : bitOf(kindOf(p.rules, sB).pos))) != 0)
+            return true;
+        return sA > 0 && (p.Fuka_Table(b, d) & (sA <= 31 ? kindBit_[static_cast<size_t>(sA)] : bitOf(kindOf(p.rules, sA).pos))) != 0;
+    }
     const qint32 sA = r.Time_Table.get(a, d, 0), sB = r.Time_Table.get(b, d, 0);
     const auto patterned = [&](qint32 s) { return s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]; };
     if (patterned(sA) || patterned(sB)) return true;

@@ -105,6 +105,7 @@ private:
     std::array<bool, 32> inPattern_{};  // by shift number: named by a required next-day pattern
     std::array<bool, 32> restSmall_{};  // by shift number: a rest
     std::array<qint32, 32> kindBit_{};  // by shift number: its position's bit in an impossible-shift mask
+    bool direct_ = false;               // the cells, reservations and impossible shifts hold every member and day
 };
 
 // The best same-day exchange for member m on day d against score s: the
