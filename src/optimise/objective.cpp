@@ -548,7 +548,7 @@ struct GroupAfter {
 };
 
 // The set bits of x, without a loop.
-inline int bitCount(quint64 x)
+[[gnu::always_inline]] inline int bitCount(quint64 x)
 {
     x = x - ((x >> 1) & 0x5555555555555555ull);
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
@@ -817,7 +817,7 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         const auto surely = [&](double moves, double fall) {
             return moves + fall - 1.1e-5 * (std::fabs(moves) - fall) >= need;
         };
-        const double capS = invRootM_;
+        const double capSW = invRootM_ * vW, capSR = invRootM_ * vR;
         for (quint64 left = batch; left != 0; left &= left - 1) {
             const int c = std::countr_zero(left);
             const quint64 cb = quint64{1} << c;
@@ -832,8 +832,7 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             const double caps = hol ? capHolC + capWork : capWork - fixed;
             // The single days' columns at their caps too (a change of
             // length sqrt(x² + y²) is at most |x| + |y| long).
-            const double capSingles =
-                capS * (vW * (std::abs(dwA) + std::abs(dwB)) + vR * (std::abs(drA) + std::abs(drB)));
+            const double capSingles = capSW * (std::abs(dwA) + std::abs(dwB)) + capSR * (std::abs(drA) + std::abs(drB));
             if (surely(moves, -caps - capSingles)) {
                 settled |= cb;
                 continue;
