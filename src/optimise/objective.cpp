@@ -788,8 +788,9 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         const double fixed = holQ.n == 0 ? 0.0 : netFall(holQ, true);
         // The holiday part when c changes the holiday columns hc and hb, as
         // first asked (a few pairs come again and again).
-        std::array<int, 4> pairKey{-1, -1, -1, -1};
-        std::array<double, 4> pairFall{};
+        std::array<int, 8> pairKey;
+        pairKey.fill(-1);
+        std::array<double, 8> pairFall{};
         // The kind columns' part by the kind a gives away on c, as first asked.
         std::array<double, 64> give;
         quint64 given = 0;
@@ -862,7 +863,7 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             if (hol) kinds(t(b, c), wb, hb);
             if (hb != hc) {
                 const int key = hc * 64 + hb;
-                const size_t slot = static_cast<size_t>(key) & 3;
+                const size_t slot = static_cast<size_t>(hc * 5 + hb) & 7;
                 if (pairKey[slot] != key) {
                     Net net = holQ;
                     net.add(hc, -1);
