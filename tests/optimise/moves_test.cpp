@@ -131,5 +131,67 @@ TEST_F(MovesTest, RandomLoopReturnsTheStartScoreAndSplitsMoveRestsOnlyWithinTheA
     EXPECT_EQ(o.score(), Objective(CurrentProblem(), CurrentRoster()).score());
 }
 
+// The quick refusals asked before an exchange is made (planned days
+// exceeded; a next-day prohibition, the work run or the weekly count on the
+// swapped cells) refuse only what the check itself refuses once the
+// exchange is made, with the day-count adjustment on and off, before and
+// after the pass is complete. Every exchange of one and of two days of a
+// mixed roster is asked.
+TEST_F(MovesTest, QuickRefusalsRefuseOnlyWhatTheCheckRefuses)
+{
+    // Mixed rows from a fixed series: days, nights, half days and rests.
+    quint32 x = 12345;
+    const qint32 cells[] = {日, 日, 日, 夜, 半, 公, 0};
+    for (int m = 1; m <= 5; ++m)
+        for (int d = 1; d <= 30; ++d) {
+            x = x * 1103515245u + 12345u;
+            put(m, d, cells[(x >> 16) % 7]);
+        }
+    gSettings.週間勤務日数上限 = 4;
+    gSettings.連続勤務日数上限 = 4;
+    forbidNext(夜, 日);
+    PrepareRuleTables();
+    struct Case {
+        bool adjust;
+        qint32 created;
+    } cases[] = {{true, 0}, {true, 1}, {false, 0}, {false, 1}};
+    for (const Case& k : cases) {
+        gSettings.Sw_勤務日数調整 = k.adjust;
+        Run run;
+        OptimiseRun& o = *run.o;
+        run.ctx.CreateResult = k.created;
+        // Plans at, just above and below what each member holds.
+        const float offsets[] = {0.0f, 0.5f, -0.5f, 1.0f, 0.0f};
+        for (int m = 1; m <= 5; ++m)
+            gModel.Member_PlanDays[static_cast<size_t>(m)] =
+                CurrentRoster().Member_DaySum[static_cast<size_t>(m)] + offsets[m - 1];
+        const auto allowed = [&](int d, int a, int b) { return o.allowed(SwapMode::DayCounts, d, a, b); };
+        int overPlan = 0, cellRules = 0;
+        for (int a = 1; a <= 5; ++a)
+            for (int b = a + 1; b <= 5; ++b)
+                for (int d1 = 1; d1 <= 30; ++d1)
+                    for (int d2 = 0; d2 <= 30; ++d2) {
+                        if (d2 == d1) continue;
+                        const auto cell = [&](int m, int d) { return d == 0 ? 0 : at(m, d); };
+                        const bool plan = o.overPlanAfter(a, {{at(a, d1), at(b, d1)}, {cell(a, d2), cell(b, d2)}}) ||
+                                          o.overPlanAfter(b, {{at(b, d1), at(a, d1)}, {cell(b, d2), cell(a, d2)}});
+                        const bool rules = o.cellsRefuse(a, b, d1, d2);
+                        if (!plan && !rules) continue;
+                        overPlan += plan;
+                        cellRules += rules;
+                        o.rawExchange(a, b, d1);
+                        if (d2 != 0) o.rawExchange(a, b, d2);
+                        const bool passes = allowed(d1, a, b) && (d2 == 0 || allowed(d2, a, b));
+                        EXPECT_FALSE(passes) << "members " << a << "," << b << " days " << d1 << "," << d2
+                                             << (plan ? " planned days" : " cell rules") << " adjust " << k.adjust
+                                             << " created " << k.created;
+                        if (d2 != 0) o.rawExchange(a, b, d2);
+                        o.rawExchange(a, b, d1);
+                    }
+        EXPECT_GT(overPlan, 0) << "adjust " << k.adjust << " created " << k.created;
+        EXPECT_GT(cellRules, 0) << "adjust " << k.adjust << " created " << k.created;
+    }
+}
+
 }  // namespace
 }  // namespace ros::test
