@@ -47,52 +47,58 @@ bool OptimiseRun::ownCellRefused(int d, int a) const
 bool OptimiseRun::surelyRefused(int d, int a, int b) const
 {
     if (d < 1 || d > p.Day_Cnt) return false;
-    if (direct_ && a >= 1 && a <= p.Mem_Rows && b >= 1 && b <= p.Mem_Rows) {
-        // The same questions on tables known to hold every member and day.
-        const qint32 sA = r.Time_Table(a, d), sB = r.Time_Table(b, d);
-        if (sA >= 1 && sA <= 31 && inPattern_[static_cast<size_t>(sA)]) return true;
-        if (sB >= 1 && sB <= 31 && inPattern_[static_cast<size_t>(sB)]) return true;
-        if (r.Reserve_Table(a, d) > 0 || r.Reserve_Table(b, d) > 0) return true;
-        if (sB > 0 && (p.Fuka_Table(a, d) & (sB <= 31 ? kindBit_[static_cast<size_t>(sB)] : bitOf(kindOf(p.rules, sB).pos))) != 0)
-            return true;
-        return sA > 0 && (p.Fuka_Table(b, d) & (sA <= 31 ? kindBit_[static_cast<size_t>(sA)] : bitOf(kindOf(p.rules, sA).pos))) != 0;
-    }
-    const qint32 sA = r.Time_Table.get(a, d, 0), sB = r.Time_Table.get(b, d, 0);
-    const auto patterned = [&](qint32 s) { return s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]; };
-    if (patterned(sA) || patterned(sB)) return true;
-    if (r.Reserve_Table.get(a, d, 0) > 0 || r.Reserve_Table.get(b, d, 0) > 0) return true;
-    // After the exchange a holds sB and b holds sA.
-    const auto bit = [&](qint32 s) {
-        return s <= 31 ? kindBit_[static_cast<size_t>(s)] : bitOf(kindOf(p.rules, s).pos);
+    // The questions, with at(table, member) reading the member's cell on d.
+    const auto ask = [&](auto at) {
+        const qint32 sA = at(r.Time_Table, a), sB = at(r.Time_Table, b);
+        const auto patterned = [&](qint32 s) { return s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]; };
+        if (patterned(sA) || patterned(sB)) return true;
+        if (at(r.Reserve_Table, a) > 0 || at(r.Reserve_Table, b) > 0) return true;
+        // After the exchange a holds sB and b holds sA.
+        const auto bit = [&](qint32 s) {
+            return s <= 31 ? kindBit_[static_cast<size_t>(s)] : bitOf(kindOf(p.rules, s).pos);
+        };
+        if (sB > 0 && (at(p.Fuka_Table, a) & bit(sB)) != 0) return true;
+        return sA > 0 && (at(p.Fuka_Table, b) & bit(sA)) != 0;
     };
-    if (sB > 0 && (p.Fuka_Table.get(a, d, 0) & bit(sB)) != 0) return true;
-    if (sA > 0 && (p.Fuka_Table.get(b, d, 0) & bit(sA)) != 0) return true;
-    return false;
+    // Tables known to hold every member and day are read without a bound
+    // check; otherwise a cell outside one reads 0.
+    if (direct_ && a >= 1 && a <= p.Mem_Rows && b >= 1 && b <= p.Mem_Rows)
+        return ask([&](const Array2<qint32>& t, int m) { return t(m, d); });
+    return ask([&](const Array2<qint32>& t, int m) { return t.get(m, d, 0); });
 }
 
-bool OptimiseRun::overPlanAfter(int m, std::initializer_list<std::pair<qint32, qint32>> outIn) const
+bool OptimiseRun::overPlanAfter(int m, int partner, int d1, int d2) const
 {
     // Tallies of another shape are counted afresh by the exchange.
     if (!TalliesShaped(p, r, m)) return false;
-    // As the exchange tallies each day: the cell given away taken out,
-    // then the cell taken counted in.
+    // A cell's day value as the tallies count it; false where it does not
+    // add exactly (the exchange then counts the rows afresh).
     const auto value = [&](qint32 s, float& v) {
+        v = 0;
         if (s <= 0) return true;
         const KindFacts& k = kindOf(p.rules, s);
         if (!k.exactTally) return false;
-        v = (k.pos == 0 || k.dayValue == 0) ? 0.0f : k.dayValue;
+        if (k.pos != 0) v = k.dayValue;
         return true;
     };
+    // As the exchange tallies each day: the cell given away taken out,
+    // then the partner's cell counted in.
     float sum = r.Member_DaySum[static_cast<size_t>(m)];
-    for (const auto& [out, in] : outIn) {
-        float vOut = 0, vIn = 0;
-        if (!value(out, vOut) || !value(in, vIn)) return false;
-        if (out > 0 && vOut != 0) sum += -1.0f * vOut;
-        if (in > 0 && vIn != 0) sum += 1.0f * vIn;
+    for (const int d : {d1, d2}) {
+        if (d == 0) continue;
+        float out = 0, in = 0;
+        if (!value(r.Time_Table(m, d), out) || !value(r.Time_Table(partner, d), in)) return false;
+        if (out != 0) sum += -1.0f * out;
+        if (in != 0) sum += 1.0f * in;
     }
     const float planned = PlannedDaysOf(p, c, m);
     if (DaysAdjustOn(p, c)) return planned < static_cast<float>(p.Day_Cnt) && planned - sum < 0.0f;
     return planned - sum < 0.0f;
+}
+
+bool OptimiseRun::refusedUnmade(int a, int b, int d1, int d2)
+{
+    return overPlanAfter(a, b, d1, d2) || overPlanAfter(b, a, d1, d2) || cellsRefuse(a, b, d1, d2);
 }
 
 bool OptimiseRun::cellsRefuse(int a, int b, int d1, int d2)
@@ -176,8 +182,7 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         // first, as a trial that changes nothing, and the check (which
         // reads the tallies) is asked only of an exchange that would count.
         const float x = o.trialScore(m, j, d, 0, best);
-        if (x < best && !o.overPlanAfter(m, {{o.r.Time_Table(m, d), o.r.Time_Table(j, d)}}) &&
-            !o.overPlanAfter(j, {{o.r.Time_Table(j, d), o.r.Time_Table(m, d)}}) && !o.cellsRefuse(m, j, d)) {
+        if (x < best && !o.refusedUnmade(m, j, d)) {
             o.rawExchange(m, j, d);
             if (o.allowed(SwapMode::DayCounts, d, m, j)) {
                 best = x;
@@ -242,52 +247,32 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         const auto worth = [&](quint64 days) {
             return scoring && days != 0 && quick ? days & ~o.obj.restWorkSettled(p, i, q, days, best) : days;
         };
-        // Either member over its planned days after the exchanges on q and
-        // c: the check refuses them, so they are not made.
-        const auto overPlan = [&](int c) {
-            const Array2<qint32>& t = o.r.Time_Table;
-            return o.overPlanAfter(p, {{t(p, q), t(i, q)}, {t(p, c), t(i, c)}}) ||
-                   o.overPlanAfter(i, {{t(i, q), t(p, q)}, {t(i, c), t(p, c)}}) || o.cellsRefuse(p, i, q, c);
-        };
         quint64 todo = worth(daysAfter(0));
         while (todo != 0 && !o.stopped()) {
             const int c = std::countr_zero(todo);
             todo &= todo - 1;
             if (o.surelyRefused(c, p, i)) continue;
-            bool keep;
-            if (scoring) {
-                // Kept when it scores below the best and the check allows
-                // both days. The score is the cheaper question: it comes
-                // first, as a trial that changes nothing; the check reads
-                // the tallies, so the exchange is made in full only for it.
-                const float x = o.trialScore(p, i, q, c, best);
-                keep = false;
-                if (x < best && !overPlan(c)) {
-                    o.rawExchange(p, i, q);
+            // With scoring, kept when it scores below the best and the
+            // check allows both days; the score is the cheaper question: it
+            // comes first, as a trial that changes nothing. Without, kept
+            // when the check allows it. The check reads the tallies, so the
+            // exchange is made in full only for it, after the quick refusals.
+            const float x = scoring ? o.trialScore(p, i, q, c, best) : 0.0f;
+            bool keep = false;
+            if ((!scoring || x < best) && !o.refusedUnmade(p, i, q, c)) {
+                o.rawExchange(p, i, q);
+                o.rawExchange(p, i, c);
+                keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
+                if (!keep) {
                     o.rawExchange(p, i, c);
-                    keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
-                    if (!keep) {
-                        o.rawExchange(p, i, c);
-                        o.rawExchange(p, i, q);
-                    }
+                    o.rawExchange(p, i, q);
                 }
-                if (keep) {
-                    o.exchanged(p, i, q, c);
+            }
+            if (keep) {
+                o.exchanged(p, i, q, c);
+                if (scoring) {
                     best = x;
                     ++o.kept;
-                }
-            } else {
-                keep = false;
-                if (!overPlan(c)) {
-                    o.rawExchange(p, i, q);
-                    o.rawExchange(p, i, c);
-                    keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
-                    if (keep) {
-                        o.exchanged(p, i, q, c);
-                    } else {
-                        o.rawExchange(p, i, c);
-                        o.rawExchange(p, i, q);
-                    }
                 }
             }
             if (keep) {

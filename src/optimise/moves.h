@@ -20,9 +20,8 @@
 #include <QtGlobal>
 
 #include <array>
-#include <initializer_list>
-#include <utility>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace ros {
@@ -75,23 +74,19 @@ struct OptimiseRun {
     // The part of surelyRefused that a's own cell on d decides (a shift of a
     // required next-day pattern, a reservation): true refuses every partner.
     bool ownCellRefused(int d, int a) const;
-    // True when the check in day-count mode would surely refuse an exchange
-    // after which member m has given away the cells out and taken the cells
-    // in (of one day, or of two in the order the exchanges are made): its
-    // day sum then exceeds its planned days. Worked out from the tallies
-    // as the exchange would leave them, only where every value adds
-    // exactly; asked before the exchange, it spares the exchange, the
-    // check and the undo.
-    bool overPlanAfter(int m, std::initializer_list<std::pair<qint32, qint32>> outIn) const;
-    // With the cells of a and b swapped on the days ds (the tallies left as
-    // they were): true when the check in day-count mode surely refuses the
-    // exchange for a rule that reads the cells alone, asked of each
-    // member's new cell on each day: a next-day prohibition, the work run
-    // through the day, the weekly work-day count.
-    bool cellRulesRefuse(std::initializer_list<int> ds, int a, int b) const;
+    // True when the check in day-count mode would surely refuse the
+    // exchange of m and partner on d1 (and d2 when not 0) because m's day
+    // sum would exceed its planned days. Worked out from the tallies as the
+    // exchange would leave them, only where every value adds exactly.
+    bool overPlanAfter(int m, int partner, int d1, int d2 = 0) const;
     // cellRulesRefuse for the exchange of a and b on d1 (and d2), the
     // cells swapped for the question and back.
     bool cellsRefuse(int a, int b, int d1, int d2 = 0);
+    // The quick refusals asked before the exchange of a and b on d1 (and
+    // d2) is made for the check: either member over its planned days, or a
+    // rule on the cells alone. True spares the exchange, the check and the
+    // undo.
+    bool refusedUnmade(int a, int b, int d1, int d2 = 0);
     bool stopped() const;
     void yield();
     bool rest(int m, int d) const
@@ -102,6 +97,12 @@ struct OptimiseRun {
 
 private:
     bool restOther(qint32 s) const;
+    // With the cells of a and b swapped on the days ds (the tallies left as
+    // they were): true when the check in day-count mode surely refuses the
+    // exchange for a rule that reads the cells alone, asked of each
+    // member's new cell on each day: a next-day prohibition, the work run
+    // through the day, the weekly work-day count.
+    bool cellRulesRefuse(std::initializer_list<int> ds, int a, int b) const;
     std::array<bool, 32> inPattern_{};  // by shift number: named by a required next-day pattern
     std::array<bool, 32> restSmall_{};  // by shift number: a rest
     std::array<qint32, 32> kindBit_{};  // by shift number: its position's bit in an impossible-shift mask

@@ -117,6 +117,7 @@ void Objective::reset(const Problem& p, const Roster& r)
     fallCap_.assign(fallW_.size(), 0.0);
     fallInv_.assign(fallW_.size(), 0.0);
     fallInvSW_ = fallInvSR_ = 0;
+    capKind_ = capHol_ = 0;
     for (int i = 0; i <= K_; ++i) {
         const size_t k = static_cast<size_t>(i), w = static_cast<size_t>(K_ + 1);
         if (workKind_[k]) {
@@ -126,13 +127,9 @@ void Objective::reset(const Problem& p, const Roster& r)
         }
         fallW_[2 * w + k] = wd_[weight::休日勤務_今期];
         fallW_[3 * w + k] = perK_[4] * (i == 0 ? K_ : 1);
-    }
-    for (size_t i = 0; i < fallW_.size(); ++i) fallCap_[i] = fallW_[i] * 1.4142135624 * invRootM_;
-    // The most one unit of a kind's or a holiday's change can lower the
-    // score, both columns (this period and cumulative) together.
-    capKind_ = capHol_ = 0;
-    for (int i = 0; i <= K_; ++i) {
-        const size_t k = static_cast<size_t>(i), w = static_cast<size_t>(K_ + 1);
+        for (size_t g = 0; g < 4; ++g) fallCap_[g * w + k] = fallW_[g * w + k] * 1.4142135624 * invRootM_;
+        // The most one unit of a kind's or a holiday's change can lower
+        // the score, both columns (this period and cumulative) together.
         capKind_ = std::max(capKind_, fallCap_[k] + fallCap_[w + k]);
         capHol_ = std::max(capHol_, fallCap_[2 * w + k] + fallCap_[3 * w + k]);
     }
@@ -668,26 +665,11 @@ inline double Objective::fallSingle(const Col& c, qint64 s, qint64 q, int len2, 
     return inv > 0 ? std::max(cap, w * static_cast<double>(dv) * inv) : cap;
 }
 
-bool Objective::anyFalls(const Net& net, int a, int b, bool holidays) const
-{
-    const size_t width = static_cast<size_t>(K_ + 1), ia = at(a, 0), ib = at(b, 0);
-    const size_t g = holidays ? 2 * width : 0;
-    const std::vector<qint32>& now = holidays ? hol_ : cnt_;
-    const std::vector<qint64>& past = holidays ? holPast_ : past_;
-    // Where addFall finds a change below 0: a's column gains d, b's loses
-    // d, Δ(Σx²) = 2d(xa − xb + d) below 0, and the column weighs.
-    for (int k = 0; k < net.n; ++k) {
-        const int d = net.delta[k];
-        if (d == 0) continue;
-        const size_t p = static_cast<size_t>(net.pos[k]);
-        const qint64 xa = now[ia + p], xb = now[ib + p];
-        if (fallW_[g + p] > 0 && d * (xa - xb + d) < 0) return true;
-        if (fallW_[g + width + p] > 0 && d * (xa + past[ia + p] - xb - past[ib + p] + d) < 0) return true;
-    }
-    return false;
-}
-
-inline void Objective::addFall(const Net& net, size_t ia, size_t ib, bool holidays, double& fall) const
+// Calls f(i, dq, d) for each column (group × (K+1) + position) a's counts
+// changing by net and the member at row ib's the other way touch: this
+// period's and the cumulative column of each change d, Δ(Σx²) = dq.
+template <class F>
+inline void Objective::eachSwing(const Net& net, size_t ia, size_t ib, bool holidays, F&& f) const
 {
     const size_t width = static_cast<size_t>(K_ + 1);
     const size_t g = holidays ? 2 * width : 0;
@@ -700,9 +682,38 @@ inline void Objective::addFall(const Net& net, size_t ia, size_t ib, bool holida
         if (d == 0) continue;
         const size_t p = static_cast<size_t>(net.pos[k]);
         const qint64 xa = now[ia + p], xb = now[ib + p];
-        fall += fallOf(g + p, swing(xa, xb, d), d);
-        fall += fallOf(g + width + p, swing(xa + past[ia + p], xb + past[ib + p], d), d);
+        if (f(g + p, swing(xa, xb, d), d)) return;
+        if (f(g + width + p, swing(xa + past[ia + p], xb + past[ib + p], d), d)) return;
     }
+}
+
+bool Objective::anyFalls(const Net& net, int a, int b, bool holidays) const
+{
+    // Where fallOf gives less than 0.
+    bool falls = false;
+    eachSwing(net, at(a, 0), at(b, 0), holidays, [&](size_t i, qint64 dq, int) {
+        falls = dq < 0 && fallW_[i] > 0;
+        return falls;
+    });
+    return falls;
+}
+
+inline void Objective::addFall(const Net& net, size_t ia, size_t ib, bool holidays, double& fall) const
+{
+    eachSwing(net, ia, ib, holidays, [&](size_t i, qint64 dq, int d) {
+        fall += fallOf(i, dq, d);
+        return false;
+    });
+}
+
+// The first bound's test: the score now plus moves (the single days'
+// totals) and fall (the lowest weighted changes of the deviations, at most
+// 0) is surely not below bound, with room for every rounding.
+inline bool Objective::lowSettles(double moves, double fall, float bound) const
+{
+    const double now = score_;
+    const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
+    return low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound);
 }
 
 inline void Objective::addDayChange(qint32 sa, qint32 sb, int d, Net& work, Net& hol) const
@@ -805,12 +816,8 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             const qint64 sumSq = col.q + sq(x0 + dx) - sq(x0) + sq(y0 + dy) - sq(y0);
             return fallSingle(col, col.s + dx + dy, sumSq, dx * dx + dy * dy, w, inv);
         };
-        // Settled when even the lowest score the fall allows is surely not
-        // below the bound (the same test as a trial's first bound).
-        const auto settles = [&](double moves, double fall) {
-            const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
-            return low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound);
-        };
+        // Settled as a trial's first bound settles it.
+        const auto settles = [&](double moves, double fall) { return lowSettles(moves, fall, bound); };
         // A stricter form of the same test, cheaper: its margins cover every
         // rounding allowance above (|low| is at most |now| + |moves| + |fall|),
         // so what it settles the test above settles too.
@@ -942,9 +949,7 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
                 fall += fallSingle(sw_, sw.s, sw.q, movedW, wd_[weight::単勤分散_今期], fallInvSW_);
                 fall += fallSingle(sr_, sr.s, sr.q, movedR, wd_[weight::単休分散_今期], fallInvSR_);
             }
-            const double now = score_;
-            const double low = now + moves + fall * (1 + 1e-9) - 1e-9 * (std::fabs(now) + std::fabs(moves) - fall) - 1e-12;
-            if (low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound)) return bound;
+            if (lowSettles(moves, fall, bound)) return bound;
             // Nothing comes down: no column the exchange touches (each
             // lowest change is exactly 0 then) and neither total of single
             // days. Every step from a column to the score is monotone with

@@ -204,6 +204,8 @@ private:
     // Whether addFall would find any column coming down when a's counts
     // change by net and b's the other way, from whole numbers alone.
     bool anyFalls(const Net& net, int a, int b, bool holidays) const;
+    template <class F> void eachSwing(const Net& net, size_t ia, size_t ib, bool holidays, F&& f) const;
+    bool lowSettles(double moves, double fall, float bound) const;
     // Member m's single work and rest days changed when its rest days
     // become row and then day c flips, for each c, while the sums stay as
     // counted at gen.

@@ -172,9 +172,7 @@ TEST_F(MovesTest, QuickRefusalsRefuseOnlyWhatTheCheckRefuses)
                 for (int d1 = 1; d1 <= 30; ++d1)
                     for (int d2 = 0; d2 <= 30; ++d2) {
                         if (d2 == d1) continue;
-                        const auto cell = [&](int m, int d) { return d == 0 ? 0 : at(m, d); };
-                        const bool plan = o.overPlanAfter(a, {{at(a, d1), at(b, d1)}, {cell(a, d2), cell(b, d2)}}) ||
-                                          o.overPlanAfter(b, {{at(b, d1), at(a, d1)}, {cell(b, d2), cell(a, d2)}});
+                        const bool plan = o.overPlanAfter(a, b, d1, d2) || o.overPlanAfter(b, a, d1, d2);
                         const bool rules = o.cellsRefuse(a, b, d1, d2);
                         if (!plan && !rules) continue;
                         overPlan += plan;
