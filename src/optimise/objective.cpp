@@ -790,11 +790,9 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             for (int k = 0; k < net.n; ++k) n += std::abs(net.delta[k]);
             return n;
         };
-        // The kind columns' and holiday columns' fall is never below their
-        // caps: on c a gives one kind away and, on a holiday, changes two
-        // holiday columns more than on q.
+        // The kind columns' fall is never below their cap: on c a gives one
+        // kind away more than on q.
         const double capWork = static_cast<double>(units(workQ) + 1) * capKind_;
-        const double capHolC = static_cast<double>(units(holQ) + 2) * capHol_;
         // The holiday part when c changes no holiday column, exactly.
         const double fixed = holQ.n == 0 ? 0.0 : netFall(holQ, true);
         // The holiday part when c changes the holiday columns hc and hb, as
@@ -816,45 +814,38 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             const qint64 sumSq = col.q + sq(x0 + dx) - sq(x0) + sq(y0 + dy) - sq(y0);
             return fallSingle(col, col.s + dx + dy, sumSq, dx * dx + dy * dy, w, inv);
         };
-        // Settled as a trial's first bound settles it.
-        const auto settles = [&](double moves, double fall) { return lowSettles(moves, fall, bound); };
-        // A stricter form of the same test, cheaper: its margins cover every
-        // rounding allowance above (|low| is at most |now| + |moves| + |fall|),
-        // so what it settles the test above settles too.
+        // A stricter form of the first bound's test (lowSettles), cheaper: its
+        // margins cover every rounding allowance there (|low| is at most
+        // |now| + |moves| + |fall|), so what it settles that test settles too.
         const double need = static_cast<double>(bound) - now + 2.1e-5 * std::fabs(now) + 1.1e-6;
         const auto surely = [&](double moves, double fall) {
             return moves + fall - 1.1e-5 * (std::fabs(moves) - fall) >= need;
         };
         const double capSW = invRootM_ * vW, capSR = invRootM_ * vR;
+        // A day is settled when the first bound settles its trial: the
+        // single days' totals moved and every column at its lowest change.
+        // Each lower bound below only lowers that bound further (a column's
+        // lowest change is never below its cap), so a day settled with one
+        // is settled exactly, and the day's verdict is the last test's.
         for (quint64 left = batch; left != 0; left &= left - 1) {
             const int c = std::countr_zero(left);
             const quint64 cb = quint64{1} << c;
-            // The single days first: a day they make worse is mostly settled
-            // by them and the kind and holiday columns' caps alone.
             const quint64 f = fb ^ cb;
             const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
             const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
             const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
             const double moves = wW * (dwA + dwB) + wR * (drA + drB);
             const bool hol = holiday_[static_cast<size_t>(c)] != 0;
-            const double caps = hol ? capHolC + capWork : capWork - fixed;
-            // The single days' columns at their caps too (a change of
-            // length sqrt(x² + y²) is at most |x| + |y| long).
+            // The single days' columns at their caps (a change of length
+            // sqrt(x² + y²) is at most |x| + |y| long).
             const double capSingles = capSW * (std::abs(dwA) + std::abs(dwB)) + capSR * (std::abs(drA) + std::abs(drB));
-            if (surely(moves, -caps - capSingles)) {
+            // Off holidays the kind columns at their cap settle most days the
+            // single days make worse; on holidays the two holiday columns'
+            // cap is too loose to, and their part is taken at once.
+            if (!hol && surely(moves, fixed - capWork - capSingles)) {
                 settled |= cb;
                 continue;
             }
-            double singles = 0;
-            if (dwA != 0 || dwB != 0) singles += singlesFall(sw_, wa0, dwA, wb0, dwB, vW, fallInvSW_);
-            if (drA != 0 || drB != 0) singles += singlesFall(sr_, ra0, drA, rb0, drB, vR, fallInvSR_);
-            if (settles(moves, singles - caps)) {
-                settled |= cb;
-                continue;
-            }
-            // The kind and holiday columns only lower the bound: a day not
-            // settled without them is not settled with them.
-            if (!settles(moves, singles)) continue;
             // a's shift on c goes to b, b's rest to a.
             int wc = 0, hc = 0;
             kinds(t(a, c), wc, hc);
@@ -882,7 +873,14 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             } else {
                 fall += fixed;
             }
-            if (settles(moves, fall + singles)) settled |= cb;
+            if (surely(moves, fall - capSingles)) {
+                settled |= cb;
+                continue;
+            }
+            double singles = 0;
+            if (dwA != 0 || dwB != 0) singles += singlesFall(sw_, wa0, dwA, wb0, dwB, vW, fallInvSW_);
+            if (drA != 0 || drB != 0) singles += singlesFall(sr_, ra0, drA, rb0, drB, vR, fallInvSR_);
+            if (lowSettles(moves, fall + singles, bound)) settled |= cb;
         }
     }
     for (quint64 left = days & ~batch; left != 0; left &= left - 1) {
