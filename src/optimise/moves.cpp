@@ -170,13 +170,32 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
     if (m < 1 || m >= M || d < firstDay(o) || d > lastDay(o)) return s;
     // A cell that no exchange may move: no partner to try.
     if (o.ownCellRefused(d, m)) return s;
+    // The partners worth a trial: another cell, not surely refused, and
+    // not settled by the objective's first bound against s, asked of them
+    // all at once. The best only falls below s, so a trial settled
+    // against s is settled against it too.
+    const size_t rows = static_cast<size_t>(M) + 1;
+    if (o.spared.size() < rows) {
+        o.spared.resize(rows);
+        o.partners.resize(rows);
+        o.settled.resize(rows);
+    }
+    int n = 0;
+    for (int j = m + 1; j <= M; ++j) {
+        const bool other = o.r.Time_Table(m, d) != o.r.Time_Table(j, d) && !o.surelyRefused(d, m, j);
+        o.spared[static_cast<size_t>(j)] = !other;
+        if (other) o.partners[static_cast<size_t>(n++)] = j;
+    }
+    o.obj.sameDaySettled(m, d, o.partners.data(), n, s, o.settled.data());
+    for (int i = 0; i < n; ++i)
+        if (o.settled[static_cast<size_t>(i)]) o.spared[static_cast<size_t>(o.partners[static_cast<size_t>(i)])] = 1;
     float best = s;
     int partner = 0;
     for (int j = m + 1; j <= M; ++j) {
         // A trial takes well under a microsecond: events every 16 of them.
         if (((j - m) & 15) == 1) o.yield();
         if (o.stopped()) break;
-        if (o.r.Time_Table(m, d) == o.r.Time_Table(j, d) || o.surelyRefused(d, m, j)) continue;
+        if (o.spared[static_cast<size_t>(j)]) continue;
         // An exchange counts when the check allows it and it scores below
         // the best so far: the score is the cheaper question, so it comes
         // first, as a trial that changes nothing, and the check (which

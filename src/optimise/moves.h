@@ -23,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace ros {
 
@@ -107,6 +108,14 @@ private:
     std::array<bool, 32> restSmall_{};  // by shift number: a rest
     std::array<qint32, 32> kindBit_{};  // by shift number: its position's bit in an impossible-shift mask
     bool direct_ = false;               // the cells, reservations and impossible shifts hold every member and day
+
+public:
+    // Scratch of the same-day move, sized once for the members: the
+    // partners put to the objective's first bound, their verdicts, and by
+    // member whether its trial is spared.
+    std::vector<int> partners;
+    std::vector<char> settled;
+    std::vector<char> spared;
 };
 
 // The best same-day exchange for member m on day d against score s: the

@@ -890,6 +890,117 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
     return settled;
 }
 
+[[gnu::always_inline]] inline Objective::Singles Objective::singlesAfter(quint64 rest, qint32 w0, qint32 r0, quint64 moved) const
+{
+    Singles sg{sw_.s, sw_.q, sr_.s, sr_.q, 0, 0};
+    if (moved != 0) addSingles(sg, rest, w0, r0, moved);
+    return sg;
+}
+
+[[gnu::always_inline]] inline void Objective::addSingles(Singles& sg, quint64 rest, qint32 w0, qint32 r0, quint64 moved) const
+{
+    if (moved == 0) return;
+    const quint64 f = rest ^ moved;
+    const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
+    const qint32 w = bitCount(lone & ~f), r = bitCount(lone & f);
+    const auto add = [](qint64& s, qint64& q, qint64 before, qint64 delta) {
+        s += delta;
+        q += (before + delta) * (before + delta) - before * before;
+    };
+    if (w != w0) add(sg.ws, sg.wq, w0, w - w0);
+    if (r != r0) add(sg.rs, sg.rq, r0, r - r0);
+    sg.w2 += (w - w0) * (w - w0);
+    sg.r2 += (r - r0) * (r - r0);
+}
+
+// The first bound of a trial whose nets and single days after it are
+// given: true when it is surely not below bound.
+[[gnu::always_inline]] inline bool Objective::firstSettles(int a, int b, const Net& work, const Net& hol, bool moved, const Singles& sg,
+                                    float bound) const
+{
+    // A bound without a deviation. The single days' totals move by whole
+    // numbers. A column's deviation sqrt(V)/M, V = M·Σx² − (Σx)² a whole
+    // number, moves by (sqrt(V + ΔV) − sqrt(V))/M: not below 0 when ΔV >= 0
+    // and not below ΔV/(M·sqrt(V)) when ΔV < 0 (the root is concave), and
+    // never by more than the length of the column's change over sqrt(M)
+    // (the standard deviation is the length of the column less its mean,
+    // over sqrt(M)). A kind's or a holiday column's change is +n for one
+    // member and -n for the other: the sum stays, ΔV = M·Δ(Σx²), and the
+    // length is n·sqrt(2). When even the lowest score so allowed is surely
+    // not below the bound, neither is the estimate below, which is then
+    // not taken.
+    if (!moved && bound == score_) {
+        // No single day moves and the bound is the score: the first bound
+        // cannot settle it (nothing rises), but whole numbers alone tell
+        // whether any column comes down (see below).
+        return !anyFalls(work, a, b, false) && !anyFalls(hol, a, b, true);
+    }
+    const size_t ia = at(a, 0), ib = at(b, 0);
+    double fall = 0;  // the weighted lowest changes, at most 0
+    addFall(work, ia, ib, false, fall);
+    addFall(hol, ia, ib, true, fall);
+    double moves = 0;
+    if (moved) {
+        moves = wd_[weight::単勤総数_今期] * static_cast<double>(sg.ws - sw_.s) +
+                wd_[weight::単休総数_今期] * static_cast<double>(sg.rs - sr_.s);
+        fall += fallSingle(sw_, sg.ws, sg.wq, sg.w2, wd_[weight::単勤分散_今期], fallInvSW_);
+        fall += fallSingle(sr_, sg.rs, sg.rq, sg.r2, wd_[weight::単休分散_今期], fallInvSR_);
+    }
+    if (lowSettles(moves, fall, bound)) return true;
+    // Nothing comes down: no column the exchange touches (each lowest
+    // change is exactly 0 then) and neither total of single days. Every
+    // step from a column to the score is monotone with no weight below 0,
+    // so the score cannot end below the one it has, in Single as in exact
+    // numbers.
+    return fall == 0 && sg.ws >= sw_.s && sg.rs >= sr_.s && bound <= score_;
+}
+
+void Objective::sameDaySettled(int a, int d, const int* partners, int n, float bound, char* settled) const
+{
+    std::fill(settled, settled + std::max(n, 0), char{0});
+    if (!quick_ || !screen_ || !(bound < std::numeric_limits<float>::infinity()) || a < 1 || a > M_ || d < 1 ||
+        d > D_ || empty())
+        return;
+    refresh();
+    const Array2<qint32>& t = r_->Time_Table;
+    const qint32 sa = t(a, d);
+    const quint64 dayBit = quint64{1} << d;
+    const quint64 ra = rest_[static_cast<size_t>(a)];
+    // a's part of the single days when its rest on d flips, the same for
+    // every partner that flips it.
+    const Singles flipA = singlesAfter(ra, singleW_[static_cast<size_t>(a)], singleR_[static_cast<size_t>(a)], dayBit);
+    const Singles none = singlesAfter(ra, 0, 0, 0);
+    // a's nets by the partner's shift, as first asked.
+    std::array<Net, 32> netW, netH;
+    quint32 known = 0;
+    for (int i = 0; i < n; ++i) {
+        const int b = partners[i];
+        if (b < 1 || b > M_ || b == a) continue;
+        const qint32 sb = t(b, d);
+        Net work, hol;
+        const Net* w = &work;
+        const Net* h = &hol;
+        if (sb >= 0 && sb <= 31) {
+            const size_t k = static_cast<size_t>(sb);
+            if (!(known & (1u << k))) {
+                netW[k] = Net{};
+                netH[k] = Net{};
+                addDayChange(sa, sb, d, netW[k], netH[k]);
+                known |= 1u << k;
+            }
+            w = &netW[k];
+            h = &netH[k];
+        } else {
+            addDayChange(sa, sb, d, work, hol);
+        }
+        const quint64 rb = rest_[static_cast<size_t>(b)];
+        const bool moved = ((ra ^ rb) & dayBit) != 0;
+        Singles sg = moved ? flipA : none;
+        if (moved) addSingles(sg, rb, singleW_[static_cast<size_t>(b)], singleR_[static_cast<size_t>(b)], dayBit);
+        settled[i] = firstSettles(a, b, *w, *h, moved, sg, bound) ? 1 : 0;
+    }
+}
+
 // A trial on arguments already checked and the terms refreshed. The first
 // bound only (firstOnly): the bound when it settles the trial, else -inf.
 template <bool firstOnly>
@@ -904,57 +1015,11 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
     // Single days, counted over each row from its rest days after the exchange.
     const quint64 ra = rest_[static_cast<size_t>(a)], rb = rest_[static_cast<size_t>(b)];
     const quint64 moved = (ra ^ rb) & ((quint64{1} << d1) | (d2 != 0 ? quint64{1} << d2 : 0));
-    ColAfter sw{0, sw_.s, sw_.q}, sr{0, sr_.s, sr_.q};
-    int movedW = 0, movedR = 0;  // the squared lengths of the single days' changes
-    if (moved != 0) {
-        for (const int m : {a, b}) {
-            const quint64 f = (m == a ? ra : rb) ^ moved;
-            const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
-            const qint32 w = bitCount(lone & ~f), r = bitCount(lone & f);
-            const qint32 w0 = singleW_[static_cast<size_t>(m)], r0 = singleR_[static_cast<size_t>(m)];
-            if (w != w0) GroupAfter::add(sw, w0, w - w0);
-            if (r != r0) GroupAfter::add(sr, r0, r - r0);
-            movedW += (w - w0) * (w - w0);
-            movedR += (r - r0) * (r - r0);
-        }
-    }
+    Singles sg = singlesAfter(ra, singleW_[static_cast<size_t>(a)], singleR_[static_cast<size_t>(a)], moved);
+    addSingles(sg, rb, singleW_[static_cast<size_t>(b)], singleR_[static_cast<size_t>(b)], moved);
+    const ColAfter sw{0, sg.ws, sg.wq}, sr{0, sg.rs, sg.rq};
     if (screen_ && bound < std::numeric_limits<float>::infinity()) {
-        // First a bound without a deviation. The single days' totals move
-        // by whole numbers. A column's deviation sqrt(V)/M, V = M·Σx² − (Σx)²
-        // a whole number, moves by (sqrt(V + ΔV) − sqrt(V))/M: not below 0
-        // when ΔV >= 0 and not below ΔV/(M·sqrt(V)) when ΔV < 0 (the root
-        // is concave), and never by more than the length of the column's
-        // change over sqrt(M) (the standard deviation is the length of the
-        // column less its mean, over sqrt(M)). A kind's or a holiday
-        // column's change is +n for one member and -n for the other: the
-        // sum stays, ΔV = M·Δ(Σx²), and the length is n·sqrt(2). When even
-        // the lowest score so allowed is surely not below the bound,
-        // neither is the estimate below, which is then not taken.
-        if (moved == 0 && bound == score_) {
-            // No single day moves and the bound is the score: the first
-            // bound cannot settle it (nothing rises), but whole numbers alone
-            // tell whether any column comes down (see below).
-            if (!anyFalls(work, a, b, false) && !anyFalls(hol, a, b, true)) return bound;
-        } else {
-            const size_t ia = at(a, 0), ib = at(b, 0);
-            double fall = 0;  // the weighted lowest changes, at most 0
-            addFall(work, ia, ib, false, fall);
-            addFall(hol, ia, ib, true, fall);
-            double moves = 0;
-            if (moved != 0) {
-                moves = wd_[weight::単勤総数_今期] * static_cast<double>(sw.s - sw_.s) +
-                        wd_[weight::単休総数_今期] * static_cast<double>(sr.s - sr_.s);
-                fall += fallSingle(sw_, sw.s, sw.q, movedW, wd_[weight::単勤分散_今期], fallInvSW_);
-                fall += fallSingle(sr_, sr.s, sr.q, movedR, wd_[weight::単休分散_今期], fallInvSR_);
-            }
-            if (lowSettles(moves, fall, bound)) return bound;
-            // Nothing comes down: no column the exchange touches (each
-            // lowest change is exactly 0 then) and neither total of single
-            // days. Every step from a column to the score is monotone with
-            // no weight below 0, so the score cannot end below the one it
-            // has, in Single as in exact numbers.
-            if (fall == 0 && sw.s >= sw_.s && sr.s >= sr_.s && bound <= score_) return bound;
-        }
+        if (firstSettles(a, b, work, hol, moved != 0, sg, bound)) return bound;
         if constexpr (firstOnly) return -std::numeric_limits<float>::infinity();
         // The score after the exchange, estimated in double from the
         // changes of the touched columns alone. The score itself is the

@@ -76,6 +76,12 @@ public:
     // call for each day. Without quick(), with a negative weight or an
     // infinite bound, none.
     quint64 restWorkSettled(int a, int b, int q, quint64 days, float bound) const;
+    // settled[i] (of n) set when the trial of a and partners[i] on day d,
+    // trialScore(a, partners[i], d, 0, bound), surely scores not below
+    // bound by its first, cheap bound alone; otherwise cleared. One call
+    // for a member's partners on a day; without quick(), with a negative
+    // weight or an infinite bound, none is set.
+    void sameDaySettled(int a, int d, const int* partners, int n, float bound, char* settled) const;
     // Trials and rest days are at hand: the days 0..D fit in 64 bits.
     bool quick() const { return quick_; }
     // The days 0..D on which member m rests as counted (bit d for day d);
@@ -206,6 +212,17 @@ private:
     bool anyFalls(const Net& net, int a, int b, bool holidays) const;
     template <class F> void eachSwing(const Net& net, size_t ia, size_t ib, bool holidays, F&& f) const;
     bool lowSettles(double moves, double fall, float bound) const;
+    // The single days' two columns (sums and sums of squares) after a
+    // trial, and the squared lengths of their changes.
+    struct Singles {
+        qint64 ws, wq, rs, rq;
+        int w2, r2;
+    };
+    // The columns as counted, with the change of a member whose rest days
+    // are rest and whose single days are w0 and r0 when the days moved flip.
+    Singles singlesAfter(quint64 rest, qint32 w0, qint32 r0, quint64 moved) const;
+    void addSingles(Singles& sg, quint64 rest, qint32 w0, qint32 r0, quint64 moved) const;
+    bool firstSettles(int a, int b, const Net& work, const Net& hol, bool moved, const Singles& sg, float bound) const;
     // Member m's single work and rest days changed when its rest days
     // become row and then day c flips, for each c, while the sums stay as
     // counted at gen.
