@@ -505,7 +505,7 @@ float Objective::score() const
     return total(t_);
 }
 
-inline void Objective::Net::add(int p, int d)
+[[gnu::always_inline]] inline void Objective::Net::add(int p, int d)
 {
     for (int k = 0; k < n; ++k)
         if (pos[k] == p) {
@@ -700,10 +700,14 @@ bool Objective::anyFalls(const Net& net, int a, int b, bool holidays) const
 
 inline void Objective::addFall(const Net& net, size_t ia, size_t ib, bool holidays, double& fall) const
 {
+    // Summed apart and added once: a bound of another rounding order is as
+    // sound (the tests that read it leave room for far more).
+    double sum = 0;
     eachSwing(net, ia, ib, holidays, [&](size_t i, qint64 dq, int d) {
-        fall += fallOf(i, dq, d);
+        sum += fallOf(i, dq, d);
         return false;
     });
+    fall += sum;
 }
 
 // The first bound's test: the score now plus moves (the single days'
@@ -716,7 +720,7 @@ inline bool Objective::lowSettles(double moves, double fall, float bound) const
     return low - 1e-5 * (std::fabs(now) + std::fabs(low)) - 1e-6 >= static_cast<double>(bound);
 }
 
-inline void Objective::addDayChange(qint32 sa, qint32 sb, int d, Net& work, Net& hol) const
+[[gnu::always_inline]] inline void Objective::addDayChange(qint32 sa, qint32 sb, int d, Net& work, Net& hol) const
 {
     if (sa == sb) return;
     int wa = 0, ha = 0, wb = 0, hb = 0;
@@ -933,12 +937,12 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         // No single day moves and the bound is the score: the first bound
         // cannot settle it (nothing rises), but whole numbers alone tell
         // whether any column comes down (see below).
-        return !anyFalls(work, a, b, false) && !anyFalls(hol, a, b, true);
+        return (work.n == 0 || !anyFalls(work, a, b, false)) && (hol.n == 0 || !anyFalls(hol, a, b, true));
     }
     const size_t ia = at(a, 0), ib = at(b, 0);
     double fall = 0;  // the weighted lowest changes, at most 0
-    addFall(work, ia, ib, false, fall);
-    addFall(hol, ia, ib, true, fall);
+    if (work.n != 0) addFall(work, ia, ib, false, fall);
+    if (hol.n != 0) addFall(hol, ia, ib, true, fall);
     double moves = 0;
     if (moved) {
         moves = wd_[weight::単勤総数_今期] * static_cast<double>(sg.ws - sw_.s) +
