@@ -44,27 +44,43 @@ bool OptimiseRun::ownCellRefused(int d, int a) const
     return (s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]) || r.Reserve_Table.get(a, d, 0) > 0;
 }
 
+inline qint32 OptimiseRun::cellOf(const Array2<qint32>& t, int m, int d) const
+{
+    // Tables known to hold every member and day are read without a bound
+    // check; otherwise a cell outside one reads 0.
+    return direct_ && m >= 1 && m <= p.Mem_Rows ? t(m, d) : t.get(m, d, 0);
+}
+
+inline qint32 OptimiseRun::kindBitOf(qint32 s) const
+{
+    return s >= 0 && s <= 31 ? kindBit_[static_cast<size_t>(s)] : bitOf(kindOf(p.rules, s).pos);
+}
+
+inline OptimiseRun::OwnCell OptimiseRun::ownCell(int d, int a) const
+{
+    OwnCell own;
+    own.s = cellOf(r.Time_Table, a, d);
+    own.fixed = (own.s >= 1 && own.s <= 31 && inPattern_[static_cast<size_t>(own.s)]) || cellOf(r.Reserve_Table, a, d) > 0;
+    own.impossible = cellOf(p.Fuka_Table, a, d);
+    if (own.s > 0) own.bit = kindBitOf(own.s);
+    return own;
+}
+
+inline bool OptimiseRun::partnerRefused(const OwnCell& a, int d, int b) const
+{
+    if (a.fixed) return true;
+    const qint32 sB = cellOf(r.Time_Table, b, d);
+    if (sB >= 1 && sB <= 31 && inPattern_[static_cast<size_t>(sB)]) return true;
+    if (cellOf(r.Reserve_Table, b, d) > 0) return true;
+    // After the exchange a holds sB and b holds a's shift.
+    if (sB > 0 && (a.impossible & kindBitOf(sB)) != 0) return true;
+    return a.s > 0 && (cellOf(p.Fuka_Table, b, d) & a.bit) != 0;
+}
+
 bool OptimiseRun::surelyRefused(int d, int a, int b) const
 {
     if (d < 1 || d > p.Day_Cnt) return false;
-    // The questions, with at(table, member) reading the member's cell on d.
-    const auto ask = [&](auto at) {
-        const qint32 sA = at(r.Time_Table, a), sB = at(r.Time_Table, b);
-        const auto patterned = [&](qint32 s) { return s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]; };
-        if (patterned(sA) || patterned(sB)) return true;
-        if (at(r.Reserve_Table, a) > 0 || at(r.Reserve_Table, b) > 0) return true;
-        // After the exchange a holds sB and b holds sA.
-        const auto bit = [&](qint32 s) {
-            return s <= 31 ? kindBit_[static_cast<size_t>(s)] : bitOf(kindOf(p.rules, s).pos);
-        };
-        if (sB > 0 && (at(p.Fuka_Table, a) & bit(sB)) != 0) return true;
-        return sA > 0 && (at(p.Fuka_Table, b) & bit(sA)) != 0;
-    };
-    // Tables known to hold every member and day are read without a bound
-    // check; otherwise a cell outside one reads 0.
-    if (direct_ && a >= 1 && a <= p.Mem_Rows && b >= 1 && b <= p.Mem_Rows)
-        return ask([&](const Array2<qint32>& t, int m) { return t(m, d); });
-    return ask([&](const Array2<qint32>& t, int m) { return t.get(m, d, 0); });
+    return partnerRefused(ownCell(d, a), d, b);
 }
 
 bool OptimiseRun::overPlanAfter(int m, int partner, int d1, int d2) const
@@ -181,8 +197,9 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         o.settled.resize(rows);
     }
     int n = 0;
+    const OptimiseRun::OwnCell own = o.ownCell(d, m);
     for (int j = m + 1; j <= M; ++j) {
-        const bool other = o.r.Time_Table(m, d) != o.r.Time_Table(j, d) && !o.surelyRefused(d, m, j);
+        const bool other = own.s != o.r.Time_Table(j, d) && !o.partnerRefused(own, d, j);
         o.spared[static_cast<size_t>(j)] = !other;
         if (other) o.partners[static_cast<size_t>(n++)] = j;
     }

@@ -72,6 +72,18 @@ struct OptimiseRun {
     // next-day pattern, a reservation, an impossible shift), in any mode:
     // asked before the exchange, it spares the exchange and its undo.
     bool surelyRefused(int d, int a, int b) const;
+    // surelyRefused in two steps, for one member's many partners on a day:
+    // what a's own cell on d gives (its shift, whether no exchange may move
+    // it, its impossible shifts, its shift's bit in such a mask), then the
+    // question of each partner b.
+    struct OwnCell {
+        qint32 s = 0;
+        bool fixed = false;
+        qint32 impossible = 0;
+        qint32 bit = 0;
+    };
+    OwnCell ownCell(int d, int a) const;
+    bool partnerRefused(const OwnCell& a, int d, int b) const;
     // The part of surelyRefused that a's own cell on d decides (a shift of a
     // required next-day pattern, a reservation): true refuses every partner.
     bool ownCellRefused(int d, int a) const;
@@ -98,6 +110,10 @@ struct OptimiseRun {
 
 private:
     bool restOther(qint32 s) const;
+    // Cell (m, d) of a table, 0 outside it.
+    qint32 cellOf(const Array2<qint32>& t, int m, int d) const;
+    // Shift s's position's bit in an impossible-shift mask.
+    qint32 kindBitOf(qint32 s) const;
     // With the cells of a and b swapped on the days ds (the tallies left as
     // they were): true when the check in day-count mode surely refuses the
     // exchange for a rule that reads the cells alone, asked of each
