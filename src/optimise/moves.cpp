@@ -265,6 +265,8 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         return bits;
     };
     quint64 lockedP = lockedDays();
+    // p's own cell on q, read again after p's cells change.
+    OptimiseRun::OwnCell ownQ = o.ownCell(q, p);
     for (int i = 1; i <= M && !o.stopped(); ++i) {
         if (i == p || o.rest(i, q)) continue;
         // The days c on which p works and i rests, in order; day q itself
@@ -275,7 +277,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
             const quint64 restP = quick ? o.obj.restDays(p) & span : restDays(o, p, first, last);
             const quint64 restI = quick ? o.obj.restDays(i) & span : restDays(o, i, first, last);
             const quint64 days = ~restP & restI & later & ~(quint64{1} << q) & ~lockedP;
-            return days == 0 || o.surelyRefused(q, p, i) ? 0 : days;
+            return days == 0 || o.partnerRefused(ownQ, q, i) ? 0 : days;
         };
         // Days whose trial surely does not score below the best are not
         // tried: asked of the whole list at once, again after a kept
@@ -313,6 +315,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
             }
             if (keep) {
                 lockedP = lockedDays();
+                ownQ = o.ownCell(q, p);
                 todo = worth(daysAfter(c));
             }
         }
