@@ -155,9 +155,9 @@ bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
 
 void OptimiseRun::rawExchange(int a, int b, int d) { 勤務入替(p, r, a, b, d); }
 
-float OptimiseRun::trialScore(int a, int b, int d1, int d2, float bound)
+float OptimiseRun::trialScore(int a, int b, int d1, int d2, float bound, bool firstTaken)
 {
-    if (obj.quick()) return obj.trialScore(a, b, d1, d2, bound);
+    if (obj.quick()) return obj.trialScore(a, b, d1, d2, bound, firstTaken);
     // Made on the cells alone, told, scored, undone and told again.
     swapCells(a, b, d1);
     if (d2 != 0) swapCells(a, b, d2);
@@ -285,6 +285,9 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
         const auto worth = [&](quint64 days) {
             return scoring && days != 0 && quick ? days & ~o.obj.restWorkSettled(p, i, q, days, best) : days;
         };
+        // The days left by that list were put to the trials' first bound
+        // against the same best: it is not asked again.
+        const bool screened = scoring && quick;
         quint64 todo = worth(daysAfter(0));
         while (todo != 0 && !o.stopped()) {
             const int c = std::countr_zero(todo);
@@ -295,7 +298,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
             // comes first, as a trial that changes nothing. Without, kept
             // when the check allows it. The check reads the tallies, so the
             // exchange is made in full only for it, after the quick refusals.
-            const float x = scoring ? o.trialScore(p, i, q, c, best) : 0.0f;
+            const float x = scoring ? o.trialScore(p, i, q, c, best, screened) : 0.0f;
             bool keep = false;
             if ((!scoring || x < best) && !o.refusedUnmade(p, i, q, c)) {
                 o.rawExchange(p, i, q);

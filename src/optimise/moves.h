@@ -63,8 +63,8 @@ struct OptimiseRun {
     void exchanged(int a, int b, int d1, int d2 = 0) { obj.exchanged(p, r, a, b, d1, d2); }
     // The score with the cells of a and b exchanged on d1 (and d2), the
     // roster and the objective left as they are; a score surely not below
-    // bound may come back as bound itself.
-    float trialScore(int a, int b, int d1, int d2, float bound);
+    // bound may come back as bound itself. firstTaken as Objective::trialScore.
+    float trialScore(int a, int b, int d1, int d2, float bound, bool firstTaken = false);
     // The swap check on the roster as it stands (the exchange made).
     bool allowed(SwapMode mode, int d, int a, int b);
     // True when the check would refuse the exchange of a and b on d for a

@@ -736,13 +736,13 @@ inline bool Objective::lowSettles(double moves, double fall, float bound) const
     }
 }
 
-float Objective::trialScore(int a, int b, int d1, int d2, float bound) const
+float Objective::trialScore(int a, int b, int d1, int d2, float bound, bool firstTaken) const
 {
     if (!quick_ || a == b || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
         d1 == d2 || empty())
         return score();
     refresh();
-    return trial<false>(a, b, d1, d2, bound);
+    return firstTaken ? trial<false, true>(a, b, d1, d2, bound) : trial<false>(a, b, d1, d2, bound);
 }
 
 quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float bound) const
@@ -884,7 +884,10 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             double singles = 0;
             if (dwA != 0 || dwB != 0) singles += singlesFall(sw_, wa0, dwA, wb0, dwB, vW, fallInvSW_);
             if (drA != 0 || drB != 0) singles += singlesFall(sr_, ra0, drA, rb0, drB, vR, fallInvSR_);
-            if (lowSettles(moves, fall + singles, bound)) settled |= cb;
+            // Settled too when nothing comes down (see firstSettles).
+            if (lowSettles(moves, fall + singles, bound) ||
+                (fall + singles == 0 && dwA + dwB >= 0 && drA + drB >= 0 && bound <= now))
+                settled |= cb;
         }
     }
     for (quint64 left = days & ~batch; left != 0; left &= left - 1) {
@@ -1007,7 +1010,7 @@ void Objective::sameDaySettled(int a, int d, const int* partners, int n, float b
 
 // A trial on arguments already checked and the terms refreshed. The first
 // bound only (firstOnly): the bound when it settles the trial, else -inf.
-template <bool firstOnly>
+template <bool firstOnly, bool firstTaken>
 inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
 {
     // The net changes of the two members' counts: a gives away its cell
@@ -1023,7 +1026,8 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
     addSingles(sg, rb, singleW_[static_cast<size_t>(b)], singleR_[static_cast<size_t>(b)], moved);
     const ColAfter sw{0, sg.ws, sg.wq}, sr{0, sg.rs, sg.rq};
     if (screen_ && bound < std::numeric_limits<float>::infinity()) {
-        if (firstSettles(a, b, work, hol, moved != 0, sg, bound)) return bound;
+        if constexpr (!firstTaken)
+            if (firstSettles(a, b, work, hol, moved != 0, sg, bound)) return bound;
         if constexpr (firstOnly) return -std::numeric_limits<float>::infinity();
         // The score after the exchange, estimated in double from the
         // changes of the touched columns alone. The score itself is the

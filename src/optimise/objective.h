@@ -69,7 +69,11 @@ public:
     // quick(); otherwise (and for a = b or d1 = d2) the score as it stands.
     // With a bound, a trial whose score is surely not below it gives the
     // bound itself, found from an estimate without taking the terms.
-    float trialScore(int a, int b, int d1, int d2 = 0, float bound = std::numeric_limits<float>::infinity()) const;
+    // firstTaken: that first bound was already asked against the same
+    // bound and did not settle the trial (restWorkSettled left its day), so
+    // it is not asked again; the score is the same either way.
+    float trialScore(int a, int b, int d1, int d2 = 0, float bound = std::numeric_limits<float>::infinity(),
+                     bool firstTaken = false) const;
     // The days c of days (bit c for day c) whose trial of a and b on q and
     // c, trialScore(a, b, q, c, bound), surely scores not below bound by
     // its first, cheap bound alone: one pass over a day list in place of a
@@ -184,7 +188,7 @@ private:
     mutable std::vector<GroupMemo> groupMemo_;  // by group 0..3, then slot
     quint64 gen_ = 0;  // counts every change of a count
     bool part(const Net& net, int a, int b, bool holidays, std::array<float, 11>& terms) const;
-    template <bool firstOnly> float trial(int a, int b, int d1, int d2, float bound) const;
+    template <bool firstOnly, bool firstTaken = false> float trial(int a, int b, int d1, int d2, float bound) const;
     std::vector<int> workList_;              // the counted work kinds' positions, ascending
     std::vector<int> prioList_;              // those of the priority kind
     mutable std::vector<double> dv_;         // (group 0..3, position 0..K): deviations as last taken

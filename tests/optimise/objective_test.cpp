@@ -326,7 +326,8 @@ TEST(Objective, TrialScoresAreTheExchangedScoresAndChangeNothing)
 // changed column from below by its deviation rather than by the length of
 // the change. A trial answers the bound only where the exchanged roster
 // does not score below it; a day list asked at once leaves out only days
-// whose trial does not score below the bound either, and leaves out some.
+// whose trial does not score below the bound either, and leaves out some;
+// so does a member's list of same-day partners.
 TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
 {
     std::mt19937 rng(23);
@@ -352,7 +353,7 @@ TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
         if (d2 != 0) 勤務入替(s.p, r, a, b, d2);
         return Objective(s.p, r).score();
     };
-    int left = 0;
+    int left = 0, sameDayLeft = 0;
     for (int i = 0; i < 300; ++i) {
         const int a = 1 + static_cast<int>(rng() % 12), b = 1 + static_cast<int>(rng() % 12);
         const int q = 1 + static_cast<int>(rng() % 20);
@@ -373,10 +374,31 @@ TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
                 if (y < bound) {
                     ASSERT_EQ(y, x[c]) << i << " day " << c;
                 }
+                // The first bound told as taken changes no answer.
+                const float z = o.trialScore(a, b, q, c, bound, true);
+                ASSERT_EQ(z < bound, x[c] < bound) << i << " day " << c;
+                if (z < bound) {
+                    ASSERT_EQ(z, x[c]) << i << " day " << c;
+                }
                 if (settled & (quint64{1} << c)) {
                     ASSERT_GE(x[c], bound) << i << " day " << c;
                     ++left;
                 }
+            }
+        }
+        // a's partners on q, asked at once: a settled one does not score
+        // below the bound either.
+        int partners[12];
+        char marks[12];
+        int n = 0;
+        for (int j = 1; j <= 12; ++j)
+            if (j != a) partners[n++] = j;
+        for (const float bound : {now, now - 0.25f, now + 0.5f}) {
+            o.sameDaySettled(a, q, partners, n, bound, marks);
+            for (int k = 0; k < n; ++k) {
+                if (!marks[k]) continue;
+                ASSERT_GE(exact(a, partners[k], q, 0), bound) << i << " partner " << partners[k];
+                ++sameDayLeft;
             }
         }
         // Now and then an exchange is made, so later trials start elsewhere.
@@ -388,6 +410,7 @@ TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
         }
     }
     EXPECT_GT(left, 500);
+    EXPECT_GT(sameDayLeft, 500);
     // No list without a finite bound, and none for a member with itself.
     EXPECT_EQ(o.restWorkSettled(1, 2, 3, ~quint64{0}, std::numeric_limits<float>::infinity()), 0u);
     EXPECT_EQ(o.restWorkSettled(2, 2, 3, ~quint64{0}, 0.0f), 0u);
