@@ -217,7 +217,8 @@ float 勤務交換最良(OptimiseRun& o, int m, int d, float s)
         // the best so far: the score is the cheaper question, so it comes
         // first, as a trial that changes nothing, and the check (which
         // reads the tallies) is asked only of an exchange that would count.
-        const float x = o.trialScore(m, j, d, 0, best);
+        // Until a partner counts, the first bound was taken above against the same best.
+        const float x = o.trialScore(m, j, d, 0, best, best == s);
         if (x < best && !o.refusedUnmade(m, j, d)) {
             o.rawExchange(m, j, d);
             if (o.allowed(SwapMode::DayCounts, d, m, j)) {
