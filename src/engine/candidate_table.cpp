@@ -128,9 +128,70 @@ void countBefore(const Problem& p, const Roster& r, int d, CandidateTallies& t)
     }
 }
 
+// The part of the key that member m's next days after d give: rests on the
+// next two days and days on which every kind is impossible.
+qint32 keyAfter(const Problem& p, const Roster& r, int m, int d, qint32 allKinds)
+{
+    const RuleTables& rt = p.rules;
+    const int last = p.Day_Cnt;
+    qint32 v = 0;
+    if (d < last && isRest(rt, r.Time_Table.get(m, d + 1, 0))) {
+        v += 300;
+        if (d < last - 1 && isRest(rt, r.Time_Table.get(m, d + 2, 0))) v += 300;
+    }
+    for (int e = d + 1; e <= d + 4 && e <= last; ++e) {
+        if (p.Fuka_Table.get(m, e, 0) != allKinds) break;
+        v += 100;
+    }
+    return v;
+}
+
+quint8 flagsOf(const Problem& p, const Roster& r, int m, int d, qint32 limit)
+{
+    quint8 f = 0;
+    if (ReservedShift(r, m, d, true) == 200) f |= CandidateTallies::kFillUndecided;
+    if (ReservedRestRunAfter(p, r, m, d) + 1 >= limit) f |= CandidateTallies::kFillRestAhead;
+    return f;
+}
+
+// Counts the fill's values of every row whose cell of day d is not the one
+// they were counted with (every row at the day's first table).
+void countFill(const Problem& p, const Roster& r, int d, qint32 limit, qint32 allKinds, bool holiday, CandidateTallies& t)
+{
+    const int rows = p.Mem_Rows;
+    const size_t n = static_cast<size_t>(rows) + 1;
+    const bool fresh = t.fillDay != d;
+    if (fresh) {
+        if (t.fillCell.size() < n) t.fillCell.resize(n);
+        if (t.fillKey.size() < n) t.fillKey.resize(n);
+        if (t.fillFlags.size() < n) t.fillFlags.resize(n);
+    }
+    for (int m = 1; m <= rows; ++m) {
+        const size_t i = static_cast<size_t>(m);
+        const qint32 cell = r.Time_Table.get(m, d, 0);
+        if (!fresh && cell == t.fillCell[i]) continue;
+        t.fillCell[i] = cell;
+        t.fillKey[i] = keyAfter(p, r, m, d, allKinds);
+        t.fillFlags[i] = flagsOf(p, r, m, d, limit);
+        if (holiday) {
+            int v = t.holidayBefore[i];
+            for (int e : t.holidaysFrom)
+                if (isWork(p.rules, r.Time_Table.get(m, e, 0))) ++v;
+            t.holidayNow[i] = v;
+        }
+    }
+    t.fillDay = d;
+}
+
 }  // namespace
 
-void ClearCandidateTallies(CandidateTallies& t) { t.day = 0; }
+void ClearCandidateTallies(CandidateTallies& t)
+{
+    t.day = 0;
+    t.fillDay = 0;
+}
+
+void ForgetFillTallies(CandidateTallies& t) { t.fillDay = 0; }
 
 void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, int count, int d, qint32 s,
                          CandidateTallies* counted)
@@ -138,7 +199,6 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
     if (count <= 0) return;
     const RuleTables& rt = p.rules;
     const qint32 limit = p.settings.連続休み日数上限;
-    const int last = p.Day_Cnt;
     const qint32 allKinds = p.Type_Cnt >= 31 ? 0x7FFFFFFF : static_cast<qint32>((1u << p.Type_Cnt) - 1u);
     const qint32 interval = kindOf(rt, s).interval;
     const bool holiday = IsHolidayDay(p, d);
@@ -146,22 +206,18 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
     // The counted tallies serve a kind they hold; otherwise (or without
     // them) the days before d are counted here.
     CandidateTallies* ct = counted && s >= 0 && s < K ? counted : nullptr;
-    if (ct && (ct->day != d || ct->rows != p.Mem_Rows)) countBefore(p, r, d, *ct);
+    if (ct && (ct->day != d || ct->rows != p.Mem_Rows)) {
+        countBefore(p, r, d, *ct);
+        ct->fillDay = 0;
+    }
+    if (ct) countFill(p, r, d, limit, allKinds, holiday, *ct);
     const Balance bal = ct ? Balance{p.Mem_Rows, ct->kindSum[static_cast<size_t>(s)], ct->workSum} : balanceSums(p, r, d, s);
 
     // The members with the most and the fewest holiday work days.
     int hwMost = 0, hwLeast = 99;
     if (holiday)
         for (int m = 1; m <= p.Mem_Rows; ++m) {
-            int v = 0;
-            if (ct) {
-                v = ct->holidayBefore[static_cast<size_t>(m)];
-                for (int i : ct->holidaysFrom)
-                    if (isWork(rt, r.Time_Table.get(m, i, 0))) ++v;
-                ct->holidayNow[static_cast<size_t>(m)] = v;
-            } else {
-                v = holidayWorkDays(p, r, m);
-            }
+            const int v = ct ? ct->holidayNow[static_cast<size_t>(m)] : holidayWorkDays(p, r, m);
             hwMost = std::max(hwMost, v);
             hwLeast = std::min(hwLeast, v);
         }
@@ -197,7 +253,8 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
             c4 = balanceOf(bal, x, y);
         }
         if (restBefore >= limit) c4 += 20000;
-        if (ReservedRestRunAfter(p, r, m, d) + 1 >= limit) c4 += 20000;
+        const quint8 flags = tallied ? ct->fillFlags[static_cast<size_t>(m)] : flagsOf(p, r, m, d, limit);
+        if ((flags & CandidateTallies::kFillRestAhead) != 0) c4 += 20000;
         t(k, ccol::Balance) = c4;
 
         qint32 c6 = 0;
@@ -213,14 +270,7 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
             L += 1000;
         else if (restBefore == 1)
             L -= 10000;
-        if (d < last && isRest(rt, r.Time_Table.get(m, d + 1, 0))) {
-            L += 300;
-            if (d < last - 1 && isRest(rt, r.Time_Table.get(m, d + 2, 0))) L += 300;
-        }
-        for (int e = d + 1; e <= d + 4 && e <= last; ++e) {
-            if (p.Fuka_Table.get(m, e, 0) != allKinds) break;
-            L += 100;
-        }
+        L += tallied ? ct->fillKey[static_cast<size_t>(m)] : keyAfter(p, r, m, d, allKinds);
         L += c4 + c6;
         if (holiday) {
             const int v = tallied ? ct->holidayNow[static_cast<size_t>(m)] : holidayWorkDays(p, r, m);
@@ -229,7 +279,7 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
             else if (v == hwLeast)
                 L += 1000;
         }
-        t(k, ccol::Key) = ReservedShift(r, m, d, true) == 200 ? 65000 : L;
+        t(k, ccol::Key) = (flags & CandidateTallies::kFillUndecided) != 0 ? 65000 : L;
     }
 }
 

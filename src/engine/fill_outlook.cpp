@@ -89,28 +89,51 @@ void countHolders(const Problem& p, const Roster& r, Outlook& o, int e)
     }
 }
 
-// The work staff day e still needs: the requirement of every work kind
-// (for a follow-up kind at least what the day before asks of the kinds it
-// follows) beyond its holders.
-int workNeedOfDay(const Problem& p, const Roster& r, Outlook& o, const Chains& chains, int e)
+// The staff each work kind asks for on the days from d on, into
+// o.kindNeed: the requirement (for a follow-up kind at least what the day
+// before asks of the kinds it follows); 0 for a rest kind.
+void countKindNeed(const Problem& p, Outlook& o, const Chains& chains, int d)
+{
+    const int T = p.Type_Cnt;
+    const size_t width = static_cast<size_t>(T) + 1;
+    grow(o.kindNeed, (static_cast<size_t>(p.Day_Cnt) + 2) * width);
+    std::array<qint32, 32> no{};
+    std::array<bool, 32> work{};
+    for (int k = 1; k <= T && k <= 31; ++k) {
+        no[static_cast<size_t>(k)] = chainKindNo(p, k);
+        work[static_cast<size_t>(k)] = isWork(p.rules, no[static_cast<size_t>(k)]);
+    }
+    for (int e = std::max(d, 1); e <= p.Day_Cnt; ++e) {
+        qint32* need = o.kindNeed.data() + static_cast<size_t>(e) * width;
+        for (int k = 1; k <= T; ++k) {
+            const qint32 kn = k <= 31 ? no[static_cast<size_t>(k)] : chainKindNo(p, k);
+            if (!(k <= 31 ? work[static_cast<size_t>(k)] : isWork(p.rules, kn))) {
+                need[k] = 0;
+                continue;
+            }
+            int req = p.Require_Table.get(k, e, 0);
+            if (chains.any && e >= 2) {
+                int laid = 0;
+                for (int a = 1; a <= T; ++a) {
+                    const qint32 an = a <= 31 ? no[static_cast<size_t>(a)] : chainKindNo(p, a);
+                    if (an >= 1 && an <= 31 && chains.follow[static_cast<size_t>(an)] == kn) laid += p.Require_Table.get(a, e - 1, 0);
+                }
+                req = std::max(req, laid);
+            }
+            need[k] = req;
+        }
+    }
+}
+
+// The work staff day e (counted into o.kindNeed) still needs: what every
+// work kind asks for beyond its holders.
+int workNeedOfDay(const Problem& p, const Roster& r, Outlook& o, int e)
 {
     countHolders(p, r, o, e);
-    int need = 0;
-    for (int k = 1; k <= p.Type_Cnt; ++k) {
-        const qint32 no = chainKindNo(p, k);
-        if (!isWork(p.rules, no)) continue;
-        int req = p.Require_Table.get(k, e, 0);
-        if (chains.any && e >= 2) {
-            int laid = 0;
-            for (int a = 1; a <= p.Type_Cnt; ++a) {
-                const qint32 an = chainKindNo(p, a);
-                if (an >= 1 && an <= 31 && chains.follow[static_cast<size_t>(an)] == no) laid += p.Require_Table.get(a, e - 1, 0);
-            }
-            req = std::max(req, laid);
-        }
-        need += std::max(0, req - o.kindCount[static_cast<size_t>(k)]);
-    }
-    return need;
+    const qint32* need = o.kindNeed.data() + static_cast<size_t>(e) * (static_cast<size_t>(p.Type_Cnt) + 1);
+    int sum = 0;
+    for (int k = 1; k <= p.Type_Cnt; ++k) sum += std::max(0, need[k] - o.kindCount[static_cast<size_t>(k)]);
+    return sum;
 }
 
 // The counts of day d apart from its own cells (see CreationScratch).
@@ -148,9 +171,9 @@ void countOutlook(const Problem& p, const Roster& r, const RunContext& c, int d,
     for (int m = 1; m <= rows; ++m)
         if (o.planLeft[static_cast<size_t>(m)] < kNoPlan) o.freeSum += o.periodFree[static_cast<size_t>(m)] + 1;
     o.weekNeed = o.periodNeed = 0;
-    const Chains chains = chainsOf(p);
+    countKindNeed(p, o, chainsOf(p), d);
     for (int e = d + 1; e <= p.Day_Cnt; ++e) {
-        const int need = workNeedOfDay(p, r, o, chains, e);
+        const int need = workNeedOfDay(p, r, o, e);
         o.dayNeed[static_cast<size_t>(e)] = static_cast<qint16>(need);
         o.periodNeed += need;
         if (e <= weekLast) o.weekNeed += need;
@@ -219,7 +242,7 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
     if (!week && !period) return;
 
     // What the day holds now, and what it still needs (this place too).
-    const int today = workNeedOfDay(p, r, o, chainsOf(p), d);
+    const int today = workNeedOfDay(p, r, o, d);
     int weekRoom = 0, periodRoom = 0;
     for (int m = 1; m <= p.Mem_Rows; ++m) {
         const size_t i = static_cast<size_t>(m);

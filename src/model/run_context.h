@@ -66,7 +66,21 @@ struct CandidateTallies {
     std::vector<qint32> workRun, restRun;
     std::vector<qint32> holidayBefore;
     std::vector<int> holidaysFrom;
-    // One place's holiday work days per member row (filled per table).
+    // What the day's own fill reads of each member row that stays put while
+    // the row does: the row's cell of the day when it was counted, the part
+    // of the key that the next days give (rests following, days on which
+    // every kind is impossible), flags (kFillUndecided: the day holds an
+    // undecided reservation; kFillRestAhead: the reserved rest run after
+    // the day reaches the rest limit with it) and the holiday work days of
+    // the period (holidayNow). A row whose cell of the day has changed is
+    // counted again: a placement writes the day's cell of every row it
+    // touches, later days included. fillDay 0: every row is counted at the
+    // next table.
+    static constexpr quint8 kFillUndecided = 1, kFillRestAhead = 2;
+    int fillDay = 0;
+    std::vector<qint32> fillCell, fillKey;
+    std::vector<quint8> fillFlags;
+    // The holiday work days of the period per member row.
     std::vector<qint32> holidayNow;
 };
 
@@ -127,6 +141,10 @@ struct CreationScratch {
         int boost = 0;
         std::vector<qint16> dayNeed;  // by day index: the work staff still to place
         std::vector<qint16> kindCount;  // scratch: holders by table position
+        // Counted with the rest: by day index from the day on, the staff each
+        // work kind (by table position) asks for, at least what the day
+        // before asks of the kinds it follows (0 for a rest kind).
+        std::vector<qint32> kindNeed;
     } outlook;
     quint64 tryStamp = 0;
     // The text of the run's result log (log_result.txt) as the run wrote it
