@@ -179,6 +179,51 @@ void countOutlook(const Problem& p, const Roster& r, const RunContext& c, int d,
         if (e <= weekLast) o.weekNeed += need;
     }
     o.day = d;
+    o.tracked = false;
+    const size_t memo = n * 32;
+    grow(o.mayMemo, memo);
+    std::fill(o.mayMemo.begin(), o.mayMemo.begin() + static_cast<std::ptrdiff_t>(memo), qint8{0});
+}
+
+// Member m's part of the day's holders and of the room left, with cell x on
+// the day, added (sign 1) or taken away (-1).
+void trackCell(const Problem& p, Outlook& o, int L, int m, qint32 x, int sign)
+{
+    const size_t i = static_cast<size_t>(m);
+    const int pos = kindOf(p.rules, x).pos;
+    if (pos > 0 && pos <= p.Type_Cnt) o.dayKindCount[static_cast<size_t>(pos)] = static_cast<qint16>(o.dayKindCount[static_cast<size_t>(pos)] + sign);
+    const int works = isWork(p.rules, x) ? 1 : 0;
+    o.weekRoom += sign * std::max(0, std::min(L - o.weekHeld[i] - works, static_cast<int>(o.weekFree[i])));
+    o.periodRoom += sign * std::max(0, std::min(o.planLeft[i] - works, static_cast<int>(o.periodFree[i])));
+}
+
+// Brings the holders and the room of day d up to the day's cells as they
+// are now: counted at the try's first choice, then only the cells that
+// changed since the last one.
+void trackDay(const Problem& p, const Roster& r, Outlook& o, int d, int L)
+{
+    const int rows = p.Mem_Rows;
+    if (!o.tracked) {
+        grow(o.seenCell, static_cast<size_t>(rows) + 1);
+        grow(o.dayKindCount, static_cast<size_t>(p.Type_Cnt) + 1);
+        std::fill(o.dayKindCount.begin(), o.dayKindCount.begin() + p.Type_Cnt + 1, qint16{0});
+        o.weekRoom = o.periodRoom = 0;
+        for (int m = 1; m <= rows; ++m) {
+            const qint32 x = r.Time_Table.get(m, d, 0);
+            o.seenCell[static_cast<size_t>(m)] = x;
+            trackCell(p, o, L, m, x, 1);
+        }
+        o.tracked = true;
+        return;
+    }
+    for (int m = 1; m <= rows; ++m) {
+        const qint32 x = r.Time_Table.get(m, d, 0);
+        qint32& seen = o.seenCell[static_cast<size_t>(m)];
+        if (x == seen) continue;
+        trackCell(p, o, L, m, seen, -1);
+        trackCell(p, o, L, m, x, 1);
+        seen = x;
+    }
 }
 
 Outlook& outlookOf(const Problem& p, const Roster& r, RunContext& c, int d)
@@ -242,14 +287,13 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
     if (!week && !period) return;
 
     // What the day holds now, and what it still needs (this place too).
-    const int today = workNeedOfDay(p, r, o, d);
-    int weekRoom = 0, periodRoom = 0;
-    for (int m = 1; m <= p.Mem_Rows; ++m) {
-        const size_t i = static_cast<size_t>(m);
-        const int worksToday = isWork(p.rules, r.Time_Table.get(m, d, 0)) ? 1 : 0;
-        if (week) weekRoom += std::max(0, std::min(L - o.weekHeld[i] - worksToday, static_cast<int>(o.weekFree[i])));
-        if (period) periodRoom += std::max(0, std::min(o.planLeft[i] - worksToday, static_cast<int>(o.periodFree[i])));
+    trackDay(p, r, o, d, L);
+    int today = 0;
+    {
+        const qint32* need = o.kindNeed.data() + static_cast<size_t>(d) * (static_cast<size_t>(p.Type_Cnt) + 1);
+        for (int k = 1; k <= p.Type_Cnt; ++k) today += std::max(0, need[k] - o.dayKindCount[static_cast<size_t>(k)]);
     }
+    const int weekRoom = week ? o.weekRoom : 0, periodRoom = period ? o.periodRoom : 0;
     // A day filled again asks the later days to keep a day's places more
     // in reserve each time.
     const int reserve = today * (1 + o.boost);
@@ -281,16 +325,23 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
     // may take keeps them for itself.
     const Chains chains = chainsOf(p);
     const int weekLast = L > 0 ? weekLastDay(p, d) : d;
-    countHolders(p, r, o, d);
+    // Whether member m may take the kind at position k (number no): asked
+    // once per try while the member's cell of the day stays empty.
+    const auto may = [&](int m, int k, qint32 no) {
+        if (r.Time_Table.get(m, d, 0) != 0) return false;
+        qint8& known = o.mayMemo[static_cast<size_t>(m) * 32 + static_cast<size_t>(k)];
+        if (known == 0) known = mayTake(p, r, c, o, chains, m, k, no, d, weekLast) ? 1 : 2;
+        return known == 1;
+    };
     std::array<qint32, 32> scarce{};
     for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) {
         const qint32 no = chainKindNo(p, k);
         if (no == s || !isWork(p.rules, no)) continue;
-        const int need = p.Require_Table.get(k, d, 0) - o.kindCount[static_cast<size_t>(k)];
+        const int need = p.Require_Table.get(k, d, 0) - o.dayKindCount[static_cast<size_t>(k)];
         if (need <= 0) continue;
         int able = 0;
         for (int m = 1; m <= p.Mem_Rows; ++m)
-            if (mayTake(p, r, c, o, chains, m, k, no, d, weekLast)) ++able;
+            if (may(m, k, no)) ++able;
         const int spare = able - need;
         const int margin = std::max(need, 2);
         if (spare >= margin) continue;
@@ -308,7 +359,7 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
         const int planLeft = o.planLeft[i];
         if (periodCost > 0 && planLeft >= 1 && planLeft <= o.periodFree[i]) cost += periodCost;
         for (int q = 1; q <= p.Type_Cnt && q <= 31; ++q)
-            if (scarce[static_cast<size_t>(q)] > 0 && mayTake(p, r, c, o, chains, m, q, chainKindNo(p, q), d, weekLast))
+            if (scarce[static_cast<size_t>(q)] > 0 && may(m, q, chainKindNo(p, q)))
                 cost += scarce[static_cast<size_t>(q)];
         t(k, ccol::Key) -= cost;
     }

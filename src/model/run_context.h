@@ -145,6 +145,18 @@ struct CreationScratch {
         // work kind (by table position) asks for, at least what the day
         // before asks of the kinds it follows (0 for a rest kind).
         std::vector<qint32> kindNeed;
+        // Followed through the member choices of the try: the day's own
+        // cells as last seen (tracked: they were), the holders of each kind
+        // on the day by table position, the room left in the week and the
+        // period with the day's cells as they are, and per member row and
+        // kind position whether the member may take the kind (0: not asked,
+        // 1: yes, 2: no), which stays while the member's cell of the day is
+        // empty (the row is not written before that cell).
+        bool tracked = false;
+        std::vector<qint32> seenCell;
+        std::vector<qint16> dayKindCount;
+        int weekRoom = 0, periodRoom = 0;
+        std::vector<qint8> mayMemo;
     } outlook;
     quint64 tryStamp = 0;
     // The text of the run's result log (log_result.txt) as the run wrote it
