@@ -161,16 +161,22 @@ void countFill(const Problem& p, const Roster& r, int d, qint32 limit, qint32 al
     const int rows = p.Mem_Rows;
     const size_t n = static_cast<size_t>(rows) + 1;
     const bool fresh = t.fillDay != d;
+    constexpr size_t K = CandidateTallies::kKinds;
     if (fresh) {
         if (t.fillCell.size() < n) t.fillCell.resize(n);
         if (t.fillKey.size() < n) t.fillKey.resize(n);
         if (t.fillFlags.size() < n) t.fillFlags.resize(n);
+        if (t.ownKnown.size() < n * K) t.ownKnown.resize(n * K);
+        if (t.ownRefusal.size() < n * K) t.ownRefusal.resize(n * K);
+        if (t.weeklyNote.size() < n) t.weeklyNote.resize(n);
+        std::fill(t.ownKnown.begin(), t.ownKnown.begin() + static_cast<std::ptrdiff_t>(n * K), quint8{0});
     }
     for (int m = 1; m <= rows; ++m) {
         const size_t i = static_cast<size_t>(m);
         const qint32 cell = r.Time_Table.get(m, d, 0);
         if (!fresh && cell == t.fillCell[i]) continue;
         t.fillCell[i] = cell;
+        if (!fresh) std::fill_n(t.ownKnown.begin() + static_cast<std::ptrdiff_t>(i * K), K, quint8{0});
         t.fillKey[i] = keyAfter(p, r, m, d, allKinds);
         t.fillFlags[i] = flagsOf(p, r, m, d, limit);
         if (holiday) {

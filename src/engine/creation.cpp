@@ -8,6 +8,7 @@
 #include "engine/run_progress.h"
 #include "model/assignment_check.h"
 #include "model/comb_rules.h"
+#include "model/count_limits.h"
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
 #include "model/problem.h"
@@ -64,6 +65,37 @@ int combMembers(const Problem& P, RunContext& C, const CombCond& c)
         list[static_cast<size_t>(++k)] = row;
     }
     return k;
+}
+
+// The assignment check of member m's empty cell of day d for shift s
+// within the day's fill: the half that reads only the member's own row is
+// asked once per fill while the row stays as it is (the candidate table's
+// counts forget a row whose cell of the day changed), the rest every time.
+QString checkEmptyCell(const Problem& P, Roster& R, RunContext& C, int m, qint32 s, int d)
+{
+    CandidateTallies& t = C.creation.candTallies;
+    constexpr int K = CandidateTallies::kKinds;
+    if (s < 0 || s >= K || t.fillDay != d || m < 1 || m > t.rows || R.Time_Table.get(m, d, 0) != 0)
+        return 勤務可能判定(P, R, C, m, s, d);
+    ++C.checks;
+    const size_t at = static_cast<size_t>(m) * K + static_cast<size_t>(s);
+    quint8& known = t.ownKnown[at];
+    QString& note = t.weeklyNote[static_cast<size_t>(m)];
+    if (known == 0) {
+        bool weekly = false;
+        t.ownRefusal[at] = OwnRowRefusal(P, R, C, m, s, d, weekly);
+        known = t.ownRefusal[at].isEmpty() ? 1 : weekly ? 3 : 2;
+        if (weekly) {
+            note.resize(0);
+            note += C.ShortageMsg;
+        }
+    } else if (known == 3) {
+        // The weekly test writes its shortage note whenever it refuses.
+        C.ShortageMsg.resize(0);
+        C.ShortageMsg += note;
+    }
+    if (known != 1) return t.ownRefusal[at];
+    return LaterRefusal(P, R, C, m, s, d);
 }
 
 }  // namespace
@@ -354,7 +386,7 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
         const int m = c.candTable(heap[n - i].second, 1);
         if (m < 1 || m > rows) continue;
         QString& kept = c.candRefusal[static_cast<size_t>(m)];
-        const QString r = 勤務可能判定(P, R, C, m, s, d);
+        const QString r = checkEmptyCell(P, R, C, m, s, d);
         if (r.isEmpty()) {
             if (連続必須パターン試行(P, R, C, s, m, d) >= 0) return m;
             kept.clear();

@@ -80,6 +80,15 @@ struct CandidateTallies {
     int fillDay = 0;
     std::vector<qint32> fillCell, fillKey;
     std::vector<quint8> fillFlags;
+    // The answers of the own-row half of the assignment check per member
+    // row and shift number (row x kKinds) within the fill, kept while the
+    // row is: ownKnown 0 not asked, 1 allowed, 2 refused (ownRefusal), 3
+    // refused by the weekly limit.
+    std::vector<quint8> ownKnown;
+    std::vector<QString> ownRefusal;
+    // The shortage note the weekly test wrote when it refused the row on
+    // the day (it depends on the row and the day only).
+    std::vector<QString> weeklyNote;
     // The holiday work days of the period per member row.
     std::vector<qint32> holidayNow;
 };
