@@ -120,8 +120,10 @@ struct CreationScratch {
     // The order of the kinds of a try (shift number, key, spare).
     Array2<qint32> shiftOrder;
     std::vector<qint32> kindOrder;
-    // The work-day levelling's list of (member, gap) rows.
+    // The work-day levelling's list of (member, gap) rows, and its sort's
+    // (gap, member) rows and second buffer.
     Array2<qint32> levelTable;
+    std::vector<std::pair<qint32, int>> levelOrder, levelMerge;
     // The day's column before its tries.
     std::vector<qint32> dayColumn;
     // The day's column as the last failed try left it; element 0 is 1 once
