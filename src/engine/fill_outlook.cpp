@@ -78,17 +78,6 @@ Chains chainsOf(const Problem& p)
 
 qint32 chainKindNo(const Problem& p, int k) { return static_cast<qint32>(cellInt(p.Type_Table.get(k, tcol::No))); }
 
-// The holders of each kind on day e, by table position, into o.kindCount.
-void countHolders(const Problem& p, const Roster& r, Outlook& o, int e)
-{
-    grow(o.kindCount, static_cast<size_t>(p.Type_Cnt) + 1);
-    std::fill(o.kindCount.begin(), o.kindCount.begin() + p.Type_Cnt + 1, qint16{0});
-    for (int m = 1; m <= p.Mem_Rows; ++m) {
-        const int pos = kindOf(p.rules, r.Time_Table.get(m, e, 0)).pos;
-        if (pos > 0 && pos <= p.Type_Cnt) ++o.kindCount[static_cast<size_t>(pos)];
-    }
-}
-
 // The staff each work kind asks for on the days from d on, into
 // o.kindNeed: the requirement (for a follow-up kind at least what the day
 // before asks of the kinds it follows); 0 for a rest kind.
@@ -125,17 +114,6 @@ void countKindNeed(const Problem& p, Outlook& o, const Chains& chains, int d)
     }
 }
 
-// The work staff day e (counted into o.kindNeed) still needs: what every
-// work kind asks for beyond its holders.
-int workNeedOfDay(const Problem& p, const Roster& r, Outlook& o, int e)
-{
-    countHolders(p, r, o, e);
-    const qint32* need = o.kindNeed.data() + static_cast<size_t>(e) * (static_cast<size_t>(p.Type_Cnt) + 1);
-    int sum = 0;
-    for (int k = 1; k <= p.Type_Cnt; ++k) sum += std::max(0, need[k] - o.kindCount[static_cast<size_t>(k)]);
-    return sum;
-}
-
 // The counts of day d apart from its own cells (see CreationScratch).
 void countOutlook(const Problem& p, const Roster& r, const RunContext& c, int d, Outlook& o)
 {
@@ -151,13 +129,27 @@ void countOutlook(const Problem& p, const Roster& r, const RunContext& c, int d,
     const qint32 workMask = workMaskByPosition(p);
     const bool planned = !p.settings.Sw_勤務時間調整;
     const int base = p.settings.基点曜日 + 1;
+    // The holders of the later days are counted in the same walk over the
+    // rows (a row read whole where the tables reach the last day).
+    const int T = p.Type_Cnt;
+    const size_t width = static_cast<size_t>(T) + 1;
+    grow(o.laterCount, (static_cast<size_t>(p.Day_Cnt) + 2) * width);
+    std::fill(o.laterCount.begin(), o.laterCount.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(p.Day_Cnt) + 2) * width),
+              qint16{0});
+    const bool whole = r.Time_Table.colUpper() >= p.Day_Cnt && p.Fuka_Table.colUpper() >= p.Day_Cnt &&
+                       r.Time_Table.rowUpper() >= rows && p.Fuka_Table.rowUpper() >= rows;
     for (int m = 1; m <= rows; ++m) {
         const size_t i = static_cast<size_t>(m);
         int weekFree = 0, periodFree = 0, worked = 0;
+        const qint32* cells = whole ? r.Time_Table.row(m) : nullptr;
+        const qint32* fuka = whole ? p.Fuka_Table.row(m) : nullptr;
         for (int e = 1; e <= p.Day_Cnt; ++e) {
-            const qint32 x = r.Time_Table.get(m, e, 0);
-            if (e != d && isWork(p.rules, x)) ++worked;
-            if (e <= d || x != 0 || (p.Fuka_Table.get(m, e, 0) & workMask) == workMask) continue;
+            const qint32 x = cells ? cells[e] : r.Time_Table.get(m, e, 0);
+            const KindFacts& f = kindOf(p.rules, x);
+            if (e != d && !f.rest) ++worked;
+            if (e <= d) continue;
+            if (f.pos > 0 && f.pos <= T) ++o.laterCount[static_cast<size_t>(e) * width + static_cast<size_t>(f.pos)];
+            if (x != 0 || ((fuka ? fuka[e] : p.Fuka_Table.get(m, e, 0)) & workMask) == workMask) continue;
             ++periodFree;
             if (e <= weekLast) ++weekFree;
         }
@@ -173,7 +165,10 @@ void countOutlook(const Problem& p, const Roster& r, const RunContext& c, int d,
     o.weekNeed = o.periodNeed = 0;
     countKindNeed(p, o, chainsOf(p), d);
     for (int e = d + 1; e <= p.Day_Cnt; ++e) {
-        const int need = workNeedOfDay(p, r, o, e);
+        const qint32* kn = o.kindNeed.data() + static_cast<size_t>(e) * width;
+        const qint16* held = o.laterCount.data() + static_cast<size_t>(e) * width;
+        int need = 0;
+        for (int k = 1; k <= T; ++k) need += std::max(0, kn[k] - held[k]);
         o.dayNeed[static_cast<size_t>(e)] = static_cast<qint16>(need);
         o.periodNeed += need;
         if (e <= weekLast) o.weekNeed += need;
@@ -414,12 +409,14 @@ bool LaterDaysCoverable(const Problem& p, const Roster& r, RunContext& c, int d,
         // may take it and have room for both days.
         const Chains chains = chainsOf(p);
         if (!chains.any) return true;
+        const size_t width = static_cast<size_t>(p.Type_Cnt) + 1;
         for (int e = d + 1; e <= weekLast; ++e) {
-            countHolders(p, r, o, e);
+            // The holders of day e as the count above found them.
+            const qint16* held = o.laterCount.data() + static_cast<size_t>(e) * width;
             for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) {
                 const qint32 no = chainKindNo(p, k);
                 if (no < 1 || no > 31 || chains.follow[static_cast<size_t>(no)] == 0 || !isWork(p.rules, no)) continue;
-                const int need = p.Require_Table.get(k, e, 0) - o.kindCount[static_cast<size_t>(k)];
+                const int need = p.Require_Table.get(k, e, 0) - held[k];
                 if (need <= 0) continue;
                 const int days = e + 1 <= weekLast ? 2 : 1;
                 const qint32 bit = static_cast<qint32>(1u << (k - 1));

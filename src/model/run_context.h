@@ -151,11 +151,13 @@ struct CreationScratch {
         // the later days short: the later days weigh more.
         int boost = 0;
         std::vector<qint16> dayNeed;  // by day index: the work staff still to place
-        std::vector<qint16> kindCount;  // scratch: holders by table position
         // Counted with the rest: by day index from the day on, the staff each
         // work kind (by table position) asks for, at least what the day
         // before asks of the kinds it follows (0 for a rest kind).
         std::vector<qint32> kindNeed;
+        // Counted with the rest: the holders of each kind (by table
+        // position) on each day after the day, by day index.
+        std::vector<qint16> laterCount;
         // Followed through the member choices of the try: the day's own
         // cells as last seen (tracked: they were), the holders of each kind
         // on the day by table position, the room left in the week and the
