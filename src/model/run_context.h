@@ -68,15 +68,17 @@ struct CandidateTallies {
     std::vector<int> holidaysFrom;
     // What the day's own fill reads of each member row that stays put while
     // the row does: the row's cell of the day when it was counted, the part
-    // of the key that the next days give (rests following, days on which
-    // every kind is impossible), flags (kFillUndecided: the day holds an
-    // undecided reservation; kFillRestAhead: the reserved rest run after
-    // the day reaches the rest limit with it) and the holiday work days of
+    // of the key that the runs before and the next days give (rests
+    // following, days on which every kind is impossible), flags
+    // (kFillUndecided: the day holds an undecided reservation;
+    // kFillRestAhead: the reserved rest run after the day reaches the rest
+    // limit with it; kFillRestBefore: so does the rest run before it) and
+    // the holiday work days of
     // the period (holidayNow). A row whose cell of the day has changed is
     // counted again: a placement writes the day's cell of every row it
     // touches, later days included. fillDay 0: every row is counted at the
     // next table.
-    static constexpr quint8 kFillUndecided = 1, kFillRestAhead = 2;
+    static constexpr quint8 kFillUndecided = 1, kFillRestAhead = 2, kFillRestBefore = 4;
     int fillDay = 0;
     std::vector<qint32> fillCell, fillKey;
     std::vector<quint8> fillFlags;
