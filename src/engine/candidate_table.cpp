@@ -128,9 +128,89 @@ void countBefore(const Problem& p, const Roster& r, int d, CandidateTallies& t)
     }
 }
 
+// The part of the key that member m's next days after d give: rests on the
+// next two days and days on which every kind is impossible.
+qint32 keyAfter(const Problem& p, const Roster& r, int m, int d, qint32 allKinds)
+{
+    const RuleTables& rt = p.rules;
+    const int last = p.Day_Cnt;
+    qint32 v = 0;
+    if (d < last && isRest(rt, r.Time_Table.get(m, d + 1, 0))) {
+        v += 300;
+        if (d < last - 1 && isRest(rt, r.Time_Table.get(m, d + 2, 0))) v += 300;
+    }
+    for (int e = d + 1; e <= d + 4 && e <= last; ++e) {
+        if (p.Fuka_Table.get(m, e, 0) != allKinds) break;
+        v += 100;
+    }
+    return v;
+}
+
+// The part of the key that the work and rest runs ending the day before
+// give (each as its length less one).
+qint32 keyBefore(qint32 workBefore, qint32 restBefore, qint32 limit)
+{
+    qint32 L = workBefore == 1 ? 10000 : 0;
+    if (restBefore >= limit)
+        L += 1000;
+    else if (restBefore == 1)
+        L -= 10000;
+    return L;
+}
+
+quint8 flagsOf(const Problem& p, const Roster& r, int m, int d, qint32 limit)
+{
+    quint8 f = 0;
+    if (ReservedShift(r, m, d, true) == 200) f |= CandidateTallies::kFillUndecided;
+    if (ReservedRestRunAfter(p, r, m, d) + 1 >= limit) f |= CandidateTallies::kFillRestAhead;
+    return f;
+}
+
+// Counts the fill's values of every row whose cell of day d is not the one
+// they were counted with (every row at the day's first table).
+void countFill(const Problem& p, const Roster& r, int d, qint32 limit, qint32 allKinds, bool holiday, CandidateTallies& t)
+{
+    const int rows = p.Mem_Rows;
+    const size_t n = static_cast<size_t>(rows) + 1;
+    const bool fresh = t.fillDay != d;
+    constexpr size_t K = CandidateTallies::kKinds;
+    if (fresh) {
+        if (t.fillCell.size() < n) t.fillCell.resize(n);
+        if (t.fillKey.size() < n) t.fillKey.resize(n);
+        if (t.fillFlags.size() < n) t.fillFlags.resize(n);
+        if (t.ownKnown.size() < n * K) t.ownKnown.resize(n * K);
+        if (t.ownRefusal.size() < n * K) t.ownRefusal.resize(n * K);
+        if (t.weeklyNote.size() < n) t.weeklyNote.resize(n);
+        std::fill(t.ownKnown.begin(), t.ownKnown.begin() + static_cast<std::ptrdiff_t>(n * K), quint8{0});
+    }
+    for (int m = 1; m <= rows; ++m) {
+        const size_t i = static_cast<size_t>(m);
+        const qint32 cell = r.Time_Table.get(m, d, 0);
+        if (!fresh && cell == t.fillCell[i]) continue;
+        t.fillCell[i] = cell;
+        if (!fresh) std::fill_n(t.ownKnown.begin() + static_cast<std::ptrdiff_t>(i * K), K, quint8{0});
+        const qint32 restBefore = t.restRun[i] - 1;
+        t.fillKey[i] = keyBefore(t.workRun[i] - 1, restBefore, limit) + keyAfter(p, r, m, d, allKinds);
+        t.fillFlags[i] = static_cast<quint8>(flagsOf(p, r, m, d, limit) | (restBefore >= limit ? CandidateTallies::kFillRestBefore : 0));
+        if (holiday) {
+            int v = t.holidayBefore[i];
+            for (int e : t.holidaysFrom)
+                if (isWork(p.rules, r.Time_Table.get(m, e, 0))) ++v;
+            t.holidayNow[i] = v;
+        }
+    }
+    t.fillDay = d;
+}
+
 }  // namespace
 
-void ClearCandidateTallies(CandidateTallies& t) { t.day = 0; }
+void ClearCandidateTallies(CandidateTallies& t)
+{
+    t.day = 0;
+    t.fillDay = 0;
+}
+
+void ForgetFillTallies(CandidateTallies& t) { t.fillDay = 0; }
 
 void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, int count, int d, qint32 s,
                          CandidateTallies* counted)
@@ -138,7 +218,6 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
     if (count <= 0) return;
     const RuleTables& rt = p.rules;
     const qint32 limit = p.settings.連続休み日数上限;
-    const int last = p.Day_Cnt;
     const qint32 allKinds = p.Type_Cnt >= 31 ? 0x7FFFFFFF : static_cast<qint32>((1u << p.Type_Cnt) - 1u);
     const qint32 interval = kindOf(rt, s).interval;
     const bool holiday = IsHolidayDay(p, d);
@@ -146,90 +225,82 @@ void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& t, i
     // The counted tallies serve a kind they hold; otherwise (or without
     // them) the days before d are counted here.
     CandidateTallies* ct = counted && s >= 0 && s < K ? counted : nullptr;
-    if (ct && (ct->day != d || ct->rows != p.Mem_Rows)) countBefore(p, r, d, *ct);
+    if (ct && (ct->day != d || ct->rows != p.Mem_Rows)) {
+        countBefore(p, r, d, *ct);
+        ct->fillDay = 0;
+    }
+    if (ct) countFill(p, r, d, limit, allKinds, holiday, *ct);
     const Balance bal = ct ? Balance{p.Mem_Rows, ct->kindSum[static_cast<size_t>(s)], ct->workSum} : balanceSums(p, r, d, s);
 
     // The members with the most and the fewest holiday work days.
     int hwMost = 0, hwLeast = 99;
     if (holiday)
         for (int m = 1; m <= p.Mem_Rows; ++m) {
-            int v = 0;
-            if (ct) {
-                v = ct->holidayBefore[static_cast<size_t>(m)];
-                for (int i : ct->holidaysFrom)
-                    if (isWork(rt, r.Time_Table.get(m, i, 0))) ++v;
-                ct->holidayNow[static_cast<size_t>(m)] = v;
-            } else {
-                v = holidayWorkDays(p, r, m);
-            }
+            const int v = ct ? ct->holidayNow[static_cast<size_t>(m)] : holidayWorkDays(p, r, m);
             hwMost = std::max(hwMost, v);
             hwLeast = std::min(hwLeast, v);
         }
 
+    // x and y lie in 0..8 (capped): the balance of each pair is divided out
+    // once per table.
     std::array<qint32, (kCap + 1) * (kCap + 1)> balanceMemo;
     std::array<bool, (kCap + 1) * (kCap + 1)> balanceKnown{};
-    for (int k = 1; k <= count && k <= t.rowUpper(); ++k) {
-        const int m = t(k, ccol::Member);
-        const bool tallied = ct && m >= 1 && m <= ct->rows;
-        const qint32 workBefore = (tallied ? ct->workRun[static_cast<size_t>(m)] : WorkRunBefore(p, r, m, d)) - 1;
-        const qint32 restBefore = (tallied ? ct->restRun[static_cast<size_t>(m)] : RestRunBefore(p, r, m, d)) - 1;
-        t(k, ccol::WorkBefore) = workBefore;
-        t(k, ccol::RestBefore) = restBefore;
-
-        int x = 0, y = 0;
-        if (tallied) {
-            x = ct->kind[static_cast<size_t>(m) * K + static_cast<size_t>(s)];
-            y = ct->work[static_cast<size_t>(m)];
-        } else {
-            tallyBefore(p, r, m, d, s, x, y);
+    const auto balance = [&](int x, int y) {
+        if (x < 0 || x > kCap || y < 0 || y > kCap) return balanceOf(bal, x, y);
+        const size_t at = static_cast<size_t>(x * (kCap + 1) + y);
+        if (!balanceKnown[at]) {
+            balanceMemo[at] = balanceOf(bal, x, y);
+            balanceKnown[at] = true;
         }
-        // x and y lie in 0..8 (capped): the balance of each pair is divided
-        // out once per table.
-        qint32 c4 = 0;
-        if (x >= 0 && x <= kCap && y >= 0 && y <= kCap) {
-            const size_t at = static_cast<size_t>(x * (kCap + 1) + y);
-            if (!balanceKnown[at]) {
-                balanceMemo[at] = balanceOf(bal, x, y);
-                balanceKnown[at] = true;
-            }
-            c4 = balanceMemo[at];
-        } else {
-            c4 = balanceOf(bal, x, y);
-        }
-        if (restBefore >= limit) c4 += 20000;
-        if (ReservedRestRunAfter(p, r, m, d) + 1 >= limit) c4 += 20000;
-        t(k, ccol::Balance) = c4;
-
+        return balanceMemo[at];
+    };
+    const auto intervalValue = [&](int m) {
         qint32 c6 = 0;
         if (interval > 0) {
             const qint32 e = NearestSameShiftDistance(p, r, m, s, d) - interval;
             if (e < 0) c6 += std::max<qint32>(-65535, 10000 * e);
         }
-        t(k, ccol::Interval) = c6;
+        return c6;
+    };
+    const auto holidayValue = [&](int v) { return v == hwMost ? -1000 : v == hwLeast ? 1000 : 0; };
 
-        qint32 L = 0;
-        if (workBefore == 1) L = 10000;
-        if (restBefore >= limit)
-            L += 1000;
-        else if (restBefore == 1)
-            L -= 10000;
-        if (d < last && isRest(rt, r.Time_Table.get(m, d + 1, 0))) {
-            L += 300;
-            if (d < last - 1 && isRest(rt, r.Time_Table.get(m, d + 2, 0))) L += 300;
+    for (int k = 1; k <= count && k <= t.rowUpper(); ++k) {
+        qint32* row = t.row(k);
+        const int m = row[ccol::Member];
+        if (ct && m >= 1 && m <= ct->rows) {
+            // The counted row: the parts that stay for the day's fill come
+            // from the tallies.
+            const size_t i = static_cast<size_t>(m);
+            row[ccol::WorkBefore] = ct->workRun[i] - 1;
+            row[ccol::RestBefore] = ct->restRun[i] - 1;
+            const quint8 flags = ct->fillFlags[i];
+            qint32 c4 = balance(ct->kind[i * K + static_cast<size_t>(s)], ct->work[i]);
+            if ((flags & CandidateTallies::kFillRestBefore) != 0) c4 += 20000;
+            if ((flags & CandidateTallies::kFillRestAhead) != 0) c4 += 20000;
+            row[ccol::Balance] = c4;
+            const qint32 c6 = intervalValue(m);
+            row[ccol::Interval] = c6;
+            qint32 L = ct->fillKey[i] + c4 + c6;
+            if (holiday) L += holidayValue(ct->holidayNow[i]);
+            row[ccol::Key] = (flags & CandidateTallies::kFillUndecided) != 0 ? 65000 : L;
+            continue;
         }
-        for (int e = d + 1; e <= d + 4 && e <= last; ++e) {
-            if (p.Fuka_Table.get(m, e, 0) != allKinds) break;
-            L += 100;
-        }
-        L += c4 + c6;
-        if (holiday) {
-            const int v = tallied ? ct->holidayNow[static_cast<size_t>(m)] : holidayWorkDays(p, r, m);
-            if (v == hwMost)
-                L -= 1000;
-            else if (v == hwLeast)
-                L += 1000;
-        }
-        t(k, ccol::Key) = ReservedShift(r, m, d, true) == 200 ? 65000 : L;
+        const qint32 workBefore = WorkRunBefore(p, r, m, d) - 1;
+        const qint32 restBefore = RestRunBefore(p, r, m, d) - 1;
+        row[ccol::WorkBefore] = workBefore;
+        row[ccol::RestBefore] = restBefore;
+        int x = 0, y = 0;
+        tallyBefore(p, r, m, d, s, x, y);
+        qint32 c4 = balance(x, y);
+        if (restBefore >= limit) c4 += 20000;
+        const quint8 flags = flagsOf(p, r, m, d, limit);
+        if ((flags & CandidateTallies::kFillRestAhead) != 0) c4 += 20000;
+        row[ccol::Balance] = c4;
+        const qint32 c6 = intervalValue(m);
+        row[ccol::Interval] = c6;
+        qint32 L = keyBefore(workBefore, restBefore, limit) + keyAfter(p, r, m, d, allKinds) + c4 + c6;
+        if (holiday) L += holidayValue(holidayWorkDays(p, r, m));
+        row[ccol::Key] = (flags & CandidateTallies::kFillUndecided) != 0 ? 65000 : L;
     }
 }
 

@@ -31,6 +31,10 @@ struct CandidateTallies;
 void BuildCandidateTable(const Problem& p, const Roster& r, Array2<qint32>& table, int count, int d, qint32 s,
                          CandidateTallies* counted = nullptr);
 void ClearCandidateTallies(CandidateTallies& t);
+// Only the values of the day's own fill are counted afresh at the next
+// table (the days before d are kept): for a day filled again from the
+// roster it had before.
+void ForgetFillTallies(CandidateTallies& t);
 
 // The balance value of member m for kind s on day d (as above).
 qint32 CandidateBalanceValue(const Problem& p, const Roster& r, int m, int d, qint32 s);

@@ -8,6 +8,7 @@
 #include "engine/run_progress.h"
 #include "model/assignment_check.h"
 #include "model/comb_rules.h"
+#include "model/count_limits.h"
 #include "model/creation_conditions.h"
 #include "model/lookups.h"
 #include "model/problem.h"
@@ -64,6 +65,37 @@ int combMembers(const Problem& P, RunContext& C, const CombCond& c)
         list[static_cast<size_t>(++k)] = row;
     }
     return k;
+}
+
+// The assignment check of member m's empty cell of day d for shift s
+// within the day's fill: the half that reads only the member's own row is
+// asked once per fill while the row stays as it is (the candidate table's
+// counts forget a row whose cell of the day changed), the rest every time.
+QString checkEmptyCell(const Problem& P, Roster& R, RunContext& C, int m, qint32 s, int d)
+{
+    CandidateTallies& t = C.creation.candTallies;
+    constexpr int K = CandidateTallies::kKinds;
+    if (s < 0 || s >= K || t.fillDay != d || m < 1 || m > t.rows || R.Time_Table.get(m, d, 0) != 0)
+        return 勤務可能判定(P, R, C, m, s, d);
+    ++C.checks;
+    const size_t at = static_cast<size_t>(m) * K + static_cast<size_t>(s);
+    quint8& known = t.ownKnown[at];
+    QString& note = t.weeklyNote[static_cast<size_t>(m)];
+    if (known == 0) {
+        bool weekly = false;
+        t.ownRefusal[at] = OwnRowRefusal(P, R, C, m, s, d, weekly);
+        known = t.ownRefusal[at].isEmpty() ? 1 : weekly ? 3 : 2;
+        if (weekly) {
+            note.resize(0);
+            note += C.ShortageMsg;
+        }
+    } else if (known == 3) {
+        // The weekly test writes its shortage note whenever it refuses.
+        C.ShortageMsg.resize(0);
+        C.ShortageMsg += note;
+    }
+    if (known != 1) return t.ownRefusal[at];
+    return LaterRefusal(P, R, C, m, s, d);
 }
 
 }  // namespace
@@ -212,6 +244,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
             result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
             if (result == 0 || again >= kFillAgain || C.StopFlag || LaterDaysCoverable(P, R, C, d, nullptr)) break;
             R = X.beforeFill;
+            ForgetFillTallies(X.candTallies);
             ++X.tryStamp;
             X.outlook.boost = again + 1;
         }
@@ -322,39 +355,56 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
 
     CreationScratch& c = C.creation;
     if (c.candTable.rowUpper() < rows + 1 || c.candTable.colUpper() < 7) c.candTable.redim(rows + 1, 7);
+    // Only a member whose cell of the day is empty can take the place: the
+    // table holds those, in the try's random order; the others are asked
+    // only for the refusals when nobody takes it.
     const std::vector<qint16>& flag = c.memberOrder;
-    for (int i = 1; i <= rows; ++i) c.candTable(i, 1) = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
-    BuildCandidateTable(P, R, c.candTable, rows, d, s, &c.candTallies);
-    WeighOutlook(P, R, C, d, s, c.candTable, rows);
+    int n = 0;
+    for (int i = 1; i <= rows; ++i) {
+        const int m = flag.size() > static_cast<size_t>(i) && flag[static_cast<size_t>(i)] > 0 ? flag[static_cast<size_t>(i)] : i;
+        if (R.Time_Table.get(m, d, 0) == 0) c.candTable(++n, 1) = m;
+    }
+    BuildCandidateTable(P, R, c.candTable, n, d, s, &c.candTallies);
+    WeighOutlook(P, R, C, d, s, c.candTable, n);
 
     // By column 5, highest first, equal keys in the try's random order (the
     // order of a stable sort), taken one at a time from a heap: the first
     // few candidates usually decide, so the rest is never put in order.
     if (static_cast<int>(c.candOrder.size()) < rows + 1) c.candOrder.resize(static_cast<size_t>(rows) + 1);
-    for (int i = 1; i <= rows; ++i) c.candOrder[static_cast<size_t>(i)] = {c.candTable(i, 5), i};
+    for (int i = 1; i <= n; ++i) c.candOrder[static_cast<size_t>(i)] = {c.candTable(i, 5), i};
     const auto before = [](const std::pair<qint32, int>& x, const std::pair<qint32, int>& y) {
         return x.first < y.first || (x.first == y.first && x.second > y.second);
     };
     const auto heap = c.candOrder.begin() + 1;
-    std::make_heap(heap, heap + rows, before);
+    std::make_heap(heap, heap + n, before);
 
     refusal.clear();
     if (static_cast<int>(c.candRefusal.size()) < rows + 1) c.candRefusal.resize(static_cast<size_t>(rows) + 1);
-    for (int m = 1; m <= rows; ++m) c.candRefusal[static_cast<size_t>(m)].clear();
-    for (int i = 1; i <= rows; ++i) {
+    for (int i = 1; i <= n; ++i) {
         if (C.StopFlag) return 0;
-        std::pop_heap(heap, heap + (rows - i + 1), before);
-        const int m = c.candTable(heap[rows - i].second, 1);
+        std::pop_heap(heap, heap + (n - i + 1), before);
+        const int m = c.candTable(heap[n - i].second, 1);
         if (m < 1 || m > rows) continue;
-        const QString r = 勤務可能判定(P, R, C, m, s, d);
+        QString& kept = c.candRefusal[static_cast<size_t>(m)];
+        const QString r = checkEmptyCell(P, R, C, m, s, d);
         if (r.isEmpty()) {
             if (連続必須パターン試行(P, R, C, s, m, d) >= 0) return m;
+            kept.clear();
             continue;
         }
-        if (r != QStringLiteral("-")) c.candRefusal[static_cast<size_t>(m)] = r;
+        if (r != QStringLiteral("-"))
+            kept = r;
+        else
+            kept.clear();
     }
+    // Nobody took the place: every member's refusal, the filled cells'
+    // ones asked now.
     for (int m = 1; m <= rows; ++m) {
-        const QString& r = c.candRefusal[static_cast<size_t>(m)];
+        QString& r = c.candRefusal[static_cast<size_t>(m)];
+        if (R.Time_Table.get(m, d, 0) != 0) {
+            r = 勤務可能判定(P, R, C, m, s, d);
+            if (r == QStringLiteral("-")) r.clear();
+        }
         if (r.isEmpty()) continue;
         refusal += rightAligned(m, 3) + QLatin1Char(':') + rightAligned(MemberIdOf(P, m), 3) + QStringLiteral("→") + r +
                    QStringLiteral("\r\n");

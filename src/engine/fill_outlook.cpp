@@ -78,39 +78,40 @@ Chains chainsOf(const Problem& p)
 
 qint32 chainKindNo(const Problem& p, int k) { return static_cast<qint32>(cellInt(p.Type_Table.get(k, tcol::No))); }
 
-// The holders of each kind on day e, by table position, into o.kindCount.
-void countHolders(const Problem& p, const Roster& r, Outlook& o, int e)
+// The staff each work kind asks for on the days from d on, into
+// o.kindNeed: the requirement (for a follow-up kind at least what the day
+// before asks of the kinds it follows); 0 for a rest kind.
+void countKindNeed(const Problem& p, Outlook& o, const Chains& chains, int d)
 {
-    grow(o.kindCount, static_cast<size_t>(p.Type_Cnt) + 1);
-    std::fill(o.kindCount.begin(), o.kindCount.begin() + p.Type_Cnt + 1, qint16{0});
-    for (int m = 1; m <= p.Mem_Rows; ++m) {
-        const int pos = kindOf(p.rules, r.Time_Table.get(m, e, 0)).pos;
-        if (pos > 0 && pos <= p.Type_Cnt) ++o.kindCount[static_cast<size_t>(pos)];
+    const int T = p.Type_Cnt;
+    const size_t width = static_cast<size_t>(T) + 1;
+    grow(o.kindNeed, (static_cast<size_t>(p.Day_Cnt) + 2) * width);
+    std::array<qint32, 32> no{};
+    std::array<bool, 32> work{};
+    for (int k = 1; k <= T && k <= 31; ++k) {
+        no[static_cast<size_t>(k)] = chainKindNo(p, k);
+        work[static_cast<size_t>(k)] = isWork(p.rules, no[static_cast<size_t>(k)]);
     }
-}
-
-// The work staff day e still needs: the requirement of every work kind
-// (for a follow-up kind at least what the day before asks of the kinds it
-// follows) beyond its holders.
-int workNeedOfDay(const Problem& p, const Roster& r, Outlook& o, const Chains& chains, int e)
-{
-    countHolders(p, r, o, e);
-    int need = 0;
-    for (int k = 1; k <= p.Type_Cnt; ++k) {
-        const qint32 no = chainKindNo(p, k);
-        if (!isWork(p.rules, no)) continue;
-        int req = p.Require_Table.get(k, e, 0);
-        if (chains.any && e >= 2) {
-            int laid = 0;
-            for (int a = 1; a <= p.Type_Cnt; ++a) {
-                const qint32 an = chainKindNo(p, a);
-                if (an >= 1 && an <= 31 && chains.follow[static_cast<size_t>(an)] == no) laid += p.Require_Table.get(a, e - 1, 0);
+    for (int e = std::max(d, 1); e <= p.Day_Cnt; ++e) {
+        qint32* need = o.kindNeed.data() + static_cast<size_t>(e) * width;
+        for (int k = 1; k <= T; ++k) {
+            const qint32 kn = k <= 31 ? no[static_cast<size_t>(k)] : chainKindNo(p, k);
+            if (!(k <= 31 ? work[static_cast<size_t>(k)] : isWork(p.rules, kn))) {
+                need[k] = 0;
+                continue;
             }
-            req = std::max(req, laid);
+            int req = p.Require_Table.get(k, e, 0);
+            if (chains.any && e >= 2) {
+                int laid = 0;
+                for (int a = 1; a <= T; ++a) {
+                    const qint32 an = a <= 31 ? no[static_cast<size_t>(a)] : chainKindNo(p, a);
+                    if (an >= 1 && an <= 31 && chains.follow[static_cast<size_t>(an)] == kn) laid += p.Require_Table.get(a, e - 1, 0);
+                }
+                req = std::max(req, laid);
+            }
+            need[k] = req;
         }
-        need += std::max(0, req - o.kindCount[static_cast<size_t>(k)]);
     }
-    return need;
 }
 
 // The counts of day d apart from its own cells (see CreationScratch).
@@ -128,13 +129,27 @@ void countOutlook(const Problem& p, const Roster& r, const RunContext& c, int d,
     const qint32 workMask = workMaskByPosition(p);
     const bool planned = !p.settings.Sw_勤務時間調整;
     const int base = p.settings.基点曜日 + 1;
+    // The holders of the later days are counted in the same walk over the
+    // rows (a row read whole where the tables reach the last day).
+    const int T = p.Type_Cnt;
+    const size_t width = static_cast<size_t>(T) + 1;
+    grow(o.laterCount, (static_cast<size_t>(p.Day_Cnt) + 2) * width);
+    std::fill(o.laterCount.begin(), o.laterCount.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(p.Day_Cnt) + 2) * width),
+              qint16{0});
+    const bool whole = r.Time_Table.colUpper() >= p.Day_Cnt && p.Fuka_Table.colUpper() >= p.Day_Cnt &&
+                       r.Time_Table.rowUpper() >= rows && p.Fuka_Table.rowUpper() >= rows;
     for (int m = 1; m <= rows; ++m) {
         const size_t i = static_cast<size_t>(m);
         int weekFree = 0, periodFree = 0, worked = 0;
+        const qint32* cells = whole ? r.Time_Table.row(m) : nullptr;
+        const qint32* fuka = whole ? p.Fuka_Table.row(m) : nullptr;
         for (int e = 1; e <= p.Day_Cnt; ++e) {
-            const qint32 x = r.Time_Table.get(m, e, 0);
-            if (e != d && isWork(p.rules, x)) ++worked;
-            if (e <= d || x != 0 || (p.Fuka_Table.get(m, e, 0) & workMask) == workMask) continue;
+            const qint32 x = cells ? cells[e] : r.Time_Table.get(m, e, 0);
+            const KindFacts& f = kindOf(p.rules, x);
+            if (e != d && !f.rest) ++worked;
+            if (e <= d) continue;
+            if (f.pos > 0 && f.pos <= T) ++o.laterCount[static_cast<size_t>(e) * width + static_cast<size_t>(f.pos)];
+            if (x != 0 || ((fuka ? fuka[e] : p.Fuka_Table.get(m, e, 0)) & workMask) == workMask) continue;
             ++periodFree;
             if (e <= weekLast) ++weekFree;
         }
@@ -148,14 +163,62 @@ void countOutlook(const Problem& p, const Roster& r, const RunContext& c, int d,
     for (int m = 1; m <= rows; ++m)
         if (o.planLeft[static_cast<size_t>(m)] < kNoPlan) o.freeSum += o.periodFree[static_cast<size_t>(m)] + 1;
     o.weekNeed = o.periodNeed = 0;
-    const Chains chains = chainsOf(p);
+    countKindNeed(p, o, chainsOf(p), d);
     for (int e = d + 1; e <= p.Day_Cnt; ++e) {
-        const int need = workNeedOfDay(p, r, o, chains, e);
+        const qint32* kn = o.kindNeed.data() + static_cast<size_t>(e) * width;
+        const qint16* held = o.laterCount.data() + static_cast<size_t>(e) * width;
+        int need = 0;
+        for (int k = 1; k <= T; ++k) need += std::max(0, kn[k] - held[k]);
         o.dayNeed[static_cast<size_t>(e)] = static_cast<qint16>(need);
         o.periodNeed += need;
         if (e <= weekLast) o.weekNeed += need;
     }
     o.day = d;
+    o.tracked = false;
+    const size_t memo = n * 32;
+    grow(o.mayMemo, memo);
+    std::fill(o.mayMemo.begin(), o.mayMemo.begin() + static_cast<std::ptrdiff_t>(memo), qint8{0});
+}
+
+// Member m's part of the day's holders and of the room left, with cell x on
+// the day, added (sign 1) or taken away (-1).
+void trackCell(const Problem& p, Outlook& o, int L, int m, qint32 x, int sign)
+{
+    const size_t i = static_cast<size_t>(m);
+    const int pos = kindOf(p.rules, x).pos;
+    if (pos > 0 && pos <= p.Type_Cnt) o.dayKindCount[static_cast<size_t>(pos)] = static_cast<qint16>(o.dayKindCount[static_cast<size_t>(pos)] + sign);
+    const int works = isWork(p.rules, x) ? 1 : 0;
+    o.weekRoom += sign * std::max(0, std::min(L - o.weekHeld[i] - works, static_cast<int>(o.weekFree[i])));
+    o.periodRoom += sign * std::max(0, std::min(o.planLeft[i] - works, static_cast<int>(o.periodFree[i])));
+}
+
+// Brings the holders and the room of day d up to the day's cells as they
+// are now: counted at the try's first choice, then only the cells that
+// changed since the last one.
+void trackDay(const Problem& p, const Roster& r, Outlook& o, int d, int L)
+{
+    const int rows = p.Mem_Rows;
+    if (!o.tracked) {
+        grow(o.seenCell, static_cast<size_t>(rows) + 1);
+        grow(o.dayKindCount, static_cast<size_t>(p.Type_Cnt) + 1);
+        std::fill(o.dayKindCount.begin(), o.dayKindCount.begin() + p.Type_Cnt + 1, qint16{0});
+        o.weekRoom = o.periodRoom = 0;
+        for (int m = 1; m <= rows; ++m) {
+            const qint32 x = r.Time_Table.get(m, d, 0);
+            o.seenCell[static_cast<size_t>(m)] = x;
+            trackCell(p, o, L, m, x, 1);
+        }
+        o.tracked = true;
+        return;
+    }
+    for (int m = 1; m <= rows; ++m) {
+        const qint32 x = r.Time_Table.get(m, d, 0);
+        qint32& seen = o.seenCell[static_cast<size_t>(m)];
+        if (x == seen) continue;
+        trackCell(p, o, L, m, seen, -1);
+        trackCell(p, o, L, m, x, 1);
+        seen = x;
+    }
 }
 
 Outlook& outlookOf(const Problem& p, const Roster& r, RunContext& c, int d)
@@ -219,14 +282,13 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
     if (!week && !period) return;
 
     // What the day holds now, and what it still needs (this place too).
-    const int today = workNeedOfDay(p, r, o, chainsOf(p), d);
-    int weekRoom = 0, periodRoom = 0;
-    for (int m = 1; m <= p.Mem_Rows; ++m) {
-        const size_t i = static_cast<size_t>(m);
-        const int worksToday = isWork(p.rules, r.Time_Table.get(m, d, 0)) ? 1 : 0;
-        if (week) weekRoom += std::max(0, std::min(L - o.weekHeld[i] - worksToday, static_cast<int>(o.weekFree[i])));
-        if (period) periodRoom += std::max(0, std::min(o.planLeft[i] - worksToday, static_cast<int>(o.periodFree[i])));
+    trackDay(p, r, o, d, L);
+    int today = 0;
+    {
+        const qint32* need = o.kindNeed.data() + static_cast<size_t>(d) * (static_cast<size_t>(p.Type_Cnt) + 1);
+        for (int k = 1; k <= p.Type_Cnt; ++k) today += std::max(0, need[k] - o.dayKindCount[static_cast<size_t>(k)]);
     }
+    const int weekRoom = week ? o.weekRoom : 0, periodRoom = period ? o.periodRoom : 0;
     // A day filled again asks the later days to keep a day's places more
     // in reserve each time.
     const int reserve = today * (1 + o.boost);
@@ -258,16 +320,23 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
     // may take keeps them for itself.
     const Chains chains = chainsOf(p);
     const int weekLast = L > 0 ? weekLastDay(p, d) : d;
-    countHolders(p, r, o, d);
+    // Whether member m may take the kind at position k (number no): asked
+    // once per try while the member's cell of the day stays empty.
+    const auto may = [&](int m, int k, qint32 no) {
+        if (r.Time_Table.get(m, d, 0) != 0) return false;
+        qint8& known = o.mayMemo[static_cast<size_t>(m) * 32 + static_cast<size_t>(k)];
+        if (known == 0) known = mayTake(p, r, c, o, chains, m, k, no, d, weekLast) ? 1 : 2;
+        return known == 1;
+    };
     std::array<qint32, 32> scarce{};
     for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) {
         const qint32 no = chainKindNo(p, k);
         if (no == s || !isWork(p.rules, no)) continue;
-        const int need = p.Require_Table.get(k, d, 0) - o.kindCount[static_cast<size_t>(k)];
+        const int need = p.Require_Table.get(k, d, 0) - o.dayKindCount[static_cast<size_t>(k)];
         if (need <= 0) continue;
         int able = 0;
         for (int m = 1; m <= p.Mem_Rows; ++m)
-            if (mayTake(p, r, c, o, chains, m, k, no, d, weekLast)) ++able;
+            if (may(m, k, no)) ++able;
         const int spare = able - need;
         const int margin = std::max(need, 2);
         if (spare >= margin) continue;
@@ -285,7 +354,7 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
         const int planLeft = o.planLeft[i];
         if (periodCost > 0 && planLeft >= 1 && planLeft <= o.periodFree[i]) cost += periodCost;
         for (int q = 1; q <= p.Type_Cnt && q <= 31; ++q)
-            if (scarce[static_cast<size_t>(q)] > 0 && mayTake(p, r, c, o, chains, m, q, chainKindNo(p, q), d, weekLast))
+            if (scarce[static_cast<size_t>(q)] > 0 && may(m, q, chainKindNo(p, q)))
                 cost += scarce[static_cast<size_t>(q)];
         t(k, ccol::Key) -= cost;
     }
@@ -340,12 +409,14 @@ bool LaterDaysCoverable(const Problem& p, const Roster& r, RunContext& c, int d,
         // may take it and have room for both days.
         const Chains chains = chainsOf(p);
         if (!chains.any) return true;
+        const size_t width = static_cast<size_t>(p.Type_Cnt) + 1;
         for (int e = d + 1; e <= weekLast; ++e) {
-            countHolders(p, r, o, e);
+            // The holders of day e as the count above found them.
+            const qint16* held = o.laterCount.data() + static_cast<size_t>(e) * width;
             for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) {
                 const qint32 no = chainKindNo(p, k);
                 if (no < 1 || no > 31 || chains.follow[static_cast<size_t>(no)] == 0 || !isWork(p.rules, no)) continue;
-                const int need = p.Require_Table.get(k, e, 0) - o.kindCount[static_cast<size_t>(k)];
+                const int need = p.Require_Table.get(k, e, 0) - held[k];
                 if (need <= 0) continue;
                 const int days = e + 1 <= weekLast ? 2 : 1;
                 const qint32 bit = static_cast<qint32>(1u << (k - 1));

@@ -91,20 +91,14 @@ bool keepsOtherCells(const Problem& p, Roster& ro, RunContext& ctx, int m, int d
 
 }  // namespace
 
-QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m, qint32 s, int d, int patternFlag,
-                    int skipLimits)
+namespace {
+
+// Steps 4-10 of the check of an empty cell: the rules that read member m's
+// own row only (its cells, reservations, impossible shifts and tallies).
+QString ownRowRefusal(const Problem& p, const Roster& ro, RunContext& ctx, int m, qint32 s, int d, int skipLimits, int note,
+                      bool* weekly)
 {
     const RuleTables& r = p.rules;
-    ++ctx.checks;
-    // 1-3. A filled cell is described, with where it came from.
-    const qint32 cell = ro.Time_Table.get(m, d, 0);
-    int note = 0;
-    if (p.Reserve_Flag.get(m, d, 0) != 0)
-        note = 1;
-    else if (ro.Reserve_Table.get(m, d, 0) != 0)
-        note = 2;
-    if (cell != 0) return filledText(p, cell, note);
-
     // 4. Planned hours and days (the note of an empty reserved cell only
     // survives when the limits are skipped).
     if (skipLimits == 0) {
@@ -114,7 +108,10 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
         return note == 1 ? kReservedR : kChainedR;
     }
     // 5. Weekly work-day limit (a rest kind or an empty cell passes).
-    if (週間勤務日数判定(p, ro, ctx, m, d, s) == -1) return kWeekly;
+    if (週間勤務日数判定(p, ro, ctx, m, d, s) == -1) {
+        if (weekly) *weekly = true;
+        return kWeekly;
+    }
     // 6. Impossible shifts (mask by table position).
     const KindFacts& k = kindOf(r, s);
     if ((p.Fuka_Table.get(m, d, 0) & bitOf(k.pos)) != 0) return kFuka;
@@ -135,10 +132,18 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
     // 10. The next day's reservation.
     const qint32 next = ReservedShift(ro, m, d + 1);
     if (d < p.Day_Cnt && next > 0 && (dayBeforeMask(r, s) & bitOf(next)) != 0) return kRefusedNextReserved;
+    return QString();
+}
+
+// Steps 11-16: the rules that read the other members' cells of the day,
+// the run's state or the judgement function, and the required chains.
+QString laterRefusal(const Problem& p, Roster& ro, RunContext& ctx, int m, qint32 s, int d, int patternFlag, int skipLimits)
+{
+    const RuleTables& r = p.rules;
     // 11. Forbidden member combinations.
     if (組合せ禁止判定(p, ro, ctx, m, s, d) == -1) return kComb;
     // 12. A rest kind may be taken from here on.
-    if (k.rest) return QString();
+    if (kindOf(r, s).rest) return QString();
     // 13. Consecutive work days through d.
     if (連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, d, -1, -1), m) == -1) return kRunOver;
     // 14. Required sequences.
@@ -159,6 +164,36 @@ QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m,
         if (skipLimits == 0 && !keepsOtherCells(p, ro, ctx, m, d, s)) return kScriptLimitR;
     }
     return QString();
+}
+
+}  // namespace
+
+QString 勤務可能判定(const Problem& p, Roster& ro, RunContext& ctx, int m, qint32 s, int d, int patternFlag,
+                    int skipLimits)
+{
+    ++ctx.checks;
+    // 1-3. A filled cell is described, with where it came from.
+    const qint32 cell = ro.Time_Table.get(m, d, 0);
+    int note = 0;
+    if (p.Reserve_Flag.get(m, d, 0) != 0)
+        note = 1;
+    else if (ro.Reserve_Table.get(m, d, 0) != 0)
+        note = 2;
+    if (cell != 0) return filledText(p, cell, note);
+    const QString own = ownRowRefusal(p, ro, ctx, m, s, d, skipLimits, note, nullptr);
+    if (!own.isEmpty()) return own;
+    return laterRefusal(p, ro, ctx, m, s, d, patternFlag, skipLimits);
+}
+
+QString OwnRowRefusal(const Problem& p, const Roster& r, RunContext& ctx, int m, qint32 s, int d, bool& weekly)
+{
+    weekly = false;
+    return ownRowRefusal(p, r, ctx, m, s, d, 0, 0, &weekly);
+}
+
+QString LaterRefusal(const Problem& p, Roster& r, RunContext& ctx, int m, qint32 s, int d)
+{
+    return laterRefusal(p, r, ctx, m, s, d, 0, 0);
 }
 
 int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d, int m, int last, QString& reason,

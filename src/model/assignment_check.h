@@ -30,6 +30,19 @@ struct RunContext;
 // trial) and is as it was on return.
 QString 勤務可能判定(const Problem& p, Roster& r, RunContext& ctx, int m, qint32 s, int d, int patternFlag = 0,
                     int skipLimits = 0);
+// The same check of an empty cell (skipLimits 0, patternFlag 0) in two
+// halves, for a caller that asks about one cell many times while the
+// member's row stays as it is: OwnRowRefusal runs the rules that read only
+// member m's own row and tallies (planned days and hours, the weekly limit,
+// impossible shifts, the days before and after, forbidden sequences), whose
+// answer holds until that row changes; weekly tells whether the weekly
+// limit refused (that test also writes the run's shortage note, which a
+// caller that keeps the answer writes again by asking the weekly test).
+// LaterRefusal runs the rest (combinations, consecutive days, required
+// chains, upper counts, the judgement function) and is asked afresh. When
+// OwnRowRefusal allows, 勤務可能判定 gives what LaterRefusal gives.
+QString OwnRowRefusal(const Problem& p, const Roster& r, RunContext& ctx, int m, qint32 s, int d, bool& weekly);
+QString LaterRefusal(const Problem& p, Roster& r, RunContext& ctx, int m, qint32 s, int d);
 // With byDayValue the planned-days test weighs the member's day value
 // (each shift's 区分, as the plan is measured) in place of the number of
 // work cells: the day adjustment closes the plan of a member with half

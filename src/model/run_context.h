@@ -66,7 +66,32 @@ struct CandidateTallies {
     std::vector<qint32> workRun, restRun;
     std::vector<qint32> holidayBefore;
     std::vector<int> holidaysFrom;
-    // One place's holiday work days per member row (filled per table).
+    // What the day's own fill reads of each member row that stays put while
+    // the row does: the row's cell of the day when it was counted, the part
+    // of the key that the runs before and the next days give (rests
+    // following, days on which every kind is impossible), flags
+    // (kFillUndecided: the day holds an undecided reservation;
+    // kFillRestAhead: the reserved rest run after the day reaches the rest
+    // limit with it; kFillRestBefore: so does the rest run before it) and
+    // the holiday work days of
+    // the period (holidayNow). A row whose cell of the day has changed is
+    // counted again: a placement writes the day's cell of every row it
+    // touches, later days included. fillDay 0: every row is counted at the
+    // next table.
+    static constexpr quint8 kFillUndecided = 1, kFillRestAhead = 2, kFillRestBefore = 4;
+    int fillDay = 0;
+    std::vector<qint32> fillCell, fillKey;
+    std::vector<quint8> fillFlags;
+    // The answers of the own-row half of the assignment check per member
+    // row and shift number (row x kKinds) within the fill, kept while the
+    // row is: ownKnown 0 not asked, 1 allowed, 2 refused (ownRefusal), 3
+    // refused by the weekly limit.
+    std::vector<quint8> ownKnown;
+    std::vector<QString> ownRefusal;
+    // The shortage note the weekly test wrote when it refused the row on
+    // the day (it depends on the row and the day only).
+    std::vector<QString> weeklyNote;
+    // The holiday work days of the period per member row.
     std::vector<qint32> holidayNow;
 };
 
@@ -97,8 +122,10 @@ struct CreationScratch {
     // The order of the kinds of a try (shift number, key, spare).
     Array2<qint32> shiftOrder;
     std::vector<qint32> kindOrder;
-    // The work-day levelling's list of (member, gap) rows.
+    // The work-day levelling's list of (member, gap) rows, and its sort's
+    // (gap, member) rows and second buffer.
     Array2<qint32> levelTable;
+    std::vector<std::pair<qint32, int>> levelOrder, levelMerge;
     // The day's column before its tries.
     std::vector<qint32> dayColumn;
     // The day's column as the last failed try left it; element 0 is 1 once
@@ -126,7 +153,25 @@ struct CreationScratch {
         // the later days short: the later days weigh more.
         int boost = 0;
         std::vector<qint16> dayNeed;  // by day index: the work staff still to place
-        std::vector<qint16> kindCount;  // scratch: holders by table position
+        // Counted with the rest: by day index from the day on, the staff each
+        // work kind (by table position) asks for, at least what the day
+        // before asks of the kinds it follows (0 for a rest kind).
+        std::vector<qint32> kindNeed;
+        // Counted with the rest: the holders of each kind (by table
+        // position) on each day after the day, by day index.
+        std::vector<qint16> laterCount;
+        // Followed through the member choices of the try: the day's own
+        // cells as last seen (tracked: they were), the holders of each kind
+        // on the day by table position, the room left in the week and the
+        // period with the day's cells as they are, and per member row and
+        // kind position whether the member may take the kind (0: not asked,
+        // 1: yes, 2: no), which stays while the member's cell of the day is
+        // empty (the row is not written before that cell).
+        bool tracked = false;
+        std::vector<qint32> seenCell;
+        std::vector<qint16> dayKindCount;
+        int weekRoom = 0, periodRoom = 0;
+        std::vector<qint8> mayMemo;
     } outlook;
     quint64 tryStamp = 0;
     // The text of the run's result log (log_result.txt) as the run wrote it

@@ -14,6 +14,8 @@
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 
+#include <vector>
+
 using namespace ros;
 using namespace ros::test;
 
@@ -65,6 +67,36 @@ TEST_F(FillOutlookTest, TheMemberTheLaterDaysNeedRanksFirst)
     for (int i = 1; i <= 4; ++i) t(i, ccol::Member) = i;
     WeighOutlook(p, r, c, 1, kind::日, t, 4);
     for (const int m : {A, B, D}) EXPECT_GT(t(C, ccol::Key), t(m, ccol::Key)) << "member " << m;
+}
+
+// The outlook of a try is counted at its first choice and followed from
+// the day's cells after that: once a place is filled, the keys of the next
+// choice are those that a count from scratch of the day as it is gives.
+TEST_F(FillOutlookTest, TheNextChoiceSeesThePlacesFilledSinceTheFirst)
+{
+    const Problem p = BuildProblem();
+    const auto keys = [&](const Roster& r, RunContext& c) {
+        Array2<qint32> t(6, 7);
+        for (int i = 1; i <= 4; ++i) t(i, ccol::Member) = i;
+        WeighOutlook(p, r, c, 1, kind::日, t, 4);
+        std::vector<qint32> k;
+        for (int i = 1; i <= 4; ++i) k.push_back(t(i, ccol::Key));
+        return k;
+    };
+    const struct {
+        int first, second;
+    } cases[] = {{A, 0}, {C, 0}, {D, 0}, {A, B}, {C, D}, {B, C}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QStringLiteral("%1+%2").arg(k.first).arg(k.second).toStdString());
+        Roster r = CurrentRoster();
+        RunContext followed = RunContextFromGlobals();
+        keys(r, followed);
+        r.Time_Table(k.first, 1) = kind::日;
+        keys(r, followed);
+        if (k.second != 0) r.Time_Table(k.second, 1) = kind::日;
+        RunContext fresh = RunContextFromGlobals();
+        EXPECT_EQ(keys(r, followed), keys(r, fresh));
+    }
 }
 
 // Once day 1 is filled: A and B on it leave days 2 to 4 five days of room
