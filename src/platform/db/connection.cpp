@@ -359,9 +359,12 @@ OpenResult Connection::open(const QString& path, const QString& key, OpenMode mo
         if (!r.ok()) return r;
     }
 
-    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
-                      : created                  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                                 : SQLITE_OPEN_READWRITE;
+    // A connection is used by the one thread that opened it (the program's
+    // user-interface thread), so the engine need not lock it on every call.
+    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+                       : created                  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                  : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOMUTEX;
     const QByteArray k = key.toUtf8();
     if (!created) {
         // The derived key first; when it does not open the file (a file keyed

@@ -145,6 +145,7 @@ std::shared_ptr<detail::RowShape> shapeOf(sqlite3_stmt* s, int alias, const QStr
                      f.column.compare(QLatin1String("rowid"), Qt::CaseInsensitive) != 0;
         const QString key = f.name.toLower();
         if (!shape->byName.contains(key)) shape->byName.insert(key, static_cast<int>(shape->fields.size()));
+        if (!shape->asNamed.contains(f.name)) shape->asNamed.insert(f.name, shape->byName.value(key));
         shape->fields.push_back(std::move(f));
         shape->colOf.push_back(i);
     }
@@ -444,7 +445,14 @@ const Field& Recordset::field(int i) const
     return fields()[static_cast<size_t>(i)];
 }
 
-int Recordset::fieldIndex(const QString& name) const { return shape_->byName.value(name.toLower(), -1); }
+int Recordset::fieldIndex(const QString& name) const
+{
+    // Callers mostly spell a name as the statement does: that needs no
+    // lower-cased copy.
+    const auto it = shape_->asNamed.constFind(name);
+    if (it != shape_->asNamed.constEnd()) return it.value();
+    return shape_->byName.value(name.toLower(), -1);
+}
 
 Value Recordset::value(int i) const
 {

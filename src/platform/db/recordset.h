@@ -44,7 +44,8 @@ namespace detail {
 struct RowShape {
     std::vector<Field> fields;
     std::vector<int> colOf;  // statement column of each field
-    QHash<QString, int> byName;
+    QHash<QString, int> byName;  // lower-cased name: its first field
+    QHash<QString, int> asNamed;  // each name as the statement spells it: what byName gives for it
     int alias = -1;
     QString base;
     int columns = 0;

@@ -427,3 +427,20 @@ TEST_F(RecordsetTest, AStatementOpenedAgainFollowsSchemaChanges)
     rs.open(cn, sql);
     EXPECT_EQ(rs.value(0), Value(5));
 }
+
+// A name finds its field without regard to case, the first of the fields
+// that differ only in case first, however the caller spells it.
+TEST_F(RecordsetTest, FieldNamesAreFoundWithoutRegardToCaseFirstFieldFirst)
+{
+    cn.execute(QStringLiteral("INSERT INTO \"T_所属\" VALUES (7, 8, 9)"));
+    Recordset rs;
+    for (int round = 0; round < 2; ++round) {  // as prepared, and as kept
+        rs.open(cn, QStringLiteral("SELECT \"GID\" AS gid, \"ID\", \"順\" AS \"Id\", \"ID\" AS \"GID\" FROM \"T_所属\""));
+        ASSERT_EQ(rs.fieldCount(), 4);
+        for (const char* name : {"gid", "GID", "Gid"}) EXPECT_EQ(rs.fieldIndex(QString::fromLatin1(name)), 0) << name;
+        for (const char* name : {"ID", "Id", "id"}) EXPECT_EQ(rs.fieldIndex(QString::fromLatin1(name)), 1) << name;
+        EXPECT_EQ(rs.value(QStringLiteral("Id")), Value(7));
+        EXPECT_THROW(rs.value(QStringLiteral("順")), RosError);
+        EXPECT_EQ(rs.fieldIndex(QStringLiteral("順")), -1);
+    }
+}
