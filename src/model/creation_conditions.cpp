@@ -125,12 +125,16 @@ void 連続条件読込()
     rs.close();
     if (used > 0) LogAnalyzeText(QStringLiteral("連続不可勤務"), QString::number(used) + QStringLiteral(" 種の設定有"));
 
-    gSettings.連続勤務日数上限 = wholeSetting(kBasic, QStringLiteral("連続勤務日数上限"));
-    LogAnalyzeText(QStringLiteral("連続勤務上限"), QString::number(gSettings.連続勤務日数上限) + QStringLiteral(" 日"));
-    gSettings.Fazy_連続勤務日数 = wholeSetting(kBasic, QStringLiteral("Fazy_連続勤務日数"));
-    LogAnalyzeText(QStringLiteral("　一日超過許可"), gSettings.Fazy_連続勤務日数 != 0 ? QStringLiteral("True") : QStringLiteral("False"));
-    gSettings.連続休み日数上限 = wholeSetting(kBasic, QStringLiteral("連続休み日数上限"));
-    LogAnalyzeText(QStringLiteral("連続休み上限"), QString::number(gSettings.連続休み日数上限) + QStringLiteral(" 日"));
+    {
+        SettingsReadScope oneRead;  // the three limits from one read of the row
+        gSettings.連続勤務日数上限 = wholeSetting(kBasic, QStringLiteral("連続勤務日数上限"));
+        LogAnalyzeText(QStringLiteral("連続勤務上限"), QString::number(gSettings.連続勤務日数上限) + QStringLiteral(" 日"));
+        gSettings.Fazy_連続勤務日数 = wholeSetting(kBasic, QStringLiteral("Fazy_連続勤務日数"));
+        LogAnalyzeText(QStringLiteral("　一日超過許可"),
+                       gSettings.Fazy_連続勤務日数 != 0 ? QStringLiteral("True") : QStringLiteral("False"));
+        gSettings.連続休み日数上限 = wholeSetting(kBasic, QStringLiteral("連続休み日数上限"));
+        LogAnalyzeText(QStringLiteral("連続休み上限"), QString::number(gSettings.連続休み日数上限) + QStringLiteral(" 日"));
+    }
 
     // Forbidden sequences, in the layout of the rule table whatever the
     // order of the stored columns: 0 No, 1 cnt, 2..10 d1..d9, 11 Grp, 12 メモ.
@@ -186,9 +190,10 @@ qint64 readMemberDayRows(const QString& table, int back, Fn fn)
     db::Recordset rs;
     openRead(rs, QStringLiteral("select * from \"%1\"").arg(table));
     qint64 rows = 0;
+    const MemberRowsById rowOf(gModel);
     for (; !rs.eof(); rs.moveNext()) {
         ++rows;
-        const int mem = MemberIndexOfId(static_cast<qint32>(fieldNumber(rs, QStringLiteral("Id"))));
+        const int mem = rowOf(static_cast<qint32>(fieldNumber(rs, QStringLiteral("Id"))));
         const qint64 d = fieldNumber(rs, QStringLiteral("日付")) - back;
         if (mem < 1 || d < 1 || d > gModel.Day_Cnt) continue;
         fn(mem, static_cast<int>(d), static_cast<qint32>(fieldNumber(rs, QStringLiteral("勤務"))));

@@ -32,6 +32,28 @@ int MemberIndexOfId(const Problem& p, qint32 id)
 }
 int MemberIndexOfId(qint32 id) { return MemberIndexOfId(gModel, id); }
 
+MemberRowsById::MemberRowsById(const Problem& p) : p_(&p)
+{
+    const int rows = MemberRowsOf(p);
+    rows_.reserve(rows);
+    for (int i = 1; i <= rows; ++i) {
+        const Value& v = p.Member_Table(i, mcol::ID);
+        if (v.kind() != Value::Kind::Int) {
+            asked_ = true;
+            rows_.clear();
+            return;
+        }
+        if (!rows_.contains(v.asInt())) rows_.insert(v.asInt(), i);
+    }
+}
+
+int MemberRowsById::operator()(qint32 id) const
+{
+    if (asked_) return MemberIndexOfId(*p_, id);
+    if (id <= 0) return -1;
+    return rows_.value(id, -1);
+}
+
 qint32 MemberIdOf(const Problem& p, int m)
 {
     if (m < 1 || m > MemberRowsOf(p)) return -1;

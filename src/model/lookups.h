@@ -8,6 +8,7 @@
 #include "platform/os/value.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +33,20 @@ int DayOfMonthOf(const Problem& p, int d);
 int WeekdayOfDay(const Problem& p, int d);
 
 int MemberIndexOfId(qint32 id);     // ID <= 0 or not found -> -1
+
+// MemberIndexOfId for a stretch of many look-ups against a member table
+// that does not change meanwhile (the rows of a loader): the table is
+// walked once, and each answer is the one MemberIndexOfId gives.
+class MemberRowsById {
+public:
+    explicit MemberRowsById(const Problem& p);
+    int operator()(qint32 id) const;
+
+private:
+    const Problem* p_;
+    QHash<qint64, int> rows_;  // each ID: its first row
+    bool asked_ = false;       // an ID cell that is not a whole number: each answer from MemberIndexOfId
+};
 qint32 MemberIdOf(int m);           // outside 1..Mem_Cnt -> -1
 QString MemberNameOf(int m);        // outside 1..Mem_Cnt -> ""
 QString MemberNameOfId(qint32 id);  // not found -> ""

@@ -15,6 +15,7 @@ void ReadRepairSettings(Problem& p)
     const auto whole = [](const char* column) {
         return static_cast<int>(cellInt(GetDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), true)));
     };
+    SettingsReadScope oneRead;  // the four from one read of the row
     p.flexTries = whole("フレックス試行回数");
     p.minimumGroupTries = whole("勤務下限Grp試行回数");
     p.priorityTries = whole("優先割当試行回数");

@@ -199,8 +199,11 @@ void 要員設定読込()
         expandGroupRule(m.CombMustGrp_Table[static_cast<size_t>(r)], m.CombMust_Table);
     }
 
-    m.曜日別条件使用[0] = NullToZero(GetDt(kBaseSettings, QStringLiteral("曜日別条件使用_禁止")));
-    m.曜日別条件使用[1] = NullToZero(GetDt(kBaseSettings, QStringLiteral("曜日別条件使用_必須")));
+    {
+        SettingsReadScope oneRead;
+        m.曜日別条件使用[0] = NullToZero(GetDt(kBaseSettings, QStringLiteral("曜日別条件使用_禁止")));
+        m.曜日別条件使用[1] = NullToZero(GetDt(kBaseSettings, QStringLiteral("曜日別条件使用_必須")));
+    }
     {
         db::Recordset& rs = openOrRaise(QStringLiteral("SELECT * FROM \"T_曜日別条件\" ORDER BY \"No\""));
         for (; !rs.eof(); rs.moveNext()) {
@@ -211,6 +214,7 @@ void 要員設定読込()
         CloseRs();
     }
 
+    SettingsReadScope oneRead;  // the script and its switch from one read of the row
     s.UserScriptLang = NullToSpc(GetDt(kBaseSettings, QStringLiteral("UserScriptLang")));
     if (s.UserScriptLang == QLatin1String("VBScript")) s.UserScript = NullToSpc(GetDt(kBaseSettings, QStringLiteral("UserScriptVB")));
     else if (s.UserScriptLang == QLatin1String("JavaScript")) s.UserScript = NullToSpc(GetDt(kBaseSettings, QStringLiteral("UserScriptJS")));

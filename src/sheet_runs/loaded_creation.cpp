@@ -164,10 +164,13 @@ qint32 loadForCreation()
 void ReadCreationSettings(Problem& p, qint32 firstDay)
 {
     Problem::CreationSettings& s = p.creation;
-    s.均等化試行回数 = baseWhole(QStringLiteral("均等化試行回数"));
-    s.日数調整試行回数 = baseWhole(QStringLiteral("日数調整試行回数"));
-    s.最適化休み回数 = baseWhole(QStringLiteral("最適化休み回数"));
-    s.最適化回数 = baseWhole(QStringLiteral("最適化回数"));
+    {
+        SettingsReadScope oneRead;  // the four from one read of the row
+        s.均等化試行回数 = baseWhole(QStringLiteral("均等化試行回数"));
+        s.日数調整試行回数 = baseWhole(QStringLiteral("日数調整試行回数"));
+        s.最適化休み回数 = baseWhole(QStringLiteral("最適化休み回数"));
+        s.最適化回数 = baseWhole(QStringLiteral("最適化回数"));
+    }
     s.wait確保成功 = GetActionInterval(QStringLiteral("確保成功"));
     s.wait連続休み超過 = GetActionInterval(QStringLiteral("連続休み数超過！再挑戦！"));
     s.wait休み多過ぎ = GetActionInterval(QStringLiteral("休みが多過ぎる"));

@@ -180,3 +180,31 @@ TEST_F(LookupsTest, AllocateAndClear)
     EXPECT_EQ(gModel.Time_Table(1, 1), 9);
     EXPECT_FLOAT_EQ(gModel.Member_Sum(0, 0), 0);
 }
+
+// The one-walk look-up answers as MemberIndexOfId does, whatever the ID
+// cells hold: whole numbers (a repeated ID gives its first row), a number
+// with a fraction, a text, an empty cell.
+TEST_F(LookupsTest, MemberRowsByIdAnswersAsTheWalkOfTheTable)
+{
+    struct Case {
+        const char* what;
+        int row;
+        Value id;
+    };
+    const std::vector<qint32> asked = {101, 2000000000, -4, 0, 5, 7, 102, -1};
+    for (const Case& c : {Case{"as loaded", 1, Value(101)}, Case{"a repeated ID", 2, Value(101)},
+                          Case{"a repeated ID later", 3, Value(101)}, Case{"a real", 2, Value(7.0)},
+                          Case{"a fraction", 2, Value(7.5)}, Case{"a text", 3, Value(QStringLiteral("7"))},
+                          Case{"an empty cell", 2, Value()}, Case{"a null", 1, Value::null()}}) {
+        SCOPED_TRACE(c.what);
+        const Value kept = gModel.Member_Table(c.row, mcol::ID);
+        gModel.Member_Table(c.row, mcol::ID) = c.id;
+        const MemberRowsById rowOf(gModel);
+        for (const qint32 id : asked) EXPECT_EQ(rowOf(id), MemberIndexOfId(id)) << id;
+        gModel.Member_Table(c.row, mcol::ID) = kept;
+    }
+    gModel.Member_Table(2, mcol::ID) = Value(101);
+    EXPECT_EQ(MemberRowsById(gModel)(101), 1);
+    gModel.Member_Table(2, mcol::ID) = Value(QStringLiteral("7"));
+    EXPECT_EQ(MemberRowsById(gModel)(7), 2);
+}

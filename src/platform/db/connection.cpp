@@ -125,8 +125,40 @@ Session::~Session() { close(); }
 
 void Session::close()
 {
+    for (const KeptStatement& k : std::as_const(kept)) sqlite3_finalize(k.stmt);
+    kept.clear();
     if (db) sqlite3_close_v2(db);
     db = nullptr;
+}
+
+KeptStatement Session::take(const QString& sql)
+{
+    const auto it = kept.find(sql);
+    if (it == kept.end()) return KeptStatement();
+    KeptStatement k = std::move(it.value());
+    kept.erase(it);
+    return k;
+}
+
+void Session::keep(const QString& sql, KeptStatement k)
+{
+    if (!k.stmt) return;
+    sqlite3_reset(k.stmt);
+    sqlite3_clear_bindings(k.stmt);
+    // A statement of a closed (or reopened) handle is not kept.
+    if (!db || sqlite3_db_handle(k.stmt) != db || !sqlite3_stmt_readonly(k.stmt) || kept.contains(sql)) {
+        sqlite3_finalize(k.stmt);
+        return;
+    }
+    if (kept.size() >= kKeptLimit) {
+        auto oldest = kept.begin();
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            if (it.value().used < oldest.value().used) oldest = it;
+        sqlite3_finalize(oldest.value().stmt);
+        kept.erase(oldest);
+    }
+    k.used = ++useCount;
+    kept.insert(sql, std::move(k));
 }
 
 Stmt::Stmt(sqlite3* db, const QByteArray& sql, int* tail)
@@ -327,9 +359,12 @@ OpenResult Connection::open(const QString& path, const QString& key, OpenMode mo
         if (!r.ok()) return r;
     }
 
-    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
-                      : created                  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                                 : SQLITE_OPEN_READWRITE;
+    // A connection is used by the one thread that opened it (the program's
+    // user-interface thread), so the engine need not lock it on every call.
+    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+                       : created                  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                  : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOMUTEX;
     const QByteArray k = key.toUtf8();
     if (!created) {
         // The derived key first; when it does not open the file (a file keyed

@@ -36,6 +36,24 @@ struct Field {
     bool writable = false;
 };
 
+namespace detail {
+// What a statement's columns make of a recordset: its fields, where each
+// is read from, the rowid column and the base table. It depends only on
+// the columns' names, declared types and origins, kept here as the engine
+// gave them, so that a statement run again can be checked against it.
+struct RowShape {
+    std::vector<Field> fields;
+    std::vector<int> colOf;  // statement column of each field
+    QHash<QString, int> byName;  // lower-cased name: its first field
+    QHash<QString, int> asNamed;  // each name as the statement spells it: what byName gives for it
+    int alias = -1;
+    QString base;
+    int columns = 0;
+    std::vector<QByteArray> origin;  // name, declared type, table, column of each statement column
+    bool sameAs(sqlite3_stmt* st) const;
+};
+}  // namespace detail
+
 class Recordset {
 public:
     Recordset();
@@ -63,7 +81,7 @@ public:
     void movePrevious();
     void moveLast();
 
-    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    int fieldCount() const { return static_cast<int>(shape_->fields.size()); }
     const Field& field(int i) const;
     // Position of a field by name, without regard to case; -1 when none.
     int fieldIndex(const QString& name) const;
@@ -99,7 +117,7 @@ public:
     bool rowDeleted(int row) const { return rowDeleted_[static_cast<size_t>(row)] != 0; }
     const Value& cell(int row, int col) const
     {
-        return cells_[static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(col)];
+        return cells_[static_cast<size_t>(row) * shape_->fields.size() + static_cast<size_t>(col)];
     }
     // The current row index (-1 before the first, rows() after the last).
     int position() const { return pos_; }
@@ -115,6 +133,10 @@ private:
     int nextLive(int from) const;
     int prevLive(int from) const;
     void readRow(sqlite3_stmt* st);
+    bool openCached(const std::shared_ptr<detail::Session>& session, const QString& sql, const Params& params,
+                    LockType lock);
+    void finishOpen(std::shared_ptr<detail::Session> session, const QString& sql, LockType lock, CursorType cursor,
+                    const QString& base, const QString& why);
     void refreshRow(int row, qint64 rowid);
 
     std::shared_ptr<detail::Session> session_;
@@ -122,12 +144,11 @@ private:
     bool open_ = false;
     LockType lock_ = LockType::ReadOnly;
     CursorType cursor_ = CursorType::Keyset;
-    std::vector<Field> fields_;
-    std::vector<int> colOf_;  // statement column of each field
-    QHash<QString, int> byName_;
+    const std::vector<Field>& fields() const { return shape_->fields; }
+
+    std::shared_ptr<const detail::RowShape> shape_;  // never null
     QString baseTable_;
     QString readOnlyWhy_;
-    int aliasCol_ = -1;
     std::vector<Value> cells_;
     std::vector<qint64> rowIds_;
     std::vector<char> rowDeleted_;

@@ -8,7 +8,24 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QHash>
+
+#include <memory>
+#include <utility>
+
 namespace ros::db::detail {
+
+struct RowShape;
+
+// A prepared read-only statement kept for the next open of the same text,
+// with the shape its columns made when it last ran. It is reset and its
+// bindings cleared while kept; the engine prepares it again by itself when
+// the schema has changed since, so the shape is checked after each run.
+struct KeptStatement {
+    sqlite3_stmt* stmt = nullptr;
+    std::shared_ptr<const RowShape> shape;
+    quint64 used = 0;
+};
 
 struct Session {
     sqlite3* db = nullptr;
@@ -16,7 +33,20 @@ struct Session {
     int busyMs = 1000;
     qint64 busyStart = 0;
     ~Session();
+    // Finalises the kept statements, then closes the handle.
     void close();
+
+    // The kept statement of sql, taken out of the store (so it has one user
+    // at a time); stmt is null when there is none.
+    KeptStatement take(const QString& sql);
+    // Keep a statement for the next open of sql; it is reset here. A
+    // statement is finalised instead when the session is closed, another
+    // one of the same text is kept already, or it is not read-only.
+    void keep(const QString& sql, KeptStatement k);
+
+    static constexpr int kKeptLimit = 96;
+    QHash<QString, KeptStatement> kept;
+    quint64 useCount = 0;
 };
 
 class Stmt {
@@ -44,6 +74,8 @@ public:
     // SQLITE_ROW or SQLITE_DONE; throws on anything else.
     int step();
     sqlite3_stmt* get() const { return s_; }
+    // Give up ownership: the caller finalises.
+    sqlite3_stmt* release() { return std::exchange(s_, nullptr); }
     explicit operator bool() const { return s_ != nullptr; }
 
 private:

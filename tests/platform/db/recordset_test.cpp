@@ -299,3 +299,148 @@ TEST_F(RecordsetTest, ClosingTheConnectionLeavesARecordsetReadableButUnwritable)
 }
 
 }  // namespace
+
+// A statement opened again is run again: it sees every row written since,
+// by this connection or another, and its bound values are its own.
+TEST_F(RecordsetTest, AStatementOpenedAgainSeesRowsWrittenSinceAndItsOwnValues)
+{
+    const QString sql = QStringLiteral("SELECT \"ID\", \"氏名\" FROM \"T_名簿\" WHERE \"ID\" >= ? ORDER BY \"ID\"");
+    Recordset rs;
+    rs.open(cn, sql, {Value(1)});
+    EXPECT_EQ(rs.recordCount(), 0);
+
+    cn.execute(QStringLiteral("INSERT INTO \"T_名簿\"(\"ID\", \"氏名\") VALUES (1, '一'), (2, '二')"));
+    Connection other;
+    ASSERT_TRUE(other.open(file(), QStringLiteral("pw")).ok());
+    other.execute(QStringLiteral("INSERT INTO \"T_名簿\"(\"ID\", \"氏名\") VALUES (3, '三')"));
+
+    struct Case {
+        int from;
+        std::vector<int> ids;
+    };
+    for (const Case& c : {Case{1, {1, 2, 3}}, Case{3, {3}}, Case{2, {2, 3}}, Case{9, {}}}) {
+        SCOPED_TRACE(c.from);
+        rs.open(cn, sql, {Value(c.from)});
+        std::vector<int> ids;
+        for (; !rs.eof(); rs.moveNext()) ids.push_back(static_cast<int>(rs.value(0).toInt64()));
+        EXPECT_EQ(ids, c.ids);
+    }
+    // A wrong number of values is refused as on the first open.
+    EXPECT_THROW(rs.open(cn, sql, {}), RosError);
+    rs.open(cn, sql, {Value(2)});
+    EXPECT_EQ(rs.recordCount(), 2);
+}
+
+// Two recordsets open on the same text at once each hold their own rows,
+// and writes through one are seen by the next open of the other.
+TEST_F(RecordsetTest, TwoRecordsetsOnTheSameStatementAtOnce)
+{
+    cn.execute(QStringLiteral("INSERT INTO \"T_名簿\"(\"ID\", \"氏名\") VALUES (1, '一'), (2, '二')"));
+    const QString sql = QStringLiteral("SELECT * FROM \"T_名簿\" ORDER BY \"ID\"");
+    Recordset a, b;
+    a.open(cn, sql);
+    b.open(cn, sql, {}, LockType::Optimistic);
+    ASSERT_TRUE(b.isUpdatable()) << b.readOnlyReason().toStdString();
+    b.moveLast();
+    b.setValue(QStringLiteral("氏名"), QStringLiteral("弐"));
+    b.update();
+    b.addNew();
+    b.setValue(QStringLiteral("ID"), 3);
+    b.update();
+    EXPECT_EQ(a.recordCount(), 2);
+    EXPECT_EQ(a.cell(1, 1), Value("二"));
+    EXPECT_FALSE(a.isUpdatable());
+
+    a.open(cn, sql);
+    EXPECT_EQ(a.recordCount(), 3);
+    EXPECT_EQ(a.cell(1, 1), Value("弐"));
+    // The same text opened for writing after a read-only open writes too.
+    a.open(cn, sql, {}, LockType::Optimistic);
+    ASSERT_TRUE(a.isUpdatable());
+    a.deleteCurrent();
+    b.open(cn, sql);
+    EXPECT_EQ(b.recordCount(), 2);
+}
+
+// After the schema changes, a statement opened again reads the columns the
+// table has now, with their declared kinds; a dropped table fails as a
+// fresh statement fails; none of this keeps the schema from changing.
+TEST_F(RecordsetTest, AStatementOpenedAgainFollowsSchemaChanges)
+{
+    cn.execute(QStringLiteral("INSERT INTO \"T_グループ\" VALUES (3, '事務')"));
+    const QString sql = QStringLiteral("SELECT * FROM \"T_グループ\" ORDER BY \"GID\"");
+    Recordset rs;
+    rs.open(cn, sql);
+    ASSERT_EQ(rs.fieldCount(), 2);
+
+    cn.execute(QStringLiteral("ALTER TABLE \"T_グループ\" ADD COLUMN \"開設日\" DATE"));
+    cn.execute(QStringLiteral("UPDATE \"T_グループ\" SET \"開設日\" = '2024-04-01' WHERE \"GID\" = 1"));
+    rs.open(cn, sql, {}, LockType::Optimistic);
+    ASSERT_EQ(rs.fieldCount(), 3);
+    EXPECT_EQ(rs.field(2).name, QStringLiteral("開設日"));
+    EXPECT_EQ(rs.field(2).type, FieldType::Date);
+    EXPECT_EQ(rs.value(QStringLiteral("開設日")), Value(QDateTime(QDate(2024, 4, 1), QTime(0, 0))));
+    rs.setValue(QStringLiteral("開設日"), QStringLiteral("2025-01-02"));
+    rs.update();
+
+    // The same names with other declared kinds and lengths: a rebuilt table.
+    cn.execute(QStringLiteral("CREATE TABLE \"T_新\"(\"GID\" TEXT(3), \"グループ名\" YESNO, \"開設日\" TEXT(10));"
+                              "INSERT INTO \"T_新\" SELECT \"GID\", -1, \"開設日\" FROM \"T_グループ\";"
+                              "DROP TABLE \"T_グループ\"; ALTER TABLE \"T_新\" RENAME TO \"T_グループ\";"));
+    rs.open(cn, sql);
+    ASSERT_EQ(rs.fieldCount(), 3);
+    EXPECT_EQ(rs.field(0).type, FieldType::Text);
+    EXPECT_EQ(rs.field(0).maxLength, 3);
+    EXPECT_EQ(rs.field(1).type, FieldType::YesNo);
+    EXPECT_EQ(rs.field(2).type, FieldType::Text);
+    EXPECT_EQ(rs.value(0), Value("1"));
+    EXPECT_EQ(rs.value(1), Value(true));
+    EXPECT_EQ(rs.value(2), Value("2025-01-02"));
+
+    cn.execute(QStringLiteral("DROP TABLE \"T_グループ\""));
+    QString fresh;
+    try {
+        Recordset never;
+        never.open(cn, QStringLiteral("SELECT * FROM \"T_グループ\" ORDER BY \"GID\" "));
+    } catch (const RosError& e) {
+        fresh = QString::number(e.number()) + e.description();
+    }
+    ASSERT_FALSE(fresh.isEmpty());
+    try {
+        rs.open(cn, sql);
+        ADD_FAILURE() << "a dropped table was read";
+    } catch (const RosError& e) {
+        EXPECT_EQ(QString::number(e.number()) + e.description(), fresh);
+    }
+    EXPECT_FALSE(rs.isOpen());
+
+    cn.execute(QStringLiteral("CREATE TABLE \"T_グループ\"(\"GID\" INTEGER); INSERT INTO \"T_グループ\" VALUES (5)"));
+    rs.open(cn, sql);
+    ASSERT_EQ(rs.fieldCount(), 1);
+    EXPECT_EQ(rs.value(0), Value(5));
+    // Statements kept between opens hold nothing that stops the file being
+    // compacted, or the connection being closed and opened again.
+    EXPECT_NO_THROW(cn.execute(QStringLiteral("VACUUM")));
+    cn.close();
+    EXPECT_THROW(rs.open(cn, sql), RosError);
+    ASSERT_TRUE(cn.open(file(), QStringLiteral("pw")).ok());
+    rs.open(cn, sql);
+    EXPECT_EQ(rs.value(0), Value(5));
+}
+
+// A name finds its field without regard to case, the first of the fields
+// that differ only in case first, however the caller spells it.
+TEST_F(RecordsetTest, FieldNamesAreFoundWithoutRegardToCaseFirstFieldFirst)
+{
+    cn.execute(QStringLiteral("INSERT INTO \"T_所属\" VALUES (7, 8, 9)"));
+    Recordset rs;
+    for (int round = 0; round < 2; ++round) {  // as prepared, and as kept
+        rs.open(cn, QStringLiteral("SELECT \"GID\" AS gid, \"ID\", \"順\" AS \"Id\", \"ID\" AS \"GID\" FROM \"T_所属\""));
+        ASSERT_EQ(rs.fieldCount(), 4);
+        for (const char* name : {"gid", "GID", "Gid"}) EXPECT_EQ(rs.fieldIndex(QString::fromLatin1(name)), 0) << name;
+        for (const char* name : {"ID", "Id", "id"}) EXPECT_EQ(rs.fieldIndex(QString::fromLatin1(name)), 1) << name;
+        EXPECT_EQ(rs.value(QStringLiteral("Id")), Value(7));
+        EXPECT_THROW(rs.value(QStringLiteral("順")), RosError);
+        EXPECT_EQ(rs.fieldIndex(QStringLiteral("順")), -1);
+    }
+}
