@@ -328,9 +328,12 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
         if (known == 0) known = mayTake(p, r, c, o, chains, m, k, no, d, weekLast) ? 1 : 2;
         return known == 1;
     };
+    // The kinds' shift numbers, read once for the loops below.
+    std::array<qint32, 32> kindNo{};
+    for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) kindNo[static_cast<size_t>(k)] = chainKindNo(p, k);
     std::array<qint32, 32> scarce{};
     for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) {
-        const qint32 no = chainKindNo(p, k);
+        const qint32 no = kindNo[static_cast<size_t>(k)];
         if (no == s || !isWork(p.rules, no)) continue;
         const int need = p.Require_Table.get(k, d, 0) - o.dayKindCount[static_cast<size_t>(k)];
         if (need <= 0) continue;
@@ -354,7 +357,7 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
         const int planLeft = o.planLeft[i];
         if (periodCost > 0 && planLeft >= 1 && planLeft <= o.periodFree[i]) cost += periodCost;
         for (int q = 1; q <= p.Type_Cnt && q <= 31; ++q)
-            if (scarce[static_cast<size_t>(q)] > 0 && may(m, q, chainKindNo(p, q)))
+            if (scarce[static_cast<size_t>(q)] > 0 && may(m, q, kindNo[static_cast<size_t>(q)]))
                 cost += scarce[static_cast<size_t>(q)];
         t(k, ccol::Key) -= cost;
     }
