@@ -28,7 +28,8 @@ namespace ros {
 
 namespace {
 
-QString rightAligned(qint64 v, int width) { return FormatPadded(Value(v), width, QStringLiteral("右詰")); }
+// v right-aligned in width characters, as FormatPadded gives a whole number.
+QString rightAligned(qint64 v, int width) { return QString::number(v).rightJustified(width, QLatin1Char(' ')); }
 
 QString mmdd(int d) { return FormatPeriodDate(d, QStringLiteral("mm/dd")); }
 
@@ -406,8 +407,12 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
             if (r == QStringLiteral("-")) r.clear();
         }
         if (r.isEmpty()) continue;
-        refusal += rightAligned(m, 3) + QLatin1Char(':') + rightAligned(MemberIdOf(P, m), 3) + QStringLiteral("→") + r +
-                   QStringLiteral("\r\n");
+        refusal += rightAligned(m, 3);
+        refusal += QLatin1Char(':');
+        refusal += rightAligned(MemberIdOf(P, m), 3);
+        refusal += QStringLiteral("→");
+        refusal += r;
+        refusal += QStringLiteral("\r\n");
     }
     return 0;
 }
