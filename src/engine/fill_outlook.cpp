@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace ros {
@@ -175,6 +176,8 @@ void countOutlook(const Problem& p, const Roster& r, const RunContext& c, int d,
     }
     o.day = d;
     o.tracked = false;
+    o.ableKnown = 0;
+    o.changed.clear();
     const size_t memo = n * 32;
     grow(o.mayMemo, memo);
     std::fill(o.mayMemo.begin(), o.mayMemo.begin() + static_cast<std::ptrdiff_t>(memo), qint8{0});
@@ -217,6 +220,7 @@ void trackDay(const Problem& p, const Roster& r, Outlook& o, int d, int L)
         if (x == seen) continue;
         trackCell(p, o, L, m, seen, -1);
         trackCell(p, o, L, m, x, 1);
+        if (o.ableKnown != 0) o.changed.emplace_back(m, seen);
         seen = x;
     }
 }
@@ -331,15 +335,35 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
     // The kinds' shift numbers, read once for the loops below.
     std::array<qint32, 32> kindNo{};
     for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) kindNo[static_cast<size_t>(k)] = chainKindNo(p, k);
+    // The members able to take a kind already counted follow the cells
+    // that changed since: one that took a place leaves the count (its
+    // answer was asked while its cell was empty). A cell that was not
+    // empty and changed again has the kinds counted afresh.
+    for (const auto& [m, before] : o.changed) {
+        if (before != 0) {
+            o.ableKnown = 0;
+            break;
+        }
+        for (quint32 known = o.ableKnown; known != 0; known &= known - 1) {
+            const size_t k = static_cast<size_t>(std::countr_zero(known));
+            if (o.mayMemo[static_cast<size_t>(m) * 32 + k] == 1) --o.able[k];
+        }
+    }
+    o.changed.clear();
     std::array<qint32, 32> scarce{};
     for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) {
         const qint32 no = kindNo[static_cast<size_t>(k)];
         if (no == s || !isWork(p.rules, no)) continue;
         const int need = p.Require_Table.get(k, d, 0) - o.dayKindCount[static_cast<size_t>(k)];
         if (need <= 0) continue;
-        int able = 0;
-        for (int m = 1; m <= p.Mem_Rows; ++m)
-            if (may(m, k, no)) ++able;
+        if (!(o.ableKnown & (1u << k))) {
+            int n = 0;
+            for (int m = 1; m <= p.Mem_Rows; ++m)
+                if (may(m, k, no)) ++n;
+            o.able[static_cast<size_t>(k)] = n;
+            o.ableKnown |= 1u << k;
+        }
+        const int able = o.able[static_cast<size_t>(k)];
         const int spare = able - need;
         const int margin = std::max(need, 2);
         if (spare >= margin) continue;

@@ -172,6 +172,14 @@ struct CreationScratch {
         std::vector<qint16> dayKindCount;
         int weekRoom = 0, periodRoom = 0;
         std::vector<qint8> mayMemo;
+        // By kind position (bit k of ableKnown): how many members with an
+        // empty cell of the day may take the kind, counted at its first
+        // question in the try and then followed through the cells that
+        // changed (member row and the cell it held before), gathered by
+        // the tracking.
+        quint32 ableKnown = 0;
+        std::array<int, 32> able{};
+        std::vector<std::pair<int, qint32>> changed;
     } outlook;
     quint64 tryStamp = 0;
     // The text of the run's result log (log_result.txt) as the run wrote it

@@ -14,6 +14,7 @@
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 
+#include <array>
 #include <vector>
 
 using namespace ros;
@@ -96,6 +97,46 @@ TEST_F(FillOutlookTest, TheNextChoiceSeesThePlacesFilledSinceTheFirst)
         if (k.second != 0) r.Time_Table(k.second, 1) = kind::日;
         RunContext fresh = RunContextFromGlobals();
         EXPECT_EQ(keys(r, followed), keys(r, fresh));
+    }
+}
+
+// Day 1 also asks one 半日, which A and B may not take: the members able to
+// take it are counted at the first choice and followed as places fill.
+// After C or D takes a 日勤 place, the one left is the only 半日 holder and
+// weighs more; the keys are those of a count from scratch.
+TEST_F(FillOutlookTest, TheMembersAbleToTakeAScarceKindAreFollowed)
+{
+    const int half = ShiftPosOf(kind::半);
+    gModel.Require_Table(half, 1) = 1;
+    gModel.Require_Table(0, 1) = 3;
+    for (const int m : {A, B}) gModel.Fuka_Table(m, 1) = 1 << (half - 1);
+    PrepareRuleTables();
+    const Problem p = BuildProblem();
+    // The keys by member of those whose cell of day 1 is empty (0 for the others).
+    const auto keys = [&](const Roster& r, RunContext& c) {
+        Array2<qint32> t(6, 7);
+        int n = 0;
+        for (int m = 1; m <= 4; ++m)
+            if (r.Time_Table(m, 1) == 0) t(++n, ccol::Member) = m;
+        WeighOutlook(p, r, c, 1, kind::日, t, n);
+        std::array<qint32, 5> k{};
+        for (int i = 1; i <= n; ++i) k[static_cast<size_t>(t(i, ccol::Member))] = t(i, ccol::Key);
+        return k;
+    };
+    for (const int taker : {C, D, A}) {
+        SCOPED_TRACE(taker);
+        Roster r = CurrentRoster();
+        RunContext followed = RunContextFromGlobals();
+        const std::array<qint32, 5> before = keys(r, followed);
+        r.Time_Table(taker, 1) = kind::日;
+        RunContext fresh = RunContextFromGlobals();
+        const std::array<qint32, 5> after = keys(r, fresh);
+        EXPECT_EQ(keys(r, followed), after);
+        // The other of C and D then holds the kind alone: it ranks lower.
+        if (taker != A) {
+            const size_t other = static_cast<size_t>(taker == C ? D : C);
+            EXPECT_LT(after[other], before[other]);
+        }
     }
 }
 
