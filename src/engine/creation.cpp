@@ -23,6 +23,7 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace ros {
 
@@ -30,6 +31,16 @@ namespace {
 
 // v right-aligned in width characters, as FormatPadded gives a whole number.
 QString rightAligned(qint64 v, int width) { return QString::number(v).rightJustified(width, QLatin1Char(' ')); }
+
+// The same appended to out, without a string of its own.
+void appendRightAligned(QString& out, qint64 v, int width)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    const int n = static_cast<int>(end - digits);
+    for (int i = n; i < width; ++i) out += QLatin1Char(' ');
+    out += QLatin1StringView(digits, n);
+}
 
 QString mmdd(int d) { return FormatPeriodDate(d, QStringLiteral("mm/dd")); }
 
@@ -407,9 +418,9 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
             if (r == QStringLiteral("-")) r.clear();
         }
         if (r.isEmpty()) continue;
-        refusal += rightAligned(m, 3);
+        appendRightAligned(refusal, m, 3);
         refusal += QLatin1Char(':');
-        refusal += rightAligned(MemberIdOf(P, m), 3);
+        appendRightAligned(refusal, MemberIdOf(P, m), 3);
         refusal += QStringLiteral("→");
         refusal += r;
         refusal += QStringLiteral("\r\n");
