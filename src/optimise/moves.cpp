@@ -19,7 +19,7 @@
 namespace ros {
 
 OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& context)
-    : p(problem), r(roster), c(context), obj(problem, roster)
+    : p(problem), r(roster), c(context), obj(problem, roster), stop_(&context.StopFlag)
 {
     for (size_t n = 0; n < restSmall_.size(); ++n) {
         restSmall_[n] = isRest(p.rules, static_cast<qint32>(n));
@@ -169,7 +169,6 @@ float OptimiseRun::trialScore(int a, int b, int d1, int d2, float bound, bool fi
     return x;
 }
 
-bool OptimiseRun::stopped() const { return c.StopFlag; }
 void OptimiseRun::yield() { YieldToEvents(c); }
 bool OptimiseRun::restOther(qint32 s) const { return isRest(p.rules, s); }
 

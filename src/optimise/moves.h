@@ -100,7 +100,8 @@ struct OptimiseRun {
     // rule on the cells alone. True spares the exchange, the check and the
     // undo.
     bool refusedUnmade(int a, int b, int d1, int d2 = 0);
-    bool stopped() const;
+    // The run's stop request, read in the moves' innermost loops.
+    bool stopped() const { return *stop_; }
     void yield();
     bool rest(int m, int d) const
     {
@@ -109,6 +110,7 @@ struct OptimiseRun {
     }
 
 private:
+    const bool* stop_;
     bool restOther(qint32 s) const;
     // Cell (m, d) of a table, 0 outside it.
     qint32 cellOf(const Array2<qint32>& t, int m, int d) const;

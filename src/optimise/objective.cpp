@@ -133,6 +133,15 @@ void Objective::reset(const Problem& p, const Roster& r)
         capKind_ = std::max(capKind_, fallCap_[k] + fallCap_[w + k]);
         capHol_ = std::max(capHol_, fallCap_[2 * w + k] + fallCap_[3 * w + k]);
     }
+    // The single days' part of the first bound by a member's change of its
+    // single work and rest days (x, y in -8..8): their totals moved, and
+    // their columns' caps.
+    for (int x = -kSinglesSpan; x <= kSinglesSpan; ++x)
+        for (int y = -kSinglesSpan; y <= kSinglesSpan; ++y) {
+            const size_t i = singlesAt(x, y);
+            singleMoves_[i] = wd_[weight::単勤総数_今期] * x + wd_[weight::単休総数_今期] * y;
+            singleCaps_[i] = invRootM_ * (wd_[weight::単勤分散_今期] * std::abs(x) + wd_[weight::単休分散_今期] * std::abs(y));
+        }
     rowA_ = RowSingles{};
     rest_.assign(quick_ ? static_cast<size_t>(M_ + 1) : 0, 0);
     tested_ = 0;
@@ -774,8 +783,11 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             for (int c = 1; c <= D_; ++c) {
                 const quint64 f = fa ^ (quint64{1} << c);
                 const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
-                rowA_.w[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & ~f) - w0);
-                rowA_.r[static_cast<size_t>(c)] = static_cast<qint8>(bitCount(lone & f) - r0);
+                const int dw = bitCount(lone & ~f) - w0, dr = bitCount(lone & f) - r0;
+                rowA_.w[static_cast<size_t>(c)] = static_cast<qint8>(dw);
+                rowA_.r[static_cast<size_t>(c)] = static_cast<qint8>(dr);
+                rowA_.moves[static_cast<size_t>(c)] = singleMoves(dw, dr);
+                rowA_.caps[static_cast<size_t>(c)] = singleCaps(dw, dr);
             }
         }
         const size_t ia = at(a, 0), ib = at(b, 0);
@@ -808,7 +820,6 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         std::array<double, 64> give;
         quint64 given = 0;
         const double now = score_;
-        const double wW = wd_[weight::単勤総数_今期], wR = wd_[weight::単休総数_今期];
         const double vW = wd_[weight::単勤分散_今期], vR = wd_[weight::単休分散_今期];
         const qint32 wa0 = singleW_[static_cast<size_t>(a)], ra0 = singleR_[static_cast<size_t>(a)];
         const qint32 wb0 = singleW_[static_cast<size_t>(b)], rb0 = singleR_[static_cast<size_t>(b)];
@@ -825,7 +836,6 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
         const auto surely = [&](double moves, double fall) {
             return moves + fall - 1.1e-5 * (std::fabs(moves) - fall) >= need;
         };
-        const double capSW = invRootM_ * vW, capSR = invRootM_ * vR;
         // A day is settled when the first bound settles its trial: the
         // single days' totals moved and every column at its lowest change.
         // Each lower bound below only lowers that bound further (a column's
@@ -838,11 +848,13 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
             const quint64 lone = (f ^ (f << 1)) & (f ^ (f >> 1)) & tested_;
             const int dwA = rowA_.w[static_cast<size_t>(c)], drA = rowA_.r[static_cast<size_t>(c)];
             const int dwB = bitCount(lone & ~f) - wb0, drB = bitCount(lone & f) - rb0;
-            const double moves = wW * (dwA + dwB) + wR * (drA + drB);
+            // The single days' totals moved, by a's part and b's (a sum of
+            // another rounding order bounds as soundly).
+            const double moves = rowA_.moves[static_cast<size_t>(c)] + singleMoves(dwB, drB);
             const bool hol = holiday_[static_cast<size_t>(c)] != 0;
             // The single days' columns at their caps (a change of length
             // sqrt(x² + y²) is at most |x| + |y| long).
-            const double capSingles = capSW * (std::abs(dwA) + std::abs(dwB)) + capSR * (std::abs(drA) + std::abs(drB));
+            const double capSingles = rowA_.caps[static_cast<size_t>(c)] + singleCaps(dwB, drB);
             // Off holidays the kind columns at their cap settle most days the
             // single days make worse; on holidays the two holiday columns'
             // cap is too loose to, and their part is taken at once.

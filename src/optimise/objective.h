@@ -26,6 +26,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -235,8 +236,30 @@ private:
         quint64 row = 0;
         quint64 gen = ~quint64{0};
         std::array<qint8, 64> w{}, r{};
+        std::array<double, 64> moves{}, caps{};  // singleMoves and singleCaps of w and r
     };
     mutable RowSingles rowA_;
+    // The first bound's part of a member's single days changing by x work
+    // and y rest days: the weighted totals moved, and the weighted caps of
+    // the columns' deviations (one unit moves a deviation by at most
+    // 1/sqrt(M)); taken from tables for |x|, |y| up to kSinglesSpan.
+    static constexpr int kSinglesSpan = 8;
+    static size_t singlesAt(int x, int y)
+    {
+        return static_cast<size_t>((x + kSinglesSpan) * (2 * kSinglesSpan + 1) + y + kSinglesSpan);
+    }
+    static bool inSpan(int x, int y) { return x >= -kSinglesSpan && x <= kSinglesSpan && y >= -kSinglesSpan && y <= kSinglesSpan; }
+    double singleMoves(int x, int y) const
+    {
+        return inSpan(x, y) ? singleMoves_[singlesAt(x, y)]
+                            : wd_[weight::単勤総数_今期] * x + wd_[weight::単休総数_今期] * y;
+    }
+    double singleCaps(int x, int y) const
+    {
+        return inSpan(x, y) ? singleCaps_[singlesAt(x, y)]
+                            : invRootM_ * (wd_[weight::単勤分散_今期] * std::abs(x) + wd_[weight::単休分散_今期] * std::abs(y));
+    }
+    std::array<double, (2 * kSinglesSpan + 1) * (2 * kSinglesSpan + 1)> singleMoves_{}, singleCaps_{};
     mutable unsigned stale_ = kAll;          // groups changed since
 };
 
