@@ -553,14 +553,10 @@ struct GroupAfter {
     }
 };
 
-// The set bits of x, without a loop.
-[[gnu::always_inline]] inline int bitCount(quint64 x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
+// The set bits of x: one instruction in the hot functions' versions built
+// for processors that count bits (chosen when the program loads), a
+// library call in the others.
+[[gnu::always_inline]] inline int bitCount(quint64 x) { return __builtin_popcountll(x); }
 
 }  // namespace
 
@@ -745,7 +741,7 @@ inline bool Objective::lowSettles(double moves, double fall, float bound) const
     }
 }
 
-float Objective::trialScore(int a, int b, int d1, int d2, float bound, bool firstTaken) const
+[[gnu::target_clones("popcnt", "default")]] float Objective::trialScore(int a, int b, int d1, int d2, float bound, bool firstTaken) const
 {
     if (!quick_ || a == b || a < 1 || b < 1 || a > M_ || b > M_ || d1 < 1 || d1 > D_ || d2 < 0 || d2 > D_ ||
         d1 == d2 || empty())
@@ -754,7 +750,7 @@ float Objective::trialScore(int a, int b, int d1, int d2, float bound, bool firs
     return firstTaken ? trial<false, true>(a, b, d1, d2, bound) : trial<false>(a, b, d1, d2, bound);
 }
 
-quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float bound) const
+[[gnu::target_clones("popcnt", "default")]] quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float bound) const
 {
     if (!quick_ || !screen_ || !(bound < std::numeric_limits<float>::infinity()) || a == b || a < 1 || b < 1 ||
         a > M_ || b > M_ || q < 1 || q > D_ || empty())
@@ -974,7 +970,7 @@ quint64 Objective::restWorkSettled(int a, int b, int q, quint64 days, float boun
     return fall == 0 && sg.ws >= sw_.s && sg.rs >= sr_.s && bound <= score_;
 }
 
-void Objective::sameDaySettled(int a, int d, const int* partners, int n, float bound, char* settled) const
+[[gnu::target_clones("popcnt", "default")]] void Objective::sameDaySettled(int a, int d, const int* partners, int n, float bound, char* settled) const
 {
     std::fill(settled, settled + std::max(n, 0), char{0});
     if (!quick_ || !screen_ || !(bound < std::numeric_limits<float>::infinity()) || a < 1 || a > M_ || d < 1 ||
