@@ -29,10 +29,8 @@ namespace ros {
 
 namespace {
 
-// v right-aligned in width characters, as FormatPadded gives a whole number.
-QString rightAligned(qint64 v, int width) { return QString::number(v).rightJustified(width, QLatin1Char(' ')); }
-
-// The same appended to out, without a string of its own.
+// v appended to out right-aligned in width characters, as FormatPadded
+// gives a whole number.
 void appendRightAligned(QString& out, qint64 v, int width)
 {
     char digits[24];
@@ -267,8 +265,11 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
         t += QStringLiteral("\r\n勤務番号　必要人数　確保人数\r\n");
         for (int k = 1; k <= P.Type_Cnt; ++k) {
             const qint32 s = noAt(P, k);
-            t += rightAligned(s, 8) + QStringLiteral("　") + rightAligned(P.Require_Table.get(k, d, 0), 8) +
-                 QStringLiteral("　") + rightAligned(CountOnDay(P, R, s, d), 8) + QStringLiteral("　\r\n");
+            for (const qint64 v : {qint64{s}, qint64{P.Require_Table.get(k, d, 0)}, qint64{CountOnDay(P, R, s, d)}}) {
+                appendRightAligned(t, v, 8);
+                t += QStringLiteral("　");
+            }
+            t += QStringLiteral("\r\n");
         }
         // The log holds the last day's shortage (it is written afresh).
         X.resultLog = t;

@@ -87,7 +87,7 @@ void countKindNeed(const Problem& p, Outlook& o, const Chains& chains, int d)
     const int T = p.Type_Cnt;
     const size_t width = static_cast<size_t>(T) + 1;
     grow(o.kindNeed, (static_cast<size_t>(p.Day_Cnt) + 2) * width);
-    std::array<qint32, 32> no{};
+    std::array<qint32, 32>& no = o.kindNo;
     std::array<bool, 32> work{};
     for (int k = 1; k <= T && k <= 31; ++k) {
         no[static_cast<size_t>(k)] = chainKindNo(p, k);
@@ -332,9 +332,7 @@ void WeighOutlook(const Problem& p, const Roster& r, RunContext& c, int d, qint3
         if (known == 0) known = mayTake(p, r, c, o, chains, m, k, no, d, weekLast) ? 1 : 2;
         return known == 1;
     };
-    // The kinds' shift numbers, read once for the loops below.
-    std::array<qint32, 32> kindNo{};
-    for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) kindNo[static_cast<size_t>(k)] = chainKindNo(p, k);
+    const std::array<qint32, 32>& kindNo = o.kindNo;
     // The members able to take a kind already counted follow the cells
     // that changed since: one that took a place leaves the count (its
     // answer was asked while its cell was empty). A cell that was not
@@ -441,7 +439,7 @@ bool LaterDaysCoverable(const Problem& p, const Roster& r, RunContext& c, int d,
             // The holders of day e as the count above found them.
             const qint16* held = o.laterCount.data() + static_cast<size_t>(e) * width;
             for (int k = 1; k <= p.Type_Cnt && k <= 31; ++k) {
-                const qint32 no = chainKindNo(p, k);
+                const qint32 no = o.kindNo[static_cast<size_t>(k)];
                 if (no < 1 || no > 31 || chains.follow[static_cast<size_t>(no)] == 0 || !isWork(p.rules, no)) continue;
                 const int need = p.Require_Table.get(k, e, 0) - held[k];
                 if (need <= 0) continue;

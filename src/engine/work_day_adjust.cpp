@@ -225,35 +225,12 @@ void 勤務日数過不足一覧(const Problem& p, const Roster& r, RunContext& 
         table(m, 1) = m;
         table(m, 2) = vb::CInt(static_cast<double>(PlannedDaysOf(p, c, m) - ValueAtOrZero(r.Member_DaySum, m)));
     }
-    // Descending, stable (equal gaps keep the member order). The gaps lie
-    // in a narrow band: counted into buckets, highest first; a wide band
-    // takes the merge sort. The run's buffers serve, nothing is allocated
-    // once they have grown.
+    // Descending, stable (equal gaps keep the member order), in the run's
+    // buffers: nothing is allocated once they have grown.
     if (n <= 1) return;
     std::vector<std::pair<qint32, int>>& rows = c.creation.levelOrder;  // (gap, member), from 1
     if (static_cast<int>(rows.size()) < n + 1) rows.resize(static_cast<size_t>(n) + 1);
-    qint32 low = table(1, 2), high = low;
-    for (int m = 1; m <= n; ++m) {
-        const qint32 g = table(m, 2);
-        rows[static_cast<size_t>(m)] = {g, m};
-        low = std::min(low, g);
-        high = std::max(high, g);
-    }
-    constexpr int kBuckets = 64;
-    if (static_cast<qint64>(high) - low < kBuckets) {
-        // start[b]: the first place of gap high - b.
-        std::array<int, kBuckets + 1> start{};
-        for (int m = 1; m <= n; ++m) ++start[static_cast<size_t>(high - rows[static_cast<size_t>(m)].first + 1)];
-        start[0] = 1;
-        for (int b = 1; b <= kBuckets; ++b) start[static_cast<size_t>(b)] += start[static_cast<size_t>(b - 1)];
-        for (int m = 1; m <= n; ++m) {
-            const qint32 g = rows[static_cast<size_t>(m)].first;
-            const int to = start[static_cast<size_t>(high - g)]++;
-            table(to, 1) = m;
-            table(to, 2) = g;
-        }
-        return;
-    }
+    for (int m = 1; m <= n; ++m) rows[static_cast<size_t>(m)] = {table(m, 2), m};
     SortByKeyDescending(rows, c.creation.levelMerge, n);
     for (int i = 1; i <= n; ++i) {
         table(i, 1) = rows[static_cast<size_t>(i)].second;

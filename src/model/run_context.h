@@ -157,6 +157,8 @@ struct CreationScratch {
         // work kind (by table position) asks for, at least what the day
         // before asks of the kinds it follows (0 for a rest kind).
         std::vector<qint32> kindNeed;
+        // Counted with the rest: the shift number of each table position 1..31.
+        std::array<qint32, 32> kindNo{};
         // Counted with the rest: the holders of each kind (by table
         // position) on each day after the day, by day index.
         std::vector<qint16> laterCount;

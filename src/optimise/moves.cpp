@@ -37,13 +37,6 @@ OptimiseRun::OptimiseRun(const Problem& problem, Roster& roster, RunContext& con
         }
 }
 
-bool OptimiseRun::ownCellRefused(int d, int a) const
-{
-    if (d < 1 || d > p.Day_Cnt) return false;
-    const qint32 s = r.Time_Table.get(a, d, 0);
-    return (s >= 1 && s <= 31 && inPattern_[static_cast<size_t>(s)]) || r.Reserve_Table.get(a, d, 0) > 0;
-}
-
 inline qint32 OptimiseRun::cellOf(const Array2<qint32>& t, int m, int d) const
 {
     // Tables known to hold every member and day are read without a bound
@@ -76,6 +69,8 @@ inline bool OptimiseRun::partnerRefused(const OwnCell& a, int d, int b) const
     if (sB > 0 && (a.impossible & kindBitOf(sB)) != 0) return true;
     return a.s > 0 && (cellOf(p.Fuka_Table, b, d) & a.bit) != 0;
 }
+
+bool OptimiseRun::ownCellRefused(int d, int a) const { return d >= 1 && d <= p.Day_Cnt && ownCell(d, a).fixed; }
 
 bool OptimiseRun::surelyRefused(int d, int a, int b) const
 {
@@ -315,8 +310,6 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
                     best = x;
                     ++o.kept;
                 }
-            }
-            if (keep) {
                 lockedP = lockedDays();
                 ownQ = o.ownCell(q, p);
                 todo = worth(daysAfter(c));

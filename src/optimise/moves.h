@@ -47,6 +47,12 @@ struct OptimiseRun {
     // Counts for reports and the benchmark.
     qint64 kept = 0;    // scored exchanges kept
     qint64 passes = 0;  // OptimizePass calls
+    // Scratch of the same-day move, sized once for the members: the
+    // partners put to the objective's first bound, their verdicts, and by
+    // member whether its trial is spared.
+    std::vector<int> partners;
+    std::vector<char> settled;
+    std::vector<char> spared;
 
     float score() const { return obj.score(); }
     void exchange(int a, int b, int d) { obj.exchange(p, r, a, b, d); }
@@ -126,14 +132,6 @@ private:
     std::array<bool, 32> restSmall_{};  // by shift number: a rest
     std::array<qint32, 32> kindBit_{};  // by shift number: its position's bit in an impossible-shift mask
     bool direct_ = false;               // the cells, reservations and impossible shifts hold every member and day
-
-public:
-    // Scratch of the same-day move, sized once for the members: the
-    // partners put to the objective's first bound, their verdicts, and by
-    // member whether its trial is spared.
-    std::vector<int> partners;
-    std::vector<char> settled;
-    std::vector<char> spared;
 };
 
 // The best same-day exchange for member m on day d against score s: the
