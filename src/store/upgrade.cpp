@@ -216,9 +216,9 @@ public:
         check(AddPrimaryKey(cn_, QStringLiteral("T_グループ"), QStringLiteral("グループNo")));
         // The period's rule tables and planned days off: keyed also when a
         // stored period restored by an earlier release left them without
-        // their keys. Rows that repeat a number keep the table as it is
-        // (the log says which); the editors' next save writes them anew, one
-        // row per number.
+        // their keys. Rows that repeat a number keep the table as it is,
+        // every row kept (the log says which numbers), until the editor's
+        // save has written one row per number.
         for (const auto& [table, column] : {std::pair{"T_Work_予定休み数", "Id"}, std::pair{"T_Work_組み合せ条件", "No"},
                                             std::pair{"T_Work_組み合せ条件_Group", "No"}})
             check(AddPrimaryKeyUnlessRepeated(cn_, QString::fromUtf8(table), QString::fromUtf8(column)));
