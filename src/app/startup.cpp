@@ -495,7 +495,11 @@ bool Sub_mnu作成例の読込(QString& fileName)
     if (!IsFileInsideFolder(folder, fileName)) {
         LogOut(QStringLiteral("作成例の読込: ") + fileName + QStringLiteral(" は ") + SampleFolderName() +
                QStringLiteral(" フォルダの外を指しています"));
-        return notASample();
+        MsgBox(fileName + kCrLf2 + QStringLiteral("は ") + SampleFolderName() +
+                   QStringLiteral(" フォルダの外のファイルを指すリンクです。\r\n作成例として読み込めるのは ") + SampleFolderName() +
+                   QStringLiteral(" フォルダ内のファイルだけです。"),
+               btn::OkOnly, QStringLiteral("ファイル名"));
+        return false;
     }
     gStart.SamplePath = folder;
     DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));

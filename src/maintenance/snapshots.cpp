@@ -18,7 +18,7 @@
 
 namespace ros {
 
-using schema::AddPrimaryKey;
+using schema::AddPrimaryKeyUnlessRepeated;
 using schema::CopyTable;
 using schema::DropTable;
 using schema::lastSchemaError;
@@ -48,6 +48,15 @@ const char* const kSnapshotList[] = {
     "T_名簿,ID",
     "T_曜日別条件,No",
 };
+
+// The tables whose key the upgrade at start removes: they are restored
+// without one. Every other table of the list gets its key back.
+bool isKeylessTable(const QString& table)
+{
+    for (const char* t : {"T_Work_要員", "T_Work_不可", "T_Work_予約", "T_Work_組み合せ条件_Sub"})
+        if (table == QString::fromUtf8(t)) return true;
+    return false;
+}
 
 bool validPrefix(const QString& prefix)
 {
@@ -143,10 +152,10 @@ int RestoreSnapshotTables(const QStringList& list, const QString& sourcePrefix, 
     return walkList(list, QStringLiteral("ros_restore"), failure,
                     [&](db::Connection& cn, const QString& table, const QString& key) {
                         if (CopyTable(cn, sourcePrefix + table, targetPrefix + table) != 0) return -1;
-                        // The T_Work_ tables stay without a key: the upgrade
-                        // at start removes theirs.
-                        if (!key.isEmpty() && !table.startsWith(QLatin1String("T_Work_")))
-                            AddPrimaryKey(cn, targetPrefix + table, key);  // a failure leaves it without one
+                        // Rows that repeat a key value, or a failure, leave
+                        // the table without its key and every row kept.
+                        if (!key.isEmpty() && !isKeylessTable(table))
+                            AddPrimaryKeyUnlessRepeated(cn, targetPrefix + table, key);
                         return 0;
                     });
 }

@@ -28,8 +28,10 @@ QString SnapshotPrefix(int year, int month);
 int CopySnapshotTables(const QStringList& list, const QString& sourcePrefix, const QString& targetPrefix,
                        QString* failure = nullptr);
 // The same copy, then each restored table gets its key back (none for
-// T_休平日要人数 and the T_Work_ tables, whose keys the upgrade at start
-// removes). A key that cannot be added is passed over.
+// T_休平日要人数 and for T_Work_要員, T_Work_不可, T_Work_予約 and
+// T_Work_組み合せ条件_Sub, whose keys the upgrade at start removes). A key
+// that the rows would break, or that cannot be added, is passed over: the
+// table keeps every row, without the key.
 int RestoreSnapshotTables(const QStringList& list, const QString& sourcePrefix, const QString& targetPrefix,
                           QString* failure = nullptr);
 // Drop Prefix+table for every entry (a missing table counts as dropped).

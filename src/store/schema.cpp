@@ -296,10 +296,11 @@ QList<TableDef> buildTables()
     t << Tbl("T_Work_予約", {C("ID", "int"), C("日付", "int"), C("勤務", "int")});
     t << Tbl("T_Work_予定休み数", {C("Id", "int"), C("予定休み数", "double"), C("許容日数", "char(10)")}, "Id");
     t << Tbl("T_Work_組み合せ条件", {
-        C("No", "int"), C("勤務", "int"), C("人数", "int"), C("条件No", "char(1)"), C("努力", "int")});
+        C("No", "int"), C("勤務", "int"), C("人数", "int"), C("条件No", "char(1)"), C("努力", "int")}, "No");
     t << Tbl("T_Work_組み合せ条件_Sub", {C("No", "int"), C("Id", "int")});
     t << Tbl("T_Work_組み合せ条件_Group", {
-        C("No", "int"), C("勤務", "int"), C("人数", "int"), C("グループ", "int"), C("条件No", "char(1)"), C("努力", "int")});
+        C("No", "int"), C("勤務", "int"), C("人数", "int"), C("グループ", "int"), C("条件No", "char(1)"), C("努力", "int")},
+        "No");
 
     // ---- 4. rule tables -----------------------------------------------
     t << Tbl("T_DayBefore_Table", {C("No", "int"), C("値", "int")});

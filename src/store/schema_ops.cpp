@@ -295,6 +295,34 @@ int AddPrimaryKey(db::Connection& cn, const QString& table, const QString& colum
     return rebuild(cn, table, cols, {col}, true, QStringLiteral("AddPrimaryKey"));
 }
 
+int AddPrimaryKeyUnlessRepeated(db::Connection& cn, const QString& table, const QString& column)
+{
+    const auto cols = columnsOf(cn, table);
+    const QString col = columnName(cn, table, column);
+    if (cols.empty() || col.isEmpty()) return AddPrimaryKey(cn, table, column);  // says what is missing
+    const QStringList key = primaryKeyOf(cols);
+    if (key.size() == 1 && key.front().compare(col, Qt::CaseInsensitive) == 0) return 0;
+    QString repeated;
+    try {
+        // The values the key would refuse: those on more than one row, and
+        // the empty one.
+        repeated = cn.scalar(QStringLiteral("SELECT group_concat(v, '、') FROM (SELECT ifnull(CAST(%1 AS text), '（空欄）') AS v"
+                                            " FROM %2 GROUP BY %1 HAVING count(*) > 1 OR %1 IS NULL ORDER BY %1)")
+                                 .arg(quoteIdent(col), quoteIdent(cn.tableName(table))))
+                       .toText();
+    } catch (const RosError& e) {
+        fail(QStringLiteral("AddPrimaryKey: %1 を読めません: %2").arg(table, e.text()));
+        return -1;
+    }
+    if (!repeated.isEmpty()) {
+        LogOut(QStringLiteral("スキーマ更新: %1 の %2 に重複または空欄があるため（%3）、主キーを付けずに行をそのまま残しました")
+                   .arg(table, col, repeated));
+        ok();
+        return 1;
+    }
+    return AddPrimaryKey(cn, table, column);
+}
+
 int DropPrimaryKey(db::Connection& cn, const QString& table)
 {
     const auto cols = columnsOf(cn, table);

@@ -30,6 +30,11 @@ int AddField(db::Connection& cn, const QString& table, const QString& definition
 // Make the column the table's primary key (the rebuild refuses duplicate or
 // empty keys and leaves the table as it was). 0 done or already so, -1 failed.
 int AddPrimaryKey(db::Connection& cn, const QString& table, const QString& column);
+// The same key, unless the rows repeat a value of the column or leave it
+// empty: then nothing changes, every row stays, and the log names the
+// table and the values. 0 keyed (or already so), 1 left without the key
+// for its rows, -1 failed (no such table or column, engine error).
+int AddPrimaryKeyUnlessRepeated(db::Connection& cn, const QString& table, const QString& column);
 // Remove the table's primary key and indexes. 0 done or nothing to remove,
 // -1 failed (the table stays as it was).
 int DropPrimaryKey(db::Connection& cn, const QString& table);

@@ -17,6 +17,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <utility>
+
 namespace ros::schema {
 
 using db::quoteIdent;
@@ -212,7 +214,14 @@ public:
         check(AddPrimaryKey(cn_, QStringLiteral("T_勤務種別表"), QStringLiteral("No")));
         check(AddPrimaryKey(cn_, QStringLiteral("T_名簿"), QStringLiteral("Id")));
         check(AddPrimaryKey(cn_, QStringLiteral("T_グループ"), QStringLiteral("グループNo")));
-        check(AddPrimaryKey(cn_, QStringLiteral("T_Work_予定休み数"), QStringLiteral("Id")));
+        // The period's rule tables and planned days off: keyed also when a
+        // stored period restored by an earlier release left them without
+        // their keys. Rows that repeat a number keep the table as it is,
+        // every row kept (the log says which numbers), until the editor's
+        // save has written one row per number.
+        for (const auto& [table, column] : {std::pair{"T_Work_予定休み数", "Id"}, std::pair{"T_Work_組み合せ条件", "No"},
+                                            std::pair{"T_Work_組み合せ条件_Group", "No"}})
+            check(AddPrimaryKeyUnlessRepeated(cn_, QString::fromUtf8(table), QString::fromUtf8(column)));
         for (const char* t : {"T_Work_要員", "T_Work_不可", "T_Work_予約", "T_Work_組み合せ条件_Sub"})
             check(DropPrimaryKey(cn_, QString::fromUtf8(t)));
 

@@ -131,7 +131,9 @@ TEST_F(BadInputStartTest, CommandLineNamesThatAreNoSampleAreRefusedAndNothingOut
         QString title;
         QString says;
     } cases[] = {
-        {QStringLiteral("evil.mde"), QStringLiteral("ファイル名"), QStringLiteral("フォルダ内のファイル名ではありません")},
+        {QStringLiteral("evil.mde"), QStringLiteral("ファイル名"),
+         QStringLiteral("は rezevu フォルダの外のファイルを指すリンクです。\r\n作成例として読み込めるのは rezevu フォルダ内のファイルだけです。")},
+        {QStringLiteral("outside/victim.mde"), QStringLiteral("ファイル名"), QStringLiteral("フォルダ内のファイル名ではありません")},
         {QStringLiteral("<h1>BIG<br>TEXT"), QStringLiteral("ファイル無し"), QStringLiteral("は「rezevu」フォルダには存在しません！")},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include "store/settings.h"
 #include "model/stored_rosters.h"
 #include "store/upgrade.h"
+#include "platform/db/recordset.h"
 #include "model/model_state.h"
 
 #include "support/workplace_fixture.h"
@@ -122,6 +123,123 @@ TEST_F(SnapshotTest, RestorePutsTheTablesAndTheirKeysBackOrNothing)
     EXPECT_EQ(RestoreSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_"), QString(), &why), -1);
     EXPECT_TRUE(why.contains(QStringLiteral("T_設定値"))) << why.toStdString();
     EXPECT_EQ(names(QStringLiteral("T_名簿")), QStringLiteral("戊"));
+}
+
+// The period's rule tables and planned days off, with rows of their own.
+class KeyedWorkTablesTest : public SnapshotTest {
+protected:
+    KeyedWorkTablesTest()
+    {
+        exec(QStringLiteral("DELETE FROM \"T_Work_組み合せ条件\"; DELETE FROM \"T_Work_組み合せ条件_Group\";"
+                            " DELETE FROM \"T_Work_予定休み数\";"));
+        exec(QStringLiteral("INSERT INTO \"T_Work_組み合せ条件\" (\"No\", \"勤務\", \"人数\", \"条件No\", \"努力\")"
+                            " VALUES (1, 4, 2, '', 0), (6, 2, 1, '平', 1)"));
+        exec(QStringLiteral("INSERT INTO \"T_Work_組み合せ条件_Group\" (\"No\", \"勤務\", \"人数\", \"グループ\", \"条件No\", \"努力\")"
+                            " VALUES (1, 2, 1, 2, 'A', 0), (26, 3, 2, 1, '', 1)"));
+        exec(QStringLiteral("INSERT INTO \"T_Work_予定休み数\" (\"Id\", \"予定休み数\", \"許容日数\") VALUES (1, 9, '1'), (2, 8.5, '')"));
+    }
+    struct Keyed {
+        const char* table;
+        const char* key;
+    };
+    static constexpr Keyed kKeyed[] = {
+        {"T_Work_組み合せ条件", "No"}, {"T_Work_組み合せ条件_Group", "No"}, {"T_Work_予定休み数", "Id"}};
+    // Every row of the table, in the order of the key column.
+    QString rows(const QString& table, const char* key)
+    {
+        db::Recordset rs;
+        rs.open(cn(), QStringLiteral("SELECT * FROM %1 ORDER BY %2, rowid").arg(db::quoteIdent(table), db::quoteIdent(QString::fromUtf8(key))));
+        QStringList out;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.fieldCount(); ++i) cells << rs.value(i).toText();
+            out << cells.join(u',');
+        }
+        return out.join(u'/');
+    }
+    QString allRows()
+    {
+        QString out;
+        for (const Keyed& k : kKeyed) out += rows(QString::fromUtf8(k.table), k.key) + u'|';
+        return out;
+    }
+    bool keyed(const char* table, const char* column)
+    {
+        const auto cols = cn().columns(QString::fromUtf8(table));
+        for (const auto& c : cols)
+            if (c.primaryKey) return c.name == QString::fromUtf8(column);
+        return false;
+    }
+};
+
+TEST_F(KeyedWorkTablesTest, ARestoreKeepsTheKeysOfTheRuleTablesAndThePlannedDaysOff)
+{
+    test::ScriptedUi ui;  // nothing may be asked
+    ASSERT_EQ(SaveShiftData(true, false), 0);
+    const QString saved = allRows();
+    exec(QStringLiteral("DELETE FROM \"T_Work_組み合せ条件\"; DELETE FROM \"T_Work_予定休み数\" WHERE \"Id\" = 2;"));
+    QString why;
+    ASSERT_EQ(RestoreSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_"), QString(), &why), 0) << why.toStdString();
+    EXPECT_EQ(allRows(), saved);
+    for (const Keyed& k : kKeyed) EXPECT_TRUE(keyed(k.table, k.key)) << k.table;
+    // The four that the upgrade at start keeps without a key.
+    for (const char* t : {"T_Work_要員", "T_Work_不可", "T_Work_予約", "T_Work_組み合せ条件_Sub"})
+        EXPECT_FALSE(schema::hasPrimaryKey(cn(), QString::fromUtf8(t))) << t;
+
+    // A month saved from a table whose rows repeat a number: restored with
+    // every row and without the key, which it would break; the others keyed.
+    exec(QStringLiteral("INSERT INTO \"202404_T_Work_組み合せ条件_Group\" (\"No\", \"勤務\", \"人数\", \"グループ\")"
+                        " VALUES (26, 5, 1, 3), (NULL, 1, 1, 1)"));
+    ASSERT_EQ(RestoreSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_"), QString(), &why), 0) << why.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"T_Work_組み合せ条件_Group\"")).toInt64(), 4);
+    EXPECT_FALSE(schema::hasPrimaryKey(cn(), QStringLiteral("T_Work_組み合せ条件_Group")));
+    EXPECT_TRUE(keyed("T_Work_組み合せ条件", "No"));
+    EXPECT_TRUE(keyed("T_Work_予定休み数", "Id"));
+    EXPECT_TRUE(test::LogText(QStringLiteral("log.txt"))
+                    .contains(QStringLiteral("T_Work_組み合せ条件_Group の No に重複または空欄があるため（（空欄）、26）")))
+        << test::LogText(QStringLiteral("log.txt")).toStdString();
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(KeyedWorkTablesTest, AWorkplaceRestoredWithoutTheKeysGetsThemBackAtItsNextStart)
+{
+    // What a restore of an earlier release left: the three tables copied
+    // back from the month's snapshot without their keys.
+    ASSERT_EQ(SaveShiftData(true, false), 0);
+    for (const Keyed& k : kKeyed)
+        ASSERT_EQ(schema::CopyTable(cn(), QStringLiteral("202404_") + QString::fromUtf8(k.table), QString::fromUtf8(k.table)), 0);
+    for (const Keyed& k : kKeyed) ASSERT_FALSE(schema::hasPrimaryKey(cn(), QString::fromUtf8(k.table))) << k.table;
+    const QString before = allRows();
+
+    test::ScriptedUi ui;  // the start says nothing about it
+    ASSERT_EQ(AddTableField(), 0);
+    ASSERT_FALSE(OpenCn());
+    for (const Keyed& k : kKeyed) EXPECT_TRUE(keyed(k.table, k.key)) << k.table;
+    EXPECT_EQ(allRows(), before);
+
+    // Rows that repeat a number (a member planned twice) keep the table as
+    // it is: every row stays, without the key, at this start and the next;
+    // the log names the numbers. The other tables are keyed as before.
+    ASSERT_EQ(schema::CopyTable(cn(), QStringLiteral("202404_T_Work_予定休み数"), QStringLiteral("T_Work_予定休み数")), 0);
+    exec(QStringLiteral("INSERT INTO \"T_Work_予定休み数\" (\"Id\", \"予定休み数\") VALUES (2, 10)"));
+    const QString repeated = allRows();
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_EQ(AddTableField(), 0);
+        ASSERT_FALSE(OpenCn());
+        EXPECT_EQ(allRows(), repeated);
+        EXPECT_FALSE(schema::hasPrimaryKey(cn(), QStringLiteral("T_Work_予定休み数")));
+        EXPECT_TRUE(keyed("T_Work_組み合せ条件", "No"));
+        EXPECT_TRUE(keyed("T_Work_組み合せ条件_Group", "No"));
+    }
+    EXPECT_TRUE(test::LogText(QStringLiteral("log.txt")).contains(QStringLiteral("T_Work_予定休み数 の Id に重複または空欄があるため（2）")))
+        << test::LogText(QStringLiteral("log.txt")).toStdString();
+    // Once the rows are mended, the next start keys the table.
+    exec(QStringLiteral("DELETE FROM \"T_Work_予定休み数\" WHERE \"Id\" = 2 AND \"予定休み数\" = 10"));
+    ASSERT_EQ(AddTableField(), 0);
+    ASSERT_FALSE(OpenCn());
+    EXPECT_TRUE(keyed("T_Work_予定休み数", "Id"));
+    EXPECT_EQ(allRows(), before);
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(SnapshotTest, DropOnePeriodOrByPattern)

@@ -4,6 +4,7 @@
 #include "model/prime_loader.h"
 #include "model/requirements_loader.h"
 #include "model/shift_kinds.h"
+#include "store/schema_ops.h"
 #include "support/fake_main_window.h"
 #include "support/scripted_ui.h"
 #include "support/ward_data.h"
@@ -123,6 +124,9 @@ TEST_F(LoaderCasesTest, RowsBeyondTheLimitsAndWithoutKeys)
         exec(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"並び順\", \"氏名\", \"グループNo\") VALUES (?1, 0, 500, 'x', 3)"), {id});
     exec(QStringLiteral("INSERT INTO \"T_Work_要員\" (\"No\", \"日\", \"人数\") VALUES (99, 3, 5), (2, 40, 1), (NULL, 3, 1), (2, -1, 1)"));
     exec(QStringLiteral("INSERT INTO \"T_Work_組み合せ条件_Sub\" (\"No\", \"Id\") VALUES (2, 999999), (11, 101), (NULL, 102)"));
+    // A rule row without a number is possible only in a table left without
+    // its key (rows that repeat a number keep it so).
+    ASSERT_EQ(schema::DropPrimaryKey(cn(), QStringLiteral("T_Work_組み合せ条件_Group")), 0);
     exec(QStringLiteral("INSERT INTO \"T_Work_組み合せ条件_Group\" (\"No\", \"勤務\", \"人数\", \"グループ\") VALUES (41, 1, 1, 2), (NULL, 1, 1, 2), (3, 1, 1, 55)"));
     tx.commit();
     ScriptedUi ui;

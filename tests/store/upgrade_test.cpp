@@ -154,6 +154,9 @@ TEST_F(UpgradeTest, OlderReleaseComesUpToTheSchemaAndASecondRunChangesNothing)
     EXPECT_TRUE(hasPrimaryKey(cn, QStringLiteral("T_名簿")));
     EXPECT_TRUE(hasPrimaryKey(cn, QStringLiteral("T_勤務種別表")));
     EXPECT_TRUE(hasPrimaryKey(cn, QStringLiteral("T_Work_予定休み数")));
+    EXPECT_TRUE(hasPrimaryKey(cn, QStringLiteral("T_Work_組み合せ条件")));
+    EXPECT_TRUE(hasPrimaryKey(cn, QStringLiteral("T_Work_組み合せ条件_Group")));
+    EXPECT_EQ(count("T_Work_組み合せ条件"), 1);
     for (const char* t : {"T_Work_要員", "T_Work_不可", "T_Work_予約", "T_Work_組み合せ条件_Sub"}) {
         EXPECT_FALSE(hasPrimaryKey(cn, QString::fromUtf8(t))) << t;
         EXPECT_FALSE(hasIndexes(cn, QString::fromUtf8(t))) << t;

@@ -1340,9 +1340,10 @@ int StaffingEditor::勤務回数下限検査(QString& text)
         const QString a = g.TextMatrix(r, 1), grp = g.TextMatrix(r, 2), n = g.TextMatrix(r, 3);
         if (a.isEmpty() && grp.isEmpty() && n.isEmpty()) continue;  // an empty row: skipped
         const QString row = QString::number(r) + QStringLiteral(" 行目");
+        // The empty cell is made current; its row is named on a line of its own.
         for (int c = 1; c <= 3; ++c)
             if (g.TextMatrix(r, c).isEmpty())
-                return refuse(r, c, QStringLiteral("「勤務回数下限設定」の ") + row + QStringLiteral("に、未入力データがあります！"));
+                return refuse(r, c, QStringLiteral("「勤務回数下限設定」に、未入力データがあります！") + kCrLf + row);
         const QString wrong = QStringLiteral("「勤務回数下限設定」の ") + row + QStringLiteral("に、保存出来ないデータがあります！") + kCrLf;
         const qint32 s = LookupShiftNoByAbbr(a);
         if (s <= 0 || ShiftPosOf(s) <= 0) return refuse(r, 1, wrong + QStringLiteral("　該当の勤務略称が存在しない"));

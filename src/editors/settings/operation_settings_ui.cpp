@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -902,9 +903,34 @@ void frm動作設定::buildFormat(QWidget* p)
     boundCheck("chkLunaCalendar", "旧暦表示", "旧暦表示", "シート上部に旧暦の「ひにち」と「六曜」フィールドを表示");
     boundCombo("cmb過去参照スパン", "過去参照スパン (ヶ月)", "過去参照スパン",
                {" 0", " 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", "10", "11", "12"}, false, "");
-    boundCombo("cmb経過表示", "経過表示", "経過表示", {"0", "1", "2", "3"}, false,
-               "0:最終結果のみ 1:文字表示のみ 2:文字と計算結果のみ 3:全て表示（途中の色表示）");
-    boundCombo("cmb進行状況表示", "進行状況表示", "進行状況表示", {"0", "1", "2", "3"}, false, "0:画面中央 1:右上隅 2:右下隅 3:左下隅");
+    // The two lists of codes, each with a fixed box beside it that says
+    // what the codes mean: two lines of two entries.
+    auto codedCombo = [&](const char* name, const char* caption, const char* column, const char* box,
+                          const std::array<const char*, 4>& codes) {
+        QStringList entries;
+        for (const char* e : codes) entries << QString::fromUtf8(e);
+        auto* cell = new QWidget(p);
+        auto* h = new QHBoxLayout(cell);
+        h->setContentsMargins(0, 0, 0, 0);
+        QComboBox* c = combo(p, QString::fromUtf8(name), {"0", "1", "2", "3"}, false, entries.join(u' '));
+        h->addWidget(c, 0, Qt::AlignTop);
+        auto* help = new QFrame(p);
+        help->setObjectName(QString::fromUtf8(box));
+        help->setFrameShape(QFrame::StyledPanel);
+        auto* g = new QGridLayout(help);
+        g->setContentsMargins(6, 2, 6, 2);
+        g->setHorizontalSpacing(12);
+        g->setVerticalSpacing(0);
+        for (int i = 0; i < 4; ++i) g->addWidget(new QLabel(entries[i], help), i / 2, i % 2);
+        h->addWidget(help);
+        h->addStretch(1);
+        place(new QLabel(QString::fromUtf8(caption), p), cell);
+        t.formatCombos.emplace_back(c, QString::fromUtf8(column));
+    };
+    codedCombo("cmb経過表示", "経過表示", "経過表示", "fr経過表示説明",
+               {"0:最終結果のみ", "1:文字表示のみ", "2:文字と計算結果のみ", "3:全て表示（途中の色表示）"});
+    codedCombo("cmb進行状況表示", "進行状況表示", "進行状況表示", "fr進行状況表示説明",
+               {"0:画面中央", "1:右上隅", "2:右下隅", "3:左下隅"});
     boundCombo("cmb作成時間上限", "作成時間上限 (分)", "作成時間上限",
                {" 1", " 2", " 5", "10", "20", "30", "40", "50", "60", "90", "120", "150", "180", "240", "300", "360", "420", "480"},
                false, "");

@@ -623,7 +623,11 @@ TEST_F(Staffing, MinimumCountRulesAreCheckedAndEmptyRowsSkipped)
         m.setTextMatrix(3, 1, c.a);
         m.setTextMatrix(3, 2, c.g);
         m.setTextMatrix(3, 3, c.n);
-        if (c.faultCol != 0) ui.answerMsg(answer::Ok, QStringLiteral("「勤務回数下限設定」の 3 行目に"));
+        // An empty cell: the text of its own; a wrong value: what is wrong.
+        const bool empty = c.a.isEmpty() || c.g.isEmpty() || c.n.isEmpty();
+        if (c.faultCol != 0)
+            ui.answerMsg(answer::Ok, empty ? QStringLiteral("「勤務回数下限設定」に、未入力データがあります！\r\n3 行目")
+                                           : QStringLiteral("「勤務回数下限設定」の 3 行目に、保存出来ないデータがあります！"));
         QString text;
         const int result = ed.勤務回数下限検査(text);
         if (c.faultCol == 0) {
@@ -633,6 +637,9 @@ TEST_F(Staffing, MinimumCountRulesAreCheckedAndEmptyRowsSkipped)
             EXPECT_EQ(result, -1) << c.a.toStdString() << c.g.toStdString() << c.n.toStdString();
             EXPECT_EQ(ed.minCount.Row(), 3);
             EXPECT_EQ(ed.minCount.Col(), c.faultCol);
+            if (empty) {
+                EXPECT_EQ(ui.messages().back().prompt, QStringLiteral("「勤務回数下限設定」に、未入力データがあります！\r\n3 行目"));
+            }
         }
     }
 }

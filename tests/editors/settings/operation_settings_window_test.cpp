@@ -13,11 +13,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTableView>
 #include <QTableWidget>
+
+#include <array>
 
 namespace ros::test {
 namespace {
@@ -48,6 +52,54 @@ TEST_F(OpSettingsWindow, GeneratorSelectsEveryTabAndClosesWithoutAQuestion)
     EXPECT_EQ(gFlags.DataChanged, 0);
     EXPECT_EQ(gFlags.SubDataChanged, 0);
     EXPECT_EQ(gFlags.PeriodChanged, 0);
+}
+
+// The two display lists hold bare numbers: a box beside each says what the
+// codes mean, two lines of two entries, every entry drawn whole.
+TEST_F(OpSettingsWindow, TheCodesOfTheTwoDisplayListsAreExplainedBesideThem)
+{
+    startUp();
+    ScriptedUi strict;
+    frm動作設定 w;
+    ASSERT_TRUE(w.loaded());
+    w.show();
+    ASSERT_TRUE(w.selectTab(3));
+    QApplication::processEvents();
+    struct Case {
+        const char* list;
+        const char* box;
+        std::array<const char*, 4> entries;
+    } cases[] = {
+        {"cmb進行状況表示", "fr進行状況表示説明", {"0:画面中央", "1:右上隅", "2:右下隅", "3:左下隅"}},
+        {"cmb経過表示", "fr経過表示説明", {"0:最終結果のみ", "1:文字表示のみ", "2:文字と計算結果のみ", "3:全て表示（途中の色表示）"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        auto* list = w.findChild<QComboBox*>(QString::fromUtf8(c.list));
+        auto* box = w.findChild<QFrame*>(QString::fromUtf8(c.box));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        // Beside the list: to its right, on its line.
+        const QRect l(list->mapTo(&w, QPoint()), list->size());
+        const QRect b(box->mapTo(&w, QPoint()), box->size());
+        EXPECT_GT(b.left(), l.right());
+        EXPECT_LE(b.top(), l.top());
+        EXPECT_GE(b.bottom(), l.bottom());
+        const auto labels = box->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(labels[i]->text(), QString::fromUtf8(c.entries[static_cast<size_t>(i)]));
+            EXPECT_GE(labels[i]->width(), labels[i]->sizeHint().width()) << i;
+        }
+        EXPECT_EQ(labels[0]->y(), labels[1]->y());
+        EXPECT_LT(labels[0]->x(), labels[1]->x());
+        EXPECT_EQ(labels[2]->y(), labels[3]->y());
+        EXPECT_GT(labels[2]->y(), labels[0]->y());
+        EXPECT_EQ(labels[0]->x(), labels[2]->x());
+    }
+    w.cmdClose_Click(0);
+    EXPECT_EQ(strict.messages().size(), 0u);
 }
 
 TEST_F(OpSettingsWindow, NoEditsGiveNoRefresh)
