@@ -262,6 +262,10 @@ void PlaceWindow(QWidget* w, QWidget* over, Placing how)
     w->setProperty(kFrameGuessed, guessed);
     if (guessed && watch()) watch()->follow(w);
     makeTransient(w, over);
+    // The place is given to the window system also where the window is
+    // there already: a window without one is placed by the window manager
+    // (some put it in the screen's corner).
+    if (QWindow* h = w->windowHandle(); h && !h->isVisible()) h->setGeometry(w->geometry());
 }
 
 void PlaceAbove(QWidget* w, QWidget* asker)
