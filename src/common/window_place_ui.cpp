@@ -16,6 +16,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace ros {
 
@@ -33,9 +35,17 @@ const char* kFrameGuessed = "ros_frame_guessed";
 
 bool shownWindow(const QWidget* w) { return w && w->isVisible() && w->isWindow(); }
 
+std::function<QMargins(const QWidget*)>& frameSource()
+{
+    static std::function<QMargins(const QWidget*)> f;
+    return f;
+}
+
+// The frame the window system has given w (none while it has not framed it).
 QMargins ownFrame(const QWidget* w)
 {
     if (w->windowFlags() & Qt::FramelessWindowHint) return {};
+    if (frameSource()) return frameSource()(w);
     const QWindow* h = w->windowHandle();
     return h ? h->frameMargins() : QMargins();
 }
@@ -287,5 +297,7 @@ void InstallWindowPlacement()
 void RemoveWindowPlacement() { delete watch().data(); }
 
 void SetWindowAreaOverride(const QRect& area) { areaOverride() = area; }
+
+void SetWindowFrameSource(std::function<QMargins(const QWidget*)> source) { frameSource() = std::move(source); }
 
 }  // namespace ros
