@@ -1,6 +1,7 @@
 #include "common/window_place_ui.h"
 
 #include "common/window_utils_ui.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -153,7 +154,8 @@ public:
     explicit PlacementWatch(QObject* parent) : QObject(parent)
     {
         timer_.setInterval(kFollowMs);
-        connect(&timer_, &QTimer::timeout, this, [this] { followFraming(); });
+        connect(&timer_, &QTimer::timeout, this,
+                guardedSlot(QStringLiteral("WindowPlacement.followFraming"), [this] { followFraming(); }));
     }
     void follow(QWidget* w)
     {
