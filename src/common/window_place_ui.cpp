@@ -1,17 +1,24 @@
 #include "common/window_place_ui.h"
 
 #include "common/window_utils_ui.h"
+#include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QPointer>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
+#include <QList>
+
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace ros {
 
@@ -29,30 +36,19 @@ const char* kFrameGuessed = "ros_frame_guessed";
 
 bool shownWindow(const QWidget* w) { return w && w->isVisible() && w->isWindow(); }
 
+std::function<QMargins(const QWidget*)>& frameSource()
+{
+    static std::function<QMargins(const QWidget*)> f;
+    return f;
+}
+
+// The frame the window system has given w (none while it has not framed it).
 QMargins ownFrame(const QWidget* w)
 {
     if (w->windowFlags() & Qt::FramelessWindowHint) return {};
+    if (frameSource()) return frameSource()(w);
     const QWindow* h = w->windowHandle();
     return h ? h->frameMargins() : QMargins();
-}
-
-// The frame w will get: its own when the window system has told it,
-// else that of the main window (or the roster window), which have one.
-QMargins frameOf(QWidget* w, bool* guessed)
-{
-    *guessed = false;
-    if (w->windowFlags() & Qt::FramelessWindowHint) return {};
-    QMargins m = ownFrame(w);
-    if (!m.isNull()) return m;
-    for (QWidget* o : {MainFormWindow(), RosterWindow()}) {
-        if (!shownWindow(o) || o == w) continue;
-        m = ownFrame(o);
-        if (!m.isNull()) {
-            *guessed = true;
-            return m;
-        }
-    }
-    return m;
 }
 
 // Room left for a frame nobody has told yet (a title bar and thin
@@ -60,6 +56,26 @@ QMargins frameOf(QWidget* w, bool* guessed)
 // title bar above the screen, and some window managers take a window of
 // the screen's size for a full-screen one and draw no frame at all.
 const QMargins kUnknownFrame(6, 32, 6, 6);
+
+// The frame w will get: its own when the window system has told it,
+// else the largest, side by side, of those the main window, the roster
+// window and `over` have (a window of fixed size may get a thinner frame
+// than one the user can resize), else a room for one.
+QMargins frameOf(QWidget* w, QWidget* over, bool* guessed)
+{
+    *guessed = false;
+    if (w->windowFlags() & Qt::FramelessWindowHint) return {};
+    QMargins m = ownFrame(w);
+    if (!m.isNull()) return m;
+    *guessed = true;
+    for (QWidget* o : {MainFormWindow(), RosterWindow(), over}) {
+        if (!shownWindow(o) || o == w) continue;
+        const QMargins f = ownFrame(o);
+        m = QMargins(std::max(m.left(), f.left()), std::max(m.top(), f.top()), std::max(m.right(), f.right()),
+                     std::max(m.bottom(), f.bottom()));
+    }
+    return m.isNull() ? kUnknownFrame : m;
+}
 
 QWidget* openerOf(QWidget* w)
 {
@@ -80,14 +96,22 @@ QWidget* notUnderMain(QWidget* w, QWidget* over)
     return over;
 }
 
+// Qt names the window a window belongs to (WM_TRANSIENT_FOR on X11, which
+// window managers keep it above) only for dialogs: a plain window is made
+// a dialog for the window system before it first shows (its frame and
+// buttons stay as they are). A window with a parent belongs to its
+// parent's window, the main window where that is the roster window.
 void makeTransient(QWidget* w, QWidget* over)
 {
-    over = notUnderMain(w, over);
-    if (!over || over == w || w->parentWidget()) return;  // a child window has its parent's already
+    QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    over = notUnderMain(w, parent ? parent : over);
+    if (!over || over == w) return;
     w->winId();
     over->winId();
     QWindow* h = w->windowHandle();
-    if (h && h->transientParent() != over->windowHandle()) h->setTransientParent(over->windowHandle());
+    if (!h) return;
+    if (h->transientParent() != over->windowHandle()) h->setTransientParent(over->windowHandle());
+    if (!h->isVisible() && h->type() == Qt::Window) h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
 bool placedByWatch(const QWidget* w)
@@ -108,28 +132,91 @@ bool placedByWatch(const QWidget* w)
     return w != MainFormWindow() && w != RosterWindow();
 }
 
+// Set while PlaceWindow runs: the moves it makes are not placed again.
+bool& placing()
+{
+    static bool p = false;
+    return p;
+}
+
+// The frame's top left corner and the window's rectangle PlaceWindow gave.
+const char* kPlacedFrameAt = "ros_placed_frame_at";
+const char* kPlacedGeometry = "ros_placed_geometry";
+
+// The window manager frames a window some time after it is shown, and no
+// event says so: a window placed with a guessed frame is looked at again
+// every kFollowMs until its frame is known (for kFollowTicks at most).
+constexpr int kFollowMs = 50;
+constexpr int kFollowTicks = 60;
+
 class PlacementWatch final : public QObject {
 public:
-    using QObject::QObject;
+    explicit PlacementWatch(QObject* parent) : QObject(parent)
+    {
+        timer_.setInterval(kFollowMs);
+        connect(&timer_, &QTimer::timeout, this,
+                guardedSlot(QStringLiteral("WindowPlacement.followFraming"), [this] { followFraming(); }));
+    }
+    void follow(QWidget* w)
+    {
+        if (!following_.contains(w)) following_.append(w);
+        ticks_ = 0;
+        if (!timer_.isActive()) timer_.start();
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const QEvent::Type t = e->type();
         if (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize) return false;
-        if (!o->isWidgetType()) return false;
+        if (!o->isWidgetType() || placing()) return false;
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow() || !placedByWatch(w)) return false;
         if (t == QEvent::Show) {
             PlaceWindow(w);
-        } else if (w->property(kFrameGuessed).toBool() && w->isVisible() && !ownFrame(w).isNull()) {
-            // Framed now: placed again with the real frame.
-            w->setProperty(kFrameGuessed, false);
+        } else if (w->isVisible() && framedNow(w)) {
+            PlaceWindow(w);
+        } else if (t == QEvent::Resize && w->isVisible() && !WindowArea().contains(frameRect(w))) {
+            // Made larger once shown (a message box sizes itself to its
+            // text as it shows): kept on the screen.
             PlaceWindow(w);
         }
         return false;
     }
+
+private:
+    static bool framedNow(QWidget* w) { return w->property(kFrameGuessed).toBool() && !ownFrame(w).isNull(); }
+    static QRect frameRect(QWidget* w)
+    {
+        bool guessed = false;
+        return w->geometry().marginsAdded(frameOf(w, nullptr, &guessed));
+    }
+    void followFraming()
+    {
+        for (qsizetype i = following_.size() - 1; i >= 0; --i) {
+            QWidget* w = following_.at(i);
+            if (!w || !w->property(kFrameGuessed).toBool()) {
+                following_.removeAt(i);
+            } else if (w->isVisible() && framedNow(w)) {
+                following_.removeAt(i);
+                PlaceWindow(w);
+            }
+        }
+        if (following_.isEmpty() || ++ticks_ >= kFollowTicks) {
+            following_.clear();
+            timer_.stop();
+        }
+    }
+    QList<QPointer<QWidget>> following_;
+    QTimer timer_;
+    int ticks_ = 0;
 };
+
+QPointer<PlacementWatch>& watch()
+{
+    static QPointer<PlacementWatch> w;
+    return w;
+}
 
 }  // namespace
 
@@ -159,36 +246,38 @@ QRect KeepInside(const QRect& frame, const QRect& area)
 
 void PlaceWindow(QWidget* w, QWidget* over, Placing how)
 {
-    if (!w || !w->isWindow()) return;
+    if (!w || !w->isWindow() || placing()) return;
+    const QScopedValueRollback<bool> busy(placing(), true);
     if (!over || !shownWindow(over) || over == w) over = openerOf(w);
     const QRect area = WindowArea();
     // The size the window shows with: one never sized takes its size hint.
     w->ensurePolished();
     if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
     bool guessed = false;
-    const QMargins m = frameOf(w, &guessed);
-    const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
-    if (framed && m.isNull()) {
-        // No frame known yet: a window that would fill the screen keeps the
-        // room of one.
-        const QSize most = area.size().shrunkBy(kUnknownFrame);
-        if (w->width() > most.width() || w->height() > most.height())
-            w->resize(w->size().boundedTo(most).expandedTo(w->minimumSize()));
-    }
+    const QMargins m = frameOf(w, over, &guessed);
     QRect frame(QPoint(0, 0), w->size().grownBy(m));
     if (how == Placing::Centre || !w->testAttribute(Qt::WA_Moved))
         frame.moveCenter(over ? over->frameGeometry().center() : area.center());
+    else if (w->geometry() == w->property(kPlacedGeometry).toRect())
+        frame.moveTopLeft(w->property(kPlacedFrameAt).toPoint());  // where it was placed, its frame a guess then
     else
-        frame.moveTopLeft(w->frameGeometry().topLeft());
+        frame.moveTopLeft(w->pos());  // the frame's corner (the window's own while it has no frame)
     const QRect placed = KeepInside(frame, area);
-    if (placed.size() != frame.size()) {
-        // Larger than the screen: shrunk as far as the window allows.
-        const QSize client = placed.size().shrunkBy(m).expandedTo(w->minimumSize());
-        w->resize(client);
-    }
-    w->move(placed.topLeft());
-    w->setProperty(kFrameGuessed, guessed || (m.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint)));
+    // The window inside that frame, shrunk as far as it allows where the
+    // frame is larger than the screen. The window's own corner is set:
+    // the window system keeps it there as it frames the window.
+    const QRect inside(placed.topLeft() + QPoint(m.left(), m.top()),
+                       placed.size().shrunkBy(m).expandedTo(w->minimumSize()).boundedTo(w->maximumSize()));
+    w->setGeometry(inside);
+    w->setProperty(kPlacedFrameAt, placed.topLeft());
+    w->setProperty(kPlacedGeometry, w->geometry());
+    w->setProperty(kFrameGuessed, guessed);
+    if (guessed && watch()) watch()->follow(w);
     makeTransient(w, over);
+    // The place is given to the window system also where the window is
+    // there already: a window without one is placed by the window manager
+    // (some put it in the screen's corner).
+    if (QWindow* h = w->windowHandle(); h && !h->isVisible()) h->setGeometry(w->geometry());
 }
 
 void PlaceAbove(QWidget* w, QWidget* asker)
@@ -200,14 +289,6 @@ void PlaceAbove(QWidget* w, QWidget* asker)
     makeTransient(w, asker);
 }
 
-namespace {
-QPointer<PlacementWatch>& watch()
-{
-    static QPointer<PlacementWatch> w;
-    return w;
-}
-}  // namespace
-
 void InstallWindowPlacement()
 {
     if (watch() || !qApp) return;
@@ -218,5 +299,7 @@ void InstallWindowPlacement()
 void RemoveWindowPlacement() { delete watch().data(); }
 
 void SetWindowAreaOverride(const QRect& area) { areaOverride() = area; }
+
+void SetWindowFrameSource(std::function<QMargins(const QWidget*)> source) { frameSource() = std::move(source); }
 
 }  // namespace ros

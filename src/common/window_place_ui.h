@@ -4,10 +4,15 @@
 // comes above the window it was opened from: the main window for its
 // commands, the asking window for a question box. One helper does it for
 // every window: PlaceWindow, run by a watch on the application as each
-// window shows, and by the callers that centre a window themselves.
+// window shows, and by the callers that centre a window themselves. A
+// window the window manager has not framed yet is placed with the largest
+// frame the program's windows have, and placed again once it is framed.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
+
+#include <functional>
 
 class QWidget;
 
@@ -40,5 +45,9 @@ void RemoveWindowPlacement();
 // For a program that draws the windows as a small screen would hold them:
 // the area used in place of the screen's (an empty rectangle: the real one).
 void SetWindowAreaOverride(const QRect& area);
+// For the tests: the frame the window system has given a window (an empty
+// margin while it has not framed it yet); an empty function: the window
+// system's own answer.
+void SetWindowFrameSource(std::function<QMargins(const QWidget*)> source);
 
 }  // namespace ros

@@ -12,6 +12,9 @@
 #include "common/window_utils_ui.h"
 #include "model/ward_refresh.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
+#include "editors/conditions/reservation_editor_ui.h"
+#include "editors/conditions/grid_frame.h"
+#include "common/colour_ui.h"
 #include "optimise/best_shift_list_ui.h"
 #include "optimise/best_shift_store.h"
 #include "optimise/result_lists_ui.h"
@@ -36,6 +39,7 @@ protected:
     void TearDown() override
     {
         RemoveWindowPlacement();
+        SetWindowFrameSource({});
         SetWindowAreaOverride(QRect());
         SetMainFormWindow(nullptr);
         WardRefreshFixture::TearDown();
@@ -115,109 +119,136 @@ TEST_F(WindowPlacementPicture, WindowsOfAMainWindowPartlyOffASmallScreen)
     box.done(QDialog::Rejected);
 }
 
-// The windows a planner opens from the roster on a 1024 x 768 screen, one
-// picture each, written to <build>/screenshots/window_order_<name>.png: the
-// roster window on the left, the main window on the right above it, and
-// the window where the program puts it (全警告チェック, 不可勤務設定,
-// ベストシフト一覧, and 要員設定's 保存完了 box over the editor).
-TEST_F(WindowPlacementPicture, WindowsOpenedFromTheRosterOnASmallScreen)
+// The windows a planner opens, on a 1024 x 768 and an 800 x 600 screen,
+// one picture each, written to <build>/screenshots/window_order_<name>_<W>x<H>.png:
+// the roster window on the left, the main window on the right above it,
+// and the window where the program puts it, with the frame a window
+// manager gives it (a title bar of 24 pixels; the main window, of fixed
+// size, without the lower border of 4): 全警告チェック, ベストシフト一覧,
+// 不可勤務設定 (stored larger than the screen), 予約勤務設定, the question
+// 中止しますか？ over the main window that asks, and 要員設定's 保存完了
+// over the editor that saved.
+TEST_F(WindowPlacementPicture, WindowsOpenedFromTheRosterOnTwoSmallScreens)
 {
     startUp();
     強制情報更新(false);
     ASSERT_FALSE(OpenCn());
-    // The screen's free area below a panel of 24 pixels; the offscreen
-    // platform draws no frames, so the windows are kept 22 pixels lower
-    // and each gets a title band drawn there, where a window manager puts
-    // its title bar.
-    const QRect screen(0, 0, 1024, 768);
-    SetWindowAreaOverride(screen.adjusted(0, 46, 0, 0));
-    InstallWindowPlacement();
-
+    SaveFormSize(3, PxToTwipsX(1400), PxToTwipsY(1000));
+    const QMargins fixedFrame(2, 24, 2, 2);
+    const QMargins frame(2, 24, 2, 6);
     QWidget roster;
+    QWidget main;
+    SetWindowFrameSource([&](const QWidget* w) { return w == &main ? fixedFrame : frame; });
+    InstallWindowPlacement();
     roster.setWindowTitle(QStringLiteral("人員配置表"));
     roster.setStyleSheet(QStringLiteral("background: #ffffff"));
     (new QVBoxLayout(&roster))->addWidget(new QLabel(QStringLiteral("人員配置表（ロスター）"), &roster));
-    roster.resize(780, 700);
-    roster.move(0, 46);
     SetRosterWindow(&roster);
-    roster.show();
-    QWidget main;
     main.setWindowTitle(QStringLiteral("ロスタリオ"));
     main.setStyleSheet(QStringLiteral("background: #d8e4f0"));
     (new QVBoxLayout(&main))->addWidget(new QLabel(QStringLiteral("メインウィンドウ"), &main));
-    main.resize(200, 560);
-    main.move(810, 46);
+    main.setFixedSize(197, 222);
     SetMainFormWindow(&main);
-    main.show();
-    最前面表示(&main, false);
-    QApplication::processEvents();
-
-    // The desk: the windows in their order (a window above the one it
-    // belongs to), each with a frame and its title band.
-    const auto desk = [&](const QString& name, std::initializer_list<QWidget*> windows) {
-        QImage image(screen.size(), QImage::Format_RGB32);
-        image.fill(QColor(0x3a, 0x6e, 0xa5));
-        QPainter p(&image);
-        p.fillRect(QRect(0, 0, screen.width(), 24), QColor(0x30, 0x30, 0x30));
-        for (QWidget* w : windows) {
-            const QRect f = w->frameGeometry();
-            EXPECT_TRUE(screen.adjusted(0, 46, 0, 0).contains(f)) << name.toStdString() << ": " << w->windowTitle().toStdString();
-            const QRect band(f.left(), f.top() - 22, f.width(), 22);
-            p.fillRect(band, QColor(0x20, 0x30, 0x50));
-            p.fillRect(f, QColor(0x20, 0x30, 0x50));
-            p.setPen(Qt::white);
-            p.drawText(band.adjusted(6, 0, 0, 0), Qt::AlignVCenter, w->windowTitle());
-            p.drawImage(w->geometry().topLeft(), w->grab().toImage());
-        }
-        p.end();
-        EXPECT_TRUE(image.save(PicturePath(QStringLiteral("window_order_") + name + QStringLiteral(".png"))));
-    };
-
-    QApplication::setActiveWindow(&roster);
-    frmリスト結果 list;
-    list.Form_Load();
-    CentreOnMainWindow(&list);
-    list.Fill(QStringLiteral("全警告チェック"), {QStringLiteral("1日\t早番 不足"), QStringLiteral("2日\t夜勤 不足")});
-    list.show();
-    QApplication::processEvents();
-    desk(QStringLiteral("all_warnings"), {&roster, &main, &list});
-    list.hide();
-
-    QApplication::setActiveWindow(&roster);
-    const BestShiftStore none;
-    frmベストシフトリスト best(none);
-    best.Form_Load();
-    best.show();
-    QApplication::processEvents();
-    desk(QStringLiteral("best_shift_list"), {&roster, &main, &best});
-    best.hide();
-
-    QApplication::setActiveWindow(&main);
-    frm不可勤務 impossible;
-    impossible.show();
-    QApplication::processEvents();
-    desk(QStringLiteral("impossible_shifts"), {&roster, &main, &impossible});
-    impossible.hide();
-
-    // 要員設定's 保存完了: the platform's box over the editor that saved.
-    QDialog editor;
-    editor.setWindowTitle(QStringLiteral("要員設定"));
-    (new QVBoxLayout(&editor))->addWidget(new QLabel(QStringLiteral("要員設定（保存したウィンドウ）"), &editor));
-    editor.resize(620, 420);
-    editor.move(40, 120);
-    editor.show();
-    QApplication::processEvents();
-    QApplication::setActiveWindow(&editor);
     QtUi qtUi;
     ScopedUi scoped(&qtUi);
-    QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_TRUE(box);
-        desk(QStringLiteral("save_done"), {&roster, &main, &editor, box});
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(box, &esc);
-    });
-    MsgBox(QStringLiteral("保存完了"), btn::OkOnly | btn::SystemModal, QStringLiteral("ロスタリオ"));
+
+    for (const QSize size : {QSize(1024, 768), QSize(800, 600)}) {
+        const QString tag = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        const QRect screen(QPoint(0, 0), size);
+        // The screen's free area below a panel of 24 pixels.
+        const QRect area = screen.adjusted(0, 24, 0, 0);
+        SetWindowAreaOverride(area);
+        roster.setGeometry(QRect(area.topLeft(), QSize(size.width() * 3 / 4, area.height())).marginsRemoved(frame));
+        roster.show();
+        main.move(area.right() - 197 - 4, area.bottom() - 222 - 26);
+        main.show();
+        最前面表示(&main, false);
+        QApplication::processEvents();
+
+        // The desk: the windows in their order (a window above the one it
+        // belongs to), each with its frame and title bar.
+        const auto desk = [&](const QString& name, std::initializer_list<QWidget*> windows) {
+            QImage image(screen.size(), QImage::Format_RGB32);
+            image.fill(QColor(0x3a, 0x6e, 0xa5));
+            QPainter p(&image);
+            p.fillRect(QRect(0, 0, screen.width(), 24), QColor(0x30, 0x30, 0x30));
+            for (QWidget* w : windows) {
+                const QMargins m = w == &main ? fixedFrame : frame;
+                const QRect f = w->geometry().marginsAdded(m);
+                EXPECT_TRUE(area.contains(f)) << name.toStdString() << tag.toStdString() << ": " << w->windowTitle().toStdString();
+                p.fillRect(f, QColor(0x20, 0x30, 0x50));
+                p.setPen(Qt::white);
+                p.drawText(QRect(f.left() + 6, f.top(), f.width() - 12, m.top()), Qt::AlignVCenter, w->windowTitle());
+                p.drawImage(w->geometry().topLeft(), w->grab().toImage());
+            }
+            p.end();
+            EXPECT_TRUE(image.save(PicturePath(QStringLiteral("window_order_") + name + tag + QStringLiteral(".png"))));
+        };
+
+        QApplication::setActiveWindow(&roster);
+        frmリスト結果 list;
+        list.Form_Load();
+        CentreOnMainWindow(&list);
+        list.Fill(QStringLiteral("全警告チェック"), {QStringLiteral("1日\t早番 不足"), QStringLiteral("2日\t夜勤 不足")});
+        list.show();
+        QApplication::processEvents();
+        desk(QStringLiteral("all_warnings"), {&roster, &main, &list});
+        list.hide();
+
+        QApplication::setActiveWindow(&roster);
+        const BestShiftStore none;
+        frmベストシフトリスト best(none);
+        best.Form_Load();
+        best.show();
+        QApplication::processEvents();
+        desk(QStringLiteral("best_shift_list"), {&roster, &main, &best});
+        best.hide();
+
+        QApplication::setActiveWindow(&main);
+        frm不可勤務 impossible;
+        impossible.show();
+        QApplication::processEvents();
+        desk(QStringLiteral("impossible_shifts"), {&roster, &main, &impossible});
+        impossible.hide();
+
+        QApplication::setActiveWindow(&main);
+        frm予約勤務 reservations;
+        reservations.show();
+        QApplication::processEvents();
+        desk(QStringLiteral("reservations"), {&roster, &main, &reservations});
+        reservations.hide();
+
+        // A question over the main window that asks.
+        QApplication::setActiveWindow(&main);
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            desk(QStringLiteral("question"), {&roster, &main, box});
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+        });
+        MsgBox(QStringLiteral("中止しますか？"), btn::YesNo | btn::DefaultButton2, QStringLiteral("中止"));
+
+        // 要員設定's 保存完了: the platform's box over the editor that saved.
+        QDialog editor;
+        editor.setWindowTitle(QStringLiteral("要員設定"));
+        (new QVBoxLayout(&editor))->addWidget(new QLabel(QStringLiteral("要員設定（保存したウィンドウ）"), &editor));
+        editor.resize(560, 400);
+        editor.move(40, 60);
+        editor.show();
+        QApplication::processEvents();
+        QApplication::setActiveWindow(&editor);
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            desk(QStringLiteral("save_done"), {&roster, &main, &editor, box});
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+        });
+        MsgBox(QStringLiteral("保存完了"), btn::OkOnly | btn::SystemModal, QStringLiteral("ロスタリオ"));
+        editor.hide();
+    }
+    SetWindowFrameSource({});
     SetRosterWindow(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "common/window_utils_ui.h"
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
+#include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/ward_sample.h"
 #include "optimise/best_shift_list_ui.h"
 #include "optimise/best_shift_store.h"
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -60,6 +62,7 @@ protected:
     void TearDown() override
     {
         RemoveWindowPlacement();
+        SetWindowFrameSource({});
         SetWindowAreaOverride(QRect());
         SetMainFormWindow(nullptr);
         SetRosterWindow(nullptr);
@@ -81,6 +84,9 @@ protected:
         for (; p; p = p->transientParent())
             if (p == main_.windowHandle()) aboveMain = true;
         EXPECT_TRUE(aboveMain) << what << ": not above the main window";
+        // Told to the window system as a window of its opener: X11 window
+        // managers learn it only for dialogs.
+        EXPECT_EQ(w->windowHandle()->type(), Qt::Dialog) << what;
     }
     QWidget roster_;
     QWidget main_;
@@ -168,6 +174,73 @@ TEST_F(WindowOrder, ASaveDoneBoxComesOverTheEditorThatSaved)
     });
     EXPECT_EQ(MsgBox(QStringLiteral("保存完了"), btn::OkOnly | btn::SystemModal), answer::Ok) << "Esc answers an OK box with OK";
     EXPECT_TRUE(seen);
+}
+
+// Every window a planner opens, on the three screens: wholly on the
+// screen with its title bar, above the main window, the reservation editor
+// no wider than an 800-pixel screen.
+TEST_F(WindowOrder, TheEditorsAndListsFitEachScreenAboveTheMainWindow)
+{
+    SaveFormSize(3, PxToTwipsX(1400), PxToTwipsY(1000));
+    for (const QRect screen : {QRect(0, 0, 800, 600), QRect(0, 0, 1024, 768), QRect(0, 0, 1600, 1000)}) {
+        SCOPED_TRACE(rectText(screen));
+        SetWindowAreaOverride(screen);
+        QApplication::setActiveWindow(&main_);
+        frm不可勤務 impossible;
+        impossible.show();
+        QApplication::processEvents();
+        expectOnScreenAboveMain(&impossible, "不可勤務設定");
+        impossible.hide();
+        frm予約勤務 reservations;
+        reservations.show();
+        QApplication::processEvents();
+        expectOnScreenAboveMain(&reservations, "予約勤務設定");
+        EXPECT_LE(reservations.minimumSizeHint().width(), 800 - 2 * 6) << "予約勤務設定 fits 800 pixels";
+        reservations.hide();
+    }
+}
+
+// A window manager whose frame is thicker than the main window's (which,
+// of fixed size, has a thinner one): the window is shown with the largest
+// frame known, and placed again with its own once it is framed, its title
+// bar on the screen.
+TEST_F(WindowOrder, AWindowFramedThickerThanGuessedIsPlacedAgainWithItsTitleBarOnTheScreen)
+{
+    const QMargins fixedFrame(2, 20, 2, 2);
+    const QMargins rosterFrame(2, 20, 2, 6);
+    const QMargins thick(4, 38, 4, 12);
+    QWidget* framing = nullptr;  // the window not framed yet
+    bool framed = false;
+    SetWindowFrameSource([&](const QWidget* w) -> QMargins {
+        if (w == &main_) return fixedFrame;
+        if (w == &roster_) return rosterFrame;
+        if (w == framing) return framed ? thick : QMargins();
+        return rosterFrame;
+    });
+    SaveFormSize(3, PxToTwipsX(1400), PxToTwipsY(1000));
+    for (const QRect screen : {QRect(0, 0, 800, 600), QRect(0, 0, 1024, 768)}) {
+        SCOPED_TRACE(rectText(screen));
+        SetWindowAreaOverride(screen);
+        QApplication::setActiveWindow(&main_);
+        frm不可勤務 w;
+        framing = &w;
+        framed = false;
+        w.show();
+        QApplication::processEvents();
+        // Shown with the roster window's frame, the larger one known.
+        EXPECT_TRUE(screen.contains(w.geometry().marginsAdded(rosterFrame))) << rectText(w.geometry());
+        EXPECT_GE(w.geometry().top() - rosterFrame.top(), screen.top()) << "the title bar on the screen";
+        // The window manager frames it: the move it reports places it again.
+        framed = true;
+        QMoveEvent moved(w.pos(), w.pos());
+        QApplication::sendEvent(&w, &moved);
+        const QRect f = w.geometry().marginsAdded(thick);
+        EXPECT_TRUE(screen.contains(f)) << "frame " << rectText(f);
+        EXPECT_GE(w.geometry().top() - thick.top(), screen.top()) << "the title bar on the screen";
+        w.hide();
+        framing = nullptr;
+    }
+    SetWindowFrameSource({});
 }
 
 }  // namespace

@@ -96,9 +96,14 @@ frm予約勤務::frm予約勤務(QWidget* parent)
     bottom->addWidget(palette);
     bottom->addWidget(reservationHelpLabel(this, QStringLiteral("joken_settei/yoyaku.htm#keisen_a")));
     bottom->addStretch(1);
-    bottom->addWidget(new QLabel(QStringLiteral("入力：DblClick/右クリック　消去：Deleteキー　複数セルの選択はCtrl(コントロール)キーを併用します。"), this));
-    bottom->addWidget(makeCopyButton(flx予約勤務));
     top->addLayout(bottom);
+    // The input hint and the copy button on a row of their own: with the
+    // colour's row they would make the window wider than a small screen.
+    auto* hints = new QHBoxLayout;
+    hints->addStretch(1);
+    hints->addWidget(new QLabel(QStringLiteral("入力：DblClick/右クリック　消去：Deleteキー　複数セルの選択はCtrl(コントロール)キーを併用します。"), this));
+    hints->addWidget(makeCopyButton(flx予約勤務));
+    top->addLayout(hints);
 
     connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
     connect(cancel, &QPushButton::clicked, this,

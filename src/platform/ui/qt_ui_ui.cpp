@@ -1,6 +1,9 @@
 #include "platform/ui/qt_ui_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -8,6 +11,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+
+#include <utility>
 
 namespace ros {
 
@@ -40,6 +45,60 @@ QMessageBox::ButtonRole roleOf(int answerCode)
     }
 }
 
+// A run of characters with no place to break a line (a long file name or
+// path, a long name) would make a box wider than the screen: it may break
+// after each folder separator and every kLongRun characters. The breaks
+// are zero-width spaces, taken out again of the text the box copies.
+constexpr int kLongRun = 40;
+const QChar kBreak(0x200B);
+
+QString withBreaks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (run >= kLongRun) {
+            out += kBreak;
+            run = 0;
+        }
+        out += c;
+        if (!c.isSpace()) ++run;
+        if ((c == QLatin1Char('/') || c == QLatin1Char('\\')) && run > 1) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
+
+// Ctrl+C on a box copies its text as given (the selected part where part
+// of it is selected), without the breaks added for the screen.
+class CopyWithoutBreaks final : public QObject {
+public:
+    CopyWithoutBreaks(QMessageBox* box, QString text) : QObject(box), text_(std::move(text))
+    {
+        label_ = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        box->installEventFilter(this);
+        if (label_) label_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(e)->matches(QKeySequence::Copy)) return false;
+        QString text = label_ && label_->hasSelectedText() ? label_->selectedText() : text_;
+        if (QClipboard* c = QGuiApplication::clipboard()) c->setText(text.remove(kBreak));
+        return true;
+    }
+
+private:
+    QString text_;
+    QPointer<QLabel> label_;
+};
+
 }  // namespace
 
 int escapeAnswer(int buttons)
@@ -55,7 +114,8 @@ void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton
 {
     box.setWindowTitle(r.title.isEmpty() ? QApplication::applicationDisplayName() : r.title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(r.prompt);
+    box.setText(withBreaks(r.prompt));
+    new CopyWithoutBreaks(&box, r.prompt);
     switch (r.buttons & 0x70) {
     case btn::Critical: box.setIcon(QMessageBox::Critical); break;
     case btn::Question: box.setIcon(QMessageBox::Question); break;
@@ -78,10 +138,13 @@ void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)
 {
     dlg.setWindowTitle(r.title);
     dlg.setInputMode(QInputDialog::TextInput);
-    dlg.setLabelText(r.prompt);
+    dlg.setLabelText(withBreaks(r.prompt));
     dlg.setTextEchoMode(r.secret ? QLineEdit::Password : QLineEdit::Normal);
     dlg.setTextValue(r.defaultText);
-    for (QLabel* label : dlg.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    for (QLabel* label : dlg.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
 }
 
 // The window that asks: the modal window in front, else the active one. A

@@ -18,14 +18,16 @@ namespace ros {
 // The platform message box of a request, ready to be shown: caption, icon,
 // buttons (added in the order of *answers) and default button. The prompt
 // is plain text: a name from data or the file system is never read as
-// markup.
+// markup. A long run without a place to break (a file name, a path) may
+// break across lines, so that the box stays narrower than the screen;
+// Ctrl+C copies the prompt as given (its selected part where one is).
 // Esc and the close box press the escape button: Cancel where the set has
 // one, else No, else Abort; the only button of a one-button set.
 void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton*>* buttons, QList<int>* answers);
 // The answer Esc gives for a button set (answer::None: no button is).
 int escapeAnswer(int buttons);
 // The input dialog of a request, ready to be shown; its prompt is plain
-// text too.
+// text too, and wraps as a message box's does.
 void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r);
 
 class QtUi : public Ui {

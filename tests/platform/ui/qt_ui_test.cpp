@@ -3,6 +3,9 @@
 #include "platform/ui/qt_ui_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -117,4 +120,48 @@ TEST(QtUiTest, EscAnswersEveryButtonSetWithItsCancellingButton)
             EXPECT_FALSE(box.isVisible()) << c.buttons << " " << how;
         }
     }
+}
+
+// A box naming a file or member of 250 characters stays narrower than the
+// screen: the name breaks across lines, and the box's Ctrl+C copies the
+// name whole.
+TEST(QtUiTest, ABoxNamingAVeryLongNameStaysNarrowerThanTheScreenAndCopiesTheNameWhole)
+{
+    const QString file = QStringLiteral("/home/shift/rezevu/") + QString(246, QLatin1Char('a')) + QStringLiteral(".mdb");
+    const QString member = QString(250, QChar(0x6F22));  // 漢…
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    for (const QString& prompt : {QStringLiteral("ファイルを開けません\nファイル: ") + file,
+                                  member + QStringLiteral(" さんの勤務を削除しますか？")}) {
+        MsgBoxRequest r;
+        r.kind = MsgBoxRequest::Kind::Platform;
+        r.prompt = prompt;
+        r.buttons = btn::OkCancel;
+        QMessageBox box;
+        QList<QPushButton*> buttons;
+        QList<int> answers;
+        SetUpMessageBox(box, r, &buttons, &answers);
+        box.show();
+        QApplication::processEvents();
+        EXPECT_LT(box.frameGeometry().width(), screenWidth * 3 / 4) << box.frameGeometry().width();
+        const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)), prompt) << "nothing of the text is lost";
+        QGuiApplication::clipboard()->clear();
+        QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QApplication::sendEvent(box.focusWidget() ? box.focusWidget() : &box, &copy);
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied.contains(prompt)) << "copied: " << copied.toStdString();
+        EXPECT_FALSE(copied.contains(QChar(0x200B)));
+        box.close();
+    }
+    // An input box naming it too.
+    InputBoxRequest in;
+    in.prompt = file + QStringLiteral(" の新しい名前を入力して下さい。");
+    in.title = QStringLiteral("ファイル名変更");
+    QInputDialog dlg;
+    SetUpInputDialog(dlg, in);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_LT(dlg.frameGeometry().width(), screenWidth) << dlg.frameGeometry().width();
+    dlg.close();
 }
