@@ -685,6 +685,165 @@ TEST_F(JudgeEngineTest, AnEarlierValueIsTakenOnlyWhenTheScriptReadsNothingButThe
     }
 }
 
+// Scripts that keep state where the check of the store could once not see
+// it (JavaScript read otherwise than the language reads it, or a shared
+// object reached without a name): with the store on, each answers as when
+// every evaluation runs, alternating between -1 and 0.
+TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepState)
+{
+    // a Function made from a text: keeps a global
+    const char* const kCounter = "\"n = typeof n == 'number' ? n + 1 : 1; return n % 2 ? -1 : 0\"";
+    struct EscapeCase {
+        const char* what;
+        QString script;
+    };
+    const auto text = [](const char* s) { return QString::fromUtf8(s); };
+    const EscapeCase cases[] = {
+        {"1..constructor reaches Function",
+         text("function JudgeKinmu() {\n  return 1..constructor.constructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"1.5.constructor reaches Function",
+         text("function JudgeKinmu() {\n  return 1.5.constructor.constructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"1e1.constructor reaches Function",
+         text("function JudgeKinmu() {\n  return 1e1.constructor.constructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"a regular expression with a quote after )",
+         text("function JudgeKinmu() {\n  if (勤務番号()) /'/;\n  var g = this; g.n = (g.n || 0) + 1;\n"
+              "  return g.n % 2 ? -1 : 0; //'\n}")},
+        {"a regular expression with a quote after typeof",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, t = typeof /'/;\n  var g = this; g.n = (g.n || 0) + 1;\n"
+              "  return g.n % 2 ? -1 : z; //'\n}")},
+        {"a quote in a class of a regular expression",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0;\n  if (z) /[/']/;\n  var g = this; g.n = (g.n || 0) + 1;\n"
+              "  return g.n % 2 ? -1 : z; //'\n}")},
+        {"a // comment ended by U+2028",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0;\n  // note\u2028var g = this; g.n = (g.n || 0) + 1; "
+              "return g.n % 2 ? -1 : z;\n  return 1;\n}")},
+        {"a // comment ended by U+2029",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0;\n  // note\u2029var g = this; g.n = (g.n || 0) + 1; "
+              "return g.n % 2 ? -1 : z;\n  return 1;\n}")},
+        {"0xe+this.x read as one number",
+         text("function JudgeKinmu() {\n  var v = 0xe+this.eval(\"n = typeof n == 'number' ? n + 1 : 1\");\n"
+              "  return (v - 14) % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a safe global's member through a method's call",
+         text("function JudgeKinmu() {\n  var f = Math.max, a = [], n = f[2] || 0;\n  try { a.push.call(f, n + 1); } catch (e) {}\n"
+              "  return f[2] % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a literal's shared method through a method's call",
+         text("function JudgeKinmu() {\n  var f = [].push, a = [], n = f[1] || 0;\n  try { a.push.call(f, n + 1); } catch (e) {}\n"
+              "  return f[1] % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a member by a computed name after ?.",
+         text("function JudgeKinmu() {\n  return ''?.['constructor']?.['constructor'](%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"a member by a computed name of an object literal",
+         text("function JudgeKinmu() {\n  var O = {}['constructor'], n = (O.values(O)[0] || 0) + 1;\n  O.assign(O, {'n': n});\n"
+              "  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a let of an inner block, the name used outside it",
+         text("function JudgeKinmu() {\n  { let n; }\n  n = (typeof n == 'number' ? n : 0) + 1;\n  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a catch's name used outside the catch",
+         text("function JudgeKinmu() {\n  try { } catch (n) { }\n  n = (typeof n == 'number' ? n : 0) + 1;\n"
+              "  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a for's let used after the loop",
+         text("function JudgeKinmu() {\n  for (let n = 0; n < 1; n++) n += 0\n  n = (typeof n == 'number' ? n : 0) + 1;\n"
+              "  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"an escape in a name",
+         text("function JudgeKinmu() {\n  return \\u0046unction(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"a member by a computed name made of texts",
+         text("function JudgeKinmu() {\n  return ''['con' + 'structor']['con' + 'structor'](%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"this",
+         text("function JudgeKinmu() {\n  var g = this; g.n = (g.n || 0) + 1;\n  return g.n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"arguments.callee",
+         text("function JudgeKinmu() {\n  var f = arguments.callee, n = (f[0] || 0) + 1;\n  try { [].push.call(f, n); } catch (e) {}\n"
+              "  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a template literal with a substitution",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, t = `${z}'`;\n  var g = this; g.n = (g.n || 0) + 1;\n"
+              "  return g.n % 2 ? -1 : z; //'\n}")},
+    };
+    const auto answers = [&](const QString& script) {
+        ReleaseScriptCtl();
+        use("JavaScript", script);
+        QStringList values;
+        for (int round = 0; round < 4; ++round) {
+            Value raw;
+            judge(1, 5, 1, &raw);
+            values << raw.toText();
+        }
+        return values.join(u',');
+    };
+    ScriptedUi ui;
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString stored = answers(c.script);
+        const qint64 hits = ScriptMemoHits();
+        SetScriptMemo(false);
+        const QString afresh = answers(c.script);
+        SetScriptMemo(true);
+        EXPECT_EQ(stored, afresh);
+        EXPECT_EQ(afresh, QStringLiteral("-1,0,-1,0"));
+        EXPECT_EQ(hits, 0);
+    }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// Scripts that read nothing but the built-ins, written with what the check
+// reads as the language does (numbers of every form, a division after a
+// bracket, escapes in names, ideographic spaces, line terminators of every
+// kind, a call in a line comment, a let where it is declared): their
+// answers come from the store, and are the ones every evaluation gives.
+TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpelling)
+{
+    const char* const scripts[] = {
+        "function JudgeKinmu() {\n  var a = 1.5.toFixed(1) * 2, b = 1..toString(), c = .5e1 + 0x10 + 0o7 + 0b1 + 1E-1;\n"
+        "  return a + b * 0 + c + 勤務番号() * 0;\n}",
+        "function JudgeKinmu() {\n  var x = 勤務番号(), y = (x + 2) / 2 / 1, z = [x][0] / 2;\n  return Math.floor(y + z) + Math.PI * 0 + Number.EPSILON * 0;\n}",
+        "function JudgeKinmu() {\n  var \\u0061b = 勤務番号(), t = `a'b` + 'c\\'' + \"\\u2028\";\n  return a\\u{62} * 2 + t.length + t.charAt(1).length;\n}",
+        "function JudgeKinmu() {\u3000var t = 0;\u2028  // 前日勤務(1) is read below\r\n  if (前日勤務(1) == 3) t = -1;\u2029  return t;\n}",
+        "function JudgeKinmu() {\n  let t = 0;\n  for (let i = 0; i < 3; i++) t += twice(i);\n  const ks = [1, 2];\n  for (const k of ks) { t += k; }\n"
+        "  try { t += 勤務番号(); } catch (e) { t = e; }\n  { let u = 1; t += u; }\n  return t > 1 ? t : .5;\n}\n"
+        "function twice(x) { return x * 2; }",
+    };
+    ScriptedUi ui;
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        ReleaseScriptCtl();
+        use("JavaScript", QString::fromUtf8(script));
+        QStringList stored, afresh;
+        for (int round = 0; round < 4; ++round) {
+            Value raw;
+            judge(1, 5, 1, &raw);
+            stored << raw.toText();
+        }
+        EXPECT_EQ(ScriptMemoHits(), 3);
+        ReleaseScriptCtl();
+        SetScriptMemo(false);
+        for (int round = 0; round < 4; ++round) {
+            Value raw;
+            judge(1, 5, 1, &raw);
+            afresh << raw.toText();
+        }
+        SetScriptMemo(true);
+        EXPECT_EQ(stored, afresh);
+        EXPECT_NE(stored[0], QStringLiteral("##Error##"));
+    }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The script tab's test run (a caller that asks for the expanded text)
+// evaluates afresh even where the store holds the answer.
+TEST_F(JudgeEngineTest, ATestRunIsNeverAnsweredFromTheStore)
+{
+    for (const char* lang : {"VBScript", "JavaScript"}) {
+        SCOPED_TRACE(lang);
+        ReleaseScriptCtl();
+        use(lang, QString::fromUtf8(lang[0] == 'V' ? "Function JudgeKinmu()\n  JudgeKinmu = 勤務番号() * 0 - 1\nEnd Function"
+                                                   : "function JudgeKinmu() {\n  return 勤務番号() * 0 - 1;\n}"));
+        EXPECT_EQ(judge(1, 5, 1), kLimit);
+        EXPECT_EQ(judge(1, 5, 1), kLimit);
+        ASSERT_EQ(ScriptMemoHits(), 1);
+        Value raw;
+        QString expanded = QStringLiteral("変換後のスクリプト内容");
+        EXPECT_EQ(RunJudgeKinmuExpanded(1, 1, 5, 1, &raw, expanded), kLimit);
+        EXPECT_EQ(ScriptMemoHits(), 1);
+        EXPECT_TRUE(expanded.contains(QStringLiteral("1 * 0 - 1"))) << expanded.toStdString();
+    }
+}
+
 // The values, not the question, are the key: a question asked again after
 // a cell the built-ins read has changed gets the new answer, in both
 // languages, and each answer and expanded text is the one a fresh engine
