@@ -707,6 +707,34 @@ bool jsTokens(const QString& s, std::vector<JsToken>& out)
     return open.empty();
 }
 
+// An assignment operator: =, +=, ... ??=
+bool jsAssignment(QStringView op)
+{
+    static const QSet<QString> ops = {
+        QStringLiteral("="),   QStringLiteral("+="),  QStringLiteral("-="),  QStringLiteral("*="),
+        QStringLiteral("/="),  QStringLiteral("%="),  QStringLiteral("**="), QStringLiteral("<<="),
+        QStringLiteral(">>="), QStringLiteral(">>>="), QStringLiteral("&="), QStringLiteral("|="),
+        QStringLiteral("^="),  QStringLiteral("&&="), QStringLiteral("||="), QStringLiteral("?\?=")};
+    return ops.contains(op.toString());
+}
+
+// Whether the token k (a "[" or a "(") follows a value, and so reads a
+// member or makes a call, rather than starting an array or a group.
+bool jsAfterValue(const std::vector<JsToken>& tk, size_t k)
+{
+    if (k == 0) return false;
+    const JsToken& p = tk[k - 1];
+    const bool member = k >= 2 && tk[k - 2].kind == JsToken::Punct && (tk[k - 2].text == u"." || tk[k - 2].text == u"?.");
+    switch (p.kind) {
+    case JsToken::Punct:
+        return p.text == u")" || p.text == u"]" || p.text == u"?.";
+    case JsToken::Name:
+        return member || !jsBeforeExpression(p.word());
+    default:
+        return true;
+    }
+}
+
 // The constant text of a JavaScript script: each outermost built-in call a
 // reference to the value passed for it (__rostarioV[k]), the script's
 // functions defined once in the helper and called through a wrapper that
@@ -746,12 +774,25 @@ QString jsConstantText(const BuiltinTemplate& t, const QString& functionName)
             else if (!is(k, u")")) return QString();
         }
         if (!is(++k, u"{")) return QString();
-        int depth = 0;
+        // the brackets open around the token, each with the number of
+        // calls met before it
+        std::vector<std::pair<size_t, int>> open;
+        int calls = 0;
         for (; k < tk.size(); ++k) {
             const JsToken& x = tk[k];
             if (x.kind == JsToken::Punct) {
-                if (x.text == u"{") ++depth;
-                else if (x.text == u"}" && --depth == 0) break;
+                if (x.text == u"(" || x.text == u"[" || x.text == u"{") {
+                    open.emplace_back(k, calls);
+                } else if (x.text == u")" || x.text == u"]" || x.text == u"}") {
+                    const auto [o, before] = open.back();
+                    open.pop_back();
+                    // a call in a pattern assigned to: [曜日()] = x, for ({a: 曜日()} of x)
+                    const bool target = (k + 1 < tk.size() && tk[k + 1].kind == JsToken::Punct &&
+                                         jsAssignment(tk[k + 1].text)) ||
+                                        (name(k + 1) && tk[k + 1].word() == u"of");
+                    if (calls > before && target && (tk[o].text == u"{" || !jsAfterValue(tk, o))) return QString();
+                    if (open.empty()) break;  // the body's end
+                }
                 continue;
             }
             if (x.kind == JsToken::Text || x.kind == JsToken::Regex) {
@@ -760,9 +801,16 @@ QString jsConstantText(const BuiltinTemplate& t, const QString& functionName)
             }
             if (x.kind == JsToken::Name && x.word().startsWith(u"__rostario")) return QString();
             if (x.kind != JsToken::Slot) continue;
+            ++calls;
             // a.曜日(), { 曜日(): x }
             if (is(k - 1, u".") || is(k - 1, u"?.")) return QString();
             if (is(k + 1, u":") && (is(k - 1, u"{") || is(k - 1, u","))) return QString();
+            // assigned to, or deleted: 曜日() = 1, 曜日()++, delete 曜日() (the
+            // constant text's reference could be, the value cannot)
+            if ((k + 1 < tk.size() && tk[k + 1].kind == JsToken::Punct &&
+                 (jsAssignment(tk[k + 1].text) || tk[k + 1].text == u"++" || tk[k + 1].text == u"--")) ||
+                is(k - 1, u"++") || is(k - 1, u"--") || (name(k - 1) && tk[k - 1].word() == u"delete"))
+                return QString();
             const qsizetype at = x.text.data() - s.constData();
             out += QStringView(s).mid(copied, at - copied);
             out += QStringLiteral("__rostarioV[%1]").arg(x.text[0].unicode() - kSlotFirst);
@@ -899,11 +947,6 @@ bool jsSlotsOnly(const QString& text)
         QStringLiteral("__defineGetter__"), QStringLiteral("__defineSetter__"), QStringLiteral("__lookupGetter__"),
         QStringLiteral("__lookupSetter__"), QStringLiteral("caller"),           QStringLiteral("callee"),
         QStringLiteral("arguments"),        QStringLiteral("random")};
-    static const QSet<QString> assignments = {
-        QStringLiteral("="),   QStringLiteral("+="),  QStringLiteral("-="),  QStringLiteral("*="),
-        QStringLiteral("/="),  QStringLiteral("%="),  QStringLiteral("**="), QStringLiteral("<<="),
-        QStringLiteral(">>="), QStringLiteral(">>>="), QStringLiteral("&="), QStringLiteral("|="),
-        QStringLiteral("^="),  QStringLiteral("&&="), QStringLiteral("||="), QStringLiteral("?\?=")};
     for (const Fn& f : fns) {
         // the function's own names, each with the tokens it is declared
         // over (outside them the name is the global's)
@@ -992,16 +1035,12 @@ bool jsSlotsOnly(const QString& text)
                 // an index written as a number, as a name could reach a
                 // constructor or a prototype
                 if (t.text == u"[") {
-                    const JsToken& p = tk[k - 1];
-                    if (p.kind == JsToken::Punct && p.text == u"}") return false;  // a block's or an object's end
-                    const bool afterValue =
-                        p.kind == JsToken::Punct ? p.text == u")" || p.text == u"]" || p.text == u"?."
-                                                 : !(p.kind == JsToken::Name && !member(k - 1) && jsBeforeExpression(p.word()));
-                    if (afterValue && !(k + 2 < f.to && tk[k + 1].kind == JsToken::Number && is(k + 2, u"]")))
+                    if (is(k - 1, u"}")) return false;  // a block's or an object's end: not told apart
+                    if (jsAfterValue(tk, k) && !(k + 2 < f.to && tk[k + 1].kind == JsToken::Number && is(k + 2, u"]")))
                         return false;
                 }
                 const bool incr = t.text == u"++" || t.text == u"--";
-                if (assignments.contains(t.text.toString()) || incr) {
+                if (jsAssignment(t.text) || incr) {
                     // the target: a name of the function's own, not a member
                     // (x++ after it, ++x before it)
                     const bool before = name(k - 1) && !member(k - 1) && isOwn(tk[k - 1].word(), k - 1);
@@ -1032,7 +1071,7 @@ bool jsSlotsOnly(const QString& text)
                     if (!constants.contains(w + u'.' + tk[k + 2].word().toString())) return false;
                     const size_t after = k + 3;
                     if (is(after, u".") || is(after, u"?.") || is(after, u"[") || is(after, u"++") || is(after, u"--") ||
-                        (after < count && tk[after].kind == JsToken::Punct && assignments.contains(tk[after].text.toString())))
+                        (after < count && tk[after].kind == JsToken::Punct && jsAssignment(tk[after].text)))
                         return false;
                 }
                 k += 2;

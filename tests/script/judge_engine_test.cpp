@@ -9,6 +9,7 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
+#include "platform/script/js_host.h"
 #include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
 #include "script/builtins.h"
@@ -681,6 +682,47 @@ TEST_F(JudgeEngineTest, AnEarlierValueIsTakenOnlyWhenTheScriptReadsNothingButThe
         } else {
             EXPECT_EQ(ScriptMemoHits(), 0);
             EXPECT_EQ(values.removeDuplicates(), 0) << values.join(u' ').toStdString();
+        }
+    }
+}
+
+// The same for JavaScript: a call where the value cannot stand but a
+// reference could (assigned to, deleted, in a pattern assigned to) runs the
+// expanded text, and answers or fails as that text does.
+TEST_F(JudgeEngineTest, TheJavaScriptConstantTextAnswersAsTheExpandedText)
+{
+    const char* const scripts[] = {
+        "function JudgeKinmu() {\n  var t = 勤務番号() * 10;\n  return t + 月日数();\n}",
+        "function JudgeKinmu() {\n  try { 勤務番号() = 5; } catch (e) { return -2; }\n  return 勤務番号();\n}",
+        "function JudgeKinmu() {\n  try { 勤務番号()++; } catch (e) { return -2; }\n  return 勤務番号();\n}",
+        "function JudgeKinmu() {\n  var d = delete 勤務番号();\n  return 勤務番号() + ':' + d;\n}",
+        "function JudgeKinmu() {\n  try { [勤務番号()] = [5]; } catch (e) { return -2; }\n  return 勤務番号();\n}",
+        "function JudgeKinmu() {\n  try { for ({a: 勤務番号()} of [{a: 5}]) ; } catch (e) { return -2; }\n  return 勤務番号();\n}",
+        "function JudgeKinmu() {\n  var o = {'x': 1};\n  return o.勤務番号();\n}",
+    };
+    JsHost plain;  // the expanded text run as it stands
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        for (const qint32 shift : {1, 2}) {
+            ReleaseScriptCtl();
+            ScriptedUi ui;
+            ui.allowAnyMsg();  // the error report
+            use("JavaScript", QString::fromUtf8(script));
+            QString expanded = QStringLiteral("変換後のスクリプト内容");
+            Value raw;
+            ScriptErr = ScriptErrInfo();
+            const QString answer = JudgeKinmuAnswer(1, 1, 5, shift, &raw, expanded);
+            plain.reset();
+            Value v;
+            QString shown;
+            const ScriptError e = plain.run(expanded, QStringLiteral("JudgeKinmu"), &v, &shown);
+            if (e.failed()) {
+                EXPECT_EQ(answer, QStringLiteral("##Error##"));
+                EXPECT_EQ(ScriptErr.コード, QString::number(e.number));
+                EXPECT_EQ(ScriptErr.行, e.line);
+            } else {
+                EXPECT_EQ(raw.toText(), shown);
+            }
         }
     }
 }
