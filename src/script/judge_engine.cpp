@@ -1295,7 +1295,7 @@ QString executeScript(const QString& functionName, const QString& language, QStr
             e.numeric = numericText(value, &e.number);
         }
     }
-    disarm.finish();
+    const int stopped = disarm.finish();
     if (constant) {
         if (needText || err.failed() || !pending) {
             script = calls.expand(ctl.values);
@@ -1305,7 +1305,9 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         }
     }
     if (err.failed()) {
-        if (err.fatal && err.number == scriptstop::MemoryLimit && vbs)
+        // (error 7 of a cap of the engine's own, the elements of arrays,
+        // keeps its text)
+        if (err.fatal && err.number == scriptstop::MemoryLimit && vbs && stopped == scriptstop::MemoryLimit)
             err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(memoryGuard >> 20);
         else if (err.number == scriptstop::TimeLimit)
             err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg(static_cast<double>(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs) / 1000.0);

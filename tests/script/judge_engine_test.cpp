@@ -274,7 +274,15 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
         {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n JudgeKinmu = JudgeKinmu2()\nEnd Function\n"
                      "Function JudgeKinmu2()\n JudgeKinmu2 = JudgeKinmu2()\nEnd Function", "28(x1C)"},
         {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Dim s: s = \"x\"\n Do\n  s = s & s\n Loop\nEnd Function", "14(xE)"},
-        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Dim a(): ReDim a(200000000)\nEnd Function", "7(x7)"},
+        // error 7 of the engine's caps names the cap, not the memory guard
+        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Dim a(): ReDim a(200000000)\nEnd Function",
+         "7(x7) メモリが不足しています。（配列の要素数の上限 1048576）"},
+        // 900 nested calls each holding a large array: the cap on what all
+        // arrays hold ends the run after a few, so what it lets go of at
+        // its end is freed within moments, and the time limit holds
+        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n JudgeKinmu = F(900)\nEnd Function\n"
+                     "Function F(n)\n Dim a(1000000)\n If n > 0 Then F = F(n - 1)\nEnd Function",
+         "7(x7) メモリが不足しています。（すべての配列の要素数の合計の上限 8388608）"},
         {"JavaScript", "function JudgeKinmu() {\n try { for (;;) {} } catch (e) {}\n}", "実行時間"},
         {"JavaScript", "for (;;) {}\nfunction JudgeKinmu() {}", "実行時間"},
         {"JavaScript", "function f() { return f(); }\nfunction JudgeKinmu() {\n return f();\n}", "呼び出しの深さ"},
