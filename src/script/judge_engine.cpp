@@ -423,6 +423,8 @@ bool jsIdentChar(char32_t c)
         return false;
     }
 }
+bool jsIdentStart(QChar c) { return jsIdentStart(char32_t{c.unicode()}); }
+bool jsIdentChar(QChar c) { return jsIdentChar(char32_t{c.unicode()}); }
 bool jsDigit(QChar c, int base)
 {
     const char16_t u = c.unicode();
@@ -546,7 +548,7 @@ bool jsNumber(const QString& s, qsizetype& i)
         }
     }
     // 1n, 1_000, 3in: not read
-    return !(i < n && (s[i] == u'\\' || jsIdentChar(s[i].unicode()) || QChar::isSurrogate(s[i].unicode())));
+    return !(i < n && (s[i] == u'\\' || jsIdentChar(s[i]) || QChar::isSurrogate(s[i].unicode())));
 }
 
 bool jsTokens(const QString& s, std::vector<JsToken>& out)
@@ -631,7 +633,7 @@ bool jsTokens(const QString& s, std::vector<JsToken>& out)
         if (BuiltinTemplate::isSlot(c)) {
             t.kind = JsToken::Slot;
             ++i;
-        } else if (jsIdentStart(c.unicode()) || c == u'\\') {
+        } else if (jsIdentStart(c) || c == u'\\') {
             if (!jsName(s, i, &t.name)) return false;
             t.kind = JsToken::Name;
         } else if ((c >= u'0' && c <= u'9') || (c == u'.' && i + 1 < n && jsDigit(s[i + 1], 10))) {
@@ -668,7 +670,7 @@ bool jsTokens(const QString& s, std::vector<JsToken>& out)
                 }
             }
             ++i;
-            while (i < n && jsIdentChar(s[i].unicode())) ++i;
+            while (i < n && jsIdentChar(s[i])) ++i;
             if (i < n && (s[i] == u'\\' || QChar::isSurrogate(s[i].unicode()))) return false;
             t.kind = JsToken::Regex;
         } else {
