@@ -694,9 +694,11 @@ TEST_F(JudgeEngineTest, AnEarlierValueIsTakenOnlyWhenTheScriptReadsNothingButThe
     }
 }
 
-// The same for JavaScript: a call where the value cannot stand but a
-// reference could (assigned to, deleted, in a pattern assigned to) runs the
-// expanded text, and answers or fails as that text does.
+// A JavaScript script runs from its constant text (each call a reference
+// to its value) or from its expanded text: either way it answers or fails
+// as the expanded text run as it stands. A call where a value cannot stand
+// but a reference could (assigned to, deleted, in a pattern assigned to, a
+// member's name) runs the expanded text.
 TEST_F(JudgeEngineTest, TheJavaScriptConstantTextAnswersAsTheExpandedText)
 {
     const char* const scripts[] = {
@@ -796,6 +798,8 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
          text("function JudgeKinmu() {\n  return \\u0046unction(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
         {"a member by a computed name made of texts",
          text("function JudgeKinmu() {\n  return ''['con' + 'structor']['con' + 'structor'](%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"a member's name written with escapes",
+         text("function JudgeKinmu() {\n  return ''.\\u0063onstructor.\\u{63}onstructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
         {"this",
          text("function JudgeKinmu() {\n  var g = this; g.n = (g.n || 0) + 1;\n  return g.n % 2 ? -1 : 勤務番号() * 0;\n}")},
         {"arguments.callee",
