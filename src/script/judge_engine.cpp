@@ -497,19 +497,26 @@ bool jsName(const QString& s, qsizetype& i, QString* decoded)
                     v = v * 16 + hex(j);
                 }
             }
-            // (a surrogate or a character beyond the first plane: not read)
-            if (v > 0xFFFF || QChar::isSurrogate(v)) return false;
+            if (QChar::isSurrogate(v)) return false;
             c = v;
             next = j;
             escaped = true;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            c = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+            next = i + 2;
         } else if (QChar::isSurrogate(c)) {
             return false;
         }
         if (!(i == st ? jsIdentStart(c) : jsIdentChar(c))) {
-            if (escape) return false;
+            if (escape || QChar::requiresSurrogates(c)) return false;
             break;
         }
-        w += QChar(static_cast<char16_t>(c));
+        if (QChar::requiresSurrogates(c)) {
+            w += QChar(QChar::highSurrogate(c));
+            w += QChar(QChar::lowSurrogate(c));
+        } else {
+            w += QChar(static_cast<char16_t>(c));
+        }
         i = next;
     }
     if (i == st) return false;
@@ -633,7 +640,7 @@ bool jsTokens(const QString& s, std::vector<JsToken>& out)
         if (BuiltinTemplate::isSlot(c)) {
             t.kind = JsToken::Slot;
             ++i;
-        } else if (jsIdentStart(c) || c == u'\\') {
+        } else if (jsIdentStart(c) || c == u'\\' || c.isHighSurrogate()) {
             if (!jsName(s, i, &t.name)) return false;
             t.kind = JsToken::Name;
         } else if ((c >= u'0' && c <= u'9') || (c == u'.' && i + 1 < n && jsDigit(s[i + 1], 10))) {

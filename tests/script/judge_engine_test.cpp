@@ -837,16 +837,18 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
 
 // Scripts that read nothing but the built-ins, written with what the check
 // reads as the language does (numbers of every form, a division after a
-// bracket, escapes in names, ideographic spaces, line terminators of every
-// kind, a call in a line comment, a let where it is declared): their
-// answers come from the store, and are the ones every evaluation gives.
+// bracket, escapes and characters beyond the first plane in names,
+// ideographic spaces, line terminators of every kind, a call in a line
+// comment, a let where it is declared): their answers come from the store,
+// and are the ones every evaluation gives.
 TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpelling)
 {
     const char* const scripts[] = {
         "function JudgeKinmu() {\n  var a = 1.5.toFixed(1) * 2, b = 1..toString(), c = .5e1 + 0x10 + 0o7 + 0b1 + 1E-1;\n"
         "  return a + b * 0 + c + 勤務番号() * 0;\n}",
         "function JudgeKinmu() {\n  var x = 勤務番号(), y = (x + 2) / 2 / 1, z = [x][0] / 2;\n  return Math.floor(y + z) + Math.PI * 0 + Number.EPSILON * 0;\n}",
-        "function JudgeKinmu() {\n  var \\u0061b = 勤務番号(), t = `a'b` + 'c\\'' + \"\\u2028\";\n  return a\\u{62} * 2 + t.length + t.charAt(1).length;\n}",
+        "function JudgeKinmu() {\n  var \\u0061b = 勤務番号(), t = `a'b` + 'c\\'' + \"\\u2028\", 𠮷田 = 1;\n"
+        "  return a\\u{62} * 2 + t.length + t.charAt(1).length + 𠮷田;\n}",
         "function JudgeKinmu() {\u3000var t = 0;\u2028  // 前日勤務(1) is read below\r\n  if (前日勤務(1) == 3) t = -1;\u2029  return t;\n}",
         "function JudgeKinmu() {\n  let t = 0;\n  for (let i = 0; i < 3; i++) t += twice(i);\n  const ks = [1, 2];\n  for (const k of ks) { t += k; }\n"
         "  try { t += 勤務番号(); } catch (e) { t = e; }\n  { let u = 1; t += u; }\n  return t > 1 ? t : .5;\n}\n"
