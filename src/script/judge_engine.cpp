@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -362,115 +363,473 @@ QString JudgeFunctionName(const QString& script)
 namespace {
 
 // ---------------------------------------------------------- JavaScript
+// The script text read as tokens, as the language reads it: comments and
+// blanks with every line terminator it knows (LF, CR, U+2028, U+2029),
+// numbers whole (decimal with fraction and exponent, hex, octal and binary
+// written with 0x, 0o, 0b; "1..x" is the number 1. and a member), names
+// with their \u escapes read, texts and template literals, regular
+// expression literals told from a division by the token before them. What
+// cannot be read for sure refuses the whole text (jsTokens gives false): a
+// character the language takes for no token, an escape that does not stand
+// for a name's character, an escaped reserved word, a number run into a
+// name or written with a leading zero, a template literal with a
+// substitution, a line break in a text or a regular expression, brackets
+// that do not pair, a "/" after "}" or "++" or a name that may be a
+// keyword or not (of, let, yield, await), a built-in call inside a block
+// comment. Such texts still run, expanded at every evaluation.
+struct JsToken {
+    enum Kind { Name, Number, Text, Punct, Slot, Regex } kind = Punct;
+    QStringView text;  // as written in the text
+    QString name;      // a name's characters with its escapes read; null when it has none
+    bool lineBefore = false;  // a line break between it and the token before
+    QStringView word() const { return name.isNull() ? text : QStringView(name); }
+};
+
+constexpr char16_t kSlotFirst = BuiltinTemplate::kSlotFirst;
+
+bool jsLineEnd(QChar c) { return c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029); }
+// white space other than line terminators
+bool jsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == QChar(0xFEFF) ||
+           c.category() == QChar::Separator_Space;
+}
+bool jsIdentStart(char32_t c)
+{
+    if (c < 128) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$';
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_Letter:
+        return true;
+    default:
+        return false;
+    }
+}
+bool jsIdentChar(char32_t c)
+{
+    if (jsIdentStart(c) || (c >= u'0' && c <= u'9') || c == 0x200C || c == 0x200D) return true;
+    if (c < 128) return false;
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Number_DecimalDigit:
+    case QChar::Punctuation_Connector:
+        return true;
+    default:
+        return false;
+    }
+}
+bool jsIdentStart(QChar c) { return jsIdentStart(char32_t{c.unicode()}); }
+bool jsIdentChar(QChar c) { return jsIdentChar(char32_t{c.unicode()}); }
+bool jsDigit(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    if (base == 16) return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    return u >= u'0' && u < u'0' + base;
+}
+
+// The reserved words: none may be written with an escape.
+bool jsReserved(QStringView w)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("await"),    QStringLiteral("break"),     QStringLiteral("case"),       QStringLiteral("catch"),
+        QStringLiteral("class"),    QStringLiteral("const"),     QStringLiteral("continue"),   QStringLiteral("debugger"),
+        QStringLiteral("default"),  QStringLiteral("delete"),    QStringLiteral("do"),         QStringLiteral("else"),
+        QStringLiteral("enum"),     QStringLiteral("export"),    QStringLiteral("extends"),    QStringLiteral("false"),
+        QStringLiteral("finally"),  QStringLiteral("for"),       QStringLiteral("function"),   QStringLiteral("if"),
+        QStringLiteral("import"),   QStringLiteral("in"),        QStringLiteral("instanceof"), QStringLiteral("new"),
+        QStringLiteral("null"),     QStringLiteral("return"),    QStringLiteral("super"),      QStringLiteral("switch"),
+        QStringLiteral("this"),     QStringLiteral("throw"),     QStringLiteral("true"),       QStringLiteral("try"),
+        QStringLiteral("typeof"),   QStringLiteral("var"),       QStringLiteral("void"),       QStringLiteral("while"),
+        QStringLiteral("with"),     QStringLiteral("yield"),     QStringLiteral("let"),        QStringLiteral("static"),
+        QStringLiteral("implements"), QStringLiteral("interface"), QStringLiteral("package"),  QStringLiteral("private"),
+        QStringLiteral("protected"), QStringLiteral("public")};
+    return words.contains(w.toString());
+}
+
+// The names after which an expression starts: a "/" there begins a
+// regular expression, a "[" an array.
+bool jsBeforeExpression(QStringView w)
+{
+    static const QSet<QString> words = {QStringLiteral("return"), QStringLiteral("typeof"), QStringLiteral("instanceof"),
+                                        QStringLiteral("in"),     QStringLiteral("new"),    QStringLiteral("delete"),
+                                        QStringLiteral("void"),   QStringLiteral("throw"),  QStringLiteral("case"),
+                                        QStringLiteral("do"),     QStringLiteral("else")};
+    return words.contains(w.toString());
+}
+
+// A name at s[i]: its end and, when it holds escapes, its characters.
+// False for an escape that is not \uXXXX or \u{X} or does not stand for a
+// character of a name there.
+bool jsName(const QString& s, qsizetype& i, QString* decoded)
+{
+    const qsizetype n = s.size();
+    const qsizetype st = i;
+    const auto hex = [&](qsizetype j) {
+        const char16_t u = s[j].unicode();
+        return static_cast<char32_t>(u <= u'9' ? u - u'0' : (u | 0x20) - u'a' + 10);
+    };
+    QString w;
+    bool escaped = false;
+    while (i < n) {
+        char32_t c = s[i].unicode();
+        qsizetype next = i + 1;
+        const bool escape = c == u'\\';
+        if (escape) {
+            if (i + 1 >= n || s[i + 1] != u'u') return false;
+            qsizetype j = i + 2;
+            char32_t v = 0;
+            if (j < n && s[j] == u'{') {
+                const qsizetype from = ++j;
+                for (; j < n && jsDigit(s[j], 16); ++j) {
+                    v = v * 16 + hex(j);
+                    if (v > 0x10FFFF) return false;
+                }
+                if (j == from || j >= n || s[j] != u'}') return false;
+                ++j;
+            } else {
+                for (int k = 0; k < 4; ++k, ++j) {
+                    if (j >= n || !jsDigit(s[j], 16)) return false;
+                    v = v * 16 + hex(j);
+                }
+            }
+            if (QChar::isSurrogate(v)) return false;
+            c = v;
+            next = j;
+            escaped = true;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            c = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+            next = i + 2;
+        } else if (QChar::isSurrogate(c)) {
+            return false;
+        }
+        if (!(i == st ? jsIdentStart(c) : jsIdentChar(c))) {
+            if (escape || QChar::requiresSurrogates(c)) return false;
+            break;
+        }
+        if (QChar::requiresSurrogates(c)) {
+            w += QChar(QChar::highSurrogate(c));
+            w += QChar(QChar::lowSurrogate(c));
+        } else {
+            w += QChar(static_cast<char16_t>(c));
+        }
+        i = next;
+    }
+    if (i == st) return false;
+    if (escaped) {
+        if (jsReserved(w)) return false;
+        *decoded = w;
+    }
+    return true;
+}
+
+// A number at s[i] (a digit, or "." and a digit): false for one the
+// language reads otherwise than here or not at all.
+bool jsNumber(const QString& s, qsizetype& i)
+{
+    const qsizetype n = s.size();
+    const auto digits = [&](int base) {
+        const qsizetype st = i;
+        while (i < n && jsDigit(s[i], base)) ++i;
+        return i > st;
+    };
+    if (s[i] == u'0' && i + 1 < n && QStringView(u"xXoObB").contains(s[i + 1])) {
+        const char16_t b = s[i + 1].toLower().unicode();
+        i += 2;
+        if (!digits(b == u'x' ? 16 : b == u'o' ? 8 : 2)) return false;
+    } else {
+        if (s[i] == u'0' && i + 1 < n && jsDigit(s[i + 1], 10)) return false;  // 0777, 08
+        digits(10);
+        if (i < n && s[i] == u'.') {
+            ++i;
+            digits(10);
+        }
+        if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+            ++i;
+            if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+            if (!digits(10)) return false;
+        }
+    }
+    // 1n, 1_000, 3in: not read
+    return !(i < n && (s[i] == u'\\' || jsIdentChar(s[i]) || QChar::isSurrogate(s[i].unicode())));
+}
+
+bool jsTokens(const QString& s, std::vector<JsToken>& out)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    bool line = false;
+    static const char16_t* const kLong[] = {u">>>=", u"===", u"!==", u"**=", u"<<=", u">>=", u">>>", u"&&=", u"||=",
+                                            u"?\?=", u"...", u"==",  u"!=",  u"<=",  u">=",  u"&&",  u"||",  u"?\?",
+                                            u"++",  u"--",  u"+=",  u"-=",  u"*=",  u"/=",  u"%=",  u"&=",  u"|=",
+                                            u"^=",  u"**",  u"<<",  u">>",  u"=>",  u"?."};
+    const size_t first = out.size();
+    // the open brackets, and the "(" of the last ")" read
+    std::vector<size_t> open;
+    size_t lastOpener = 0;
+    // "/" after the last token: 1 a regular expression, 0 a division, -1
+    // not known for sure
+    const auto regexAfter = [&]() -> int {
+        if (out.size() == first) return 1;
+        const JsToken& p = out.back();
+        switch (p.kind) {
+        case JsToken::Number:
+        case JsToken::Text:
+        case JsToken::Slot:
+        case JsToken::Regex:
+            return 0;
+        case JsToken::Name: {
+            const bool member = out.size() - first >= 2 && out[out.size() - 2].kind == JsToken::Punct &&
+                                (out[out.size() - 2].text == u"." || out[out.size() - 2].text == u"?.");
+            if (member) return 0;
+            const QStringView w = p.word();
+            if (jsBeforeExpression(w)) return 1;
+            if (w == u"of" || w == u"let" || w == u"yield" || w == u"await") return -1;
+            return 0;
+        }
+        case JsToken::Punct:
+            if (p.text == u"]") return 0;
+            if (p.text == u"}" || p.text == u"++" || p.text == u"--") return -1;
+            if (p.text == u")") {
+                // the end of the head of if, while, for, with
+                if (lastOpener <= first) return 0;
+                const JsToken& before = out[lastOpener - 1];
+                const bool member = lastOpener - first >= 2 && out[lastOpener - 2].kind == JsToken::Punct &&
+                                    (out[lastOpener - 2].text == u"." || out[lastOpener - 2].text == u"?.");
+                if (before.kind != JsToken::Name || member) return 0;
+                const QStringView w = before.word();
+                return w == u"if" || w == u"while" || w == u"for" || w == u"with" ? 1 : 0;
+            }
+            return 1;
+        }
+        return -1;
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        if (jsLineEnd(c)) {
+            line = true;
+            ++i;
+            continue;
+        }
+        if (jsBlank(c)) {
+            ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'/') {
+            while (i < n && !jsLineEnd(s[i])) ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0) return false;
+            for (qsizetype j = i; j < end; ++j) {
+                if (jsLineEnd(s[j])) line = true;
+                else if (BuiltinTemplate::isSlot(s[j])) return false;
+            }
+            i = end + 2;
+            continue;
+        }
+        JsToken t;
+        t.lineBefore = line;
+        line = false;
+        const qsizetype st = i;
+        if (BuiltinTemplate::isSlot(c)) {
+            t.kind = JsToken::Slot;
+            ++i;
+        } else if (jsIdentStart(c) || c == u'\\' || c.isHighSurrogate()) {
+            if (!jsName(s, i, &t.name)) return false;
+            t.kind = JsToken::Name;
+        } else if ((c >= u'0' && c <= u'9') || (c == u'.' && i + 1 < n && jsDigit(s[i + 1], 10))) {
+            if (!jsNumber(s, i)) return false;
+            t.kind = JsToken::Number;
+        } else if (c == u'"' || c == u'\'' || c == u'`') {
+            ++i;
+            while (i < n && s[i] != c) {
+                if (s[i] == u'\\') {
+                    // an escape; \ CR LF continues the line
+                    i += i + 2 < n && s[i + 1] == u'\r' && s[i + 2] == u'\n' ? 3 : 2;
+                    continue;
+                }
+                if (c == u'`' && s[i] == u'$' && i + 1 < n && s[i + 1] == u'{') return false;
+                if (c != u'`' && (s[i] == u'\n' || s[i] == u'\r')) return false;
+                ++i;
+            }
+            if (i >= n) return false;
+            ++i;
+            t.kind = JsToken::Text;
+        } else if (const int regex = c == u'/' ? regexAfter() : 0; regex != 0) {
+            if (regex < 0) return false;
+            bool inClass = false;
+            for (++i;; ++i) {
+                if (i >= n || jsLineEnd(s[i])) return false;
+                if (s[i] == u'\\') {
+                    if (++i >= n || jsLineEnd(s[i])) return false;
+                } else if (s[i] == u'[') {
+                    inClass = true;
+                } else if (s[i] == u']') {
+                    inClass = false;
+                } else if (s[i] == u'/' && !inClass) {
+                    break;
+                }
+            }
+            ++i;
+            while (i < n && jsIdentChar(s[i])) ++i;
+            if (i < n && (s[i] == u'\\' || QChar::isSurrogate(s[i].unicode()))) return false;
+            t.kind = JsToken::Regex;
+        } else {
+            t.kind = JsToken::Punct;
+            qsizetype len = 0;
+            for (const char16_t* op : kLong) {
+                const qsizetype l = static_cast<qsizetype>(std::char_traits<char16_t>::length(op));
+                if (QStringView(s).mid(i, l) == QStringView(op, l)) {
+                    len = l;
+                    break;
+                }
+            }
+            // "?.5" is "?" and ".5"
+            if (len == 2 && c == u'?' && s[i + 1] == u'.' && i + 2 < n && jsDigit(s[i + 2], 10)) len = 1;
+            if (len == 0) {
+                if (!QStringView(u"{}()[];,<>+-*/%&|^!~?:=.").contains(c)) return false;
+                len = 1;
+            }
+            if (c == u'(' || c == u'[' || c == u'{') {
+                open.push_back(out.size());
+            } else if (c == u')' || c == u']' || c == u'}') {
+                static const char16_t pairs[] = {u'(', u')', u'[', u']', u'{', u'}'};
+                if (open.empty()) return false;
+                const char16_t o = out[open.back()].text[0].unicode();
+                bool paired = false;
+                for (int k = 0; k < 6; k += 2) paired = paired || (o == pairs[k] && c == pairs[k + 1]);
+                if (!paired) return false;
+                lastOpener = open.back();
+                open.pop_back();
+            }
+            i += len;
+        }
+        t.text = QStringView(s).mid(st, i - st);
+        out.push_back(std::move(t));
+    }
+    return open.empty();
+}
+
+// An assignment operator: =, +=, ... ??=
+bool jsAssignment(QStringView op)
+{
+    static const QSet<QString> ops = {
+        QStringLiteral("="),   QStringLiteral("+="),  QStringLiteral("-="),  QStringLiteral("*="),
+        QStringLiteral("/="),  QStringLiteral("%="),  QStringLiteral("**="), QStringLiteral("<<="),
+        QStringLiteral(">>="), QStringLiteral(">>>="), QStringLiteral("&="), QStringLiteral("|="),
+        QStringLiteral("^="),  QStringLiteral("&&="), QStringLiteral("||="), QStringLiteral("?\?=")};
+    return ops.contains(op.toString());
+}
+
+// Whether the token k (a "[" or a "(") follows a value, and so reads a
+// member or makes a call, rather than starting an array or a group.
+bool jsAfterValue(const std::vector<JsToken>& tk, size_t k)
+{
+    if (k == 0) return false;
+    const JsToken& p = tk[k - 1];
+    const bool member = k >= 2 && tk[k - 2].kind == JsToken::Punct && (tk[k - 2].text == u"." || tk[k - 2].text == u"?.");
+    switch (p.kind) {
+    case JsToken::Punct:
+        return p.text == u")" || p.text == u"]" || p.text == u"?.";
+    case JsToken::Name:
+        return member || !jsBeforeExpression(p.word());
+    default:
+        return true;
+    }
+}
+
 // The constant text of a JavaScript script: each outermost built-in call a
 // reference to the value passed for it (__rostarioV[k]), the script's
 // functions defined once in the helper and called through a wrapper that
 // takes the values. Only for a text that is function declarations alone
 // (its top-level statements would otherwise run once instead of at every
-// evaluation) with each call in code outside strings, template literals
-// and regular expressions and not the name of an object literal's member.
-
-constexpr char16_t kSlotFirst = BuiltinTemplate::kSlotFirst;
-
-bool jsIdentStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
-bool jsIdentChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.isMark(); }
-
+// evaluation), read whole by jsTokens, with each call in code (outside
+// texts, template literals, regular expressions and block comments) and
+// not the name of a member or of an object literal's member.
 QString jsConstantText(const BuiltinTemplate& t, const QString& functionName)
 {
     const QString& s = t.constant();
     if (s.contains(QStringLiteral("__rostario"))) return QString();
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    QString out;
-    out.reserve(n + 16 * t.sites().size() + 200);
-    QSet<QString> declared;
-    // blanks and comments; false at an unclosed comment
-    const auto skipBlank = [&]() {
-        for (;;) {
-            while (i < n && (s[i].isSpace() || s[i] == QChar(0xFEFF))) out += s[i++];
-            if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'/') {
-                while (i < n && s[i] != u'\n' && s[i] != u'\r') out += s[i++];
-                continue;
-            }
-            if (i + 1 < n && s[i] == u'/' && s[i + 1] == u'*') {
-                const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
-                if (end < 0) return false;
-                out += QStringView(s).mid(i, end + 2 - i);
-                i = end + 2;
-                continue;
-            }
-            return true;
-        }
+    std::vector<JsToken> tk;
+    if (!jsTokens(s, tk)) return QString();
+    const auto is = [&](size_t k, QStringView what) {
+        return k < tk.size() && tk[k].kind == JsToken::Punct && tk[k].text == what;
     };
-    while (true) {
-        if (!skipBlank()) return QString();
-        if (i >= n) break;
+    const auto name = [&](size_t k) { return k < tk.size() && tk[k].kind == JsToken::Name; };
+    const auto hasSlot = [](QStringView v) {
+        for (const QChar c : v)
+            if (BuiltinTemplate::isSlot(c)) return true;
+        return false;
+    };
+    QString out;
+    out.reserve(s.size() + 16 * static_cast<qsizetype>(t.sites().size()) + 200);
+    qsizetype copied = 0;  // the characters of s written to out
+    QSet<QString> declared;
+    for (size_t k = 0; k < tk.size();) {
         // function NAME ( params ) { body }
-        if (!QStringView(s).mid(i).startsWith(u"function") || i + 8 >= n || jsIdentChar(s[i + 8])) return QString();
-        out += QStringView(s).mid(i, 8);
-        i += 8;
-        if (!skipBlank() || i >= n || !jsIdentStart(s[i])) return QString();
-        const qsizetype nameStart = i;
-        while (i < n && jsIdentChar(s[i])) out += s[i++];
-        declared.insert(s.mid(nameStart, i - nameStart));
-        if (!skipBlank() || i >= n || s[i] != u'(') return QString();
-        out += s[i++];
-        for (;;) {
-            if (!skipBlank() || i >= n) return QString();
-            if (s[i] == u')') break;
-            if (!(jsIdentChar(s[i]) || s[i] == u',')) return QString();
-            out += s[i++];
+        if (!name(k) || tk[k].word() != u"function" || !name(k + 1) || !is(k + 2, u"(")) return QString();
+        declared.insert(tk[k + 1].word().toString());
+        k += 3;
+        while (!is(k, u")")) {
+            if (!name(k)) return QString();
+            ++k;
+            if (is(k, u",") && name(k + 1)) ++k;
+            else if (!is(k, u")")) return QString();
         }
-        out += s[i++];
-        if (!skipBlank() || i >= n || s[i] != u'{') return QString();
-        // the body, to its closing brace
-        int depth = 0;
-        QChar prev;  // the last character of code that is not blank
-        for (;;) {
-            if (i >= n) return QString();
-            const QChar c = s[i];
-            if (c == u'/' && i + 1 < n && (s[i + 1] == u'/' || s[i + 1] == u'*')) {
-                if (!skipBlank()) return QString();
-                continue;
-            }
-            if (c == u'"' || c == u'\'' || c == u'`') {
-                // a string: no call may stand in it
-                const qsizetype st = i++;
-                while (i < n && s[i] != c) {
-                    if (c == u'`' && s[i] == u'$' && i + 1 < n && s[i + 1] == u'{') return QString();
-                    if (s[i] == u'\\') ++i;
-                    else if (BuiltinTemplate::isSlot(s[i])) return QString();
-                    ++i;
+        if (!is(++k, u"{")) return QString();
+        // the brackets open around the token, each with the number of
+        // calls met before it
+        std::vector<std::pair<size_t, int>> open;
+        int calls = 0;
+        for (; k < tk.size(); ++k) {
+            const JsToken& x = tk[k];
+            if (x.kind == JsToken::Punct) {
+                if (x.text == u"(" || x.text == u"[" || x.text == u"{") {
+                    open.emplace_back(k, calls);
+                } else if (x.text == u")" || x.text == u"]" || x.text == u"}") {
+                    const auto [o, before] = open.back();
+                    open.pop_back();
+                    // a call in a pattern assigned to: [曜日()] = x, for ({a: 曜日()} of x)
+                    const bool target = (k + 1 < tk.size() && tk[k + 1].kind == JsToken::Punct &&
+                                         jsAssignment(tk[k + 1].text)) ||
+                                        (name(k + 1) && tk[k + 1].word() == u"of");
+                    if (calls > before && target && (tk[o].text == u"{" || !jsAfterValue(tk, o))) return QString();
+                    if (open.empty()) break;  // the body's end
                 }
-                if (i >= n) return QString();
-                ++i;
-                out += QStringView(s).mid(st, i - st);
-                prev = c;
                 continue;
             }
-            if (c == u'/') {
-                // a regular expression where a value is expected: not told
-                // apart from a division here, so not taken
-                if (prev.isNull() || QStringView(u"(,=:[!&|?{};+-*%<>~^").contains(prev)) return QString();
-            }
-            if (BuiltinTemplate::isSlot(c)) {
-                // the name of an object literal's member: { 曜日(): x }
-                qsizetype j = i + 1;
-                while (j < n && s[j].isSpace()) ++j;
-                if (j < n && s[j] == u':' && (prev == u'{' || prev == u',')) return QString();
-                out += QStringLiteral("__rostarioV[%1]").arg(c.unicode() - kSlotFirst);
-                prev = u']';
-                ++i;
+            if (x.kind == JsToken::Text || x.kind == JsToken::Regex) {
+                if (hasSlot(x.text)) return QString();
                 continue;
             }
-            out += c;
-            ++i;
-            if (!c.isSpace()) prev = c;
-            if (c == u'{') ++depth;
-            else if (c == u'}' && --depth == 0) break;
+            if (x.kind == JsToken::Name && x.word().startsWith(u"__rostario")) return QString();
+            if (x.kind != JsToken::Slot) continue;
+            ++calls;
+            // a.曜日(), { 曜日(): x }
+            if (is(k - 1, u".") || is(k - 1, u"?.")) return QString();
+            if (is(k + 1, u":") && (is(k - 1, u"{") || is(k - 1, u","))) return QString();
+            // assigned to, or deleted: 曜日() = 1, 曜日()++, delete 曜日() (the
+            // constant text's reference could be, the value cannot)
+            if ((k + 1 < tk.size() && tk[k + 1].kind == JsToken::Punct &&
+                 (jsAssignment(tk[k + 1].text) || tk[k + 1].text == u"++" || tk[k + 1].text == u"--")) ||
+                is(k - 1, u"++") || is(k - 1, u"--") || (name(k - 1) && tk[k - 1].word() == u"delete"))
+                return QString();
+            const qsizetype at = x.text.data() - s.constData();
+            out += QStringView(s).mid(copied, at - copied);
+            out += QStringLiteral("__rostarioV[%1]").arg(x.text[0].unicode() - kSlotFirst);
+            copied = at + 1;
         }
+        if (k >= tk.size()) return QString();
+        ++k;
     }
     if (!declared.contains(functionName)) return QString();
+    out += QStringView(s).mid(copied);
     out += QStringLiteral("\nvar __rostarioV = [];\nfunction __rostarioReady() { return 1; }\n"
                           "function __rostarioJudge() { __rostarioV = arguments; return %1(); }\n")
                .arg(functionName);
@@ -507,104 +866,46 @@ bool jsLiteral(const QString& text, Value* out)
 // Whether the functions of a JavaScript constant text (function
 // declarations alone, as jsConstantText takes them) give their value from
 // the values of the slots alone. Checked on the tokens, strictly: each
-// name a function reads is its own (a parameter or a declared variable),
-// another function of the text that it calls, or a global of a short list
-// that holds nothing a script could change (Math without random, Number,
-// String, Boolean, parseInt, parseFloat, isNaN, isFinite); no function of
-// the text is taken as a value, nothing but a variable of its own is
-// assigned to, and no member reaches a prototype, a constructor or the
-// caller. Anything else (this, arguments, nested functions, object
-// literals with names, destructuring, regular expressions) fails the check.
-struct JsToken {
-    enum Kind { Name, Number, Text, Punct, Slot } kind = Punct;
-    QStringView text;
-    bool lineBefore = false;  // a line break between it and the token before
-};
-
-bool jsTokens(const QString& s, std::vector<JsToken>& out)
-{
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    bool line = false;
-    static const char16_t* const kLong[] = {u">>>=", u"===", u"!==", u"**=", u"<<=", u">>=", u">>>", u"&&=", u"||=",
-                                            u"?\?=", u"...", u"==",  u"!=",  u"<=",  u">=",  u"&&",  u"||",  u"?\?",
-                                            u"++",  u"--",  u"+=",  u"-=",  u"*=",  u"/=",  u"%=",  u"&=",  u"|=",
-                                            u"^=",  u"**",  u"<<",  u">>",  u"=>",  u"?."};
-    while (i < n) {
-        const QChar c = s[i];
-        if (c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029)) {
-            line = true;
-            ++i;
-            continue;
-        }
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && s[i + 1] == u'/') {
-            while (i < n && s[i] != u'\n' && s[i] != u'\r') ++i;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
-            if (end < 0) return false;
-            for (qsizetype j = i; j < end; ++j)
-                if (s[j] == u'\n' || s[j] == u'\r') line = true;
-            i = end + 2;
-            continue;
-        }
-        JsToken t;
-        t.lineBefore = line;
-        line = false;
-        const qsizetype st = i;
-        if (BuiltinTemplate::isSlot(c)) {
-            t.kind = JsToken::Slot;
-            ++i;
-        } else if (jsIdentStart(c) || c == u'\\') {
-            if (c == u'\\') return false;  // escapes in names
-            while (i < n && jsIdentChar(s[i])) ++i;
-            t.kind = JsToken::Name;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
-            while (i < n && (jsIdentChar(s[i]) || s[i] == u'.' ||
-                             ((s[i] == u'+' || s[i] == u'-') && (s[i - 1] == u'e' || s[i - 1] == u'E'))))
-                ++i;
-            t.kind = JsToken::Number;
-        } else if (c == u'"' || c == u'\'' || c == u'`') {
-            ++i;
-            while (i < n && s[i] != c) {
-                if (c == u'`' && s[i] == u'$' && i + 1 < n && s[i + 1] == u'{') return false;
-                if (s[i] == u'\\') ++i;
-                ++i;
-            }
-            if (i >= n) return false;
-            ++i;
-            t.kind = JsToken::Text;
-        } else {
-            t.kind = JsToken::Punct;
-            qsizetype len = 1;
-            for (const char16_t* op : kLong) {
-                const qsizetype l = static_cast<qsizetype>(std::char_traits<char16_t>::length(op));
-                if (QStringView(s).mid(i, l) == QStringView(op, l)) {
-                    len = l;
-                    break;
-                }
-            }
-            i += len;
-        }
-        t.text = QStringView(s).mid(st, i - st);
-        out.push_back(t);
-    }
-    return true;
-}
-
+// name a function reads is its own (a parameter, or a variable where its
+// declaration reaches: var the whole function, let and const their block
+// or their for statement, a catch's name its block), another function of
+// the text that it calls, or a global of a short list that holds nothing a
+// script could change (Math without random, Number, String, Boolean,
+// parseInt, parseFloat, isNaN, isFinite), called or with a member that is
+// called or a constant (Math.PI). No function of the text is taken as a
+// value, nothing but a variable of its own is assigned to, a member of any
+// value is only called (or is a length: a method taken as a value may be
+// one the helper shares between evaluations, [].push), no member reaches a
+// prototype, a constructor or the caller, and a member by a computed name
+// is only an index written as a number. Anything else (this, arguments,
+// nested functions, object literals with names, destructuring, regular
+// expressions, a text jsTokens cannot read for sure) fails the check.
 bool jsSlotsOnly(const QString& text)
 {
     std::vector<JsToken> tk;
     if (!jsTokens(text, tk)) return false;
+    const size_t count = tk.size();
     const auto is = [&](size_t k, QStringView what) {
-        return k < tk.size() && tk[k].kind == JsToken::Punct && tk[k].text == what;
+        return k < count && tk[k].kind == JsToken::Punct && tk[k].text == what;
     };
-    const auto name = [&](size_t k) { return k < tk.size() && tk[k].kind == JsToken::Name; };
+    const auto name = [&](size_t k) { return k < count && tk[k].kind == JsToken::Name; };
+    const auto member = [&](size_t k) { return k > 0 && (is(k - 1, u".") || is(k - 1, u"?.")); };
+    const auto closing = [&](size_t k) { return is(k, u")") || is(k, u"]") || is(k, u"}"); };
+    // each bracket's partner, and the innermost bracket open around each
+    // token (count where none is); jsTokens paired them
+    std::vector<size_t> partner(count, count), around(count, count);
+    {
+        std::vector<size_t> open;
+        for (size_t k = 0; k < count; ++k) {
+            if (closing(k)) {
+                partner[k] = open.back();
+                partner[open.back()] = k;
+                open.pop_back();
+            }
+            around[k] = open.empty() ? count : open.back();
+            if (is(k, u"(") || is(k, u"[") || is(k, u"{")) open.push_back(k);
+        }
+    }
     // the functions: name, parameters, body
     struct Fn {
         QSet<QString> params;
@@ -612,27 +913,21 @@ bool jsSlotsOnly(const QString& text)
     };
     std::vector<Fn> fns;
     QSet<QString> fnNames;
-    for (size_t k = 0; k < tk.size();) {
-        if (!name(k) || tk[k].text != u"function" || !name(k + 1) || !is(k + 2, u"(")) return false;
-        fnNames.insert(tk[k + 1].text.toString());
+    for (size_t k = 0; k < count;) {
+        if (!name(k) || tk[k].word() != u"function" || !name(k + 1) || !is(k + 2, u"(")) return false;
+        fnNames.insert(tk[k + 1].word().toString());
         Fn f;
         k += 3;
         while (!is(k, u")")) {
             if (!name(k)) return false;
-            f.params.insert(tk[k].text.toString());
+            f.params.insert(tk[k].word().toString());
             ++k;
             if (is(k, u",")) ++k;
         }
         if (!is(k + 1, u"{")) return false;
-        k += 2;
-        f.from = k;
-        int depth = 0;
-        for (; k < tk.size(); ++k) {
-            if (is(k, u"{")) ++depth;
-            else if (is(k, u"}") && depth-- == 0) break;
-        }
-        if (k >= tk.size()) return false;
-        f.to = k++;
+        f.from = k + 2;
+        f.to = partner[k + 1];
+        k = f.to + 1;
         fns.push_back(std::move(f));
     }
     static const QSet<QString> keywords = {
@@ -648,30 +943,77 @@ bool jsSlotsOnly(const QString& text)
                                           QStringLiteral("String"),   QStringLiteral("Boolean"),
                                           QStringLiteral("parseInt"), QStringLiteral("parseFloat"),
                                           QStringLiteral("isNaN"),    QStringLiteral("isFinite")};
+    // the members of those globals that are numbers no script can change
+    static const QSet<QString> constants = {
+        QStringLiteral("Math.E"),           QStringLiteral("Math.LN10"),         QStringLiteral("Math.LN2"),
+        QStringLiteral("Math.LOG10E"),      QStringLiteral("Math.LOG2E"),        QStringLiteral("Math.PI"),
+        QStringLiteral("Math.SQRT1_2"),     QStringLiteral("Math.SQRT2"),        QStringLiteral("Number.EPSILON"),
+        QStringLiteral("Number.MAX_SAFE_INTEGER"), QStringLiteral("Number.MAX_VALUE"), QStringLiteral("Number.MIN_SAFE_INTEGER"),
+        QStringLiteral("Number.MIN_VALUE"), QStringLiteral("Number.NaN"),        QStringLiteral("Number.NEGATIVE_INFINITY"),
+        QStringLiteral("Number.POSITIVE_INFINITY")};
     static const QSet<QString> hidden = {
         QStringLiteral("constructor"),      QStringLiteral("prototype"),        QStringLiteral("__proto__"),
         QStringLiteral("__defineGetter__"), QStringLiteral("__defineSetter__"), QStringLiteral("__lookupGetter__"),
         QStringLiteral("__lookupSetter__"), QStringLiteral("caller"),           QStringLiteral("callee"),
         QStringLiteral("arguments"),        QStringLiteral("random")};
-    static const QSet<QString> assignments = {
-        QStringLiteral("="),   QStringLiteral("+="),  QStringLiteral("-="),  QStringLiteral("*="),
-        QStringLiteral("/="),  QStringLiteral("%="),  QStringLiteral("**="), QStringLiteral("<<="),
-        QStringLiteral(">>="), QStringLiteral(">>>="), QStringLiteral("&="), QStringLiteral("|="),
-        QStringLiteral("^="),  QStringLiteral("&&="), QStringLiteral("||="), QStringLiteral("?\?=")};
-    const auto member = [&](size_t k) { return k > 0 && (is(k - 1, u".") || is(k - 1, u"?.")); };
     for (const Fn& f : fns) {
-        // the function's own names: its parameters and every declared name
-        QSet<QString> own = f.params;
+        // the function's own names, each with the tokens it is declared
+        // over (outside them the name is the global's)
+        struct Scope {
+            size_t from, to;
+        };
+        QHash<QString, std::vector<Scope>> own;
+        for (const QString& p : f.params) own[p].push_back({f.from, f.to});
+        const auto isOwn = [&](QStringView w, size_t k) {
+            const auto it = own.constFind(w.toString());
+            if (it == own.cend()) return false;
+            for (const Scope& sc : *it)
+                if (k >= sc.from && k <= sc.to) return true;
+            return false;
+        };
+        // where a let or const at k reaches: false where not read for sure
+        const auto blockOf = [&](size_t k, Scope* sc) {
+            const size_t p = around[k];
+            if (p == f.from - 1) {
+                *sc = {f.from, f.to};
+                return true;
+            }
+            if (is(p, u"{")) {
+                *sc = {p, partner[p]};
+                return true;
+            }
+            if (!is(p, u"(") || !name(p - 1) || member(p - 1) || tk[p - 1].word() != u"for") return false;
+            // for (let ...) and its statement: a block, or up to its first
+            // ";" or line break (a statement running further has its use
+            // there refused)
+            const size_t close = partner[p];
+            if (is(close + 1, u"{")) {
+                *sc = {p, partner[close + 1]};
+                return true;
+            }
+            size_t end = close;
+            for (size_t j = close + 1; j < f.to; ++j) {
+                if (j > close + 1 && tk[j].lineBefore) break;
+                if (closing(j) && partner[j] < p) break;
+                end = j;
+                if (is(j, u";") && around[j] == around[p]) break;
+            }
+            *sc = {p, end};
+            return true;
+        };
         for (size_t k = f.from; k < f.to; ++k) {
             if (!name(k) || member(k)) continue;
-            if (tk[k].text == u"catch" && is(k + 1, u"(")) {
-                if (!name(k + 2)) return false;
-                own.insert(tk[k + 2].text.toString());
+            const QStringView w = tk[k].word();
+            if (w == u"catch" && is(k + 1, u"(")) {
+                if (!name(k + 2) || !is(k + 3, u")") || !is(k + 4, u"{")) return false;
+                own[tk[k + 2].word().toString()].push_back({k + 2, partner[k + 4]});
                 continue;
             }
-            if (tk[k].text != u"var" && tk[k].text != u"let" && tk[k].text != u"const") continue;
+            if (w != u"var" && w != u"let" && w != u"const") continue;
             if (!name(k + 1)) return false;  // destructuring
-            own.insert(tk[k + 1].text.toString());
+            Scope sc{f.from, f.to};
+            if (w != u"var" && !blockOf(k, &sc)) return false;
+            own[tk[k + 1].word().toString()].push_back(sc);
             int depth = 0;
             for (size_t j = k + 2; j < f.to; ++j) {
                 const JsToken& t = tk[j];
@@ -682,7 +1024,7 @@ bool jsSlotsOnly(const QString& text)
                     } else if (depth == 0 && t.text == u";") break;
                     else if (depth == 0 && t.text == u",") {
                         if (!name(j + 1)) return false;
-                        own.insert(tk[j + 1].text.toString());
+                        own[tk[j + 1].word().toString()].push_back(sc);
                         ++j;
                         continue;
                     }
@@ -695,48 +1037,52 @@ bool jsSlotsOnly(const QString& text)
         }
         for (size_t k = f.from; k < f.to; ++k) {
             const JsToken& t = tk[k];
+            if (t.kind == JsToken::Regex) return false;
             if (t.kind == JsToken::Punct) {
                 if (t.text == u"=>") return false;
                 // a member by a computed name (x[...] after a value): only
                 // an index written as a number, as a name could reach a
                 // constructor or a prototype
-                if (t.text == u"[" && k > f.from) {
-                    const JsToken& p = tk[k - 1];
-                    const bool afterValue = p.kind != JsToken::Punct || p.text == u")" || p.text == u"]";
-                    if (afterValue && !(k + 2 < f.to && tk[k + 1].kind == JsToken::Number && is(k + 2, u"]")))
+                if (t.text == u"[") {
+                    if (is(k - 1, u"}")) return false;  // a block's or an object's end: not told apart
+                    if (jsAfterValue(tk, k) && !(k + 2 < f.to && tk[k + 1].kind == JsToken::Number && is(k + 2, u"]")))
                         return false;
                 }
                 const bool incr = t.text == u"++" || t.text == u"--";
-                if (assignments.contains(t.text.toString()) || incr) {
+                if (jsAssignment(t.text) || incr) {
                     // the target: a name of the function's own, not a member
                     // (x++ after it, ++x before it)
-                    const bool before = k > f.from && name(k - 1) && !member(k - 1) && own.contains(tk[k - 1].text.toString());
-                    const bool after = incr && name(k + 1) && own.contains(tk[k + 1].text.toString()) && !is(k + 2, u".") &&
+                    const bool before = name(k - 1) && !member(k - 1) && isOwn(tk[k - 1].word(), k - 1);
+                    const bool after = incr && name(k + 1) && isOwn(tk[k + 1].word(), k + 1) && !is(k + 2, u".") &&
                                        !is(k + 2, u"[") && !is(k + 2, u"?.");
                     if (!before && !after) return false;
                 }
                 continue;
             }
             if (t.kind != JsToken::Name) continue;
-            const QString w = t.text.toString();
+            const QString w = t.word().toString();
             if (member(k)) {
-                if (hidden.contains(w)) return false;
+                // called, or a length
+                if (hidden.contains(w) || !(is(k + 1, u"(") || w == u"length")) return false;
                 continue;
             }
-            if (own.contains(w)) continue;
-            if (keywords.contains(w)) continue;
+            if (isOwn(w, k)) continue;
             if (fnNames.contains(w)) {
                 if (!is(k + 1, u"(")) return false;
                 continue;
             }
+            if (keywords.contains(w)) continue;
             if (globals.contains(w)) {
                 if (is(k + 1, u"(")) continue;
-                // Global.member, read or called, and nothing after it
-                if (!is(k + 1, u".") || !name(k + 2) || hidden.contains(tk[k + 2].text.toString())) return false;
-                const size_t after = k + 3;
-                if (is(after, u".") || is(after, u"?.") || is(after, u"[") || is(after, u"++") || is(after, u"--") ||
-                    (after < tk.size() && tk[after].kind == JsToken::Punct && assignments.contains(tk[after].text.toString())))
-                    return false;
+                // Global.member called, or Global.CONSTANT read
+                if (!is(k + 1, u".") || !name(k + 2) || hidden.contains(tk[k + 2].word().toString())) return false;
+                if (!is(k + 3, u"(")) {
+                    if (!constants.contains(w + u'.' + tk[k + 2].word().toString())) return false;
+                    const size_t after = k + 3;
+                    if (is(after, u".") || is(after, u"?.") || is(after, u"[") || is(after, u"++") || is(after, u"--") ||
+                        (after < count && tk[after].kind == JsToken::Punct && jsAssignment(tk[after].text)))
+                        return false;
+                }
                 k += 2;
                 continue;
             }
@@ -783,8 +1129,9 @@ const ScriptControl::Memo* memoFind(ScriptControl& ctl)
 }
 
 // ExecuteScript's work. With needText, script holds the expanded text on
-// return; without, it may instead be left to pendingText() (the source text
-// stays in script and *pending is set).
+// return and the value is never one from the memo; without, the text may
+// instead be left to pendingText() (the source text stays in script and
+// *pending is set).
 QString executeScript(const QString& functionName, const QString& language, QString& script,
                       std::vector<Value>& params, bool needText, bool* pending, const BuiltinSource& src)
 {
@@ -884,7 +1231,9 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         script = calls.expandAgain(ctl.values, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop,
                                    src);
     } else {
-        if (calls.allSeparate()) {
+        // (a caller that shows the expanded text, the script tab's test
+        // run, has the script evaluated afresh)
+        if (calls.allSeparate() && !needText) {
             if (const ScriptControl::Memo* hit = memoFind(ctl)) {
                 ++ctl.memoHits;
                 value = hit->value;
@@ -955,7 +1304,7 @@ QString executeScript(const QString& functionName, const QString& language, QStr
             e.numeric = numericText(value, &e.number);
         }
     }
-    disarm.finish();
+    const int stopped = disarm.finish();
     if (constant) {
         if (needText || err.failed() || !pending) {
             script = calls.expand(ctl.values);
@@ -965,7 +1314,9 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         }
     }
     if (err.failed()) {
-        if (err.fatal && err.number == scriptstop::MemoryLimit && vbs)
+        // (error 7 of a cap of the engine's own, the elements of arrays,
+        // keeps its text)
+        if (err.fatal && err.number == scriptstop::MemoryLimit && vbs && stopped == scriptstop::MemoryLimit)
             err.text = vbsErrorText(7) + QStringLiteral("（メモリ使用量の増加の上限 %1 MB）").arg(memoryGuard >> 20);
         else if (err.number == scriptstop::TimeLimit)
             err.text = vbsErrorText(err.number) + QStringLiteral("（上限 %1 秒）").arg(static_cast<double>(gTimeoutOverride > 0 ? gTimeoutOverride : ctl.timeoutMs) / 1000.0);

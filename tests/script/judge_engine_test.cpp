@@ -9,6 +9,7 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
+#include "platform/script/js_host.h"
 #include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
 #include "script/builtins.h"
@@ -273,7 +274,15 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
         {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n JudgeKinmu = JudgeKinmu2()\nEnd Function\n"
                      "Function JudgeKinmu2()\n JudgeKinmu2 = JudgeKinmu2()\nEnd Function", "28(x1C)"},
         {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Dim s: s = \"x\"\n Do\n  s = s & s\n Loop\nEnd Function", "14(xE)"},
-        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Dim a(): ReDim a(200000000)\nEnd Function", "7(x7)"},
+        // error 7 of the engine's caps names the cap, not the memory guard
+        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n Dim a(): ReDim a(200000000)\nEnd Function",
+         "7(x7) メモリが不足しています。（配列の要素数の上限 1048576）"},
+        // 900 nested calls each holding a large array: the cap on what all
+        // arrays hold ends the run after a few, so what it lets go of at
+        // its end is freed within moments, and the time limit holds
+        {"VBScript", "Function JudgeKinmu()\n On Error Resume Next\n JudgeKinmu = F(900)\nEnd Function\n"
+                     "Function F(n)\n Dim a(1000000)\n If n > 0 Then F = F(n - 1)\nEnd Function",
+         "7(x7) メモリが不足しています。（すべての配列の要素数の合計の上限 8388608）"},
         {"JavaScript", "function JudgeKinmu() {\n try { for (;;) {} } catch (e) {}\n}", "実行時間"},
         {"JavaScript", "for (;;) {}\nfunction JudgeKinmu() {}", "実行時間"},
         {"JavaScript", "function f() { return f(); }\nfunction JudgeKinmu() {\n return f();\n}", "呼び出しの深さ"},
@@ -682,6 +691,212 @@ TEST_F(JudgeEngineTest, AnEarlierValueIsTakenOnlyWhenTheScriptReadsNothingButThe
             EXPECT_EQ(ScriptMemoHits(), 0);
             EXPECT_EQ(values.removeDuplicates(), 0) << values.join(u' ').toStdString();
         }
+    }
+}
+
+// A JavaScript script runs from its constant text (each call a reference
+// to its value) or from its expanded text: either way it answers or fails
+// as the expanded text run as it stands. A call where a value cannot stand
+// but a reference could (assigned to, deleted, in a pattern assigned to, a
+// member's name) runs the expanded text.
+TEST_F(JudgeEngineTest, TheJavaScriptConstantTextAnswersAsTheExpandedText)
+{
+    const char* const scripts[] = {
+        "function JudgeKinmu() {\n  var t = 勤務番号() * 10;\n  return t + 月日数();\n}",
+        "function JudgeKinmu() {\n  try { 勤務番号() = 5; } catch (e) { return -2; }\n  return 勤務番号();\n}",
+        "function JudgeKinmu() {\n  try { 勤務番号()++; } catch (e) { return -2; }\n  return 勤務番号();\n}",
+        "function JudgeKinmu() {\n  var d = delete 勤務番号();\n  return 勤務番号() + ':' + d;\n}",
+        "function JudgeKinmu() {\n  try { [勤務番号()] = [5]; } catch (e) { return -2; }\n  return 勤務番号();\n}",
+        "function JudgeKinmu() {\n  try { for ({a: 勤務番号()} of [{a: 5}]) ; } catch (e) { return -2; }\n  return 勤務番号();\n}",
+        "function JudgeKinmu() {\n  var o = {'x': 1};\n  return o.勤務番号();\n}",
+    };
+    JsHost plain;  // the expanded text run as it stands
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        for (const qint32 shift : {1, 2}) {
+            ReleaseScriptCtl();
+            ScriptedUi ui;
+            ui.allowAnyMsg();  // the error report
+            use("JavaScript", QString::fromUtf8(script));
+            QString expanded = QStringLiteral("変換後のスクリプト内容");
+            Value raw;
+            ScriptErr = ScriptErrInfo();
+            const QString answer = JudgeKinmuAnswer(1, 1, 5, shift, &raw, expanded);
+            plain.reset();
+            Value v;
+            QString shown;
+            const ScriptError e = plain.run(expanded, QStringLiteral("JudgeKinmu"), &v, &shown);
+            if (e.failed()) {
+                EXPECT_EQ(answer, QStringLiteral("##Error##"));
+                EXPECT_EQ(ScriptErr.コード, QString::number(e.number));
+                EXPECT_EQ(ScriptErr.行, e.line);
+            } else {
+                EXPECT_EQ(raw.toText(), shown);
+            }
+        }
+    }
+}
+
+// Scripts that keep state where the check of the store could once not see
+// it (JavaScript read otherwise than the language reads it, or a shared
+// object reached without a name): with the store on, each answers as when
+// every evaluation runs, alternating between -1 and 0.
+TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepState)
+{
+    // a Function made from a text: keeps a global
+    const char* const kCounter = "\"n = typeof n == 'number' ? n + 1 : 1; return n % 2 ? -1 : 0\"";
+    struct EscapeCase {
+        const char* what;
+        QString script;
+    };
+    const auto text = [](const char* s) { return QString::fromUtf8(s); };
+    const EscapeCase cases[] = {
+        {"1..constructor reaches Function",
+         text("function JudgeKinmu() {\n  return 1..constructor.constructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"1.5.constructor reaches Function",
+         text("function JudgeKinmu() {\n  return 1.5.constructor.constructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"1e1.constructor reaches Function",
+         text("function JudgeKinmu() {\n  return 1e1.constructor.constructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"a regular expression with a quote after )",
+         text("function JudgeKinmu() {\n  if (勤務番号()) /'/;\n  var g = this; g.n = (g.n || 0) + 1;\n"
+              "  return g.n % 2 ? -1 : 0; //'\n}")},
+        {"a regular expression with a quote after typeof",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, t = typeof /'/;\n  var g = this; g.n = (g.n || 0) + 1;\n"
+              "  return g.n % 2 ? -1 : z; //'\n}")},
+        {"a quote in a class of a regular expression",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0;\n  if (z) /[/']/;\n  var g = this; g.n = (g.n || 0) + 1;\n"
+              "  return g.n % 2 ? -1 : z; //'\n}")},
+        {"a // comment ended by U+2028",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0;\n  // note\u2028var g = this; g.n = (g.n || 0) + 1; "
+              "return g.n % 2 ? -1 : z;\n  return 1;\n}")},
+        {"a // comment ended by U+2029",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0;\n  // note\u2029var g = this; g.n = (g.n || 0) + 1; "
+              "return g.n % 2 ? -1 : z;\n  return 1;\n}")},
+        {"0xe+this.x read as one number",
+         text("function JudgeKinmu() {\n  var v = 0xe+this.eval(\"n = typeof n == 'number' ? n + 1 : 1\");\n"
+              "  return (v - 14) % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a safe global's member through a method's call",
+         text("function JudgeKinmu() {\n  var f = Math.max, a = [], n = f[2] || 0;\n  try { a.push.call(f, n + 1); } catch (e) {}\n"
+              "  return f[2] % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a literal's shared method through a method's call",
+         text("function JudgeKinmu() {\n  var f = [].push, a = [], n = f[1] || 0;\n  try { a.push.call(f, n + 1); } catch (e) {}\n"
+              "  return f[1] % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a member by a computed name after ?.",
+         text("function JudgeKinmu() {\n  return ''?.['constructor']?.['constructor'](%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"a member by a computed name of an object literal",
+         text("function JudgeKinmu() {\n  var O = {}['constructor'], n = (O.values(O)[0] || 0) + 1;\n  O.assign(O, {'n': n});\n"
+              "  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a let of an inner block, the name used outside it",
+         text("function JudgeKinmu() {\n  { let n; }\n  n = (typeof n == 'number' ? n : 0) + 1;\n  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a catch's name used outside the catch",
+         text("function JudgeKinmu() {\n  try { } catch (n) { }\n  n = (typeof n == 'number' ? n : 0) + 1;\n"
+              "  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a for's let used after the loop",
+         text("function JudgeKinmu() {\n  for (let n = 0; n < 1; n++) n += 0\n  n = (typeof n == 'number' ? n : 0) + 1;\n"
+              "  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"an escape in a name",
+         text("function JudgeKinmu() {\n  return \\u0046unction(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"a member by a computed name made of texts",
+         text("function JudgeKinmu() {\n  return ''['con' + 'structor']['con' + 'structor'](%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"a member's name written with escapes",
+         text("function JudgeKinmu() {\n  return ''.\\u0063onstructor.\\u{63}onstructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
+        {"this",
+         text("function JudgeKinmu() {\n  var g = this; g.n = (g.n || 0) + 1;\n  return g.n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"arguments.callee",
+         text("function JudgeKinmu() {\n  var f = arguments.callee, n = (f[0] || 0) + 1;\n  try { [].push.call(f, n); } catch (e) {}\n"
+              "  return n % 2 ? -1 : 勤務番号() * 0;\n}")},
+        {"a template literal with a substitution",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, t = `${z}'`;\n  var g = this; g.n = (g.n || 0) + 1;\n"
+              "  return g.n % 2 ? -1 : z; //'\n}")},
+    };
+    const auto answers = [&](const QString& script) {
+        ReleaseScriptCtl();
+        use("JavaScript", script);
+        QStringList values;
+        for (int round = 0; round < 4; ++round) {
+            Value raw;
+            judge(1, 5, 1, &raw);
+            values << raw.toText();
+        }
+        return values.join(u',');
+    };
+    ScriptedUi ui;
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString stored = answers(c.script);
+        const qint64 hits = ScriptMemoHits();
+        SetScriptMemo(false);
+        const QString afresh = answers(c.script);
+        SetScriptMemo(true);
+        EXPECT_EQ(stored, afresh);
+        EXPECT_EQ(afresh, QStringLiteral("-1,0,-1,0"));
+        EXPECT_EQ(hits, 0);
+    }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// Scripts that read nothing but the built-ins, written with what the check
+// reads as the language does (numbers of every form, a division after a
+// bracket, escapes and characters beyond the first plane in names,
+// ideographic spaces, line terminators of every kind, a call in a line
+// comment, a let where it is declared): their answers come from the store,
+// and are the ones every evaluation gives.
+TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpelling)
+{
+    const char* const scripts[] = {
+        "function JudgeKinmu() {\n  var a = 1.5.toFixed(1) * 2, b = 1..toString(), c = .5e1 + 0x10 + 0o7 + 0b1 + 1E-1;\n"
+        "  return a + b * 0 + c + 勤務番号() * 0;\n}",
+        "function JudgeKinmu() {\n  var x = 勤務番号(), y = (x + 2) / 2 / 1, z = [x][0] / 2;\n  return Math.floor(y + z) + Math.PI * 0 + Number.EPSILON * 0;\n}",
+        "function JudgeKinmu() {\n  var \\u0061b = 勤務番号(), t = `a'b` + 'c\\'' + \"\\u2028\", 𠮷田 = 1;\n"
+        "  return a\\u{62} * 2 + t.length + t.charAt(1).length + 𠮷田;\n}",
+        "function JudgeKinmu() {\u3000var t = 0;\u2028  // 前日勤務(1) is read below\r\n  if (前日勤務(1) == 3) t = -1;\u2029  return t;\n}",
+        "function JudgeKinmu() {\n  let t = 0;\n  for (let i = 0; i < 3; i++) t += twice(i);\n  const ks = [1, 2];\n  for (const k of ks) { t += k; }\n"
+        "  try { t += 勤務番号(); } catch (e) { t = e; }\n  { let u = 1; t += u; }\n  return t > 1 ? t : .5;\n}\n"
+        "function twice(x) { return x * 2; }",
+    };
+    ScriptedUi ui;
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        ReleaseScriptCtl();
+        use("JavaScript", QString::fromUtf8(script));
+        QStringList stored, afresh;
+        for (int round = 0; round < 4; ++round) {
+            Value raw;
+            judge(1, 5, 1, &raw);
+            stored << raw.toText();
+        }
+        EXPECT_EQ(ScriptMemoHits(), 3);
+        ReleaseScriptCtl();
+        SetScriptMemo(false);
+        for (int round = 0; round < 4; ++round) {
+            Value raw;
+            judge(1, 5, 1, &raw);
+            afresh << raw.toText();
+        }
+        SetScriptMemo(true);
+        EXPECT_EQ(stored, afresh);
+        EXPECT_NE(stored[0], QStringLiteral("##Error##"));
+    }
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The script tab's test run (a caller that asks for the expanded text)
+// evaluates afresh even where the store holds the answer.
+TEST_F(JudgeEngineTest, ATestRunIsNeverAnsweredFromTheStore)
+{
+    for (const char* lang : {"VBScript", "JavaScript"}) {
+        SCOPED_TRACE(lang);
+        ReleaseScriptCtl();
+        use(lang, QString::fromUtf8(lang[0] == 'V' ? "Function JudgeKinmu()\n  JudgeKinmu = 勤務番号() * 0 - 1\nEnd Function"
+                                                   : "function JudgeKinmu() {\n  return 勤務番号() * 0 - 1;\n}"));
+        EXPECT_EQ(judge(1, 5, 1), kLimit);
+        EXPECT_EQ(judge(1, 5, 1), kLimit);
+        ASSERT_EQ(ScriptMemoHits(), 1);
+        Value raw;
+        QString expanded = QStringLiteral("変換後のスクリプト内容");
+        EXPECT_EQ(RunJudgeKinmuExpanded(1, 1, 5, 1, &raw, expanded), kLimit);
+        EXPECT_EQ(ScriptMemoHits(), 1);
+        EXPECT_TRUE(expanded.contains(QStringLiteral("1 * 0 - 1"))) << expanded.toStdString();
     }
 }
 

@@ -39,6 +39,9 @@ struct ScriptLimits {
     int maxCallDepth = 1000;               // error 28
     qint64 maxStringChars = 8 * 1024 * 1024;  // error 14
     qint64 maxArrayElements = 1024 * 1024;  // error 7
+    // The elements all arrays of an engine hold at once: bounds the memory
+    // a run holds, and so the time a stopped run takes to let it go.
+    qint64 maxHeldElements = 8 * 1024 * 1024;  // error 7
     int maxNesting = 200;                  // parentheses, blocks: syntax error
     qint64 maxStackBytes = 2 * 1024 * 1024;  // error 28 (native stack in use)
     qint64 maxTextChars = 4 * 1024 * 1024;   // a longer script is refused

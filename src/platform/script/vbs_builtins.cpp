@@ -66,6 +66,31 @@ QString groupThousands(const QString& digits)
     return r;
 }
 
+// UCase and LCase: each character to its one character of the other case
+// where it has one; a character whose other case is more than one
+// character (ß, ŉ, the ligatures) stays as it is, as in VBScript.
+QString oneToOneCase(const QString& s, bool upper)
+{
+    QString r = s;
+    const qsizetype n = r.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = r[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(r[i + 1].unicode())) {
+            const char32_t cp = QChar::surrogateToUcs4(c, r[i + 1].unicode());
+            const char32_t m = upper ? QChar::toUpper(cp) : QChar::toLower(cp);
+            if (QChar::requiresSurrogates(m)) {
+                r[i] = QChar(QChar::highSurrogate(m));
+                r[i + 1] = QChar(QChar::lowSurrogate(m));
+            }
+            ++i;
+            continue;
+        }
+        const char32_t m = upper ? QChar::toUpper(char32_t{c}) : QChar::toLower(char32_t{c});
+        if (!QChar::requiresSurrogates(m)) r[i] = QChar(static_cast<char16_t>(m));
+    }
+    return r;
+}
+
 const char16_t* const kWeekdayNames[] = {u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日"};
 
 }  // namespace
@@ -371,8 +396,8 @@ void VbsEngine::Impl::registerTexts(Add add)
         QString s = d.str(v);
         qsizetype a = 0, b = s.size();
         switch (what) {
-        case 0: s = s.toUpper(); break;
-        case 1: s = s.toLower(); break;
+        case 0: s = oneToOneCase(s, true); break;
+        case 1: s = oneToOneCase(s, false); break;
         default:
             if (what != 4)
                 while (a < b && s[a] == u' ') ++a;
@@ -435,7 +460,8 @@ void VbsEngine::Impl::registerTexts(Add add)
                     if (hit < 0) { parts << s.mid(pos); break; }
                     parts << s.mid(pos, hit - pos);
                     pos = hit + dl.size();
-                    if (parts.size() > d.lim.maxArrayElements) failFatal(7, vbsErrorText(7));
+                    if (parts.size() > d.lim.maxArrayElements)
+                        failFatal(7, vbsErrorText(7) + QStringLiteral("（配列の要素数の上限 %1）").arg(d.lim.maxArrayElements));
                 }
             }
         }

@@ -16,6 +16,15 @@ void VbsEngine::Impl::checkStop()
     if (r) failFatal(r, vbsErrorText(r));
 }
 
+void VbsEngine::Impl::hold(VArr& a, qint64 n)
+{
+    if (n > lim.maxHeldElements - *heldElements)
+        failFatal(7, vbsErrorText(7) + QStringLiteral("（すべての配列の要素数の合計の上限 %1）").arg(lim.maxHeldElements));
+    *heldElements += n;
+    a.held = heldElements;
+    a.counted += n;
+}
+
 Var* VbsEngine::Impl::find(const QString& name)
 {
     Frame& f = frame();
@@ -352,8 +361,10 @@ std::shared_ptr<VArr> VbsEngine::Impl::newArray(const std::vector<int>& ub)
             failFatal(7, vbsErrorText(7) + QStringLiteral("（配列の要素数の上限 %1）").arg(lim.maxArrayElements));
     }
     auto a = std::make_shared<VArr>();
+    n = std::max<qint64>(n, 0);
+    hold(*a, n);
     a->ub = ub;
-    a->data.resize(static_cast<size_t>(std::max<qint64>(n, 0)));
+    a->data.resize(static_cast<size_t>(n));
     return a;
 }
 
@@ -387,7 +398,15 @@ Var VbsEngine::Impl::copyVar(const Var& v)
 {
     Var r;
     r.v = v.v;
-    if (v.arr) r.arr = std::make_shared<VArr>(*v.arr);
+    if (v.arr) {
+        const VArr& from = *v.arr;
+        r.arr = std::make_shared<VArr>();
+        hold(*r.arr, static_cast<qint64>(from.data.size()));
+        r.arr->ub = from.ub;
+        r.arr->data = from.data;
+        r.arr->fixed = from.fixed;
+        r.arr->locks = from.locks;
+    }
     return r;
 }
 

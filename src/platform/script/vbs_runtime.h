@@ -30,6 +30,17 @@ struct VArr {
     std::vector<Var> data;
     bool fixed = false;
     int locks = 0;  // elements passed ByRef to a running call: no ReDim
+    // The engine's count of the elements its arrays hold, and this array's
+    // part of it (VbsEngine::Impl::hold).
+    std::shared_ptr<qint64> held;
+    qint64 counted = 0;
+    VArr() = default;
+    VArr(const VArr&) = delete;
+    VArr& operator=(const VArr&) = delete;
+    ~VArr()
+    {
+        if (held) *held -= counted;
+    }
 };
 
 struct QStrHash {
@@ -97,8 +108,14 @@ struct VbsEngine::Impl {
     QString errDescription, errSource;
     int curLine = 0, curCol = 0;
 
+    // The elements all arrays of the engine hold (see VArr::held).
+    std::shared_ptr<qint64> heldElements = std::make_shared<qint64>(0);
+
     // ------------------------------------------------ helpers
     void checkStop();
+    // Count n more elements of array a, or end the run with error 7 when
+    // the arrays would hold more than lim.maxHeldElements.
+    void hold(VArr& a, qint64 n);
 
     [[noreturn]] void err(int n, const QString& text = QString()) { fail(n, curLine, curCol, text); }
 

@@ -392,6 +392,10 @@ TEST(VbScript, NumberAndTextFunctions)
         {"JudgeKinmu = Escape(\"a b&あ\") & \"|\" & Unescape(\"%41%u3042\")", "a%20b%26%u3042|Aあ"},
         {"JudgeKinmu = Sqr(16) & Round(Exp(0)) & Round(Log(Exp(2)), 6) & Round(Atn(1) * 4, 4) & Sgn(-0.5) & Int(\"2.5\")", "4123.1416-12"},
         {"JudgeKinmu = Abs(CInt(-5)) & VarType(Abs(CInt(-5))) & Fix(-2.5) & Int(-2.5) & CLng(\"&H10\")", "52-2-316"},
+        // one character for one: what has no single other-case character
+        // (ß, ŉ, ﬁ) stays as it is
+        {"JudgeKinmu = UCase(\"straße ŉ ﬁ é ǆ 𐐨\") & \"|\" & LCase(\"STRASSE É 𐐀\") & Len(LCase(\"İ\"))",
+         "STRAßE ŉ ﬁ É Ǆ 𐐀|strasse é 𐐨1"},
         {"JudgeKinmu = vbCrLf = Chr(13) & Chr(10)", "True"},
         {"JudgeKinmu = Len(vbTab & vbNullString) & vbSunday & vbTextCompare & vbYesNo", "1114"},
         {"JudgeKinmu = ScriptEngine & GetLocale & SetLocale(1033) & GetLocale", "VBScript104110411033"},
@@ -672,6 +676,55 @@ TEST(VbScript, LimitsStopTheRunAndCannotBeCaught)
     const ScriptError e = VbsEngine::checkSyntax(deep);
     EXPECT_EQ(e.number, 1002);
     EXPECT_TRUE(e.text.contains(QStringLiteral("入れ子")));
+}
+
+// The elements all arrays hold at once are capped, whatever the memory
+// reads: 900 nested calls each holding an array end with error 7 naming
+// that cap after a few calls, so a run never holds more than a stop can let
+// go of at once. An array let go of (a call's end, ReDim, Erase, the run's
+// end) counts no more; a copy counts as an array of its own.
+TEST(VbScript, TheElementsAllArraysHoldAreCapped)
+{
+    ScriptLimits lim;
+    lim.maxArrayElements = 1 << 16;
+    lim.maxHeldElements = 1 << 18;  // four arrays of the largest size
+    VbsEngine e;
+    e.setLimits(lim);
+    const QString nested = QStringLiteral("Function F(n)\n Dim a(65535)\n If n > 0 Then F = F(n - 1) Else F = 1\nEnd Function\n");
+    const struct {
+        const char* body;
+        const char* want;  // the value, or E<number> for a fatal error naming the cap
+    } cases[] = {
+        {"On Error Resume Next\nJudgeKinmu = F(900)", "E7"},
+        {"JudgeKinmu = F(3)", "1"},
+        {"Dim i\nFor i = 1 To 100\n ReDim a(65535)\nNext\nJudgeKinmu = UBound(a)", "65535"},
+        {"Dim i\nFor i = 1 To 100\n ReDim a(65535)\n Erase a\nNext\nJudgeKinmu = F(3)", "1"},
+        {"Dim a(65535), b, c, d\nb = a: c = a: d = a\nJudgeKinmu = F(0)", "E7"},
+        {"Dim a(65535), b, c\nb = a: c = a\nJudgeKinmu = F(0) & UBound(c)", "165535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        ASSERT_FALSE(e.addCode(fn(c.body) + nested).failed());
+        Value v;
+        const ScriptError err = e.run(QStringLiteral("JudgeKinmu"), &v);
+        if (c.want[0] == 'E') {
+            EXPECT_EQ(err.number, 7);
+            EXPECT_TRUE(err.fatal);
+            EXPECT_TRUE(err.text.contains(QStringLiteral("すべての配列の要素数の合計の上限 262144"))) << err.text.toStdString();
+        } else {
+            EXPECT_FALSE(err.failed()) << err.text.toStdString();
+            EXPECT_EQ(VbsEngine::textOf(v), QString::fromUtf8(c.want));
+        }
+    }
+    // globals hold their arrays from one run to the next (Erase lets go of
+    // a dynamic array; a fixed one keeps its elements)
+    ASSERT_FALSE(e.addCode(QStringLiteral("Dim g1(), g2(), g3()\nReDim g1(65535): ReDim g2(65535): ReDim g3(65535)\n") +
+                           fn("JudgeKinmu = F(1)") + nested)
+                     .failed());
+    Value v;
+    EXPECT_EQ(e.run(QStringLiteral("JudgeKinmu"), &v).number, 7);
+    ASSERT_FALSE(e.addCode(fn("Erase g1, g2, g3\nJudgeKinmu = F(1)") + nested).failed());
+    EXPECT_FALSE(e.run(QStringLiteral("JudgeKinmu"), &v).failed());
 }
 
 TEST(VbScript, StopRequestEndsAnEndlessLoop)
