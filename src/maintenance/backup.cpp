@@ -2,6 +2,7 @@
 
 #include "common/backup_settings.h"
 #include "common/files.h"
+#include "common/regexp.h"
 #include "common/state.h"
 #include "platform/os/clock.h"
 #include "platform/os/durable_files.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -28,6 +30,7 @@ QString BackupFileName(const QString& baseName, const QDateTime& when)
 QString RestoreStagingFile(const QString& database) { return database + QStringLiteral(".restore.part"); }
 QString ImportWorkingFile(const QString& database) { return database + QStringLiteral(".import.part"); }
 QString ImportPreviousFile(const QString& database) { return database + QStringLiteral(".import.old"); }
+QString ImportDoneFile(const QString& database) { return database + QStringLiteral(".import.done"); }
 
 QString TableImportSafetyFile(const QString& database)
 {
@@ -104,6 +107,63 @@ HeldBack putBackUnfinishedImport(const QString& database, const QString& previou
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool named(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+// An import whose completion is on the disk (its mark there): the
+// database it held back is removed, never put back, and the mark goes once
+// that is gone. True when there was such a mark.
+bool clearFinishedImport(const QString& database, QStringList& removed)
+{
+    const QString done = ImportDoneFile(database);
+    if (!named(done)) return false;
+    const QString previous = ImportPreviousFile(database);
+    bool gone = true;
+    for (const QString& one : {previous, previous + QStringLiteral("-journal")}) {
+        if (!named(one)) continue;
+        QString why;
+        const bool ok = durable::Remove(one, &why);
+        logLeftover((ok ? QStringLiteral("完了したインポートの前のデータベースを削除しました: ")
+                        : QStringLiteral("完了したインポートの前のデータベースを削除できません: ")) +
+                    QDir::toNativeSeparators(one) + (ok ? QString() : u' ' + why));
+        if (ok) removed << one;
+        else gone = false;
+    }
+    if (gone) {
+        QString why;
+        if (durable::Remove(done, &why)) removed << done;
+        else logLeftover(QStringLiteral("インポートの完了の記録を削除できません: ") + QDir::toNativeSeparators(done) + u' ' + why);
+    }
+    return true;
+}
+
+// The newest copy in the folder by file time (whole seconds), among its
+// regular files only: a symbolic link under a copy's name is no copy (its
+// target's date says nothing of the database's backups), and each one met
+// is named in links.
+QString newestCopy(const QString& folder, QDateTime* time, QStringList* links)
+{
+    const QRegularExpression re = VbRegExp(QString::fromLatin1(kBackupAnyPattern), /*ignoreCase=*/true, /*multiline=*/false);
+    QString best;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (!re.match(fi.fileName()).hasMatch()) continue;
+        if (fi.isSymLink()) {
+            links->append(fi.fileName());
+            continue;
+        }
+        QDateTime t = fi.lastModified();
+        t = t.addMSecs(-t.time().msec());
+        if (best.isEmpty() || t > *time) {
+            best = fi.filePath();
+            *time = t;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 QStringList RemoveInterruptedLeftovers(const QString& database, const QString& backupFolder)
@@ -111,15 +171,17 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
     QStringList removed;
     if (database.isEmpty()) return removed;
     const QString previous = ImportPreviousFile(database);
-    const HeldBack held = putBackUnfinishedImport(database, previous);
+    const bool finished = clearFinishedImport(database, removed);
+    const HeldBack held = finished ? HeldBack::None : putBackUnfinishedImport(database, previous);
     if (held == HeldBack::PutBack) removed << previous;
     // The restore's copy-back of earlier releases used ".restore".
     const QStringList files = {RestoreStagingFile(database), database + QStringLiteral(".restore"), ImportWorkingFile(database),
                                previous, TableImportSafetyFile(database)};
     for (const QString& f : files)
         for (const QString& one : {f, f + QStringLiteral("-journal"), f + QLatin1String(durable::kPartSuffix)}) {
-            // What could not be put back stays, with its journal.
-            if (held == HeldBack::Kept && (one == previous || one == previous + QStringLiteral("-journal"))) continue;
+            // What could not be put back stays, with its journal; so does
+            // what a finished import held back, until it can be removed.
+            if ((held == HeldBack::Kept || finished) && (one == previous || one == previous + QStringLiteral("-journal"))) continue;
             if (removeLeftover(one)) removed << one;
         }
     if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir()) return removed;
@@ -201,10 +263,19 @@ QString BackupDatabase(const QString& dbFile, const QString& target, const QStri
         QFile f(part);
         if (f.open(QIODevice::ReadWrite)) f.setFileTime(fileTime, QFileDevice::FileModificationTime);
     }
-    // Over an earlier target in one step: the name holds a whole copy.
-    if (!durable::SyncFile(part) || !durable::Rename(part, target)) {
+    // Over an earlier target in one step: the name holds a whole copy. A
+    // sync that fails is said as what it met, on the file or the folder.
+    if (!durable::SyncFile(part)) {
+        const QString synced = LastDurableFailureText();
         durable::Remove(part);
-        return FileErrorText(err::PermissionDenied) + u' ' + QDir::toNativeSeparators(target);
+        return synced;
+    }
+    bool renamed = false;
+    if (!durable::Rename(part, target, nullptr, &renamed)) {
+        const QString unnamed = LastDurableFailureText();
+        // A copy whose name may not last is no copy.
+        durable::Remove(renamed ? target : part);
+        return unnamed;
     }
     return QString();
 }
@@ -223,9 +294,16 @@ BackupOnStartResult BackupOnStart(const QString& baseName)
                 throw RosError(err::PathNotFound, FileErrorDescription(err::PathNotFound) + u' ' + folder);
         }
         const QDateTime dbTime = GetFileDate(dbFile);
-        const QString newest = GetNewestFileLike(folder, QString::fromLatin1(kBackupAnyPattern));
         // With no copy the newest time is the zero date, older than any file.
-        const QDateTime newestTime = newest.isEmpty() ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)) : GetFileDate(newest);
+        QDateTime newestTime(QDate(1899, 12, 30), QTime(0, 0));
+        QStringList links;
+        newestCopy(folder, &newestTime, &links);
+        for (const QString& link : links) {
+            const QString line = QStringLiteral("バックアップフォルダのリンクはバックアップとして数えません: ") +
+                                 QDir::toNativeSeparators(QDir(folder).filePath(link));
+            LogBoot(line);
+            LogOut(line);
+        }
         // Whole seconds on both sides: "more than the minimum hours" is
         // strictly more seconds than that.
         if (newestTime.secsTo(dbTime) > static_cast<qint64>(settings.minHours) * 3600) {
