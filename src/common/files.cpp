@@ -174,12 +174,15 @@ long deleteMatching(const QString& path)
 }
 
 // Copy one file through a temporary file beside the target, so that an
-// existing target is replaced only by a complete copy. 0 or the number.
-long copyOneFile(const QString& source, const QString& target, bool overwrite)
+// existing target is replaced only by a complete copy, synced with its
+// folder. 0 or the number; a failed sync also names the file or folder it
+// met in *failedAt.
+long copyOneFile(const QString& source, const QString& target, bool overwrite, QString* failedAt = nullptr)
 {
     const QFileInfo to(target);
     if (to.isDir()) return err::PermissionDenied;
-    if (to.exists()) {
+    const bool existed = to.exists();
+    if (existed) {
         if (!overwrite) return err::FileAlreadyExists;
         if (isReadOnly(to)) return err::PermissionDenied;
     }
@@ -221,6 +224,9 @@ long copyOneFile(const QString& source, const QString& target, bool overwrite)
     // the copy fail.
     if (!durable::SyncFile(target) || !durable::SyncFolderOf(target)) {
         const durable::Failure f = durable::LastFailure();
+        if (failedAt) *failedAt = f.path;
+        // A new copy that may not last is no copy.
+        if (!existed) QFile::remove(target);
         return f.error ? numberFromErrno(f.error, f.path) : kDeviceIo;
     }
     return 0;
@@ -406,7 +412,9 @@ QString MyFileCopy(const QString& source, const QString& target, bool overwrite)
     if (intoFolder && !QFileInfo(target).isDir()) return FileErrorText(err::PathNotFound);
     for (const QFileInfo& fi : files) {
         const QString to = intoFolder ? QDir(target).filePath(fi.fileName()) : target;
-        if (long n = copyOneFile(fi.filePath(), to, overwrite)) return FileErrorText(n) + u' ' + QDir::toNativeSeparators(to);
+        QString failedAt;
+        if (long n = copyOneFile(fi.filePath(), to, overwrite, &failedAt))
+            return FileErrorText(n) + u' ' + QDir::toNativeSeparators(failedAt.isEmpty() ? to : failedAt);
     }
     return QString();
 }
