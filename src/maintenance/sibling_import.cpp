@@ -523,7 +523,7 @@ bool putInPlace(const QString& work, const QString& database, const QString& pre
     removeWithJournal(previous);
     // The working copy whole on the disk before it takes the name.
     if (!durable::SyncFile(work)) {
-        *why = QStringLiteral("取り込んだデータベースを書き込めません: ") + QDir::toNativeSeparators(work);
+        *why = QStringLiteral("取り込んだデータベースを書き込めません: ") + LastDurableFailureText();
         return false;
     }
     // A second name for the old file (a link, or a whole copy).
