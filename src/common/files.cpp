@@ -121,6 +121,8 @@ QString FileFailureText(int systemError, const QString& path)
     return FileErrorText(numberFromErrno(systemError, path)) + u' ' + QDir::toNativeSeparators(path);
 }
 
+long FileErrorNumber(int systemError, const QString& path) { return numberFromErrno(systemError, path); }
+
 QString LastDurableFailureText()
 {
     const durable::Failure f = durable::LastFailure();

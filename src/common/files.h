@@ -26,6 +26,8 @@ QString FileErrorText(long number);
 // "number description path" for a system error met on a file or folder
 // (an input/output error is 57, a full disk 61, no access 70).
 QString FileFailureText(int systemError, const QString& path);
+// The runtime's number alone for such an error.
+long FileErrorNumber(int systemError, const QString& path);
 // FileFailureText of the last failure of the durable file calls
 // (platform/os/durable_files.h) in this thread.
 QString LastDurableFailureText();

@@ -1,5 +1,6 @@
 #include "store/password_file.h"
 
+#include "common/files.h"
 #include "common/folders.h"
 #include "common/logs.h"
 #include "common/state.h"
@@ -92,7 +93,8 @@ void WriteScrambledFile(const QString& text, const QString& path)
     const QByteArray bytes = enc::toSystem(ScrambleStr(DbPassScramblerKey(), text));
     QString why;
     if (!durable::WriteFile(path, bytes, &why))
-        throw RosError(err::DiskFull, QStringLiteral("%1 を書き込めません: %2").arg(QDir::toNativeSeparators(path), why));
+        throw RosError(FileErrorNumber(durable::LastFailure().error, path),
+                       QStringLiteral("%1 を書き込めません: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 QString ReadScrambledFile(const QString& path, QString* why)
