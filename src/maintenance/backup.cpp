@@ -184,6 +184,11 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
             if ((held == HeldBack::Kept || finished) && (one == previous || one == previous + QStringLiteral("-journal"))) continue;
             if (removeLeftover(one)) removed << one;
         }
+    // A mark of completion cut off while it was written: its temporary.
+    const QFileInfo done(ImportDoneFile(database));
+    const QDir beside(done.absolutePath());
+    for (const QString& f : beside.entryList({done.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (removeLeftover(beside.filePath(f))) removed << beside.filePath(f);
     if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir()) return removed;
     const QDir dir(backupFolder);
     // Copies into the backup folder that were cut off before they took

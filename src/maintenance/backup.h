@@ -74,7 +74,8 @@ QString TableImportSafetyFile(const QString& database);
 // lock taken on it first), with a log line and a message that the import
 // did not finish; one that cannot be put back is kept under its name, with
 // a log line and a message naming it. The other files above, their
-// journals and their unfinished copies, and in backupFolder when one is
+// journals and their unfinished copies (a mark of completion's temporary
+// too), and in backupFolder when one is
 // given the unfinished copies ("*.mde.part") and every name of the
 // database file itself (a restore cut off after naming it there), are
 // removed; nothing else (the database's own journal is kept unless an
