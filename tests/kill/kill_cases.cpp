@@ -508,15 +508,16 @@ TEST_F(KillTest, ImportFromKalendraAtEachOfItsFileStepsAndItsLastMoments)
 }
 // 新規作成: its safety copy synced in BackUp, then the reset with its
 // settings in one transaction (the creation priority and the new period
-// with it); the holiday list the refresh after it writes is made again by
-// every start.
+// with it), and its last moments, after that transaction; the holiday
+// list the refresh after it writes is made again by every start.
 TEST_F(KillTest, NewDatabaseWithItsSafetyCopy)
 {
     killAtRandom({.op = QStringLiteral("new_database"),
                   .accessSource = QStringLiteral("集計"),
                   .seed = 41017,
                   .derived = {QStringLiteral("T_休日リスト")},
-                  .everyFileStep = true});
+                  .everyFileStep = true,
+                  .lastMoments = 6});
 }
 TEST_F(KillTest, MembersPastedAndSavedInTheirEditor)
 {
