@@ -20,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace ros {
 
 QString BackupFileName(const QString& baseName, const QDateTime& when)
@@ -140,27 +142,38 @@ bool clearFinishedImport(const QString& database, QStringList& removed)
     return true;
 }
 
-// The newest copy in the folder by file time (whole seconds), among its
-// regular files only: a symbolic link under a copy's name is no copy (its
-// target's date says nothing of the database's backups), and each one met
-// is named in links.
-QString newestCopy(const QString& folder, QDateTime* time, QStringList* links)
+// A copy in the backup folder and its file time in whole seconds.
+struct Copy {
+    QString path;
+    QDateTime time;
+};
+
+// The copies in the folder whose names match pattern, in name order: its
+// regular files only. A symbolic link under a copy's name is no copy (its
+// target's date says nothing of the database's backups); each one met is
+// named in *links when given.
+std::vector<Copy> copiesIn(const QString& folder, const char* pattern, QStringList* links = nullptr)
 {
-    const QRegularExpression re = VbRegExp(QString::fromLatin1(kBackupAnyPattern), /*ignoreCase=*/true, /*multiline=*/false);
-    QString best;
+    const QRegularExpression re = VbRegExp(QString::fromLatin1(pattern), /*ignoreCase=*/true, /*multiline=*/false);
+    std::vector<Copy> out;
     for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         if (!re.match(fi.fileName()).hasMatch()) continue;
         if (fi.isSymLink()) {
-            links->append(fi.fileName());
+            if (links) links->append(fi.fileName());
             continue;
         }
         QDateTime t = fi.lastModified();
-        t = t.addMSecs(-t.time().msec());
-        if (best.isEmpty() || t > *time) {
-            best = fi.filePath();
-            *time = t;
-        }
+        out.push_back({fi.filePath(), t.addMSecs(-t.time().msec())});
     }
+    return out;
+}
+
+// The newest or oldest of copies (the first in name order of equal times).
+size_t pick(const std::vector<Copy>& copies, bool newest)
+{
+    size_t best = 0;
+    for (size_t i = 1; i < copies.size(); ++i)
+        if (newest ? copies[i].time > copies[best].time : copies[i].time < copies[best].time) best = i;
     return best;
 }
 
@@ -226,13 +239,14 @@ bool IsSameFileAsDatabase(const QString& file, const QString& database)
 int PruneBackups(const QString& folder, long keep)
 {
     if (!QFileInfo(folder).isDir()) return 0;
-    const QString pattern = QString::fromLatin1(kBackupPrunePattern);
+    // Links are no copies: they neither count nor are pruned.
+    std::vector<Copy> copies = copiesIn(folder, kBackupPrunePattern);
     int pruned = 0;
-    while (CountFilesLike(folder, pattern).toLongLong() > keep) {
-        const QString oldest = GetOldestFileLike(folder, pattern);
-        if (oldest.isEmpty()) break;
-        if (!durable::Remove(oldest))
-            throw RosError(err::PermissionDenied, FileErrorDescription(err::PermissionDenied) + u' ' + oldest);
+    while (static_cast<long>(copies.size()) > keep) {
+        const size_t oldest = pick(copies, false);
+        if (!durable::Remove(copies[oldest].path))
+            throw RosError(err::PermissionDenied, FileErrorDescription(err::PermissionDenied) + u' ' + copies[oldest].path);
+        copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(oldest));
         ++pruned;
     }
     return pruned;
@@ -300,9 +314,9 @@ BackupOnStartResult BackupOnStart(const QString& baseName)
         }
         const QDateTime dbTime = GetFileDate(dbFile);
         // With no copy the newest time is the zero date, older than any file.
-        QDateTime newestTime(QDate(1899, 12, 30), QTime(0, 0));
         QStringList links;
-        newestCopy(folder, &newestTime, &links);
+        const std::vector<Copy> copies = copiesIn(folder, kBackupAnyPattern, &links);
+        const QDateTime newestTime = copies.empty() ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)) : copies[pick(copies, true)].time;
         for (const QString& link : links) {
             const QString line = QStringLiteral("バックアップフォルダのリンクはバックアップとして数えません: ") +
                                  QDir::toNativeSeparators(QDir(folder).filePath(link));

@@ -88,8 +88,9 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
 bool IsSameFileAsDatabase(const QString& file, const QString& database);
 
 // Delete the oldest copies matching the pruning pattern (by file time)
-// while more than `keep` remain; the number deleted. A missing folder has
-// nothing to prune. A copy that cannot be deleted raises.
+// while more than `keep` remain; the number deleted. Only regular files
+// are copies: a symbolic link neither counts nor is deleted. A missing
+// folder has nothing to prune. A copy that cannot be deleted raises.
 int PruneBackups(const QString& folder, long keep);
 
 }  // namespace ros

@@ -154,6 +154,11 @@ TEST_F(BackupTest, ALinkInTheFolderIsNoCopyAndNoReasonToSkipOne)
         EXPECT_TRUE(text.contains(QStringLiteral("バックアップフォルダのリンクはバックアップとして数えません: ") +
                                   QDir::toNativeSeparators(bk(QString::fromUtf8(name)))))
             << text.toStdString();
+    // Nor does a link count as a generation of the pruning: with one kept,
+    // the copy stays and so does the link.
+    EXPECT_EQ(PruneBackups(BackupFolder(), 1), 0);
+    EXPECT_TRUE(QFileInfo(next).isFile());
+    EXPECT_TRUE(QFileInfo(bk(QStringLiteral("shift_db_20240125_0000.mde"))).isSymLink());
 }
 
 TEST_F(BackupTest, PruningKeepsTheNewestPlainCopiesByFileTime)
