@@ -11,6 +11,7 @@
 #include "common/state.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/db/connection.h"
 #include "platform/os/clock.h"
 #include "platform/os/jdate.h"
 #include "platform/ui/ui.h"
@@ -130,20 +131,35 @@ void Sub_mnu新規作成()
         MsgBox(why, btn::OkOnly | btn::Critical, QStringLiteral("バックアップエラー"));
         return;
     }
-    if (!fullReset() || fullReset()() != 0) {
+    if (!fullReset()) {
         MsgBox(QStringLiteral("初期化失敗！"), btn::OkOnly, title());
         return;
     }
-    // The initialisation leaves a period long past; the new workplace
-    // starts on the month the shipped empty workplace would.
+    // The reset and the settings that follow it (the creation priority it
+    // sets, the new workplace's period) in one transaction: cut off at any
+    // moment, the database is the one before or the one after, whole.
     try {
+        db::Connection& cn = OpenedCn();
+        db::Transaction tx(cn);
+        if (fullReset()() != 0) {
+            MsgBox(QStringLiteral("初期化失敗！"), btn::OkOnly, title());
+            return;
+        }
+        // The initialisation leaves a period long past; the new workplace
+        // starts on the month the shipped empty workplace would.
         const QDate firstMonth = NewWorkplacePeriod();
         const QString prime = QStringLiteral("T_PrimeData");
         PutDt(prime, QStringLiteral("作成年"), Value(firstMonth.year()));
         PutDt(prime, QStringLiteral("作成月"), Value(firstMonth.month()));
         PutDt(prime, QStringLiteral("月日数"), Value(firstMonth.daysInMonth()));
+        tx.commit();
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, title());
+        // Nothing of the reset was kept: the sheet and the settings are
+        // read back from the database as it stayed.
+        MsgBox(QStringLiteral("初期化に失敗しました。データベースは初期化前のままです。") + kCrLf + kCrLf + e.text(),
+               btn::OkOnly | btn::Critical, title());
+        mnul強制情報更新_Click();
+        return;
     }
     mnul強制情報更新_Click();
     if (xlApp) RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));

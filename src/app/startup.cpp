@@ -29,6 +29,7 @@
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
+#include "platform/os/conf_txt.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/base_settings.h"
@@ -318,11 +319,14 @@ void runSteps(const QString& commandLine)
     // gets its own message and no stray file.
     const QString passFile = DbPassFile();
     const bool passExisted = QFileInfo::exists(passFile);
-    gPaths.Db_Password = GetDbPassword(passFile);
+    QString passWhy;
+    gPaths.Db_Password = GetDbPassword(passFile, &passWhy);
     if (gPaths.Db_Password.isEmpty()) {
-        MsgBox(QDir::toNativeSeparators(passFile) + kCrLf2 +
-                   (passExisted ? QStringLiteral("パスワードファイルを読めません。") : QStringLiteral("パスワードファイルを作れません。")) +
-                   kCrLf2 + QStringLiteral("ファイルとフォルダをお確かめ下さい。プログラムを停止します。"),
+        const QString what =
+            passExisted ? QStringLiteral("パスワードファイルを読めません。") : QStringLiteral("パスワードファイルを作れません。");
+        LogOut(what + u' ' + QDir::toNativeSeparators(passFile) + u' ' + passWhy);
+        MsgBox(QDir::toNativeSeparators(passFile) + kCrLf2 + what + (passWhy.isEmpty() ? QString() : kCrLf + passWhy) + kCrLf2 +
+                   QStringLiteral("ファイルとフォルダをお確かめ下さい。プログラムを停止します。"),
                btn::OkOnly, QStringLiteral("パスワードファイル"));
         throw FatalExit{};
     }
@@ -433,7 +437,19 @@ StartupOutcome RunStartup(const QString& commandLine)
 
 int ReadConfTxt()
 {
-    if (!QFileInfo(InProgramFolder(QStringLiteral("Conf.txt"))).isFile()) return 1;
+    // A Conf.txt that cannot be read whole (a folder, a pipe, a device, a
+    // file far too large) may hold the keys of the database: the start
+    // ends rather than go on without them.
+    const QString path = InProgramFolder(QStringLiteral("Conf.txt"));
+    const ConfTxt conf = ConfTxt::read(path);
+    if (!conf.error().isEmpty()) {
+        LogOut(QStringLiteral("Conf.txt を読めません: ") + QDir::toNativeSeparators(path) + u' ' + conf.error());
+        MsgBox(QDir::toNativeSeparators(path) + kCrLf2 + QStringLiteral("設定ファイルを読めません。") + conf.error() + QStringLiteral("。") +
+                   kCrLf2 + QStringLiteral("ファイルをお確かめ下さい。プログラムを停止します。"),
+               btn::OkOnly | btn::SystemModal, QStringLiteral("設定ファイル"));
+        throw FatalExit{};
+    }
+    if (!conf.exists()) return 1;
     ReadDbDriver();
     // Text after a second "=" on the line is not part of the value.
     const qsizetype eq = gPaths.DbDriver.indexOf(QLatin1Char('='));

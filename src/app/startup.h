@@ -40,6 +40,8 @@ enum class StartupOutcome { Idle, Fatal, InUse };
 StartupOutcome RunStartup(const QString& commandLine);
 
 // Conf.txt: 1 when there is none, else 0 after reading the driver choice.
+// One that cannot be read whole (no regular file, too large) is named in a
+// box and the start ends.
 int ReadConfTxt();
 
 // Where SetForm puts a window of size w x h (pixels) on a screen of sw x sh

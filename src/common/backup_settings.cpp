@@ -3,6 +3,7 @@
 #include "common/folders.h"
 #include "common/state.h"
 #include "platform/os/encoding.h"
+#include "platform/os/small_file.h"
 #include "platform/os/error.h"
 #include "platform/os/vb.h"
 
@@ -76,12 +77,11 @@ BackupSettings ParseBackupSettings(const QString& text)
 BackupSettings ReadBackupSettings()
 {
     const QString path = BackupSettingsPath();
-    QFile f(path);
-    if (!f.exists()) return BackupSettings();
-    if (!f.open(QIODevice::ReadOnly))
-        throw RosError(err::PermissionDenied,
-                       QStringLiteral("バックアップ設定ファイルを読めません。(%1) %2").arg(f.errorString(), path));
-    return ParseBackupSettings(enc::decodeGuess(f.readAll(), false));
+    const SmallFile f = ReadSmallFile(path);
+    if (f.status == SmallFileStatus::Missing) return BackupSettings();
+    if (!f.ok())
+        throw RosError(err::PermissionDenied, QStringLiteral("バックアップ設定ファイルを読めません。(%1) %2").arg(f.why, path));
+    return ParseBackupSettings(enc::decodeGuess(f.bytes, false));
 }
 
 void ReadBackupSettings(long& minHours, long& generations)

@@ -5,6 +5,7 @@
 #include "common/state.h"
 #include "platform/os/durable_files.h"
 #include "platform/os/error.h"
+#include "platform/os/small_file.h"
 #include "platform/ui/ui.h"
 #include "common/logs.h"
 
@@ -115,6 +116,19 @@ QString FileErrorText(long number)
     return QString::number(number) + u' ' + FileErrorDescription(number);
 }
 
+QString FileFailureText(int systemError, const QString& path)
+{
+    return FileErrorText(numberFromErrno(systemError, path)) + u' ' + QDir::toNativeSeparators(path);
+}
+
+long FileErrorNumber(int systemError, const QString& path) { return numberFromErrno(systemError, path); }
+
+QString LastDurableFailureText()
+{
+    const durable::Failure f = durable::LastFailure();
+    return FileFailureText(f.error != 0 ? f.error : EIO, f.path);
+}
+
 // ---- matching and single-file steps ----------------------------------------
 
 namespace {
@@ -162,12 +176,15 @@ long deleteMatching(const QString& path)
 }
 
 // Copy one file through a temporary file beside the target, so that an
-// existing target is replaced only by a complete copy. 0 or the number.
-long copyOneFile(const QString& source, const QString& target, bool overwrite)
+// existing target is replaced only by a complete copy, synced with its
+// folder. 0 or the number; a failed sync also names the file or folder it
+// met in *failedAt.
+long copyOneFile(const QString& source, const QString& target, bool overwrite, QString* failedAt = nullptr)
 {
     const QFileInfo to(target);
     if (to.isDir()) return err::PermissionDenied;
-    if (to.exists()) {
+    const bool existed = to.exists();
+    if (existed) {
         if (!overwrite) return err::FileAlreadyExists;
         if (isReadOnly(to)) return err::PermissionDenied;
     }
@@ -204,6 +221,16 @@ long copyOneFile(const QString& source, const QString& target, bool overwrite)
     out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
     errno = 0;
     if (!out.commit()) return errno ? numberFromErrno(errno, target) : kDeviceIo;
+    // The copy and its name on the disk before the caller goes on (a copy
+    // may be the only one of data about to change): a failing sync makes
+    // the copy fail.
+    if (!durable::SyncFile(target) || !durable::SyncFolderOf(target)) {
+        const durable::Failure f = durable::LastFailure();
+        if (failedAt) *failedAt = f.path;
+        // A new copy that may not last is no copy.
+        if (!existed) QFile::remove(target);
+        return f.error ? numberFromErrno(f.error, f.path) : kDeviceIo;
+    }
     return 0;
 }
 
@@ -387,7 +414,9 @@ QString MyFileCopy(const QString& source, const QString& target, bool overwrite)
     if (intoFolder && !QFileInfo(target).isDir()) return FileErrorText(err::PathNotFound);
     for (const QFileInfo& fi : files) {
         const QString to = intoFolder ? QDir(target).filePath(fi.fileName()) : target;
-        if (long n = copyOneFile(fi.filePath(), to, overwrite)) return FileErrorText(n);
+        QString failedAt;
+        if (long n = copyOneFile(fi.filePath(), to, overwrite, &failedAt))
+            return FileErrorText(n) + u' ' + QDir::toNativeSeparators(failedAt.isEmpty() ? to : failedAt);
     }
     return QString();
 }
@@ -544,14 +573,11 @@ QString MyFileRead(const QString& path, const QString& charset)
     const Charset cs = charsetOf(charset);
     if (cs == Charset::Unknown)
         return fail(err::InvalidProcedureCall, QStringLiteral("文字コード「%1」には対応していません。").arg(charset));
-    QFile f(full);
-    errno = 0;
-    if (!f.open(QIODevice::ReadOnly)) {
-        const long n = numberFromErrno(errno, full);
-        return fail(n, FileErrorDescription(n));
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return fail(kDeviceIo, FileErrorDescription(kDeviceIo));
+    const SmallFile f = ReadSmallFile(full);
+    if (f.status == SmallFileStatus::NotAFile || f.status == SmallFileStatus::TooLarge)
+        return fail(kPathFileAccess, f.why + QStringLiteral("。"));
+    if (!f.ok()) return fail(kDeviceIo, FileErrorDescription(kDeviceIo) + u' ' + f.why);
+    const QByteArray& bytes = f.bytes;
     QString note;
     QString text = decodeAs(bytes, cs, &note);
     if (!note.isEmpty()) LogOut(QStringLiteral("MyFileRead: %1 (%2): %3").arg(full, charset, note));

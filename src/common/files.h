@@ -23,6 +23,14 @@ namespace ros {
 // 70, 75, 76, ...), and "number description".
 QString FileErrorDescription(long number);
 QString FileErrorText(long number);
+// "number description path" for a system error met on a file or folder
+// (an input/output error is 57, a full disk 61, no access 70).
+QString FileFailureText(int systemError, const QString& path);
+// The runtime's number alone for such an error.
+long FileErrorNumber(int systemError, const QString& path);
+// FileFailureText of the last failure of the durable file calls
+// (platform/os/durable_files.h) in this thread.
+QString LastDurableFailureText();
 
 // ---- folders and files ---------------------------------------------------
 
@@ -72,7 +80,9 @@ qint64 GetFileLenSafe(const QString& path);
 // Copy one file, or the files a wildcard name part matches (the target is
 // then a folder; so is a target ending in "/"). The target is written
 // through a temporary file and renamed, so a failed copy leaves an
-// existing target as it was; the modification time is kept.
+// existing target as it was; the modification time is kept. Each copy is
+// synced with its folder before the call returns: a sync that fails makes
+// the copy fail. Empty, or "number description target".
 QString MyFileCopy(const QString& source, const QString& target, bool overwrite);
 QString MyFileCopy2(const QString& source, const QString& target, bool overwrite);
 // Delete the listed files in order; the first failure stops the run and

@@ -3,6 +3,7 @@
 #include "common/folders.h"
 #include "common/state.h"
 #include "platform/os/encoding.h"
+#include "platform/os/small_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,12 @@ qint64 serialOf(const QDate& d) { return baseDate().daysTo(d); }
 int loadTable(LunarTable& t)
 {
     const QString path = lunarCalendarPath();
-    if (!QFileInfo::exists(path))
+    const SmallFile f = ReadSmallFile(path);
+    if (f.status == SmallFileStatus::Missing)
         return lunar::NoTable;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.ok())
         return lunar::OtherError;
-    const QString text = enc::decodeGuess(f.readAll(), true);
+    const QString text = enc::decodeGuess(f.bytes, true);
     t.lines.clear();
     t.serial.clear();
     for (QString line : text.split(QLatin1Char('\n'))) {

@@ -2,6 +2,7 @@
 
 #include "common/processes.h"
 #include "common/logs.h"
+#include "platform/os/small_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,11 @@ namespace {
 QList<std::pair<QString, QString>> readSection(const QString& path, const QString& section)
 {
     QList<std::pair<QString, QString>> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    // Only a regular file within the cap: a pipe or a device under the
+    // name is passed over, never waited on.
+    const SmallFile f = ReadSmallFile(path);
+    if (!f.ok()) return out;
+    const QStringList lines = QString::fromUtf8(f.bytes).split(QLatin1Char('\n'));
     bool inSection = false;
     for (QString line : lines) {
         line = line.trimmed();

@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "common/text_utils.h"
 #include "platform/os/encoding.h"
+#include "platform/os/small_file.h"
 #include "platform/ui/ui.h"
 
 #include <QDir>
@@ -38,10 +39,12 @@ bool namesFolder(const QString& p) { return !p.isEmpty() && QFileInfo(p).isDir()
 int ShareFileRead(QString& path)
 {
     path.clear();
-    QFile f(SharePathFile());
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray bytes = f.readAll();
-    f.close();
+    const SmallFile f = ReadSmallFile(SharePathFile());
+    if (f.status == SmallFileStatus::NotAFile || f.status == SmallFileStatus::TooLarge) {
+        path = QDir::toNativeSeparators(SharePathFile()) + QStringLiteral(" ") + f.why;
+        return -2;
+    }
+    const QByteArray& bytes = f.bytes;
     if (bytes.isEmpty()) return 0;
 
     struct Reading {

@@ -19,7 +19,9 @@ QString SharePathFile();
 // existing folder is taken; when none does, the UTF-8 reading, else the
 // CP932 one. Empty when there is no file or it holds nothing. Returns -1
 // when the path is a network path ("\\server\share" or "//server/share")
-// that names no existing folder, else 0; a local path is not checked here.
+// that names no existing folder; -2 (path then names the file and why)
+// when the file is no regular file or too large to read whole; else 0; a
+// local path is not checked here.
 int ShareFileRead(QString& path);
 // The cleaning of one reading (exposed for tests).
 QString CleanSharePath(const QString& reading);

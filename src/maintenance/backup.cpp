@@ -2,6 +2,7 @@
 
 #include "common/backup_settings.h"
 #include "common/files.h"
+#include "common/regexp.h"
 #include "common/state.h"
 #include "platform/os/clock.h"
 #include "platform/os/durable_files.h"
@@ -15,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
+
+#include <vector>
 
 namespace ros {
 
@@ -28,6 +32,7 @@ QString BackupFileName(const QString& baseName, const QDateTime& when)
 QString RestoreStagingFile(const QString& database) { return database + QStringLiteral(".restore.part"); }
 QString ImportWorkingFile(const QString& database) { return database + QStringLiteral(".import.part"); }
 QString ImportPreviousFile(const QString& database) { return database + QStringLiteral(".import.old"); }
+QString ImportDoneFile(const QString& database) { return database + QStringLiteral(".import.done"); }
 
 QString TableImportSafetyFile(const QString& database)
 {
@@ -104,6 +109,74 @@ HeldBack putBackUnfinishedImport(const QString& database, const QString& previou
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool named(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+// An import whose completion is on the disk (its mark there): the
+// database it held back is removed, never put back, and the mark goes once
+// that is gone. True when there was such a mark.
+bool clearFinishedImport(const QString& database, QStringList& removed)
+{
+    const QString done = ImportDoneFile(database);
+    if (!named(done)) return false;
+    const QString previous = ImportPreviousFile(database);
+    bool gone = true;
+    for (const QString& one : {previous, previous + QStringLiteral("-journal")}) {
+        if (!named(one)) continue;
+        QString why;
+        const bool ok = durable::Remove(one, &why);
+        logLeftover((ok ? QStringLiteral("完了したインポートの前のデータベースを削除しました: ")
+                        : QStringLiteral("完了したインポートの前のデータベースを削除できません: ")) +
+                    QDir::toNativeSeparators(one) + (ok ? QString() : u' ' + why));
+        if (ok) removed << one;
+        else gone = false;
+    }
+    if (gone) {
+        QString why;
+        if (durable::Remove(done, &why)) removed << done;
+        else logLeftover(QStringLiteral("インポートの完了の記録を削除できません: ") + QDir::toNativeSeparators(done) + u' ' + why);
+    }
+    return true;
+}
+
+// A copy in the backup folder and its file time in whole seconds.
+struct Copy {
+    QString path;
+    QDateTime time;
+};
+
+// The copies in the folder whose names match pattern, in name order: its
+// regular files only. A symbolic link under a copy's name is no copy (its
+// target's date says nothing of the database's backups); each one met is
+// named in *links when given.
+std::vector<Copy> copiesIn(const QString& folder, const char* pattern, QStringList* links = nullptr)
+{
+    const QRegularExpression re = VbRegExp(QString::fromLatin1(pattern), /*ignoreCase=*/true, /*multiline=*/false);
+    std::vector<Copy> out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (!re.match(fi.fileName()).hasMatch()) continue;
+        if (fi.isSymLink()) {
+            if (links) links->append(fi.fileName());
+            continue;
+        }
+        QDateTime t = fi.lastModified();
+        out.push_back({fi.filePath(), t.addMSecs(-t.time().msec())});
+    }
+    return out;
+}
+
+// The newest or oldest of copies (the first in name order of equal times).
+size_t pick(const std::vector<Copy>& copies, bool newest)
+{
+    size_t best = 0;
+    for (size_t i = 1; i < copies.size(); ++i)
+        if (newest ? copies[i].time > copies[best].time : copies[i].time < copies[best].time) best = i;
+    return best;
+}
+
 }  // namespace
 
 QStringList RemoveInterruptedLeftovers(const QString& database, const QString& backupFolder)
@@ -111,17 +184,24 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
     QStringList removed;
     if (database.isEmpty()) return removed;
     const QString previous = ImportPreviousFile(database);
-    const HeldBack held = putBackUnfinishedImport(database, previous);
+    const bool finished = clearFinishedImport(database, removed);
+    const HeldBack held = finished ? HeldBack::None : putBackUnfinishedImport(database, previous);
     if (held == HeldBack::PutBack) removed << previous;
     // The restore's copy-back of earlier releases used ".restore".
     const QStringList files = {RestoreStagingFile(database), database + QStringLiteral(".restore"), ImportWorkingFile(database),
                                previous, TableImportSafetyFile(database)};
     for (const QString& f : files)
         for (const QString& one : {f, f + QStringLiteral("-journal"), f + QLatin1String(durable::kPartSuffix)}) {
-            // What could not be put back stays, with its journal.
-            if (held == HeldBack::Kept && (one == previous || one == previous + QStringLiteral("-journal"))) continue;
+            // What could not be put back stays, with its journal; so does
+            // what a finished import held back, until it can be removed.
+            if ((held == HeldBack::Kept || finished) && (one == previous || one == previous + QStringLiteral("-journal"))) continue;
             if (removeLeftover(one)) removed << one;
         }
+    // A mark of completion cut off while it was written: its temporary.
+    const QFileInfo done(ImportDoneFile(database));
+    const QDir beside(done.absolutePath());
+    for (const QString& f : beside.entryList({done.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (removeLeftover(beside.filePath(f))) removed << beside.filePath(f);
     if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir()) return removed;
     const QDir dir(backupFolder);
     // Copies into the backup folder that were cut off before they took
@@ -159,13 +239,14 @@ bool IsSameFileAsDatabase(const QString& file, const QString& database)
 int PruneBackups(const QString& folder, long keep)
 {
     if (!QFileInfo(folder).isDir()) return 0;
-    const QString pattern = QString::fromLatin1(kBackupPrunePattern);
+    // Links are no copies: they neither count nor are pruned.
+    std::vector<Copy> copies = copiesIn(folder, kBackupPrunePattern);
     int pruned = 0;
-    while (CountFilesLike(folder, pattern).toLongLong() > keep) {
-        const QString oldest = GetOldestFileLike(folder, pattern);
-        if (oldest.isEmpty()) break;
-        if (!durable::Remove(oldest))
-            throw RosError(err::PermissionDenied, FileErrorDescription(err::PermissionDenied) + u' ' + oldest);
+    while (static_cast<long>(copies.size()) > keep) {
+        const size_t oldest = pick(copies, false);
+        if (!durable::Remove(copies[oldest].path))
+            throw RosError(err::PermissionDenied, FileErrorDescription(err::PermissionDenied) + u' ' + copies[oldest].path);
+        copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(oldest));
         ++pruned;
     }
     return pruned;
@@ -201,10 +282,19 @@ QString BackupDatabase(const QString& dbFile, const QString& target, const QStri
         QFile f(part);
         if (f.open(QIODevice::ReadWrite)) f.setFileTime(fileTime, QFileDevice::FileModificationTime);
     }
-    // Over an earlier target in one step: the name holds a whole copy.
-    if (!durable::SyncFile(part) || !durable::Rename(part, target)) {
+    // Over an earlier target in one step: the name holds a whole copy. A
+    // sync that fails is said as what it met, on the file or the folder.
+    if (!durable::SyncFile(part)) {
+        const QString synced = LastDurableFailureText();
         durable::Remove(part);
-        return FileErrorText(err::PermissionDenied) + u' ' + QDir::toNativeSeparators(target);
+        return synced;
+    }
+    bool renamed = false;
+    if (!durable::Rename(part, target, nullptr, &renamed)) {
+        const QString unnamed = LastDurableFailureText();
+        // A copy whose name may not last is no copy.
+        durable::Remove(renamed ? target : part);
+        return unnamed;
     }
     return QString();
 }
@@ -223,9 +313,16 @@ BackupOnStartResult BackupOnStart(const QString& baseName)
                 throw RosError(err::PathNotFound, FileErrorDescription(err::PathNotFound) + u' ' + folder);
         }
         const QDateTime dbTime = GetFileDate(dbFile);
-        const QString newest = GetNewestFileLike(folder, QString::fromLatin1(kBackupAnyPattern));
         // With no copy the newest time is the zero date, older than any file.
-        const QDateTime newestTime = newest.isEmpty() ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)) : GetFileDate(newest);
+        QStringList links;
+        const std::vector<Copy> copies = copiesIn(folder, kBackupAnyPattern, &links);
+        const QDateTime newestTime = copies.empty() ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)) : copies[pick(copies, true)].time;
+        for (const QString& link : links) {
+            const QString line = QStringLiteral("バックアップフォルダのリンクはバックアップとして数えません: ") +
+                                 QDir::toNativeSeparators(QDir(folder).filePath(link));
+            LogBoot(line);
+            LogOut(line);
+        }
         // Whole seconds on both sides: "more than the minimum hours" is
         // strictly more seconds than that.
         if (newestTime.secsTo(dbTime) > static_cast<qint64>(settings.minHours) * 3600) {

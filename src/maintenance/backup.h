@@ -41,7 +41,9 @@ QString BackupDatabase(const QString& dbFile, const QString& target, const QStri
 
 // The start-up backup of the current database (DbPath/DbName), named
 // after baseName ("shift_db"); then the pruning, also when no copy was
-// made or there is no database. A failed copy is written to the start-up
+// made or there is no database. The newest copy is the newest regular
+// file of the folder: a symbolic link there is no copy (each one is named
+// in the logs). A failed copy is written to the start-up
 // log and otherwise passed over; an unreadable settings file, a backup
 // folder that cannot be made and a copy that cannot be deleted raise
 // (RosError) to the start-up.
@@ -54,19 +56,26 @@ BackupOnStartResult BackupOnStart(const QString& baseName);
 QString RestoreStagingFile(const QString& database);
 QString ImportWorkingFile(const QString& database);
 QString ImportPreviousFile(const QString& database);
+// The mark of a finished import, written and synced before the database
+// held back loses its name: while it is there, a held-back database is a
+// finished import's leftover, never put back.
+QString ImportDoneFile(const QString& database);
 
 // The safety copy of the all-tables import beside the database: "tmp_"
 // and the database's name.
 QString TableImportSafetyFile(const QString& database);
 
 // Clear what an interrupted restore, import or table import left beside
-// database. A database an import held back (ImportPreviousFile) when the
+// database. A database an import held back (ImportPreviousFile) after the
+// import had finished (ImportDoneFile there) is removed, and the mark with
+// it once it is gone. One held back when the
 // import was cut off before it had finished is put back under the
 // database's name (the imported database's journal removed first, the
 // lock taken on it first), with a log line and a message that the import
 // did not finish; one that cannot be put back is kept under its name, with
 // a log line and a message naming it. The other files above, their
-// journals and their unfinished copies, and in backupFolder when one is
+// journals and their unfinished copies (a mark of completion's temporary
+// too), and in backupFolder when one is
 // given the unfinished copies ("*.mde.part") and every name of the
 // database file itself (a restore cut off after naming it there), are
 // removed; nothing else (the database's own journal is kept unless an
@@ -79,8 +88,9 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
 bool IsSameFileAsDatabase(const QString& file, const QString& database);
 
 // Delete the oldest copies matching the pruning pattern (by file time)
-// while more than `keep` remain; the number deleted. A missing folder has
-// nothing to prune. A copy that cannot be deleted raises.
+// while more than `keep` remain; the number deleted. Only regular files
+// are copies: a symbolic link neither counts nor is deleted. A missing
+// folder has nothing to prune. A copy that cannot be deleted raises.
 int PruneBackups(const QString& folder, long keep);
 
 }  // namespace ros

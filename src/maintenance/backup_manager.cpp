@@ -363,7 +363,7 @@ bool BackupManager::restoreSelected(QString& error)
     // one step. Cut off at any moment, the name holds the old or the new
     // database.
     if (!durable::SyncFile(staged)) {
-        error = FileErrorText(err::DiskFull) + u' ' + QFileInfo(staged).fileName();
+        error = LastDurableFailureText();
         return false;
     }
     const bool hadBase = QFileInfo::exists(base);

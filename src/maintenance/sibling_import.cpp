@@ -3,6 +3,7 @@
 #include "common/text_utils.h"
 #include "common/colour_codes.h"
 #include "common/common_dialogs.h"
+#include "common/files.h"
 #include "common/logs.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
@@ -522,7 +523,7 @@ bool putInPlace(const QString& work, const QString& database, const QString& pre
     removeWithJournal(previous);
     // The working copy whole on the disk before it takes the name.
     if (!durable::SyncFile(work)) {
-        *why = QStringLiteral("取り込んだデータベースを書き込めません: ") + QDir::toNativeSeparators(work);
+        *why = QStringLiteral("取り込んだデータベースを書き込めません: ") + LastDurableFailureText();
         return false;
     }
     // A second name for the old file (a link, or a whole copy).
@@ -552,6 +553,29 @@ bool putBack(const QString& previous, const QString& database)
 {
     CloseAllCn();
     return durable::Remove(database + QStringLiteral("-journal")) && ReplaceLockedDb(previous, database);
+}
+
+// The import has finished: its completion on the disk first (the mark,
+// synced), then the database held back loses its name, then the mark goes.
+// Cut off before the mark is there, the next start puts the old database
+// back; after it, the next start removes what is left. Returns what failed
+// ("" when nothing did); the import stays done either way.
+QString recordFinishedImport(const QString& database, const QString& previous)
+{
+    QStringList failed;
+    const QString done = ImportDoneFile(database);
+    const bool recorded = durable::WriteFile(done, QByteArrayLiteral("finished\n"));
+    if (!recorded) failed << LastDurableFailureText();
+    const bool removed = durable::Remove(previous);
+    if (!removed) failed << LastDurableFailureText();
+    if (removed && !durable::Remove(done)) failed << LastDurableFailureText();
+    if (failed.isEmpty()) return QString();
+    QString text = failed.join(kCrLf);
+    // Neither the mark nor the removal may last: a power cut could bring
+    // the old database back at the next start.
+    if (!recorded && !removed)
+        text += kCrLf + kCrLf + QStringLiteral("停電などで書き込みが失われると、次回の起動時にインポート前のデータベースに戻るおそれがあります。");
+    return text;
 }
 
 // The source file may be a symbolic link only to a file in its own folder.
@@ -617,7 +641,15 @@ bool ImportData()
     CloseAllCn();
     RemoveInterruptedLeftovers(database);
     // A database held back by an earlier import that could not be put back
-    // may be the only copy of the data before it: never replaced.
+    // may be the only copy of the data before it: never replaced. A mark of
+    // an earlier finished import still there would make the next start
+    // take this import, cut off, for a finished one.
+    if (QFileInfo::exists(ImportDoneFile(database))) {
+        MsgBox(QStringLiteral("前回のインポートの完了の記録を削除できません。ファイルとフォルダをお確かめ下さい。") + kCrLf + kCrLf +
+                   QStringLiteral("ファイル: ") + QDir::toNativeSeparators(ImportDoneFile(database)),
+               btn::OkOnly | btn::Exclamation, QStringLiteral("インポート不可"));
+        return false;
+    }
     if (QFileInfo::exists(ImportPreviousFile(database))) {
         MsgBox(QStringLiteral("前回のインポートの前のデータベースが残っています。内容を確かめてから移動または削除して下さい。") + kCrLf + kCrLf +
                    QStringLiteral("ファイル: ") + QDir::toNativeSeparators(ImportPreviousFile(database)),
@@ -707,12 +739,14 @@ bool ImportData()
         }
     }
     if (code == 0) {
-        // The import has finished: the database held back goes (a copy
-        // still there at the next start means an import that did not).
-        durable::Remove(previous);
+        const QString unsure = recordFinishedImport(database, previous);
+        if (!unsure.isEmpty()) LogOut(QStringLiteral("カレンドラからのインポート: 完了の書き込みを確定できません: ") + unsure);
         Cal(true, true, true);
         DspSplashMsg(QString());
         MsgBox(QStringLiteral("データのインポートを完了しました！"), btn::OkOnly | btn::Information, QStringLiteral("インポート完了"));
+        if (!unsure.isEmpty())
+            MsgBox(QStringLiteral("データのインポートは完了しましたが、その記録をディスクに確定できませんでした。") + kCrLf + kCrLf + unsure,
+                   btn::OkOnly | btn::Exclamation, QStringLiteral("インポート完了"));
         mainWindow().InitMenu();
         CloseAllCn();
         return true;

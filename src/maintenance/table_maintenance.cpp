@@ -261,6 +261,8 @@ int 全て初期化(bool silent, const MaintenanceProgress& progress)
             PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), 1);
             PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("基準開始日"), 1);
             PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成開始日"), 1);
+            // The creation priority the reset sets, with the reset.
+            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保優先"), 2);
             sp.release();
         }
         if (progress) progress(0, 1, QString());
@@ -270,7 +272,8 @@ int 全て初期化(bool silent, const MaintenanceProgress& progress)
                btn::OkOnly | btn::Critical, QStringLiteral("初期化失敗"));
         return -1;
     }
-    // The database is committed: the rest only follows it.
+    // The database is committed (or, inside a caller's transaction, part
+    // of it): the rest only follows it.
     確保優先初期化();
     ClearWorkArrays();
     if (xlBook) {

@@ -1,11 +1,13 @@
 #include "store/password_file.h"
 
+#include "common/files.h"
 #include "common/folders.h"
 #include "common/logs.h"
 #include "common/state.h"
 #include "platform/os/conf_txt.h"
 #include "platform/os/durable_files.h"
 #include "platform/os/encoding.h"
+#include "platform/os/small_file.h"
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
 #include "platform/os/vb.h"
@@ -91,15 +93,19 @@ void WriteScrambledFile(const QString& text, const QString& path)
     const QByteArray bytes = enc::toSystem(ScrambleStr(DbPassScramblerKey(), text));
     QString why;
     if (!durable::WriteFile(path, bytes, &why))
-        throw RosError(err::DiskFull, QStringLiteral("%1 を書き込めません: %2").arg(QDir::toNativeSeparators(path), why));
+        throw RosError(FileErrorNumber(durable::LastFailure().error, path),
+                       QStringLiteral("%1 を書き込めません: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
-QString ReadScrambledFile(const QString& path)
+QString ReadScrambledFile(const QString& path, QString* why)
 {
-    QFile f(path);
-    if (!f.exists() || f.size() == 0) return QString();
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    const QString text = enc::decodeGuess(f.readAll(), false);
+    const SmallFile f = ReadSmallFile(path);
+    if (!f.ok()) {
+        if (why) *why = f.why;
+        return QString();
+    }
+    if (f.bytes.isEmpty()) return QString();
+    const QString text = enc::decodeGuess(f.bytes, false);
     return UnscrambleStr(DbPassScramblerKey(), text);
 }
 
@@ -119,21 +125,21 @@ void SaveDbPasswordTo(const QString& path, const QString& password)
 
 void SaveDbPassword(const QString& password) { SaveDbPasswordTo(DbPassFile(), password); }
 
-QString ReadDbPassword(const QString& path)
+QString ReadDbPassword(const QString& path, QString* why)
 {
-    if (!QFileInfo(path).isFile()) return QString();
-    const QString s = ReadScrambledFile(path);
+    const QString s = ReadScrambledFile(path, why);
     const QList<uint> c = s.toUcs4();
     if (c.size() > kHeaderLength) return fromUcs4(c.mid(kHeaderLength));
     return s;
 }
 
-QString GetDbPassword(const QString& path)
+QString GetDbPassword(const QString& path, QString* why)
 {
     try {
         if (!QFileInfo::exists(path)) SaveDbPasswordTo(path, DefaultDbPassword());
-        return ReadDbPassword(path);
-    } catch (const RosError&) {
+        return ReadDbPassword(path, why);
+    } catch (const RosError& e) {
+        if (why) *why = e.text();
         return QString();
     }
 }

@@ -24,11 +24,13 @@ int DbPassScramblerKey();
 QString DbPassFile();
 
 // The stored password. When no file exists at path, one is written there
-// first with the default password. Empty text on any error.
-QString GetDbPassword(const QString& path);
+// first with the default password. Empty text on any error (what it was in
+// *why, when given).
+QString GetDbPassword(const QString& path, QString* why = nullptr);
 // The password stored at path; empty when there is no file or it cannot be
-// read (nothing is written).
-QString ReadDbPassword(const QString& path);
+// read (nothing is written): a name that is no regular file, or a file too
+// large for a password file, is not read (the reason in *why).
+QString ReadDbPassword(const QString& path, QString* why = nullptr);
 
 // The new password of a change in progress, in DbPass's format beside it:
 // written before any database is rekeyed, removed once DbPass holds the new
@@ -46,8 +48,10 @@ QStringList RemoveDbPassTemporaries(const QString& folder);
 void SaveDbPassword(const QString& password);
 void SaveDbPasswordTo(const QString& path, const QString& password);
 
-// The unscrambled text of a file; empty when it is missing or empty.
-QString ReadScrambledFile(const QString& path);
+// The unscrambled text of a file; empty when it is missing or empty, or
+// when it is no regular file or too large to read whole (the reason in
+// *why).
+QString ReadScrambledFile(const QString& path, QString* why = nullptr);
 // Write text scrambled to path (created or replaced, readable and writable
 // by its owner only). Raises on failure.
 void WriteScrambledFile(const QString& text, const QString& path);

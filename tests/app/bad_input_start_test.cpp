@@ -1,5 +1,6 @@
-// The start-up against bad input: a stored setting outside its range, and
-// sample names that lead out of the sample folder or carry markup.
+// The start-up against bad input: a stored setting outside its range,
+// sample names that lead out of the sample folder or carry markup, and a
+// Conf.txt or password file that is no file to read whole.
 #include "app/commands.h"
 #include "app/main_form_ui.h"
 #include "app/startup.h"
@@ -16,6 +17,7 @@
 #include "store/settings.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "platform/os/durable_files.h"
 #include "program_folder.h"
 
 #include <QCryptographicHash>
@@ -23,6 +25,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace ros::test {
 namespace {
@@ -215,6 +221,109 @@ TEST_F(BadInputStartTest, SampleNamesOnTheWayIn)
     }
     CloseAllCn();
     EXPECT_EQ(digest(path(QStringLiteral("victim.mde"))), victim);
+}
+
+// Conf.txt and the password file as a new user may find them: a named
+// pipe, a folder, a device, a file of 100 MB, a link to a file elsewhere;
+// and a shared folder where the password file cannot be made. Each that
+// cannot be read is named in one box (plain text, answered through the
+// platform's box) and the start ends cleanly with exit code 1, at once and
+// without reading it, the database untouched. A link to a small regular
+// file elsewhere is the user's own file: it is read and the start goes on.
+TEST_F(BadInputStartTest, AConfTxtOrPasswordFileThatIsNoFileToReadEndsTheStartWithItsName)
+{
+    const auto fifo = [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); };
+    const auto folder = [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); };
+    const auto device = [](const QString& p) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), p)); };
+    const auto huge = [](const QString& p) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(100LL * 1024 * 1024));
+    };
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    const auto confElsewhere = [&](const QString& p) {
+        QDir().mkpath(elsewhere);
+        const QString target = QDir(elsewhere).filePath(QStringLiteral("Conf.txt"));
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("dbdriver = auto\r\n");
+        f.close();
+        ASSERT_TRUE(QFile::link(target, p));
+    };
+    const auto passElsewhere = [&](const QString& p) {
+        QDir().mkpath(elsewhere);
+        const QString target = QDir(elsewhere).filePath(QStringLiteral("DbPass"));
+        SaveDbPasswordTo(target, DefaultDbPassword());
+        ASSERT_TRUE(QFile::link(target, p));
+    };
+    // A shared folder that refuses new files, as a read-only one does.
+    const auto readOnlyShare = [](const QString&) {
+        durable::SetFaultHook([](durable::Step step, const QByteArray&) { return step == durable::Step::Create ? EROFS : 0; });
+    };
+    const QString conf = QStringLiteral("Conf.txt");
+    const QString pass = QStringLiteral("Shift/DbPass");
+    const QString confTitle = QStringLiteral("設定ファイル");
+    const QString passTitle = QStringLiteral("パスワードファイル");
+    const QString notAFile = QStringLiteral("通常のファイルではありません");
+    const QString tooLarge = QStringLiteral("ファイルが大きすぎます");
+    const struct Case {
+        const char* name;
+        QString file;
+        std::function<void(const QString&)> plant;
+        QString title;  // empty: the start goes on
+        QString says;
+    } cases[] = {
+        {"Conf.txt, a named pipe", conf, fifo, confTitle, notAFile},
+        {"Conf.txt, a folder", conf, folder, confTitle, notAFile},
+        {"Conf.txt, a link to /dev/zero", conf, device, confTitle, notAFile},
+        {"Conf.txt, 100 MB", conf, huge, confTitle, tooLarge},
+        {"Conf.txt, a link to a file elsewhere", conf, confElsewhere, {}, {}},
+        {"DbPass, a named pipe", pass, fifo, passTitle, notAFile},
+        {"DbPass, a folder", pass, folder, passTitle, notAFile},
+        {"DbPass, a link to /dev/zero", pass, device, passTitle, notAFile},
+        {"DbPass, 100 MB", pass, huge, passTitle, tooLarge},
+        {"DbPass, a link to a file elsewhere", pass, passElsewhere, {}, {}},
+        {"DbPass, none, in a read-only shared folder", pass, readOnlyShare, passTitle, QStringLiteral("パスワードファイルを作れません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endRun();
+        exitCodes.clear();
+        QDir(tmp_.path()).removeRecursively();
+        QDir().mkpath(tmp_.path());
+        makeProgramFolder(tmp_.path(), false);
+        const QString file = path(c.file);
+        c.plant(file);
+        if (HasFatalFailure()) return;
+        const QByteArray before = digest(baseDbFile(tmp_.path()));
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        const StartupOutcome outcome = RunStartup(QString());
+        durable::SetFaultHook(nullptr);
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(outcome, StartupOutcome::Idle);
+            EXPECT_TRUE(exitCodes.empty());
+            EXPECT_TRUE(titled(ui, confTitle).empty() && titled(ui, passTitle).empty());
+            continue;
+        }
+        EXPECT_EQ(outcome, StartupOutcome::Fatal);
+        EXPECT_EQ(exitCodes, std::vector<int>{1});
+        const auto boxes = titled(ui, c.title);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(boxes[0].prompt.startsWith(QDir::toNativeSeparators(file))) << boxes[0].prompt.toStdString();
+        EXPECT_TRUE(boxes[0].prompt.contains(c.says)) << boxes[0].prompt.toStdString();
+        EXPECT_TRUE(boxes[0].prompt.contains(QStringLiteral("プログラムを停止します。"))) << boxes[0].prompt.toStdString();
+        std::printf("%s: [%s] %s\n", c.name, c.title.toUtf8().constData(),
+                    QString(boxes[0].prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).toUtf8().constData());
+        QMessageBox box;
+        QList<QPushButton*> buttons;
+        QList<int> answers;
+        SetUpMessageBox(box, boxes[0], &buttons, &answers);
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        EXPECT_EQ(buttons.size(), 1);
+        EXPECT_EQ(digest(baseDbFile(tmp_.path())), before);
+    }
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_layout.h"
 #include "platform/db/connection.h"
+#include "support/sync_fault.h"
 #include "support/utf8_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace ros::test {
 namespace {
@@ -157,6 +160,53 @@ TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
     ui_.answerMsg(answer::Ok).answerMsg(answer::Ok).answerMsg(answer::Ok, S("初期化失敗！"));
     Sub_mnu新規作成();
     EXPECT_EQ(ui_.pending(), 0u);
+}
+
+// The safety copy of 新規作成 is the only copy of the data before the
+// reset: it is synced with its folder first. A disk that fails either sync
+// with an input/output error stops the command with "57 デバイス I/O エラー
+// です。" and the file or folder, before anything is reset, and leaves no
+// copy that may not last; with both syncs passing the reset is made and
+// its creation priority stored with it.
+TEST_F(DatabaseCommandsTest, NewDatabaseWhoseSafetyCopyCannotBeSyncedResetsNothing)
+{
+    SetFullResetEntry([] { return 全て初期化(true); });
+    ASSERT_FALSE(OpenCn());
+    const qint64 members = Cn().scalar(S("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64();
+    ASSERT_GT(members, 0);
+    CloseAllCn();
+    const QString backup = QDir(backupDir()).filePath(NewDatabaseBackupName());
+    int k = 1;
+    for (; k <= 5; ++k) {
+        SCOPED_TRACE("sync " + std::to_string(k));
+        ui_.allowAnyMsg(true);
+        ui_.answerMsg(answer::Ok).answerMsg(answer::Ok, S("本当に"));
+        const size_t shown = ui_.messages().size();
+        bool hit = false;
+        {
+            ScopedSyncFault fault(k);
+            Sub_mnu新規作成();
+            hit = fault.hit();
+        }
+        ASSERT_FALSE(OpenCn());
+        if (!hit) {
+            EXPECT_EQ(Cn().scalar(S("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), 0);
+            EXPECT_EQ(GetDt(S("T_基本設定"), S("確保優先")).toInt64(), 2);
+            EXPECT_TRUE(QFileInfo(backup).isFile());
+            break;
+        }
+        QString said;
+        for (size_t i = shown; i < ui_.messages().size(); ++i)
+            if (ui_.messages()[i].title == S("バックアップエラー")) said = ui_.messages()[i].prompt;
+        std::printf("EIO at 新規作成 sync %d: %s\n", k, said.toUtf8().constData());
+        EXPECT_TRUE(said.startsWith(S("57 デバイス I/O エラーです。"))) << said.toStdString();
+        // The copy's own sync, then its folder's.
+        EXPECT_TRUE(said.endsWith(k == 1 ? QDir::toNativeSeparators(backup) : QDir::toNativeSeparators(backupDir()))) << said.toStdString();
+        EXPECT_EQ(Cn().scalar(S("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), members);
+        EXPECT_FALSE(QFileInfo::exists(backup));
+        CloseAllCn();
+    }
+    EXPECT_EQ(k, 3) << "the copy and its folder, each synced once";
 }
 
 // With the default database open, the backup is bk_shift_db_… and the way

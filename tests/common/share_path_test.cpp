@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace ros;
 using namespace ros::test;
 
@@ -41,6 +43,25 @@ TEST_F(SharePathTest, NoFileOrAnEmptyOneNamesNoFolder)
     write("  \r\n");
     EXPECT_EQ(ShareFileRead(p), 0);
     EXPECT_TRUE(p.isEmpty());
+}
+
+// A share_path.txt that is no file to read whole is refused with its name
+// and why, never waited on or read.
+TEST_F(SharePathTest, APipeOrAHugeFileIsRefusedWithItsName)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(SharePathFile()).constData(), 0600), 0);
+    QString p;
+    EXPECT_EQ(ShareFileRead(p), -2);
+    EXPECT_TRUE(p.startsWith(QDir::toNativeSeparators(SharePathFile()))) << p.toStdString();
+    EXPECT_TRUE(p.contains(QStringLiteral("通常のファイルではありません"))) << p.toStdString();
+    ASSERT_TRUE(QFile::remove(SharePathFile()));
+    {
+        QFile f(SharePathFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(100LL * 1024 * 1024));
+    }
+    EXPECT_EQ(ShareFileRead(p), -2);
+    EXPECT_TRUE(p.contains(QStringLiteral("ファイルが大きすぎます"))) << p.toStdString();
 }
 
 TEST_F(SharePathTest, EveryReadingIsCleanedBeforeTheFolderTest)

@@ -145,6 +145,8 @@ struct KillCase {
     // Every one of the program's own file steps among the moments (the
     // rest drawn among all), rather than up to half of them.
     bool everyFileStep = false;
+    // The operation's last moments, each of them, besides the kills.
+    int lastMoments = 0;
 };
 
 // The moments of an operation that had `steps` moments, fileSteps of them
@@ -295,7 +297,8 @@ protected:
         if (c.expectChange) EXPECT_FALSE(after == before) << "the operation changed nothing";
         else EXPECT_EQ(after, before) << describe(after);
 
-        const std::set<long> moments = chooseMoments(whole.steps, whole.fileSteps, c.kills, c.seed, c.everyFileStep);
+        std::set<long> moments = chooseMoments(whole.steps, whole.fileSteps, c.kills, c.seed, c.everyFileStep);
+        for (long k = std::max(1L, whole.steps - c.lastMoments + 1); c.lastMoments > 0 && k <= whole.steps; ++k) moments.insert(k);
         int sawBefore = 0, sawAfter = 0;
         for (const long k : moments) {
             SCOPED_TRACE("killed at moment " + std::to_string(k) + " of " + std::to_string(whole.steps));
@@ -488,6 +491,33 @@ TEST_F(KillTest, SchemaUpgradeOfTheStart)
 {
     killAtRandom(
         {.op = QStringLiteral("upgrade"), .accessSource = QStringLiteral("集計"), .seed = 41013, .nextStartUpgrades = true});
+}
+// The import's own file steps, each of them (the working copy synced, the
+// old database's second name, the swap, the mark of completion, the
+// removal of the held-back database and of the mark), and its last
+// moments: before the mark the next start puts the old database back,
+// after it the import stays.
+TEST_F(KillTest, ImportFromKalendraAtEachOfItsFileStepsAndItsLastMoments)
+{
+    killAtRandom({.op = QStringLiteral("import"),
+                  .accessSource = QStringLiteral("集計"),
+                  .seed = 41016,
+                  .kills = 24,
+                  .everyFileStep = true,
+                  .lastMoments = 8});
+}
+// 新規作成: its safety copy synced in BackUp, then the reset with its
+// settings in one transaction (the creation priority and the new period
+// with it), and its last moments, after that transaction; the holiday
+// list the refresh after it writes is made again by every start.
+TEST_F(KillTest, NewDatabaseWithItsSafetyCopy)
+{
+    killAtRandom({.op = QStringLiteral("new_database"),
+                  .accessSource = QStringLiteral("集計"),
+                  .seed = 41017,
+                  .derived = {QStringLiteral("T_休日リスト")},
+                  .everyFileStep = true,
+                  .lastMoments = 6});
 }
 TEST_F(KillTest, MembersPastedAndSavedInTheirEditor)
 {

@@ -16,6 +16,7 @@
 // "HELD" or "IN USE" (with ROS_KILL_HOLD_WAIT set, it then waits for a line
 // on its input before it ends).
 #include "app/ward_run.h"
+#include "app/database_commands.h"
 #include "common/backup_settings.h"
 #include "common/clipboard.h"
 #include "editors/settings/roster_editor.h"
@@ -26,6 +27,7 @@
 #include "maintenance/snapshots.h"
 #include "maintenance/stored_periods.h"
 #include "maintenance/table_maintenance.h"
+#include "store/connections.h"
 #include "store/db_release.h"
 #include "store/password_change.h"
 #include "store/small_queries.h"
@@ -204,6 +206,18 @@ TEST_F(KillChild, Run)
         olderSchema();
         if (HasFatalFailure()) return;
         run = [] { EXPECT_EQ(AddTableField(), 0); };
+    } else if (op == QStringLiteral("new_database")) {
+        // 新規作成 on the folder's database: its safety copy in BackUp, the
+        // reset and the new workplace's settings.
+        startUp();
+        強制情報更新(true);
+        gPaths.SharePath = dir_;
+        SetFullResetEntry([] { return 全て初期化(true); });
+        run = [&] {
+            ui_.allowAnyMsg(true);
+            ui_.answerMsg(answer::Ok, QStringLiteral("新規作成状態にします")).answerMsg(answer::Ok, QStringLiteral("本当に"));
+            Sub_mnu新規作成();
+        };
     } else if (op == QStringLiteral("members")) {
         // Every member renamed and five added, pasted into the members'
         // editor and saved by closing it.

@@ -11,6 +11,7 @@
 #include "store/db_release.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/sync_fault.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QLockFile>
 
 #include <csignal>
+#include <cstdio>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -499,6 +501,68 @@ TEST_F(BackupManagerTest, BadCopiesAFullDiskAndAClosedFolderLeaveTheBaseAsItWas)
         EXPECT_FALSE(QFileInfo::exists(aside));
         EXPECT_TRUE(QDir(BackupFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
     }
+}
+
+// A disk that fails one sync of a manual copy or of a restore with an
+// input/output error: each sync in turn fails once, and each time the
+// error box says "57 デバイス I/O エラーです。" with the file or folder of
+// that sync; no copy is listed that may not last, and the base stays.
+TEST_F(BackupManagerTest, AnInputOutputErrorOnEachSyncIsSaidAsSuchWithItsFileOrFolder)
+{
+    writeKeyedDb(bk(QStringLiteral("shift_db_20240115_1200.mde")), QStringLiteral("copy"), gPaths.Db_Password,
+                 QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
+    const QString folders[] = {QDir::toNativeSeparators(BackupFolder()), QDir::toNativeSeparators(gPaths.BaseDbPath)};
+    const auto namesItsPlace = [&](const QString& text) {
+        for (const QString& f : folders)
+            if (text.contains(f)) return true;
+        return false;
+    };
+    const auto errorBox = [](const ScriptedUi& ui) {
+        for (const MsgBoxRequest& r : ui.messages())
+            if (r.title == QStringLiteral("バックアップエラー")) return r.prompt;
+        return QString();
+    };
+    for (const bool restore : {false, true}) {
+        int k = 1;
+        for (; k <= 20; ++k) {
+            SCOPED_TRACE(std::string(restore ? "restore" : "manual copy") + ", sync " + std::to_string(k));
+            BackupManager m;
+            m.LoadBackupSetting();
+            ScriptedUi ui;
+            ui.allowAnyMsg();
+            if (restore) ui.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+            const QStringList listed = ListBackupNames(BackupFolder());
+            bool done = false;
+            bool hit = false;
+            {
+                ScopedSyncFault fault(k);
+                if (restore) {
+                    EXPECT_TRUE(m.Select(QStringLiteral("shift_db_20240115_1200.mde")));
+                    done = m.cmd復元_Click();
+                } else {
+                    done = m.cmdSave_Click();
+                }
+                hit = fault.hit();
+            }
+            if (!hit) {
+                EXPECT_TRUE(done) << errorBox(ui).toStdString();
+                break;
+            }
+            EXPECT_FALSE(done);
+            const QString said = errorBox(ui);
+            std::printf("EIO at %s sync %d: %s\n", restore ? "restore" : "manual copy", k, said.toUtf8().constData());
+            EXPECT_TRUE(said.contains(QStringLiteral("デバイス I/O エラーです。"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("ディスクの空き容量")) || said.contains(QStringLiteral("書き込みできません")))
+                << said.toStdString();
+            EXPECT_TRUE(namesItsPlace(said)) << said.toStdString();
+            EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("base"));
+            EXPECT_EQ(ListBackupNames(BackupFolder()), listed);
+            EXPECT_TRUE(QDir(BackupFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+        }
+        EXPECT_GT(k, restore ? 3 : 2) << "fewer syncs than the copy and its name need";
+        EXPECT_LE(k, 20);
+    }
+    EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("copy"));
 }
 
 // A restore cut off between its steps is put right by the next start: the

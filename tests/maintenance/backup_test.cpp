@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 #include "common/backup_settings.h"
 #include "common/files.h"
+#include "common/logs.h"
 #include "common/state.h"
 #include "platform/os/error.h"
 
@@ -124,6 +125,40 @@ TEST_F(BackupTest, ACopyInTheSameMinuteReplacesTheEarlierOne)
     writeDb(db(), QStringLiteral("database"), kT0.addDays(1));
     EXPECT_FALSE(BackupOnStart(QStringLiteral("shift_db")).copied.isEmpty());
     EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830.mde"))), QStringLiteral("database"));
+}
+
+// A symbolic link in the folder under a copy's name (here the next copy's
+// own name, to a file dated after the database) is no backup: its date
+// does not make the copy needless, the copy replaces the link rather than
+// write through it, and the log names the link.
+TEST_F(BackupTest, ALinkInTheFolderIsNoCopyAndNoReasonToSkipOne)
+{
+    QDir().mkpath(BackupFolder());
+    const QString outside = path("outside.mde");
+    writeFile(outside, "someone else's", kT0.addDays(5));
+    const QString next = bk(QStringLiteral("shift_db_20240201_0830.mde"));
+    ASSERT_TRUE(QFile::link(outside, next));
+    ASSERT_TRUE(QFile::link(outside, bk(QStringLiteral("shift_db_20240125_0000.mde"))));
+    writeDb(db(), QStringLiteral("database"), kT0);
+    const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
+    EXPECT_EQ(r.copied, next);
+    EXPECT_FALSE(QFileInfo(next).isSymLink());
+    EXPECT_EQ(markerOf(next), QStringLiteral("database"));
+    QFile o(outside);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_EQ(o.readAll(), QByteArray("someone else's"));
+    QFile log(QDir(LogFolder()).filePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char* name : {"shift_db_20240201_0830.mde", "shift_db_20240125_0000.mde"})
+        EXPECT_TRUE(text.contains(QStringLiteral("バックアップフォルダのリンクはバックアップとして数えません: ") +
+                                  QDir::toNativeSeparators(bk(QString::fromUtf8(name)))))
+            << text.toStdString();
+    // Nor does a link count as a generation of the pruning: with one kept,
+    // the copy stays and so does the link.
+    EXPECT_EQ(PruneBackups(BackupFolder(), 1), 0);
+    EXPECT_TRUE(QFileInfo(next).isFile());
+    EXPECT_TRUE(QFileInfo(bk(QStringLiteral("shift_db_20240125_0000.mde"))).isSymLink());
 }
 
 TEST_F(BackupTest, PruningKeepsTheNewestPlainCopiesByFileTime)

@@ -12,11 +12,13 @@
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "support/faulty_vfs.h"
+#include "support/sync_fault.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -608,6 +610,78 @@ TEST_F(SiblingImportTest, AHeldBackDatabaseIsPutBackOnlyWhenItIsWhole)
         QDir(previous).removeRecursively();
         QFile::remove(previous);
     }
+}
+
+// A disk that fails one sync of the import with an input/output error,
+// each sync in turn. Before the swap has lasted, the import fails and the
+// database is as it was. After it, the import stays done: the planner is
+// told which file or folder could not be synced, and even when the power
+// cut that such a failure risks brings the held-back database's name back,
+// the next start removes it rather than put it back over the import.
+TEST_F(SiblingImportTest, AFinishedImportIsNeverUndoneAndAFailedSyncIsSaid)
+{
+    const QString database = CurrentDbFile();
+    const QString previous = ImportPreviousFile(database);
+    const QString source = folderWith(QStringLiteral("集計"));
+    CloseAllCn();
+    const QString original = path(QStringLiteral("original.mde"));
+    ASSERT_TRUE(QFile::copy(database, original));
+    int failedBefore = 0, doneAnyway = 0;
+    int k = 1;
+    for (; k <= 20; ++k) {
+        SCOPED_TRACE("sync " + std::to_string(k));
+        CloseAllCn();
+        const QString current = DumpFile(database);
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ui.answerFile(source);
+        ui.answerMsg(answer::Ok, QStringLiteral("カレンドラからデータをインポートします"));
+        bool imported = false, hit = false;
+        {
+            ScopedSyncFault fault(k);
+            imported = ImportData();
+            hit = fault.hit();
+        }
+        CloseAllCn();
+        const QString now = DumpFile(database);
+        if (!hit) {
+            ASSERT_TRUE(imported) << lastImportFailure().toStdString();
+            break;
+        }
+        if (!imported) {
+            ++failedBefore;
+            EXPECT_EQ(now, current);
+            EXPECT_TRUE(lastImportFailure().contains(QStringLiteral("デバイス I/O エラーです。"))) << lastImportFailure().toStdString();
+            std::printf("EIO at import sync %d: %s\n", k, lastImportFailure().toUtf8().constData());
+            EXPECT_FALSE(QFileInfo::exists(previous));
+            continue;
+        }
+        ++doneAnyway;
+        QString said;
+        for (const MsgBoxRequest& r : ui.messages())
+            if (r.prompt.startsWith(QStringLiteral("データのインポートは完了しましたが"))) said = r.prompt;
+        std::printf("EIO at import sync %d: %s\n", k, QString(said).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).toUtf8().constData());
+        EXPECT_TRUE(said.contains(QStringLiteral("57 デバイス I/O エラーです。 ") + QDir::toNativeSeparators(gPaths.DbPath)))
+            << said.toStdString();
+        // The power cut that a failed sync of the removal risks: the
+        // held-back name back (the mark of completion, synced before, there).
+        if (QFileInfo::exists(ImportDoneFile(database)) && !QFileInfo::exists(previous)) {
+            ASSERT_TRUE(QFile::copy(original, previous));
+        }
+        ScriptedUi next;
+        RemoveInterruptedLeftovers(database);
+        EXPECT_EQ(next.messages().size(), 0u);  // nothing put back, nothing to tell
+        EXPECT_EQ(DumpFile(database), now);
+        QStringList left = QDir(gPaths.DbPath).entryList({QStringLiteral("shift_db.mde.*")}, QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("shift_db.mde.lock"));
+        EXPECT_EQ(left, QStringList());
+    }
+    // The working copy, its second name and the swap before; the mark (its
+    // file and folder), the removal of the held-back name and of the mark
+    // after.
+    EXPECT_EQ(failedBefore, 3);
+    EXPECT_EQ(doneAnyway, 4);
+    EXPECT_LE(k, 20);
 }
 
 }  // namespace

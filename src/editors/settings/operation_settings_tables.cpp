@@ -15,6 +15,7 @@
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
+#include "platform/os/small_file.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
@@ -409,13 +410,13 @@ bool OperationSettings::importHolidays()
 
 bool OperationSettings::importHolidayFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MsgBox(QStringLiteral("%1 %2\n\n%3").arg(err::FileNotFound).arg(f.errorString(), path), btn::OkOnly | btn::Critical, TiTle());
+    const SmallFile f = ReadSmallFile(path);
+    if (!f.ok()) {
+        const QString why = f.status == SmallFileStatus::Missing ? QStringLiteral("ファイルが見つかりません。") : f.why + QStringLiteral("。");
+        MsgBox(QStringLiteral("%1 %2\n\n%3").arg(err::FileNotFound).arg(why, path), btn::OkOnly | btn::Critical, TiTle());
         return false;
     }
-    const HolidayFile file = ParseHolidayFile(f.readAll(), clock().now().date().year());
-    f.close();
+    const HolidayFile file = ParseHolidayFile(f.bytes, clock().now().date().year());
     if (!file.invalid.isEmpty()) {
         MsgBox(QStringLiteral("不正データ\n\n") + file.invalid.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), btn::OkOnly,
                QStringLiteral("エラー発生"));

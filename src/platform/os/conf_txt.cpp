@@ -1,8 +1,8 @@
 #include "platform/os/conf_txt.h"
 
 #include "platform/os/encoding.h"
+#include "platform/os/small_file.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace ros {
@@ -45,9 +45,11 @@ ConfTxt ConfTxt::fromText(const QString& text)
 
 ConfTxt ConfTxt::read(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return ConfTxt();
-    return fromText(enc::decodeGuess(f.readAll(), false));
+    const SmallFile f = ReadSmallFile(path);
+    if (f.ok()) return fromText(enc::decodeGuess(f.bytes, false));
+    ConfTxt c;
+    c.error_ = f.why;
+    return c;
 }
 
 QString ConfTxt::value(const QString& key, const QString& fallback) const

@@ -14,16 +14,21 @@ class ConfTxt {
 public:
     ConfTxt() = default;
     static ConfTxt fromText(const QString& text);
-    // A missing or unreadable file gives an empty set of keys.
+    // A missing or unreadable file gives an empty set of keys; one that
+    // is no regular file or too large to read whole (see small_file.h) is
+    // not read, and error() says why.
     static ConfTxt read(const QString& path);
 
     bool contains(const QString& key) const { return values_.contains(key.toLower()); }
     QString value(const QString& key, const QString& fallback = QString()) const;
     bool exists() const { return exists_; }
+    // Why the file was not read ("" when it was, or when there is none).
+    const QString& error() const { return error_; }
 
 private:
     QHash<QString, QString> values_;
     bool exists_ = false;
+    QString error_;
 };
 
 // Split a text into lines at CR LF, LF or CR.

@@ -19,6 +19,7 @@ namespace {
 StepHook gHook = nullptr;
 FaultHook gFault = nullptr;
 FailureLog gLog = nullptr;
+thread_local Failure gLast;
 
 // One moment of change: counted for the cut-off tests; a non-zero errno
 // when the failing-disk tests make this step fail.
@@ -30,7 +31,20 @@ int step(Step what, const QByteArray& path)
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The system's words for an error; an input/output error (a failing disk)
+// in the program's own words, so that it reads as what it is.
+QString reason(int error)
+{
+    if (error == EIO) return QStringLiteral("デバイス I/O エラーです。");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Note the failure of a step on path; returns error.
+int noted(int error, const QByteArray& path)
+{
+    if (error != 0) gLast = Failure{error, QFile::decodeName(path)};
+    return error;
+}
 
 void setWhy(QString* why, const QString& text)
 {
@@ -51,8 +65,8 @@ QByteArray folderOf(const QString& path)
 // 0 or the errno.
 int syncFd(int fd, Step what, const QByteArray& path)
 {
-    if (const int e = step(what, path); e != 0) return e;
-    return ::fsync(fd) == 0 ? 0 : errno;
+    if (const int e = step(what, path); e != 0) return noted(e, path);
+    return ::fsync(fd) == 0 ? 0 : noted(errno, path);
 }
 
 // 0 or the errno; a failure is logged, as the callers' own failures are
@@ -62,7 +76,7 @@ int syncFolder(const QByteArray& folder)
     int error = 0;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error = errno;
+        error = noted(errno, folder);
     } else {
         error = syncFd(fd, Step::SyncFolder, folder);
         ::close(fd);
@@ -78,7 +92,7 @@ bool folderSynced(const QByteArray& folder, QString* why)
 {
     const int error = syncFolder(folder);
     if (error == 0) return true;
-    setWhy(why, QStringLiteral("フォルダを同期できません: ") + reason(error));
+    setWhy(why, QStringLiteral("フォルダを同期できません（%1）: ").arg(QFile::decodeName(folder)) + reason(error));
     return false;
 }
 
@@ -159,11 +173,16 @@ void SetStepHook(StepHook hook) { gHook = hook; }
 void SetFaultHook(FaultHook hook) { gFault = hook; }
 void SetFailureLog(FailureLog log) { gLog = log; }
 
+Failure LastFailure() { return gLast; }
+
 bool SyncFile(const QString& path)
 {
     const QByteArray p = native(path);
     const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        noted(errno, p);
+        return false;
+    }
     const bool ok = syncFd(fd, Step::SyncFile, p) == 0;
     ::close(fd);
     return ok;
@@ -181,7 +200,7 @@ bool Rename(const QString& from, const QString& to, QString* why, bool* renamed)
         int error = step(Step::Remove, f);
         if (error == 0 && ::unlink(f.constData()) != 0) error = errno;
         if (error != 0) {
-            setWhy(why, reason(error));
+            setWhy(why, reason(noted(error, f)));
             return false;
         }
         if (renamed) *renamed = true;
@@ -190,7 +209,7 @@ bool Rename(const QString& from, const QString& to, QString* why, bool* renamed)
     int error = step(Step::Rename, t);
     if (error == 0 && std::rename(f.constData(), t.constData()) != 0) error = errno;
     if (error != 0) {
-        setWhy(why, reason(error));
+        setWhy(why, reason(noted(error, t)));
         return false;
     }
     if (renamed) *renamed = true;
@@ -205,7 +224,7 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why)
     const QByteArray e = native(existing), t = native(to);
     struct stat st {};
     if (::lstat(t.constData(), &st) == 0) {
-        setWhy(why, reason(EEXIST));
+        setWhy(why, reason(noted(EEXIST, t)));
         return false;
     }
     int linkError = step(Step::Link, t);
@@ -218,7 +237,7 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why)
     // Only where no link can be made here is a copy the second name; any
     // other failure (the name taken meanwhile, no room, no access) refuses.
     if (!noLinksHere(linkError)) {
-        setWhy(why, reason(linkError));
+        setWhy(why, reason(noted(linkError, t)));
         return false;
     }
     // A synced copy that takes the name only when whole, never over a
@@ -227,7 +246,7 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why)
     const QByteArray p = native(part);
     ::unlink(p.constData());
     if (const int error = copyFile(e, p); error != 0) {
-        setWhy(why, reason(error));
+        setWhy(why, reason(noted(error, p)));
         return false;
     }
     int error = step(Step::Rename, t);
@@ -239,7 +258,7 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why)
             error = ::lstat(t.constData(), &st) == 0 ? EEXIST : std::rename(p.constData(), t.constData()) == 0 ? 0 : errno;
     }
     if (error != 0) {
-        setWhy(why, reason(error));
+        setWhy(why, reason(noted(error, t)));
         ::unlink(p.constData());
         return false;
     }
@@ -254,18 +273,18 @@ bool Remove(const QString& path, QString* why)
     struct stat st {};
     if (::lstat(p.constData(), &st) != 0) {
         if (errno == ENOENT) return true;
-        setWhy(why, reason(errno));
+        setWhy(why, reason(noted(errno, p)));
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        setWhy(why, reason(EISDIR));
+        setWhy(why, reason(noted(EISDIR, p)));
         return false;
     }
     int error = step(Step::Remove, p);
     if (error == 0 && ::unlink(p.constData()) != 0) error = errno;
     if (error == ENOENT) return true;
     if (error != 0) {
-        setWhy(why, reason(error));
+        setWhy(why, reason(noted(error, p)));
         return false;
     }
     return folderSynced(folderOf(path), why);
@@ -278,7 +297,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* why)
     if (const int e = step(Step::Create, native(path)); e != 0) errno = e;
     else fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        setWhy(why, reason(errno));
+        setWhy(why, reason(noted(errno, native(path))));
         return false;
     }
     int error = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
@@ -289,7 +308,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* why)
     if (error == 0 && std::rename(name.constData(), native(path).constData()) != 0) error = errno;
     if (error != 0) {
         ::unlink(name.constData());
-        setWhy(why, reason(error));
+        setWhy(why, reason(noted(error, native(path))));
         return false;
     }
     return folderSynced(folderOf(path), why);

@@ -44,6 +44,15 @@ bool SyncFile(const QString& path);
 // Flush the folder that holds path (the names in it).
 bool SyncFolderOf(const QString& path);
 
+// The last failure of these calls in this thread: the system's error
+// number and the file or folder the failing step was made on (a folder for
+// a folder's sync), for a message that names both.
+struct Failure {
+    int error = 0;
+    QString path;
+};
+Failure LastFailure();
+
 // The suffix of a copy being written for KeepSecondName.
 inline constexpr char kPartSuffix[] = ".part";
 

@@ -187,11 +187,21 @@ TEST_F(DurableFiles, AFolderThatCannotBeSyncedIsAFailureAndLogged)
         QString why;
         EXPECT_FALSE(c.call(&why));
         EXPECT_TRUE(why.contains(QStringLiteral("フォルダを同期できません"))) << why.toStdString();
+        // An input/output error said as such, with the folder it met.
+        EXPECT_TRUE(why.contains(QDir(tmp_.path()).absolutePath() + QStringLiteral("）: デバイス I/O エラーです。"))) << why.toStdString();
+        EXPECT_EQ(durable::LastFailure().error, EIO);
+        EXPECT_EQ(durable::LastFailure().path, QDir(tmp_.path()).absolutePath());
         ASSERT_EQ(gLogged.size(), 1);
         EXPECT_TRUE(gLogged[0].contains(QDir::toNativeSeparators(tmp_.path()))) << gLogged[0].toStdString();
         c.check();
     }
     EXPECT_FALSE(durable::SyncFolderOf(path(QStringLiteral("a"))));
+    // A file's own sync: its error and the file.
+    gFailing = durable::Step::SyncFile;
+    write(QStringLiteral("a"), "a");
+    EXPECT_FALSE(durable::SyncFile(path(QStringLiteral("a"))));
+    EXPECT_EQ(durable::LastFailure().error, EIO);
+    EXPECT_EQ(durable::LastFailure().path, path(QStringLiteral("a")));
 }
 
 // A second name is a link; only where this file system can make no link is
