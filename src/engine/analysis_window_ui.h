@@ -65,6 +65,11 @@ private:
     bool closing_ = false;
 };
 
+// Shows the window until it closes and gives its answer. Only the first
+// try of a run brings it to the front, modal; a later try (best-shift
+// mode) opens it without the focus, under the main window and the windows
+// kept above the roster window, and without blocking them.
+int ShowAnalysisWindow();
 // Registers the window behind decide("frm分析結果").
 void InstallAnalysisWindow(QtUi& ui);
 
