@@ -188,9 +188,10 @@ int ShowAnalysisWindow()
         w.exec();
         return w.answer();
     }
-    // A later try of a best-shift run: the window opens over the roster
-    // window but under the main window, takes no focus and blocks nothing,
-    // so that a click meant for 停止 reaches 停止 and the countdown goes on.
+    // A later pass of the run (best-shift mode): the window opens over the
+    // roster window but under the main window, without asking for the
+    // focus and blocking nothing, so that a click meant for 停止 reaches
+    // 停止 and the countdown goes on.
     frm分析結果 w(RosterWindow());
     w.setAttribute(Qt::WA_ShowWithoutActivating);
     w.Form_Load();
