@@ -2,6 +2,7 @@
 #include "common/logs_kept_open.h"
 
 #include "common/folders.h"
+#include "common/msgbox.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
@@ -15,6 +16,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -47,6 +51,25 @@ QString logFolderOrNone()
 int g_keepDepth = 0;
 std::map<QString, std::unique_ptr<QFile>> g_kept;
 QString g_keptFolder;
+// Whether this run has told the user of a line it could not write.
+bool g_lossTold = false;
+
+// A line that could not be written (what: the file or folder): counted;
+// during a run the user is told once, with a box that closes itself, so
+// that an unattended run goes on.
+void lost(const QString& what)
+{
+    ++g_failures;
+    if (g_keepDepth == 0 || g_lossTold) return;
+    g_lossTold = true;
+    // The box leaves the run's dialog state as it found it.
+    const QString param = gDialog.DialogParam;
+    MyMsgBox(QDir::toNativeSeparators(what) + QStringLiteral(" に書き込めません！\r\n\r\n"
+                                                             "ログのフォルダーかファイルを作り直せませんでした。"
+                                                             "書き込めないログの行は失われます。"),
+             btn::Exclamation, QStringLiteral("ログ"), 0, 0, 10000);
+    gDialog.DialogParam = param;
+}
 
 bool ensureFolder()
 {
@@ -56,6 +79,15 @@ bool ensureFolder()
     const bool ok = QDir(folder).exists() || QDir().mkpath(folder);
     if (ok && g_keepDepth > 0) g_keptFolder = folder;
     return ok;
+}
+
+// ensureFolder, a failure counted (and told during a run).
+bool folderReady()
+{
+    if (ensureFolder()) return true;
+    const QString folder = logFolderOrNone();
+    lost(folder.isEmpty() ? QStringLiteral("log") : folder);
+    return false;
 }
 
 // Log writes held back while another instance may own the logs, in order.
@@ -87,31 +119,48 @@ void closeKept()
     g_keptFolder.clear();
 }
 
+// Whether the open file is still the one its path names: a log removed
+// (or its folder) while kept open would take every later line with it.
+bool stillAtPath(const QFile& f, const QString& path)
+{
+    struct stat open {}, named {};
+    if (::fstat(f.handle(), &open) != 0) return false;
+    if (::stat(QFile::encodeName(path).constData(), &named) != 0) return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 // One write through a file kept open: appended (O_APPEND, so the end of the
 // file whoever else wrote it), emptied first on truncate, and flushed to
-// the system at once, so a program that dies loses no line.
+// the system at once, so a program that dies loses no line. A file or
+// folder removed since the last write is made again.
 void writeKept(const QString& path, const QString& text, bool truncate)
 {
     std::unique_ptr<QFile>& f = g_kept[path];
     if (!f) f = std::make_unique<QFile>(path);
-    if (!f->isOpen() && !f->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        ++g_failures;
-        g_kept.erase(path);
-        return;
+    if (f->isOpen() && !stillAtPath(*f, path)) f->close();
+    if (!f->isOpen()) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir(folder).exists()) QDir().mkpath(folder);
+        if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            g_kept.erase(path);
+            lost(path);
+            return;
+        }
     }
-    if (truncate && !f->resize(0)) ++g_failures;
+    bool ok = !truncate || f->resize(0);
     if (!text.isEmpty()) {
         const QByteArray bytes = enc::toSystem(text + QStringLiteral("\r\n"));
-        if (f->write(bytes) != bytes.size()) ++g_failures;
+        ok = f->write(bytes) == bytes.size() && ok;
     }
-    if (!f->flush()) ++g_failures;
+    ok = f->flush() && ok;
+    if (!ok) lost(path);
 }
 
 void writeNow(const QString& fileName, const QString& text, bool truncate)
 {
     const QString folder = logFolderOrNone();
     if (folder.isEmpty()) {
-        ++g_failures;
+        lost(fileName);
         return;
     }
     if (g_keepDepth > 0) {
@@ -122,12 +171,12 @@ void writeNow(const QString& fileName, const QString& text, bool truncate)
     QIODevice::OpenMode mode = QIODevice::WriteOnly;
     mode |= truncate ? QIODevice::Truncate : QIODevice::Append;
     if (!f.open(mode)) {
-        ++g_failures;
+        lost(f.fileName());
         return;
     }
     if (!text.isEmpty()) {
         const QByteArray bytes = enc::toSystem(text + QStringLiteral("\r\n"));
-        if (f.write(bytes) != bytes.size()) ++g_failures;
+        if (f.write(bytes) != bytes.size()) lost(f.fileName());
     }
     f.close();
 }
@@ -144,7 +193,10 @@ QString groupThousands(qint64 v)
 
 QString LogFolder() { return InProgramFolder(QStringLiteral("log")); }
 
-LogFilesKeptOpen::LogFilesKeptOpen() { ++g_keepDepth; }
+LogFilesKeptOpen::LogFilesKeptOpen()
+{
+    if (g_keepDepth++ == 0) g_lossTold = false;
+}
 
 LogFilesKeptOpen::~LogFilesKeptOpen()
 {
@@ -154,10 +206,7 @@ LogFilesKeptOpen::~LogFilesKeptOpen()
 void LogWrite(const QString& fileName, const QString& text, bool truncate, bool noStamp)
 {
     const QString line = noStamp || text.isEmpty() ? text : stampNow() + QLatin1Char(',') + text;
-    if (!ensureFolder()) {
-        ++g_failures;
-        return;
-    }
+    if (!folderReady()) return;
     writeLines(fileName, line, truncate);
 }
 
@@ -186,10 +235,7 @@ void LogWarning(const QDate& date, const QString& text, bool truncate)
 
 void LogAnalyze(const QString& text, const Value& value, bool truncate)
 {
-    if (!ensureFolder()) {
-        ++g_failures;
-        return;
-    }
+    if (!folderReady()) return;
     writeLines(QStringLiteral("log_analyze.txt"), text + QLatin1Char('\t') + value.toText(), truncate);
 }
 
@@ -234,10 +280,7 @@ void TimeStamp(const QString& text, bool start)
         g_timeStampStart = t;
         g_timeStampTable.clear();
         g_timeStampTable.emplace_back(t, text);
-        if (!ensureFolder()) {
-            ++g_failures;
-            return;
-        }
+        if (!folderReady()) return;
         writeLines(QStringLiteral("TimeStamp.txt"), stampNow() + QLatin1Char(' ') + text + QStringLiteral("-------\r\n"), true);
         return;
     }
@@ -261,19 +304,13 @@ void TimeStamp(const QString& text, bool start)
         FormatMs(elapsed) + QLatin1Char(' ') + grouped.rightJustified(7, QLatin1Char(' ')) + QLatin1Char(' ') + line;
     // The start-up window shows each line while it is up.
     BootSplashProgress(stampLine);
-    if (!ensureFolder()) {
-        ++g_failures;
-        return;
-    }
+    if (!folderReady()) return;
     writeLines(QStringLiteral("TimeStamp.txt"), stampLine, false);
 }
 
 void LogBoot(const QString& text, bool truncate)
 {
-    if (!ensureFolder()) {
-        ++g_failures;
-        return;
-    }
+    if (!folderReady()) return;
     if (truncate) {
         writeLines(QStringLiteral("log_boot.txt"), text, true);
         return;
@@ -286,10 +323,7 @@ void LogBoot(const QString& text, bool truncate)
 
 void LogHeader(qint64 bootMs)
 {
-    if (!ensureFolder()) {
-        ++g_failures;
-        return;
-    }
+    if (!folderReady()) return;
     QStringList lines;
     lines << stampNow() << QString() << QStringLiteral("Me Ver    : ") + MyVersion()
           << QStringLiteral("OS Ver.   : ") + GetWinVer()
@@ -307,10 +341,7 @@ void CommitHeldLogs()
     std::vector<HeldWrite> held;
     held.swap(g_held);
     if (held.empty()) return;
-    if (!ensureFolder()) {
-        ++g_failures;
-        return;
-    }
+    if (!folderReady()) return;
     for (const HeldWrite& w : held) writeNow(w.fileName, w.text, w.truncate);
 }
 
@@ -348,6 +379,7 @@ void ResetLogState()
     g_held.clear();
     g_bootLogCount = 0;
     g_failures = 0;
+    g_lossTold = false;
     g_timeStampStart = 0;
     g_timeStampTable.clear();
     closeKept();

@@ -1,8 +1,9 @@
 // The program's plain-text logs in the folder "log" of the program folder.
 // Each write opens its file, writes one line (or one block) and closes it,
 // so a log is complete up to its last line even after a crash. A log that
-// cannot be written never fails its caller: the failure is dropped (and
-// counted, for the log viewer and tests).
+// cannot be written never fails its caller: the failure is counted (for
+// the log viewer and tests), and during a run (LogFilesKeptOpen) the user
+// is told of the first one.
 #pragma once
 
 #include "platform/os/value.h"

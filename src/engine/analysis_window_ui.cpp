@@ -1,6 +1,7 @@
 #include "engine/analysis_window_ui.h"
 
 #include "common/state.h"
+#include "common/window_utils_ui.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "common/logs.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -178,14 +180,32 @@ void frm分析結果::closeEvent(QCloseEvent* e)
     else QDialog::closeEvent(e);
 }
 
-void InstallAnalysisWindow(QtUi& ui)
+int ShowAnalysisWindow()
 {
-    ui.setDecider(QStringLiteral("frm分析結果"), [](const Value&) {
+    if (gRun.BestTryNo <= 1) {
         frm分析結果 w(QApplication::activeWindow());
         w.Form_Load();
         w.exec();
-        return Value(w.answer());
-    });
+        return w.answer();
+    }
+    // A later pass of the run (best-shift mode): the window opens over the
+    // roster window but under the main window, without asking for the
+    // focus and blocking nothing, so that a click meant for 停止 reaches
+    // 停止 and the countdown goes on.
+    frm分析結果 w(RosterWindow());
+    w.setAttribute(Qt::WA_ShowWithoutActivating);
+    w.Form_Load();
+    QEventLoop loop;
+    QObject::connect(&w, &QDialog::finished, &loop, &QEventLoop::quit);
+    w.show();
+    RaiseWindowsAboveRoster();
+    if (w.isVisible()) loop.exec();
+    return w.answer();
+}
+
+void InstallAnalysisWindow(QtUi& ui)
+{
+    ui.setDecider(QStringLiteral("frm分析結果"), [](const Value&) { return Value(ShowAnalysisWindow()); });
 }
 
 }  // namespace ros

@@ -65,6 +65,12 @@ private:
     bool closing_ = false;
 };
 
+// Shows the window until it closes and gives its answer. Only the run's
+// first pass (gRun.BestTryNo 1, or 0 outside a run) brings it to the
+// front, modal; a later pass (best-shift mode) opens it without asking
+// for the focus, under the main window and the windows kept above the
+// roster window, and without blocking them.
+int ShowAnalysisWindow();
 // Registers the window behind decide("frm分析結果").
 void InstallAnalysisWindow(QtUi& ui);
 

@@ -246,11 +246,14 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
         // keeping more in reserve for the later days, a few times; the last
         // fill is kept (the later day then fails as it would have), so a
         // month that cannot be staffed costs no more tries than before.
+        // The warnings a fill writes are held until it is kept: one thrown
+        // away leaves no line about places it never filled.
         X.outlook.boost = 0;
         for (int again = 0;; ++again) {
             RandomPermutation16(C, order16, P.Mem_Rows);
             ShiftOrderOfTry(P, C, trialNo, order);
             if (again == 0) X.beforeFill = R;
+            X.fillWarnings.clear();
             result = FillDayShifts(P, R, C, order, d, trialNo) ? 1 : 0;
             if (result == 0 || again >= kFillAgain || C.StopFlag || LaterDaysCoverable(P, R, C, d, nullptr)) break;
             R = X.beforeFill;
@@ -258,6 +261,8 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
             ++X.tryStamp;
             X.outlook.boost = again + 1;
         }
+        for (const auto& [day, text] : X.fillWarnings) HostOf(C).logWarning(day, text);
+        X.fillWarnings.clear();
     }
 
     if (!C.ShortageMsg.isEmpty()) {
@@ -308,9 +313,9 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 if (C.StopFlag) return done();
                 const bool exempt = cellNumber(P.Type_Table.get(pos, tcol::緩和対象外)) != 0;
                 if (trialNo == P.settings.試行回数 && P.settings.確保条件緩和 == 1 && !exempt) {
-                    HostOf(C).logWarning(d, QStringLiteral(" 勤務=") + KindNameOf(P, s) + QStringLiteral(" 要員確保不足！\t") +
-                                      QString::number(CountOnDay(P, R, s, d)) + QLatin1Char('/') +
-                                      QString::number(needed) + QStringLiteral("(確保/要求)"));
+                    C.creation.fillWarnings.emplace_back(d, QStringLiteral(" 勤務=") + KindNameOf(P, s) + QStringLiteral(" 要員確保不足！\t") +
+                                                             QString::number(CountOnDay(P, R, s, d)) + QLatin1Char('/') +
+                                                             QString::number(needed) + QStringLiteral("(確保/要求)"));
                     break;
                 }
                 QString& t = C.ShortageMsg;

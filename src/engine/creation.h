@@ -21,7 +21,9 @@ struct RunContext;
 // One try of day d: 1 when filled (roster, reservations and tallies as the
 // try left them), 0 when not (all restored from the snapshot).
 float AllocateDay(const Problem& p, Roster& r, RunContext& c, int d, int trialNo);
-// Fill the kinds of order[1..Type_Cnt] on d up to their requirement.
+// Fill the kinds of order[1..Type_Cnt] on d up to their requirement. Its
+// warning lines (a kind left short on the last try) are added to
+// c.creation.fillWarnings, for the caller to write once the fill is kept.
 bool FillDayShifts(const Problem& p, Roster& r, RunContext& c, const std::vector<qint32>& order, int d, int trialNo);
 // The member row to take one more place of s on d, 0 when nobody may; the
 // refusals of every member are then in refusal. The try's member order is

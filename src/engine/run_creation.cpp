@@ -302,7 +302,7 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
         if (p.creation.firstDay < 0) return false;
 
         if (n == 1) {
-            s.analysisAnswer = host.analyseDemand(p);
+            s.analysisAnswer = host.analyseDemand(p, c.BestTryNo);
             if (answerSaysStop(s.analysisAnswer)) {
                 c.CreateResult = 0;
                 c.StopFlag = true;

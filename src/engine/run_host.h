@@ -120,10 +120,10 @@ public:
     // stops the run without a further message. The stop button still
     // stops at once.
     virtual void grantGrace(qint64 /*ms*/) {}
-    // The demand analysis before an attempt's first cycle, shown with its
-    // countdown; the answer's text ("1": stop the run). The headless host
-    // goes on.
-    virtual QString analyseDemand(const Problem&) { return QString(); }
+    // The demand analysis before an attempt's first cycle of pass
+    // bestTryNo (from 1), shown with its countdown; the answer's text ("1":
+    // stop the run). The headless host goes on.
+    virtual QString analyseDemand(const Problem&, int /*bestTryNo*/) { return QString(); }
     // The status bar's text.
     virtual void setStatus(const QString&) {}
     // The run's best-shift candidates changed (one was added): the host

@@ -184,6 +184,9 @@ struct CreationScratch {
         std::vector<std::pair<int, qint32>> changed;
     } outlook;
     quint64 tryStamp = 0;
+    // The warning lines (day, text) a fill of the day wrote, held until the
+    // fill is kept: a fill thrown away to fill the day again leaves none.
+    std::vector<std::pair<int, QString>> fillWarnings;
     // The text of the run's result log (log_result.txt) as the run wrote it
     // since the log was last emptied.
     QString resultLog;

@@ -276,8 +276,11 @@ void SheetRunHost::putBackPassLogs(const PassLogs& logs)
 
 void SheetRunHost::grantGrace(qint64 ms) { processingPanel().grantGrace(ms); }
 
-QString SheetRunHost::analyseDemand(const Problem& p)
+QString SheetRunHost::analyseDemand(const Problem& p, int bestTryNo)
 {
+    // The window comes to the front in the run's first pass only: it reads
+    // the pass the run is in.
+    gRun.BestTryNo = bestTryNo;
     RestDayAnalysis(p);
     return gDialog.DialogValue.toText();
 }

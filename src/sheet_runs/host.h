@@ -51,7 +51,7 @@ public:
     PassLogs passLogs() override;
     void putBackPassLogs(const PassLogs& logs) override;
     void grantGrace(qint64 ms) override;
-    QString analyseDemand(const Problem& p) override;
+    QString analyseDemand(const Problem& p, int bestTryNo) override;
     void setStatus(const QString& text) override;
     void bestShiftsChanged(const OptimiserHooks& run) override;
 

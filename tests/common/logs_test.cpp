@@ -228,3 +228,66 @@ TEST_F(LogsTest, LogsKeptOpenForARunAreOnDiskAtEveryLine)
     EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("emptied\r\ntwo\r\nother\r\nthree\r\nfour\r\n"));
     EXPECT_EQ(LogFailureCount(), 0);
 }
+
+// During a run a log file or the log folder removed is made again at the
+// next write, and nothing is lost; one that cannot be made again (a file
+// stands where the folder or the log should be) is counted at every line
+// and told once in the run, in a box that closes itself.
+TEST_F(LogsTest, LogsKeptOpenAreMadeAgainOrTheLossIsToldOnce)
+{
+    const QString folder = LogFolder();
+    const QString result = QDir(folder).filePath(QStringLiteral("log_result.txt"));
+    test::ScriptedUi ui;
+    {
+        LogFilesKeptOpen run;
+        LogResult(QStringLiteral("one"), true);
+        ASSERT_TRUE(QFile::remove(result));
+        LogResult(QStringLiteral("two"));
+        EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("two\r\n")) << "the file removed";
+        LogWarning(QDate(2024, 4, 3), QStringLiteral("warn"));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        LogResult(QStringLiteral("three"));
+        LogWarning(QDate(2024, 4, 4), QStringLiteral("again"));
+        LogAnalyzeText(QStringLiteral("key"), QStringLiteral("value"));
+        EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("three\r\n")) << "the folder removed";
+        EXPECT_EQ(readLog(QStringLiteral("log_warning.txt")), QStringLiteral("04/04  again\r\n"));
+        EXPECT_EQ(readLog(QStringLiteral("log_analyze.txt")), QStringLiteral("key\tvalue\r\n"));
+        EXPECT_EQ(LogFailureCount(), 0);
+        EXPECT_TRUE(ui.messages().empty());
+
+        // The folder blocked by a file: every line counted, told once.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ui.answerMsg(answer::Ok, QStringLiteral("log_result.txt"));
+        LogResult(QStringLiteral("lost 1"));
+        LogWarning(QDate(2024, 4, 5), QStringLiteral("lost 2"));
+        LogOut(QStringLiteral("lost 3"));
+        EXPECT_EQ(LogFailureCount(), 3);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages().front().waitMs, 10000) << "an unattended run is not held";
+
+        // Unblocked, the next line lands again.
+        ASSERT_TRUE(QFile::remove(folder));
+        LogResult(QStringLiteral("four"));
+        EXPECT_EQ(readLog(QStringLiteral("log_result.txt")), QStringLiteral("four\r\n"));
+        // A directory where the log should be: counted, not told again.
+        ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("log_exl.txt")));
+        LogExl(QStringLiteral("lost 4"));
+        EXPECT_EQ(LogFailureCount(), 4);
+        EXPECT_EQ(ui.messages().size(), 1u);
+    }
+    // The next run tells its own first loss.
+    {
+        LogFilesKeptOpen run;
+        ui.answerMsg(answer::Ok, QStringLiteral("log_exl.txt"));
+        LogExl(QStringLiteral("lost 5"));
+        EXPECT_EQ(LogFailureCount(), 5);
+        EXPECT_EQ(ui.messages().size(), 2u);
+    }
+    // Outside a run a loss is counted only, as before.
+    LogExl(QStringLiteral("lost 6"));
+    EXPECT_EQ(LogFailureCount(), 6);
+    EXPECT_EQ(ui.messages().size(), 2u);
+}

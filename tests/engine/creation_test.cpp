@@ -176,6 +176,41 @@ TEST_F(CreationPiecesTest, OneTryFillsTheDayOrRestoresItWithItsReport)
     EXPECT_TRUE(logText("log_warning.txt").contains(QStringLiteral("要員確保不足！"))) << logText("log_warning.txt").toStdString();
 }
 
+// A day filled again leaves in the warning log only what the kept fill
+// wrote. Weeks from Sunday with at most 3 work days: day 1 (a Wednesday)
+// asks 4 日勤 and 4 夜勤 of six members, and every fill that puts all six
+// to work leaves days 2 to 4 (15 places) 12 days of room, so the day is
+// filled twice again in a random kind order and the third fill is kept.
+// Each fill leaves one kind short, by how many depends on the order.
+TEST_F(CreationPiecesTest, ADayFilledAgainLeavesOnlyTheKeptFillsWarnings)
+{
+    gSettings.週間勤務日数上限 = 3;
+    gSettings.基点曜日 = 0;
+    gSettings.確保条件緩和 = 1;
+    gSettings.試行回数 = 6;  // the last try, which draws the kinds' order
+    gModel.Time_Table_Prev.redim(151, 31);
+    require(kind::日, 1, 4);
+    require(kind::夜, 1, 4);
+    for (int d = 2; d <= 4; ++d) require(kind::日, d, 5);
+    PrepareRuleTables();
+    ASSERT_EQ(AllocateDayOnModel(1, gSettings.試行回数), 1);
+    ASSERT_EQ(CurrentRunContext().creation.outlook.boost, 2) << "the day was filled three times";
+
+    const QStringList lines = logText("log_warning.txt").split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList expected;
+    for (const qint32 s : {kind::夜, kind::日}) {
+        const int held = CountShiftOnDay(s, 1);
+        if (held < 4)
+            expected << QStringLiteral("04/01   勤務=%1 要員確保不足！\t%2/4(確保/要求)")
+                            .arg(s == kind::夜 ? QStringLiteral("夜勤") : QStringLiteral("日勤"))
+                            .arg(held);
+    }
+    EXPECT_EQ(CountShiftOnDay(kind::夜, 1) + CountShiftOnDay(kind::日, 1), 6);
+    ASSERT_EQ(expected.size(), 1);
+    EXPECT_EQ(lines, expected) << logText("log_warning.txt").toStdString();
+    EXPECT_TRUE(CurrentRunContext().creation.fillWarnings.empty());
+}
+
 TEST_F(CreationPiecesTest, RequiredCombinationChainStartIsTalliedOnce)
 {
     // 夜 must be followed by 明: a 夜 laid for a combination starts a

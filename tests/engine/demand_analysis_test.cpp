@@ -1,10 +1,13 @@
 // The demand analysis and its window: figures, ratios with an empty
 // denominator, warnings, and the window's decision on the fake clock.
+#include "common/logs.h"
 #include "common/state.h"
+#include "common/window_utils_ui.h"
 #include "engine/analysis_window_ui.h"
 #include "engine/demand_analysis.h"
 #include "model/model_state.h"
 #include "model/problem.h"
+#include "platform/ui/qt_ui_ui.h"
 #include "sheet_runs/loaded_demand_analysis.h"
 #include "support/scripted_ui.h"
 #include "support/workplace_fixture.h"
@@ -14,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -253,6 +257,82 @@ TEST_F(AnalysisWindowTest, MousePressPausesUntilAButton)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.answer(), 0);
     EXPECT_EQ(gDialog.DialogValue.toInt64(), 0);
+}
+
+// As the run shows it: in the run's first pass the window comes to the
+// front, modal; from the second pass of a best-shift run on it opens
+// without asking for the focus, under the main window (a window of the
+// roster window, not of the main window) and blocking nothing, so a click
+// meant for 停止 reaches 停止 and the countdown goes on. (The offscreen
+// platform activates every window it shows: that the window asks not to
+// be is what can be seen here.)
+TEST_F(AnalysisWindowTest, OnlyTheFirstPassBringsTheWindowToTheFront)
+{
+    setWait(3000);
+    figures(900, 1000);
+    LogAnalyzeText(QStringLiteral("試行回数"), QStringLiteral("1"), true);  // the details the window shows
+    QWidget roster;
+    roster.setWindowTitle(QStringLiteral("人員配置表"));
+    roster.resize(600, 500);
+    SetRosterWindow(&roster);
+    roster.show();
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("ロスタリオ"));
+    main.resize(200, 400);
+    auto* stop = new QPushButton(QStringLiteral("停止"), &main);
+    int stopClicks = 0;
+    QObject::connect(stop, &QPushButton::clicked, [&] { ++stopClicks; });
+    SetMainFormWindow(&main);
+    main.show();
+    最前面表示(&main, false);
+    main.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &main);
+
+    QtUi qt;
+    InstallAnalysisWindow(qt);
+    ScopedUi seam(&qt);
+    struct Seen {
+        bool shown = false, modal = false, active = false, quiet = false, aboveMain = false, counting = false,
+             stopReached = false;
+    };
+    for (const int pass : {1, 2, 3}) {
+        SCOPED_TRACE(pass);
+        gRun.BestTryNo = pass;
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            QApplication::processEvents();
+            frm分析結果* w = nullptr;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* a = dynamic_cast<frm分析結果*>(t); a && a->isVisible()) w = a;
+            if (!w) return;
+            seen.shown = true;
+            seen.modal = QApplication::activeModalWidget() == w;
+            seen.active = QApplication::activeWindow() == w;
+            seen.quiet = w->testAttribute(Qt::WA_ShowWithoutActivating);
+            for (const QWindow* p = w->windowHandle()->transientParent(); p; p = p->transientParent())
+                if (p == main.windowHandle()) seen.aboveMain = true;
+            const int before = stopClicks;
+            if (!QApplication::activeModalWidget()) stop->click();
+            seen.stopReached = stopClicks > before;
+            seen.counting = w->timer()->isActive();
+            w->endButton(1)->click();
+        });
+        EXPECT_EQ(qt.decide(QStringLiteral("frm分析結果"), Value()).toInt64(), 1);
+        ASSERT_TRUE(seen.shown);
+        const bool first = pass == 1;
+        EXPECT_EQ(seen.modal, first);
+        EXPECT_TRUE(seen.active || !first);
+        EXPECT_EQ(seen.quiet, !first);
+        EXPECT_FALSE(seen.aboveMain && !first) << "a later pass's window stands above the main window";
+        EXPECT_EQ(seen.stopReached, !first);
+        EXPECT_TRUE(seen.counting) << "the countdown goes on";
+        main.activateWindow();
+        QApplication::processEvents();
+    }
+    gRun.BestTryNo = 0;
+    SetMainFormWindow(nullptr);
+    SetRosterWindow(nullptr);
 }
 
 TEST_F(AnalysisWindowTest, RestDayAnalysisAnswersThroughTheSeam)

@@ -34,6 +34,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace ros;
 using namespace ros::test;
@@ -95,6 +96,13 @@ public:
     std::function<void()> nested;
     std::function<void(int poll)> watch;
     int polls = 0;
+    // The pass of each demand analysis the run asked for.
+    std::vector<int> analysed;
+    QString analyseDemand(const Problem&, int bestTryNo) override
+    {
+        analysed.push_back(bestTryNo);
+        return QString();
+    }
     void poll(RunContext& c) override
     {
         ++polls;
@@ -231,6 +239,10 @@ TEST_F(RunCreationTest, TheTwoWorkplacesDiffer)
     twoCandidates(host);
     const Outcome b = runAlone(other_, otherStart_, host);
     ASSERT_EQ(b.candidates.size(), 2u);
+    // Each pass's analysis knows its pass (the window comes to the front
+    // in the first only).
+    ASSERT_GE(host.analysed.size(), 2u);
+    for (size_t i = 0; i < host.analysed.size(); ++i) EXPECT_EQ(host.analysed[i], static_cast<int>(i) + 1);
     // The script kept its member off work on the 15th in every candidate.
     const int day15 = [&] {
         for (int d = 1; d <= other_.Day_Cnt; ++d)
