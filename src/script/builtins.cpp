@@ -775,8 +775,10 @@ public:
         return n;
     }
 
-    // The days of member m whose evaluation of call fn may read m's cell on
-    // day d changed from before to after (see BuiltinTemplate::changeReach).
+    // The cells whose evaluation of call fn may read member m's cell on day
+    // d changed from before to after: m's other days and the days of the
+    // other members (see BuiltinTemplate::changeReach). A call that fails
+    // whatever the cells hold reaches nothing.
     void reach(int fn, const Ctx& x, qint32 before, qint32 after, BuiltinTemplate::ChangeReach& out)
     {
         const Problem& md = P();
@@ -790,40 +792,85 @@ public:
                                        idOf(u"グループ所属"), idOf(u"予定休み数")};
         for (const int id : fixedIds)
             if (fn == id) return;
+        // The member an ID argument names: 0 when empty, -1 when none.
+        const auto idRow = [&](int k) { return x.empty(k) ? 0 : MemberIndexOfId(md, x.integer(k)); };
+        // Whether a row argument names another member than m (the asker
+        // itself when empty).
+        const auto rowOfOther = [&](int k) { return !x.empty(k) && x.integer(k) != m; };
+        const auto holiday = [&](int t) {
+            return static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
+        };
         if (fn == idOf(u"勤務番号")) {
-            // without an ID: the candidate itself
-            if (!x.empty(1)) out.everyDay = true;
+            // without an ID, or with m's own: the candidate itself; with
+            // another member's, that member's cell
+            if (x.empty(1) || idRow(1) != m) return;
+            // the other members read m's cell on their own day, or on the
+            // day of the date given
+            if (x.empty(2)) out.addOther(d);
+            else if (dayIndexOfDate(x.integer(2)) == d) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務ID")) {
+            // the other members' cells of the asker's day
+            const qint32 s = x.integer(1);
+            if (before == s || after == s) out.addOther(d);
             return;
         }
         if (fn == idOf(u"前日勤務") || fn == idOf(u"翌日勤務")) {
-            if (x.integer(2) > 0) {
-                out.everyDay = true;  // another member's cell (or m's by its ID)
-                return;
-            }
+            const qint32 id = x.integer(2);
+            if (id > 0 && idRow(2) != m) return;  // another member's cells
             const qint64 n = x.integer(1);
-            // t - n == d (前日勤務), t + n == d (翌日勤務)
+            // the day t that reads day d: t - n == d (前日勤務), t + n == d (翌日勤務)
             const qint64 t = fn == idOf(u"前日勤務") ? qint64(d) + n : qint64(d) - n;
-            if (t >= 1 && t <= md.Day_Cnt && t != d) out.add(static_cast<int>(t));
+            if (t < 1 || t > md.Day_Cnt) return;
+            if (t != d) out.add(static_cast<int>(t));
+            if (id > 0) out.addOther(static_cast<int>(t));
             return;
         }
-        if (fn == idOf(u"勤務日数")) {
-            if (!x.empty(3)) {
-                out.everyDay = true;
-                return;
+        if (fn == idOf(u"直近勤務")) {
+            const int k = idRow(1);
+            if (k > 0 && k != m) return;
+            out.everyDay = true;  // the nearest cell may lie on any day
+            if (k == m) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務人数") || fn == idOf(u"割当済人数")) {
+            // every member's cell of one day, m's included
+            const bool people = fn == idOf(u"勤務人数");
+            const bool anyWork = people && x.empty(1);
+            const qint32 s = anyWork ? 0 : x.integer(1);
+            const auto counted = [&](qint32 cell) { return anyWork ? !isRest(cell) : cell == s; };
+            if (counted(before) == counted(after)) return;
+            qint64 t = d;
+            if (people) {
+                // a group named (not the asker's own, not every member's)
+                // that m is not in counts nothing of m
+                if (!x.empty(2) && x.a(2) != u"*" && !IsMemberInGroup(md, MemberIdOf(md, m), x.integer(2))) return;
+                t = qint64(d) - (x.empty(3) ? 0 : x.integer(3));
             }
-            const qint32 s = x.integer(1);
-            const int kind = x.integer(2);
-            // the count read on any other day, with day d before and after
-            if (countShiftDays(m, m, d, before, s, kind) != countShiftDays(m, m, d, after, s, kind)) out.everyDay = true;
+            if (t < 1 || t > md.Day_Cnt) return;
+            if (t != d) out.add(static_cast<int>(t));
+            out.addOther(static_cast<int>(t));
             return;
         }
         if (fn == idOf(u"勤務回数")) {
-            if (!x.empty(4)) {
-                out.everyDay = true;
-                return;
-            }
+            const int k = idRow(4);
+            if (k > 0 && k != m) return;
             const qint32 s = x.integer(1);
-            if (matches(before, s) != matches(after, s)) out.everyDay = true;
+            if (matches(before, s) == matches(after, s)) return;
+            out.everyDay = true;
+            if (k == m) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務日数")) {
+            const int k = idRow(3);
+            if (k != 0 && k != m) return;  // another member's days, or no member (a call error)
+            const qint32 s = x.integer(1);
+            const int kind = x.integer(2);
+            // the count read on any other day, with day d before and after
+            if (countShiftDays(m, m, d, before, s, kind) == countShiftDays(m, m, d, after, s, kind)) return;
+            out.everyDay = true;
+            if (k == m) out.othersEveryDay = true;
             return;
         }
         if (fn == idOf(u"週間勤務日数")) {
@@ -832,8 +879,58 @@ public:
                 if (t >= 1 && t <= md.Day_Cnt && t != d) out.add(t);
             return;
         }
-        // runs, patterns, tallies, other members: any day
+        if (fn == idOf(u"休日勤務日数")) {
+            const int k = idRow(1);
+            if ((k != 0 && k != m) || !holiday(d)) return;
+            out.everyDay = true;
+            if (k == m) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"休日出勤超過日数人数")) {
+            if (!holiday(d)) return;
+            out.everyDay = true;
+            out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"組合せ回数")) {
+            const qint32 s = x.integer(1);
+            const int a = MemberIndexOfId(md, x.strict(2));
+            const int b = MemberIndexOfId(md, x.strict(3));
+            if ((a != m && b != m) || (before != s && after != s)) return;
+            out.everyDay = true;
+            out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"連続勤務日数") || fn == idOf(u"連続休み日数") || fn == idOf(u"連休個数") ||
+            fn == idOf(u"過去指定勤務連続数")) {
+            // a member row argument
+            const int arg = fn == idOf(u"連続勤務日数") || fn == idOf(u"連続休み日数") ? 1 : 2;
+            if (rowOfOther(arg)) return;
+            out.everyDay = true;
+            if (!x.empty(arg)) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"パターン個数")) {
+            if (MemberIndexOfId(md, x.integer(1)) != m) return;
+            out.everyDay = true;
+            out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"最小勤務間隔")) {
+            // for any member but the one named, the month's length
+            const int k = idRow(2);
+            if (k > 0 && k != m) return;
+            out.everyDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務時間") || fn == idOf(u"累計勤務日数")) {
+            // the member's own month
+            out.everyDay = true;
+            return;
+        }
+        // the tallies of every member, anything else: any cell
         out.everyDay = true;
+        out.othersEveryDay = true;
     }
 
 private:
@@ -983,7 +1080,7 @@ BuiltinTemplate::ChangeReach BuiltinTemplate::changeReach(int m, int d, qint32 b
 {
     ChangeReach out;
     if (!usable_) {
-        out.everyDay = true;
+        out.everyDay = out.othersEveryDay = true;
         return out;
     }
     Eval e(src);
@@ -994,16 +1091,16 @@ BuiltinTemplate::ChangeReach BuiltinTemplate::changeReach(int m, int d, qint32 b
     for (const Call& c : calls_) {
         if (c.id < 0) continue;
         if (c.nested) {
-            out.everyDay = true;
+            out.everyDay = out.othersEveryDay = true;
             break;
         }
         x.in = &c.split;
         try {
             e.reach(c.id, x, before, after, out);
         } catch (const CallError&) {
-            out.everyDay = true;
+            out.everyDay = out.othersEveryDay = true;
         }
-        if (out.everyDay) break;
+        if (out.everyDay && out.othersEveryDay) break;
     }
     return out;
 }

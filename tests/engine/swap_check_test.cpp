@@ -412,9 +412,10 @@ TEST_F(SwapCheckTest, TheDaysAChangeReachesHoldEveryAnswerItMoves)
             std::vector<QString> was(static_cast<size_t>(days) + 1);
             for (int t = 1; t <= days; ++t) was[static_cast<size_t>(t)] = answer(m, t);
             gModel.Time_Table(m, d) = after;
-            int list[16];
-            const int n =
-                CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, list, 16);
+            JudgeReach reach;
+            CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, reach);
+            const int n = reach.own;
+            const int* list = reach.ownDays;
             if (n >= 0) ++reached;
             for (int t = 1; t <= days; ++t) {
                 if (t == d || answer(m, t) == was[static_cast<size_t>(t)]) continue;
