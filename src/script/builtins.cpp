@@ -779,19 +779,39 @@ public:
     // d changed from before to after: m's other days and the days of the
     // other members (see BuiltinTemplate::changeReach). A call that fails
     // whatever the cells hold reaches nothing.
-    void reach(int fn, const Ctx& x, qint32 before, qint32 after, BuiltinTemplate::ChangeReach& out)
+    // The built-ins that read no cell: the context alone, the shift
+    // kinds, the member's own facts, the run's state.
+    static bool readsNoCell(int fn)
     {
-        const Problem& md = P();
-        const int m = x.m, d = x.d;
-        // the context alone, the shift kinds, the member's own facts, the
-        // run's state: no cell
         static const int fixedIds[] = {idOf(u"年"),       idOf(u"月"),       idOf(u"日"),       idOf(u"曜日"),
                                        idOf(u"月日数"),   idOf(u"週番号"),   idOf(u"休平日"),   idOf(u"旧暦変換"),
                                        idOf(u"全要員確保成功"), idOf(u"試行回数"), idOf(u"開始時刻"), idOf(u"終了時刻"),
                                        idOf(u"出勤判定"), idOf(u"必要人数"), idOf(u"ID番号"),   idOf(u"グループ番号"),
                                        idOf(u"グループ所属"), idOf(u"予定休み数")};
         for (const int id : fixedIds)
-            if (fn == id) return;
+            if (fn == id) return true;
+        return false;
+    }
+
+    // The reach of call fn whose arguments are not known before the
+    // evaluation (a nested call gives one): what any arguments may reach.
+    static void reachAnyArguments(int fn, BuiltinTemplate::ChangeReach& out)
+    {
+        if (readsNoCell(fn)) return;
+        out.everyDay = true;
+        // the asking member's own cells alone (another member's answer to
+        // 最小勤務間隔 is the month's length)
+        if (fn == idOf(u"週間勤務日数") || fn == idOf(u"勤務時間") || fn == idOf(u"最小勤務間隔") ||
+            fn == idOf(u"累計勤務日数"))
+            return;
+        out.othersEveryDay = true;
+    }
+
+    void reach(int fn, const Ctx& x, qint32 before, qint32 after, BuiltinTemplate::ChangeReach& out)
+    {
+        const Problem& md = P();
+        const int m = x.m, d = x.d;
+        if (readsNoCell(fn)) return;
         // The member an ID argument names: 0 when empty, -1 when none.
         const auto idRow = [&](int k) { return x.empty(k) ? 0 : MemberIndexOfId(md, x.integer(k)); };
         // Whether a row argument names another member than m (the asker
@@ -1091,8 +1111,9 @@ BuiltinTemplate::ChangeReach BuiltinTemplate::changeReach(int m, int d, qint32 b
     for (const Call& c : calls_) {
         if (c.id < 0) continue;
         if (c.nested) {
-            out.everyDay = out.othersEveryDay = true;
-            break;
+            Eval::reachAnyArguments(c.id, out);
+            if (out.everyDay && out.othersEveryDay) break;
+            continue;
         }
         x.in = &c.split;
         try {

@@ -544,6 +544,10 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
         "勤務番号() = 1 And (勤務回数(1, , , 101) > 6 Or 勤務日数(3, 0, 102) > 6)",
         "勤務番号() = 1 And (直近勤務(101) = 3 Or 連続勤務日数(1) > 3 Or パターン個数(101, 1, 1) > 2)",
         "勤務番号() = 1 And (最小勤務間隔(1, 102) < 3 Or 休日勤務日数(101) > 0)",
+        // arguments known only when evaluated (the candidate's kind;
+        // member 101 for group 1, 102 for group 2) to calls that read the
+        // asking member's own cells alone
+        "勤務番号() = 1 And (週間勤務日数(勤務番号(), 1) > 2 Or 最小勤務間隔(1, 10グループ番号()) < 3)",
     };
     const qint32 kinds[] = {0, 日, 夜, 公, 半};
     quint32 seed = 4321;
@@ -587,7 +591,7 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
             gModel.Time_Table(m, d) = after;
             JudgeReach reach;
             CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, reach);
-            if (reach.own >= 0 && reach.others >= 0) ++listed;
+            if (reach.own >= 0 || reach.others >= 0) ++listed;
             for (int k = 1; k <= members; ++k)
                 for (int t = 1; t <= days; ++t) {
                     if ((k == m && t == d) || answer(k, t) == was[at(k, t)]) continue;
@@ -600,7 +604,8 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
                         << " day " << t;
                 }
         }
-        // Some changes list their cells, and some answers moved.
+        // Some changes list their cells (of the member or of the others),
+        // and some answers moved.
         EXPECT_GT(listed, 0);
         EXPECT_GT(moved, 0);
     }
