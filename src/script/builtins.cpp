@@ -800,9 +800,9 @@ public:
         if (readsNoCell(fn)) return;
         out.everyDay = true;
         // the asking member's own cells alone (another member's answer to
-        // 最小勤務間隔 is the month's length)
+        // 最小勤務間隔 is the month's length; the tallies as below)
         if (fn == idOf(u"週間勤務日数") || fn == idOf(u"勤務時間") || fn == idOf(u"最小勤務間隔") ||
-            fn == idOf(u"累計勤務日数"))
+            fn == idOf(u"累計勤務日数") || fn == idOf(u"累計平均勤務日数"))
             return;
         out.othersEveryDay = true;
     }
@@ -943,9 +943,19 @@ public:
             out.everyDay = true;
             return;
         }
-        if (fn == idOf(u"勤務時間") || fn == idOf(u"累計勤務日数")) {
+        if (fn == idOf(u"勤務時間")) {
             // the member's own month
             out.everyDay = true;
+            return;
+        }
+        if (fn == idOf(u"累計勤務日数") || fn == idOf(u"累計平均勤務日数")) {
+            // The tallies' count of filled cells, moved only by a cell
+            // filled or emptied, and only where the tallies follow the
+            // cell at once (an exchange; the day fill counts a day's cells
+            // when the day is done): the member's own days. The average's
+            // other members are left alone: the day fill's counts move it
+            // for every member at once, where nothing is asked again.
+            if ((before != 0) != (after != 0)) out.everyDay = true;
             return;
         }
         // the tallies of every member, anything else: any cell

@@ -86,6 +86,8 @@ protected:
     }
     ReachRun run(const Problem& p, qint32 series)
     {
+        // The engines start afresh, as at the start of every creation run.
+        ReleaseScriptCtl();
         ReachRun out;
         VbRandom random;
         out.c = RunContextFromGlobals();
@@ -201,11 +203,10 @@ TEST_F(WardJudgeReachTest, RulesOverOtherMembersLeaveNoCellTheyRefuse)
         const Problem p = withScript(rule.lang, rule.text);
         for (const qint32 series : {-1, -2}) {
             SCOPED_TRACE(series);
-            const qint64 hits = ScriptMemoHits();
             ReachRun r = run(p, series);
             // the questions about the other members' cells are answered
             // from the earlier answers as well
-            EXPECT_GT(ScriptMemoHits(), hits);
+            EXPECT_GT(ScriptMemoHits(), 0);
             EXPECT_EQ(r.c.scriptFailedDay, 0);
             EXPECT_FALSE(r.end.partial);
             EXPECT_EQ(r.c.CreateResult, 1);
