@@ -173,6 +173,35 @@ TEST_F(WardJudgeReachTest, RulesOverOtherMembersLeaveNoCellTheyRefuse)
              }
              return n;
          }},
+        {"an assistant's day shift only the day after a leader's", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 2 And グループ番号() = 3 And 勤務人数(2, 1, -1) = 0 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         [](const Problem& p, const Roster& r) {
+             int n = 0;
+             for (int d = 2; d <= p.Day_Cnt; ++d) {
+                 bool leader = false;
+                 for (int m = 1; m <= p.Mem_Rows; ++m)
+                     leader = leader || (groupOf(p, m) == 1 && r.Time_Table.get(m, d - 1, 0) == kDay);
+                 for (int m = 1; m <= p.Mem_Rows && !leader; ++m)
+                     if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == kDay) ++n;
+             }
+             return n;
+         }},
+        {"an assistant's day shift only the day after 2002's", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 2 And グループ番号() = 3 And 前日勤務(1, 2002) <> 2 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         [](const Problem& p, const Roster& r) {
+             int n = 0;
+             for (int m = 1; m <= p.Mem_Rows; ++m)
+                 for (int d = 2; d <= p.Day_Cnt; ++d)
+                     if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == kDay && cellOf(p, r, 2002, d - 1) != kDay)
+                         ++n;
+             return n;
+         }},
         {"no leader's night two days after 2002's", "VBScript",
          "Function JudgeKinmu()\n"
          "    JudgeKinmu = 0\n"
