@@ -90,9 +90,10 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
 // it (the cell emptied, its shift the candidate). A cell of m that is
 // reserved, or that a sequence requires, counts as refused only when it
 // was allowed before the change (the reservations may force a refused
-// one); so does every other member's cell (a refusal the change did not
-// make is not this change's). The day of the first cell refused, or 0 when
-// none is (and at once when the function is not in use).
+// one); another member's cell, reserved or not, likewise (a refusal the
+// change did not make is not this change's). The day of the first cell
+// refused, or 0 when none is (and at once when the function is not in
+// use).
 int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 before);
 // The same with the expanded-script argument of the editor's test run.
 QString RunJudgeKinmuExpanded(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded);
