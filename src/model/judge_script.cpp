@@ -48,35 +48,51 @@ int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, in
     const qint32 use = p.settings.UserScriptUse;
     if (use == 0 || !ctx.judge) return 0;
     const qint32 after = r.Time_Table.get(m, d, 0);
-    // whether the judge still allows the cell of day t
-    const auto allowed = [&](int t) {
-        if (t == d || t < 1 || t > p.Day_Cnt) return true;
-        const qint32 s = r.Time_Table.get(m, t, 0);
+    if (before == after) return 0;
+    // whether the judge refuses member k's cell of day t as it stands
+    const auto refused = [&](int k, int t) {
+        const qint32 s = r.Time_Table.get(k, t, 0);
         // the rule checks ask the judge about work shifts only
-        if (s <= 0 || isRest(p.rules, s)) return true;
-        r.Time_Table.set(m, t, 0);
-        bool ok = RunJudgeKinmu(p, r, ctx, use, m, t, s).isEmpty();
-        if (!ok && !ctx.StopFlag && (p.Reserve_Flag.get(m, t, 0) != 0 || r.Reserve_Table.get(m, t, 0) != 0)) {
-            // A reserved cell (or one a sequence requires) may be refused
-            // by what the reservations force: the change is refused only
-            // when the cell was allowed before it.
-            r.Time_Table.set(m, d, before);
-            ok = !RunJudgeKinmu(p, r, ctx, use, m, t, s).isEmpty() && !ctx.StopFlag;
-            r.Time_Table.set(m, d, after);
-        }
-        r.Time_Table.set(m, t, s);
-        return ok;
+        if (s <= 0 || isRest(p.rules, s)) return false;
+        r.Time_Table.set(k, t, 0);
+        const bool no = !RunJudgeKinmu(p, r, ctx, use, k, t, s).isEmpty();
+        r.Time_Table.set(k, t, s);
+        return no;
     };
-    constexpr int kMax = 16;
-    int days[kMax];
-    const int n = before == after ? 0 : ctx.judge->changeReach(p, r, m, d, before, after, days, kMax);
-    if (n < 0) {
+    // whether the change leaves member k's cell of day t refused; own:
+    // k is m, whose cells are taken as refused whenever they are, unless
+    // reserved
+    const auto broken = [&](int k, int t, bool own) {
+        if (t < 1 || t > p.Day_Cnt || (k == m && t == d) || !refused(k, t)) return false;
+        if (ctx.StopFlag) return true;
+        if (own && p.Reserve_Flag.get(k, t, 0) == 0 && r.Reserve_Table.get(k, t, 0) == 0) return true;
+        r.Time_Table.set(m, d, before);
+        const bool was = refused(k, t);
+        r.Time_Table.set(m, d, after);
+        return !was || ctx.StopFlag;
+    };
+    JudgeReach reach;
+    ctx.judge->changeReach(p, r, m, d, before, after, reach);
+    if (reach.own < 0) {
         for (int t = 1; t <= p.Day_Cnt; ++t)
-            if (!allowed(t)) return t;
-        return 0;
+            if (broken(m, t, true)) return t;
+    } else {
+        for (int i = 0; i < reach.own && i < JudgeReach::kMaxDays; ++i)
+            if (broken(m, reach.ownDays[i], true)) return reach.ownDays[i];
     }
-    for (int i = 0; i < n && i < kMax; ++i)
-        if (!allowed(days[i])) return days[i];
+    const int rows = p.Mem_Rows;
+    const auto otherOnDay = [&](int t) {
+        for (int k = 1; k <= rows; ++k)
+            if (k != m && broken(k, t, false)) return true;
+        return false;
+    };
+    if (reach.others < 0) {
+        for (int t = 1; t <= p.Day_Cnt; ++t)
+            if (otherOnDay(t)) return t;
+    } else {
+        for (int i = 0; i < reach.others && i < JudgeReach::kMaxDays; ++i)
+            if (otherOnDay(reach.otherDays[i])) return reach.otherDays[i];
+    }
     return 0;
 }
 

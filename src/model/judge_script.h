@@ -17,6 +17,19 @@ struct Problem;
 struct Roster;
 struct RunContext;
 
+// The cells a change of member m's cell on day d may move the judgement
+// function's answer of.
+struct JudgeReach {
+    static constexpr int kMaxDays = 16;
+    // m's own days other than d (ownDays[0..own)); -1: every day
+    int own = 0;
+    int ownDays[kMaxDays] = {};
+    // the days (d included) on which every other member's cell may be
+    // answered otherwise (otherDays[0..others)); -1: every day
+    int others = 0;
+    int otherDays[kMaxDays] = {};
+};
+
 class JudgeScript {
 public:
     virtual ~JudgeScript() = default;
@@ -37,15 +50,15 @@ public:
     {
         return judgeOn(p, r, m, d, s, raw);
     }
-    // The days t (other than d) whose answer for member m may move when m's
-    // cell on day d changes from before to after (the cell in r already
-    // holds after; other members' cells on day d may have changed too):
-    // at most max days written to days and their number returned, or -1
-    // when any day's may. The default: -1.
-    virtual int changeReach(const Problem&, const Roster&, int /*m*/, int /*d*/, qint32 /*before*/, qint32 /*after*/,
-                            int* /*days*/, int /*max*/)
+    // The cells whose answer may move when member m's cell on day d
+    // changes from before to after (the cell in r already holds after;
+    // other members' cells on day d may have changed too). The default:
+    // any cell.
+    virtual void changeReach(const Problem&, const Roster&, int /*m*/, int /*d*/, qint32 /*before*/,
+                             qint32 /*after*/, JudgeReach& reach)
     {
-        return -1;
+        reach.own = -1;
+        reach.others = -1;
     }
     // As judge; expanded, when not empty on entry (the editor's test run
     // passes a marker text), receives the script after expansion.
@@ -68,16 +81,19 @@ QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw = nullptr);
 QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32 use, int m, int d, qint32 s,
                       Value* raw = nullptr);
 // The judgement function reads more than the cell it is asked about (the
-// days around it, the member's counts of the month), so a change of one
-// cell can make it refuse another cell that it allowed before. This asks it
-// again about member m's other cells: every day of the period but d whose
-// cell holds a work shift, each as the rule scans ask it (the cell emptied,
-// its shift the candidate). A reserved cell, or one a sequence requires,
-// counts as refused only when it was allowed before the change (the
-// reservations may force a refused one). The first day refused, or 0 when
-// none is (and at once when the function is not in use).
-// before is the shift the cell on day d held before the change (a day
-// whose answer the change cannot move is not asked again).
+// days around it, the member's counts of the month, other members' cells),
+// so a change of one cell can make it refuse another cell that it allowed
+// before. This asks it again, after member m's cell on day d changed from
+// before to what r holds, about every cell whose answer the change can
+// move (JudgeScript::changeReach): member m's other days and the other
+// members' days that read m's cell, each work shift as the rule scans ask
+// it (the cell emptied, its shift the candidate). A cell of m that is
+// reserved, or that a sequence requires, counts as refused only when it
+// was allowed before the change (the reservations may force a refused
+// one); another member's cell, reserved or not, likewise (a refusal the
+// change did not make is not this change's). The day of the first cell
+// refused, or 0 when none is (and at once when the function is not in
+// use).
 int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 before);
 // The same with the expanded-script argument of the editor's test run.
 QString RunJudgeKinmuExpanded(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded);

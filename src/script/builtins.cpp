@@ -775,55 +775,122 @@ public:
         return n;
     }
 
-    // The days of member m whose evaluation of call fn may read m's cell on
-    // day d changed from before to after (see BuiltinTemplate::changeReach).
-    void reach(int fn, const Ctx& x, qint32 before, qint32 after, BuiltinTemplate::ChangeReach& out)
+    // The cells whose evaluation of call fn may read member m's cell on day
+    // d changed from before to after: m's other days and the days of the
+    // other members (see BuiltinTemplate::changeReach). A call that fails
+    // whatever the cells hold reaches nothing.
+    // The built-ins that read no cell: the context alone, the shift
+    // kinds, the member's own facts, the run's state.
+    static bool readsNoCell(int fn)
     {
-        const Problem& md = P();
-        const int m = x.m, d = x.d;
-        // the context alone, the shift kinds, the member's own facts, the
-        // run's state: no cell
         static const int fixedIds[] = {idOf(u"年"),       idOf(u"月"),       idOf(u"日"),       idOf(u"曜日"),
                                        idOf(u"月日数"),   idOf(u"週番号"),   idOf(u"休平日"),   idOf(u"旧暦変換"),
                                        idOf(u"全要員確保成功"), idOf(u"試行回数"), idOf(u"開始時刻"), idOf(u"終了時刻"),
                                        idOf(u"出勤判定"), idOf(u"必要人数"), idOf(u"ID番号"),   idOf(u"グループ番号"),
                                        idOf(u"グループ所属"), idOf(u"予定休み数")};
         for (const int id : fixedIds)
-            if (fn == id) return;
+            if (fn == id) return true;
+        return false;
+    }
+
+    // The reach of call fn whose arguments are not known before the
+    // evaluation (a nested call gives one): what any arguments may reach.
+    static void reachAnyArguments(int fn, BuiltinTemplate::ChangeReach& out)
+    {
+        if (readsNoCell(fn)) return;
+        out.everyDay = true;
+        // the asking member's own cells alone (another member's answer to
+        // 最小勤務間隔 is the month's length; the tallies as below)
+        if (fn == idOf(u"週間勤務日数") || fn == idOf(u"勤務時間") || fn == idOf(u"最小勤務間隔") ||
+            fn == idOf(u"累計勤務日数") || fn == idOf(u"累計平均勤務日数"))
+            return;
+        out.othersEveryDay = true;
+    }
+
+    void reach(int fn, const Ctx& x, qint32 before, qint32 after, BuiltinTemplate::ChangeReach& out)
+    {
+        const Problem& md = P();
+        const int m = x.m, d = x.d;
+        if (readsNoCell(fn)) return;
+        // The member an ID argument names: 0 when empty, -1 when none.
+        const auto idRow = [&](int k) { return x.empty(k) ? 0 : MemberIndexOfId(md, x.integer(k)); };
+        // Whether a row argument names another member than m (the asker
+        // itself when empty).
+        const auto rowOfOther = [&](int k) { return !x.empty(k) && x.integer(k) != m; };
+        const auto holiday = [&](int t) {
+            return static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
+        };
         if (fn == idOf(u"勤務番号")) {
-            // without an ID: the candidate itself
-            if (!x.empty(1)) out.everyDay = true;
+            // without an ID, or with m's own: the candidate itself; with
+            // another member's, that member's cell
+            if (x.empty(1) || idRow(1) != m) return;
+            // the other members read m's cell on their own day, or on the
+            // day of the date given
+            if (x.empty(2)) out.addOther(d);
+            else if (dayIndexOfDate(x.integer(2)) == d) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務ID")) {
+            // the other members' cells of the asker's day
+            const qint32 s = x.integer(1);
+            if (before == s || after == s) out.addOther(d);
             return;
         }
         if (fn == idOf(u"前日勤務") || fn == idOf(u"翌日勤務")) {
-            if (x.integer(2) > 0) {
-                out.everyDay = true;  // another member's cell (or m's by its ID)
-                return;
-            }
+            const qint32 id = x.integer(2);
+            if (id > 0 && idRow(2) != m) return;  // another member's cells
             const qint64 n = x.integer(1);
-            // t - n == d (前日勤務), t + n == d (翌日勤務)
+            // the day t that reads day d: t - n == d (前日勤務), t + n == d (翌日勤務)
             const qint64 t = fn == idOf(u"前日勤務") ? qint64(d) + n : qint64(d) - n;
-            if (t >= 1 && t <= md.Day_Cnt && t != d) out.add(static_cast<int>(t));
+            if (t < 1 || t > md.Day_Cnt) return;
+            if (t != d) out.add(static_cast<int>(t));
+            if (id > 0) out.addOther(static_cast<int>(t));
             return;
         }
-        if (fn == idOf(u"勤務日数")) {
-            if (!x.empty(3)) {
-                out.everyDay = true;
-                return;
+        if (fn == idOf(u"直近勤務")) {
+            const int k = idRow(1);
+            if (k > 0 && k != m) return;
+            out.everyDay = true;  // the nearest cell may lie on any day
+            if (k == m) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務人数") || fn == idOf(u"割当済人数")) {
+            // every member's cell of one day, m's included
+            const bool people = fn == idOf(u"勤務人数");
+            const bool anyWork = people && x.empty(1);
+            const qint32 s = anyWork ? 0 : x.integer(1);
+            const auto counted = [&](qint32 cell) { return anyWork ? !isRest(cell) : cell == s; };
+            if (counted(before) == counted(after)) return;
+            qint64 t = d;
+            if (people) {
+                // a group named (not the asker's own, not every member's)
+                // that m is not in counts nothing of m
+                if (!x.empty(2) && x.a(2) != u"*" && !IsMemberInGroup(md, MemberIdOf(md, m), x.integer(2))) return;
+                t = qint64(d) - (x.empty(3) ? 0 : x.integer(3));
             }
-            const qint32 s = x.integer(1);
-            const int kind = x.integer(2);
-            // the count read on any other day, with day d before and after
-            if (countShiftDays(m, m, d, before, s, kind) != countShiftDays(m, m, d, after, s, kind)) out.everyDay = true;
+            if (t < 1 || t > md.Day_Cnt) return;
+            if (t != d) out.add(static_cast<int>(t));
+            out.addOther(static_cast<int>(t));
             return;
         }
         if (fn == idOf(u"勤務回数")) {
-            if (!x.empty(4)) {
-                out.everyDay = true;
-                return;
-            }
+            const int k = idRow(4);
+            if (k > 0 && k != m) return;
             const qint32 s = x.integer(1);
-            if (matches(before, s) != matches(after, s)) out.everyDay = true;
+            if (matches(before, s) == matches(after, s)) return;
+            out.everyDay = true;
+            if (k == m) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務日数")) {
+            const int k = idRow(3);
+            if (k != 0 && k != m) return;  // another member's days, or no member (a call error)
+            const qint32 s = x.integer(1);
+            const int kind = x.integer(2);
+            // the count read on any other day, with day d before and after
+            if (countShiftDays(m, m, d, before, s, kind) == countShiftDays(m, m, d, after, s, kind)) return;
+            out.everyDay = true;
+            if (k == m) out.othersEveryDay = true;
             return;
         }
         if (fn == idOf(u"週間勤務日数")) {
@@ -832,8 +899,68 @@ public:
                 if (t >= 1 && t <= md.Day_Cnt && t != d) out.add(t);
             return;
         }
-        // runs, patterns, tallies, other members: any day
+        if (fn == idOf(u"休日勤務日数")) {
+            const int k = idRow(1);
+            if ((k != 0 && k != m) || !holiday(d)) return;
+            out.everyDay = true;
+            if (k == m) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"休日出勤超過日数人数")) {
+            if (!holiday(d)) return;
+            out.everyDay = true;
+            out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"組合せ回数")) {
+            const qint32 s = x.integer(1);
+            const int a = MemberIndexOfId(md, x.strict(2));
+            const int b = MemberIndexOfId(md, x.strict(3));
+            if ((a != m && b != m) || (before != s && after != s)) return;
+            out.everyDay = true;
+            out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"連続勤務日数") || fn == idOf(u"連続休み日数") || fn == idOf(u"連休個数") ||
+            fn == idOf(u"過去指定勤務連続数")) {
+            // a member row argument
+            const int arg = fn == idOf(u"連続勤務日数") || fn == idOf(u"連続休み日数") ? 1 : 2;
+            if (rowOfOther(arg)) return;
+            out.everyDay = true;
+            if (!x.empty(arg)) out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"パターン個数")) {
+            if (MemberIndexOfId(md, x.integer(1)) != m) return;
+            out.everyDay = true;
+            out.othersEveryDay = true;
+            return;
+        }
+        if (fn == idOf(u"最小勤務間隔")) {
+            // for any member but the one named, the month's length
+            const int k = idRow(2);
+            if (k > 0 && k != m) return;
+            out.everyDay = true;
+            return;
+        }
+        if (fn == idOf(u"勤務時間")) {
+            // the member's own month
+            out.everyDay = true;
+            return;
+        }
+        if (fn == idOf(u"累計勤務日数") || fn == idOf(u"累計平均勤務日数")) {
+            // The tallies' count of filled cells, moved only by a cell
+            // filled or emptied, and only where the tallies follow the
+            // cell at once (an exchange; the day fill counts a day's cells
+            // when the day is done): the member's own days. The average's
+            // other members are left alone: the day fill's counts move it
+            // for every member at once, where nothing is asked again.
+            if ((before != 0) != (after != 0)) out.everyDay = true;
+            return;
+        }
+        // the tallies of every member, anything else: any cell
         out.everyDay = true;
+        out.othersEveryDay = true;
     }
 
 private:
@@ -983,7 +1110,7 @@ BuiltinTemplate::ChangeReach BuiltinTemplate::changeReach(int m, int d, qint32 b
 {
     ChangeReach out;
     if (!usable_) {
-        out.everyDay = true;
+        out.everyDay = out.othersEveryDay = true;
         return out;
     }
     Eval e(src);
@@ -994,16 +1121,17 @@ BuiltinTemplate::ChangeReach BuiltinTemplate::changeReach(int m, int d, qint32 b
     for (const Call& c : calls_) {
         if (c.id < 0) continue;
         if (c.nested) {
-            out.everyDay = true;
-            break;
+            Eval::reachAnyArguments(c.id, out);
+            if (out.everyDay && out.othersEveryDay) break;
+            continue;
         }
         x.in = &c.split;
         try {
             e.reach(c.id, x, before, after, out);
         } catch (const CallError&) {
-            out.everyDay = true;
+            out.everyDay = out.othersEveryDay = true;
         }
-        if (out.everyDay) break;
+        if (out.everyDay && out.othersEveryDay) break;
     }
     return out;
 }

@@ -115,24 +115,32 @@ public:
     // text (lines are the same in both).
     int expandedColumn(int line, int column, const std::vector<QString>& values) const;
 
-    // Which days of member m an evaluation of the calls may read member
-    // m's cell on day d through, when that cell changes from before to
-    // after (and the other members' cells may change on day d too): the
-    // days t != d whose evaluation for member m may give other values than
-    // before the change. everyDay when the calls read further than the
-    // listed days (the month's counts that the change moves, other
-    // members, runs, tallies), or when a call cannot be read for it.
+    // Which cells an evaluation of the calls may read member m's cell on
+    // day d through, when that cell changes from before to after (and the
+    // other members' cells may change on day d too): the days t != d whose
+    // evaluation for member m may give other values than before the
+    // change, and the days t (d included) whose evaluation for any other
+    // member may. everyDay (othersEveryDay) when the calls read further
+    // than the listed days (the month's counts that the change moves,
+    // runs, tallies), or when a call cannot be read for it.
     struct ChangeReach {
         static constexpr int kMaxDays = 16;
         bool everyDay = false;
         int count = 0;
         int days[kMaxDays] = {};
-        void add(int t)
+        bool othersEveryDay = false;
+        int otherCount = 0;
+        int otherDays[kMaxDays] = {};
+        void add(int t) { put(t, days, count, everyDay); }
+        void addOther(int t) { put(t, otherDays, otherCount, othersEveryDay); }
+
+    private:
+        static void put(int t, int* list, int& n, bool& all)
         {
-            for (int i = 0; i < count; ++i)
-                if (days[i] == t) return;
-            if (count == kMaxDays) everyDay = true;
-            else days[count++] = t;
+            for (int i = 0; i < n; ++i)
+                if (list[i] == t) return;
+            if (n == kMaxDays) all = true;
+            else list[n++] = t;
         }
     };
     ChangeReach changeReach(int m, int d, qint32 before, qint32 after, const BuiltinSource& src) const;

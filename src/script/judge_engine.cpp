@@ -178,17 +178,20 @@ public:
         QString expanded;
         return JudgeKinmuAnswer(1, m, d, s, raw, expanded, BuiltinSource{&p, &r, &ctx});
     }
-    int changeReach(const Problem& p, const Roster& r, int m, int d, qint32 before, qint32 after, int* days,
-                    int max) override
+    void changeReach(const Problem& p, const Roster& r, int m, int d, qint32 before, qint32 after,
+                     JudgeReach& out) override
     {
+        out.own = out.others = 0;
         const QString& source = p.settings.UserScript;
-        if (source.isEmpty() || p.settings.UserScriptLang.isEmpty()) return 0;  // nothing is ever refused
+        if (source.isEmpty() || p.settings.UserScriptLang.isEmpty()) return;  // nothing is ever refused
         if (!reachCalls_ || (reachCalls_->source().constData() != source.constData() && reachCalls_->source() != source))
             reachCalls_ = std::make_unique<BuiltinTemplate>(source);
         const BuiltinTemplate::ChangeReach reach = reachCalls_->changeReach(m, d, before, after, BuiltinSource{&p, &r, nullptr});
-        if (reach.everyDay || reach.count > max) return -1;
-        for (int i = 0; i < reach.count; ++i) days[i] = reach.days[i];
-        return reach.count;
+        static_assert(BuiltinTemplate::ChangeReach::kMaxDays <= JudgeReach::kMaxDays);
+        out.own = reach.everyDay ? -1 : reach.count;
+        for (int i = 0; i < reach.count && !reach.everyDay; ++i) out.ownDays[i] = reach.days[i];
+        out.others = reach.othersEveryDay ? -1 : reach.otherCount;
+        for (int i = 0; i < reach.otherCount && !reach.othersEveryDay; ++i) out.otherDays[i] = reach.otherDays[i];
     }
 
 private:

@@ -412,9 +412,10 @@ TEST_F(SwapCheckTest, TheDaysAChangeReachesHoldEveryAnswerItMoves)
             std::vector<QString> was(static_cast<size_t>(days) + 1);
             for (int t = 1; t <= days; ++t) was[static_cast<size_t>(t)] = answer(m, t);
             gModel.Time_Table(m, d) = after;
-            int list[16];
-            const int n =
-                CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, list, 16);
+            JudgeReach reach;
+            CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, reach);
+            const int n = reach.own;
+            const int* list = reach.ownDays;
             if (n >= 0) ++reached;
             for (int t = 1; t <= days; ++t) {
                 if (t == d || answer(m, t) == was[static_cast<size_t>(t)]) continue;
@@ -426,6 +427,186 @@ TEST_F(SwapCheckTest, TheDaysAChangeReachesHoldEveryAnswerItMoves)
         // Both kinds of answer came up: some changes reach a few days only, and
         // some moved answers.
         EXPECT_GT(reached, 0);
+        EXPECT_GT(moved, 0);
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// A judgement function that reads another member's cells: a day shift of
+// group 1 (rows 3 and 5) only beside member 101's (row A) day shift, and
+// a day shift of group 2 (rows B and 4) only while at most one member holds
+// a night shift; in both languages.
+const ScriptText kOtherMemberScripts[] = {
+    {"VBScript",
+     "Function JudgeKinmu()\n"
+     "    JudgeKinmu = 0\n"
+     "    If 勤務番号() <> 1 Then Exit Function\n"
+     "    If グループ番号() = 1 And ID番号() <> 101 And 勤務番号(101) <> 1 Then JudgeKinmu = -1\n"
+     "    If グループ番号() = 2 And 勤務人数(3, \"*\") > 1 Then JudgeKinmu = -1\n"
+     "End Function\n"},
+    {"JavaScript",
+     "function JudgeKinmu() {\n"
+     "    if (勤務番号() != 1) return 0;\n"
+     "    if (グループ番号() == 1 && ID番号() != 101 && 勤務番号(101) != 1) return -1;\n"
+     "    if (グループ番号() == 2 && 勤務人数(3, \"*\") > 1) return -1;\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+TEST_F(SwapCheckTest, AChangeThatLeavesAnotherMembersCellRefusedByTheScriptIsRefused)
+{
+    // The roster after members A and B exchanged their cells of day 10.
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        qint32 expected;
+        bool scanned;  // the scans report a cell the script refuses
+    };
+    const std::vector<Case> cases = {
+        {"A gives its day shift away from a day on which member 3 holds one",
+         [] { put(A, 10, 公); put(B, 10, 日); put(3, 10, 日); }, 160 + onA, true},
+        {"member 3's day shift on another day", [] { put(A, 10, 公); put(B, 10, 日); put(A, 11, 日); put(3, 11, 日); },
+         0, false},
+        {"A takes the day shift beside member 3's", [] { put(A, 10, 日); put(B, 10, 公); put(3, 10, 日); }, 0, false},
+        {"member 3's day shift refused before the exchange too", [] { put(A, 10, 夜); put(B, 10, 公); put(3, 10, 日); },
+         0, true},
+        {"B takes a second night shift of the day beside member 4's day shift",
+         [] { put(A, 10, 公); put(B, 10, 夜); put(5, 10, 夜); put(4, 10, 日); }, 160 + onB, true},
+    };
+    InstallJudgeScript();
+    ScriptedUi ui;  // no box may be shown
+    for (const ScriptText& script : kOtherMemberScripts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(script.lang) + ": " + c.name);
+            reset();
+            gSettings.UserScriptUse = 1;
+            gSettings.UserScriptLang = QString::fromUtf8(script.lang);
+            gSettings.UserScript = QString::fromUtf8(script.text);
+            c.setup();
+            RecountStatistics();
+            PrepareRuleTables();
+            const Array2<qint32> before = gModel.Time_Table;
+            qint32 reason = -7;
+            EXPECT_EQ(入替可否判定(QString(), 10, A, B, reason), c.expected == 0 ? 0 : -1);
+            EXPECT_EQ(reason, c.expected);
+            EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
+            int to = -1, from = -1;
+            const QString found = RuleViolationScan(to, from);
+            EXPECT_EQ(found.contains(QStringLiteral("不可:スクリプトによる制限")), c.scanned) << found.toStdString();
+            EXPECT_FALSE(gFlags.StopFlag);
+        }
+        // A placement: member 3's night shift would be the day's second
+        // beside member 4's day shift; the same on a day without one is
+        // allowed, and so is member 1's day shift that member 3's needs.
+        SCOPED_TRACE(script.lang);
+        reset();
+        gSettings.UserScriptUse = 1;
+        gSettings.UserScriptLang = QString::fromUtf8(script.lang);
+        gSettings.UserScript = QString::fromUtf8(script.text);
+        put(5, 10, 夜);
+        put(4, 10, 日);
+        put(5, 12, 夜);
+        put(3, 14, 日);
+        RecountStatistics();
+        PrepareRuleTables();
+        const Array2<qint32> before = gModel.Time_Table;
+        EXPECT_EQ(勤務可能判定(3, 夜, 10), QStringLiteral("不可:スクリプトによる制限"));
+        QString why;
+        EXPECT_EQ(不可理由(夜, 10, 3, gModel.Day_Cnt, why), -1);
+        EXPECT_EQ(why, QStringLiteral("ユーザースクリプト"));
+        EXPECT_EQ(勤務可能判定(3, 夜, 12), QString());
+        EXPECT_EQ(勤務可能判定(A, 日, 14), QString());
+        EXPECT_EQ(勤務可能判定(A, 夜, 14), QString()) << "member 3's day shift was refused before";
+        EXPECT_TRUE(gModel.Time_Table == before) << "the checks changed the roster";
+        EXPECT_FALSE(gFlags.StopFlag);
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The cells a change is said to reach: every cell of the member's other
+// days and of the other members whose answer the change moves is among
+// them, for random rosters and changes and scripts whose built-ins read
+// other members' cells.
+TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIncluded)
+{
+    InstallJudgeScript();
+    ScriptedUi ui;
+    const char* const conditions[] = {
+        "勤務番号() = 1 And 勤務番号(101) <> 1",
+        "勤務番号() = 3 And 勤務番号(102, 12) = 3",
+        "勤務番号() = 3 And (前日勤務(1, 102) = 3 Or 翌日勤務(2, 101) = 1)",
+        "勤務番号() = 1 And 勤務人数(1, 1) >= 2",
+        "勤務番号() = 1 And 勤務人数(, \"*\", -1) > 3",
+        "勤務番号() = 3 And (勤務ID(3) > 0 Or 割当済人数(1) > 2)",
+        "勤務番号() = 1 And 組合せ回数(1, 101, 102) > 1",
+        "勤務番号() = 1 And (勤務回数(1, , , 101) > 6 Or 勤務日数(3, 0, 102) > 6)",
+        "勤務番号() = 1 And (直近勤務(101) = 3 Or 連続勤務日数(1) > 3 Or パターン個数(101, 1, 1) > 2)",
+        "勤務番号() = 1 And (最小勤務間隔(1, 102) < 3 Or 休日勤務日数(101) > 0)",
+        // arguments known only when evaluated (the candidate's kind;
+        // member 101 for group 1, 102 for group 2) to calls that read the
+        // asking member's own cells alone
+        "勤務番号() = 1 And (週間勤務日数(勤務番号(), 1) > 2 Or 最小勤務間隔(1, 10グループ番号()) < 3)",
+    };
+    const qint32 kinds[] = {0, 日, 夜, 公, 半};
+    quint32 seed = 4321;
+    const auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<quint32>(n));
+    };
+    const int days = gModel.Day_Cnt;
+    constexpr int members = 5;
+    const auto answer = [&](int m, int t) {
+        const qint32 s = gModel.Time_Table(m, t);
+        gModel.Time_Table(m, t) = 0;
+        const QString a = RunJudgeKinmu(1, m, t, s);
+        gModel.Time_Table(m, t) = s;
+        return a;
+    };
+    for (const char* condition : conditions) {
+        SCOPED_TRACE(condition);
+        reset();
+        gModel.Holiday_Flag.assign(33, 0);
+        gModel.Holiday_Flag[4] = gModel.Holiday_Flag[11] = 1;
+        gSettings.UserScriptUse = 1;
+        gSettings.UserScriptLang = QStringLiteral("VBScript");
+        gSettings.UserScript = QStringLiteral("Function JudgeKinmu()\n    JudgeKinmu = 0\n    If %1 Then JudgeKinmu = -1\nEnd Function\n")
+                                   .arg(QString::fromUtf8(condition));
+        int listed = 0, moved = 0;
+        for (int round = 0; round < 150; ++round) {
+            for (int m = 1; m <= members; ++m)
+                for (int t = 1; t <= days; ++t) gModel.Time_Table(m, t) = kinds[next(5)];
+            RecountStatistics();
+            PrepareRuleTables();
+            // the members the scripts name (101, 102) and the day of the
+            // month one names (12) more often than the others
+            const int m = next(2) == 0 ? 1 + next(2) : 1 + next(members);
+            const int d = next(4) == 0 ? 12 : 1 + next(days);
+            const qint32 before = gModel.Time_Table(m, d), after = kinds[next(5)];
+            std::vector<QString> was(static_cast<size_t>((members + 1) * (days + 1)));
+            const auto at = [&](int k, int t) { return static_cast<size_t>(k * (days + 1) + t); };
+            for (int k = 1; k <= members; ++k)
+                for (int t = 1; t <= days; ++t) was[at(k, t)] = answer(k, t);
+            gModel.Time_Table(m, d) = after;
+            JudgeReach reach;
+            CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, reach);
+            if (reach.own >= 0 || reach.others >= 0) ++listed;
+            for (int k = 1; k <= members; ++k)
+                for (int t = 1; t <= days; ++t) {
+                    if ((k == m && t == d) || answer(k, t) == was[at(k, t)]) continue;
+                    ++moved;
+                    const bool own = k == m;
+                    const int n = own ? reach.own : reach.others;
+                    const int* list = own ? reach.ownDays : reach.otherDays;
+                    EXPECT_TRUE(n < 0 || std::find(list, list + n, t) != list + n)
+                        << "member " << m << " day " << d << ": " << before << " -> " << after << " moved member " << k
+                        << " day " << t;
+                }
+        }
+        // Some changes list their cells (of the member or of the others),
+        // and some answers moved.
+        EXPECT_GT(listed, 0);
         EXPECT_GT(moved, 0);
     }
     SetJudgeScript(nullptr);

@@ -1,0 +1,323 @@
+// Creation runs on the ward sample with judgement scripts whose answer for
+// one member reads other members' cells: the finished roster keeps no cell
+// the script refuses (but those the reservations force), and a script over
+// a member the roster does not hold, over every member or refusing every
+// cell ends with its message or with the reservations alone.
+#include "common/state.h"
+#include "engine/run_creation.h"
+#include "engine/run_host.h"
+#include "model/judge_script.h"
+#include "model/lookups.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/run_context.h"
+#include "model/shift_kinds.h"
+#include "model/ward_refresh.h"
+#include "optimise/optimiser.h"
+#include "platform/os/rnd.h"
+#include "platform/os/value_utils.h"
+#include "script/judge_engine.h"
+#include "sheet_runs/loaded_creation.h"
+#include "store/settings.h"
+
+#include <QDir>
+
+#include <functional>
+
+namespace ros::test {
+namespace {
+
+// The host of the runs: answers nothing, and stops the run at its
+// stopAt-th poll (the time limit of a run that cannot succeed).
+class ReachRunHost final : public RunHost {
+public:
+    int stopAt = 0;
+    int polls = 0;
+    void poll(RunContext& c) override
+    {
+        if (stopAt > 0 && ++polls >= stopAt) c.StopFlag = true;
+    }
+};
+
+struct ReachRun {
+    Roster roster;
+    RunContext c;
+    CreationEnd end;
+};
+
+// The ward's kinds (the sample's numbers): 日勤 2, 夜勤 4; its groups:
+// leaders 1, nurses 2, assistants 3.
+constexpr qint32 kDay = 2, kNight = 4;
+
+class WardJudgeReachTest : public WardRefreshFixture {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        startUp();
+        強制情報更新(false);
+        InstallOptimiser();
+        InstallJudgeScript();
+        gRun.乱数系列 = -1;
+        load();
+    }
+    void TearDown() override
+    {
+        ReleaseScriptCtl();
+        SetJudgeScript(nullptr);
+        WardRefreshFixture::TearDown();
+    }
+    void load()
+    {
+        const qint32 first = loadForCreation();
+        ward_ = BuildProblem();
+        ReadCreationSettings(ward_, first);
+        start_ = CurrentRoster();
+    }
+    Problem withScript(const char* lang, const char* text) const
+    {
+        Problem p = ward_;
+        p.settings.UserScriptUse = 1;
+        p.settings.UserScriptLang = QString::fromUtf8(lang);
+        p.settings.UserScript = QString::fromUtf8(text);
+        return p;
+    }
+    ReachRun run(const Problem& p, qint32 series)
+    {
+        // The engines start afresh, as at the start of every creation run.
+        ReleaseScriptCtl();
+        ReachRun out;
+        VbRandom random;
+        out.c = RunContextFromGlobals();
+        out.c.乱数系列 = series;
+        out.c.random = &random;
+        out.c.host = &host_;
+        out.roster = start_;
+        out.end = RunCreation(p, out.roster, out.c, host_);
+        out.c.random = nullptr;
+        return out;
+    }
+    // The cells of the roster the script refuses, asked as the rule scans
+    // ask (the cell emptied), but the reserved ones and those a sequence
+    // requires.
+    static int scriptRefusals(const Problem& p, ReachRun& run)
+    {
+        int n = 0;
+        Roster& r = run.roster;
+        for (int m = 1; m <= p.Mem_Rows; ++m)
+            for (int d = 1; d <= p.Day_Cnt; ++d) {
+                const qint32 s = r.Time_Table.get(m, d, 0);
+                if (s <= 0 || IsRestShift(p, s)) continue;
+                if (p.Reserve_Flag.get(m, d, 0) != 0 || r.Reserve_Table.get(m, d, 0) != 0) continue;
+                r.Time_Table.set(m, d, 0);
+                if (!RunJudgeKinmu(p, r, run.c, 1, m, d, s).isEmpty()) ++n;
+                r.Time_Table.set(m, d, s);
+            }
+        return n;
+    }
+    static qint32 cellOf(const Problem& p, const Roster& r, qint32 id, int d)
+    {
+        return r.Time_Table.get(MemberIndexOfId(p, id), d, 0);
+    }
+    static qint32 groupOf(const Problem& p, int m) { return static_cast<qint32>(cellInt(p.Member_Table(m, mcol::グループNo))); }
+
+    ReachRunHost host_;
+    Problem ward_;
+    Roster start_;
+};
+
+TEST_F(WardJudgeReachTest, RulesOverOtherMembersLeaveNoCellTheyRefuse)
+{
+    // The cells that break the rule, counted from the roster alone.
+    using Broken = std::function<int(const Problem&, const Roster&)>;
+    const Broken assistantsBeside2001 = [](const Problem& p, const Roster& r) {
+        int n = 0;
+        for (int m = 1; m <= p.Mem_Rows; ++m)
+            for (int d = 1; d <= p.Day_Cnt; ++d)
+                if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == kDay && cellOf(p, r, 2001, d) != kDay) ++n;
+        return n;
+    };
+    const struct {
+        const char* name;
+        const char* lang;
+        const char* text;
+        Broken broken;
+    } cases[] = {
+        {"an assistant's day shift only beside 2001's", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 2 And グループ番号() = 3 And 勤務番号(2001) <> 2 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         assistantsBeside2001},
+        {"the same in JavaScript", "JavaScript",
+         "function JudgeKinmu() {\n"
+         "    if (勤務番号() == 2 && グループ番号() == 3 && 勤務番号(2001) != 2) return -1;\n"
+         "    return 0;\n"
+         "}\n",
+         assistantsBeside2001},
+        {"an assistant's day shift only beside a leader's", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 2 And グループ番号() = 3 And 勤務人数(2, 1) = 0 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         [](const Problem& p, const Roster& r) {
+             int n = 0;
+             for (int d = 1; d <= p.Day_Cnt; ++d) {
+                 bool leader = false;
+                 for (int m = 1; m <= p.Mem_Rows; ++m)
+                     leader = leader || (groupOf(p, m) == 1 && r.Time_Table.get(m, d, 0) == kDay);
+                 for (int m = 1; m <= p.Mem_Rows && !leader; ++m)
+                     if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == kDay) ++n;
+             }
+             return n;
+         }},
+        {"an assistant's day shift only the day after a leader's", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 2 And グループ番号() = 3 And 勤務人数(2, 1, -1) = 0 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         [](const Problem& p, const Roster& r) {
+             int n = 0;
+             for (int d = 2; d <= p.Day_Cnt; ++d) {
+                 bool leader = false;
+                 for (int m = 1; m <= p.Mem_Rows; ++m)
+                     leader = leader || (groupOf(p, m) == 1 && r.Time_Table.get(m, d - 1, 0) == kDay);
+                 for (int m = 1; m <= p.Mem_Rows && !leader; ++m)
+                     if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == kDay) ++n;
+             }
+             return n;
+         }},
+        {"an assistant's day shift only the day after 2002's", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 2 And グループ番号() = 3 And 前日勤務(1, 2002) <> 2 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         [](const Problem& p, const Roster& r) {
+             int n = 0;
+             for (int m = 1; m <= p.Mem_Rows; ++m)
+                 for (int d = 2; d <= p.Day_Cnt; ++d)
+                     if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == kDay && cellOf(p, r, 2002, d - 1) != kDay)
+                         ++n;
+             return n;
+         }},
+        {"no leader's night two days after 2002's", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 4 And グループ番号() = 1 And 前日勤務(2, 2002) = 4 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         [](const Problem& p, const Roster& r) {
+             int n = 0;
+             for (int m = 1; m <= p.Mem_Rows; ++m)
+                 for (int d = 3; d <= p.Day_Cnt; ++d)
+                     if (groupOf(p, m) == 1 && r.Time_Table.get(m, d, 0) == kNight && cellOf(p, r, 2002, d - 2) == kNight)
+                         ++n;
+             return n;
+         }},
+        {"2001 and 2002 on at most three day shifts together", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 2 And (ID番号() = 2001 Or ID番号() = 2002) And 組合せ回数(2, 2001, 2002) > 3 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         [](const Problem& p, const Roster& r) {
+             int both = 0;
+             for (int d = 1; d <= p.Day_Cnt; ++d)
+                 if (cellOf(p, r, 2001, d) == kDay && cellOf(p, r, 2002, d) == kDay) ++both;
+             return both > 3 ? both - 3 : 0;
+         }},
+    };
+    for (const auto& rule : cases) {
+        SCOPED_TRACE(rule.name);
+        const Problem p = withScript(rule.lang, rule.text);
+        for (const qint32 series : {-1, -2}) {
+            SCOPED_TRACE(series);
+            ReachRun r = run(p, series);
+            // the questions about the other members' cells are answered
+            // from the earlier answers as well
+            EXPECT_GT(ScriptMemoHits(), 0);
+            EXPECT_EQ(r.c.scriptFailedDay, 0);
+            EXPECT_FALSE(r.end.partial);
+            EXPECT_EQ(r.c.CreateResult, 1);
+            EXPECT_EQ(rule.broken(p, r.roster), 0);
+            EXPECT_EQ(scriptRefusals(p, r), 0);
+        }
+    }
+}
+
+TEST_F(WardJudgeReachTest, ARuleOverAMemberTheRosterDoesNotHoldEndsWithItsMessage)
+{
+    const char* const overId =
+        "Function JudgeKinmu()\n"
+        "    JudgeKinmu = 0\n"
+        "    If 勤務番号() = 2 And 勤務番号(%1) <> 2 Then JudgeKinmu = -1\n"
+        "End Function\n";
+    const auto expectAbandoned = [&](const Problem& p) {
+        const Array2<qint32> loaded = CurrentRoster().Time_Table;
+        ReachRun r = run(p, -1);
+        EXPECT_TRUE(r.c.StopFlag);
+        EXPECT_GT(r.c.scriptFailedDay, 0);
+        EXPECT_TRUE(ScriptAbandonedText(p, r.c).startsWith(QStringLiteral("判定スクリプトがエラーになったため、シフト表の作成を中止しました")));
+        EXPECT_TRUE(CurrentRoster().Time_Table == loaded) << "the loaded roster is left as it was";
+    };
+    {
+        SCOPED_TRACE("a member not in the workplace");
+        ASSERT_LT(MemberIndexOfId(ward_, 9999), 0);
+        expectAbandoned(withScript("VBScript", QString::fromUtf8(overId).arg(9999).toUtf8().constData()));
+    }
+    {
+        SCOPED_TRACE("a member excluded from the roster");
+        sql(QStringLiteral("UPDATE \"T_名簿\" SET \"除外\" = 1 WHERE \"ID\" = 2001"));
+        強制情報更新(false);
+        load();
+        ASSERT_LT(MemberIndexOfId(ward_, 2001), 0);
+        expectAbandoned(withScript("VBScript", QString::fromUtf8(overId).arg(2001).toUtf8().constData()));
+    }
+}
+
+TEST_F(WardJudgeReachTest, ARuleOverEveryMember)
+{
+    const Problem p = withScript("VBScript",
+                                 "Function JudgeKinmu()\n"
+                                 "    JudgeKinmu = 0\n"
+                                 "    If 勤務番号() = 2 And 勤務人数(2, \"*\") >= 10 Then JudgeKinmu = -1\n"
+                                 "End Function\n");
+    ReachRun r = run(p, -1);
+    EXPECT_EQ(r.c.scriptFailedDay, 0);
+    EXPECT_EQ(r.c.CreateResult, 1);
+    EXPECT_EQ(scriptRefusals(p, r), 0);
+    for (int d = 1; d <= p.Day_Cnt; ++d) {
+        int n = 0;
+        for (int m = 1; m <= p.Mem_Rows; ++m)
+            if (r.roster.Time_Table.get(m, d, 0) == kDay) ++n;
+        EXPECT_LE(n, 10) << "day " << d;
+    }
+}
+
+TEST_F(WardJudgeReachTest, ARuleThatRefusesEveryCell)
+{
+    const Problem p = withScript("VBScript", "Function JudgeKinmu()\n    JudgeKinmu = -1\nEnd Function\n");
+    // No cycle staffs a day: the time limit ends the run with its
+    // furthest cycle.
+    host_.stopAt = 200;
+    ReachRun r = run(p, -1);
+    EXPECT_EQ(r.c.scriptFailedDay, 0);
+    EXPECT_TRUE(r.end.partial);
+    // The reservations stand; no other cell holds a work shift.
+    int reserved = 0;
+    for (int m = 1; m <= p.Mem_Rows; ++m)
+        for (int d = 1; d <= p.Day_Cnt; ++d) {
+            const qint32 want = p.Reserve_Flag.get(m, d, 0);
+            const qint32 s = r.roster.Time_Table.get(m, d, 0);
+            if (want != 0) {
+                ++reserved;
+                EXPECT_EQ(s, want) << "member " << m << " day " << d;
+            } else if (r.roster.Reserve_Table.get(m, d, 0) == 0) {
+                EXPECT_TRUE(s <= 0 || IsRestShift(p, s)) << "member " << m << " day " << d << ": " << s;
+            }
+        }
+    EXPECT_GT(reserved, 0);
+}
+
+}  // namespace
+}  // namespace ros::test
