@@ -555,7 +555,8 @@ struct GroupAfter {
 
 // The set bits of x: one instruction in the hot functions' versions built
 // for processors that count bits (chosen when the program loads), a
-// library call in the others.
+// library call in the others. Every caller is inlined into those
+// functions (trialScore, restWorkSettled, sameDaySettled).
 [[gnu::always_inline]] inline int bitCount(quint64 x) { return __builtin_popcountll(x); }
 
 }  // namespace
@@ -1018,8 +1019,11 @@ inline bool Objective::lowSettles(double moves, double fall, float bound) const
 
 // A trial on arguments already checked and the terms refreshed. The first
 // bound only (firstOnly): the bound when it settles the trial, else -inf.
+// Always inlined into its callers, so that their versions built for
+// processors that count bits count this one's bits with the instruction
+// too (a copy of its own would be built for every processor alike).
 template <bool firstOnly, bool firstTaken>
-inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
+[[gnu::always_inline]] inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
 {
     // The net changes of the two members' counts: a gives away its cell
     // and takes b's, b the other way round, on each day.
@@ -1050,8 +1054,10 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
         const double* dh2 = dh1 + static_cast<size_t>(width);
         const size_t ia = at(a, 0), ib = at(b, 0);
         // The deviations' changes of the two columns (this period and
-        // cumulative) of the k-th change of net.
-        const auto change = [&](const Net& net, int k, bool holidays, double& g1, double& g2) {
+        // cumulative) of the k-th change of net (inlined as before the
+        // trial itself was).
+        const auto change = [&](const Net& net, int k, bool holidays, double& g1,
+                                double& g2) __attribute__((always_inline)) {
             g1 = g2 = 0;
             const int d = net.delta[k];
             if (d == 0) return;
