@@ -556,7 +556,8 @@ struct GroupAfter {
 // The set bits of x: one instruction in the hot functions' versions built
 // for processors that count bits (chosen when the program loads), a
 // library call in the others. Every caller is inlined into those
-// functions (trialScore, restWorkSettled, sameDaySettled).
+// functions (trialScore, restWorkSettled, firstBoundSettles,
+// sameDaySettled).
 [[gnu::always_inline]] inline int bitCount(quint64 x) { return __builtin_popcountll(x); }
 
 }  // namespace
@@ -901,9 +902,14 @@ inline bool Objective::lowSettles(double moves, double fall, float bound) const
     }
     for (quint64 left = days & ~batch; left != 0; left &= left - 1) {
         const int c = std::countr_zero(left);
-        if (trial<true>(a, b, q, c, bound) >= bound) settled |= quint64{1} << c;
+        if (firstBoundSettles(a, b, q, c, bound)) settled |= quint64{1} << c;
     }
     return settled;
+}
+
+[[gnu::target_clones("popcnt", "default")]] bool Objective::firstBoundSettles(int a, int b, int q, int c, float bound) const
+{
+    return trial<true>(a, b, q, c, bound) >= bound;
 }
 
 [[gnu::always_inline]] inline Objective::Singles Objective::singlesAfter(quint64 rest, qint32 w0, qint32 r0, quint64 moved) const

@@ -192,6 +192,10 @@ private:
     // Inlined into each caller (see the definition).
     template <bool firstOnly, bool firstTaken = false>
     [[gnu::always_inline]] float trial(int a, int b, int d1, int d2, float bound) const;
+    // trial<true>(a, b, q, c, bound) >= bound, for the days a day list
+    // leaves to one trial each: a function of its own (with its version for
+    // processors that count bits), so that the list's loop stays lean.
+    bool firstBoundSettles(int a, int b, int q, int c, float bound) const;
     std::vector<int> workList_;              // the counted work kinds' positions, ascending
     std::vector<int> prioList_;              // those of the priority kind
     mutable std::vector<double> dv_;         // (group 0..3, position 0..K): deviations as last taken
