@@ -555,7 +555,9 @@ struct GroupAfter {
 
 // The set bits of x: one instruction in the hot functions' versions built
 // for processors that count bits (chosen when the program loads), a
-// library call in the others.
+// library call in the others. Every caller is inlined into those
+// functions (trialScore, restWorkSettled, firstBoundSettles,
+// sameDaySettled).
 [[gnu::always_inline]] inline int bitCount(quint64 x) { return __builtin_popcountll(x); }
 
 }  // namespace
@@ -900,9 +902,14 @@ inline bool Objective::lowSettles(double moves, double fall, float bound) const
     }
     for (quint64 left = days & ~batch; left != 0; left &= left - 1) {
         const int c = std::countr_zero(left);
-        if (trial<true>(a, b, q, c, bound) >= bound) settled |= quint64{1} << c;
+        if (firstBoundSettles(a, b, q, c, bound)) settled |= quint64{1} << c;
     }
     return settled;
+}
+
+[[gnu::target_clones("popcnt", "default")]] bool Objective::firstBoundSettles(int a, int b, int q, int c, float bound) const
+{
+    return trial<true>(a, b, q, c, bound) >= bound;
 }
 
 [[gnu::always_inline]] inline Objective::Singles Objective::singlesAfter(quint64 rest, qint32 w0, qint32 r0, quint64 moved) const
@@ -1018,8 +1025,11 @@ inline bool Objective::lowSettles(double moves, double fall, float bound) const
 
 // A trial on arguments already checked and the terms refreshed. The first
 // bound only (firstOnly): the bound when it settles the trial, else -inf.
+// Always inlined into its callers, so that their versions built for
+// processors that count bits count this one's bits with the instruction
+// too (a copy of its own would be built for every processor alike).
 template <bool firstOnly, bool firstTaken>
-inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
+[[gnu::always_inline]] inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
 {
     // The net changes of the two members' counts: a gives away its cell
     // and takes b's, b the other way round, on each day.
@@ -1050,8 +1060,10 @@ inline float Objective::trial(int a, int b, int d1, int d2, float bound) const
         const double* dh2 = dh1 + static_cast<size_t>(width);
         const size_t ia = at(a, 0), ib = at(b, 0);
         // The deviations' changes of the two columns (this period and
-        // cumulative) of the k-th change of net.
-        const auto change = [&](const Net& net, int k, bool holidays, double& g1, double& g2) {
+        // cumulative) of the k-th change of net (inlined as before the
+        // trial itself was).
+        const auto change = [&](const Net& net, int k, bool holidays, double& g1,
+                                double& g2) __attribute__((always_inline)) {
             g1 = g2 = 0;
             const int d = net.delta[k];
             if (d == 0) return;

@@ -189,7 +189,13 @@ private:
     mutable std::vector<GroupMemo> groupMemo_;  // by group 0..3, then slot
     quint64 gen_ = 0;  // counts every change of a count
     bool part(const Net& net, int a, int b, bool holidays, std::array<float, 11>& terms) const;
-    template <bool firstOnly, bool firstTaken = false> float trial(int a, int b, int d1, int d2, float bound) const;
+    // Inlined into each caller (see the definition).
+    template <bool firstOnly, bool firstTaken = false>
+    [[gnu::always_inline]] float trial(int a, int b, int d1, int d2, float bound) const;
+    // trial<true>(a, b, q, c, bound) >= bound, for the days a day list
+    // leaves to one trial each: a function of its own (with its version for
+    // processors that count bits), so that the list's loop stays lean.
+    bool firstBoundSettles(int a, int b, int q, int c, float bound) const;
     std::vector<int> workList_;              // the counted work kinds' positions, ascending
     std::vector<int> prioList_;              // those of the priority kind
     mutable std::vector<double> dv_;         // (group 0..3, position 0..K): deviations as last taken

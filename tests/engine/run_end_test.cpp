@@ -11,6 +11,7 @@
 #include "engine/run_creation.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
+#include "engine/run_progress.h"
 #include "engine/scans.h"
 #include "model/judge_script.h"
 #include "model/problem.h"
@@ -20,7 +21,9 @@
 #include "model/shift_kinds.h"
 #include "model/tallies.h"
 #include "optimise/optimiser.h"
+#include "platform/os/clock.h"
 #include "platform/os/rnd.h"
+#include "platform/ui/ui.h"
 #include "sheet_runs/loaded_creation.h"
 #include "support/roster_quality.h"
 #include "support/scripted_ui.h"
@@ -135,7 +138,7 @@ protected:
     }
     // The run on its own series and context, from the loaded roster, with
     // the judgement script given.
-    CreationEnd run(const Problem& p, Roster& r, RunContext& c, EndHost& host, JudgeScript* judge = nullptr)
+    CreationEnd run(const Problem& p, Roster& r, RunContext& c, RunHost& host, JudgeScript* judge = nullptr)
     {
         series_ = VbRandom();
         c = RunContextFromGlobals();
@@ -293,6 +296,265 @@ TEST_F(RunEndTest, ARunWithoutACompletePassEndsWithItsFurthestCycle)
         EXPECT_EQ(host.failedCycles, 0);
         EXPECT_FALSE(end.partial);
         EXPECT_TRUE(c.creation.restoredNote.isEmpty());
+    }
+}
+
+// A host with the processing window's panel on the fake clock, as the
+// program's host has it: the time limit and the panel's stop button raise
+// the stop request the run hears at its next poll, and the panel keeps the
+// grace the run grants the pass it finishes. Each poll moves the clock by
+// step ms, and by graceStep after the test's act. At the poll after the
+// first complete fill ("★★ 確保成功 ★★", the pass then in its day-count
+// repair) or the first poll in the optimiser's exchanges, the test's act
+// runs, after a line of the pass's own in each log. The result and warning
+// logs are kept in memory as a pass leaves them.
+class GraceHost final : public RunHost {
+public:
+    explicit GraceHost(FakeClock& clock) : clock_(clock), start_(clock.msecs()) {}
+    ~GraceHost() override { panel.unload(); }
+    ProcessingPanel panel;
+    float limitMinutes = 60;
+    qint64 step = 1, graceStep = 1;
+    enum class When { Repair, Optimiser } when = When::Repair;
+    std::function<void()> act;
+    // The act run at the graceActAt-th poll of the grace.
+    int graceActAt = 0;
+    std::function<void()> graceAct;
+    // The grace: how long and when granted (-1: never), and the stop
+    // requests that came after it, with the clock of the first.
+    qint64 grace = -1, grantedAt = -1;
+    int stopsInGrace = 0;
+    qint64 firstStopInGrace = -1;
+    int polls = 0, pollsInGrace = 0;
+    int barMax = 0, barValue = 0;
+    bool cancelled = false;  // the optimiser's "最適化キャンセル"
+    QStringList notes;
+    Roster shown;
+    QString result, warning;
+    // The logs as they stood when the act ran.
+    QString resultAtAct, warningAtAct;
+
+    void loadProcessing() override { panel.load(*this, limitMinutes, start_); }
+    void poll(RunContext& c) override
+    {
+        ++polls;
+        if (grantedAt >= 0) ++pollsInGrace;
+        clock_.advance(acted_ ? graceStep : step);
+        const bool due = when == When::Repair ? secured_ : c.optimiser.seen;
+        if (due && act) {
+            // A line of each log that the pass wrote before the stop.
+            logResult(QStringLiteral("停止前の結果の行\r\n"), false);
+            logWarning(1, QStringLiteral("停止前の警告の行\r\n"), false);
+            resultAtAct = result;
+            warningAtAct = warning;
+            auto a = std::move(act);
+            act = nullptr;
+            acted_ = true;
+            a();
+        }
+        if (grantedAt >= 0 && pollsInGrace == graceActAt && graceAct) {
+            auto a = std::move(graceAct);
+            graceAct = nullptr;
+            a();
+        }
+        panel.poll();
+        if (requested_ || polls > 2000000) c.StopFlag = true;
+    }
+    void requestStop() override
+    {
+        requested_ = true;
+        if (grantedAt >= 0 && stopsInGrace++ == 0) firstStopInGrace = clock_.msecs();
+    }
+    void clearStop(RunContext& c) override
+    {
+        requested_ = false;
+        RunHost::clearStop(c);
+    }
+    void grantGrace(qint64 ms) override
+    {
+        grace = ms;
+        grantedAt = clock_.msecs();
+        panel.grantGrace(ms);
+    }
+    void wait(RunContext& c, qint64 ms) override
+    {
+        for (; ms > 0; ms -= 10) poll(c);
+    }
+    void notice(const QString& text, qint32, qint32, qint32) override
+    {
+        if (text == QStringLiteral("★★ 確保成功 ★★")) secured_ = true;
+        if (text == QStringLiteral("最適化キャンセル")) cancelled = true;
+    }
+    void setNote(const QString& text) override { notes << text; }
+    void setBar(int maximum, int value) override
+    {
+        barMax = maximum;
+        barValue = value;
+    }
+    void showRoster(const Problem& p, const Roster& r, int from, int to) override
+    {
+        if (from <= 1 && to >= p.Day_Cnt) shown = r;
+    }
+    void startPassLogs() override
+    {
+        result.clear();
+        warning.clear();
+    }
+    void logResult(const QString& text, bool truncate) override { result = truncate ? text : result + text; }
+    void logWarning(int, const QString& text, bool truncate) override { warning = truncate ? text : warning + text; }
+    void logWarningText(const QString& text) override { warning += text; }
+    PassLogs passLogs() override
+    {
+        PassLogs logs;
+        logs.kept = true;
+        logs.result = result.toUtf8();
+        logs.warning = warning.toUtf8();
+        return logs;
+    }
+    void putBackPassLogs(const PassLogs& logs) override
+    {
+        if (!logs.kept) return;
+        result = QString::fromUtf8(logs.result);
+        warning = QString::fromUtf8(logs.warning);
+    }
+
+private:
+    FakeClock& clock_;
+    qint64 start_;
+    bool requested_ = false;
+    bool secured_ = false;
+    bool acted_ = false;
+};
+
+class RunGraceTest : public RunEndTest {
+protected:
+    // The first pass finished, shown and published with its logs: every
+    // day staffed, the tallies following the cells.
+    void expectFirstPassFinished(const Problem& p, const Roster& r, const RunContext& c, const CreationEnd& end,
+                                 const GraceHost& host)
+    {
+        EXPECT_FALSE(end.skipFinal);
+        EXPECT_FALSE(end.partial);
+        EXPECT_EQ(c.CreateResult, 1);
+        EXPECT_TRUE(c.StaffSecured);
+        EXPECT_EQ(c.BestTryNo, 1);
+        EXPECT_TRUE(host.notes.contains(QStringLiteral("1回目の試行で完成したシフト表を仕上げ中")));
+        EXPECT_TRUE(c.creation.restoredNote.startsWith(QStringLiteral("作成が途中で終了したため、1回目の試行で完成したシフト表")))
+            << c.creation.restoredNote.toStdString();
+        EXPECT_TRUE(host.shown == r) << "the roster shown is the one published";
+        for (int d = 1; d <= p.Day_Cnt; ++d) {
+            EXPECT_GE(onDay(p, r, kind::夜, d), 1) << "day " << d;
+            EXPECT_GE(onDay(p, r, kind::日, d), 2) << "day " << d;
+        }
+        Roster recounted = r;
+        RecountStatistics(p, recounted);
+        EXPECT_TRUE(recounted == r) << "the tallies follow the cells";
+        // The pass's own logs, with what its finishing added.
+        ASSERT_FALSE(host.resultAtAct.isEmpty());
+        EXPECT_TRUE(host.result.startsWith(host.resultAtAct)) << host.result.toStdString();
+        EXPECT_TRUE(host.warning.startsWith(host.warningAtAct)) << host.warning.toStdString();
+    }
+    // The limit of 1 minute passed at once: the panel's next tick stops the run.
+    std::function<void()> passTheLimit()
+    {
+        return [this] { clock_.advance(61 * 1000); };
+    }
+    // The stop button, answered Yes.
+    std::function<void()> pressStop(GraceHost& host)
+    {
+        return [this, &host] {
+            ui_.answerMsg(answer::Yes, QStringLiteral("中止しますか"));
+            host.panel.stopButton();
+        };
+    }
+    int limitBoxes() const
+    {
+        int n = 0;
+        for (const MsgBoxRequest& m : ui_.messages()) n += m.prompt.contains(QStringLiteral("制限時間の1分が過ぎました")) ? 1 : 0;
+        return n;
+    }
+};
+
+// The time limit and the stop button, in the first pass's day-count repair
+// and in the optimiser's exchanges of its finishing steps: the run takes
+// the stop back, grants the pass 30 seconds and finishes it whole (the
+// repairs, the rest exchanges and the shift exchanges, none cancelled) in
+// the some 20 seconds they take, then shows and publishes it with its logs.
+TEST_F(RunGraceTest, AStopInTheFirstPassIsFinishedWithinTheGraceAndShown)
+{
+    const struct {
+        const char* name;
+        GraceHost::When when;
+        bool limit;
+    } cases[] = {
+        {"time limit in the repair", GraceHost::When::Repair, true},
+        {"stop button in the repair", GraceHost::When::Repair, false},
+        {"time limit in the optimiser", GraceHost::When::Optimiser, true},
+        {"stop button in the optimiser", GraceHost::When::Optimiser, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A pass that is not retried reaches its optimiser.
+        gSettings.Sw_勤務日数調整 = k.when == GraceHost::When::Repair;
+        const Problem p = problem();
+        GraceHost host(clock_);
+        host.limitMinutes = 1;
+        // The finishing steps take some 20 seconds of the clock.
+        host.graceStep = 10;
+        host.when = k.when;
+        host.act = k.limit ? passTheLimit() : pressStop(host);
+        const int boxesBefore = limitBoxes();
+        Roster r;
+        RunContext c;
+        const CreationEnd end = run(p, r, c, host);
+        EXPECT_FALSE(host.act) << "the act ran";
+        EXPECT_EQ(limitBoxes() - boxesBefore, k.limit ? 1 : 0);
+        EXPECT_EQ(host.grace, 30000);
+        EXPECT_GT(host.pollsInGrace, 0);
+        EXPECT_EQ(host.stopsInGrace, 0) << "finished before the grace ended";
+        EXPECT_FALSE(host.cancelled);
+        EXPECT_EQ(host.barMax, 4);
+        EXPECT_EQ(host.barValue, 4) << "every finishing step ran";
+        EXPECT_GT(c.optimiser.passes, 0);
+        expectFirstPassFinished(p, r, c, end, host);
+    }
+}
+
+// The grace bounds the finishing: steps that take longer (each poll a
+// second of the clock) are stopped when the 30 seconds are over, without a
+// second box, and the pass as far as they took it is shown and published;
+// the stop button in the grace ends them at once.
+TEST_F(RunGraceTest, TheGraceEndsAFinishingThatTakesLonger)
+{
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "stop button in the grace" : "the grace runs out");
+        const Problem p = problem();
+        GraceHost host(clock_);
+        host.limitMinutes = 1;
+        host.graceStep = 1000;
+        host.act = passTheLimit();
+        if (button) {
+            host.graceActAt = 5;
+            host.graceAct = pressStop(host);
+        }
+        const int boxesBefore = limitBoxes();
+        Roster r;
+        RunContext c;
+        const CreationEnd end = run(p, r, c, host);
+        EXPECT_EQ(limitBoxes() - boxesBefore, 1);
+        ASSERT_EQ(host.grace, 30000);
+        EXPECT_EQ(host.stopsInGrace, 1);
+        const qint64 after = host.firstStopInGrace - host.grantedAt;
+        if (button) {
+            EXPECT_EQ(after, 5 * 1000) << "at once";
+        } else {
+            EXPECT_GE(after, 30000);
+            EXPECT_LE(after, 30000 + host.graceStep);
+        }
+        // The run heard it: at most the polls of the step it was in.
+        EXPECT_LE(host.pollsInGrace, after / host.graceStep + 50);
+        EXPECT_LT(host.barValue, 4) << "the finishing was cut short";
+        expectFirstPassFinished(p, r, c, end, host);
     }
 }
 

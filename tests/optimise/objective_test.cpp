@@ -416,6 +416,172 @@ TEST(Objective, BoundedTrialsAndDayListsOnALargerRoster)
     EXPECT_EQ(o.restWorkSettled(2, 2, 3, ~quint64{0}, 0.0f), 0u);
 }
 
+// A random small problem: 2 to 6 members over 3 to 20 days, 2 to 6 kinds
+// (at least one work kind and one rest kind, any of them the priority
+// kind), random holidays, past counts and previous day; the weights and
+// the kinds' weights of every size, and with negatives of every sign.
+Small randomSmall(std::mt19937& rng, bool negatives)
+{
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    Small s;
+    Problem& p = s.p;
+    const int M = 2 + pick(5), D = 3 + pick(18), K = 2 + pick(5);
+    p.Mem_Cnt = p.Mem_Rows = M;
+    p.Day_Cnt = D;
+    p.Type_Cnt = K;
+    p.Type_Table.redim(K, lim::TypeCols);
+    const int firstRest = 1 + pick(K - 1);  // kinds from here on rest
+    const float kindWeights[] = {0.0f, 0.25f, 1.0f, 2.0f, 7.5f, 1000.0f};
+    for (int i = 1; i <= K; ++i) {
+        p.Type_Table(i, tcol::No) = Value(i);
+        p.Type_Table(i, tcol::略称) = Value(QString(QLatin1Char("DNEMRAHP"[i - 1])));
+        float w = kindWeights[pick(6)];
+        if (negatives && pick(3) == 0) w = -w;
+        p.Type_Weight[static_cast<size_t>(i)] = w;
+        KindFacts& k = p.rules.kinds[static_cast<size_t>(i)];
+        k.pos = i;
+        k.rest = i > firstRest;
+        k.dayValue = k.rest ? 0.0f : 1.0f;
+    }
+    p.Holiday_Flag.assign(33, 0);
+    for (int d = 0; d <= D; ++d) p.Holiday_Flag[static_cast<size_t>(d)] = pick(10) < 3 ? 1 : 0;
+    p.Sw_初期値使用 = pick(2) == 0;
+    p.settings.Sw_過去累計使用 = pick(2) == 0;
+    p.Member_Sum_Past.redim(lim::MemberRows, 34, 0.0f);
+    p.Member_HolPast.redim(lim::MemberRows, 31, 0.0f);
+    p.Member_PlanDays.assign(lim::MemberRows + 1, 0.0f);
+    p.Member_Allow.assign(lim::MemberRows + 1, 0.0f);
+    for (int m = 1; m <= M; ++m)
+        for (int i = 0; i <= K; ++i) {
+            if (i >= 1) p.Member_Sum_Past(m, i) = static_cast<float>(pick(3) == 0 ? 0 : pick(40));
+            p.Member_HolPast(m, i) = static_cast<float>(pick(3) == 0 ? 0 : pick(12));
+        }
+    const qint32 sizes[] = {0, 1, 2, 3, 10, 250, 9999, 1 << 20, std::numeric_limits<qint32>::max()};
+    for (qint32& w : p.settings.荷重) {
+        w = sizes[pick(9)];
+        if (negatives && pick(3) == 0) w = -w;
+    }
+    // The priority kind: none, a work kind, a rest kind or a number no kind has.
+    p.settings.荷重[weight::優先勤務] = pick(3) == 0 ? 0 : (pick(4) == 0 ? 7 : 1 + pick(K));
+    s.r.Time_Table.redim(lim::MemberRows, 31, 0);
+    for (int m = 1; m <= M; ++m)
+        for (int d = 0; d <= D; ++d) {
+            const int x = pick(20);
+            s.r.Time_Table(m, d) = x == 0 ? 0 : (x == 1 ? 100 : 1 + pick(K));
+        }
+    return s;
+}
+
+// The trials' bounds against the exact score (the exchanged roster counted
+// afresh) over random small problems: a trial answers its bound only where
+// the exact score is not below it, and otherwise the exact score bit for
+// bit; a day list or a member's same-day partners leave out only trials
+// whose exact score is not below the bound. The bounds lie at the exact
+// scores and at the score as it stands, and a Single step, a few parts in
+// ten million, a millionth, a hundred-thousandth and a ten-thousandth of
+// them to either side, where the margins that cover the rounding decide.
+TEST(Objective, BoundsHoldAgainstTheExactScoreOnRandomSmallProblems)
+{
+    std::mt19937 rng(2026);
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto near = [](float x) {
+        std::vector<float> v{x, std::nextafter(x, -std::numeric_limits<float>::infinity()),
+                             std::nextafter(x, std::numeric_limits<float>::infinity())};
+        for (const double f : {3e-7, 1e-6, 3e-6, 1e-5, 2e-5, 1e-4}) {
+            const double d = std::max(std::fabs(static_cast<double>(x)) * f, f);
+            v.push_back(static_cast<float>(x - d));
+            v.push_back(static_cast<float>(x + d));
+        }
+        return v;
+    };
+    int wrong = 0, answered = 0, boundAnswers = 0, listed = 0;
+    const auto fail = [&wrong](const std::string& what) {
+        if (++wrong <= 10) ADD_FAILURE() << what;
+    };
+    for (int problem = 0; problem < 200; ++problem) {
+        // One problem in three with negative weights (no bound is taken then).
+        Small s = randomSmall(rng, problem % 3 == 2);
+        const int M = s.p.Mem_Rows, D = s.p.Day_Cnt;
+        Objective o(s.p, s.r);
+        ASSERT_TRUE(o.quick());
+        const auto exact = [&](int a, int b, int d1, int d2) {
+            Roster r = s.r;
+            勤務入替(s.p, r, a, b, d1);
+            if (d2 != 0) 勤務入替(s.p, r, a, b, d2);
+            return Objective(s.p, r).score();
+        };
+        const auto where = [&](const char* what, int a, int b, int d1, int d2, float bound, float got, float want) {
+            return std::string(what) + " problem " + std::to_string(problem) + ": " + std::to_string(a) + "/" +
+                   std::to_string(b) + " days " + std::to_string(d1) + "," + std::to_string(d2) + " bound " +
+                   std::to_string(bound) + " gave " + std::to_string(got) + ", exact " + std::to_string(want);
+        };
+        for (int t = 0; t < 40; ++t) {
+            const int a = 1 + pick(M), b = 1 + pick(M);
+            const int d1 = 1 + pick(D);
+            int d2 = pick(D + 1);
+            if (d2 == d1) d2 = 0;
+            const float x = exact(a, b, d1, d2);
+            if (o.trialScore(a, b, d1, d2) != x) fail(where("unbounded", a, b, d1, d2, 0, o.trialScore(a, b, d1, d2), x));
+            std::vector<float> bounds = near(x);
+            for (const float b2 : near(o.score())) bounds.push_back(b2);
+            for (const float bound : bounds)
+                for (const bool firstTaken : {false, true}) {
+                    const float y = o.trialScore(a, b, d1, d2, bound, firstTaken);
+                    ++answered;
+                    if (y < bound ? y != x : x < bound) fail(where("trial", a, b, d1, d2, bound, y, x));
+                    if (!(y < bound) && y == bound && x != bound) ++boundAnswers;
+                }
+            // The day list of a and b from d1, against the exact score of
+            // each day's trial, with bounds near those scores.
+            if (t % 4 == 0 && a != b) {
+                std::vector<float> xs(static_cast<size_t>(D) + 1, 0.0f);
+                for (int c = 1; c <= D; ++c) xs[static_cast<size_t>(c)] = c == d1 ? 0.0f : exact(a, b, d1, c);
+                const quint64 all = ((quint64{2} << D) - 1) & ~quint64{1};
+                for (int c = 1; c <= D; ++c) {
+                    if (c == d1) continue;
+                    for (const float bound : near(xs[static_cast<size_t>(c)])) {
+                        const quint64 settled = o.restWorkSettled(a, b, d1, all, bound);
+                        for (int e = 1; e <= D; ++e) {
+                            if (!(settled & (quint64{1} << e))) continue;
+                            ++listed;
+                            if (e == d1 || xs[static_cast<size_t>(e)] < bound)
+                                fail(where("day list", a, b, d1, e, bound, bound, xs[static_cast<size_t>(e)]));
+                        }
+                    }
+                }
+                // a's same-day partners on d1.
+                std::vector<int> partners;
+                std::vector<float> px;
+                for (int j = 1; j <= M; ++j)
+                    if (j != a) {
+                        partners.push_back(j);
+                        px.push_back(exact(a, j, d1, 0));
+                    }
+                std::vector<char> marks(partners.size());
+                for (const float near0 : px)
+                    for (const float bound : near(near0)) {
+                        o.sameDaySettled(a, d1, partners.data(), static_cast<int>(partners.size()), bound, marks.data());
+                        for (size_t k = 0; k < partners.size(); ++k) {
+                            if (!marks[k]) continue;
+                            ++listed;
+                            if (px[k] < bound) fail(where("same day", a, partners[k], d1, 0, bound, bound, px[k]));
+                        }
+                    }
+            }
+            // Now and then the exchange is made, so later trials start elsewhere.
+            if (pick(4) == 0) {
+                勤務入替(s.p, s.r, a, b, d1);
+                if (d2 != 0) 勤務入替(s.p, s.r, a, b, d2);
+                o.exchanged(s.p, s.r, a, b, d1, d2);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "wrong answers in " << answered << " bounded trials and " << listed << " listed ones";
+    // The bounds were taken: trials answered by them and lists that left days out.
+    EXPECT_GT(boundAnswers, 1000);
+    EXPECT_GT(listed, 1000);
+}
+
 TEST(ObjectiveReport, AlignedNumbers)
 {
     const std::pair<float, const char*> cases[] = {
