@@ -13,8 +13,7 @@ namespace ros::report_text {
 // The last n characters of s (all of s when shorter).
 inline QString rightOf(const QString& s, int n) { return s.right(n); }
 
-// A member's ID as text, by row of the problem (of the loaded model).
+// A member's ID as text, by row of the problem.
 inline QString idText(const Problem& p, int m) { return QString::number(MemberIdOf(p, m)); }
-inline QString idText(int m) { return QString::number(MemberIdOf(m)); }
 
 }  // namespace ros::report_text

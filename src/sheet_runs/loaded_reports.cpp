@@ -42,10 +42,12 @@
 
 namespace ros {
 
-using report_text::idText;
 using report_text::rightOf;
 
 namespace {
+
+// A member's ID as text, by row of the loaded model.
+QString idText(int m) { return QString::number(MemberIdOf(m)); }
 
 // The input box; false when the answer is empty or cancelled.
 bool ask(const QString& prompt, const QString& title, const QString& defaultText, QString& answer)

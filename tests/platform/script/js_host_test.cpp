@@ -112,12 +112,14 @@ TEST_F(JsHostTest, GlobalsAndRedefinedBuiltInsLastUntilTheReset)
 // A single call of the engine that does not look at the stop request ends
 // the helper at the time limit; one that outgrows the memory cap ends it
 // with the memory limit however long the time limit is. The next
-// evaluation gets a fresh helper and is right. Each case three times in a
-// row.
+// evaluation is right (after the memory limit on a fresh helper), and the
+// next hostile call, on that helper, ends in turn. One call per case on a
+// small cap: filling the cap is what costs, many times over on a busy
+// machine.
 TEST_F(JsHostTest, HostileCallsEndWithTheirLimitAndTheNextEvaluationIsRight)
 {
     JsHost host;
-    host.setMemoryLimit(256LL << 20);
+    host.setMemoryLimit(128LL << 20);
     host.setGraceMs(200);
     const struct {
         const char* expression;
@@ -131,23 +133,23 @@ TEST_F(JsHostTest, HostileCallsEndWithTheirLimitAndTheNextEvaluationIsRight)
         {"(function () { for (;;) {} })()", scriptstop::TimeLimit, 300},
     };
     for (const auto& c : cases) {
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(std::string(c.expression) + " round " + std::to_string(round));
-            host.clearStop();
-            QElapsedTimer t;
-            t.start();
-            Watchdog::instance().arm(c.limitMs, 0, [&host](int reason) { host.requestStop(reason); });
-            const ScriptError e = host.run(body(c.expression), QStringLiteral("J"), nullptr);
-            Watchdog::instance().disarm();
-            EXPECT_EQ(e.number, c.number) << e.text.toStdString();
-            EXPECT_TRUE(e.fatal);
-            // within the limit + 1 s: the memory cap must come first, and
-            // on a busy machine filling 256 MB can take over 20 s
-            EXPECT_LT(t.elapsed(), c.limitMs + 1000);
-            if (e.number == scriptstop::MemoryLimit) {
-                EXPECT_TRUE(e.text.contains(QStringLiteral("256 MB")));
-            }
-            EXPECT_EQ(evaluate(host, body("6 * 7")), QStringLiteral("42"));
+        SCOPED_TRACE(c.expression);
+        host.clearStop();
+        QElapsedTimer t;
+        t.start();
+        Watchdog::instance().arm(c.limitMs, 0, [&host](int reason) { host.requestStop(reason); });
+        const ScriptError e = host.run(body(c.expression), QStringLiteral("J"), nullptr);
+        Watchdog::instance().disarm();
+        EXPECT_EQ(e.number, c.number) << e.text.toStdString();
+        EXPECT_TRUE(e.fatal);
+        // within the limit + 1 s: the memory cap must come first
+        EXPECT_LT(t.elapsed(), c.limitMs + 1000);
+        const int starts = host.starts();
+        EXPECT_EQ(evaluate(host, body("6 * 7")), QStringLiteral("42"));
+        if (e.number == scriptstop::MemoryLimit) {
+            EXPECT_TRUE(e.text.contains(QStringLiteral("128 MB")));
+            // on a fresh helper
+            EXPECT_EQ(host.starts(), starts + 1);
         }
     }
 }
