@@ -90,6 +90,47 @@ protected:
     {
         gModel.Type_Table(ShiftPosOf(no), tcol::回数下限) = Value(lower);
     }
+
+    // The roster after members A and B exchanged their cells of day 10.
+    struct ExchangeCase {
+        const char* name;
+        std::function<void()> setup;
+        qint32 expected;
+        bool scanned;  // the scans report a cell the script refuses
+    };
+    // Each case under each script: the exchange check answers the case's
+    // code and leaves the roster as it was; cell by cell, an allowed
+    // exchange leaves no cell the script refuses unless one was refused
+    // already, and a refused one would have left one.
+    template <class Scripts>
+    void checkExchanges(const Scripts& scripts, const std::vector<ExchangeCase>& cases)
+    {
+        InstallJudgeScript();
+        ScriptedUi ui;  // no box may be shown
+        for (const auto& script : scripts) {
+            for (const ExchangeCase& c : cases) {
+                SCOPED_TRACE(std::string(script.lang) + ": " + c.name);
+                reset();
+                gSettings.UserScriptUse = 1;
+                gSettings.UserScriptLang = QString::fromUtf8(script.lang);
+                gSettings.UserScript = QString::fromUtf8(script.text);
+                c.setup();
+                RecountStatistics();
+                PrepareRuleTables();
+                const Array2<qint32> before = gModel.Time_Table;
+                qint32 reason = -7;
+                EXPECT_EQ(入替可否判定(QString(), 10, A, B, reason), c.expected == 0 ? 0 : -1);
+                EXPECT_EQ(reason, c.expected);
+                EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
+                int to = -1, from = -1;
+                const QString found = RuleViolationScan(to, from);
+                EXPECT_EQ(found.contains(QStringLiteral("不可:スクリプトによる制限")), c.scanned) << found.toStdString();
+                EXPECT_FALSE(gFlags.StopFlag);
+            }
+        }
+        SetJudgeScript(nullptr);
+        EXPECT_TRUE(ui.messages().empty());
+    }
 };
 
 TEST_F(SwapCheckTest, EachRuleRefusesWithItsCodeAndSide)
@@ -263,21 +304,14 @@ const ScriptText kNeighbourScripts[] = {
 
 TEST_F(SwapCheckTest, AnExchangeThatLeavesAnotherCellRefusedByTheScriptIsRefused)
 {
-    // The roster after members A and B exchanged their cells of day 10.
-    struct Case {
-        const char* name;
-        std::function<void()> setup;
-        qint32 expected;
-        bool scanned = true;  // the scans report the cell it would refuse (not a reserved one)
-    };
-    const std::vector<Case> cases = {
-        {"A's night shift before A's day shift", [] { put(A, 10, 夜); put(A, 11, 日); }, 160 + onA},
-        {"B's night shift before B's day shift", [] { put(B, 10, 夜); put(B, 11, 日); }, 160 + onB},
+    const std::vector<ExchangeCase> cases = {
+        {"A's night shift before A's day shift", [] { put(A, 10, 夜); put(A, 11, 日); }, 160 + onA, true},
+        {"B's night shift before B's day shift", [] { put(B, 10, 夜); put(B, 11, 日); }, 160 + onB, true},
         {"A's second night shift of the month, the day shift weeks away",
-         [] { put(A, 3, 夜); put(A, 10, 夜); put(A, 25, 日); }, 160 + onA},
-        {"B gives away its second night shift", [] { put(A, 10, 夜); put(B, 3, 夜); put(B, 25, 日); }, 0},
-        {"a night shift before a rest", [] { put(A, 10, 夜); put(A, 11, 公); put(A, 25, 日); }, 0},
-        {"another member's day shift after it", [] { put(A, 10, 夜); put(B, 11, 日); }, 0},
+         [] { put(A, 3, 夜); put(A, 10, 夜); put(A, 25, 日); }, 160 + onA, true},
+        {"B gives away its second night shift", [] { put(A, 10, 夜); put(B, 3, 夜); put(B, 25, 日); }, 0, false},
+        {"a night shift before a rest", [] { put(A, 10, 夜); put(A, 11, 公); put(A, 25, 日); }, 0, false},
+        {"another member's day shift after it", [] { put(A, 10, 夜); put(B, 11, 日); }, 0, false},
         {"a reserved day shift after it", [] {
              put(A, 10, 夜);
              put(A, 11, 日);
@@ -293,34 +327,7 @@ TEST_F(SwapCheckTest, AnExchangeThatLeavesAnotherCellRefusedByTheScriptIsRefused
          },
          0, false},
     };
-    InstallJudgeScript();
-    ScriptedUi ui;  // no box may be shown
-    for (const ScriptText& script : kNeighbourScripts) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(script.lang) + ": " + c.name);
-            reset();
-            gSettings.UserScriptUse = 1;
-            gSettings.UserScriptLang = QString::fromUtf8(script.lang);
-            gSettings.UserScript = QString::fromUtf8(script.text);
-            c.setup();
-            RecountStatistics();
-            PrepareRuleTables();
-            const Array2<qint32> before = gModel.Time_Table;
-            qint32 reason = -7;
-            EXPECT_EQ(入替可否判定(QString(), 10, A, B, reason), c.expected == 0 ? 0 : -1);
-            EXPECT_EQ(reason, c.expected);
-            EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
-            // Cell by cell: an allowed exchange leaves no cell the script
-            // refuses; a refused one would have left one.
-            int to = -1, from = -1;
-            const QString found = RuleViolationScan(to, from);
-            EXPECT_EQ(found.contains(QStringLiteral("不可:スクリプトによる制限")), c.expected != 0 && c.scanned)
-                << found.toStdString();
-            EXPECT_FALSE(gFlags.StopFlag);
-        }
-    }
-    SetJudgeScript(nullptr);
-    EXPECT_TRUE(ui.messages().empty());
+    checkExchanges(kNeighbourScripts, cases);
 }
 
 TEST_F(SwapCheckTest, APlacementThatLeavesAnotherCellRefusedByTheScriptIsRefused)
@@ -456,14 +463,7 @@ const ScriptText kOtherMemberScripts[] = {
 
 TEST_F(SwapCheckTest, AChangeThatLeavesAnotherMembersCellRefusedByTheScriptIsRefused)
 {
-    // The roster after members A and B exchanged their cells of day 10.
-    struct Case {
-        const char* name;
-        std::function<void()> setup;
-        qint32 expected;
-        bool scanned;  // the scans report a cell the script refuses
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ExchangeCase> cases = {
         {"A gives its day shift away from a day on which member 3 holds one",
          [] { put(A, 10, 公); put(B, 10, 日); put(3, 10, 日); }, 160 + onA, true},
         {"member 3's day shift on another day", [] { put(A, 10, 公); put(B, 10, 日); put(A, 11, 日); put(3, 11, 日); },
@@ -474,28 +474,10 @@ TEST_F(SwapCheckTest, AChangeThatLeavesAnotherMembersCellRefusedByTheScriptIsRef
         {"B takes a second night shift of the day beside member 4's day shift",
          [] { put(A, 10, 公); put(B, 10, 夜); put(5, 10, 夜); put(4, 10, 日); }, 160 + onB, true},
     };
+    checkExchanges(kOtherMemberScripts, cases);
     InstallJudgeScript();
-    ScriptedUi ui;  // no box may be shown
+    ScriptedUi ui;
     for (const ScriptText& script : kOtherMemberScripts) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(script.lang) + ": " + c.name);
-            reset();
-            gSettings.UserScriptUse = 1;
-            gSettings.UserScriptLang = QString::fromUtf8(script.lang);
-            gSettings.UserScript = QString::fromUtf8(script.text);
-            c.setup();
-            RecountStatistics();
-            PrepareRuleTables();
-            const Array2<qint32> before = gModel.Time_Table;
-            qint32 reason = -7;
-            EXPECT_EQ(入替可否判定(QString(), 10, A, B, reason), c.expected == 0 ? 0 : -1);
-            EXPECT_EQ(reason, c.expected);
-            EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
-            int to = -1, from = -1;
-            const QString found = RuleViolationScan(to, from);
-            EXPECT_EQ(found.contains(QStringLiteral("不可:スクリプトによる制限")), c.scanned) << found.toStdString();
-            EXPECT_FALSE(gFlags.StopFlag);
-        }
         // A placement: member 3's night shift would be the day's second
         // beside member 4's day shift; the same on a day without one is
         // allowed, and so is member 1's day shift that member 3's needs.
