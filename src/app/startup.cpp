@@ -109,14 +109,17 @@ const QString kStopCheckFolder = QStringLiteral("フォルダが読み取り専�
 // is missing there has been refused already.)
 void sharedFolderWritable()
 {
-    const QString folders[] = {gPaths.SharePath, BackupFolder()};
-    for (const QString& folder : folders) {
+    const struct {
+        QString folder, what, cannot;
+    } folders[] = {{gPaths.SharePath, QStringLiteral("共有フォルダ"), QStringLiteral("データベースのバックアップとパスワードファイルを書けない")},
+                   {BackupFolder(), QStringLiteral("バックアップのフォルダ"), QStringLiteral("データベースのバックアップを作れない")}};
+    for (const auto& [folder, what, cannot] : folders) {
         if (!QFileInfo(folder).isDir()) continue;  // the backup folder is made when first needed
         const int error = durable::CreateRefused(folder);
         if (error == 0) continue;
-        const QString why = QStringLiteral("共有フォルダに書き込めません（") + FolderRefusalText(error) + QStringLiteral("）。");
+        const QString why = what + QStringLiteral("に書き込めません（") + FolderRefusalText(error) + QStringLiteral("）。");
         MsgBox(QDir::toNativeSeparators(folder) + kCrLf2 + why +
-                   QStringLiteral("\r\nデータベースのバックアップとパスワードファイルを書けないため、起動できません。") + kCrLf2 +
+                   QStringLiteral("\r\n") + cannot + QStringLiteral("ため、起動できません。") + kCrLf2 +
                    kStopCheckFolder,
                btn::OkOnly, QStringLiteral("書き込めないフォルダ"));
         throw FatalExit{true, why + u' ' + QDir::toNativeSeparators(folder)};
