@@ -222,6 +222,32 @@ TEST_F(BadInputStartTest, SampleNamesOnTheWayIn)
     }
     CloseAllCn();
     EXPECT_EQ(digest(path(QStringLiteral("victim.mde"))), victim);
+
+    // A sample folder where no lock can be made (read-only): the sample is
+    // refused with the folder's name, untouched, and the current database stays.
+    {
+        ReleaseDbLocksExcept({baseDbFile(tmp_.path())});
+        const QString ward = QDir(rezevu).filePath(QStringLiteral("ward.mde"));
+        const QByteArray before = digest(ward);
+        const QString current = gPaths.DbName;
+        static QByteArray refused;
+        refused = QFile::encodeName(rezevu);
+        durable::SetFaultHook([](durable::Step step, const QByteArray& at) {
+            return step == durable::Step::Create && at.startsWith(refused) ? EROFS : 0;
+        });
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        QString name = QStringLiteral("ward.mde");
+        EXPECT_FALSE(Sub_mnu作成例の読込(name));
+        durable::SetFaultHook(nullptr);
+        EXPECT_EQ(gPaths.DbName, current);
+        const auto boxes = titled(ui, QStringLiteral("書き込めないフォルダ"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].prompt.startsWith(QDir::toNativeSeparators(rezevu) + QStringLiteral("\r\n\r\nデータベースのフォルダに書き込めません")))
+            << boxes[0].prompt.toStdString();
+        EXPECT_FALSE(HoldsDbLock(ward));
+        EXPECT_EQ(digest(ward), before);
+    }
 }
 
 // Conf.txt and the password file as a new user may find them: a named
