@@ -30,6 +30,7 @@
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
 #include "platform/os/conf_txt.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/base_settings.h"
@@ -58,6 +59,7 @@ const QString kCrLf2 = QStringLiteral("\r\n\r\n");
 // A fatal condition: its box has been shown (or is left to the exit).
 struct FatalExit {
     bool boxShown = true;
+    QString why;  // the log's line, when not the generic one
 };
 // The database is in use: end at once, without the exit's clean-up.
 struct EndAtOnce {};
@@ -84,6 +86,7 @@ void endLogs(const QString& why)
     if (!refused) LogBoot(QStringLiteral("起動エラー: ") + line);
 }
 
+// error: the log's line, and the box's text when no box has been shown.
 void fatalExit(bool boxShown, const QString& error)
 {
     endLogs(error.isEmpty() ? QStringLiteral("致命的な条件のため終了しました") : error);
@@ -95,6 +98,32 @@ void fatalExit(bool boxShown, const QString& error)
     CloseAllCn();
     ReleaseAllDbLocks();
     EndProgram(1);
+}
+
+const QString kStopCheckFolder = QStringLiteral("フォルダが読み取り専用のメディアにないか、書き込みが許可されているかをお確かめ下さい。"
+                                                "プログラムを停止します。");
+
+// The shared folder holds the backups and the password file: a start that
+// could make no backup of the database, and a password that could not be
+// changed, would put the database at risk unseen. (A password file that
+// is missing there has been refused already.)
+void sharedFolderWritable()
+{
+    const struct {
+        QString folder, what, cannot;
+    } folders[] = {{gPaths.SharePath, QStringLiteral("共有フォルダ"), QStringLiteral("データベースのバックアップとパスワードファイルを書けない")},
+                   {BackupFolder(), QStringLiteral("バックアップのフォルダ"), QStringLiteral("データベースのバックアップを作れない")}};
+    for (const auto& [folder, what, cannot] : folders) {
+        if (!QFileInfo(folder).isDir()) continue;  // the backup folder is made when first needed
+        const int error = durable::CreateRefused(folder);
+        if (error == 0) continue;
+        const QString why = what + QStringLiteral("に書き込めません（") + FolderRefusalText(error) + QStringLiteral("）。");
+        MsgBox(QDir::toNativeSeparators(folder) + kCrLf2 + why +
+                   QStringLiteral("\r\n") + cannot + QStringLiteral("ため、起動できません。") + kCrLf2 +
+                   kStopCheckFolder,
+               btn::OkOnly, QStringLiteral("書き込めないフォルダ"));
+        throw FatalExit{true, why + u' ' + QDir::toNativeSeparators(folder)};
+    }
 }
 
 // Steps 23 and 24: the base database file.
@@ -331,13 +360,26 @@ void runSteps(const QString& commandLine)
         throw FatalExit{};
     }
 
+    sharedFolderWritable();
+
     gStart.PcName = ComputerName();
     LogBoot(QStringLiteral("PcName = ComputerName"));
-    if (ChkUsingDb(BaseDbFile())) {
+    switch (CheckDbUse(BaseDbFile())) {
+    case DbUse::Free: break;
+    case DbUse::InUse: {
         const QString text = DbInUseMessage(BaseDbFile());
         endLogs(text);
         MsgBox(text, btn::OkOnly, QStringLiteral("使用中"));
         throw EndAtOnce{};
+    }
+    case DbUse::CannotLock:
+        // Nobody else can hold a lock that cannot be made, but the database
+        // is never used unlocked: the start ends before anything writes it.
+    {
+        const QString text = DbUnlockableMessage(BaseDbFile());
+        MsgBox(text + kCrLf2 + kStopCheckFolder, btn::OkOnly, QStringLiteral("書き込めないフォルダ"));
+        throw FatalExit{true, text};
+    }
     }
     CommitHeldLogs();
     // With the lock held: what a restore or an import cut off left beside
@@ -410,6 +452,7 @@ void runSteps(const QString& commandLine)
     BindWorkbookEvents();
     Cal(true, true, true);
     LogBoot(QStringLiteral("-- End Init ") + bootStamp() + QStringLiteral("---"));
+    TellLostLogsAtStart();
     gApp.ProcStatus.clear();
 }
 
@@ -421,7 +464,7 @@ StartupOutcome RunStartup(const QString& commandLine)
         runSteps(commandLine);
         return StartupOutcome::Idle;
     } catch (const FatalExit& f) {
-        fatalExit(f.boxShown, QString());
+        fatalExit(f.boxShown, f.why);
     } catch (const EndAtOnce&) {
         endLogs(QString());
         ReleaseAllDbLocks();  // none of ours may stay beside the other's database

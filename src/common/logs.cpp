@@ -53,6 +53,9 @@ std::map<QString, std::unique_ptr<QFile>> g_kept;
 QString g_keptFolder;
 // Whether this run has told the user of a line it could not write.
 bool g_lossTold = false;
+// Whether the start has told the user that its log lines were lost: the
+// runs then do not tell it again.
+bool g_lossToldAtStart = false;
 
 // A line that could not be written (what: the file or folder): counted;
 // during a run the user is told once, with a box that closes itself, so
@@ -60,7 +63,7 @@ bool g_lossTold = false;
 void lost(const QString& what)
 {
     ++g_failures;
-    if (g_keepDepth == 0 || g_lossTold) return;
+    if (g_keepDepth == 0 || g_lossTold || g_lossToldAtStart) return;
     g_lossTold = true;
     // The box leaves the run's dialog state as it found it.
     const QString param = gDialog.DialogParam;
@@ -373,6 +376,18 @@ QString MyVersion()
 
 int LogFailureCount() { return g_failures; }
 
+void TellLostLogsAtStart()
+{
+    if (g_failures == 0 || g_lossToldAtStart) return;
+    g_lossToldAtStart = true;
+    const QString folder = logFolderOrNone();
+    MsgBox(QDir::toNativeSeparators(folder.isEmpty() ? QStringLiteral("log") : folder) +
+               QStringLiteral(" に書き込めません！\r\n\r\n"
+                              "起動の記録をログに書き込めませんでした（フォルダーが読み取り専用か、書き込みが許可されていません）。\r\n"
+                              "このまま続けますが、実行結果や注意のログも残りません。ログのフォルダーをお確かめ下さい。"),
+           btn::OkOnly | btn::Exclamation, QStringLiteral("ログ"));
+}
+
 void ResetLogState()
 {
     g_holding = false;
@@ -380,6 +395,7 @@ void ResetLogState()
     g_bootLogCount = 0;
     g_failures = 0;
     g_lossTold = false;
+    g_lossToldAtStart = false;
     g_timeStampStart = 0;
     g_timeStampTable.clear();
     closeKept();

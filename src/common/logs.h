@@ -72,6 +72,11 @@ QString MyVersion();
 
 // Number of log writes that failed in this process.
 int LogFailureCount();
+// At the end of the start: when log lines could not be written (a
+// read-only program folder), one box that names the log folder and waits
+// for its answer; the program goes on. Told once a process: the runs do
+// not tell it again.
+void TellLostLogsAtStart();
 // Reset the per-process counters (tests).
 void ResetLogState();
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -202,16 +203,42 @@ bool askToRemove(const QString& file, const DbLockInfo& info)
     return MsgBox(prompt, btn::YesNo | btn::Exclamation | btn::DefaultButton2, QStringLiteral("使用中")) == answer::Yes;
 }
 
-// Take the lock of file; true when somebody else holds it. A folder where
-// no lock can be made (read-only media) cannot be in use by anybody else.
-bool lockRefused(const QString& file)
+// Why no lock could be made beside a database (the error number), by the
+// lock's key, until a lock is taken there.
+QHash<QString, int>& lockFailures()
 {
+    static QHash<QString, int> h;
+    return h;
+}
+
+// Take the lock of file. A folder where no lock file can be made (a
+// read-only mount, a folder the user may not write) is no folder to use
+// the database from: the program writes its database, and without the
+// lock two programs could write it at once.
+DbUse takeLock(const QString& file)
+{
+    const QString key = lockKeyOf(file);
+    const QString folder = QFileInfo(DbLockPath(file)).absolutePath();
+    const auto cannotLock = [&](int error) {
+        lockFailures().insert(key, error);
+        const QString line = QStringLiteral("ロックファイルを作れません（") + FolderRefusalText(error) + QStringLiteral("）: ") +
+                             QDir::toNativeSeparators(DbLockPath(file));
+        LogOut(line);
+        LogBoot(line);
+        return DbUse::CannotLock;
+    };
+    lockFailures().remove(key);
+    if (const int error = durable::CreateRefused(folder)) return cannotLock(error);
     auto held = std::make_shared<HeldLock>();
     held->lockFile = newLock(file);
-    if (!held->lockFile->tryLock(0)) return held->lockFile->error() == QLockFile::LockFailedError;
-    if (lockDatabaseFile(file, held->fd) == FileLock::Busy) return true;  // our lock file goes with held
-    heldLocks().insert(lockKeyOf(file), held);
-    return false;
+    if (!held->lockFile->tryLock(0)) {
+        if (held->lockFile->error() == QLockFile::LockFailedError) return DbUse::InUse;
+        const int error = durable::CreateRefused(folder);
+        return cannotLock(error != 0 ? error : EACCES);
+    }
+    if (lockDatabaseFile(file, held->fd) == FileLock::Busy) return DbUse::InUse;  // our lock file goes with held
+    heldLocks().insert(key, held);
+    return DbUse::Free;
 }
 
 }  // namespace
@@ -284,18 +311,41 @@ QString DescribeDbLock(const DbLockInfo& info)
     return lines.join(QStringLiteral("\r\n"));
 }
 
+QString FolderRefusalText(int error)
+{
+    switch (error) {
+    case EROFS: return QStringLiteral("読み取り専用です");
+    case EACCES:
+    case EPERM: return QStringLiteral("書き込みが許可されていません");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString DbUnlockableMessage(const QString& file)
+{
+    const int error = lockFailures().value(lockKeyOf(file), EACCES);
+    const QString lock = DbLockPath(file);
+    return QDir::toNativeSeparators(QFileInfo(lock).absolutePath()) +
+           QStringLiteral("\r\n\r\nデータベースのフォルダに書き込めません（") + FolderRefusalText(error) +
+           QStringLiteral("）。\r\nロックファイル ") + QFileInfo(lock).fileName() +
+           QStringLiteral(" を作れないため、データベース ") + QFileInfo(file).fileName() + QStringLiteral(" を使用できません。");
+}
+
 QString DbInUseMessage(const QString& file)
 {
+    if (lockFailures().contains(lockKeyOf(file))) return DbUnlockableMessage(file);
     return QStringLiteral("データベースは使用中です。\r\n\r\n") + QDir::toNativeSeparators(file) + QStringLiteral("\r\n\r\n") +
            DescribeDbLock(InspectDbLock(file));
 }
 
-bool ChkUsingDb(const QString& file)
+bool ChkUsingDb(const QString& file) { return CheckDbUse(file) != DbUse::Free; }
+
+DbUse CheckDbUse(const QString& file)
 {
     const DbLockInfo info = InspectDbLock(file);
     switch (info.kind) {
-    case DbLockInfo::Kind::Ours: return false;
-    case DbLockInfo::Kind::Live: return true;
+    case DbLockInfo::Kind::Ours: return DbUse::Free;
+    case DbLockInfo::Kind::Live: return DbUse::InUse;
     case DbLockInfo::Kind::Free: break;
     case DbLockInfo::Kind::Unreadable: removeLockFile(info, QStringLiteral("内容を読めない古いロック")); break;
     case DbLockInfo::Kind::Dead:
@@ -303,14 +353,14 @@ bool ChkUsingDb(const QString& file)
         break;
     case DbLockInfo::Kind::Orphan:
     case DbLockInfo::Kind::OtherHost:
-        if (!askToRemove(file, info)) return true;
+        if (!askToRemove(file, info)) return DbUse::InUse;
         removeLockFile(info, QStringLiteral("確認の上、%1 のプロセス %2 のロック")
                                  .arg(info.host.isEmpty() ? QSysInfo::machineHostName() : info.host)
                                  .arg(info.pid));
         break;
     }
     // Two programs starting together: only one of them takes the lock.
-    return lockRefused(file);
+    return takeLock(file);
 }
 
 namespace {

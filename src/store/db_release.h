@@ -54,8 +54,22 @@ QString DescribeDbLock(const DbLockInfo& info);
 // nobody's (unreadable, or left by an ended process) is removed with a log
 // line. The refusal holds in debug mode too.
 bool ChkUsingDb(const QString& file);
-// The text of the in-use box: the database, its holder and the lock file.
+// The in-use check, told apart: free (this process holds the lock now), in
+// use, or no lock can be made beside the file (a read-only folder, one the
+// user may not write; the reason is written to the logs). The program
+// writes its databases, so the last refuses the database as the second
+// does: it is never used unlocked.
+enum class DbUse { Free, InUse, CannotLock };
+DbUse CheckDbUse(const QString& file);
+// The text of the in-use box: the database, its holder and the lock file;
+// after a check that could make no lock, DbUnlockableMessage.
 QString DbInUseMessage(const QString& file);
+// The folder of a database's lock, that it cannot be written and why, and
+// that the database cannot be used (after CheckDbUse gave CannotLock).
+QString DbUnlockableMessage(const QString& file);
+// A folder's refusal of new files in words: read-only, not permitted, or
+// the system's text for the error number.
+QString FolderRefusalText(int error);
 // True when the lock beside file is held by a running process, or names
 // another computer or another folder's running program; takes nothing.
 bool IsFileLocked(const QString& file);

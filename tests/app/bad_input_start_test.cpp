@@ -14,6 +14,7 @@
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"
+#include "common/logs_kept_open.h"
 #include "store/settings.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
@@ -221,16 +222,45 @@ TEST_F(BadInputStartTest, SampleNamesOnTheWayIn)
     }
     CloseAllCn();
     EXPECT_EQ(digest(path(QStringLiteral("victim.mde"))), victim);
+
+    // A sample folder where no lock can be made (read-only): the sample is
+    // refused with the folder's name, untouched, and the current database stays.
+    {
+        ReleaseDbLocksExcept({baseDbFile(tmp_.path())});
+        const QString ward = QDir(rezevu).filePath(QStringLiteral("ward.mde"));
+        const QByteArray before = digest(ward);
+        const QString current = gPaths.DbName;
+        static QByteArray refused;
+        refused = QFile::encodeName(rezevu);
+        durable::SetFaultHook([](durable::Step step, const QByteArray& at) {
+            return step == durable::Step::Create && at.startsWith(refused) ? EROFS : 0;
+        });
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        QString name = QStringLiteral("ward.mde");
+        EXPECT_FALSE(Sub_mnu作成例の読込(name));
+        durable::SetFaultHook(nullptr);
+        EXPECT_EQ(gPaths.DbName, current);
+        const auto boxes = titled(ui, QStringLiteral("書き込めないフォルダ"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].prompt.startsWith(QDir::toNativeSeparators(rezevu) + QStringLiteral("\r\n\r\nデータベースのフォルダに書き込めません")))
+            << boxes[0].prompt.toStdString();
+        EXPECT_FALSE(HoldsDbLock(ward));
+        EXPECT_EQ(digest(ward), before);
+    }
 }
 
 // Conf.txt and the password file as a new user may find them: a named
 // pipe, a folder, a device, a file of 100 MB, a link to a file elsewhere;
-// and a shared folder where the password file cannot be made. Each that
+// a shared folder where the password file cannot be made; and a database,
+// shared or backup folder that takes no new files (read-only, or not to be
+// written by the user), where the database would otherwise be used
+// unlocked or without its backup. Each that
 // cannot be read is named in one box (plain text, answered through the
 // platform's box) and the start ends cleanly with exit code 1, at once and
 // without reading it, the database untouched. A link to a small regular
 // file elsewhere is the user's own file: it is read and the start goes on.
-TEST_F(BadInputStartTest, AConfTxtOrPasswordFileThatIsNoFileToReadEndsTheStartWithItsName)
+TEST_F(BadInputStartTest, AConfTxtPasswordFileOrFolderThatCannotBeUsedEndsTheStartWithItsName)
 {
     const auto fifo = [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); };
     const auto folder = [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); };
@@ -262,8 +292,26 @@ TEST_F(BadInputStartTest, AConfTxtOrPasswordFileThatIsNoFileToReadEndsTheStartWi
     };
     const QString conf = QStringLiteral("Conf.txt");
     const QString pass = QStringLiteral("Shift/DbPass");
+    // A folder (and what it holds) that refuses new files with refusedWith:
+    // a read-only mount, or (EACCES) a folder the user may not write. The
+    // password file is there already.
+    static QByteArray refusedFolder;
+    static int refusedWith;
+    const auto refusing = [&](int error) {
+        return [&, error](const QString& p) {
+            SaveDbPasswordTo(path(pass), DefaultDbPassword());
+            QDir().mkpath(p);
+            refusedFolder = QFile::encodeName(p);
+            refusedWith = error;
+            durable::SetFaultHook([](durable::Step step, const QByteArray& at) {
+                const bool inside = at == refusedFolder || at.startsWith(refusedFolder + '/');
+                return step == durable::Step::Create && inside ? refusedWith : 0;
+            });
+        };
+    };
     const QString confTitle = QStringLiteral("設定ファイル");
     const QString passTitle = QStringLiteral("パスワードファイル");
+    const QString folderTitle = QStringLiteral("書き込めないフォルダ");
     const QString notAFile = QStringLiteral("通常のファイルではありません");
     const QString tooLarge = QStringLiteral("ファイルが大きすぎます");
     const struct Case {
@@ -284,6 +332,16 @@ TEST_F(BadInputStartTest, AConfTxtOrPasswordFileThatIsNoFileToReadEndsTheStartWi
         {"DbPass, 100 MB", pass, huge, passTitle, tooLarge},
         {"DbPass, a link to a file elsewhere", pass, passElsewhere, {}, {}},
         {"DbPass, none, in a read-only shared folder", pass, readOnlyShare, passTitle, QStringLiteral("パスワードファイルを作れません")},
+        // Where no lock can be made the database is not used unlocked.
+        {"Shift/App_Data, read-only", QStringLiteral("Shift/App_Data"), refusing(EROFS), folderTitle,
+         QStringLiteral("データベースのフォルダに書き込めません（読み取り専用です）。\r\nロックファイル shift_db.mde.lock を作れない")},
+        {"Shift/App_Data, not to be written by the user", QStringLiteral("Shift/App_Data"), refusing(EACCES), folderTitle,
+         QStringLiteral("データベースのフォルダに書き込めません（書き込みが許可されていません）")},
+        // No backup and no password change could be made.
+        {"Shift, read-only", QStringLiteral("Shift"), refusing(EROFS), folderTitle,
+         QStringLiteral("共有フォルダに書き込めません（読み取り専用です）。\r\nデータベースのバックアップとパスワードファイルを書けない")},
+        {"Shift/BackUp, read-only", QStringLiteral("Shift/BackUp"), refusing(EROFS), folderTitle,
+         QStringLiteral("バックアップのフォルダに書き込めません（読み取り専用です）")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +381,37 @@ TEST_F(BadInputStartTest, AConfTxtOrPasswordFileThatIsNoFileToReadEndsTheStartWi
         EXPECT_EQ(box.textFormat(), Qt::PlainText);
         EXPECT_EQ(buttons.size(), 1);
         EXPECT_EQ(digest(baseDbFile(tmp_.path())), before);
+        EXPECT_FALSE(QFileInfo::exists(DbLockPath(baseDbFile(tmp_.path()))));
     }
+}
+
+// A program folder where the logs cannot be written (read-only, with the
+// shared folder elsewhere): the program can work, so it starts, and says
+// once, in a box that waits for its answer, that its logs are lost; a run
+// that loses lines after that does not say it again.
+TEST_F(BadInputStartTest, LogsThatCannotBeWrittenAreToldOnceAndTheStartGoesOn)
+{
+    makeProgramFolder(tmp_.path(), false);
+    {
+        QFile blocker(path(QStringLiteral("log")));  // no log folder can be made
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+    EXPECT_TRUE(exitCodes.empty());
+    EXPECT_GT(LogFailureCount(), 0);
+    const auto told = titled(ui, QStringLiteral("ログ"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(told[0].prompt.startsWith(QDir::toNativeSeparators(path(QStringLiteral("log"))) + QStringLiteral(" に書き込めません")))
+        << told[0].prompt.toStdString();
+    EXPECT_EQ(told[0].waitMs, 0);  // it waits for its answer
+    {
+        LogFilesKeptOpen run;
+        LogOut(QStringLiteral("a run's line"));
+    }
+    EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "platform/os/durable_files.h"
 #include "support/scripted_ui.h"
 
 #include <QCoreApplication>
@@ -42,9 +43,28 @@ TEST(DbLockHolder, Run)
             ::_exit(0);
         }
     }
+    // On a read-only view of the database's folder (a read-only bind mount
+    // of it, in a mount namespace of this process's own).
+    if (const QByteArray ro = qgetenv("ROS_TEST_HOLD_READONLY"); !ro.isEmpty()) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(ro.constData(), ro.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, ro.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            std::printf("NO BIND\n");
+            std::fflush(stdout);
+            std::getchar();
+            ::_exit(0);
+        }
+    }
     const QString name = QString::fromLocal8Bit(file);
     gPaths.MyPath = QFileInfo(name).absolutePath();  // its log beside the file
-    const bool inUse = ChkUsingDb(name);
+    const DbUse use = CheckDbUse(name);
+    if (use == DbUse::CannotLock) {
+        std::printf("CANNOT LOCK %s\n", HoldsDbLock(name) ? "held" : "not held");
+        std::fflush(stdout);
+        std::getchar();
+        ::_exit(0);
+    }
+    const bool inUse = use == DbUse::InUse;
     // As the program does all the time, when asked: a connection of its
     // own on the file opened, read and closed.
     bool queried = true;
@@ -64,9 +84,11 @@ protected:
     // Start a second process that takes the lock of file as the program's
     // start does (and, given a key, then opens, reads and closes a
     // connection of its own on it).
-    static void launch(QProcess& p, const QString& file, const QString& queryKey = QString(), const QString& bind = QString())
+    static void launch(QProcess& p, const QString& file, const QString& queryKey = QString(), const QString& bind = QString(),
+                       const QString& readOnly = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!readOnly.isEmpty()) env.insert(QStringLiteral("ROS_TEST_HOLD_READONLY"), readOnly);
         if (!bind.isEmpty()) env.insert(QStringLiteral("ROS_TEST_HOLD_BIND"), bind);
         env.insert(QStringLiteral("ROS_TEST_HOLD_DB"), file);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -82,7 +104,8 @@ protected:
                 if (!p.waitForReadyRead(60000)) return "(no answer)";
             const QByteArray line = p.readLine().trimmed();
             // What the test runner says first is passed over.
-            if (line == "HELD" || line == "IN USE" || line == "NOT QUERIED" || line == "NO BIND") return line;
+            if (line == "HELD" || line == "IN USE" || line == "NOT QUERIED" || line == "NO BIND" || line.startsWith("CANNOT LOCK"))
+                return line;
         }
     }
     void startHolder(QProcess& p, const QString& file, const QString& queryKey = QString())
@@ -406,6 +429,53 @@ TEST_F(DbReleaseTest, TwoProgramsStartedTogetherThroughTwoNamesTakeItOnce)
         }
     }
     if (!bindable) RecordProperty("bind", "no bind mount allowed here: hard link only");
+}
+
+// A folder where no lock file can be made (read-only media, a folder the
+// user may not write) is no folder to use the database from: it is told
+// apart from one in use, with the folder and the reason, and nothing is
+// held. On a real read-only mount (where this system allows one), and
+// through the fault hook that stands in for it.
+TEST_F(DbReleaseTest, AFolderWhereNoLockCanBeMadeIsRefusedNotUsedUnlocked)
+{
+    const QString file = BaseDbFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    {
+        QProcess p;
+        launch(p, file, QString(), QString(), folder);
+        const QByteArray a = answer(p);
+        p.kill();
+        p.waitForFinished(30000);
+        if (a == "NO BIND") RecordProperty("readonly", "no read-only bind mount allowed here");
+        else EXPECT_EQ(a, QByteArray("CANNOT LOCK not held"));
+    }
+    EXPECT_FALSE(QFile::exists(DbLockPath(file)));
+
+    struct Case {
+        int error;
+        const char* says;
+    } cases[] = {{EROFS, "（読み取り専用です）"}, {EACCES, "（書き込みが許可されていません）"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        static int refusal;
+        refusal = c.error;
+        durable::SetFaultHook([](durable::Step step, const QByteArray&) { return step == durable::Step::Create ? refusal : 0; });
+        EXPECT_EQ(CheckDbUse(file), DbUse::CannotLock);
+        EXPECT_TRUE(ChkUsingDb(file));  // a sample or a restore is refused as well
+        durable::SetFaultHook(nullptr);
+        EXPECT_FALSE(HoldsDbLock(file));
+        EXPECT_FALSE(QFile::exists(DbLockPath(file)));
+        // What the callers of the in-use check show names the folder.
+        const QString text = DbInUseMessage(file);
+        EXPECT_TRUE(text.startsWith(QDir::toNativeSeparators(folder) + QStringLiteral("\r\n\r\nデータベースのフォルダに書き込めません") +
+                                    QString::fromUtf8(c.says)))
+            << text.toStdString();
+        EXPECT_EQ(text, DbUnlockableMessage(file));
+    }
+    // Writable again: the lock is taken, and the in-use text is the usual one.
+    EXPECT_EQ(CheckDbUse(file), DbUse::Free);
+    EXPECT_TRUE(HoldsDbLock(file));
+    EXPECT_TRUE(DbInUseMessage(file).startsWith(QStringLiteral("データベースは使用中です。")));
 }
 
 TEST_F(DbReleaseTest, ALockFileOfNoRunningProcessDoesNotCount)

@@ -49,12 +49,14 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     // programs (two copies sharing the sample folder included) never
     // write the same file.
     const bool heldBefore = HoldsDbLock(file);
-    if (ChkUsingDb(file)) {
+    if (const DbUse use = CheckDbUse(file); use != DbUse::Free) {
+        // In use, or in a folder where no lock can be made (read-only).
         const QString text = DbInUseMessage(file);
-        LogOut(QStringLiteral("ReopenDatabase: 使用中 ") + QDir::toNativeSeparators(file));
+        LogOut(QStringLiteral("ReopenDatabase: ") + (use == DbUse::InUse ? QStringLiteral("使用中 ") : QStringLiteral("ロック不可 ")) +
+               QDir::toNativeSeparators(file));
         DspSplashMsg(QString());
         MsgBox(text + QStringLiteral("\r\n\r\n現在のデータベース（") + gPaths.DbName + QStringLiteral("）のまま続けます。"),
-               btn::OkOnly | btn::Exclamation, QStringLiteral("使用中"));
+               btn::OkOnly | btn::Exclamation, use == DbUse::InUse ? QStringLiteral("使用中") : QStringLiteral("書き込めないフォルダ"));
         return false;
     }
     struct Unlock {

@@ -175,6 +175,13 @@ void SetFailureLog(FailureLog log) { gLog = log; }
 
 Failure LastFailure() { return gLast; }
 
+int CreateRefused(const QString& folder)
+{
+    const QByteArray p = native(folder);
+    if (const int injected = gFault ? gFault(Step::Create, p) : 0) return injected;
+    return ::access(p.constData(), W_OK) == 0 ? 0 : errno;
+}
+
 bool SyncFile(const QString& path)
 {
     const QByteArray p = native(path);

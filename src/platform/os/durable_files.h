@@ -72,4 +72,11 @@ enum class Step { Create, Rename, Link, Remove, Write, SyncFile, SyncFolder };
 using FaultHook = int (*)(Step step, const QByteArray& path);
 void SetFaultHook(FaultHook hook);
 
+// Whether new files can be made in folder, as far as the system tells
+// without making one (a read-only mount, a folder the user may not write):
+// 0, or the error number. The failing-disk tests' hook is asked first, as
+// for a Create step on the folder, so that they can stand in for a
+// read-only folder.
+int CreateRefused(const QString& folder);
+
 }  // namespace ros::durable
