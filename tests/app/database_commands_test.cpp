@@ -165,7 +165,7 @@ TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
 // The safety copy of 新規作成 is the only copy of the data before the
 // reset: it is synced with its folder first. A disk that fails either sync
 // with an input/output error stops the command with "57 デバイス I/O エラー
-// です。" and the file or folder, before anything is reset, and leaves no
+// です。", the file or folder and that nothing was reset, and leaves no
 // copy that may not last; with both syncs passing the reset is made and
 // its creation priority stored with it.
 TEST_F(DatabaseCommandsTest, NewDatabaseWhoseSafetyCopyCannotBeSyncedResetsNothing)
@@ -201,7 +201,9 @@ TEST_F(DatabaseCommandsTest, NewDatabaseWhoseSafetyCopyCannotBeSyncedResetsNothi
         std::printf("EIO at 新規作成 sync %d: %s\n", k, said.toUtf8().constData());
         EXPECT_TRUE(said.startsWith(S("57 デバイス I/O エラーです。"))) << said.toStdString();
         // The copy's own sync, then its folder's.
-        EXPECT_TRUE(said.endsWith(k == 1 ? QDir::toNativeSeparators(backup) : QDir::toNativeSeparators(backupDir()))) << said.toStdString();
+        EXPECT_TRUE(said.contains((k == 1 ? QDir::toNativeSeparators(backup) : QDir::toNativeSeparators(backupDir())) + S("\r\n")))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(S("初期化は行いませんでした。"))) << said.toStdString();
         EXPECT_EQ(Cn().scalar(S("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), members);
         EXPECT_FALSE(QFileInfo::exists(backup));
         CloseAllCn();
