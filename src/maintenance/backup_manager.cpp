@@ -363,21 +363,23 @@ bool BackupManager::restoreSelected(QString& error)
         return false;
     }
     const bool hadBase = QFileInfo::exists(base);
-    if (hadBase) {
-        QString why;
-        if (!durable::KeepSecondName(base, aside, &why)) {
-            error = QStringLiteral("現在のデータベースを [ ") + QFileInfo(aside).fileName() +
-                    QStringLiteral(" ] として保存できないため、復元しません。") + kCrLf + why;
-            return false;
-        }
+    if (hadBase && !durable::KeepSecondName(base, aside)) {
+        error = QStringLiteral("現在のデータベースを [ ") + QFileInfo(aside).fileName() +
+                QStringLiteral(" ] として保存できないため、復元しません。") + kCrLf + LastDurableFailureText();
+        return false;
     }
     QString e = fault(QStringLiteral("moved"));
     bool renamed = false;
     if (e.isEmpty()) {
-        // The restored file takes the base's lock before it takes its name.
+        // The restored file takes the base's lock before it takes its name;
+        // a step of the file layer that failed is said with its file.
         QString why;
-        if (!ReplaceLockedDb(staged, base, &why, &renamed))
-            e = QStringLiteral("バックアップを既定のデータベースの位置に置けません: ") + why;
+        const durable::Failure before = durable::LastFailure();
+        if (!ReplaceLockedDb(staged, base, &why, &renamed)) {
+            const durable::Failure now = durable::LastFailure();
+            const bool fileStep = now.error != before.error || now.path != before.path;
+            e = QStringLiteral("バックアップを既定のデータベースの位置に置けません: ") + (fileStep ? LastDurableFailureText() : why);
+        }
     }
     if (!e.isEmpty()) {
         // Put in place but not lasting (the folder's sync failed): the

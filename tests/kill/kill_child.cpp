@@ -5,9 +5,15 @@
 //   ROS_KILL_OP   the operation (see run() below)
 //   ROS_KILL_DIR  the folder: shift_db.mde, and the source in src/
 //   ROS_KILL_DB   the database's path in the folder (default shift_db.mde)
+//   ROS_KILL_SHARE the shared folder (its BackUp, its password file) in the
+//                 folder (default the folder itself)
 //   ROS_KILL_AT   -1: the preparations only; 0: the whole operation; k > 0:
 //                 killed at the k-th moment of change of the operation
 // and read "ROS_KILL_STEPS=n" (the moments the operation had) on its output.
+// Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), the
+// operations of the copies (new_database, backup, restore) let every box
+// through and print what they said: "ROS_KILL_DONE=1" or 0, and each box
+// as "ROS_KILL_BOX=title|text" (its lines joined by " / ").
 // With ROS_KILL_PAUSE set it takes the database's lock as the program's
 // start does, and at the chosen moment, and again once the operation is
 // over, it pauses instead (kill/kill_vfs.h) while the test looks at it.
@@ -72,6 +78,7 @@ protected:
         QString rel = qEnvironmentVariable("ROS_KILL_DB");
         if (rel.isEmpty()) rel = QStringLiteral("shift_db.mde");
         db_ = QDir(dir_).filePath(rel);
+        share_ = QDir(dir_).filePath(qEnvironmentVariable("ROS_KILL_SHARE"));
         // The shared-folder switch starts on the fixture's own database.
         if (qEnvironmentVariable("ROS_KILL_OP") == QStringLiteral("share_switch")) return;
         CloseAllCn();
@@ -85,7 +92,7 @@ protected:
     // file.
     void folderAsBase()
     {
-        gPaths.SharePath = dir_;
+        gPaths.SharePath = share_;
         gPaths.BaseDbPath = QFileInfo(db_).absolutePath();
         gPaths.DbNameOrg = QFileInfo(db_).fileName();
     }
@@ -109,6 +116,7 @@ protected:
 
     QString dir_;
     QString db_;
+    QString share_;
     TextClipboard board_;
     ScopedClipboardAccess clipboard_{&board_};
 };
@@ -117,6 +125,8 @@ TEST_F(KillChild, Run)
 {
     const QString op = qEnvironmentVariable("ROS_KILL_OP");
     const long at = qEnvironmentVariable("ROS_KILL_AT").toLong();
+    const bool faulty = qEnvironmentVariableIsSet("ROS_SYSFAULT");
+    bool done = false;
     std::function<void()> run;
     StoredPeriodForm periods;
     ImportSource src;
@@ -182,8 +192,25 @@ TEST_F(KillChild, Run)
         backups->LoadBackupSetting();
         ASSERT_TRUE(backups->Select(QFileInfo(copy).fileName()));
         run = [&] {
+            ui_.allowAnyMsg(faulty);
             ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
-            EXPECT_TRUE(backups->cmd復元_Click());
+            done = backups->cmd復元_Click();
+            if (!faulty) {
+                EXPECT_TRUE(done);
+            }
+        };
+    } else if (op == QStringLiteral("backup")) {
+        // The manual backup of the backup window.
+        folderAsBase();
+        backups = std::make_unique<BackupManager>();
+        backups->LoadBackupSetting();
+        run = [&] {
+            ui_.allowAnyMsg(faulty);
+            ui_.answerMsg(answer::Ok, QStringLiteral("手動バックアップ完了！"));
+            done = backups->cmdSave_Click();
+            if (!faulty) {
+                EXPECT_TRUE(done);
+            }
         };
     } else if (op == QStringLiteral("password")) {
         folderAsBase();
@@ -211,12 +238,13 @@ TEST_F(KillChild, Run)
         // reset and the new workplace's settings.
         startUp();
         強制情報更新(true);
-        gPaths.SharePath = dir_;
+        gPaths.SharePath = share_;
         SetFullResetEntry([] { return 全て初期化(true); });
         run = [&] {
             ui_.allowAnyMsg(true);
             ui_.answerMsg(answer::Ok, QStringLiteral("新規作成状態にします")).answerMsg(answer::Ok, QStringLiteral("本当に"));
             Sub_mnu新規作成();
+            done = ShownInABox(ui_, QStringLiteral("初期化完了"));
         };
     } else if (op == QStringLiteral("members")) {
         // Every member renamed and five added, pasted into the members'
@@ -256,6 +284,12 @@ TEST_F(KillChild, Run)
     std::string fileSteps;
     for (const long k : KillFileSteps()) fileSteps += (fileSteps.empty() ? "" : ",") + std::to_string(k);
     std::printf("ROS_KILL_FILE_STEPS=%s\n", fileSteps.c_str());
+    if (faulty) {
+        std::printf("ROS_KILL_DONE=%d\n", done ? 1 : 0);
+        for (const MsgBoxRequest& m : ui_.messages())
+            std::printf("ROS_KILL_BOX=%s|%s\n", m.title.toUtf8().constData(),
+                        QString(m.prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).toUtf8().constData());
+    }
     std::fflush(stdout);
 }
 
