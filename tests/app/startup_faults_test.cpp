@@ -319,9 +319,8 @@ TEST_F(StartupFaultTest, ADamagedFirstPageIsNamedAsOneOfTwoPossibilitiesAndNever
 
 // The start-up backup that the disk refuses (an input/output error at the
 // copy's sync) is told once, with the error, the file and the newest copy
-// there is, and the start goes on; the earlier copy stays. A file in the
-// backup folder's place ends the start with its name, the file untouched.
-TEST_F(StartupFaultTest, AStartUpBackupThatFailsIsToldOnceAndABackupFolderThatIsAFileEndsTheStart)
+// there is, and the start goes on; the earlier copy stays.
+TEST_F(StartupFaultTest, AStartUpBackupThatFailsIsToldOnceAndTheStartGoesOn)
 {
     makeProgramFolder(tmp_.path(), false);
     QDir().mkpath(backupFolder());
@@ -348,22 +347,20 @@ TEST_F(StartupFaultTest, AStartUpBackupThatFailsIsToldOnceAndABackupFolderThatIs
                                 QStringLiteral("起動は続けます。")})
         EXPECT_TRUE(told.prompt.contains(part)) << told.prompt.toStdString();
     EXPECT_EQ(QDir(backupFolder()).entryList({QStringLiteral("*.mde*")}, QDir::Files), QStringList{QFileInfo(earlier).fileName()});
+}
 
-    // The next start: BackUp is a file.
-    form.closeRosterWindow();
-    UnbindWorkbookEvents();
-    ReleaseXlApps();
-    CloseAllCn();
-    ReleaseAllDbLocks();
-    gStart = StartupState();
-    ASSERT_TRUE(QDir(backupFolder()).removeRecursively());
+// A file in the backup folder's place ends the start with its name (as a
+// backup folder that cannot be written does), the file untouched.
+TEST_F(StartupFaultTest, ABackupFolderThatIsAFileEndsTheStartWithItsName)
+{
+    makeProgramFolder(tmp_.path(), false);
     writeBytes(backupFolder(), "a file in the way");
-    ScriptedUi second;
-    second.allowAnyMsg();
+    ScriptedUi ui;
+    ui.allowAnyMsg();
     EXPECT_EQ(RunStartup(QString()), StartupOutcome::Fatal);
-    EXPECT_TRUE(shown(second, {QStringLiteral("バックアップのフォルダ"), QDir::toNativeSeparators(backupFolder()),
+    EXPECT_TRUE(shown(ui, {QStringLiteral("バックアップのフォルダ"), QDir::toNativeSeparators(backupFolder()),
                                QStringLiteral("バックアップのフォルダの位置にファイルがあります。"), QStringLiteral("起動できません")}))
-        << boxes(second).toStdString();
+        << boxes(ui).toStdString();
     EXPECT_EQ(readBytes(backupFolder()), QByteArray("a file in the way"));
     EXPECT_TRUE(CnOpenCheck(base(), DefaultDbPassword()).ok());
 }
