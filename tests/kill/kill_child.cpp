@@ -192,7 +192,7 @@ TEST_F(KillChild, Run)
         backups->LoadBackupSetting();
         ASSERT_TRUE(backups->Select(QFileInfo(copy).fileName()));
         run = [&] {
-            ui_.allowAnyMsg(faulty);
+            if (faulty) ui_.allowAnyMsg(true);
             ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
             done = backups->cmd復元_Click();
             if (!faulty) {
@@ -205,7 +205,7 @@ TEST_F(KillChild, Run)
         backups = std::make_unique<BackupManager>();
         backups->LoadBackupSetting();
         run = [&] {
-            ui_.allowAnyMsg(faulty);
+            if (faulty) ui_.allowAnyMsg(true);
             ui_.answerMsg(answer::Ok, QStringLiteral("手動バックアップ完了！"));
             done = backups->cmdSave_Click();
             if (!faulty) {
