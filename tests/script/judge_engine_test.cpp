@@ -810,9 +810,10 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
         {"a template literal with a substitution",
          text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, t = `${z}'`;\n  var g = this; g.n = (g.n || 0) + 1;\n"
               "  return g.n % 2 ? -1 : z; //'\n}")},
-        // where a line break ends a statement, the token after it is read
-        // anew: below, a regular expression holding a quote runs the code
-        // between the quotes, a name after a line break is not declared
+        // of is a name but in a for-of head; where a line break ends a
+        // statement the token after it begins the next: a regular
+        // expression holding a quote runs the code between the quotes, a
+        // name after the line break is not declared
         {"of assigned by for-in",
          text("function JudgeKinmu() {\n  var c = typeof of == 'string' ? parseInt(of) + 2 : 1;\n  for (of in '0'.repeat(c));\n"
               "  return c + 勤務番号() * 0;\n}"),
@@ -876,7 +877,8 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
 // reads as the language does (numbers of every form, a division after a
 // bracket, escapes and characters beyond the first plane in names,
 // ideographic spaces, line terminators of every kind, a call in a line
-// comment, a let where it is declared): their answers come from the store,
+// comment, a let where it is declared, a declaration running on over line
+// breaks, of as a variable): their answers come from the store,
 // and are the ones every evaluation gives.
 TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpelling)
 {
@@ -890,6 +892,8 @@ TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpell
         "function JudgeKinmu() {\n  let t = 0;\n  for (let i = 0; i < 3; i++) t += twice(i);\n  const ks = [1, 2];\n  for (const k of ks) { t += k; }\n"
         "  try { t += 勤務番号(); } catch (e) { t = e; }\n  { let u = 1; t += u; }\n  return t > 1 ? t : .5;\n}\n"
         "function twice(x) { return x * 2; }",
+        "function JudgeKinmu() {\n  var a = 勤務番号() +\n      1, b = a\n    , of = 2;\n"
+        "  for (const x of String(a + b)) of += x * 1;\n  return of;\n}",
     };
     ScriptedUi ui;
     for (const char* script : scripts) {
