@@ -224,21 +224,37 @@ protected:
         setOptimiserMaker(nullptr);
         WardRefreshFixture::TearDown();
     }
+    static void useSeries(qint32 series)
+    {
+        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
+        gRun.乱数系列 = series;
+    }
     static void bestShiftOn()
     {
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
         gSettings.ベストシフト = 1;
     }
-    // 停止, answered はい, when best-shift try n begins.
+    // 停止, answered はい, at the first fill of best-shift try n (the sheet
+    // then shows the try before it in its colours, and the run draws in
+    // speed mode).
     void stopAtTry(int n)
     {
         notices_.trigger = QStringLiteral("ベストシフト トライ %1回目").arg(n);
-        notices_.action = [] { cmd停止_MouseUp(); };
+        notices_.action = [this] { stopAtFill_ = true; };
+        view_.onFill = [this](int) {
+            if (!stopAtFill_) return;
+            stopAtFill_ = false;
+            cmd停止_MouseUp();
+        };
     }
-    // The month with a roster: one run's roster, stored.
+    // The month with a roster: one run's roster, stored. The run draws on
+    // another series than the test's, so that the test's tries make other
+    // rosters than the one stored.
     void saveRosterOfARun()
     {
+        useSeries(-7);
         cmd勤務表作成_Click();
+        useSeries(-1);
         ASSERT_EQ(gRun.CreateResult, 1);
         ASSERT_EQ(SaveShiftData(true, true), 0);
         gApp.ShiftUnsaved = false;
@@ -250,6 +266,7 @@ protected:
     RunEndView view_;
     RunEndNotices notices_{host_};
     std::unique_ptr<RunWindowsInstalled> windows_;
+    bool stopAtFill_ = false;
 };
 
 }  // namespace ros::test

@@ -32,12 +32,18 @@ struct EndCase {
     int restoreAnswer;
     // The run keeps the roster from before it.
     bool putBack;
+    // On the clinic sample (else the ward).
+    bool clinic = false;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class RunEndSheetTest : public RunEndFixture, public ::testing::WithParamInterface<EndCase> {
 protected:
+    QString sampleFile() const override
+    {
+        return GetParam().clinic ? BuildAppDir(u"/rezevu/クリニック_10名.mdb") : RunEndFixture::sampleFile();
+    }
     void TearDown() override
     {
         if (GetParam().ending == Ending::ScriptFails) {
@@ -131,6 +137,8 @@ const EndCase kEndCases[] = {
     {"best shift stopped, kept none, empty month", Ending::BestShiftStopped, true, false, answer::No, true},
     {"best shift stopped, kept none, saved month", Ending::BestShiftStopped, true, true, answer::No, true},
     {"best shift stopped, kept the best", Ending::BestShiftStopped, true, false, answer::Yes, false},
+    {"clinic, best shift stopped, kept none, empty month", Ending::BestShiftStopped, true, false, answer::No, true, true},
+    {"clinic, best shift stopped, kept none, saved month", Ending::BestShiftStopped, true, true, answer::No, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, RunEndSheetTest, ::testing::ValuesIn(kEndCases),
