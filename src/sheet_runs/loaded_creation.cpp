@@ -380,7 +380,7 @@ void cmd開始_Click()
         try {
             leaveRoster(host, before, p, nullptr, true);
         } catch (...) {
-            gCreation.running = false;  // the error that ended the run is the one told
+            // The error that ended the run is the one told.
         }
         throw;
     }

@@ -54,33 +54,28 @@ public:
 };
 
 // "中止しますか？" answered はい, the best-shift restore question with
-// restoreAnswer, other Yes/No questions いいえ and the rest with their
-// default; the caption timer ticks while each box is up.
+// restoreAnswer, the rest as the quiet run's UI answers them; the caption
+// timer ticks while each box is up.
 class RunEndUi final : public Ui {
 public:
     explicit RunEndUi(const TitleHost& host) : host_(host) {}
     int restoreAnswer = answer::No;
-    QStringList prompts;
     int msgBox(const MsgBoxRequest& r) override
     {
-        prompts << r.prompt;
         host_.tick();
+        const int quietAnswer = quiet_.msgBox(r);
         if (r.prompt == QStringLiteral("中止しますか？")) return answer::Yes;
         if (r.prompt == QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")) return restoreAnswer;
-        const int set = r.buttons & 7;
-        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
+        return quietAnswer;
     }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
-    bool asked(const QString& prompt) const { return prompts.contains(prompt); }
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet_.inputBox(r, cancelled); }
+    QString fileDialog(const FileDialogRequest& r) override { return quiet_.fileDialog(r); }
+    Value decide(const QString& dialog, const Value& request) override { return quiet_.decide(dialog, request); }
+    bool asked(const QString& prompt) const { return quiet_.prompts.contains(prompt); }
 
 private:
     const TitleHost& host_;
+    QuietRunUi quiet_;
 };
 
 // Notices: the caption timer ticks at each; the first that starts with
@@ -258,7 +253,6 @@ protected:
         ASSERT_EQ(gRun.CreateResult, 1);
         ASSERT_EQ(SaveShiftData(true, true), 0);
         gApp.ShiftUnsaved = false;
-        endUi_.prompts.clear();
     }
 
     TitleHost host_;

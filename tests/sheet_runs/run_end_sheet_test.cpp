@@ -119,7 +119,6 @@ TEST_P(RunEndSheetTest, TheSheetShowsTheRosterKeptAndTheTitleIsAsBefore)
     // The title, whatever the timer's ticks came upon.
     EXPECT_FALSE(host_.timer);
     EXPECT_EQ(host_.title, TitleHost::initial());
-    host_.tick();
     Timer_Caption_Timer();  // a tick that was on its way when the timer stopped
     EXPECT_EQ(host_.title, TitleHost::initial());
     if (k.ending == Ending::BestShiftStopped) {
