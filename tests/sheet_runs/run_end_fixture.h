@@ -1,8 +1,8 @@
 // A creation run of シフト表作成 on the ward sample (January 2027, random
 // series -1), answered through the UI seam on the fake clock and ended in
-// one of its ways: the stop button answered はい when a given try begins
-// or at a given fill, the best-shift restore question answered as the test
-// says. The main window is a host that keeps its title and caption timer;
+// one of its ways: the stop button answered はい at a given fill or at the
+// first fill of a given best-shift try, the restore question answered as
+// the test says. The main window is a host that keeps its title and caption timer;
 // the timer ticks while a message box is up and at every notice, as the
 // real one does whenever the run lets events through. And what the sheet
 // shows of the roster: its letters, fill and font colours, and tallies.
