@@ -1,10 +1,14 @@
 // The staffing window on the ward sample: the daily grid and each of the
-// five tabs, written to <build>/screenshots/staffing_*.png.
+// five tabs, written to <build>/screenshots/staffing_*.png, and the fifth
+// tab after a save refused for an empty cell of its minimum-count grid
+// (staffing_min_count_refused.png): the grid has the focus, the empty
+// cell of rule 35 current and in view.
 #include "common/flex_grid_ui.h"
 #include "support/build_paths.h"
 #include "common/lunar.h"
 #include "editors/conditions/ward_sample.h"  // the tests' fixture
 #include "editors/requirements/staffing_editor_ui.h"
+#include "model/shift_kinds.h"
 #include "pictures/picture_path.h"
 
 #include <QApplication>
@@ -35,6 +39,30 @@ TEST_F(StaffingPicture, GridAndTabs)
         QApplication::processEvents();
         ASSERT_TRUE(w.tabPage(tab - 1)->grab().toImage().save(PicturePath(QStringLiteral("staffing_tab%1.png").arg(tab))));
     }
+    w.unloadSavingSize();
+}
+
+TEST_F(StaffingPicture, MinimumCountRefusedForAnEmptyCell)
+{
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    frm要員設定 w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.selectTab(5);
+    GridData& m = w.minCountGrid()->data();
+    m.setRows(42);
+    for (int r = 1; r <= 40; ++r) {
+        m.setTextMatrix(r, 0, QString::number(r));
+        m.setTextMatrix(r, 1, ShiftAbbr(ShiftNoAt(2)));
+        m.setTextMatrix(r, 2, QStringLiteral("1"));
+        m.setTextMatrix(r, 3, r == 35 ? QString() : QStringLiteral("2"));
+    }
+    w.cmd閉じる_Click(0);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w.minCountGrid());
+    ASSERT_TRUE(w.grab().toImage().save(PicturePath(QStringLiteral("staffing_min_count_refused.png"))));
     w.unloadSavingSize();
 }
 
