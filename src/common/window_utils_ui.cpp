@@ -131,6 +131,38 @@ std::vector<QPointer<QWidget>>& aboveRoster()
 }
 }  // namespace
 
+namespace {
+// The window manager brings the window the user clicks to the front, and
+// a plain window (the main window is one) is not kept above another by
+// it: a click on the roster window, or the roster window becoming active
+// otherwise (its title bar), raises the windows kept above it again at
+// once, the roster window keeping the focus.
+class RosterFrontWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::WindowActivate) return false;
+        const QWidget* r = roster();
+        if (!r) return false;
+        if ((t == QEvent::MouseButtonPress && o == r->windowHandle()) || (t == QEvent::WindowActivate && o == r))
+            RaiseWindowsAboveRoster();
+        return false;
+    }
+};
+
+void watchRosterFront()
+{
+    static QPointer<RosterFrontWatch> watch;
+    if (watch || !qApp) return;
+    watch = new RosterFrontWatch(qApp);
+    qApp->installEventFilter(watch);
+}
+}  // namespace
+
 void RaiseWindowsAboveRoster()
 {
     auto& list = aboveRoster();
@@ -143,6 +175,7 @@ void RaiseWindowsAboveRoster()
 void SetRosterWindow(QWidget* w)
 {
     roster() = w;
+    if (w) watchRosterFront();
     if (w)
         SetExcelWindowActivator([] {
             if (QWidget* r = roster()) {
