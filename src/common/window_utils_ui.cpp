@@ -129,9 +129,7 @@ std::vector<QPointer<QWidget>>& aboveRoster()
     static std::vector<QPointer<QWidget>> list;
     return list;
 }
-}  // namespace
 
-namespace {
 // The window manager brings the window the user clicks to the front, and
 // a plain window (the main window is one) is not kept above another by
 // it: a click on the roster window, or the roster window becoming active
@@ -175,8 +173,8 @@ void RaiseWindowsAboveRoster()
 void SetRosterWindow(QWidget* w)
 {
     roster() = w;
-    if (w) watchRosterFront();
-    if (w)
+    if (w) {
+        watchRosterFront();
         SetExcelWindowActivator([] {
             if (QWidget* r = roster()) {
                 r->show();
@@ -187,8 +185,9 @@ void SetRosterWindow(QWidget* w)
                 QApplication::processEvents();
             }
         });
-    else
+    } else {
         SetExcelWindowActivator(nullptr);
+    }
 }
 
 QWidget* RosterWindow() { return roster(); }

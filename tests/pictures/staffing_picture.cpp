@@ -7,6 +7,7 @@
 #include "support/build_paths.h"
 #include "common/lunar.h"
 #include "editors/conditions/ward_sample.h"  // the tests' fixture
+#include "editors/requirements/min_count_rules.h"
 #include "editors/requirements/staffing_editor_ui.h"
 #include "model/shift_kinds.h"
 #include "pictures/picture_path.h"
@@ -51,14 +52,7 @@ TEST_F(StaffingPicture, MinimumCountRefusedForAnEmptyCell)
     w.show();
     QApplication::setActiveWindow(&w);
     w.selectTab(5);
-    GridData& m = w.minCountGrid()->data();
-    m.setRows(42);
-    for (int r = 1; r <= 40; ++r) {
-        m.setTextMatrix(r, 0, QString::number(r));
-        m.setTextMatrix(r, 1, ShiftAbbr(ShiftNoAt(2)));
-        m.setTextMatrix(r, 2, QStringLiteral("1"));
-        m.setTextMatrix(r, 3, r == 35 ? QString() : QStringLiteral("2"));
-    }
+    FillMinimumCountRules(w.minCountGrid()->data(), ShiftAbbr(ShiftNoAt(2)), 35, 3);
     w.cmd閉じる_Click(0);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), w.minCountGrid());

@@ -9,6 +9,7 @@
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
 #include "editors/requirements/script_tab_slot_ui.h"
+#include "editors/requirements/min_count_rules.h"
 #include "editors/requirements/staffing_editor_ui.h"
 #include "model/shift_kinds.h"
 #include "platform/db/recordset.h"
@@ -242,15 +243,12 @@ TEST_F(StaffingWindow, ARefusedSaveGivesTheGridTheFocusWithTheFaultyCellInView)
         QApplication::processEvents();
         // Forty full rules, the one of row 35 faulty when the case says so.
         GridData& m = w.minCountGrid()->data();
-        m.setRows(42);
-        for (int r = 1; r <= 40; ++r) {
-            m.setTextMatrix(r, 0, QString::number(r));
-            m.setTextMatrix(r, 1, abbr);
-            m.setTextMatrix(r, 2, QStringLiteral("1"));
-            m.setTextMatrix(r, 3, QStringLiteral("2"));
+        if (c.grid == 3) {
+            FillMinimumCountRules(m, abbr, kFaultRow, c.col, c.col == 1 ? QStringLiteral("ＸＹ") : QString());
+        } else {
+            FillMinimumCountRules(m, abbr);
+            w.flexGrid(c.grid)->data().setTextMatrix(2, 4, QString::number(rest));
         }
-        if (c.grid == 3) m.setTextMatrix(kFaultRow, c.col, c.col == 1 ? QStringLiteral("ＸＹ") : QString());
-        else w.flexGrid(c.grid)->data().setTextMatrix(2, 4, QString::number(rest));
         m.setTopRow(1);
         w.dailyGrid()->setFocus();
         w.cmd閉じる_Click(0);
