@@ -1,8 +1,9 @@
 // The staffing window on the ward sample, offscreen: the tab switch with
 // its deferred set-up and the script tab's slot, the not-built notice, the
 // two splitters held within their limits and restored, the unload of the
-// site generator, and the grid a refused save points to. The open and close paths it shares with the other
-// member × day windows are tested in grid_windows_test.cpp.
+// site generator, and the grid a refused save points to. The open and
+// close paths it shares with the other member × day windows are tested in
+// grid_windows_test.cpp.
 #include "common/flex_grid_ui.h"
 #include "support/build_paths.h"
 #include "common/lunar.h"
