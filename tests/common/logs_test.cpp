@@ -6,10 +6,15 @@
 
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "platform/os/small_file.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
 #include <QFile>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace ros;
 
@@ -120,6 +125,42 @@ TEST_F(LogsTest, FailuresNeverReachTheCaller)
     bool ok = true;
     EXPECT_EQ(ReadLogAnalyze(&ok), QString());
     EXPECT_FALSE(ok);
+}
+
+// The analysis log is read only when it is a regular file within the cap
+// of the files read whole: a pipe is never waited on, a huge file never
+// read, and the message says which.
+TEST_F(LogsTest, AnAnalysisLogThatCannotBeReadWholeIsToldUnread)
+{
+    QDir().mkpath(LogFolder());
+    const QString log = QDir(LogFolder()).filePath(QStringLiteral("log_analyze.txt"));
+    const struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* why;
+    } cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0); }, "通常のファイルではありません"},
+        {"a log beyond the cap",
+         [&] {
+             QFile f(log);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(kSmallFileCap + 1));
+         },
+         "ファイルが大きすぎます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        c.plant();
+        if (HasFatalFailure()) return;
+        test::ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QString::fromUtf8(c.why));
+        bool ok = true;
+        EXPECT_EQ(ReadLogAnalyze(&ok), QString());
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages().at(0).prompt.contains(QStringLiteral("分析結果を表示できません"))) << ui.messages().at(0).prompt.toStdString();
+    }
 }
 
 TEST_F(LogsTest, AMissingFeatureIsToldAndLogged)

@@ -1,11 +1,16 @@
 #include "common/state.h"
 #include "store/log_viewer.h"
 #include "common/logs.h"
+#include "platform/os/small_file.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace ros::test {
 namespace {
@@ -61,6 +66,39 @@ TEST_F(LogViewerTest, MissingOrUnreadableFilesAreReportedClearly)
     write(QStringLiteral("log_old.txt"), QByteArray("\x93\xfa\x8b\xce", 4));  // 日勤
     ui.answerMsg(answer::Ok, QStringLiteral("日勤"));
     DspLog(QStringLiteral("log_old.txt"));
+}
+
+// Only a regular file within the cap of the files read whole is shown: a
+// pipe under the log's name is never waited on, a huge log never read, and
+// the message says which instead of calling either missing.
+TEST_F(LogViewerTest, ALogThatCannotBeReadWholeIsToldUnread)
+{
+    QDir().mkpath(LogFolder());
+    const struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const QString&)> plant;
+        const char* why;
+    } cases[] = {
+        {"a named pipe", "log_warning.txt",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, "通常のファイルではありません"},
+        {"a log beyond the cap", "log_result.txt",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(f.resize(kSmallFileCap + 1));
+         },
+         "ファイルが大きすぎます"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant(QDir(LogFolder()).filePath(QString::fromLatin1(c.file)));
+        if (HasFatalFailure()) return;
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral(" を表示できません（") + QString::fromUtf8(c.why));
+        DspLog(QString::fromLatin1(c.file));
+        EXPECT_EQ(ui.messages().size(), 1u);
+    }
 }
 
 }  // namespace
