@@ -6,15 +6,11 @@
 
 #include "model/lookups.h"
 #include "model/model_state.h"
-#include "platform/os/small_file.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/unreadable_files.h"
 
 #include <QFile>
-
-#include <functional>
-
-#include <sys/stat.h>
 
 using namespace ros;
 
@@ -134,24 +130,10 @@ TEST_F(LogsTest, AnAnalysisLogThatCannotBeReadWholeIsToldUnread)
 {
     QDir().mkpath(LogFolder());
     const QString log = QDir(LogFolder()).filePath(QStringLiteral("log_analyze.txt"));
-    const struct Case {
-        const char* name;
-        std::function<void()> plant;
-        const char* why;
-    } cases[] = {
-        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0600), 0); }, "通常のファイルではありません"},
-        {"a log beyond the cap",
-         [&] {
-             QFile f(log);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(f.resize(kSmallFileCap + 1));
-         },
-         "ファイルが大きすぎます"},
-    };
-    for (const Case& c : cases) {
+    for (const test::UnreadableFile& c : test::kUnreadableFiles) {
         SCOPED_TRACE(c.name);
         QFile::remove(log);
-        c.plant();
+        c.plant(log);
         if (HasFatalFailure()) return;
         test::ScriptedUi ui;
         ui.answerMsg(answer::Ok, QString::fromUtf8(c.why));

@@ -5,8 +5,8 @@
 
 #include "common/logs.h"
 #include "model/run_context.h"
-#include "platform/os/small_file.h"
 #include "support/fixture.h"
+#include "support/unreadable_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include <sys/stat.h>
+#include <string>
+#include <utility>
 
 namespace ros {
 namespace {
@@ -59,42 +58,25 @@ TEST_F(PassLogsTest, KeptLogsArePutBackAndAMissingOneEmpty)
 
 TEST_F(PassLogsTest, ALogThatCannotBeReadWholeKeepsNoCopyAndIsNotWrittenOver)
 {
-    const struct Case {
-        const char* name;
-        const char* file;
-        const char* other;
-        std::function<void(const QString&)> plant;
-        qint64 size;  // what the planted name's size stays
-        const char* why;
-    } cases[] = {
-        // Opened, a pipe with no one at its other end would stop the run.
-        {"a named pipe", "log_warning.txt", "log_result.txt",
-         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, 0,
-         "通常のファイルではありません"},
-        {"a log beyond the cap", "log_result.txt", "log_warning.txt",
-         [](const QString& p) {
-             QFile f(p);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(f.resize(kSmallFileCap + 1));
-         },
-         kSmallFileCap + 1, "ファイルが大きすぎます"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(logPath(c.file));
-        c.plant(logPath(c.file));
-        if (HasFatalFailure()) return;
-        write(c.other, "kept\r\n");
+    for (const test::UnreadableFile& c : test::kUnreadableFiles) {
+        for (const auto& [file, other] : {std::pair{"log_result.txt", "log_warning.txt"}, std::pair{"log_warning.txt", "log_result.txt"}}) {
+            SCOPED_TRACE(std::string(c.name) + " as " + file);
+            QFile::remove(logPath(file));
+            c.plant(logPath(file));
+            if (HasFatalFailure()) return;
+            const qint64 planted = QFileInfo(logPath(file)).size();
+            write(other, "kept\r\n");
 
-        const PassLogs copy = host.passLogs();
-        EXPECT_FALSE(copy.kept);
-        EXPECT_TRUE(QString::fromUtf8(read("log.txt")).contains(QDir::toNativeSeparators(logPath(c.file)) + u' ' + QString::fromUtf8(c.why)));
+            const PassLogs copy = host.passLogs();
+            EXPECT_FALSE(copy.kept);
+            EXPECT_TRUE(QString::fromUtf8(read("log.txt")).contains(QDir::toNativeSeparators(logPath(file)) + u' ' + QString::fromUtf8(c.why)));
 
-        write(c.other, "later\r\n");
-        host.putBackPassLogs(copy);
-        EXPECT_EQ(read(c.other), QByteArray("later\r\n")) << "a copy not kept puts nothing back";
-        EXPECT_EQ(QFileInfo(logPath(c.file)).size(), c.size);
-        QFile::remove(logPath(c.file));
+            write(other, "later\r\n");
+            host.putBackPassLogs(copy);
+            EXPECT_EQ(read(other), QByteArray("later\r\n")) << "a copy not kept puts nothing back";
+            EXPECT_EQ(QFileInfo(logPath(file)).size(), planted);
+            QFile::remove(logPath(file));
+        }
     }
 }
 

@@ -1,16 +1,12 @@
 #include "common/state.h"
 #include "store/log_viewer.h"
 #include "common/logs.h"
-#include "platform/os/small_file.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/unreadable_files.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <functional>
-
-#include <sys/stat.h>
 
 namespace ros::test {
 namespace {
@@ -74,29 +70,15 @@ TEST_F(LogViewerTest, MissingOrUnreadableFilesAreReportedClearly)
 TEST_F(LogViewerTest, ALogThatCannotBeReadWholeIsToldUnread)
 {
     QDir().mkpath(LogFolder());
-    const struct Case {
-        const char* name;
-        const char* file;
-        std::function<void(const QString&)> plant;
-        const char* why;
-    } cases[] = {
-        {"a named pipe", "log_warning.txt",
-         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, "通常のファイルではありません"},
-        {"a log beyond the cap", "log_result.txt",
-         [](const QString& p) {
-             QFile f(p);
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             ASSERT_TRUE(f.resize(kSmallFileCap + 1));
-         },
-         "ファイルが大きすぎます"},
-    };
-    for (const Case& c : cases) {
+    const QString log = QDir(LogFolder()).filePath(QStringLiteral("log_result.txt"));
+    for (const UnreadableFile& c : kUnreadableFiles) {
         SCOPED_TRACE(c.name);
-        c.plant(QDir(LogFolder()).filePath(QString::fromLatin1(c.file)));
+        QFile::remove(log);
+        c.plant(log);
         if (HasFatalFailure()) return;
         ScriptedUi ui;
         ui.answerMsg(answer::Ok, QStringLiteral(" を表示できません（") + QString::fromUtf8(c.why));
-        DspLog(QString::fromLatin1(c.file));
+        DspLog(QStringLiteral("log_result.txt"));
         EXPECT_EQ(ui.messages().size(), 1u);
     }
 }
