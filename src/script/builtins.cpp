@@ -587,10 +587,11 @@ public:
                 }
             }
             int n = 0;
+            NumberCollection subGroups;
             for (int k = 1; k <= memCnt(); ++k) {
                 const qint32 cell = cellAt(k, static_cast<int>(t));
                 if (anyWork ? isRest(cell) : cell != s) continue;
-                if (!everyone && !IsMemberInGroup(P(), MemberIdOf(P(), k), g)) continue;
+                if (!everyone && !IsRowInGroup(P(), k, g, subGroups)) continue;
                 ++n;
             }
             return whole(n);
