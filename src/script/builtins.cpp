@@ -1277,7 +1277,9 @@ QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int
         return e.compute(id, x);
     } catch (const CallError&) {
         const QString keyText = name + QChar(0x1F) + args;
-        if (e.RUN().CreateResult == -1 && shownBoxes().contains(keyText)) {
+        // Within a run (its checks name its context) or a creation attempt,
+        // once per name and arguments: a run asks thousands of times.
+        if ((src.run != nullptr || e.RUN().CreateResult == -1) && shownBoxes().contains(keyText)) {
             LogOut(QStringLiteral("関数エラー（表示済み） 関数名：%1 パラメータ：%2 戻り値：%3").arg(name, args, x.val));
             return x.val;
         }

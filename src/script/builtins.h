@@ -170,9 +170,10 @@ int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind,
 int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to,
                           const BuiltinSource& src = BuiltinSource{});
 
-// Failing calls during a creation attempt show their box once per name and
-// argument text; repeats are logged. ResetBuiltinErrorBoxes forgets them
-// (the start of every creation run).
+// Failing calls during a creation attempt, or in any check of a run (a
+// source that names the run), show their box once per name and argument
+// text; repeats are logged. ResetBuiltinErrorBoxes forgets them (the start
+// of every creation run).
 void ResetBuiltinErrorBoxes();
 
 // Reading a number from an argument the lenient way: blanks skipped, the

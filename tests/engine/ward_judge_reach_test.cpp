@@ -343,6 +343,52 @@ TEST_F(WardJudgeReachTest, ARuleOverAMemberTheRosterDoesNotHoldEndsWithItsMessag
     }
 }
 
+TEST_F(WardJudgeReachTest, NestedCallsThatFailOrGoThreeDeep)
+{
+    {
+        // The inner call names a member the workplace does not have: its
+        // box is shown once, the outer call reads the empty value as no ID
+        // (the candidate itself), and the run goes on to its roster.
+        SCOPED_TRACE("an inner call over a member not in the workplace");
+        ASSERT_LT(MemberIndexOfId(ward_, 9999), 0);
+        const size_t shown = ui_.messages().size();
+        const Problem p = withScript("VBScript",
+                                     "Function JudgeKinmu()\n"
+                                     "    JudgeKinmu = 0\n"
+                                     "    If 勤務番号() = 2 And 勤務番号(勤務番号(9999)) = 4 Then JudgeKinmu = -1\n"
+                                     "End Function\n");
+        ReachRun r = run(p, -1);
+        int boxes = 0;
+        for (size_t i = shown; i < ui_.messages().size(); ++i)
+            if (ui_.messages()[i].title.startsWith(QStringLiteral("関数エラー"))) {
+                ++boxes;
+                EXPECT_TRUE(ui_.messages()[i].prompt.contains(QStringLiteral("パラメータ：9999")));
+            }
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(r.c.scriptFailedDay, 0);
+        EXPECT_EQ(r.c.CreateResult, 1);
+        EXPECT_EQ(scriptRefusals(p, r), 0);
+    }
+    {
+        // Three calls deep: an assistant's work shift refused beside two
+        // others on the kind that another member of the same shift held
+        // the day before (the asker's own the day before when none).
+        SCOPED_TRACE("three calls deep");
+        const Problem p = withScript("JavaScript",
+                                     "function JudgeKinmu() {\n"
+                                     "    if (グループ番号() == 3 && 出勤判定(勤務番号()) &&\n"
+                                     "        勤務人数(前日勤務(1, 勤務ID(勤務番号())), 3) >= 3) return -1;\n"
+                                     "    return 0;\n"
+                                     "}\n");
+        for (const qint32 series : {-1, -2}) {
+            SCOPED_TRACE(series);
+            ReachRun r = run(p, series);
+            EXPECT_EQ(r.c.scriptFailedDay, 0);
+            EXPECT_EQ(r.c.CreateResult, 1);
+        }
+    }
+}
+
 TEST_F(WardJudgeReachTest, ARuleOverEveryMember)
 {
     const Problem p = withScript("VBScript",
