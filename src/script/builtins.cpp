@@ -240,6 +240,7 @@ struct Ctx {
     // evaluated, and those that are the asking member's ID番号().
     unsigned unknown = 0;
     unsigned asker = 0;
+    unsigned candidate = 0;
     QString val;  // the value reached so far
 
     const QString& a(int k) const { return in->args[k - 1]; }
@@ -840,11 +841,18 @@ public:
         const auto holiday = [&](int t) {
             return static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
         };
+        // Whether the change may put in or take out the kind that argument
+        // k names: any kind when not known; a work kind when it is the
+        // asker's own candidate (勤務番号() alone: the cells asked again
+        // hold work shifts).
+        const auto mayMoveKind = [&](int k) {
+            if ((x.candidate >> (k - 1) & 1u) != 0) return !isRest(before) || !isRest(after);
+            return !x.known(k) || before == x.integer(k) || after == x.integer(k);
+        };
         // Whether the change moves m in or out of the cells of kind
-        // argument k (any kind when not known; 0 any work shift, or with
-        // exact, the empty cell).
+        // argument k (0 any work shift, or with exact, the empty cell).
         const auto movesKind = [&](int k, bool exact) {
-            if (!x.known(k)) return true;
+            if (!x.known(k)) return mayMoveKind(k);
             const qint32 s = x.integer(k);
             return exact ? (before == s) != (after == s) : matches(before, s) != matches(after, s);
         };
@@ -860,7 +868,7 @@ public:
         }
         if (fn == idOf(u"勤務ID")) {
             // the other members' cells of the asker's day
-            if (!x.known(1) || before == x.integer(1) || after == x.integer(1)) out.addOther(d);
+            if (mayMoveKind(1)) out.addOther(d);
             return;
         }
         if (fn == idOf(u"前日勤務") || fn == idOf(u"翌日勤務")) {
@@ -924,6 +932,7 @@ public:
             const Who w = whoById(x, 3, false);
             if (w == Who::Other) return;
             // the count read on any other day, with day d before and after
+            if (!x.known(1) && !mayMoveKind(1)) return;
             if (x.known(1) && x.known(2)) {
                 const qint32 s = x.integer(1);
                 const int kind = x.integer(2);
@@ -948,7 +957,7 @@ public:
         }
         if (fn == idOf(u"組合せ回数")) {
             // the days both members hold the kind: m's when m is one of them
-            if (x.known(1) && before != x.integer(1) && after != x.integer(1)) return;
+            if (!mayMoveKind(1)) return;
             const auto who = [&](int k) {
                 if ((x.asker >> (k - 1) & 1u) != 0) return Who::Asker;
                 if (!x.known(k)) return Who::Any;
@@ -1080,9 +1089,10 @@ BuiltinTemplate::BuiltinTemplate(const QString& text) : source_(text)
                     c.opaque = true;
             }
             const QString t = a.trimmed();
-            if (t.size() == 1 && isSlot(t[0]) &&
-                calls_[static_cast<size_t>(t[0].unicode() - kSlotFirst)].id == idOf(u"ID番号"))
-                c.asker |= 1u << k;
+            if (t.size() != 1 || !isSlot(t[0])) continue;
+            const Call& inner = calls_[static_cast<size_t>(t[0].unicode() - kSlotFirst)];
+            if (inner.id == idOf(u"ID番号")) c.asker |= 1u << k;
+            if (inner.id == idOf(u"勤務番号") && inner.arg.trimmed().isEmpty()) c.candidate |= 1u << k;
         }
         // (a slot in the text past the tenth argument)
         for (const QChar ch : arg)
@@ -1177,6 +1187,7 @@ JudgeReach BuiltinTemplate::changeReach(int m, int d, qint32 before, qint32 afte
         // a nested value that may move the commas: any argument may hold anything
         x.unknown = c.opaque ? ~0u : c.unknown;
         x.asker = c.opaque ? 0u : c.asker;
+        x.candidate = c.opaque ? 0u : c.candidate;
         try {
             e.reach(c.id, x, before, after, out);
         } catch (const CallError&) {

@@ -137,11 +137,13 @@ private:
         // The arguments. For a nested call, the slot characters stand in
         // the texts: an argument holding one is known only when evaluated
         // (bit k - 1 of unknown), and one that is ID番号() alone names the
-        // member asked about (bit k - 1 of asker, and of unknown); opaque
+        // member asked about (bit k - 1 of asker, and of unknown), and one
+        // that is 勤務番号() alone the kind asked about (candidate); opaque
         // when a nested value may move the arguments' commas (a text value).
         BuiltinArgs split;
         unsigned unknown = 0;
         unsigned asker = 0;
+        unsigned candidate = 0;
         bool opaque = false;
     };
     QString argText(const Call& c, const std::vector<QString>& values) const;
