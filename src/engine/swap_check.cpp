@@ -61,7 +61,8 @@ int lowerCountOf(const Problem& p, qint32 s, int m)
 
 }  // namespace
 
-qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason)
+qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason,
+                    int pairedDay)
 {
     const RuleTables& rt = p.rules;
     const RosterSettings& st = p.settings;
@@ -181,11 +182,21 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
     // 170, 180. Flexible staff and priority groups.
     if (フレックス違反判定(p, r, d, a, b)) return failBoth(フレックス要員);
     if (優先割当違反判定(p, r, d, a, b)) return failBoth(優先割り当て);
-    // The judgement function once more on each member's other cells: it
-    // may read the day just changed (the day before, the month's counts).
-    if (st.UserScriptUse != 0 && sA != sB) {
-        if (JudgeRefusedOtherDay(p, r, c, a, d, sB) != 0) return failA(ユーザースクリプト);
-        if (JudgeRefusedOtherDay(p, r, c, b, d, sA) != 0) return failB(ユーザースクリプト);
+    // The judgement function once more on the cells the exchange reaches:
+    // each member's other cells (the day before, the month's counts) and
+    // the other members' cells that read theirs, both cells changed
+    // against both put back; with a paired day, all four cells, once.
+    if (pairedDay == d) pairedDay = 0;
+    if (st.UserScriptUse != 0 && pairedDay < d) {
+        JudgeCellChange cells[4] = {{a, d, sB}, {b, d, sA}, {}, {}};
+        int n = 2;
+        if (pairedDay != 0) {
+            cells[n++] = {a, pairedDay, cellAt(p, r, b, pairedDay)};
+            cells[n++] = {b, pairedDay, cellAt(p, r, a, pairedDay)};
+        }
+        int by = 0;
+        if (JudgeRefusedOtherDay(p, r, c, cells, n, &by) != 0)
+            return cells[by].m == a ? failA(ユーザースクリプト) : failB(ユーザースクリプト);
     }
     return 0;
 }

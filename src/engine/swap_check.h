@@ -35,7 +35,13 @@ enum : qint32 {
 }
 
 // 0 when the exchange may stand (reason 0), -1 with reason set when not.
-qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason);
+// pairedDay: the day of a second exchange of the same two members made
+// with this one (0: none), checked by a call of its own. The judgement
+// function is then asked again once for the whole move, about the cells
+// either exchange reaches with all four cells changed against all four put
+// back, by the check of the later of the two days.
+qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode mode, int d, int a, int b, qint32& reason,
+                    int pairedDay = 0);
 
 // Exchange a and b on d, ask the check and undo the exchange when it
 // refuses; true when the exchange stands.

@@ -177,6 +177,15 @@ bool IsMemberInGroup(const Problem& p, qint32 id, qint32 g)
 }
 bool IsMemberInGroup(qint32 id, qint32 g) { return IsMemberInGroup(gModel, id, g); }
 
+bool IsRowInGroup(const Problem& p, int i, qint32 g, NumberCollection& subGroups)
+{
+    if (g <= 0 || i < 1 || i > MemberRowsOf(p)) return false;
+    if (g == kEveryGroup) return true;
+    if (cellInt(p.Member_Table(i, mcol::グループNo)) == g) return true;
+    if (subGroups.count() == 0) CollectSubGroups(p, g, subGroups);
+    return memberQualifies(p, i, g, subGroups);
+}
+
 int HolidayShiftDays(int m, int d, qint32 s)
 {
     const RosterModel& md = gModel;

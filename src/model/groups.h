@@ -60,6 +60,10 @@ QString SubGroupListOf(const Problem& p, qint32 no);
 int CollectSubGroups(const Problem& p, qint32 g, NumberCollection& groups);
 int GetGroupMembers(const Problem& p, qint32 g, NumberCollection& members);
 bool IsMemberInGroup(const Problem& p, qint32 id, qint32 g);
+// The same for member row i (IDs are unique); subGroups holds g and the
+// groups it includes, collected by the first call that needs them (empty
+// before), so that a loop over the rows collects them once.
+bool IsRowInGroup(const Problem& p, int i, qint32 g, NumberCollection& subGroups);
 
 // The member's holidays on shift s, s assumed on day d (see the model).
 int HolidayShiftDays(int m, int d, qint32 s);

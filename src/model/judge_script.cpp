@@ -7,6 +7,8 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 
+#include <algorithm>
+
 namespace ros {
 
 namespace {
@@ -33,6 +35,12 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
         NoticeJudgeScriptMissing();
         return QString();
     }
+    // After a failed evaluation the run is over: nothing more is asked
+    // (each question could run into the same limit and tell it again).
+    if (ctx.scriptFailedDay != 0) {
+        ctx.StopFlag = true;
+        return QStringLiteral("##Error##");
+    }
     QString verdict = ctx.judge->judgeInRun(p, r, ctx, m, d, s, raw);
     if (verdict == QLatin1String("##Cancel##") || verdict == QLatin1String("##Error##")) ctx.StopFlag = true;
     if (verdict == QLatin1String("##Error##") && ctx.scriptFailedDay == 0) {
@@ -45,10 +53,36 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
 
 int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 before)
 {
+    const JudgeCellChange change{m, d, before};
+    return JudgeRefusedOtherDay(p, r, ctx, &change, 1);
+}
+
+int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, const JudgeCellChange* changes, int n,
+                         int* by)
+{
     const qint32 use = p.settings.UserScriptUse;
     if (use == 0 || !ctx.judge) return 0;
-    const qint32 after = r.Time_Table.get(m, d, 0);
-    if (before == after) return 0;
+    // the changes that changed a cell, with what the cell holds now
+    JudgeCellChange ch[kMaxJudgeCellChanges];
+    qint32 after[kMaxJudgeCellChanges];
+    int index[kMaxJudgeCellChanges];
+    int count = 0;
+    for (int i = 0; i < n && count < kMaxJudgeCellChanges; ++i) {
+        const qint32 now = r.Time_Table.get(changes[i].m, changes[i].d, 0);
+        if (now == changes[i].before) continue;
+        ch[count] = changes[i];
+        after[count] = now;
+        index[count++] = i;
+    }
+    if (count == 0) return 0;
+    const auto putBack = [&](bool back) {
+        for (int i = 0; i < count; ++i) r.Time_Table.set(ch[i].m, ch[i].d, back ? ch[i].before : after[i]);
+    };
+    const auto changed = [&](int k, int t) {
+        for (int i = 0; i < count; ++i)
+            if (ch[i].m == k && ch[i].d == t) return true;
+        return false;
+    };
     // whether the judge refuses member k's cell of day t as it stands
     const auto refused = [&](int k, int t) {
         const qint32 s = r.Time_Table.get(k, t, 0);
@@ -59,39 +93,62 @@ int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, in
         r.Time_Table.set(k, t, s);
         return no;
     };
-    // whether the change leaves member k's cell of day t refused; own:
-    // k is m, whose cells are taken as refused whenever they are, unless
-    // reserved
+    // whether the change leaves member k's cell of day t refused; own: a
+    // cell of a member whose cell changed, taken as refused whenever it
+    // is, unless reserved
     const auto broken = [&](int k, int t, bool own) {
-        if (t < 1 || t > p.Day_Cnt || (k == m && t == d) || !refused(k, t)) return false;
+        if (t < 1 || t > p.Day_Cnt || changed(k, t) || !refused(k, t)) return false;
         if (ctx.StopFlag) return true;
         if (own && p.Reserve_Flag.get(k, t, 0) == 0 && r.Reserve_Table.get(k, t, 0) == 0) return true;
-        r.Time_Table.set(m, d, before);
+        putBack(true);
         const bool was = refused(k, t);
-        r.Time_Table.set(m, d, after);
+        putBack(false);
         return !was || ctx.StopFlag;
     };
-    JudgeReach reach;
-    ctx.judge->changeReach(p, r, m, d, before, after, reach);
-    if (reach.own < 0) {
-        for (int t = 1; t <= p.Day_Cnt; ++t)
-            if (broken(m, t, true)) return t;
-    } else {
-        for (int i = 0; i < reach.own && i < JudgeReach::kMaxDays; ++i)
-            if (broken(m, reach.ownDays[i], true)) return reach.ownDays[i];
-    }
-    const int rows = p.Mem_Rows;
-    const auto otherOnDay = [&](int t) {
-        for (int k = 1; k <= rows; ++k)
-            if (k != m && broken(k, t, false)) return true;
-        return false;
+    const auto found = [&](int i, int t) {
+        if (by) *by = index[i];
+        return t;
     };
-    if (reach.others < 0) {
-        for (int t = 1; t <= p.Day_Cnt; ++t)
-            if (otherOnDay(t)) return t;
-    } else {
-        for (int i = 0; i < reach.others && i < JudgeReach::kMaxDays; ++i)
-            if (otherOnDay(reach.otherDays[i])) return reach.otherDays[i];
+    JudgeReach reach[kMaxJudgeCellChanges];
+    // the days of each change's own member and of the others it reaches
+    bool ownDay[kMaxJudgeCellChanges][lim::Days + 1] = {};
+    bool otherDay[kMaxJudgeCellChanges][lim::Days + 1] = {};
+    const int days = std::min(p.Day_Cnt, lim::Days);
+    for (int i = 0; i < count; ++i) {
+        ctx.judge->changeReach(p, r, ch[i].m, ch[i].d, ch[i].before, after[i], reach[i]);
+        const JudgeReach& re = reach[i];
+        for (int t = 1; t <= days; ++t) {
+            ownDay[i][t] = re.own < 0;
+            otherDay[i][t] = re.others < 0;
+        }
+        for (int j = 0; j < re.own && j < JudgeReach::kMaxDays; ++j)
+            if (re.ownDays[j] >= 1 && re.ownDays[j] <= days) ownDay[i][re.ownDays[j]] = true;
+        for (int j = 0; j < re.others && j < JudgeReach::kMaxDays; ++j)
+            if (re.otherDays[j] >= 1 && re.otherDays[j] <= days) otherDay[i][re.otherDays[j]] = true;
+    }
+    // each changed member's own cells first
+    const auto ownReached = [&](int k, int t) {
+        for (int i = 0; i < count; ++i)
+            if (ch[i].m == k && ownDay[i][t]) return i;
+        return -1;
+    };
+    for (int i = 0; i < count; ++i) {
+        if (reach[i].own == 0) continue;
+        for (int t = 1; t <= days; ++t)
+            if (ownDay[i][t] && ownReached(ch[i].m, t) == i && broken(ch[i].m, t, true)) return found(i, t);
+    }
+    // then every other cell some change reaches, once
+    const int rows = p.Mem_Rows;
+    for (int t = 1; t <= days; ++t) {
+        bool any = false;
+        for (int i = 0; i < count; ++i) any = any || otherDay[i][t];
+        if (!any) continue;
+        for (int k = 1; k <= rows; ++k) {
+            int i = 0;
+            while (i < count && !(otherDay[i][t] && ch[i].m != k)) ++i;
+            if (i == count || ownReached(k, t) >= 0) continue;
+            if (broken(k, t, false)) return found(i, t);
+        }
     }
     return 0;
 }

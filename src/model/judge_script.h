@@ -28,6 +28,23 @@ struct JudgeReach {
     // answered otherwise (otherDays[0..others)); -1: every day
     int others = 0;
     int otherDays[kMaxDays] = {};
+
+    // A day more (past kMaxDays days: every day).
+    void add(int t) { put(t, ownDays, own); }
+    void addOther(int t) { put(t, otherDays, others); }
+    void everyOwnDay() { own = -1; }
+    void everyOtherDay() { others = -1; }
+    bool everything() const { return own < 0 && others < 0; }
+
+private:
+    static void put(int t, int* list, int& n)
+    {
+        if (n < 0) return;
+        for (int i = 0; i < n; ++i)
+            if (list[i] == t) return;
+        if (n == kMaxDays) n = -1;
+        else list[n++] = t;
+    }
 };
 
 class JudgeScript {
@@ -77,7 +94,8 @@ JudgeScript* CurrentJudgeScript();
 QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw = nullptr);
 // The same with the judge of the run context; "##Cancel##" and "##Error##"
 // also raise ctx.StopFlag, and the first "##Error##" is noted in the
-// context with its member, day and shift.
+// context with its member, day and shift; after it the judge is asked
+// nothing more in that context: every question answers "##Error##".
 QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32 use, int m, int d, qint32 s,
                       Value* raw = nullptr);
 // The judgement function reads more than the cell it is asked about (the
@@ -95,6 +113,22 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
 // refused, or 0 when none is (and at once when the function is not in
 // use).
 int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 before);
+// One cell of a change made of several: member m's cell of day d held
+// before, and r holds what it holds now.
+struct JudgeCellChange {
+    int m = 0;
+    int d = 0;
+    qint32 before = 0;
+};
+constexpr int kMaxJudgeCellChanges = 4;
+// The same for several cells changed at once (an exchange, an exchange on
+// two days): every cell that any of them reaches is asked once, with all
+// of them changed, against the state with all of them put back; a cell of
+// a member whose own cell changed counts as that member's own. by, when
+// given, receives the index of the change that reaches the first refused
+// cell. At most kMaxJudgeCellChanges changes.
+int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, const JudgeCellChange* changes, int n,
+                         int* by = nullptr);
 // The same with the expanded-script argument of the editor's test run.
 QString RunJudgeKinmuExpanded(qint32 use, int m, int d, qint32 s, Value* raw, QString& expanded);
 inline QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw, QString& text)

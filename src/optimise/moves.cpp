@@ -142,10 +142,10 @@ bool OptimiseRun::cellRulesRefuse(std::initializer_list<int> ds, int a, int b) c
     return false;
 }
 
-bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b)
+bool OptimiseRun::allowed(SwapMode mode, int d, int a, int b, int pairedDay)
 {
     qint32 reason = 0;
-    return 入替可否判定(p, r, c, mode, d, a, b, reason) == 0;
+    return 入替可否判定(p, r, c, mode, d, a, b, reason, pairedDay) == 0;
 }
 
 void OptimiseRun::rawExchange(int a, int b, int d) { 勤務入替(p, r, a, b, d); }
@@ -298,7 +298,7 @@ float 休み勤務交換(OptimiseRun& o, int p, int q, bool scoring, float b)
             if ((!scoring || x < best) && !o.refusedUnmade(p, i, q, c)) {
                 o.rawExchange(p, i, q);
                 o.rawExchange(p, i, c);
-                keep = o.allowed(SwapMode::DayCounts, q, p, i) && o.allowed(SwapMode::DayCounts, c, p, i);
+                keep = o.allowed(SwapMode::DayCounts, q, p, i, c) && o.allowed(SwapMode::DayCounts, c, p, i, q);
                 if (!keep) {
                     o.rawExchange(p, i, c);
                     o.rawExchange(p, i, q);
@@ -355,7 +355,7 @@ bool 連続休み分割(OptimiseRun& o)
                     if (c == d || o.r.Time_Table(m, c) != o.r.Time_Table(k, d) || !o.rest(k, c)) continue;
                     o.exchange(m, k, d);
                     o.exchange(m, k, c);
-                    if (o.allowed(SwapMode::Plain, c, m, k) && o.allowed(SwapMode::NoRestRun, d, m, k)) {
+                    if (o.allowed(SwapMode::Plain, c, m, k, d) && o.allowed(SwapMode::NoRestRun, d, m, k, c)) {
                         done = changed = true;
                     } else {
                         o.exchange(m, k, c);

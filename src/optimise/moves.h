@@ -71,8 +71,9 @@ struct OptimiseRun {
     // roster and the objective left as they are; a score surely not below
     // bound may come back as bound itself. firstTaken as Objective::trialScore.
     float trialScore(int a, int b, int d1, int d2, float bound, bool firstTaken = false);
-    // The swap check on the roster as it stands (the exchange made).
-    bool allowed(SwapMode mode, int d, int a, int b);
+    // The swap check on the roster as it stands (the exchange made;
+    // pairedDay as 入替可否判定's).
+    bool allowed(SwapMode mode, int d, int a, int b, int pairedDay = 0);
     // True when the check would refuse the exchange of a and b on d for a
     // reason that the day's own cells decide (a shift of a required
     // next-day pattern, a reservation, an impossible shift), in any mode:

@@ -106,8 +106,8 @@ std::vector<SingleDaySwap> 単日入替実行(const Problem& pr, Roster& r, RunC
             勤務入替(pr, r, s.m, s.p, s.d);
             if (work) 勤務入替(pr, r, s.m, s.p, s.q);
             qint32 reason = 0;
-            ok = 入替可否判定(pr, r, c, mode, s.d, s.m, s.p, reason) == 0 &&
-                 (!work || 入替可否判定(pr, r, c, mode, s.q, s.m, s.p, reason) == 0);
+            ok = 入替可否判定(pr, r, c, mode, s.d, s.m, s.p, reason, work ? s.q : 0) == 0 &&
+                 (!work || 入替可否判定(pr, r, c, mode, s.q, s.m, s.p, reason, s.d) == 0);
             if (!ok) {
                 if (work) 勤務入替(pr, r, s.m, s.p, s.q);
                 勤務入替(pr, r, s.m, s.p, s.d);

@@ -236,10 +236,17 @@ struct Ctx {
     int d = 0;
     qint32 c = 0;
     const CallArgs* in = nullptr;
+    // For the reach of a nested call: the arguments known only when
+    // evaluated, and those that are the asking member's ID番号().
+    unsigned unknown = 0;
+    unsigned asker = 0;
+    unsigned candidate = 0;
     QString val;  // the value reached so far
 
     const QString& a(int k) const { return in->args[k - 1]; }
-    bool empty(int k) const { return in->args[k - 1].isEmpty(); }
+    // (an argument known only when evaluated is never taken as empty)
+    bool known(int k) const { return (unknown >> (k - 1) & 1u) == 0; }
+    bool empty(int k) const { return known(k) && in->args[k - 1].isEmpty(); }
     double num(int k) const { return in->nums[k - 1]; }
     qint32 integer(int k) const
     {
@@ -581,10 +588,11 @@ public:
                 }
             }
             int n = 0;
+            NumberCollection subGroups;
             for (int k = 1; k <= memCnt(); ++k) {
                 const qint32 cell = cellAt(k, static_cast<int>(t));
                 if (anyWork ? isRest(cell) : cell != s) continue;
-                if (!everyone && !IsMemberInGroup(P(), MemberIdOf(P(), k), g)) continue;
+                if (!everyone && !IsRowInGroup(P(), k, g, subGroups)) continue;
                 ++n;
             }
             return whole(n);
@@ -775,10 +783,6 @@ public:
         return n;
     }
 
-    // The cells whose evaluation of call fn may read member m's cell on day
-    // d changed from before to after: m's other days and the days of the
-    // other members (see BuiltinTemplate::changeReach). A call that fails
-    // whatever the cells hold reaches nothing.
     // The built-ins that read no cell: the context alone, the shift
     // kinds, the member's own facts, the run's state.
     static bool readsNoCell(int fn)
@@ -793,79 +797,125 @@ public:
         return false;
     }
 
-    // The reach of call fn whose arguments are not known before the
-    // evaluation (a nested call gives one): what any arguments may reach.
-    static void reachAnyArguments(int fn, BuiltinTemplate::ChangeReach& out)
+    // Whose cells a member argument makes a call read, seen from a change
+    // of member m's cell: the member asked about (the argument empty, or
+    // ID番号() itself), m, another member, or any (a value known only
+    // when evaluated).
+    enum class Who { Asker, Changed, Other, Any };
+    // An ID argument; an ID of no member is the member asked about where
+    // the call falls back to it, else a call error (that reads nothing).
+    Who whoById(const Ctx& x, int k, bool fallback)
     {
-        if (readsNoCell(fn)) return;
-        out.everyDay = true;
-        // the asking member's own cells alone (another member's answer to
-        // 最小勤務間隔 is the month's length; the tallies as below)
-        if (fn == idOf(u"週間勤務日数") || fn == idOf(u"勤務時間") || fn == idOf(u"最小勤務間隔") ||
-            fn == idOf(u"累計勤務日数") || fn == idOf(u"累計平均勤務日数"))
-            return;
-        out.othersEveryDay = true;
+        if ((x.asker >> (k - 1) & 1u) != 0 || x.empty(k)) return Who::Asker;
+        if (!x.known(k)) return Who::Any;
+        const int r = MemberIndexOfId(P(), x.integer(k));
+        if (r < 0) return fallback ? Who::Asker : Who::Other;
+        return r == x.m ? Who::Changed : Who::Other;
+    }
+    // A member row argument (the member asked about when empty).
+    Who whoByRow(const Ctx& x, int k)
+    {
+        if (x.empty(k)) return Who::Asker;
+        if (!x.known(k)) return Who::Any;
+        return x.integer(k) == x.m ? Who::Changed : Who::Other;
+    }
+    // A call that reads the named member's cells on every day: m's own
+    // days when m asks about them, the others' when they read m's.
+    static void everyDayOf(Who w, JudgeReach& out)
+    {
+        if (w == Who::Other) return;
+        out.everyOwnDay();
+        if (w != Who::Asker) out.everyOtherDay();
     }
 
-    void reach(int fn, const Ctx& x, qint32 before, qint32 after, BuiltinTemplate::ChangeReach& out)
+    // The cells whose evaluation of call fn may read member m's cell on day
+    // d changed from before to after: m's other days and the days of the
+    // other members (see BuiltinTemplate::changeReach). A call that fails
+    // whatever the cells hold reaches nothing; an argument not known
+    // (x.unknown) may hold any value.
+    void reach(int fn, const Ctx& x, qint32 before, qint32 after, JudgeReach& out)
     {
         const Problem& md = P();
         const int m = x.m, d = x.d;
         if (readsNoCell(fn)) return;
-        // The member an ID argument names: 0 when empty, -1 when none.
-        const auto idRow = [&](int k) { return x.empty(k) ? 0 : MemberIndexOfId(md, x.integer(k)); };
-        // Whether a row argument names another member than m (the asker
-        // itself when empty).
-        const auto rowOfOther = [&](int k) { return !x.empty(k) && x.integer(k) != m; };
         const auto holiday = [&](int t) {
             return static_cast<size_t>(t) < md.Holiday_Flag.size() && md.Holiday_Flag[static_cast<size_t>(t)] != 0;
         };
+        // Whether the change may put in or take out the kind that argument
+        // k names: any kind when not known; a work kind when it is the
+        // asker's own candidate (勤務番号() alone: the cells asked again
+        // hold work shifts).
+        const auto mayMoveKind = [&](int k) {
+            if ((x.candidate >> (k - 1) & 1u) != 0) return !isRest(before) || !isRest(after);
+            return !x.known(k) || before == x.integer(k) || after == x.integer(k);
+        };
+        // Whether the change moves m in or out of the cells of kind
+        // argument k (0 any work shift, or with exact, the empty cell).
+        const auto movesKind = [&](int k, bool exact) {
+            if (!x.known(k)) return mayMoveKind(k);
+            const qint32 s = x.integer(k);
+            return exact ? (before == s) != (after == s) : matches(before, s) != matches(after, s);
+        };
         if (fn == idOf(u"勤務番号")) {
-            // without an ID, or with m's own: the candidate itself; with
-            // another member's, that member's cell
-            if (x.empty(1) || idRow(1) != m) return;
-            // the other members read m's cell on their own day, or on the
-            // day of the date given
+            // without an ID, or with the asker's own: the candidate itself;
+            // with m's, m's cell of day d on the others' own day, or on
+            // the day of the date given
+            const Who w = whoById(x, 1, false);
+            if (w == Who::Asker || w == Who::Other) return;
             if (x.empty(2)) out.addOther(d);
-            else if (dayIndexOfDate(x.integer(2)) == d) out.othersEveryDay = true;
+            else if (!x.known(2) || dayIndexOfDate(x.integer(2)) == d) out.everyOtherDay();
             return;
         }
         if (fn == idOf(u"勤務ID")) {
             // the other members' cells of the asker's day
-            const qint32 s = x.integer(1);
-            if (before == s || after == s) out.addOther(d);
+            if (mayMoveKind(1)) out.addOther(d);
             return;
         }
         if (fn == idOf(u"前日勤務") || fn == idOf(u"翌日勤務")) {
-            const qint32 id = x.integer(2);
-            if (id > 0 && idRow(2) != m) return;  // another member's cells
+            // an ID above 0 names a member, else the asker
+            Who w = Who::Any;
+            if (x.known(2) || (x.asker >> 1 & 1u) != 0) {
+                const bool named = (x.asker >> 1 & 1u) == 0 && x.integer(2) > 0;
+                w = named ? whoById(x, 2, false) : Who::Asker;
+            }
+            if (w == Who::Other) return;
+            if (!x.known(1)) {
+                everyDayOf(w, out);
+                return;
+            }
             const qint64 n = x.integer(1);
             // the day t that reads day d: t - n == d (前日勤務), t + n == d (翌日勤務)
             const qint64 t = fn == idOf(u"前日勤務") ? qint64(d) + n : qint64(d) - n;
             if (t < 1 || t > md.Day_Cnt) return;
             if (t != d) out.add(static_cast<int>(t));
-            if (id > 0) out.addOther(static_cast<int>(t));
+            if (w != Who::Asker) out.addOther(static_cast<int>(t));
             return;
         }
         if (fn == idOf(u"直近勤務")) {
-            const int k = idRow(1);
-            if (k > 0 && k != m) return;
-            out.everyDay = true;  // the nearest cell may lie on any day
-            if (k == m) out.othersEveryDay = true;
+            // the nearest cell may lie on any day
+            everyDayOf(whoById(x, 1, true), out);
             return;
         }
         if (fn == idOf(u"勤務人数") || fn == idOf(u"割当済人数")) {
             // every member's cell of one day, m's included
             const bool people = fn == idOf(u"勤務人数");
-            const bool anyWork = people && x.empty(1);
-            const qint32 s = anyWork ? 0 : x.integer(1);
-            const auto counted = [&](qint32 cell) { return anyWork ? !isRest(cell) : cell == s; };
-            if (counted(before) == counted(after)) return;
+            if (people && x.empty(1)) {
+                if (isRest(before) == isRest(after)) return;
+            } else if (!movesKind(1, true)) {
+                return;
+            }
             qint64 t = d;
             if (people) {
                 // a group named (not the asker's own, not every member's)
                 // that m is not in counts nothing of m
-                if (!x.empty(2) && x.a(2) != u"*" && !IsMemberInGroup(md, MemberIdOf(md, m), x.integer(2))) return;
+                if (!x.empty(2) && x.known(2) && x.a(2) != u"*" &&
+                    !IsMemberInGroup(md, MemberIdOf(md, m), x.integer(2)))
+                    return;
+                if (!x.known(3)) {
+                    out.everyOwnDay();
+                    out.everyOtherDay();
+                    return;
+                }
                 t = qint64(d) - (x.empty(3) ? 0 : x.integer(3));
             }
             if (t < 1 || t > md.Day_Cnt) return;
@@ -874,23 +924,21 @@ public:
             return;
         }
         if (fn == idOf(u"勤務回数")) {
-            const int k = idRow(4);
-            if (k > 0 && k != m) return;
-            const qint32 s = x.integer(1);
-            if (matches(before, s) == matches(after, s)) return;
-            out.everyDay = true;
-            if (k == m) out.othersEveryDay = true;
+            const Who w = whoById(x, 4, true);
+            if (w != Who::Other && movesKind(1, false)) everyDayOf(w, out);
             return;
         }
         if (fn == idOf(u"勤務日数")) {
-            const int k = idRow(3);
-            if (k != 0 && k != m) return;  // another member's days, or no member (a call error)
-            const qint32 s = x.integer(1);
-            const int kind = x.integer(2);
+            const Who w = whoById(x, 3, false);
+            if (w == Who::Other) return;
             // the count read on any other day, with day d before and after
-            if (countShiftDays(m, m, d, before, s, kind) == countShiftDays(m, m, d, after, s, kind)) return;
-            out.everyDay = true;
-            if (k == m) out.othersEveryDay = true;
+            if (!x.known(1) && !mayMoveKind(1)) return;
+            if (x.known(1) && x.known(2)) {
+                const qint32 s = x.integer(1);
+                const int kind = x.integer(2);
+                if (countShiftDays(m, m, d, before, s, kind) == countShiftDays(m, m, d, after, s, kind)) return;
+            }
+            everyDayOf(w, out);
             return;
         }
         if (fn == idOf(u"週間勤務日数")) {
@@ -900,52 +948,50 @@ public:
             return;
         }
         if (fn == idOf(u"休日勤務日数")) {
-            const int k = idRow(1);
-            if ((k != 0 && k != m) || !holiday(d)) return;
-            out.everyDay = true;
-            if (k == m) out.othersEveryDay = true;
+            if (holiday(d)) everyDayOf(whoById(x, 1, false), out);
             return;
         }
         if (fn == idOf(u"休日出勤超過日数人数")) {
-            if (!holiday(d)) return;
-            out.everyDay = true;
-            out.othersEveryDay = true;
+            if (holiday(d)) everyDayOf(Who::Any, out);
             return;
         }
         if (fn == idOf(u"組合せ回数")) {
-            const qint32 s = x.integer(1);
-            const int a = MemberIndexOfId(md, x.strict(2));
-            const int b = MemberIndexOfId(md, x.strict(3));
-            if ((a != m && b != m) || (before != s && after != s)) return;
-            out.everyDay = true;
-            out.othersEveryDay = true;
+            // the days both members hold the kind: m's when m is one of them
+            if (!mayMoveKind(1)) return;
+            const auto who = [&](int k) {
+                if ((x.asker >> (k - 1) & 1u) != 0) return Who::Asker;
+                if (!x.known(k)) return Who::Any;
+                return MemberIndexOfId(md, x.strict(k)) == m ? Who::Changed : Who::Other;
+            };
+            const Who a = who(2), b = who(3);
+            if (a == Who::Other && b == Who::Other) return;
+            out.everyOwnDay();
+            if (a == Who::Changed || a == Who::Any || b == Who::Changed || b == Who::Any) out.everyOtherDay();
             return;
         }
         if (fn == idOf(u"連続勤務日数") || fn == idOf(u"連続休み日数") || fn == idOf(u"連休個数") ||
             fn == idOf(u"過去指定勤務連続数")) {
             // a member row argument
             const int arg = fn == idOf(u"連続勤務日数") || fn == idOf(u"連続休み日数") ? 1 : 2;
-            if (rowOfOther(arg)) return;
-            out.everyDay = true;
-            if (!x.empty(arg)) out.othersEveryDay = true;
+            everyDayOf(whoByRow(x, arg), out);
             return;
         }
         if (fn == idOf(u"パターン個数")) {
-            if (MemberIndexOfId(md, x.integer(1)) != m) return;
-            out.everyDay = true;
-            out.othersEveryDay = true;
+            // an ID of no member counts nothing
+            if ((x.asker & 1u) != 0) everyDayOf(Who::Asker, out);
+            else if (!x.known(1)) everyDayOf(Who::Any, out);
+            else if (MemberIndexOfId(md, x.integer(1)) == m) everyDayOf(Who::Changed, out);
             return;
         }
         if (fn == idOf(u"最小勤務間隔")) {
-            // for any member but the one named, the month's length
-            const int k = idRow(2);
-            if (k > 0 && k != m) return;
-            out.everyDay = true;
+            // for any member but the one named, the month's length: the
+            // asker's own cells alone
+            if (whoById(x, 2, true) != Who::Other) out.everyOwnDay();
             return;
         }
         if (fn == idOf(u"勤務時間")) {
             // the member's own month
-            out.everyDay = true;
+            out.everyOwnDay();
             return;
         }
         if (fn == idOf(u"累計勤務日数") || fn == idOf(u"累計平均勤務日数")) {
@@ -955,12 +1001,12 @@ public:
             // when the day is done): the member's own days. The average's
             // other members are left alone: the day fill's counts move it
             // for every member at once, where nothing is asked again.
-            if ((before != 0) != (after != 0)) out.everyDay = true;
+            if ((before != 0) != (after != 0)) out.everyOwnDay();
             return;
         }
-        // the tallies of every member, anything else: any cell
-        out.everyDay = true;
-        out.othersEveryDay = true;
+        // anything else: any cell
+        out.everyOwnDay();
+        out.everyOtherDay();
     }
 
 private:
@@ -1031,9 +1077,26 @@ BuiltinTemplate::BuiltinTemplate(const QString& text) : source_(text)
         c.name = name;
         c.id = builtinId(name);
         c.arg = arg;
+        splitArgs(arg, c.split);
+        for (int k = 0; k < 10; ++k) {
+            const QString& a = c.split.args[k];
+            for (const QChar ch : a) {
+                if (!isSlot(ch)) continue;
+                c.nested = true;
+                c.unknown |= 1u << k;
+                // a text value may hold a comma or a quote
+                if (calls_[static_cast<size_t>(ch.unicode() - kSlotFirst)].id == idOf(u"旧暦変換"))
+                    c.opaque = true;
+            }
+            const QString t = a.trimmed();
+            if (t.size() != 1 || !isSlot(t[0])) continue;
+            const Call& inner = calls_[static_cast<size_t>(t[0].unicode() - kSlotFirst)];
+            if (inner.id == idOf(u"ID番号")) c.asker |= 1u << k;
+            if (inner.id == idOf(u"勤務番号") && inner.arg.trimmed().isEmpty()) c.candidate |= 1u << k;
+        }
+        // (a slot in the text past the tenth argument)
         for (const QChar ch : arg)
             if (isSlot(ch)) c.nested = true;
-        if (!c.nested) splitArgs(arg, c.split);
         calls_.push_back(std::move(c));
         return QString(QChar(static_cast<char16_t>(kSlotFirst + calls_.size() - 1)));
     };
@@ -1105,12 +1168,12 @@ bool BuiltinTemplate::evaluate(int mi, int di, qint32 si, const std::atomic<int>
     return true;
 }
 
-BuiltinTemplate::ChangeReach BuiltinTemplate::changeReach(int m, int d, qint32 before, qint32 after,
-                                                          const BuiltinSource& src) const
+JudgeReach BuiltinTemplate::changeReach(int m, int d, qint32 before, qint32 after, const BuiltinSource& src) const
 {
-    ChangeReach out;
+    JudgeReach out;
     if (!usable_) {
-        out.everyDay = out.othersEveryDay = true;
+        out.everyOwnDay();
+        out.everyOtherDay();
         return out;
     }
     Eval e(src);
@@ -1120,18 +1183,18 @@ BuiltinTemplate::ChangeReach BuiltinTemplate::changeReach(int m, int d, qint32 b
     x.c = after;
     for (const Call& c : calls_) {
         if (c.id < 0) continue;
-        if (c.nested) {
-            Eval::reachAnyArguments(c.id, out);
-            if (out.everyDay && out.othersEveryDay) break;
-            continue;
-        }
         x.in = &c.split;
+        // a nested value that may move the commas: any argument may hold anything
+        x.unknown = c.opaque ? ~0u : c.unknown;
+        x.asker = c.opaque ? 0u : c.asker;
+        x.candidate = c.opaque ? 0u : c.candidate;
         try {
             e.reach(c.id, x, before, after, out);
         } catch (const CallError&) {
-            out.everyDay = out.othersEveryDay = true;
+            out.everyOwnDay();
+            out.everyOtherDay();
         }
-        if (out.everyDay && out.othersEveryDay) break;
+        if (out.everything()) break;
     }
     return out;
 }
@@ -1225,7 +1288,9 @@ QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int
         return e.compute(id, x);
     } catch (const CallError&) {
         const QString keyText = name + QChar(0x1F) + args;
-        if (e.RUN().CreateResult == -1 && shownBoxes().contains(keyText)) {
+        // Within a run (its checks name its context) or a creation attempt,
+        // once per name and arguments: a run asks thousands of times.
+        if ((src.run != nullptr || e.RUN().CreateResult == -1) && shownBoxes().contains(keyText)) {
             LogOut(QStringLiteral("関数エラー（表示済み） 関数名：%1 パラメータ：%2 戻り値：%3").arg(name, args, x.val));
             return x.val;
         }

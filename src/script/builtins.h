@@ -4,6 +4,7 @@
 // names work alike in VBScript and JavaScript.
 #pragma once
 
+#include "model/judge_script.h"
 #include "platform/script/script_error.h"
 
 #include <QString>
@@ -120,30 +121,12 @@ public:
     // other members' cells may change on day d too): the days t != d whose
     // evaluation for member m may give other values than before the
     // change, and the days t (d included) whose evaluation for any other
-    // member may. everyDay (othersEveryDay) when the calls read further
-    // than the listed days (the month's counts that the change moves,
-    // runs, tallies), or when a call cannot be read for it.
-    struct ChangeReach {
-        static constexpr int kMaxDays = 16;
-        bool everyDay = false;
-        int count = 0;
-        int days[kMaxDays] = {};
-        bool othersEveryDay = false;
-        int otherCount = 0;
-        int otherDays[kMaxDays] = {};
-        void add(int t) { put(t, days, count, everyDay); }
-        void addOther(int t) { put(t, otherDays, otherCount, othersEveryDay); }
-
-    private:
-        static void put(int t, int* list, int& n, bool& all)
-        {
-            for (int i = 0; i < n; ++i)
-                if (list[i] == t) return;
-            if (n == kMaxDays) all = true;
-            else list[n++] = t;
-        }
-    };
-    ChangeReach changeReach(int m, int d, qint32 before, qint32 after, const BuiltinSource& src) const;
+    // member may. Every day when the calls read further than the listed
+    // days (the month's counts that the change moves, runs, tallies), or
+    // when a call cannot be read for it. An argument given by a nested
+    // call stands for any value it may take (ID番号() alone for the member
+    // asked about).
+    JudgeReach changeReach(int m, int d, qint32 before, qint32 after, const BuiltinSource& src) const;
 
 private:
     struct Call {
@@ -151,7 +134,17 @@ private:
         int id = -1;  // the name's place in the list
         QString arg;  // with the slot characters of nested calls
         bool nested = false;
-        BuiltinArgs split;  // the arguments, when none is nested
+        // The arguments. For a nested call, the slot characters stand in
+        // the texts: an argument holding one is known only when evaluated
+        // (bit k - 1 of unknown), and one that is ID番号() alone names the
+        // member asked about (bit k - 1 of asker, and of unknown), and one
+        // that is 勤務番号() alone the kind asked about (candidate); opaque
+        // when a nested value may move the arguments' commas (a text value).
+        BuiltinArgs split;
+        unsigned unknown = 0;
+        unsigned asker = 0;
+        unsigned candidate = 0;
+        bool opaque = false;
     };
     QString argText(const Call& c, const std::vector<QString>& values) const;
 
@@ -179,9 +172,10 @@ int ScriptCountShiftDays(int k, int m, int d, qint32 c, qint32 s, int dayKind,
 int ScriptCountShiftTimes(int k, int m, int d, qint32 c, qint32 s, int from, int to,
                           const BuiltinSource& src = BuiltinSource{});
 
-// Failing calls during a creation attempt show their box once per name and
-// argument text; repeats are logged. ResetBuiltinErrorBoxes forgets them
-// (the start of every creation run).
+// Failing calls during a creation attempt, or in any check of a run (a
+// source that names the run), show their box once per name and argument
+// text; repeats are logged. ResetBuiltinErrorBoxes forgets them (the start
+// of every creation run).
 void ResetBuiltinErrorBoxes();
 
 // Reading a number from an argument the lenient way: blanks skipped, the

@@ -186,12 +186,7 @@ public:
         if (source.isEmpty() || p.settings.UserScriptLang.isEmpty()) return;  // nothing is ever refused
         if (!reachCalls_ || (reachCalls_->source().constData() != source.constData() && reachCalls_->source() != source))
             reachCalls_ = std::make_unique<BuiltinTemplate>(source);
-        const BuiltinTemplate::ChangeReach reach = reachCalls_->changeReach(m, d, before, after, BuiltinSource{&p, &r, nullptr});
-        static_assert(BuiltinTemplate::ChangeReach::kMaxDays <= JudgeReach::kMaxDays);
-        out.own = reach.everyDay ? -1 : reach.count;
-        for (int i = 0; i < reach.count && !reach.everyDay; ++i) out.ownDays[i] = reach.days[i];
-        out.others = reach.othersEveryDay ? -1 : reach.otherCount;
-        for (int i = 0; i < reach.otherCount && !reach.othersEveryDay; ++i) out.otherDays[i] = reach.otherDays[i];
+        out = reachCalls_->changeReach(m, d, before, after, BuiltinSource{&p, &r, nullptr});
     }
 
 private:

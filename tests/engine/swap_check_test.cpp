@@ -471,8 +471,11 @@ TEST_F(SwapCheckTest, AChangeThatLeavesAnotherMembersCellRefusedByTheScriptIsRef
         {"A takes the day shift beside member 3's", [] { put(A, 10, 日); put(B, 10, 公); put(3, 10, 日); }, 0, false},
         {"member 3's day shift refused before the exchange too", [] { put(A, 10, 夜); put(B, 10, 公); put(3, 10, 日); },
          0, true},
-        {"B takes a second night shift of the day beside member 4's day shift",
-         [] { put(A, 10, 公); put(B, 10, 夜); put(5, 10, 夜); put(4, 10, 日); }, 160 + onB, true},
+        // A's night shift moves to B: the day holds two nights before the
+        // exchange as after it, so member 4's day shift was refused before
+        // (each half undone alone would show one night or three)
+        {"B takes A's night shift beside member 5's and member 4's day shift",
+         [] { put(A, 10, 公); put(B, 10, 夜); put(5, 10, 夜); put(4, 10, 日); }, 0, true},
     };
     checkExchanges(kOtherMemberScripts, cases);
     InstallJudgeScript();
@@ -507,6 +510,35 @@ TEST_F(SwapCheckTest, AChangeThatLeavesAnotherMembersCellRefusedByTheScriptIsRef
     EXPECT_TRUE(ui.messages().empty());
 }
 
+// A rule of a third member that reads both members of an exchange: member
+// 3's day shift only while A (101) holds the day shift and B (102) does
+// not. Each half of the exchange undone alone leaves the rule broken too;
+// only both undone show that the exchange broke it.
+const ScriptText kBothMembersScripts[] = {
+    {"VBScript",
+     "Function JudgeKinmu()\n"
+     "    JudgeKinmu = 0\n"
+     "    If 勤務番号() = 1 And ID番号() = 103 And (勤務番号(101) <> 1 Or 勤務番号(102) = 1) Then JudgeKinmu = -1\n"
+     "End Function\n"},
+    {"JavaScript",
+     "function JudgeKinmu() {\n"
+     "    if (勤務番号() == 1 && ID番号() == 103 && (勤務番号(101) != 1 || 勤務番号(102) == 1)) return -1;\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+TEST_F(SwapCheckTest, AnExchangeIsCheckedWithBothCellsPutBack)
+{
+    const std::vector<ExchangeCase> cases = {
+        {"A gives its day shift to B beside member 3's", [] { put(A, 10, 公); put(B, 10, 日); put(3, 10, 日); },
+         160 + onA, true},
+        {"B gives its day shift to A beside member 3's", [] { put(A, 10, 日); put(B, 10, 公); put(3, 10, 日); }, 0,
+         false},
+        {"member 3 rests", [] { put(A, 10, 公); put(B, 10, 日); }, 0, false},
+    };
+    checkExchanges(kBothMembersScripts, cases);
+}
+
 // The cells a change is said to reach: every cell of the member's other
 // days and of the other members whose answer the change moves is among
 // them, for random rosters and changes and scripts whose built-ins read
@@ -530,6 +562,16 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
         // member 101 for group 1, 102 for group 2) to calls that read the
         // asking member's own cells alone
         "勤務番号() = 1 And (週間勤務日数(勤務番号(), 1) > 2 Or 最小勤務間隔(1, 10グループ番号()) < 3)",
+        // and to calls that read other members' cells: the candidate's
+        // kind, the asking member's ID, another member's found on the day,
+        // a day known only when evaluated, three calls deep
+        "出勤判定(勤務番号()) And 勤務人数(勤務番号(), 1) >= 2",
+        "勤務番号() = 1 And 組合せ回数(1, ID番号(), 101) > 1",
+        "勤務番号() = 1 And (勤務日数(勤務番号(), 0) > 5 Or 勤務回数(3, , , ID番号()) > 4)",
+        "勤務番号() = 1 And 勤務番号(10グループ番号()) = 3",
+        "勤務番号() = 3 And (前日勤務(1, 10グループ番号()) = 3 Or 前日勤務(グループ番号(), 101) = 1)",
+        "勤務番号() = 1 And (勤務人数(1, グループ番号(), -勤務番号(101)) > 1 Or 直近勤務(ID番号(), 1) = 3)",
+        "勤務番号() = 1 And 勤務人数(勤務番号(10グループ番号(), 日()), \"*\") > 2",
     };
     const qint32 kinds[] = {0, 日, 夜, 公, 半};
     quint32 seed = 4321;

@@ -16,13 +16,17 @@
 #include "optimise/optimiser.h"
 #include "platform/os/rnd.h"
 #include "platform/os/value_utils.h"
+#include "platform/script/watchdog.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/loaded_creation.h"
 #include "store/settings.h"
 
 #include <QDir>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace ros::test {
 namespace {
@@ -139,6 +143,28 @@ TEST_F(WardJudgeReachTest, RulesOverOtherMembersLeaveNoCellTheyRefuse)
                 if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == kDay && cellOf(p, r, 2001, d) != kDay) ++n;
         return n;
     };
+    const Broken assistantsBeside2001Without2002 = [](const Problem& p, const Roster& r) {
+        int n = 0;
+        for (int m = 1; m <= p.Mem_Rows; ++m)
+            for (int d = 1; d <= p.Day_Cnt; ++d)
+                if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == kDay &&
+                    (cellOf(p, r, 2001, d) != kDay || cellOf(p, r, 2002, d) == kDay))
+                    ++n;
+        return n;
+    };
+    // The assistants beyond two on one work shift of a day.
+    const Broken assistantsPerShift = [](const Problem& p, const Roster& r) {
+        int n = 0;
+        for (int d = 1; d <= p.Day_Cnt; ++d)
+            for (qint32 s = 1; s <= 31; ++s) {
+                if (IsRestShift(p, s)) continue;
+                int on = 0;
+                for (int m = 1; m <= p.Mem_Rows; ++m)
+                    if (groupOf(p, m) == 3 && r.Time_Table.get(m, d, 0) == s) ++on;
+                n += std::max(0, on - 2);
+            }
+        return n;
+    };
     const struct {
         const char* name;
         const char* lang;
@@ -215,6 +241,48 @@ TEST_F(WardJudgeReachTest, RulesOverOtherMembersLeaveNoCellTheyRefuse)
                          ++n;
              return n;
          }},
+        {"at most two assistants on one shift a day, the kind by a nested call", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If グループ番号() = 3 And 出勤判定(勤務番号()) Then\n"
+         "        If 勤務人数(勤務番号(), 3) >= 2 Then JudgeKinmu = -1\n"
+         "    End If\n"
+         "End Function\n",
+         assistantsPerShift},
+        {"the same in JavaScript", "JavaScript",
+         "function JudgeKinmu() {\n"
+         "    if (グループ番号() == 3 && 出勤判定(勤務番号()) && 勤務人数(勤務番号(), 3) >= 2) return -1;\n"
+         "    return 0;\n"
+         "}\n",
+         assistantsPerShift},
+        {"a nurse's night beside leader 1001's at most twice, the nurse by a nested call", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 4 And グループ番号() = 2 And 組合せ回数(4, ID番号(), 1001) > 2 Then JudgeKinmu = -1\n"
+         "End Function\n",
+         [](const Problem& p, const Roster& r) {
+             int n = 0;
+             for (int m = 1; m <= p.Mem_Rows; ++m) {
+                 if (groupOf(p, m) != 2) continue;
+                 int both = 0;
+                 for (int d = 1; d <= p.Day_Cnt; ++d)
+                     if (r.Time_Table.get(m, d, 0) == kNight && cellOf(p, r, 1001, d) == kNight) ++both;
+                 n += std::max(0, both - 2);
+             }
+             return n;
+         }},
+        {"an assistant's day shift only while 2001 holds one and 2002 does not", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 2 And グループ番号() = 3 And (勤務番号(2001) <> 2 Or 勤務番号(2002) = 2) Then JudgeKinmu = -1\n"
+         "End Function\n",
+         assistantsBeside2001Without2002},
+        {"the same in JavaScript", "JavaScript",
+         "function JudgeKinmu() {\n"
+         "    if (勤務番号() == 2 && グループ番号() == 3 && (勤務番号(2001) != 2 || 勤務番号(2002) == 2)) return -1;\n"
+         "    return 0;\n"
+         "}\n",
+         assistantsBeside2001Without2002},
         {"2001 and 2002 on at most three day shifts together", "VBScript",
          "Function JudgeKinmu()\n"
          "    JudgeKinmu = 0\n"
@@ -275,6 +343,52 @@ TEST_F(WardJudgeReachTest, ARuleOverAMemberTheRosterDoesNotHoldEndsWithItsMessag
     }
 }
 
+TEST_F(WardJudgeReachTest, NestedCallsThatFailOrGoThreeDeep)
+{
+    {
+        // The inner call names a member the workplace does not have: its
+        // box is shown once, the outer call reads the empty value as no ID
+        // (the candidate itself), and the run goes on to its roster.
+        SCOPED_TRACE("an inner call over a member not in the workplace");
+        ASSERT_LT(MemberIndexOfId(ward_, 9999), 0);
+        const size_t shown = ui_.messages().size();
+        const Problem p = withScript("VBScript",
+                                     "Function JudgeKinmu()\n"
+                                     "    JudgeKinmu = 0\n"
+                                     "    If 勤務番号() = 2 And 勤務番号(勤務番号(9999)) = 4 Then JudgeKinmu = -1\n"
+                                     "End Function\n");
+        ReachRun r = run(p, -1);
+        int boxes = 0;
+        for (size_t i = shown; i < ui_.messages().size(); ++i)
+            if (ui_.messages()[i].title.startsWith(QStringLiteral("関数エラー"))) {
+                ++boxes;
+                EXPECT_TRUE(ui_.messages()[i].prompt.contains(QStringLiteral("パラメータ：9999")));
+            }
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(r.c.scriptFailedDay, 0);
+        EXPECT_EQ(r.c.CreateResult, 1);
+        EXPECT_EQ(scriptRefusals(p, r), 0);
+    }
+    {
+        // Three calls deep: an assistant's work shift refused beside two
+        // others on the kind that another member of the same shift held
+        // the day before (the asker's own the day before when none).
+        SCOPED_TRACE("three calls deep");
+        const Problem p = withScript("JavaScript",
+                                     "function JudgeKinmu() {\n"
+                                     "    if (グループ番号() == 3 && 出勤判定(勤務番号()) &&\n"
+                                     "        勤務人数(前日勤務(1, 勤務ID(勤務番号())), 3) >= 3) return -1;\n"
+                                     "    return 0;\n"
+                                     "}\n");
+        for (const qint32 series : {-1, -2}) {
+            SCOPED_TRACE(series);
+            ReachRun r = run(p, series);
+            EXPECT_EQ(r.c.scriptFailedDay, 0);
+            EXPECT_EQ(r.c.CreateResult, 1);
+        }
+    }
+}
+
 TEST_F(WardJudgeReachTest, ARuleOverEveryMember)
 {
     const Problem p = withScript("VBScript",
@@ -317,6 +431,121 @@ TEST_F(WardJudgeReachTest, ARuleThatRefusesEveryCell)
             }
         }
     EXPECT_GT(reserved, 0);
+}
+
+// The script judge, counting what it is asked after it first failed.
+class CountingJudge final : public JudgeScript {
+public:
+    explicit CountingJudge(JudgeScript* inner) : inner_(inner) {}
+    int failures = 0;
+    int askedAfter = 0;
+    QString judge(int m, int d, qint32 s, Value* raw) override { return count(inner_->judge(m, d, s, raw)); }
+    QString judgeOn(const Problem& p, const Roster& r, int m, int d, qint32 s, Value* raw) override
+    {
+        return count(inner_->judgeOn(p, r, m, d, s, raw));
+    }
+    QString judgeInRun(const Problem& p, const Roster& r, const RunContext& c, int m, int d, qint32 s,
+                       Value* raw) override
+    {
+        return count(inner_->judgeInRun(p, r, c, m, d, s, raw));
+    }
+    void changeReach(const Problem& p, const Roster& r, int m, int d, qint32 before, qint32 after,
+                     JudgeReach& reach) override
+    {
+        inner_->changeReach(p, r, m, d, before, after, reach);
+    }
+
+private:
+    QString count(const QString& verdict)
+    {
+        if (failures > 0) ++askedAfter;
+        if (verdict == QLatin1String("##Error##")) ++failures;
+        return verdict;
+    }
+    JudgeScript* inner_;
+};
+
+// A clock for the script's watchdog that moves a quarter second at every
+// reading: a script that never ends reaches its limit at once.
+struct TickingTime {
+    std::atomic<qint64> ms{0};
+    qint64 operator()() { return ms += 250; }
+};
+
+TEST_F(WardJudgeReachTest, AScriptThatFailsIsAskedNothingMoreAndToldOnce)
+{
+    const struct {
+        const char* name;
+        const char* lang;
+        const char* text;
+        const char* error;  // in the report (the clock's ticks may end the doubling first)
+    } cases[] = {
+        {"an endless loop after an error it goes on from", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    On Error Resume Next\n"
+         "    x = 1 / 0\n"
+         "    Do While Err.Number <> 0\n"
+         "        y = y + 1\n"
+         "    Loop\n"
+         "End Function\n",
+         "9001"},
+        {"a doubling string", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    s = \"ab\"\n"
+         "    Do\n"
+         "        s = s & s\n"
+         "    Loop\n"
+         "End Function\n",
+         "(x"},
+        {"a division by zero on night shifts", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 4 Then JudgeKinmu = 1 / 0\n"
+         "End Function\n",
+         "11(xB)"},
+        {"an endless loop in a catch", "JavaScript",
+         "function JudgeKinmu() {\n"
+         "    try { throw new Error(\"x\"); } catch (e) { for (;;) { } }\n"
+         "    return 0;\n"
+         "}\n",
+         "9001"},
+        {"a pattern that backtracks, asked until the limit", "JavaScript",
+         "function JudgeKinmu() {\n"
+         "    var t = \"aaaaaaaaaaaaaaaaaaaaaaaaaa!\";\n"
+         "    for (;;) if (/^(a+)+$/.test(t)) return -1;\n"
+         "}\n",
+         "9001"},
+    };
+    auto ticks = std::make_shared<TickingTime>();
+    Watchdog::instance().setTimeSource([ticks] { return (*ticks)(); });
+    CountingJudge judge(CurrentJudgeScript());
+    SetJudgeScript(&judge);
+    for (const auto& rule : cases) {
+        SCOPED_TRACE(rule.name);
+        judge.failures = judge.askedAfter = 0;
+        const size_t shown = ui_.messages().size();
+        const Array2<qint32> loaded = CurrentRoster().Time_Table;
+        const Problem p = withScript(rule.lang, rule.text);
+        ReachRun r = run(p, -1);
+        EXPECT_EQ(judge.failures, 1);
+        EXPECT_EQ(judge.askedAfter, 0) << "the judge was asked again after it failed";
+        EXPECT_TRUE(r.c.StopFlag);
+        EXPECT_GT(r.c.scriptFailedDay, 0);
+        EXPECT_TRUE(ScriptAbandonedText(p, r.c).startsWith(QStringLiteral("判定スクリプトがエラーになったため、シフト表の作成を中止しました")));
+        // one report, naming the error
+        int reports = 0;
+        for (size_t i = shown; i < ui_.messages().size(); ++i)
+            if (ui_.messages()[i].title.contains(QStringLiteral("スクリプト実行結果"))) {
+                ++reports;
+                EXPECT_TRUE(ui_.messages()[i].prompt.contains(QString::fromUtf8(rule.error)))
+                    << ui_.messages()[i].prompt.toStdString();
+            }
+        EXPECT_EQ(reports, 1);
+        EXPECT_TRUE(CurrentRoster().Time_Table == loaded) << "the loaded roster is left as it was";
+    }
+    SetJudgeScript(nullptr);
+    Watchdog::instance().setTimeSource(nullptr);
 }
 
 }  // namespace
