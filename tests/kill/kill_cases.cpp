@@ -6,6 +6,7 @@
 // the next start has done its part (what the cut left beside the database
 // removed or put back, and for a schema upgrade the upgrade run again),
 // and nothing of a cut-off copy may be left.
+#include "kill/kill_run.h"
 #include "maintenance/backup.h"
 #include "maintenance/backup_manager.h"
 #include "support/build_paths.h"
@@ -18,7 +19,6 @@
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,97 +28,11 @@
 
 #include <algorithm>
 #include <vector>
-#include <map>
 #include <random>
 #include <set>
 
 namespace ros::test {
 namespace {
-
-QString WardSample() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
-QString AccessFile(const QString& name)
-{
-    return QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/") + name + QStringLiteral(".mdb"));
-}
-
-// The rows of every table, by table, the integrity check's verdict and
-// the key that opened the file (its place in the keys tried).
-struct DbState {
-    QString check;
-    int key = 0;
-    std::map<QString, qint64> rows;
-    std::map<QString, QByteArray> content;
-    bool operator==(const DbState& o) const
-    {
-        return check == o.check && key == o.key && rows == o.rows && content == o.content;
-    }
-};
-
-std::string describe(const DbState& s)
-{
-    std::string out = "check: " + s.check.toStdString() + " key " + std::to_string(s.key) + "\n";
-    for (const auto& [t, n] : s.rows) out += "  " + t.toStdString() + " " + std::to_string(n) + "\n";
-    return out;
-}
-
-// The tables whose rows differ: "table a -> b".
-std::string difference(const DbState& from, const DbState& to)
-{
-    std::string out;
-    std::set<QString> names;
-    for (const auto& [t, n] : from.rows) names.insert(t);
-    for (const auto& [t, n] : to.rows) names.insert(t);
-    for (const QString& t : names) {
-        const auto a = from.rows.find(t);
-        const auto b = to.rows.find(t);
-        const auto hashOf = [&](const DbState& st) {
-            const auto h = st.content.find(t);
-            return h == st.content.end() ? std::string() : " " + h->second.toStdString();
-        };
-        const std::string na = a == from.rows.end() ? "-" : std::to_string(a->second) + hashOf(from);
-        const std::string nb = b == to.rows.end() ? "-" : std::to_string(b->second) + hashOf(to);
-        if (na != nb) out += "  " + t.toStdString() + " " + na + " -> " + nb + "\n";
-    }
-    return out;
-}
-
-// Opened with the first of keys that opens it (the old key first: a
-// journal left by a cut rekey is played back under it).
-DbState stateOf(const QString& file, const QStringList& keys)
-{
-    DbState s;
-    db::Connection cn;
-    db::OpenResult r;
-    for (s.key = 0; s.key < keys.size(); ++s.key) {
-        r = cn.open(file, keys[s.key]);
-        if (r.ok()) break;
-    }
-    if (!r.ok()) {
-        s.check = QStringLiteral("open: ") + r.message;
-        return s;
-    }
-    s.check = cn.scalar(QStringLiteral("PRAGMA integrity_check")).toText();
-    for (const QString& t : cn.tables()) {
-        s.rows[t] = cn.scalar(QStringLiteral("SELECT count(*) FROM ") + db::quoteIdent(t)).toInt64();
-        // The rows' contents too: a table put back from a snapshot keeps
-        // its count and changes its rows.
-        db::Recordset rs;
-        rs.open(cn, QStringLiteral("SELECT * FROM ") + db::quoteIdent(t) + QStringLiteral(" ORDER BY rowid"));
-        QCryptographicHash h(QCryptographicHash::Sha1);
-        for (int r2 = 0; r2 < rs.rows(); ++r2)
-            for (int c = 0; c < rs.fieldCount(); ++c) h.addData((rs.cell(r2, c).debugText() + u'|').toUtf8());
-        s.content[t] = h.result().toHex().left(12);
-    }
-    return s;
-}
-
-struct ChildRun {
-    bool killed = false;
-    int exitCode = 0;
-    long steps = -1;
-    std::vector<long> fileSteps;  // the moments that are renames, links, removals, syncs
-    QString output;
-};
 
 // One operation cut off at random moments.
 struct KillCase {
@@ -195,40 +109,9 @@ protected:
     }
     static QProcessEnvironment childEnvironment(const KillCase& c, const QString& dir, long at)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ROS_KILL_OP"), c.op);
-        env.insert(QStringLiteral("ROS_KILL_DIR"), dir);
-        env.insert(QStringLiteral("ROS_KILL_DB"), c.database);
-        env.insert(QStringLiteral("ROS_KILL_AT"), QString::number(at));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return env;
+        return KillChildEnvironment(c.op, dir, c.database, at);
     }
-    ChildRun child(const KillCase& c, const QString& dir, long at)
-    {
-        QProcess p;
-        p.setProcessEnvironment(childEnvironment(c, dir, at));
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(BuildBinaryDir(u"/tests/kill_child"), {QStringLiteral("--gtest_filter=KillChild.Run")});
-        ChildRun r;
-        if (!p.waitForStarted(30000) || !p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished(5000);
-            r.output = QStringLiteral("did not finish");
-            r.exitCode = -1;
-            return r;
-        }
-        r.output = QString::fromUtf8(p.readAll());
-        r.killed = p.exitStatus() == QProcess::CrashExit;
-        r.exitCode = p.exitCode();
-        const qsizetype at2 = r.output.indexOf(QStringLiteral("ROS_KILL_STEPS="));
-        if (at2 >= 0) r.steps = r.output.mid(at2 + 15).section(u'\n', 0, 0).trimmed().toLong();
-        const QString fileKey = QStringLiteral("ROS_KILL_FILE_STEPS=");
-        const qsizetype at3 = r.output.indexOf(fileKey);
-        if (at3 >= 0)
-            for (const QString& k : r.output.mid(at3 + fileKey.size()).section(u'\n', 0, 0).split(u',', Qt::SkipEmptyParts))
-                r.fileSteps.push_back(k.toLong());
-        return r;
-    }
+    ChildRun child(const KillCase& c, const QString& dir, long at) { return RunKillChild(childEnvironment(c, dir, at)); }
 
     // The next start's part for the database: what the cut left beside it
     // and in the backup folder cleared (an unfinished import put back),

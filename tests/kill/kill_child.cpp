@@ -8,15 +8,26 @@
 //   ROS_KILL_AT   -1: the preparations only; 0: the whole operation; k > 0:
 //                 killed at the k-th moment of change of the operation
 // and read "ROS_KILL_STEPS=n" (the moments the operation had) on its output.
+// Every message box it was shown is said on its output as
+// "ROS_KILL_BOX=title<TAB>text" (line breaks as the two characters \n).
 // With ROS_KILL_PAUSE set it takes the database's lock as the program's
 // start does, and at the chosen moment, and again once the operation is
 // over, it pauses instead (kill/kill_vfs.h) while the test looks at it.
 // Started with ROS_KILL_HOLD=file instead, it is a second program: it
 // takes the lock of that database as the program's start does and says
 // "HELD" or "IN USE" (with ROS_KILL_HOLD_WAIT set, it then waits for a line
-// on its input before it ends).
+// on its input before it ends). Started with ROS_KILL_START=folder, it is
+// the next start of the program in that program folder: the whole start-up
+// without windows, its boxes said as above and its outcome as
+// "ROS_KILL_START=idle", "fatal" or "in use".
 #include "app/ward_run.h"
+#include "app/commands.h"
 #include "app/database_commands.h"
+#include "app/fake_app_window.h"
+#include "app/startup.h"
+#include "app/workbook_events.h"
+#include "common/logs.h"
+#include "common/program_end.h"
 #include "common/backup_settings.h"
 #include "common/clipboard.h"
 #include "editors/settings/roster_editor.h"
@@ -30,6 +41,7 @@
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "store/password_change.h"
+#include "store/password_file.h"
 #include "store/small_queries.h"
 #include "store/upgrade.h"
 #include "support/text_clipboard.h"
@@ -42,6 +54,17 @@
 
 namespace ros::test {
 namespace {
+
+// The boxes shown, one line each, for the test to compare with the files.
+void sayBoxes(const ScriptedUi& ui)
+{
+    for (const MsgBoxRequest& m : ui.messages()) {
+        QString text = m.prompt;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\n', QStringLiteral("\\n"));
+        std::printf("ROS_KILL_BOX=%s\t%s\n", m.title.toUtf8().constData(), text.toUtf8().constData());
+    }
+    std::fflush(stdout);
+}
 
 // The second program (ROS_KILL_HOLD), run as a test of its own so that
 // every global of the program is made before it takes the lock.
@@ -58,6 +81,37 @@ TEST(KillSecondProgram, Run)
         for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
         }
     ::_exit(0);
+}
+
+// The next start (ROS_KILL_START), as a test of its own: a fresh process
+// that runs the program's whole start-up on the folder, nothing answered
+// but by default.
+class KillStart : public StateFixture {};
+
+TEST_F(KillStart, Run)
+{
+    const QString folder = qEnvironmentVariable("ROS_KILL_START");
+    if (folder.isEmpty()) GTEST_SKIP() << "only as the next start of the kill tests";
+    ResetLogState();
+    gStart = StartupState();
+    gPaths.MyPath = folder;
+    FakeMainWindow main;
+    FakeAppWindow app;
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ScopedEndProgramHandler end([](int) {});
+    InstallMainCommands();
+    const StartupOutcome outcome = RunStartup(QString());
+    sayBoxes(ui);
+    std::printf("ROS_KILL_START=%s\n", outcome == StartupOutcome::Idle    ? "idle"
+                                       : outcome == StartupOutcome::Fatal ? "fatal"
+                                                                          : "in use");
+    std::fflush(stdout);
+    UnbindWorkbookEvents();
+    ReleaseXlApps();
+    CloseAllCn();
+    ReleaseAllDbLocks();
+    ClearCommands();
 }
 
 class KillChild : public WardRunFixture {
@@ -123,6 +177,7 @@ TEST_F(KillChild, Run)
     QString error;
     std::unique_ptr<BackupManager> backups;
     RosterEditor members;
+    DbPasswordForm passwordForm;
     if (op.startsWith(QStringLiteral("import"))) {
         startUp();
         強制情報更新(true);
@@ -192,6 +247,18 @@ TEST_F(KillChild, Run)
             const PasswordChangeResult r = ChangeDatabasePassword(gPaths.Db_Password, QStringLiteral("kill-new-key"));
             EXPECT_FALSE(r.cancelled);
         };
+    } else if (op == QStringLiteral("password_form")) {
+        // The program folder's own layout (ROS_KILL_DB
+        // Shift/App_Data/shift_db.mde): DbPass in Shift, the samples in
+        // rezevu; the change through the dialog's events, which show its
+        // boxes.
+        gPaths.MyPath = dir_;
+        gPaths.SharePath = QDir(dir_).filePath(QStringLiteral("Shift"));
+        gPaths.BaseDbPath = QFileInfo(db_).absolutePath();
+        gPaths.DbNameOrg = QFileInfo(db_).fileName();
+        passwordForm.load();
+        ASSERT_TRUE(passwordForm.checkOld(ReadDbPassword(DbPassFile())));
+        run = [&] { passwordForm.change(QStringLiteral("kill-new-key"), QStringLiteral("kill-new-key")); };
     } else if (op == QStringLiteral("share_switch")) {
         // To the folder whose App_Data holds a database of an older release.
         olderSchema();
@@ -252,6 +319,7 @@ TEST_F(KillChild, Run)
     run();
     CloseAllCn();
     if (pause) PauseHere();
+    sayBoxes(ui_);
     std::printf("ROS_KILL_STEPS=%ld\n", KillStepsCounted());
     std::string fileSteps;
     for (const long k : KillFileSteps()) fileSteps += (fileSteps.empty() ? "" : ",") + std::to_string(k);
