@@ -9,6 +9,7 @@
 #include "common/common_dialogs.h"
 #include "common/files.h"
 #include "common/state.h"
+#include "maintenance/backup.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/db/connection.h"
@@ -122,13 +123,13 @@ void Sub_mnu新規作成()
                btn::OkCancel | btn::DefaultButton2, QStringLiteral("再確認")) != answer::Ok)
         return;
     CloseAllCn();
-    QString why;
-    if (!QDir().mkpath(backupDir))
-        why = backupDir + kCrLf + QStringLiteral("フォルダを作成できません。");
-    else
-        why = MyFileCopy(current, QDir(backupDir).filePath(name), false);
+    // The safety copy is the way back: written and synced whole, never
+    // over another file, before anything is reset.
+    QString why = ReadyBackupFolder(backupDir);
+    if (why.isEmpty()) why = MyFileCopy(current, QDir(backupDir).filePath(name), false);
     if (!why.isEmpty()) {
-        MsgBox(why, btn::OkOnly | btn::Critical, QStringLiteral("バックアップエラー"));
+        MsgBox(why + kCrLf + kCrLf + QStringLiteral("バックアップを作成できないため、初期化は行いませんでした。"),
+               btn::OkOnly | btn::Critical, QStringLiteral("バックアップエラー"));
         return;
     }
     if (!fullReset()) {

@@ -199,6 +199,25 @@ void testOpenBaseDatabase()
     }
 }
 
+// The start-up backup. No folder to hold the copies ends the start, as a
+// backup folder that cannot be written does; a copy that failed is told
+// once, with the newest copy there is, and the start goes on.
+void backupAtStart()
+{
+    const BackupOnStartResult r = BackupOnStart(gStart.Db_File);
+    if (!r.folderError.isEmpty()) {
+        MsgBox(r.folderError + QStringLiteral("\r\nデータベースのバックアップを作れないため、起動できません。") + kCrLf2 +
+                   QStringLiteral("ファイルとフォルダをお確かめ下さい。プログラムを停止します。"),
+               btn::OkOnly, QStringLiteral("バックアップのフォルダ"));
+        throw FatalExit{true, QString(r.folderError).replace(QStringLiteral("\r\n"), QStringLiteral(" "))};
+    }
+    if (r.copyError.isEmpty()) return;
+    MsgBox(QStringLiteral("起動時のバックアップを作成できませんでした。") + kCrLf2 + r.copyError + kCrLf2 +
+               QStringLiteral("今回の起動では新しいバックアップはありません。") + QStringLiteral("\r\n") + newestBackupLine() + kCrLf2 +
+               QStringLiteral("ディスクをお確かめ下さい。起動は続けます。"),
+           btn::OkOnly | btn::Exclamation, QStringLiteral("バックアップエラー"));
+}
+
 // Steps 34 to 44: the workbook application, the roster workbook and its
 // window.
 void startWorkbook()
@@ -392,7 +411,7 @@ void runSteps(const QString& commandLine)
     // so that the backup is of the repaired database, and it refuses a
     // damaged file before anything copies or writes it.
     testOpenBaseDatabase();
-    BackupOnStart(gStart.Db_File);
+    backupAtStart();
 
     if (AppAddTableField() != 0) throw FatalExit{};
     LogBoot(QStringLiteral("Call AddTableField"));

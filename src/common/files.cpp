@@ -175,63 +175,23 @@ long deleteMatching(const QString& path)
     return 0;
 }
 
-// Copy one file through a temporary file beside the target, so that an
-// existing target is replaced only by a complete copy, synced with its
-// folder. 0 or the number; a failed sync also names the file or folder it
-// met in *failedAt.
+// Copy one file through a temporary file beside the target, written and
+// synced through one descriptor, so that an existing target is replaced
+// only by a complete copy, synced with its folder. 0 or the number; a
+// failed step also names the file or folder it met in *failedAt.
 long copyOneFile(const QString& source, const QString& target, bool overwrite, QString* failedAt = nullptr)
 {
     const QFileInfo to(target);
     if (to.isDir()) return err::PermissionDenied;
-    const bool existed = to.exists();
-    if (existed) {
+    if (to.exists()) {
         if (!overwrite) return err::FileAlreadyExists;
         if (isReadOnly(to)) return err::PermissionDenied;
     }
     if (!QFileInfo(folderOf(target)).isDir()) return err::PathNotFound;
-    QFile in(source);
-    errno = 0;
-    if (!in.open(QIODevice::ReadOnly)) return numberFromErrno(errno, source);
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    errno = 0;
-    if (!out.open(QIODevice::WriteOnly)) return numberFromErrno(errno, target);
-    constexpr qint64 kChunk = 1 << 20;
-    QByteArray buf;
-    for (;;) {
-        buf = in.read(kChunk);
-        if (buf.isEmpty()) break;
-        errno = 0;
-        if (out.write(buf) != buf.size()) {
-            const int e = errno;
-            out.cancelWriting();
-            return e ? numberFromErrno(e, target) : kDeviceIo;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return kDeviceIo;
-    }
-    errno = 0;
-    if (!out.flush()) {
-        const int e = errno;
-        out.cancelWriting();
-        return e ? numberFromErrno(e, target) : kDeviceIo;
-    }
-    out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
-    errno = 0;
-    if (!out.commit()) return errno ? numberFromErrno(errno, target) : kDeviceIo;
-    // The copy and its name on the disk before the caller goes on (a copy
-    // may be the only one of data about to change): a failing sync makes
-    // the copy fail.
-    if (!durable::SyncFile(target) || !durable::SyncFolderOf(target)) {
-        const durable::Failure f = durable::LastFailure();
-        if (failedAt) *failedAt = f.path;
-        // A new copy that may not last is no copy.
-        if (!existed) QFile::remove(target);
-        return f.error ? numberFromErrno(f.error, f.path) : kDeviceIo;
-    }
-    return 0;
+    if (durable::CopyFile(source, target, overwrite)) return 0;
+    const durable::Failure f = durable::LastFailure();
+    if (failedAt) *failedAt = f.path;
+    return f.error ? numberFromErrno(f.error, f.path) : kDeviceIo;
 }
 
 // Copy a folder's contents into target (created when missing).

@@ -252,50 +252,55 @@ int PruneBackups(const QString& folder, long keep)
     return pruned;
 }
 
-QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, const QDateTime& fileTime)
+QString ReadyBackupFolder(const QString& folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder) + QStringLiteral("\r\n\r\n");
+    const QFileInfo fi(folder);
+    const QString leadsTo = QDir::toNativeSeparators(fi.symLinkTarget());
+    if (fi.isSymLink() && !fi.exists())
+        return shown + QStringLiteral("バックアップのフォルダの位置に、存在しない %1 を指すリンクがあります。").arg(leadsTo);
+    if (fi.exists() && !fi.isDir())
+        return shown + (fi.isSymLink() ? QStringLiteral("バックアップのフォルダの位置に、ファイル %1 を指すリンクがあります。").arg(leadsTo)
+                                       : QStringLiteral("バックアップのフォルダの位置にファイルがあります。")) +
+               QStringLiteral("フォルダではないため、バックアップを保存できません。");
+    if (!fi.exists()) {
+        const QString e = MakeFolders(folder);
+        if (!e.isEmpty() || !QFileInfo(folder).isDir())
+            return shown + QStringLiteral("バックアップのフォルダを作成できません（%1）。").arg(e.trimmed());
+    }
+    if (const int error = durable::CreateRefused(folder); error != 0)
+        return shown + QStringLiteral("バックアップのフォルダに書き込めません（%1）。").arg(FolderRefusalText(error));
+    return QString();
+}
+
+QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, QString* made)
 {
     CloseAllCn();
-    // Written beside the target under a name no search counts, and put in
-    // place only once it reads back whole: a failed copy replaces nothing.
-    const QString part = target + QStringLiteral(".part");
+    // The database as the engine reads it: opened under the key (which
+    // plays back a journal a crash left), then closed, so that the file
+    // copied is whole.
     {
         db::Connection cn;
         const db::OpenResult r = cn.open(dbFile, key);
         if (!r.ok()) return OpenError(r).text();
-        try {
-            cn.backupTo(part, key);
-        } catch (const RosError& e) {
-            return e.text();
-        }
     }
+    // Never over an earlier copy: one of the same minute keeps its name,
+    // the new copy takes the next free one.
+    const QString stem = target.endsWith(QStringLiteral(".mde"), Qt::CaseInsensitive) ? target.chopped(4) : target;
+    const QString name = GetUniqueFileName(stem, QStringLiteral(".mde"));
+    if (!durable::CopyFile(dbFile, name, false)) return LastDurableFailureText();
+    // A copy that does not read back whole under the key is no copy.
     QString failure;
     {
         db::Connection check;
-        const db::OpenResult r = check.open(part, key);
+        const db::OpenResult r = check.open(name, key, db::OpenMode::ReadOnly);
         failure = r.ok() ? check.quickCheck() : OpenError(r).text();
     }
     if (!failure.isEmpty()) {
-        durable::Remove(part);
+        durable::Remove(name);
         return QStringLiteral("整合性の検査に失敗したため削除しました: ") + failure.section(QLatin1Char('\n'), 0, 0);
     }
-    if (fileTime.isValid()) {
-        QFile f(part);
-        if (f.open(QIODevice::ReadWrite)) f.setFileTime(fileTime, QFileDevice::FileModificationTime);
-    }
-    // Over an earlier target in one step: the name holds a whole copy. A
-    // sync that fails is said as what it met, on the file or the folder.
-    if (!durable::SyncFile(part)) {
-        const QString synced = LastDurableFailureText();
-        durable::Remove(part);
-        return synced;
-    }
-    bool renamed = false;
-    if (!durable::Rename(part, target, nullptr, &renamed)) {
-        const QString unnamed = LastDurableFailureText();
-        // A copy whose name may not last is no copy.
-        durable::Remove(renamed ? target : part);
-        return unnamed;
-    }
+    if (made) *made = name;
     return QString();
 }
 
@@ -307,10 +312,12 @@ BackupOnStartResult BackupOnStart(const QString& baseName)
     const QString dbFile = CurrentDbFile();
 
     if (QFileInfo(dbFile).isFile()) {
-        if (!QFileInfo(folder).isDir()) {
-            const QString e = MakeFolders(folder);
-            if (!e.isEmpty() || !QFileInfo(folder).isDir())
-                throw RosError(err::PathNotFound, FileErrorDescription(err::PathNotFound) + u' ' + folder);
+        result.folderError = ReadyBackupFolder(folder);
+        if (!result.folderError.isEmpty()) {
+            const QString line = QStringLiteral("バックアップ失敗 ") + QString(result.folderError).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            LogBoot(line);
+            LogOut(line);
+            return result;
         }
         const QDateTime dbTime = GetFileDate(dbFile);
         // With no copy the newest time is the zero date, older than any file.
@@ -327,10 +334,8 @@ BackupOnStartResult BackupOnStart(const QString& baseName)
         // strictly more seconds than that.
         if (newestTime.secsTo(dbTime) > static_cast<qint64>(settings.minHours) * 3600) {
             const QString target = QDir(folder).filePath(BackupFileName(baseName, clock().now()));
-            result.copyError = BackupDatabase(dbFile, target, gPaths.Db_Password, dbTime);
-            if (result.copyError.isEmpty()) {
-                result.copied = target;
-            } else {
+            result.copyError = BackupDatabase(dbFile, target, gPaths.Db_Password, &result.copied);
+            if (!result.copyError.isEmpty()) {
                 LogBoot(QStringLiteral("バックアップ失敗 ") + result.copyError + u' ' + target);
                 LogOut(QStringLiteral("バックアップ失敗 ") + result.copyError + u' ' + QDir::toNativeSeparators(target));
             }

@@ -3,11 +3,12 @@
 // newest copy by more than the minimum interval, the names of the copies,
 // and the pruning of the oldest plain copies beyond the number kept.
 //
-// A copy is made through the engine's online backup on a keyed connection,
-// so it is the database as the engine reads it (a journal left by a crash
-// rolled back first), never a torn file; it keeps the key and takes the
-// database's modification time. A copy that fails the quick integrity
-// check is deleted and logged, and never counts as a generation.
+// A copy is the database file as the engine reads it (opened under the key
+// first, which plays back a journal left by a crash), copied whole and
+// synced by the durable file layer; it keeps the key and the database's
+// modification time. A copy that fails the quick integrity check is
+// deleted and logged, and never counts as a generation. No copy is ever
+// made over an earlier one.
 #pragma once
 
 #include <QDateTime>
@@ -26,27 +27,36 @@ QString BackupFileName(const QString& baseName, const QDateTime& when);
 
 // What one start-up backup did.
 struct BackupOnStartResult {
-    QString copied;      // the copy made, empty when none
-    QString copyError;   // "number description" of a failed copy (logged)
-    int pruned = 0;      // copies deleted by the pruning
+    QString copied;       // the copy made, empty when none
+    QString copyError;    // "number description" and the file of a failed copy (logged)
+    QString folderError;  // the backup folder and what is wrong with it (logged)
+    int pruned = 0;       // copies deleted by the pruning
 };
 
-// Copy dbFile to target through the online backup, keyed with key, check
-// the copy and give it fileTime (when valid); the copy is written beside
-// the target and replaces it only once it reads back whole. Empty on
-// success, else the reason ("number description"); a copy that fails its
-// check is deleted and an earlier target stays. The program's connections
-// are closed first.
-QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, const QDateTime& fileTime);
+// Make the backup folder ready for a copy (made when missing): "" when a
+// copy can be written there, else the folder's name and what is wrong with
+// it (a file or a link that leads to no folder in its place, a folder that
+// cannot be made or written), for a box.
+QString ReadyBackupFolder(const QString& folder);
+
+// Copy dbFile, which must open under key, to target; where a file already
+// holds that name (an earlier copy of the same minute) the copy takes the
+// next free numbered name beside it ("…1.mde", "…2.mde"), the earlier copy
+// untouched. The copy is written and synced through the durable file layer
+// (durable::CopyFile) and checked to read back whole under key. Empty on
+// success with the name in *made, else the reason ("number description"
+// and the file): nothing of the new copy is then left, and every earlier
+// copy is as it was. The program's connections are closed first.
+QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, QString* made = nullptr);
 
 // The start-up backup of the current database (DbPath/DbName), named
 // after baseName ("shift_db"); then the pruning, also when no copy was
 // made or there is no database. The newest copy is the newest regular
 // file of the folder: a symbolic link there is no copy (each one is named
-// in the logs). A failed copy is written to the start-up
-// log and otherwise passed over; an unreadable settings file, a backup
-// folder that cannot be made and a copy that cannot be deleted raise
-// (RosError) to the start-up.
+// in the logs). A failed copy and a backup folder that is not ready
+// (ReadyBackupFolder) are written to the logs and returned for the start
+// to tell; an unreadable settings file and a copy that cannot be deleted
+// raise (RosError) to the start-up.
 BackupOnStartResult BackupOnStart(const QString& baseName);
 
 // The files a restore or an import from カレンドラ works in beside the

@@ -236,20 +236,11 @@ bool BackupManager::cmdSave_Click()
                btn::OkCancel | btn::DefaultButton2, QStringLiteral("手動バックアップ")) != answer::Ok)
         return false;
     QString error;
-    QString target;
+    QString made;
     try {
         CloseDb();
-        if (!QFileInfo(folder_).isDir()) {
-            const QString e = MakeFolders(folder_);
-            if (!e.isEmpty()) throw RosError(err::PathNotFound, FileErrorDescription(err::PathNotFound) + u' ' + folder_);
-        }
-        target = GetUniqueFileName(pathOf(newBackupName_), QStringLiteral(".mde"));
-        const QString base = BaseDbFile();
-        if (QFileInfo::exists(target)) {
-            error = FileErrorText(err::FileAlreadyExists) + u' ' + QFileInfo(target).fileName();
-        } else {
-            error = BackupDatabase(base, target, gPaths.Db_Password, GetFileDate(base));
-        }
+        error = ReadyBackupFolder(folder_);
+        if (error.isEmpty()) error = BackupDatabase(BaseDbFile(), pathOf(newBackupName_ + QStringLiteral(".mde")), gPaths.Db_Password, &made);
     } catch (const RosError& e) {
         error = e.text();
     }
@@ -259,7 +250,7 @@ bool BackupManager::cmdSave_Click()
         return false;
     }
     ListBackupFiles();
-    Select(QFileInfo(target).fileName());
+    Select(QFileInfo(made).fileName());
     MsgBox(QStringLiteral("手動バックアップ完了！"), btn::OkOnly, TiTle());
     return true;
 }
@@ -322,16 +313,20 @@ bool BackupManager::restoreSelected(QString& error)
         return false;
     }
 
-    // The copy beside the base, keyed with the current password and
-    // checked, before anything of the base is touched.
+    // The copy beside the base, written and synced through the durable
+    // file layer, keyed with the current password and checked, before
+    // anything of the base is touched.
     const QString staged = RestoreStagingFile(base);
     durable::Remove(staged);
     struct RemoveStaged {
         QString path;
         ~RemoveStaged() { durable::Remove(path); }
     } removeStaged{staged};
-    src.backupTo(staged, key);
     src.close();
+    if (!durable::CopyFile(copy, staged, false)) {
+        error = LastDurableFailureText();
+        return false;
+    }
     if (key != gPaths.Db_Password) {
         db::Connection s;
         const db::OpenResult sr = s.open(staged, key);
@@ -361,27 +356,30 @@ bool BackupManager::restoreSelected(QString& error)
     // The database keeps its name throughout: a second name for it first
     // (a link, or a whole copy), then the staged copy renamed over it in
     // one step. Cut off at any moment, the name holds the old or the new
-    // database.
+    // database. (The copy's data were synced as it was written, a new key
+    // by the engine; this sync keeps the file's time.)
     if (!durable::SyncFile(staged)) {
         error = LastDurableFailureText();
         return false;
     }
     const bool hadBase = QFileInfo::exists(base);
-    if (hadBase) {
-        QString why;
-        if (!durable::KeepSecondName(base, aside, &why)) {
-            error = QStringLiteral("現在のデータベースを [ ") + QFileInfo(aside).fileName() +
-                    QStringLiteral(" ] として保存できないため、復元しません。") + kCrLf + why;
-            return false;
-        }
+    if (hadBase && !durable::KeepSecondName(base, aside)) {
+        error = QStringLiteral("現在のデータベースを [ ") + QFileInfo(aside).fileName() +
+                QStringLiteral(" ] として保存できないため、復元しません。") + kCrLf + LastDurableFailureText();
+        return false;
     }
     QString e = fault(QStringLiteral("moved"));
     bool renamed = false;
     if (e.isEmpty()) {
-        // The restored file takes the base's lock before it takes its name.
+        // The restored file takes the base's lock before it takes its name;
+        // a step of the file layer that failed is said with its file.
         QString why;
-        if (!ReplaceLockedDb(staged, base, &why, &renamed))
-            e = QStringLiteral("バックアップを既定のデータベースの位置に置けません: ") + why;
+        const durable::Failure before = durable::LastFailure();
+        if (!ReplaceLockedDb(staged, base, &why, &renamed)) {
+            const durable::Failure now = durable::LastFailure();
+            const bool fileStep = now.error != before.error || now.path != before.path;
+            e = QStringLiteral("バックアップを既定のデータベースの位置に置けません: ") + (fileStep ? LastDurableFailureText() : why);
+        }
     }
     if (!e.isEmpty()) {
         // Put in place but not lasting (the folder's sync failed): the
@@ -439,7 +437,10 @@ bool BackupManager::cmd復元_Click()
         }
     } catch (const RosError& e) {
         // The base is restored; what failed is the refresh of the sheet.
-        showError(e.text());
+        LogOut(QStringLiteral("復元後の画面の更新に失敗 ") + restored + u' ' + e.text());
+        showError(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] は「既定のデータベース」として復元しました。") + kCrLf +
+                  kCrLf + QStringLiteral("ただし、復元後の画面の更新に失敗しました。") + kCrLf + e.text() + kCrLf + kCrLf +
+                  QStringLiteral("プログラムを終了して、起動し直して下さい。"));
         return true;
     }
     MsgBox(QStringLiteral("復元完了！"), btn::OkOnly, TiTle());

@@ -378,7 +378,10 @@ namespace {
 // name or written with a leading zero, a template literal with a
 // substitution, a line break in a text or a regular expression, brackets
 // that do not pair, a "/" after "}" or "++" or a name that may be a
-// keyword or not (of, let, yield, await), a built-in call inside a block
+// keyword or not (of, let, yield, await), a "/" that begins a line (where
+// the line break ends the statement before it, as after break, continue,
+// their label or a name declared without a value, it begins a regular
+// expression, elsewhere it divides), a built-in call inside a block
 // comment. Such texts still run, expanded at every evaluation.
 struct JsToken {
     enum Kind { Name, Number, Text, Punct, Slot, Regex } kind = Punct;
@@ -664,6 +667,8 @@ bool jsTokens(const QString& s, std::vector<JsToken>& out)
             if (i >= n) return false;
             ++i;
             t.kind = JsToken::Text;
+        } else if (c == u'/' && t.lineBefore) {
+            return false;
         } else if (const int regex = c == u'/' ? regexAfter() : 0; regex != 0) {
             if (regex < 0) return false;
             bool inClass = false;
@@ -894,6 +899,14 @@ bool jsSlotsOnly(const QString& text)
     const auto name = [&](size_t k) { return k < count && tk[k].kind == JsToken::Name; };
     const auto member = [&](size_t k) { return k > 0 && (is(k - 1, u".") || is(k - 1, u"?.")); };
     const auto closing = [&](size_t k) { return is(k, u")") || is(k, u"]") || is(k, u"}"); };
+    // the "(" of a for statement's head
+    const auto forHead = [&](size_t p) { return is(p, u"(") && name(p - 1) && !member(p - 1) && tk[p - 1].word() == u"for"; };
+    // a token a statement may end with, so that a line break after it may
+    // end the statement: a value's last (a name, a number, a text, a slot,
+    // a closing bracket, a postfix ++ or --)
+    const auto endsValue = [&](size_t k) {
+        return tk[k].kind != JsToken::Punct || closing(k) || is(k, u"++") || is(k, u"--");
+    };
     // each bracket's partner, and the innermost bracket open around each
     // token (count where none is); jsTokens paired them
     std::vector<size_t> partner(count, count), around(count, count);
@@ -939,7 +952,7 @@ bool jsSlotsOnly(const QString& text)
         QStringLiteral("do"),      QStringLiteral("break"),    QStringLiteral("continue"), QStringLiteral("switch"),
         QStringLiteral("case"),    QStringLiteral("default"),  QStringLiteral("true"),    QStringLiteral("false"),
         QStringLiteral("null"),    QStringLiteral("undefined"), QStringLiteral("typeof"), QStringLiteral("NaN"),
-        QStringLiteral("Infinity"), QStringLiteral("in"),      QStringLiteral("of"),      QStringLiteral("instanceof"),
+        QStringLiteral("Infinity"), QStringLiteral("in"),      QStringLiteral("instanceof"),
         QStringLiteral("void"),    QStringLiteral("try"),      QStringLiteral("catch"),   QStringLiteral("finally"),
         QStringLiteral("throw"),   QStringLiteral("new")};
     static const QSet<QString> globals = {QStringLiteral("Math"),     QStringLiteral("Number"),
@@ -985,7 +998,7 @@ bool jsSlotsOnly(const QString& text)
                 *sc = {p, partner[p]};
                 return true;
             }
-            if (!is(p, u"(") || !name(p - 1) || member(p - 1) || tk[p - 1].word() != u"for") return false;
+            if (!forHead(p)) return false;
             // for (let ...) and its statement: a block, or up to its first
             // ";" or line break (a statement running further has its use
             // there refused)
@@ -1020,6 +1033,9 @@ bool jsSlotsOnly(const QString& text)
             int depth = 0;
             for (size_t j = k + 2; j < f.to; ++j) {
                 const JsToken& t = tk[j];
+                // a line break ends the declaration unless it certainly runs
+                // on: into a ",", or after a punctuator that awaits an operand
+                if (depth == 0 && t.lineBefore && !is(j, u",") && endsValue(j - 1)) break;
                 if (t.kind == JsToken::Punct) {
                     if (t.text == u"(" || t.text == u"[" || t.text == u"{") ++depth;
                     else if (t.text == u")" || t.text == u"]" || t.text == u"}") {
@@ -1032,10 +1048,6 @@ bool jsSlotsOnly(const QString& text)
                         continue;
                     }
                 }
-                // a line ends the declaration unless it runs on
-                if (depth == 0 && t.lineBefore && !(tk[j - 1].kind == JsToken::Punct && tk[j - 1].text != u")" &&
-                                                    tk[j - 1].text != u"]" && tk[j - 1].text != u"}"))
-                    break;
             }
         }
         for (size_t k = f.from; k < f.to; ++k) {
@@ -1054,8 +1066,10 @@ bool jsSlotsOnly(const QString& text)
                 const bool incr = t.text == u"++" || t.text == u"--";
                 if (jsAssignment(t.text) || incr) {
                     // the target: a name of the function's own, not a member
-                    // (x++ after it, ++x before it)
-                    const bool before = name(k - 1) && !member(k - 1) && isOwn(tk[k - 1].word(), k - 1);
+                    // (x++ after it, ++x before it; a ++ that begins a line
+                    // is the next name's)
+                    const bool before = !(incr && t.lineBefore) && name(k - 1) && !member(k - 1) &&
+                                        isOwn(tk[k - 1].word(), k - 1);
                     const bool after = incr && name(k + 1) && isOwn(tk[k + 1].word(), k + 1) && !is(k + 2, u".") &&
                                        !is(k + 2, u"[") && !is(k + 2, u"?.");
                     if (!before && !after) return false;
@@ -1075,6 +1089,13 @@ bool jsSlotsOnly(const QString& text)
                 continue;
             }
             if (keywords.contains(w)) continue;
+            // of: the keyword in for (x of ...) and for (var x of ...),
+            // elsewhere a name like any other
+            if (w == u"of" && name(k - 1) && !member(k - 1) &&
+                (forHead(k - 2) ||
+                 (forHead(k - 3) && name(k - 2) &&
+                  (tk[k - 2].word() == u"var" || tk[k - 2].word() == u"let" || tk[k - 2].word() == u"const"))))
+                continue;
             if (globals.contains(w)) {
                 if (is(k + 1, u"(")) continue;
                 // Global.member called, or Global.CONSTANT read

@@ -122,6 +122,54 @@ struct BeforeRun {
     }
 };
 
+// The sheet painted from the roster it shows: with lettersFromModel the
+// model's roster written as letters first; without, the letters stay as
+// the sheet has them (a roster put back keeps the cells the planner saw)
+// and the block loses the colours of whatever was shown before, so that a
+// cell whose text names no kind is left blank. Then every cell in its
+// kind's or the rest's colours, the tallies recalculated and the reserved
+// cells framed.
+void paintRosterSheet(bool lettersFromModel)
+{
+    Cal(false, false, false);
+    if (lettersFromModel) {
+        勤務略称設定();
+    } else if (xlBook && gModel.Mem_Rows > 0) {
+        const xl::Range t = NamedRange(QStringLiteral("Time_Table")).resize(gModel.Mem_Rows, gModel.Day_Cnt);
+        t.setFill(xl::kNone);
+        t.setFontColor(xl::kAutomatic);
+    }
+    勤務色設定();
+    Cal(true, true, true);
+    予約勤務強調表示();
+    DspSplashMsg(QString());
+}
+
+// Every run that began ends here, however it ended (finished, stopped,
+// refused, a failed judgement script, an error, best-shift mode): the
+// caption timer stops and the main window's title is put back (the
+// timer's tick changes nothing once the run is no longer running, so no
+// progress caption comes after this); the roster the run keeps goes into
+// the model and onto the sheet (made: the run's own, published; none: the
+// one from before the run, put back), and the sheet is painted from it
+// whole (letters, colours, reservation frames and tallies). paint false
+// (a finished run with 最終処理スキップ checked) leaves the sheet as the
+// run drew it.
+void leaveRoster(RunHost& host, const BeforeRun& before, const Problem& p, const Roster* made, bool paint)
+{
+    gCreation.running = false;
+    host.setCaptionTimer(false);
+    host.setMainCaption(host.initialCaption());
+    if (made) {
+        Publish(*made);
+        host.showRoster(p, *made, 1, p.Day_Cnt);
+        g_published = true;
+    } else {
+        before.putBack();
+    }
+    if (paint) paintRosterSheet(made != nullptr);
+}
+
 }  // namespace
 
 qint32 loadForCreation()
@@ -329,43 +377,41 @@ void cmd開始_Click()
             host.holdRosterWrites(false);
         } catch (...) {
         }
-        gCreation.running = false;
-        before.putBack();
+        try {
+            leaveRoster(host, before, p, nullptr, true);
+        } catch (...) {
+            // The error that ended the run is the one told.
+        }
         throw;
     }
     host.holdRosterWrites(false);
-    gCreation.running = false;
     if (bestShifts) optimiser(c).publishBestShifts(optimiser());
     AddToOptimiserStats(c.optimiser);
     gRestoredNote = c.creation.restoredNote;
-    if (c.scriptFailedDay > 0) {
-        // The judgement script failed (its own box has told how): the run
-        // is abandoned whatever it had made, and the planner is told so.
-        StoreRunContext(c);
+    // A failed judgement script (its own box has told how) abandons the run
+    // whatever it had made. Stopped from outside (the stop button, the time
+    // limit, a question answered Cancel or No) with no complete roster and
+    // no failed cycle to show: nothing half-written is published. Either
+    // way the model and the sheet are as before the run.
+    const bool scriptFailed = c.scriptFailedDay > 0;
+    const bool refused = scriptFailed || (c.StopFlag && !end.failed && !end.partial && c.CreateResult != 1);
+    StoreRunContext(c);
+    if (scriptFailed) {
         gFlags.StopFlag = true;
         gRun.CreateResult = 0;
-        before.putBack();
+    }
+    leaveRoster(host, before, p, refused ? nullptr : &r,
+                refused || gRun.CreateResult != 1 || !host.menuChecked(QStringLiteral("mnuSkipEnding")));
+    if (scriptFailed) {
         EndOfCreationRun(true);
         MsgBox(ScriptAbandonedText(p, c), btn::OkOnly | btn::Exclamation, QStringLiteral("作成中止"));
-        return;
-    }
-    // Stopped from outside (the stop button, the time limit, a question
-    // answered Cancel or No) with no complete roster and no failed cycle to
-    // show: nothing half-written is published; the model and the sheet are
-    // as before the run.
-    const bool refused = c.StopFlag && !end.failed && !end.partial && c.CreateResult != 1;
-    StoreRunContext(c);
-    if (refused) {
-        before.putBack();
+    } else if (refused) {
         // Best-shift mode ends by its time limit and still offers its
         // candidates.
         EndOfCreationRun(!BestShiftModeOn());
-        return;
+    } else {
+        EndOfCreationRun(end.skipFinal);
     }
-    Publish(r);
-    host.showRoster(p, r, 1, p.Day_Cnt);
-    g_published = true;
-    EndOfCreationRun(end.skipFinal);
 }
 
 // --- end of the run
@@ -393,6 +439,8 @@ void EndOfCreationRun(bool skipFinal)
         DspSplashMsg(QStringLiteral("最終処理中"));
         RefreshTimeTableCell();
         if (警告一覧作成(false) > 0 && !gFlags.StopFlag) 警告一覧作成(true);
+        // The sheet was painted when the run left its roster (leaveRoster).
+        DspSplashMsg(QString());
         if (BestShiftModeOn() && optimiser().BestShiftCount() > 0) {
             gRun.CreateResult = 1;
             if (AskWithRosterDrawn(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"), btn::YesNo,
@@ -400,7 +448,6 @@ void EndOfCreationRun(bool skipFinal)
                 Sub_mnuRestoreBestTimeTable();
         } else if (result == 1) {
             if (!mainWindow().IsMenuChecked(QStringLiteral("mnuSkipEnding"))) {
-                作成後処理(QStringLiteral("成功"));
                 DspSplashMsg(QStringLiteral("★★ 全て終了しました ★★"), 0xFF0000, 0xFFFFC0);
                 DspSplashMsg(QString());
             }
@@ -419,10 +466,7 @@ void EndOfCreationRun(bool skipFinal)
             if (ConsecutiveOffScan(runs) > 0)
                 notes += QStringLiteral("「連続休み日数超過」が発生しています。\r\n詳細は[オプション]→[シフト解析]→[連続休み日数超過]から確認可\r\n\r\n");
             if (!notes.isEmpty()) MsgBox(notes, btn::OkOnly, QStringLiteral("注意事項発生"));
-        } else if (gRun.StaffSecured) {
-            作成後処理(QStringLiteral("失敗"));
-        } else {
-            作成後処理(QStringLiteral("失敗"));
+        } else if (!gRun.StaffSecured) {
             // A run that showed its furthest failed cycle says so first.
             const QString shown = gRestoredNote.isEmpty() ? QString() : gRestoredNote + QStringLiteral("\r\n\r\n");
             if (logHasText(QStringLiteral("log_result.txt")) &&
@@ -455,19 +499,10 @@ void EndOfCreationRun(bool skipFinal)
     }
     gRestoredNote.clear();
     TimeStamp(QStringLiteral("シフト表作成 End"), false);
-    runHost().setMainCaption(runHost().initialCaption());
     SheetUnprotect();
 }
 
-void 作成後処理(const QString&)
-{
-    Cal(false, false, false);
-    勤務略称設定();
-    勤務色設定();
-    Cal(true, true, true);
-    予約勤務強調表示();
-    DspSplashMsg(QString());
-}
+void 作成後処理(const QString&) { paintRosterSheet(true); }
 
 QString 単勤単休総数情報()
 {

@@ -22,7 +22,11 @@ void cmd勤務表作成_Click();
 // roster, then the roster published and shown, and the end of the run. A
 // run stopped from outside without a complete roster and without a failed
 // cycle to show publishes nothing, nor does a run whose judgement script
-// failed: the model and the sheet are put back as they were before it.
+// failed or that an error ended: the model and the sheet are put back as
+// they were before it. However the run ended, the sheet is then painted
+// from the roster kept (letters, colours, reservation frames, tallies)
+// and the main window's title is put back, before the end of the run asks
+// or tells anything.
 void cmd開始_Click();
 // The last run of cmd開始_Click published a roster: the model and the
 // sheet show what it made. False for a run refused before it began,
@@ -40,8 +44,10 @@ void ReadCreationSettings(Problem& p, qint32 firstDay);
 // the creation abandoned, the member, the day and the shift of the check.
 QString ScriptAbandonedText(const Problem& p, const RunContext& c);
 
-// End of the run: final processing unless skipFinal, then the closing
-// steps; result is CreateResult as the loop left it.
+// End of the run, on the sheet cmd開始_Click has painted: final processing
+// (warnings, the best-shift restore question, the result's questions)
+// unless skipFinal, then the closing steps; result is CreateResult as the
+// loop left it.
 void EndOfCreationRun(bool skipFinal);
 // Abbreviations, colours and reservation frames of the sheet after a
 // creation or restore; the text has no effect.

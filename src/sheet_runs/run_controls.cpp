@@ -38,7 +38,10 @@ QString BestShiftCaption(int count, int ok, int ng, float limitMinutes, qint64 e
 
 void Timer_Caption_Timer()
 {
-    if (gSettings.ベストシフト != 1) return;
+    // Only a run in progress has a caption of its own: a tick before the
+    // run begins or after it has left its roster (the title put back)
+    // changes nothing.
+    if (gSettings.ベストシフト != 1 || !gCreation.running) return;
     const OptimiserHooks& o = optimiser();
     runHost().setMainCaption(BestShiftCaption(o.BestShiftCount(), o.BestShiftOkCount(), o.BestShiftNgCount(),
                                               gSettings.作成時間上限, clock().msecs() - gCreation.StartTick,

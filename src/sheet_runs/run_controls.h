@@ -11,7 +11,8 @@ namespace ros {
 // The stop button: asks "中止しますか？" (title "中止"); Yes sets StopFlag
 // and disables the button.
 void cmd停止_MouseUp();
-// The caption timer's tick (every second while a run is busy).
+// The caption timer's tick (every second while a run is busy): the
+// best-shift caption while a run is in progress, nothing otherwise.
 void Timer_Caption_Timer();
 // The caption a best-shift run shows elapsedMs after its start.
 QString BestShiftCaption(int count, int ok, int ng, float limitMinutes, qint64 elapsedMs, qint32 series);

@@ -12,6 +12,7 @@
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_layout.h"
 #include "platform/db/connection.h"
+#include "platform/os/durable_files.h"
 #include "support/sync_fault.h"
 #include "support/utf8_text.h"
 
@@ -19,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 
 namespace ros::test {
 namespace {
@@ -165,7 +168,7 @@ TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
 // The safety copy of 新規作成 is the only copy of the data before the
 // reset: it is synced with its folder first. A disk that fails either sync
 // with an input/output error stops the command with "57 デバイス I/O エラー
-// です。" and the file or folder, before anything is reset, and leaves no
+// です。", the file or folder and that nothing was reset, and leaves no
 // copy that may not last; with both syncs passing the reset is made and
 // its creation priority stored with it.
 TEST_F(DatabaseCommandsTest, NewDatabaseWhoseSafetyCopyCannotBeSyncedResetsNothing)
@@ -201,12 +204,95 @@ TEST_F(DatabaseCommandsTest, NewDatabaseWhoseSafetyCopyCannotBeSyncedResetsNothi
         std::printf("EIO at 新規作成 sync %d: %s\n", k, said.toUtf8().constData());
         EXPECT_TRUE(said.startsWith(S("57 デバイス I/O エラーです。"))) << said.toStdString();
         // The copy's own sync, then its folder's.
-        EXPECT_TRUE(said.endsWith(k == 1 ? QDir::toNativeSeparators(backup) : QDir::toNativeSeparators(backupDir()))) << said.toStdString();
+        EXPECT_TRUE(said.contains((k == 1 ? QDir::toNativeSeparators(backup) : QDir::toNativeSeparators(backupDir())) + S("\r\n")))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(S("初期化は行いませんでした。"))) << said.toStdString();
         EXPECT_EQ(Cn().scalar(S("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), members);
         EXPECT_FALSE(QFileInfo::exists(backup));
         CloseAllCn();
     }
     EXPECT_EQ(k, 3) << "the copy and its folder, each synced once";
+}
+
+// A BackUp that cannot take the safety copy: a file, a link to a file or
+// to nothing, a folder that may not be written. The box names the folder
+// and what is wrong, nothing is reset and nothing in BackUp's place is
+// touched. A link to a folder is a folder: the copy is made there.
+TEST_F(DatabaseCommandsTest, NewDatabaseNamesWhatIsWrongWithTheBackupFolderAndResetsNothing)
+{
+    int resets = 0;
+    SetFullResetEntry([&] {
+        ++resets;
+        return 0;
+    });
+    const QString outside = path(S("outside"));
+    QDir().mkpath(outside);
+    const QString aFile = QDir(outside).filePath(S("notes.txt"));
+    {
+        QFile f(aFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone's notes");
+    }
+    const QString dir = backupDir();
+    const auto makeFile = [&] {
+        QFile f(dir);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("in the way");
+    };
+    static QByteArray refused;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString says;
+    } cases[] = {
+        {"a file", makeFile, S("バックアップのフォルダの位置にファイルがあります。フォルダではないため")},
+        {"a link to a file", [&] { ASSERT_TRUE(QFile::link(aFile, dir)); },
+         S("ファイル ") + QDir::toNativeSeparators(aFile) + S(" を指すリンクがあります。")},
+        {"a link to nothing", [&] { ASSERT_TRUE(QFile::link(path(S("gone")), dir)); }, S("存在しない")},
+        {"a folder that may not be written",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(dir));
+             refused = QFile::encodeName(dir);
+             durable::SetFaultHook(
+                 [](durable::Step step, const QByteArray& p) { return step == durable::Step::Create && p == refused ? EACCES : 0; });
+         },
+         S("バックアップのフォルダに書き込めません（書き込みが許可されていません）。")},
+    };
+    ASSERT_FALSE(OpenCn());
+    const qint64 members = Cn().scalar(S("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64();
+    CloseAllCn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        ui_.answerMsg(answer::Ok).answerMsg(answer::Ok, S("本当に")).answerMsg(answer::Ok, S("バックアップエラー"));
+        Sub_mnu新規作成();
+        durable::SetFaultHook(nullptr);
+        EXPECT_EQ(ui_.pending(), 0u);
+        const QString said = ui_.messages().back().prompt;
+        EXPECT_TRUE(said.startsWith(QDir::toNativeSeparators(dir) + S("\r\n"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(S("初期化は行いませんでした。"))) << said.toStdString();
+        EXPECT_EQ(resets, 0);
+        ASSERT_FALSE(OpenCn());
+        EXPECT_EQ(Cn().scalar(S("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), members);
+        CloseAllCn();
+        if (QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink()) {
+            EXPECT_TRUE(QDir(dir).isEmpty());
+            QDir().rmdir(dir);
+        } else {
+            QFile::remove(dir);
+        }
+    }
+    QFile f(aFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("someone's notes"));
+    // A link to a folder: the copy in the folder it leads to.
+    ASSERT_TRUE(QFile::link(outside, dir));
+    ui_.allowAnyMsg(true);
+    ui_.answerMsg(answer::Ok).answerMsg(answer::Ok, S("本当に"));
+    Sub_mnu新規作成();
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(QFileInfo(QDir(outside).filePath(NewDatabaseBackupName())).isFile());
 }
 
 // With the default database open, the backup is bk_shift_db_… and the way

@@ -17,6 +17,7 @@
 #include "common/logs.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
+#include "platform/os/durable_files.h"
 #include "support/faulty_vfs.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QLockFile>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -313,6 +315,54 @@ TEST_F(StartupFaultTest, ADamagedFirstPageIsNamedAsOneOfTwoPossibilitiesAndNever
         EXPECT_EQ(readBytes(base()), damaged);
         EXPECT_EQ(readBytes(path(QStringLiteral("Shift/DbPass"))), passFile);
     }
+}
+
+// The start-up backup that the disk refuses (an input/output error at the
+// copy's sync) is told once, with the error, the file and the newest copy
+// there is, and the start goes on; the earlier copy stays.
+TEST_F(StartupFaultTest, AStartUpBackupThatFailsIsToldOnceAndTheStartGoesOn)
+{
+    makeProgramFolder(tmp_.path(), false);
+    QDir().mkpath(backupFolder());
+    const QString earlier = QDir(backupFolder()).filePath(QStringLiteral("shift_db_20260301_0800.mde"));
+    ASSERT_TRUE(QFile::copy(base(), earlier));
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
+    }
+    durable::SetFaultHook([](durable::Step step, const QByteArray& p) {
+        return step == durable::Step::SyncFile && p.contains("/BackUp/") ? EIO : 0;
+    });
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    EXPECT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+    durable::SetFaultHook(nullptr);
+    EXPECT_TRUE(exitCodes.empty());
+    ASSERT_EQ(ui.messages().size(), 1u) << boxes(ui).toStdString();
+    const MsgBoxRequest& told = ui.messages().front();
+    EXPECT_EQ(told.title, QStringLiteral("バックアップエラー"));
+    for (const QString& part : {QStringLiteral("起動時のバックアップを作成できませんでした。"), QStringLiteral("57 デバイス I/O エラーです。"),
+                                QDir::toNativeSeparators(backupFolder()), QStringLiteral("最新のバックアップ: ") + QDir::toNativeSeparators(earlier),
+                                QStringLiteral("起動は続けます。")})
+        EXPECT_TRUE(told.prompt.contains(part)) << told.prompt.toStdString();
+    EXPECT_EQ(QDir(backupFolder()).entryList({QStringLiteral("*.mde*")}, QDir::Files), QStringList{QFileInfo(earlier).fileName()});
+}
+
+// A file in the backup folder's place ends the start with its name (as a
+// backup folder that cannot be written does), the file untouched.
+TEST_F(StartupFaultTest, ABackupFolderThatIsAFileEndsTheStartWithItsName)
+{
+    makeProgramFolder(tmp_.path(), false);
+    writeBytes(backupFolder(), "a file in the way");
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    EXPECT_EQ(RunStartup(QString()), StartupOutcome::Fatal);
+    EXPECT_TRUE(shown(ui, {QStringLiteral("バックアップのフォルダ"), QDir::toNativeSeparators(backupFolder()),
+                               QStringLiteral("バックアップのフォルダの位置にファイルがあります。"), QStringLiteral("起動できません")}))
+        << boxes(ui).toStdString();
+    EXPECT_EQ(readBytes(backupFolder()), QByteArray("a file in the way"));
+    EXPECT_TRUE(CnOpenCheck(base(), DefaultDbPassword()).ok());
 }
 
 // A full disk at start: the box and the logs give the cause and the file,

@@ -6,12 +6,12 @@
 // the next start has done its part (what the cut left beside the database
 // removed or put back, and for a schema upgrade the upgrade run again),
 // and nothing of a cut-off copy may be left.
-#include "kill/kill_run.h"
+#include "kill/child_run.h"
+#include "kill/db_state.h"
 #include "maintenance/backup.h"
 #include "maintenance/backup_manager.h"
 #include "support/build_paths.h"
 #include "platform/db/connection.h"
-#include "platform/db/recordset.h"
 #include "store/connections.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
@@ -33,6 +33,12 @@
 
 namespace ros::test {
 namespace {
+
+QString WardSample() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
+QString AccessFile(const QString& name)
+{
+    return QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/") + name + QStringLiteral(".mdb"));
+}
 
 // One operation cut off at random moments.
 struct KillCase {

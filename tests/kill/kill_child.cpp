@@ -5,29 +5,25 @@
 //   ROS_KILL_OP   the operation (see run() below)
 //   ROS_KILL_DIR  the folder: shift_db.mde, and the source in src/
 //   ROS_KILL_DB   the database's path in the folder (default shift_db.mde)
+//   ROS_KILL_SHARE the shared folder (its BackUp, its password file) in the
+//                 folder (default the folder itself)
 //   ROS_KILL_AT   -1: the preparations only; 0: the whole operation; k > 0:
 //                 killed at the k-th moment of change of the operation
 // and read "ROS_KILL_STEPS=n" (the moments the operation had) on its output.
-// Every message box it was shown is said on its output as
-// "ROS_KILL_BOX=title<TAB>text" (line breaks as the two characters \n).
+// Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), the
+// operations of the copies (new_database, backup, restore) and the
+// password change through its window (password_form) let every box through
+// and print what they said: "ROS_KILL_DONE=1" or 0, and each box as
+// "ROS_KILL_BOX=title|text" (its lines joined by " / ").
 // With ROS_KILL_PAUSE set it takes the database's lock as the program's
 // start does, and at the chosen moment, and again once the operation is
 // over, it pauses instead (kill/kill_vfs.h) while the test looks at it.
 // Started with ROS_KILL_HOLD=file instead, it is a second program: it
 // takes the lock of that database as the program's start does and says
 // "HELD" or "IN USE" (with ROS_KILL_HOLD_WAIT set, it then waits for a line
-// on its input before it ends). Started with ROS_KILL_START=folder, it is
-// the next start of the program in that program folder: the whole start-up
-// without windows, its boxes said as above and its outcome as
-// "ROS_KILL_START=idle", "fatal" or "in use".
+// on its input before it ends).
 #include "app/ward_run.h"
-#include "app/commands.h"
 #include "app/database_commands.h"
-#include "app/fake_app_window.h"
-#include "app/startup.h"
-#include "app/workbook_events.h"
-#include "common/logs.h"
-#include "common/program_end.h"
 #include "common/backup_settings.h"
 #include "common/clipboard.h"
 #include "editors/settings/roster_editor.h"
@@ -55,17 +51,6 @@
 namespace ros::test {
 namespace {
 
-// The boxes shown, one line each, for the test to compare with the files.
-void sayBoxes(const ScriptedUi& ui)
-{
-    for (const MsgBoxRequest& m : ui.messages()) {
-        QString text = m.prompt;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n")).replace(u'\n', QStringLiteral("\\n"));
-        std::printf("ROS_KILL_BOX=%s\t%s\n", m.title.toUtf8().constData(), text.toUtf8().constData());
-    }
-    std::fflush(stdout);
-}
-
 // The second program (ROS_KILL_HOLD), run as a test of its own so that
 // every global of the program is made before it takes the lock.
 TEST(KillSecondProgram, Run)
@@ -83,37 +68,6 @@ TEST(KillSecondProgram, Run)
     ::_exit(0);
 }
 
-// The next start (ROS_KILL_START), as a test of its own: a fresh process
-// that runs the program's whole start-up on the folder, nothing answered
-// but by default.
-class KillStart : public StateFixture {};
-
-TEST_F(KillStart, Run)
-{
-    const QString folder = qEnvironmentVariable("ROS_KILL_START");
-    if (folder.isEmpty()) GTEST_SKIP() << "only as the next start of the kill tests";
-    ResetLogState();
-    gStart = StartupState();
-    gPaths.MyPath = folder;
-    FakeMainWindow main;
-    FakeAppWindow app;
-    ScriptedUi ui;
-    ui.allowAnyMsg();
-    ScopedEndProgramHandler end([](int) {});
-    InstallMainCommands();
-    const StartupOutcome outcome = RunStartup(QString());
-    sayBoxes(ui);
-    std::printf("ROS_KILL_START=%s\n", outcome == StartupOutcome::Idle    ? "idle"
-                                       : outcome == StartupOutcome::Fatal ? "fatal"
-                                                                          : "in use");
-    std::fflush(stdout);
-    UnbindWorkbookEvents();
-    ReleaseXlApps();
-    CloseAllCn();
-    ReleaseAllDbLocks();
-    ClearCommands();
-}
-
 class KillChild : public WardRunFixture {
 protected:
     void SetUp() override
@@ -126,6 +80,7 @@ protected:
         QString rel = qEnvironmentVariable("ROS_KILL_DB");
         if (rel.isEmpty()) rel = QStringLiteral("shift_db.mde");
         db_ = QDir(dir_).filePath(rel);
+        share_ = QDir(dir_).filePath(qEnvironmentVariable("ROS_KILL_SHARE"));
         // The shared-folder switch starts on the fixture's own database.
         if (qEnvironmentVariable("ROS_KILL_OP") == QStringLiteral("share_switch")) return;
         CloseAllCn();
@@ -139,7 +94,7 @@ protected:
     // file.
     void folderAsBase()
     {
-        gPaths.SharePath = dir_;
+        gPaths.SharePath = share_;
         gPaths.BaseDbPath = QFileInfo(db_).absolutePath();
         gPaths.DbNameOrg = QFileInfo(db_).fileName();
     }
@@ -163,6 +118,7 @@ protected:
 
     QString dir_;
     QString db_;
+    QString share_;
     TextClipboard board_;
     ScopedClipboardAccess clipboard_{&board_};
 };
@@ -171,6 +127,8 @@ TEST_F(KillChild, Run)
 {
     const QString op = qEnvironmentVariable("ROS_KILL_OP");
     const long at = qEnvironmentVariable("ROS_KILL_AT").toLong();
+    const bool faulty = qEnvironmentVariableIsSet("ROS_SYSFAULT");
+    bool done = false;
     std::function<void()> run;
     StoredPeriodForm periods;
     ImportSource src;
@@ -237,8 +195,25 @@ TEST_F(KillChild, Run)
         backups->LoadBackupSetting();
         ASSERT_TRUE(backups->Select(QFileInfo(copy).fileName()));
         run = [&] {
+            if (faulty) ui_.allowAnyMsg(true);
             ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
-            EXPECT_TRUE(backups->cmd復元_Click());
+            done = backups->cmd復元_Click();
+            if (!faulty) {
+                EXPECT_TRUE(done);
+            }
+        };
+    } else if (op == QStringLiteral("backup")) {
+        // The manual backup of the backup window.
+        folderAsBase();
+        backups = std::make_unique<BackupManager>();
+        backups->LoadBackupSetting();
+        run = [&] {
+            if (faulty) ui_.allowAnyMsg(true);
+            ui_.answerMsg(answer::Ok, QStringLiteral("手動バックアップ完了！"));
+            done = backups->cmdSave_Click();
+            if (!faulty) {
+                EXPECT_TRUE(done);
+            }
         };
     } else if (op == QStringLiteral("password")) {
         folderAsBase();
@@ -248,17 +223,17 @@ TEST_F(KillChild, Run)
             EXPECT_FALSE(r.cancelled);
         };
     } else if (op == QStringLiteral("password_form")) {
-        // The program folder's own layout (ROS_KILL_DB
-        // Shift/App_Data/shift_db.mde): DbPass in Shift, the samples in
-        // rezevu; the change through the dialog's events, which show its
-        // boxes.
+        // In the program folder's own layout: the samples of its rezevu
+        // change too. The change through the window's events, which show
+        // its boxes.
+        folderAsBase();
         gPaths.MyPath = dir_;
-        gPaths.SharePath = QDir(dir_).filePath(QStringLiteral("Shift"));
-        gPaths.BaseDbPath = QFileInfo(db_).absolutePath();
-        gPaths.DbNameOrg = QFileInfo(db_).fileName();
         passwordForm.load();
         ASSERT_TRUE(passwordForm.checkOld(ReadDbPassword(DbPassFile())));
-        run = [&] { passwordForm.change(QStringLiteral("kill-new-key"), QStringLiteral("kill-new-key")); };
+        run = [&] {
+            if (faulty) ui_.allowAnyMsg(true);
+            done = passwordForm.change(QStringLiteral("kill-new-key"), QStringLiteral("kill-new-key")) == DbPasswordForm::Go::Changed;
+        };
     } else if (op == QStringLiteral("share_switch")) {
         // To the folder whose App_Data holds a database of an older release.
         olderSchema();
@@ -278,12 +253,13 @@ TEST_F(KillChild, Run)
         // reset and the new workplace's settings.
         startUp();
         強制情報更新(true);
-        gPaths.SharePath = dir_;
+        gPaths.SharePath = share_;
         SetFullResetEntry([] { return 全て初期化(true); });
         run = [&] {
             ui_.allowAnyMsg(true);
             ui_.answerMsg(answer::Ok, QStringLiteral("新規作成状態にします")).answerMsg(answer::Ok, QStringLiteral("本当に"));
             Sub_mnu新規作成();
+            done = ShownInABox(ui_, QStringLiteral("初期化完了"));
         };
     } else if (op == QStringLiteral("members")) {
         // Every member renamed and five added, pasted into the members'
@@ -319,11 +295,16 @@ TEST_F(KillChild, Run)
     run();
     CloseAllCn();
     if (pause) PauseHere();
-    sayBoxes(ui_);
     std::printf("ROS_KILL_STEPS=%ld\n", KillStepsCounted());
     std::string fileSteps;
     for (const long k : KillFileSteps()) fileSteps += (fileSteps.empty() ? "" : ",") + std::to_string(k);
     std::printf("ROS_KILL_FILE_STEPS=%s\n", fileSteps.c_str());
+    if (faulty) {
+        std::printf("ROS_KILL_DONE=%d\n", done ? 1 : 0);
+        for (const MsgBoxRequest& m : ui_.messages())
+            std::printf("ROS_KILL_BOX=%s|%s\n", m.title.toUtf8().constData(),
+                        QString(m.prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).toUtf8().constData());
+    }
     std::fflush(stdout);
 }
 

@@ -186,6 +186,10 @@ TEST_F(BackupManagerTest, AManualCopyThatCannotBeWrittenReportsTheError)
     m.LoadBackupSetting();
     ui_.answerMsg(answer::Ok, QStringLiteral("バックアップエラー"));
     EXPECT_FALSE(m.cmdSave_Click());
+    // Said as what it is, with the folder.
+    const QString said = ui_.messages().back().prompt;
+    EXPECT_TRUE(said.startsWith(QDir::toNativeSeparators(BackupFolder()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("バックアップのフォルダの位置にファイルがあります。"))) << said.toStdString();
     EXPECT_TRUE(m.files().isEmpty());
     EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("base"));
     QFile::remove(BackupFolder());

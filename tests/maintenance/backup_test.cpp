@@ -6,12 +6,16 @@
 #include "platform/os/error.h"
 
 #include "platform/db/connection.h"
-#include "support/faulty_vfs.h"
+#include "platform/os/durable_files.h"
 #include "support/fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -43,6 +47,16 @@ void writeDb(const QString& path, const QString& marker, const QDateTime& mtime)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(mtime, QFileDevice::FileModificationTime));
+}
+
+// Bytes no key produced over the second page (the table's rows): the file
+// opens, its rows do not read back.
+void damage(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(1024 + 100));
+    f.write(QByteArray(200, '\x5a'));
 }
 
 // The marker of a copy, read through the engine with the key; empty when
@@ -118,19 +132,22 @@ TEST_F(BackupTest, CopiesOnlyWhenTheDatabaseIsNewerByMoreThanTheMinimum)
     }
 }
 
-TEST_F(BackupTest, ACopyInTheSameMinuteReplacesTheEarlierOne)
+// An earlier copy of the same minute keeps its name and content: the new
+// copy takes the next free numbered name.
+TEST_F(BackupTest, ACopyInTheSameMinuteTakesTheNextNameAndKeepsTheEarlierOne)
 {
     QDir().mkpath(BackupFolder());
-    writeFile(bk(QStringLiteral("shift_db_20240201_0830.mde")), "stale", kT0);
+    writeDb(bk(QStringLiteral("shift_db_20240201_0830.mde")), QStringLiteral("earlier"), kT0);
     writeDb(db(), QStringLiteral("database"), kT0.addDays(1));
-    EXPECT_FALSE(BackupOnStart(QStringLiteral("shift_db")).copied.isEmpty());
-    EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830.mde"))), QStringLiteral("database"));
+    EXPECT_EQ(BackupOnStart(QStringLiteral("shift_db")).copied, bk(QStringLiteral("shift_db_20240201_08301.mde")));
+    EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830.mde"))), QStringLiteral("earlier"));
+    EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_08301.mde"))), QStringLiteral("database"));
 }
 
 // A symbolic link in the folder under a copy's name (here the next copy's
 // own name, to a file dated after the database) is no backup: its date
-// does not make the copy needless, the copy replaces the link rather than
-// write through it, and the log names the link.
+// does not make the copy needless, the copy takes the next name rather
+// than write through the link or remove it, and the log names the link.
 TEST_F(BackupTest, ALinkInTheFolderIsNoCopyAndNoReasonToSkipOne)
 {
     QDir().mkpath(BackupFolder());
@@ -141,9 +158,10 @@ TEST_F(BackupTest, ALinkInTheFolderIsNoCopyAndNoReasonToSkipOne)
     ASSERT_TRUE(QFile::link(outside, bk(QStringLiteral("shift_db_20240125_0000.mde"))));
     writeDb(db(), QStringLiteral("database"), kT0);
     const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
-    EXPECT_EQ(r.copied, next);
-    EXPECT_FALSE(QFileInfo(next).isSymLink());
-    EXPECT_EQ(markerOf(next), QStringLiteral("database"));
+    EXPECT_EQ(r.copied, bk(QStringLiteral("shift_db_20240201_08301.mde")));
+    EXPECT_FALSE(QFileInfo(r.copied).isSymLink());
+    EXPECT_EQ(markerOf(r.copied), QStringLiteral("database"));
+    EXPECT_TRUE(QFileInfo(next).isSymLink());
     QFile o(outside);
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     EXPECT_EQ(o.readAll(), QByteArray("someone else's"));
@@ -155,9 +173,10 @@ TEST_F(BackupTest, ALinkInTheFolderIsNoCopyAndNoReasonToSkipOne)
                                   QDir::toNativeSeparators(bk(QString::fromUtf8(name)))))
             << text.toStdString();
     // Nor does a link count as a generation of the pruning: with one kept,
-    // the copy stays and so does the link.
+    // the copy stays and so do the links.
     EXPECT_EQ(PruneBackups(BackupFolder(), 1), 0);
-    EXPECT_TRUE(QFileInfo(next).isFile());
+    EXPECT_TRUE(QFileInfo(r.copied).isFile());
+    EXPECT_TRUE(QFileInfo(next).isSymLink());
     EXPECT_TRUE(QFileInfo(bk(QStringLiteral("shift_db_20240125_0000.mde"))).isSymLink());
 }
 
@@ -215,11 +234,54 @@ TEST_F(BackupTest, NoDatabaseAndNoFolderIsQuiet)
     EXPECT_FALSE(QFileInfo::exists(BackupFolder()));
 }
 
-TEST_F(BackupTest, AFolderThatCannotBeMadeReachesTheCaller)
+// A backup folder that cannot take a copy is named with what is wrong, in
+// the result and the log; nothing in its place is touched, the database
+// stays and no copy is made.
+TEST_F(BackupTest, ABackupFolderThatIsNoFolderIsNamedWithWhatIsWrong)
 {
     writeDb(db(), QStringLiteral("database"), kT0);
-    writeFile(path("Shift/BackUp"), "a file in the way", kT0);
-    EXPECT_THROW(BackupOnStart(QStringLiteral("shift_db")), RosError);
+    const QString folder = path("Shift/BackUp");
+    const QString outside = path("outside.txt");
+    writeFile(outside, "someone else's", kT0);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"a file", [&] { writeFile(folder, "a file in the way", kT0); }, "バックアップのフォルダの位置にファイルがあります。"},
+        {"a link to a file", [&] { ASSERT_TRUE(QFile::link(outside, folder)); }, "ファイル"},
+        {"a link that leads nowhere", [&] { ASSERT_TRUE(QFile::link(path("gone"), folder)); }, "存在しない"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        QFile::remove(path("log/log.txt"));
+        const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
+        EXPECT_TRUE(r.copied.isEmpty());
+        EXPECT_TRUE(r.folderError.startsWith(QDir::toNativeSeparators(folder))) << r.folderError.toStdString();
+        EXPECT_TRUE(r.folderError.contains(QString::fromUtf8(c.says))) << r.folderError.toStdString();
+        if (std::strcmp(c.name, "a link to a file") == 0) {
+            EXPECT_TRUE(r.folderError.contains(QDir::toNativeSeparators(outside))) << r.folderError.toStdString();
+        }
+        QFile log(path("log/log.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.says)));
+        EXPECT_EQ(markerOf(db()), QStringLiteral("database"));
+        QFile::remove(folder);
+    }
+    QFile o(outside);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_EQ(o.readAll(), QByteArray("someone else's"));
+    // One that cannot be written: said as such.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    durable::SetFaultHook([](durable::Step step, const QByteArray& p) {
+        return step == durable::Step::Create && p.endsWith("BackUp") ? EROFS : 0;
+    });
+    const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
+    durable::SetFaultHook(nullptr);
+    EXPECT_TRUE(r.copied.isEmpty());
+    EXPECT_TRUE(r.folderError.contains(QStringLiteral("バックアップのフォルダに書き込めません（読み取り専用です）。")))
+        << r.folderError.toStdString();
 }
 
 TEST_F(BackupTest, AFailedCopyIsLoggedAndPassedOver)
@@ -233,38 +295,50 @@ TEST_F(BackupTest, AFailedCopyIsLoggedAndPassedOver)
     EXPECT_FALSE(r.copyError.isEmpty());
 }
 
-// A copy that cannot be written whole, or does not read back, is deleted and
-// logged, and the copies kept before it stay the generations.
+// A copy that cannot be written whole or synced, or does not read back, is
+// deleted and logged with the error and the file, and the copies kept
+// before it (one of the same minute too) stay the generations.
 TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
 {
     struct Case {
         const char* name;
-        test::ScopedDiskFault::Mode mode;
+        durable::Step step;  // the step that fails (SyncFolder for none: see damaged)
+        int error;
+        bool damaged;        // the database does not read back whole
         const char* logged;
     };
     const Case cases[] = {
-        {"disk full", test::ScopedDiskFault::Mode::Full, "ディスクがいっぱいです"},
-        {"garbled on the disk", test::ScopedDiskFault::Mode::Garble, "バックアップ失敗"},
+        {"disk full", durable::Step::Write, ENOSPC, false, "61 ディスクの空き容量が不足しています。"},
+        {"the copy's sync", durable::Step::SyncFile, EIO, false, "57 デバイス I/O エラーです。"},
+        {"the folder's sync", durable::Step::SyncFolder, EIO, false, "57 デバイス I/O エラーです。"},
+        {"its name", durable::Step::Rename, ENOSPC, false, "61 ディスクの空き容量が不足しています。"},
+        {"does not read back", durable::Step::Create, 0, true, "整合性の検査に失敗したため削除しました"},
     };
+    static durable::Step failing;
+    static int error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(BackupFolder()).removeRecursively();
         QDir().mkpath(BackupFolder());
         writeFile(BackupSettingsPath(), "最大世代数 = 2\r\n", kT0);
         writeDb(bk(QStringLiteral("shift_db_20240130_0900.mde")), QStringLiteral("older"), kT0.addDays(-2));
-        // Named as the new copy will be: a failed copy must not replace it.
+        // Named as the new copy would be: the new one must never touch it.
         writeDb(bk(QStringLiteral("shift_db_20240201_0830.mde")), QStringLiteral("old"), kT0.addDays(-1));
         writeDb(db(), QStringLiteral("database"), kT0);
+        if (c.damaged) damage(db());
         QFile::remove(path("log/log.txt"));
-        BackupOnStartResult r;
-        {
-            // Only the copy's writes go wrong; the database reads as usual.
-            test::ScopedDiskFault fault(QStringLiteral("BackUp/shift_db_20240201"), c.mode);
-            r = BackupOnStart(QStringLiteral("shift_db"));
-            EXPECT_GT(fault.faults(), 0);
-        }
+        failing = c.step;
+        error = c.error;
+        durable::SetFaultHook([](durable::Step step, const QByteArray& p) {
+            return step == failing && p.contains("BackUp") ? error : 0;
+        });
+        const BackupOnStartResult r = BackupOnStart(QStringLiteral("shift_db"));
+        durable::SetFaultHook(nullptr);
         EXPECT_TRUE(r.copied.isEmpty());
-        EXPECT_FALSE(r.copyError.isEmpty());
+        EXPECT_TRUE(r.copyError.contains(QString::fromUtf8(c.logged))) << r.copyError.toStdString();
+        if (!c.damaged) {  // the file or folder the failing step met
+            EXPECT_TRUE(r.copyError.contains(QDir::toNativeSeparators(BackupFolder()))) << r.copyError.toStdString();
+        }
         EXPECT_EQ(r.pruned, 0);
         EXPECT_EQ(copies(), (QStringList{QStringLiteral("shift_db_20240130_0900.mde"), QStringLiteral("shift_db_20240201_0830.mde")}));
         EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830.mde"))), QStringLiteral("old"));
@@ -272,7 +346,9 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         QFile log(path("log/log.txt"));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.logged)));
-        EXPECT_EQ(markerOf(db()), QStringLiteral("database"));
+        if (!c.damaged) {
+            EXPECT_EQ(markerOf(db()), QStringLiteral("database"));
+        }
     }
 }
 

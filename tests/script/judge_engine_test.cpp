@@ -740,7 +740,8 @@ TEST_F(JudgeEngineTest, TheJavaScriptConstantTextAnswersAsTheExpandedText)
 // Scripts that keep state where the check of the store could once not see
 // it (JavaScript read otherwise than the language reads it, or a shared
 // object reached without a name): with the store on, each answers as when
-// every evaluation runs, alternating between -1 and 0.
+// every evaluation runs, alternating between -1 and 0 or counting the
+// evaluations.
 TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepState)
 {
     // a Function made from a text: keeps a global
@@ -748,6 +749,7 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
     struct EscapeCase {
         const char* what;
         QString script;
+        const char* afresh = "-1,0,-1,0";
     };
     const auto text = [](const char* s) { return QString::fromUtf8(s); };
     const EscapeCase cases[] = {
@@ -808,6 +810,42 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
         {"a template literal with a substitution",
          text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, t = `${z}'`;\n  var g = this; g.n = (g.n || 0) + 1;\n"
               "  return g.n % 2 ? -1 : z; //'\n}")},
+        // of is a name but in a for-of head; where a line break ends a
+        // statement the token after it begins the next: a regular
+        // expression holding a quote runs the code between the quotes, a
+        // name after the line break is not declared
+        {"of assigned by for-in",
+         text("function JudgeKinmu() {\n  var c = typeof of == 'string' ? parseInt(of) + 2 : 1;\n  for (of in '0'.repeat(c));\n"
+              "  return c + 勤務番号() * 0;\n}"),
+         "1,2,3,4"},
+        {"of assigned by its own for-of",
+         text("function JudgeKinmu() {\n  var c = typeof of == 'string' ? parseInt(of) + 1 : 1;\n  for (of of String(c));\n"
+              "  return c + 勤務番号() * 0;\n}"),
+         "1,2,3,4"},
+        {"break at a line end",
+         text("function JudgeKinmu() {\n  for (;;) {\n    if (勤務番号() < 0) break\n"
+              "    /'/; return n = (typeof n == \"number\" ? n : 0) + 1; /'/;\n    return 0;\n  }\n}"),
+         "1,2,3,4"},
+        {"continue at a line end",
+         text("function JudgeKinmu() {\n  for (var i = 0; i < 1; i++) {\n    if (勤務番号() < 0) continue\n"
+              "    /'/; return n = (typeof n == \"number\" ? n : 0) + 1; /'/;\n  }\n  return 0;\n}"),
+         "1,2,3,4"},
+        {"continue with a label at a line end",
+         text("function JudgeKinmu() {\n  var L = 0;\n  L: for (var i = 0; i < 1; i++) {\n    if (勤務番号() < 0) continue L\n"
+              "    /'/; return n = (typeof n == \"number\" ? n : 0) + 1; /'/;\n  }\n  return 0;\n}"),
+         "1,2,3,4"},
+        {"a name declared without a value at a line end",
+         text("function JudgeKinmu() {\n  var n\n  /'/; return N = (typeof N == \"number\" ? N : 0) + 1; /'/\n"
+              "  return 勤務番号() * 0;\n}"),
+         "1,2,3,4"},
+        {"a postfix ++ at a line end inside var",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, q = z++\n  0, n = (typeof n == \"number\" ? n : 0) + 1\n"
+              "  return n;\n}"),
+         "1,2,3,4"},
+        {"a bracket after a line end inside var",
+         text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, q\n  [0], n = (typeof n == 'number' ? n : 0) + 1\n"
+              "  return n + z;\n}"),
+         "1,2,3,4"},
     };
     const auto answers = [&](const QString& script) {
         ReleaseScriptCtl();
@@ -829,7 +867,7 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
         const QString afresh = answers(c.script);
         SetScriptMemo(true);
         EXPECT_EQ(stored, afresh);
-        EXPECT_EQ(afresh, QStringLiteral("-1,0,-1,0"));
+        EXPECT_EQ(afresh, QString::fromUtf8(c.afresh));
         EXPECT_EQ(hits, 0);
     }
     EXPECT_TRUE(ui.messages().empty());
@@ -839,7 +877,8 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
 // reads as the language does (numbers of every form, a division after a
 // bracket, escapes and characters beyond the first plane in names,
 // ideographic spaces, line terminators of every kind, a call in a line
-// comment, a let where it is declared): their answers come from the store,
+// comment, a let where it is declared, a declaration running on over line
+// breaks, of as a variable): their answers come from the store,
 // and are the ones every evaluation gives.
 TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpelling)
 {
@@ -853,6 +892,8 @@ TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpell
         "function JudgeKinmu() {\n  let t = 0;\n  for (let i = 0; i < 3; i++) t += twice(i);\n  const ks = [1, 2];\n  for (const k of ks) { t += k; }\n"
         "  try { t += 勤務番号(); } catch (e) { t = e; }\n  { let u = 1; t += u; }\n  return t > 1 ? t : .5;\n}\n"
         "function twice(x) { return x * 2; }",
+        "function JudgeKinmu() {\n  var a = 勤務番号() +\n      1, b = a\n    , of = 2;\n"
+        "  for (const x of String(a + b)) of += x * 1;\n  return of;\n}",
     };
     ScriptedUi ui;
     for (const char* script : scripts) {

@@ -117,25 +117,32 @@ int writeStep(int fd, const QByteArray& path, const char* data, ssize_t n)
     return writeAll(fd, data, n) ? 0 : errno;
 }
 
-// The whole of `from` into the new file `to`, synced, with from's mode and
-// modification time. 0 or the errno; nothing left under `to` on failure.
-int copyFile(const QByteArray& from, const QByteArray& to)
+// The whole of `from` into the new file `to`, written and synced through
+// the one descriptor it was written with (a write-back error is told to
+// that descriptor only), every result checked; with from's mode (less the
+// creation mask) and modification time. 0 or the errno, noted on the file
+// it met: `from` for a failed read, else `named`, the name the copy is
+// made for. Nothing is left under `to` on failure.
+int copyInto(const QByteArray& from, const QByteArray& to, const QByteArray& named)
 {
     const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
+    if (in < 0) return noted(errno, from);
     struct stat st {};
     if (::fstat(in, &st) != 0) {
         const int e = errno;
         ::close(in);
-        return e;
+        return noted(e, from);
     }
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    int out = -1;
+    if (const int e = step(Step::Create, named); e != 0) errno = e;
+    else out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {
         const int e = errno;
         ::close(in);
-        return e;
+        return noted(e, named);
     }
     int error = 0;
+    QByteArray failedOn = named;
     static constexpr ssize_t kChunk = 1 << 16;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     for (;;) {
@@ -143,20 +150,36 @@ int copyFile(const QByteArray& from, const QByteArray& to)
         if (r < 0) {
             if (errno == EINTR) continue;
             error = errno;
+            failedOn = from;
             break;
         }
         if (r == 0) break;
-        if ((error = writeStep(out, to, buffer.constData(), r)) != 0) break;
+        if ((error = writeStep(out, named, buffer.constData(), r)) != 0) break;
     }
     if (error == 0) {
+        // The time only: a file system that keeps none still holds the copy.
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out, times);
-        error = syncFd(out, Step::SyncFile, to);
+        error = syncFd(out, Step::SyncFile, named);
     }
     ::close(in);
     if (::close(out) != 0 && error == 0) error = errno;
     if (error != 0) ::unlink(to.constData());
-    return error;
+    return noted(error, failedOn);
+}
+
+// Rename from to a name that must be free: EEXIST when it is taken, never
+// replaced. 0 or the errno.
+int renameToFree(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
+    // A file system without the no-replace rename: a check, then the
+    // rename.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) return EEXIST;
+    return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 // Whether a failed link means that this file system makes no links here,
@@ -249,28 +272,31 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why)
     }
     // A synced copy that takes the name only when whole, never over a
     // name taken meanwhile.
-    const QString part = to + QLatin1String(kPartSuffix);
-    const QByteArray p = native(part);
-    ::unlink(p.constData());
-    if (const int error = copyFile(e, p); error != 0) {
-        setWhy(why, reason(noted(error, p)));
+    return CopyFile(existing, to, false, why);
+}
+
+bool CopyFile(const QString& from, const QString& to, bool replace, QString* why)
+{
+    const QByteArray f = native(from), t = native(to);
+    const QByteArray p = native(to + QLatin1String(kPartSuffix));
+    ::unlink(p.constData());  // what a copy cut off left
+    if (const int error = copyInto(f, p, t); error != 0) {
+        setWhy(why, reason(error));
         return false;
     }
+    struct stat st {};
+    const bool replacing = replace && ::lstat(t.constData(), &st) == 0;
     int error = step(Step::Rename, t);
-    if (error == 0 && ::renameat2(AT_FDCWD, p.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) != 0) {
-        error = errno;
-        // A file system without the no-replace rename: a check, then the
-        // rename.
-        if (error == EINVAL || error == ENOSYS)
-            error = ::lstat(t.constData(), &st) == 0 ? EEXIST : std::rename(p.constData(), t.constData()) == 0 ? 0 : errno;
-    }
+    if (error == 0) error = replace ? (std::rename(p.constData(), t.constData()) == 0 ? 0 : errno) : renameToFree(p, t);
     if (error != 0) {
         setWhy(why, reason(noted(error, t)));
         ::unlink(p.constData());
         return false;
     }
     if (folderSynced(folderOf(to), why)) return true;
-    ::unlink(t.constData());
+    // A new name that may not last is no copy. A file replaced is gone
+    // whatever is done: its whole successor stays.
+    if (!replacing) ::unlink(t.constData());
     return false;
 }
 

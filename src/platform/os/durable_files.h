@@ -20,12 +20,22 @@ namespace ros::durable {
 bool Rename(const QString& from, const QString& to, QString* why = nullptr, bool* renamed = nullptr);
 
 // A second name for a file: a hard link, or where the file system can make
-// none (another device, a file system without links), a copy written under
-// `to` + ".part", synced and then renamed to `to` (so `to` names a whole
-// file or nothing). The name must be free: a name taken meanwhile is
+// none (another device, a file system without links), a copy as CopyFile
+// makes it (so `to` names a whole file or nothing). The name must be free: a name taken meanwhile is
 // refused, never replaced. The modification time is kept. False with the
 // reason in *why, nothing left under `to`.
 bool KeepSecondName(const QString& existing, const QString& to, QString* why = nullptr);
+
+// A copy of the file from under `to` that lasts: written to `to` + ".part"
+// and synced through the one descriptor it was written with, every result
+// checked (a write-back error is told to that descriptor only), then
+// renamed to `to` and the folder synced. With replace false a name taken
+// is refused (EEXIST), never replaced. The copy has from's mode (less the
+// creation mask) and modification time. False with the reason in *why and
+// the step in LastFailure() (from for a failed read, else `to`): no new
+// name is then left under `to`, and nothing beside it (a file it replaced
+// is gone all the same when only the folder's sync failed).
+bool CopyFile(const QString& from, const QString& to, bool replace, QString* why = nullptr);
 
 // Remove the name (a file or a symbolic link) and sync its folder. True
 // when the name is gone, also when there was none; false (with the reason)
@@ -53,7 +63,7 @@ struct Failure {
 };
 Failure LastFailure();
 
-// The suffix of a copy being written for KeepSecondName.
+// The suffix of a copy being written (CopyFile, KeepSecondName).
 inline constexpr char kPartSuffix[] = ".part";
 
 // Where the failures of these calls are written (nullptr: nowhere). The

@@ -285,5 +285,60 @@ TEST_F(DurableFiles, ANewContentReplacesTheOldWholeOrNotAtAll)
     }
 }
 
+// A lasting copy: the whole file with its time, refused over a name taken
+// unless it may replace it. A step that fails (each in turn) says so with
+// its error and the file, leaves nothing beside the name and no new name;
+// an old file under the name is as it was, except after a replacement whose
+// folder could not be synced (it is gone whatever is done: its whole
+// successor stays).
+TEST_F(DurableFiles, ACopyIsWholeOrNoNewNameWhicheverStepFails)
+{
+    const QByteArray data(200000, 'd');
+    write(QStringLiteral("db"), data);
+    const QDateTime when(QDate(2024, 1, 15), QTime(12, 0));
+    {
+        QFile f(path(QStringLiteral("db")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    QString why;
+    ASSERT_TRUE(durable::CopyFile(path(QStringLiteral("db")), path(QStringLiteral("copy")), false, &why)) << why.toStdString();
+    EXPECT_EQ(read(QStringLiteral("copy")), data);
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("copy"))).lastModified(), when);
+    write(QStringLiteral("old"), "old");
+    EXPECT_FALSE(durable::CopyFile(path(QStringLiteral("db")), path(QStringLiteral("old")), false, &why));
+    EXPECT_EQ(durable::LastFailure().error, EEXIST);
+    EXPECT_EQ(read(QStringLiteral("old")), QByteArray("old"));
+    ASSERT_TRUE(durable::CopyFile(path(QStringLiteral("db")), path(QStringLiteral("old")), true, &why)) << why.toStdString();
+    EXPECT_EQ(read(QStringLiteral("old")), data);
+
+    durable::SetFaultHook(failChosen);
+    const struct {
+        durable::Step step;
+        int error;
+    } cases[] = {{durable::Step::Create, EACCES}, {durable::Step::Write, ENOSPC}, {durable::Step::SyncFile, EIO},
+                 {durable::Step::Rename, ENOSPC}, {durable::Step::SyncFolder, EIO}};
+    for (const auto& c : cases)
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.step)) + (replace ? " replacing" : " new"));
+            gFailing = c.step;
+            gError = c.error;
+            QFile::remove(path(QStringLiteral("new")));
+            write(QStringLiteral("old"), "old");
+            const QString target = path(replace ? QStringLiteral("old") : QStringLiteral("new"));
+            EXPECT_FALSE(durable::CopyFile(path(QStringLiteral("db")), target, replace, &why));
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_EQ(durable::LastFailure().error, c.error);
+            // The copy's own steps name the file it is for, a folder's sync
+            // the folder.
+            EXPECT_EQ(durable::LastFailure().path,
+                      c.step == durable::Step::SyncFolder ? QDir(tmp_.path()).absolutePath() : target);
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new"))));
+            const bool replaced = replace && c.step == durable::Step::SyncFolder;
+            EXPECT_EQ(read(QStringLiteral("old")), replaced ? data : QByteArray("old"));
+            EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Files).size(), 3) << "db, copy and old only";
+        }
+}
+
 }  // namespace
 }  // namespace ros

@@ -1,0 +1,226 @@
+// The copies the program relies on, on a disk that fails below the
+// program: the helper (kill_child) runs 新規作成, the manual backup or the
+// restore on a program folder with the failing disk preloaded
+// (support/syscall_fault.cpp), each sync or rename of the operation failing
+// in turn. Each time nothing is reset or replaced after a copy that may
+// not last, the box names the error and the file, no earlier copy is lost,
+// the database is whole, and the program's real start on the folder then
+// opens without a word.
+#include "kill/db_state.h"
+#include "kill/failing_disk.h"
+#include "store/password_file.h"
+#include "support/build_paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <map>
+
+namespace ros::test {
+namespace {
+
+const QString kDb = QStringLiteral("Shift/App_Data/shift_db.mde");
+const QString kBackUp = QStringLiteral("Shift/BackUp");
+// The copies of earlier minutes in the folder before the operation.
+const QString kWardCopy = QStringLiteral("shift_db_20260301_0900.mde");
+const QString kClinicCopy = QStringLiteral("shift_db_20240101_0000.mde");
+
+// The members, as "ID 氏名" lines: the same people whatever the refresh
+// added to the table's columns.
+QStringList membersOf(const QString& file)
+{
+    db::Connection cn;
+    if (!cn.open(file, DefaultDbPassword()).ok()) return {QStringLiteral("(does not open)")};
+    QStringList out;
+    db::Recordset rs;
+    rs.open(cn, QStringLiteral("SELECT \"ID\", \"氏名\" FROM \"T_名簿\" ORDER BY \"ID\""));
+    for (; !rs.eof(); rs.moveNext()) out << rs.value(0).toText() + u' ' + rs.value(1).toText();
+    return out;
+}
+
+// Every regular file of a folder with a digest of its bytes.
+std::map<QString, QByteArray> filesOf(const QString& folder)
+{
+    std::map<QString, QByteArray> out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(fi.filePath());
+        if (f.open(QIODevice::ReadOnly)) out[fi.fileName()] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+    }
+    return out;
+}
+
+class SyscallCopiesTest : public FailingDiskTest {
+protected:
+    // A program folder: the ward as the default database, and in BackUp a
+    // copy of the ward and one of the clinic from earlier minutes.
+    QString prepare(const QString& name)
+    {
+        const QString dir = path(name);
+        QDir(dir).removeRecursively();
+        const QDir d(dir);
+        QDir().mkpath(d.filePath(QStringLiteral("Shift/App_Data")));
+        QDir().mkpath(d.filePath(kBackUp));
+        QDir().mkpath(d.filePath(QStringLiteral("src")));
+        const QString ward = BuildAppDir(u"/rezevu/病棟_30名.mdb");
+        EXPECT_TRUE(QFile::copy(ward, d.filePath(kDb)));
+        QFile::setPermissions(d.filePath(kDb), QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_TRUE(QFile::copy(ward, d.filePath(kBackUp + u'/' + kWardCopy)));
+        EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), d.filePath(kBackUp + u'/' + kClinicCopy)));
+        return dir;
+    }
+
+    // The operation in the helper with the failing disk: calls (a list of
+    // C library calls) on paths under `under` fail with error at the at-th
+    // (0: counted only); atKill -1 stops after the preparations.
+    FaultRun child(const QString& op, const QString& dir, const QString& under, const QString& calls, const char* error, long at,
+                   long atKill = 0)
+    {
+        return onFailingDisk(KillChildEnvironment(op, dir, kDb, atKill, QStringLiteral("Shift")),
+                             calls + u':' + QString::fromLatin1(error) + u':' + QString::number(at), under);
+    }
+
+    // The operation's listed calls, each failing once in turn with each
+    // error: first counted in a run of the preparations and one of the
+    // whole operation, then a fresh folder for every failing call, checked
+    // by check (with the run and the folder), then started for real and
+    // checked by started (with the folder) when given.
+    using Check = std::function<void(const FaultRun&, const QString&)>;
+    void failEach(const QString& op, const QString& underRel, const QString& calls, const std::vector<const char*>& errors,
+                  const Check& check, const std::function<void(const QString&)>& started = {})
+    {
+        const auto under = [&](const QString& dir) { return underRel.isEmpty() ? dir : QDir(dir).filePath(underRel); };
+        const QString countDir = prepare(QStringLiteral("count"));
+        const QString countUnder = under(countDir);
+        const FaultRun prep = child(op, countDir, countUnder, calls, "EIO", 0, -1);
+        ASSERT_EQ(prep.run.exitCode, 0) << prep.run.output.toStdString();
+        const QString wholeDir = prepare(QStringLiteral("count"));
+        const FaultRun whole = child(op, wholeDir, countUnder, calls, "EIO", 0);
+        ASSERT_EQ(whole.run.exitCode, 0) << whole.run.output.toStdString();
+        ASSERT_TRUE(whole.done) << whole.run.output.toStdString();
+        ASSERT_GT(whole.calls, prep.calls) << "the operation made none of " << calls.toStdString();
+        std::printf("%s: %s %ld to fail\n", op.toUtf8().constData(), calls.toUtf8().constData(), whole.calls - prep.calls);
+        for (const char* error : errors)
+            for (long k = prep.calls + 1; k <= whole.calls; ++k) {
+                SCOPED_TRACE(op.toStdString() + ": " + error + " at " + calls.toStdString() + " " + std::to_string(k - prep.calls) +
+                             " of " + std::to_string(whole.calls - prep.calls));
+                const QString dir = prepare(QStringLiteral("failed"));
+                const FaultRun r = child(op, dir, under(dir), calls, error, k);
+                ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
+                EXPECT_EQ(r.failed, 1) << r.run.output.toStdString();
+                check(r, dir);
+                if (HasFatalFailure()) return;
+                realStart(dir);
+                if (started) started(dir);
+                // Every copy of an earlier minute is still there, whole.
+                const auto after = filesOf(QDir(dir).filePath(kBackUp));
+                const auto before = filesOf(QDir(countDir).filePath(kBackUp));
+                for (const QString& copy : {kWardCopy, kClinicCopy}) {
+                    ASSERT_TRUE(after.count(copy)) << copy.toStdString();
+                    EXPECT_EQ(after.at(copy), before.at(copy)) << copy.toStdString();
+                }
+                for (const auto& [name, digest] : after)
+                    EXPECT_FALSE(name.contains(QStringLiteral(".part"))) << name.toStdString();
+                EXPECT_EQ(stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()}).check, QStringLiteral("ok"));
+            }
+    }
+
+    // The error box names the error as the failing call met it and a file
+    // or folder of the workplace.
+    static void expectNamed(const QString& box, const char* error, const QString& dir)
+    {
+        const char* said = std::string(error) == "EIO" ? "57 デバイス I/O エラーです。" : "61 ディスクの空き容量が不足しています。";
+        EXPECT_TRUE(box.contains(QString::fromUtf8(said))) << box.toStdString();
+        EXPECT_TRUE(box.contains(dir)) << box.toStdString();
+    }
+};
+
+// 新規作成: each sync of its safety copy (the copy's and its folder's)
+// fails with an input/output error. No copy is left, nothing is reset (the
+// members and the rosters as they were), and the box names the error and
+// the copy or its folder.
+TEST_F(SyscallCopiesTest, NewDatabaseResetsNothingWhenItsSafetyCopyCannotBeSynced)
+{
+    const QString beforeDir = prepare(QStringLiteral("before"));
+    const FaultRun prep = child(QStringLiteral("new_database"), beforeDir, beforeDir, QStringLiteral("fsync"), "EIO", 0, -1);
+    ASSERT_EQ(prep.run.exitCode, 0) << prep.run.output.toStdString();
+    const DbState before = stateOf(QDir(beforeDir).filePath(kDb), {DefaultDbPassword()});
+    ASSERT_EQ(before.check, QStringLiteral("ok"));
+    const QStringList members = membersOf(QDir(beforeDir).filePath(kDb));
+    ASSERT_FALSE(members.isEmpty());
+    failEach(QStringLiteral("new_database"), kBackUp, QStringLiteral("fdatasync,fsync"), {"EIO"}, [&](const FaultRun& r, const QString& dir) {
+        EXPECT_FALSE(r.done) << r.boxes.join(u'\n').toStdString();
+        const QString box = r.box(QStringLiteral("バックアップエラー"));
+        expectNamed(box, "EIO", dir);
+        EXPECT_TRUE(box.contains(QStringLiteral("初期化は行いませんでした。"))) << box.toStdString();
+        const DbState now = stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()});
+        EXPECT_EQ(now, before) << difference(before, now);
+        EXPECT_EQ(filesOf(QDir(dir).filePath(kBackUp)).size(), 2u) << "no safety copy that may not last";
+    }, [&](const QString& dir) {
+        // After the start too: the same people and the same rosters.
+        EXPECT_EQ(membersOf(QDir(dir).filePath(kDb)), members);
+        const DbState started = stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()});
+        EXPECT_EQ(started.content.at(QStringLiteral("T_勤務表")), before.content.at(QStringLiteral("T_勤務表")));
+    });
+}
+
+// The manual backup: each sync and each rename fails with an input/output
+// error and with a full disk. The backup says so with the file, lists no
+// new copy, and the database and every earlier copy are as they were.
+TEST_F(SyscallCopiesTest, AManualBackupThatFailsLosesNoEarlierCopy)
+{
+    const QString beforeDir = prepare(QStringLiteral("before"));
+    const DbState before = stateOf(QDir(beforeDir).filePath(kDb), {DefaultDbPassword()});
+    const auto check = [&](const char* error) {
+        return [&, error](const FaultRun& r, const QString& dir) {
+            EXPECT_FALSE(r.done) << r.boxes.join(u'\n').toStdString();
+            expectNamed(r.box(QStringLiteral("バックアップエラー")), error, dir);
+            EXPECT_EQ(filesOf(QDir(dir).filePath(kBackUp)), filesOf(QDir(beforeDir).filePath(kBackUp)));
+            const DbState now = stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()});
+            EXPECT_EQ(now, before) << difference(before, now);
+        };
+    };
+    for (const char* error : {"EIO", "ENOSPC"}) {
+        failEach(QStringLiteral("backup"), QString(), QStringLiteral("fdatasync,fsync"), {error}, check(error));
+        failEach(QStringLiteral("backup"), QString(), QStringLiteral("rename,renameat,renameat2"), {error}, check(error));
+    }
+}
+
+// The restore of the clinic's copy over the ward: each sync and each
+// rename (of the copy, of the swap and of the refresh after it) fails with
+// an input/output error and with a full disk. Either the restore did not
+// happen and the box names the error and the file, with the ward under the
+// database's name; or it happened and says so, a refresh that failed after
+// it included. Every earlier copy stays.
+TEST_F(SyscallCopiesTest, ARestoreThatFailsLeavesOneWholeDatabaseAndEveryCopy)
+{
+    const QString beforeDir = prepare(QStringLiteral("before"));
+    const QStringList ward = membersOf(QDir(beforeDir).filePath(kDb));
+    const QStringList clinic = membersOf(QDir(beforeDir).filePath(kBackUp + u'/' + kClinicCopy));
+    ASSERT_NE(ward, clinic);
+    const auto check = [&](const char* error) {
+        return [&, error](const FaultRun& r, const QString& dir) {
+            const QString box = r.box(QStringLiteral("バックアップエラー"));
+            const QStringList now = membersOf(QDir(dir).filePath(kDb));
+            if (r.done) {
+                EXPECT_EQ(now, clinic);
+                // A refresh that failed after the restore says that the
+                // restore happened.
+                if (!box.isEmpty()) {
+                    EXPECT_TRUE(box.contains(QStringLiteral("として復元しました。"))) << box.toStdString();
+                }
+            } else {
+                EXPECT_EQ(now, ward);
+                expectNamed(box, error, dir);
+            }
+        };
+    };
+    for (const char* error : {"EIO", "ENOSPC"}) {
+        failEach(QStringLiteral("restore"), QString(), QStringLiteral("fdatasync,fsync"), {error}, check(error));
+        failEach(QStringLiteral("restore"), QString(), QStringLiteral("rename,renameat,renameat2"), {error}, check(error));
+    }
+}
+
+}  // namespace
+}  // namespace ros::test
