@@ -17,7 +17,9 @@
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace ros::test {
@@ -39,6 +41,18 @@ struct FaultRun {
 
 class FailingDiskTest : public StateFixture {
 protected:
+    // A fresh program folder in the fixture's folder: the ward as the
+    // default database (Shift/App_Data/shift_db.mde, its owner's only).
+    QString wardProgramFolder(const QString& name)
+    {
+        const QString dir = path(name);
+        QDir(dir).removeRecursively();
+        const QString db = QDir(dir).filePath(QStringLiteral("Shift/App_Data/shift_db.mde"));
+        QDir().mkpath(QFileInfo(db).absolutePath());
+        EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), db));
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        return dir;
+    }
     // The operation of env in the helper on a failing disk: spec
     // ("calls:error:at", see support/syscall_fault.cpp; at 0 counts only)
     // on the paths that hold `under`.

@@ -57,16 +57,11 @@ protected:
     // copy of the ward and one of the clinic from earlier minutes.
     QString prepare(const QString& name)
     {
-        const QString dir = path(name);
-        QDir(dir).removeRecursively();
+        const QString dir = wardProgramFolder(name);
         const QDir d(dir);
-        QDir().mkpath(d.filePath(QStringLiteral("Shift/App_Data")));
         QDir().mkpath(d.filePath(kBackUp));
         QDir().mkpath(d.filePath(QStringLiteral("src")));
-        const QString ward = BuildAppDir(u"/rezevu/病棟_30名.mdb");
-        EXPECT_TRUE(QFile::copy(ward, d.filePath(kDb)));
-        QFile::setPermissions(d.filePath(kDb), QFile::ReadOwner | QFile::WriteOwner);
-        EXPECT_TRUE(QFile::copy(ward, d.filePath(kBackUp + u'/' + kWardCopy)));
+        EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), d.filePath(kBackUp + u'/' + kWardCopy)));
         EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), d.filePath(kBackUp + u'/' + kClinicCopy)));
         return dir;
     }

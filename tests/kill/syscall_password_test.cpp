@@ -60,14 +60,11 @@ protected:
     // sample, DbPass with the factory password.
     QString programFolder(const QString& name)
     {
-        const QString dir = path(name);
-        QDir(dir).removeRecursively();
+        const QString dir = wardProgramFolder(name);
         const QDir d(dir);
-        d.mkpath(QStringLiteral("Shift/App_Data"));
         d.mkpath(QStringLiteral("rezevu"));
-        EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), d.filePath(kBase)));
         EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), d.filePath(kSample)));
-        for (const QString& f : {kBase, kSample}) QFile::setPermissions(d.filePath(f), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(d.filePath(kSample), QFile::ReadOwner | QFile::WriteOwner);
         SaveDbPasswordTo(d.filePath(kDbPass), DefaultDbPassword());
         return dir;
     }
