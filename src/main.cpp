@@ -151,6 +151,7 @@ int main(int argc, char** argv)
     ros::setAppWindow(&mainForm);
     ros::setRunHost(&mainForm);
 
+    // guarded by RunStartup (the start catches what it throws) and RunCommand
     QTimer::singleShot(0, &app, [&] {
         const qint64 sequenceAt = sinceStart.elapsed();
         const ros::StartupOutcome outcome = ros::RunStartup(cmd.sample);

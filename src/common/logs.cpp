@@ -12,6 +12,7 @@
 #include "platform/os/durable_files.h"
 #include "platform/os/encoding.h"
 #include "platform/os/jdate.h"
+#include "platform/os/small_file.h"
 #include "platform/ui/ui.h"
 
 #include <QDir>
@@ -245,15 +246,16 @@ void LogAnalyze(const QString& text, const Value& value, bool truncate)
 QString ReadLogAnalyze(bool* ok)
 {
     const QString path = QDir(LogFolder()).filePath(QStringLiteral("log_analyze.txt"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const SmallFile f = ReadSmallFile(path);
+    if (!f.ok()) {
         if (ok) *ok = false;
-        MsgBox(QDir::toNativeSeparators(path) + QStringLiteral("が存在しません！\r\n\r\n分析結果を表示できません。"),
+        const QString what = f.status == SmallFileStatus::Missing ? QStringLiteral("が存在しません！") : QStringLiteral(" ") + f.why + QStringLiteral("。");
+        MsgBox(QDir::toNativeSeparators(path) + what + QStringLiteral("\r\n\r\n分析結果を表示できません。"),
                btn::Critical | btn::SystemModal, QStringLiteral("エラー"));
         return QString();
     }
     if (ok) *ok = true;
-    const QString all = enc::fromSystem(f.readAll());
+    const QString all = enc::fromSystem(f.bytes);
     QString out;
     QStringList lines = all.split(QStringLiteral("\n"));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();

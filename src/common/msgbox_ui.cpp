@@ -262,7 +262,7 @@ void frmMsgBox::showEvent(QShowEvent* e)
     }
     // Once the window is up, the default button takes the keyboard focus
     // (the mouse pointer stays where it is).
-    QTimer::singleShot(10, this, [this] { focusDefault(); });
+    QTimer::singleShot(10, this, [this] { focusDefault(); });  // not a command
 }
 
 void frmMsgBox::mousePressEvent(QMouseEvent* e)

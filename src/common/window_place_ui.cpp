@@ -142,6 +142,12 @@ bool& placing()
 // The frame's top left corner and the window's rectangle PlaceWindow gave.
 const char* kPlacedFrameAt = "ros_placed_frame_at";
 const char* kPlacedGeometry = "ros_placed_geometry";
+// The point a window placed centred was centred on (as if the screen had
+// room for it), and whether the window is still in its show: a window that
+// sizes itself as it shows (a message box wraps its text then) is centred
+// there again at the size it shows with.
+const char* kCentredOn = "ros_centred_on";
+const char* kShowing = "ros_showing";
 
 // The window manager frames a window some time after it is shown, and no
 // event says so: a window placed with a guessed frame is looked at again
@@ -168,11 +174,20 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const QEvent::Type t = e->type();
-        if (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize) return false;
+        if (t != QEvent::Show && t != QEvent::ShowToParent && t != QEvent::Move && t != QEvent::Resize) return false;
         if (!o->isWidgetType() || placing()) return false;
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow() || !placedByWatch(w)) return false;
         if (t == QEvent::Show) {
+            // The show runs the window's own showEvent after this, then
+            // ends with ShowToParent.
+            w->setProperty(kShowing, true);
+            PlaceWindow(w);
+        } else if (t == QEvent::ShowToParent) {
+            w->setProperty(kShowing, false);
+        } else if (t == QEvent::Resize && w->property(kShowing).toBool() && w->property(kCentredOn).isValid()) {
+            // Placed centred, then sized by itself as it shows (a message
+            // box to its wrapped text): centred again at that size.
             PlaceWindow(w);
         } else if (w->isVisible() && framedNow(w)) {
             PlaceWindow(w);
@@ -256,12 +271,20 @@ void PlaceWindow(QWidget* w, QWidget* over, Placing how)
     bool guessed = false;
     const QMargins m = frameOf(w, over, &guessed);
     QRect frame(QPoint(0, 0), w->size().grownBy(m));
-    if (how == Placing::Centre || !w->testAttribute(Qt::WA_Moved))
-        frame.moveCenter(over ? over->frameGeometry().center() : area.center());
-    else if (w->geometry() == w->property(kPlacedGeometry).toRect())
+    const QRect placedBefore = w->property(kPlacedGeometry).toRect();
+    if (how == Placing::Centre || !w->testAttribute(Qt::WA_Moved)) {
+        const QPoint centre = over ? over->frameGeometry().center() : area.center();
+        frame.moveCenter(centre);
+        w->setProperty(kCentredOn, centre);
+    } else if (w->geometry() == placedBefore) {
         frame.moveTopLeft(w->property(kPlacedFrameAt).toPoint());  // where it was placed, its frame a guess then
-    else
+    } else if (w->property(kShowing).toBool() && w->property(kCentredOn).isValid() &&
+               w->geometry().topLeft() == placedBefore.topLeft()) {
+        frame.moveCenter(w->property(kCentredOn).toPoint());  // centred as it showed, then sized itself
+    } else {
         frame.moveTopLeft(w->pos());  // the frame's corner (the window's own while it has no frame)
+        w->setProperty(kCentredOn, QVariant());
+    }
     const QRect placed = KeepInside(frame, area);
     // The window inside that frame, shrunk as far as it allows where the
     // frame is larger than the screen. The window's own corner is set:

@@ -6,7 +6,9 @@
 // every window: PlaceWindow, run by a watch on the application as each
 // window shows, and by the callers that centre a window themselves. A
 // window the window manager has not framed yet is placed with the largest
-// frame the program's windows have, and placed again once it is framed.
+// frame the program's windows have, and placed again once it is framed; a
+// window that sizes itself as it shows (a message box wrapping its text)
+// is placed again at that size, centred where it was centred.
 #pragma once
 
 #include <QMargins>

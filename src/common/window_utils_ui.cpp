@@ -129,6 +129,36 @@ std::vector<QPointer<QWidget>>& aboveRoster()
     static std::vector<QPointer<QWidget>> list;
     return list;
 }
+
+// The window manager brings the window the user clicks to the front, and
+// a plain window (the main window is one) is not kept above another by
+// it: a click on the roster window, or the roster window becoming active
+// otherwise (its title bar), raises the windows kept above it again at
+// once, the roster window keeping the focus.
+class RosterFrontWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::WindowActivate) return false;
+        const QWidget* r = roster();
+        if (!r) return false;
+        if ((t == QEvent::MouseButtonPress && o == r->windowHandle()) || (t == QEvent::WindowActivate && o == r))
+            RaiseWindowsAboveRoster();
+        return false;
+    }
+};
+
+void watchRosterFront()
+{
+    static QPointer<RosterFrontWatch> watch;
+    if (watch || !qApp) return;
+    watch = new RosterFrontWatch(qApp);
+    qApp->installEventFilter(watch);
+}
 }  // namespace
 
 void RaiseWindowsAboveRoster()
@@ -143,7 +173,8 @@ void RaiseWindowsAboveRoster()
 void SetRosterWindow(QWidget* w)
 {
     roster() = w;
-    if (w)
+    if (w) {
+        watchRosterFront();
         SetExcelWindowActivator([] {
             if (QWidget* r = roster()) {
                 r->show();
@@ -154,8 +185,9 @@ void SetRosterWindow(QWidget* w)
                 QApplication::processEvents();
             }
         });
-    else
+    } else {
         SetExcelWindowActivator(nullptr);
+    }
 }
 
 QWidget* RosterWindow() { return roster(); }

@@ -44,7 +44,9 @@ void CentreOnMainWindow(QWidget* w);
 // other windows without being activated.
 void 最前面表示(QWidget* w, bool bottom);
 // The windows 最前面表示 put above the roster window back above it (in
-// the order they were put there), after the roster window came forward.
+// the order they were put there), after the roster window came forward:
+// also at every click on the roster window and whenever it becomes active
+// (the window manager brings it to the front then).
 void RaiseWindowsAboveRoster();
 // Out of the always-on-top band; never activates.
 void NotTopMost(QWidget* w);

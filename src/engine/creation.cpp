@@ -40,7 +40,7 @@ void appendRightAligned(QString& out, qint64 v, int width)
     out += QLatin1StringView(digits, n);
 }
 
-QString mmdd(int d) { return FormatPeriodDate(d, QStringLiteral("mm/dd")); }
+QString mmdd(const Problem& P, int d) { return FormatPeriodDate(P, d, QStringLiteral("mm/dd")); }
 
 int posOf(const Problem& P, qint32 s) { return kindOf(P.rules, s).pos; }
 
@@ -227,7 +227,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
                 // The rule is given up; the later rules still hold.
                 break;
             }
-            C.ShortageMsg += QStringLiteral("日=") + mmdd(d) + QStringLiteral(" 勤務=") + KindNameOf(P, c.勤務) +
+            C.ShortageMsg += QStringLiteral("日=") + mmdd(P, d) + QStringLiteral(" 勤務=") + KindNameOf(P, c.勤務) +
                              QStringLiteral(" 組合せ必須メンバー失敗！ 必要要員数<必須メンバー数") + QLatin1Char('(') +
                              QString::number(need) + QStringLiteral("人)") + QStringLiteral("\r\n") + refusals;
             failed = true;
@@ -319,7 +319,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                     break;
                 }
                 QString& t = C.ShortageMsg;
-                t += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
+                t += QStringLiteral("\r\n月日=") + mmdd(P, d) + QStringLiteral(",勤務=") + QString::number(s) +
                      QLatin1Char('(') + KindNameOf(P, s) + QStringLiteral("),適合無し\r\n\r\n");
                 if (d == 1 && P.Sw_初期値使用 && refusal.contains(QStringLiteral("禁止パターン"))) {
                     bool anyPrev = false;
@@ -344,7 +344,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 R.Time_Table(p, d) = s;
                 continue;
             }
-            C.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(d) + QStringLiteral(",勤務=") + QString::number(s) +
+            C.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(P, d) + QStringLiteral(",勤務=") + QString::number(s) +
                              QLatin1Char('(') + KindNameOf(P, s) + QStringLiteral("),メンバー組合せ必須エラー\r\n") + r +
                              QStringLiteral("\r\n");
             return false;

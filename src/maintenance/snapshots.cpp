@@ -53,7 +53,7 @@ const char* const kSnapshotList[] = {
 // without one. Every other table of the list gets its key back.
 bool isKeylessTable(const QString& table)
 {
-    for (const char* t : {"T_Work_要員", "T_Work_不可", "T_Work_予約", "T_Work_組み合せ条件_Sub"})
+    for (const char* t : schema::kKeylessWorkTables)
         if (table == QString::fromUtf8(t)) return true;
     return false;
 }

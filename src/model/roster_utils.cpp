@@ -72,11 +72,12 @@ int CountShiftOnDay(qint32 s, int d)
     return n;
 }
 
-QString FormatPeriodDate(int d, const QString& format)
+QString FormatPeriodDate(const Problem& p, int d, const QString& format)
 {
-    const QDate dt = DateOfDay(d);
+    const QDate dt = DateOfDay(p, d);
     return dt.isValid() ? jdate::format(dt, format) : QString();
 }
+QString FormatPeriodDate(int d, const QString& format) { return FormatPeriodDate(gModel, d, format); }
 
 qint32 RemapFlagMask(qint32 mask, int byNumber) { return byNumber == 0 ? mask : MaskNumberToPosition(mask); }
 

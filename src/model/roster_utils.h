@@ -29,7 +29,9 @@ qint32 FindNeighbourShift(int m, int d, bool after);
 int NearestSameShiftDistance(int m, qint32 s, int d);
 // Members whose cell on d is s.
 int CountShiftOnDay(qint32 s, int d);
-// The date of day index d formatted with a runtime-style pattern.
+// The date of p's day index d formatted with a runtime-style pattern; empty
+// when p has no period. The form without a problem reads the loaded model.
+QString FormatPeriodDate(const Problem& p, int d, const QString& format);
 QString FormatPeriodDate(int d, const QString& format);
 // Mask by shift number -> by table position when byNumber is non-zero;
 // bits of numbers that name no kind are dropped.

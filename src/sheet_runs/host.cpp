@@ -18,6 +18,7 @@
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/clock.h"
+#include "platform/os/small_file.h"
 #include "platform/ui/ui.h"
 #include "sheet_runs/loaded_demand_analysis.h"
 #include "sheet_runs/loaded_optimiser.h"
@@ -244,10 +245,19 @@ namespace {
 
 QString logPath(const char* name) { return QDir(LogFolder()).filePath(QString::fromLatin1(name)); }
 
-QByteArray readLog(const char* name)
+// A log as it stands (a missing one empty); false, the reason in log.txt,
+// for a name that is no regular file or a log beyond the cap of the files
+// read whole. A copy missing a log is not kept: put back, it would write
+// over what it could not read.
+bool readLog(const char* name, QByteArray& bytes)
 {
-    QFile f(logPath(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const SmallFile f = ReadSmallFile(logPath(name));
+    if (!f.ok() && f.status != SmallFileStatus::Missing) {
+        LogOut(QStringLiteral("passLogs: ") + QDir::toNativeSeparators(logPath(name)) + QLatin1Char(' ') + f.why);
+        return false;
+    }
+    bytes = f.bytes;
+    return true;
 }
 
 void writeLog(const char* name, const QByteArray& text)
@@ -261,9 +271,7 @@ void writeLog(const char* name, const QByteArray& text)
 PassLogs SheetRunHost::passLogs()
 {
     PassLogs logs;
-    logs.kept = true;
-    logs.result = readLog("log_result.txt");
-    logs.warning = readLog("log_warning.txt");
+    logs.kept = readLog("log_result.txt", logs.result) && readLog("log_warning.txt", logs.warning);
     return logs;
 }
 

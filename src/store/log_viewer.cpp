@@ -3,12 +3,11 @@
 #include "common/msgbox.h"
 #include "common/state.h"
 #include "platform/os/encoding.h"
+#include "platform/os/small_file.h"
 #include "platform/ui/ui.h"
 #include "common/logs.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace ros {
 
@@ -16,14 +15,8 @@ namespace {
 
 // The file's text: written by this program in the system's encoding, or
 // by an older one in Shift-JIS. False when the bytes are no text at all.
-bool readLogText(const QString& path, QString* text, QString* why)
+bool readLogText(const QByteArray& bytes, QString* text, QString* why)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
     if (bytes.contains('\0')) {
         *why = QStringLiteral("テキストファイルではありません");
         return false;
@@ -49,10 +42,13 @@ void DspLog(const QString& fileName)
     const QString log = QDir(LogFolder()).filePath(fileName);
     LogOut(QStringLiteral("log = MyPath & ＜ log=") + log + QStringLiteral(" ＞"));
     LogOut(QStringLiteral("If Dir(log) ="));
-    if (!fileName.isEmpty() && QFileInfo(log).isFile()) {
+    // Only a regular file within the cap of the files read whole: a pipe
+    // or a device under the name is never waited on.
+    const SmallFile f = fileName.isEmpty() ? SmallFile{} : ReadSmallFile(log);
+    if (f.status != SmallFileStatus::Missing) {
         QString text;
-        QString why;
-        if (readLogText(log, &text, &why)) {
+        QString why = f.why;
+        if (f.ok() && readLogText(f.bytes, &text, &why)) {
             LogOut(QStringLiteral("Dt = MyFileRead(log)"));
             MyMsgBox(text, 0, log, 450, 400, 0, QString(), -1, QString(), -1, QString(), -1, 1);
             LogOut(QStringLiteral("MyMsgBox Dt, 0, log, 400, 500,,,,,,,,1"));

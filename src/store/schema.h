@@ -88,6 +88,10 @@ const TableListRow& tableListRow16();
 // added by the upgrade to a 16-row palette).
 int paletteComplement(int code);
 
+// The work tables kept without a key: the upgrade at start removes their
+// keys, and a stored period is restored into them without one.
+inline constexpr const char* kKeylessWorkTables[] = {"T_Work_要員", "T_Work_不可", "T_Work_予約", "T_Work_組み合せ条件_Sub"};
+
 // The retry notice of the creation run: one name on both sides.
 inline const char* const kRetryIntervalName = "連続休み数超過！再挑戦！";
 

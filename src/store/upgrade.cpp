@@ -222,8 +222,7 @@ public:
         for (const auto& [table, column] : {std::pair{"T_Work_予定休み数", "Id"}, std::pair{"T_Work_組み合せ条件", "No"},
                                             std::pair{"T_Work_組み合せ条件_Group", "No"}})
             check(AddPrimaryKeyUnlessRepeated(cn_, QString::fromUtf8(table), QString::fromUtf8(column)));
-        for (const char* t : {"T_Work_要員", "T_Work_不可", "T_Work_予約", "T_Work_組み合せ条件_Sub"})
-            check(DropPrimaryKey(cn_, QString::fromUtf8(t)));
+        for (const char* t : kKeylessWorkTables) check(DropPrimaryKey(cn_, QString::fromUtf8(t)));
 
         // 18: widened memo columns
         check(AlterColumn(cn_, QStringLiteral("T_グループ"), QStringLiteral("メモ"), QStringLiteral("text(100)")));

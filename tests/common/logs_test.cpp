@@ -8,6 +8,7 @@
 #include "model/model_state.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/unreadable_files.h"
 
 #include <QFile>
 
@@ -120,6 +121,28 @@ TEST_F(LogsTest, FailuresNeverReachTheCaller)
     bool ok = true;
     EXPECT_EQ(ReadLogAnalyze(&ok), QString());
     EXPECT_FALSE(ok);
+}
+
+// The analysis log is read only when it is a regular file within the cap
+// of the files read whole: a pipe is never waited on, a huge file never
+// read, and the message says which.
+TEST_F(LogsTest, AnAnalysisLogThatCannotBeReadWholeIsToldUnread)
+{
+    QDir().mkpath(LogFolder());
+    const QString log = QDir(LogFolder()).filePath(QStringLiteral("log_analyze.txt"));
+    for (const test::UnreadableFile& c : test::kUnreadableFiles) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        c.plant(log);
+        if (HasFatalFailure()) return;
+        test::ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QString::fromUtf8(c.why));
+        bool ok = true;
+        EXPECT_EQ(ReadLogAnalyze(&ok), QString());
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages().at(0).prompt.contains(QStringLiteral("分析結果を表示できません"))) << ui.messages().at(0).prompt.toStdString();
+    }
 }
 
 TEST_F(LogsTest, AMissingFeatureIsToldAndLogged)

@@ -5,6 +5,7 @@
 #include "engine/creation.h"
 #include "engine/run_creation.h"
 #include "model/model_state.h"
+#include "model/problem.h"
 #include "model/roster_utils.h"
 #include "model/run_context.h"
 #include "model/rules_fixture.h"
@@ -174,6 +175,28 @@ TEST_F(CreationPiecesTest, OneTryFillsTheDayOrRestoresItWithItsReport)
     EXPECT_EQ(AllocateDayOnModel(4, gSettings.試行回数), 1);
     EXPECT_EQ(CountShiftOnDay(kind::日, 4), 5);
     EXPECT_TRUE(logText("log_warning.txt").contains(QStringLiteral("要員確保不足！"))) << logText("log_warning.txt").toStdString();
+}
+
+// The shortage report dates the day from the run's own problem: another
+// month loaded into the model since the problem was taken changes none of
+// its dates.
+TEST_F(CreationPiecesTest, ShortageReportDatesTheDayFromTheRunsProblem)
+{
+    require(kind::日, 4, 7);  // seven places for six members
+    require(kind::日, 5, 2);
+    addMust(kind::日, 2, {101, 102});
+    put(1, 5, kind::半);  // the combination finds one of its two on day 5
+    const Problem problem = BuildProblem();
+    Roster roster = CurrentRoster();
+    RunContext ctx = RunContextFromGlobals();
+    SetPeriod(2026, 9, 1, 1);
+
+    EXPECT_EQ(AllocateDay(problem, roster, ctx, 4, 1), 0);
+    EXPECT_TRUE(ctx.ShortageMsg.startsWith(QStringLiteral("\r\n月日=04/04,勤務=1(日勤),適合無し")))
+        << ctx.ShortageMsg.toStdString();
+    EXPECT_EQ(AllocateDay(problem, roster, ctx, 5, 1), 0);
+    EXPECT_TRUE(ctx.ShortageMsg.startsWith(QStringLiteral("日=04/05 勤務=日勤 組合せ必須メンバー失敗！")))
+        << ctx.ShortageMsg.toStdString();
 }
 
 // A day filled again leaves in the warning log only what the kept fill

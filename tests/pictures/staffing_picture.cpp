@@ -1,10 +1,15 @@
 // The staffing window on the ward sample: the daily grid and each of the
-// five tabs, written to <build>/screenshots/staffing_*.png.
+// five tabs, written to <build>/screenshots/staffing_*.png, and the fifth
+// tab after a save refused for an empty cell of its minimum-count grid
+// (staffing_min_count_refused.png): the grid has the focus, the empty
+// cell of rule 35 current and in view.
 #include "common/flex_grid_ui.h"
 #include "support/build_paths.h"
 #include "common/lunar.h"
 #include "editors/conditions/ward_sample.h"  // the tests' fixture
+#include "editors/requirements/min_count_rules.h"
 #include "editors/requirements/staffing_editor_ui.h"
+#include "model/shift_kinds.h"
 #include "pictures/picture_path.h"
 
 #include <QApplication>
@@ -35,6 +40,23 @@ TEST_F(StaffingPicture, GridAndTabs)
         QApplication::processEvents();
         ASSERT_TRUE(w.tabPage(tab - 1)->grab().toImage().save(PicturePath(QStringLiteral("staffing_tab%1.png").arg(tab))));
     }
+    w.unloadSavingSize();
+}
+
+TEST_F(StaffingPicture, MinimumCountRefusedForAnEmptyCell)
+{
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    frm要員設定 w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.selectTab(5);
+    FillMinimumCountRules(w.minCountGrid()->data(), ShiftAbbr(ShiftNoAt(2)), 35, 3);
+    w.cmd閉じる_Click(0);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w.minCountGrid());
+    ASSERT_TRUE(w.grab().toImage().save(PicturePath(QStringLiteral("staffing_min_count_refused.png"))));
     w.unloadSavingSize();
 }
 

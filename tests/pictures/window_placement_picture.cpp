@@ -6,6 +6,7 @@
 // picker at the pointer in the corner; and a question box over the window
 // that asked it. Each window is drawn with its frame at the place the
 // program gave it.
+#include "app/readjust_ui.h"
 #include "common/msgbox_ui.h"
 #include "common/dialog_place_ui.h"
 #include "common/window_place_ui.h"
@@ -28,8 +29,16 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 namespace ros::test {
 namespace {
@@ -249,6 +258,139 @@ TEST_F(WindowPlacementPicture, WindowsOpenedFromTheRosterOnTwoSmallScreens)
         editor.hide();
     }
     SetWindowFrameSource({});
+    SetRosterWindow(nullptr);
+}
+
+// The re-adjustment question for a member whose name is 250 characters
+// long, over the re-adjustment window that asks it, on a 1024 x 768
+// screen: the box wraps the name and opens centred on the window at that
+// size (the window's outline dashed), written to
+// <build>/screenshots/window_place_readjust_long_name.png.
+TEST_F(WindowPlacementPicture, AReadjustQuestionWithALongNameOverItsWindow)
+{
+    startUp();
+    const QRect screen(0, 0, 1024, 768);
+    const QMargins frame(2, 24, 2, 6);
+    SetWindowAreaOverride(screen);
+    SetWindowFrameSource([&](const QWidget*) { return frame; });
+    InstallWindowPlacement();
+    QtUi qtUi;
+    ScopedUi scoped(&qtUi);
+
+    const QString name = QString(250, QChar(0x540D));  // 名 × 250
+    frm再調整 w;
+    w.txtTargetDay->setText(QStringLiteral("2027/01/12（火）"));
+    w.txtID->setText(QStringLiteral("1001"));
+    w.txt氏名->setText(name);
+    w.txt勤務名->setText(QStringLiteral("日勤"));
+    w.txtTarget->setText(QStringLiteral("日"));
+    w.resize(340, 220);
+    w.move(560, 300);
+    w.show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&w);
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box);
+        seen = true;
+        const QRect f = box->geometry().marginsAdded(frame);
+        const QRect owner = w.geometry().marginsAdded(frame);
+        EXPECT_TRUE(screen.contains(f));
+        EXPECT_LE(std::abs(f.center().x() - owner.center().x()), 1);
+        QImage image(screen.size(), QImage::Format_RGB32);
+        image.fill(QColor(0x3a, 0x6e, 0xa5));
+        QPainter p(&image);
+        for (QWidget* x : {static_cast<QWidget*>(&w), box}) {
+            const QRect r = x->geometry().marginsAdded(frame);
+            p.fillRect(r, QColor(0x20, 0x30, 0x50));
+            p.setPen(Qt::white);
+            p.drawText(QRect(r.left() + 6, r.top(), r.width() - 12, frame.top()), Qt::AlignVCenter, x->windowTitle());
+            p.drawImage(x->geometry().topLeft(), x->grab().toImage());
+        }
+        // The asking window's outline, under the box.
+        p.setPen(QPen(Qt::yellow, 1, Qt::DashLine));
+        p.drawRect(owner);
+        p.end();
+        EXPECT_TRUE(image.save(PicturePath(QStringLiteral("window_place_readjust_long_name.png"))));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &esc);
+    });
+    MsgBox(QStringLiteral("2027/01/12（火） の < ") + name +
+               QStringLiteral(" >さんの< 日勤 >を休みにしてスケジュールを再調整します！\r\nよろしいですか？"),
+           btn::OkCancel | btn::SystemModal, QStringLiteral("再調整"));
+    EXPECT_TRUE(seen);
+}
+
+// A click on the sheet on an 800 x 600 screen, where the main window lies
+// over the roster window's right part: the window manager brings the
+// roster window to the front, the program raises the main window above it
+// again at once. The windows are drawn in the order that leaves (each
+// raise the program makes brings a window to the front), written to
+// <build>/screenshots/window_order_click_on_sheet_800x600.png.
+TEST_F(WindowPlacementPicture, AClickOnTheSheetOnASmallScreenLeavesTheMainWindowAbove)
+{
+    const QRect screen(0, 0, 800, 600);
+    const QMargins frame(2, 24, 2, 6);
+    SetWindowAreaOverride(screen);
+    SetWindowFrameSource([&](const QWidget*) { return frame; });
+    QWidget roster;
+    roster.setWindowTitle(QStringLiteral("人員配置表"));
+    roster.setStyleSheet(QStringLiteral("background: #ffffff"));
+    (new QVBoxLayout(&roster))->addWidget(new QLabel(QStringLiteral("人員配置表（ロスター）: ここをクリック"), &roster));
+    roster.setGeometry(2, 24, 640, 540);
+    SetRosterWindow(&roster);
+    roster.show();
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("ロスタリオ"));
+    for (const char* m : {"ファイル", "データ", "オプション", "設定"}) main.menuBar()->addMenu(QString::fromUtf8(m));
+    main.setCentralWidget(new QLabel(QStringLiteral("メインウィンドウ"), &main));
+    main.setStyleSheet(QStringLiteral("QLabel { background: #d8e4f0 }"));
+    main.setFixedSize(197, 222);
+    main.move(601, 373);
+    SetMainFormWindow(&main);
+    main.show();
+    最前面表示(&main, false);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&roster);
+
+    // The order as the window manager keeps it, bottom first: the roster
+    // window clicked comes to the front, then each window raised.
+    struct Stacking : QObject {
+        std::vector<QWidget*> order;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::ZOrderChange) {
+                auto* w = static_cast<QWidget*>(o);
+                order.erase(std::remove(order.begin(), order.end(), w), order.end());
+                order.push_back(w);
+            }
+            return false;
+        }
+    } stacking;
+    stacking.order = {&main, &roster};
+    main.installEventFilter(&stacking);
+    roster.installEventFilter(&stacking);
+    const QPoint at(300, 200);
+    QMouseEvent press(QEvent::MouseButtonPress, at, roster.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(roster.windowHandle(), &press);
+    main.removeEventFilter(&stacking);
+    roster.removeEventFilter(&stacking);
+    ASSERT_EQ(stacking.order.back(), &main);
+
+    QImage image(screen.size(), QImage::Format_RGB32);
+    image.fill(QColor(0x3a, 0x6e, 0xa5));
+    QPainter p(&image);
+    for (QWidget* w : stacking.order) {
+        const QRect f = w->geometry().marginsAdded(frame);
+        p.fillRect(f, QColor(0x20, 0x30, 0x50));
+        p.setPen(Qt::white);
+        p.drawText(QRect(f.left() + 6, f.top(), f.width() - 12, frame.top()), Qt::AlignVCenter, w->windowTitle());
+        p.drawImage(w->geometry().topLeft(), w->grab().toImage());
+    }
+    p.end();
+    EXPECT_TRUE(image.save(PicturePath(QStringLiteral("window_order_click_on_sheet_800x600.png"))));
     SetRosterWindow(nullptr);
 }
 

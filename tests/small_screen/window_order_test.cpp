@@ -18,12 +18,16 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 namespace ros::test {
 namespace {
@@ -241,6 +245,80 @@ TEST_F(WindowOrder, AWindowFramedThickerThanGuessedIsPlacedAgainWithItsTitleBarO
         framing = nullptr;
     }
     SetWindowFrameSource({});
+}
+
+// The window manager brings a window the user clicks to the front, and
+// keeps no plain window above another: a click on the sheet (or the roster
+// window coming to the front by its title bar) raises the main window and
+// the windows kept above the roster window again at once, the roster
+// window keeping the focus, on the 800 x 600 screen where the two overlap
+// (the main window's ファイル menu over the sheet's right part). A main
+// window put behind the others (バックグラウンド) stays behind.
+TEST_F(WindowOrder, AClickOnTheSheetLeavesTheMainWindowAboveTheRosterWindow)
+{
+    SetWindowAreaOverride(QRect(0, 0, 800, 600));
+    roster_.setGeometry(0, 24, 640, 540);
+    main_.move(601, 373);
+    QDialog kept;
+    kept.setWindowTitle(QStringLiteral("スケジュール再調整"));
+    kept.show();
+    最前面表示(&kept, false);
+    QApplication::processEvents();
+    // The order of the windows as the window manager keeps it: the one
+    // clicked comes to the front, then each window the program raises.
+    struct Stacking : QObject {
+        std::vector<QWidget*> order;  // bottom first
+        void toFront(QWidget* w)
+        {
+            order.erase(std::remove(order.begin(), order.end(), w), order.end());
+            order.push_back(w);
+        }
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::ZOrderChange) toFront(static_cast<QWidget*>(o));
+            return false;
+        }
+        bool above(QWidget* a, QWidget* b) const
+        {
+            return std::find(order.begin(), order.end(), a) > std::find(order.begin(), order.end(), b);
+        }
+    };
+    const auto click = [&] {
+        const QPoint at(300, 120);
+        QMouseEvent press(QEvent::MouseButtonPress, at, roster_.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, roster_.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(roster_.windowHandle(), &press);
+        QApplication::sendEvent(roster_.windowHandle(), &release);
+    };
+    const auto titleBar = [&] {
+        QApplication::setActiveWindow(&main_);
+        QApplication::setActiveWindow(&roster_);
+    };
+    const struct {
+        const char* what;
+        bool background;
+        std::function<void()> bringRoster;
+    } cases[] = {
+        {"a click on the sheet", false, click},
+        {"the roster window brought to the front by its title bar", false, titleBar},
+        {"a click on the sheet, the main window behind the others", true, click},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        最前面表示(&main_, c.background);
+        if (c.background) 最前面表示(&kept, false);
+        QApplication::setActiveWindow(&roster_);
+        Stacking stacking;
+        stacking.order = {&main_, &kept, &roster_};  // the window manager raised the roster window
+        const std::vector<QWidget*> windows = stacking.order;
+        for (QWidget* w : windows) w->installEventFilter(&stacking);
+        c.bringRoster();
+        for (QWidget* w : windows) w->removeEventFilter(&stacking);
+        EXPECT_EQ(stacking.above(&main_, &roster_), !c.background);
+        EXPECT_TRUE(stacking.above(&kept, &roster_));
+        EXPECT_EQ(QApplication::activeWindow(), &roster_) << "the sheet keeps the focus";
+    }
+    最前面表示(&main_, false);
 }
 
 }  // namespace

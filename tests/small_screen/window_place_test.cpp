@@ -10,6 +10,7 @@
 #include "common/window_place_ui.h"
 #include "common/window_utils_ui.h"
 #include "optimise/result_lists_ui.h"
+#include "platform/ui/qt_ui_ui.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -154,6 +156,61 @@ TEST_F(SmallScreen, AQuestionBoxComesAboveTheWindowThatAskedAndEscCancelsIt)
     });
     EXPECT_EQ(ShowMyMsgBox(r), answer::Cancel) << "Esc is Cancel";
     EXPECT_TRUE(seen);
+}
+
+// A box sizes itself to its text as it shows (a long line wraps): it
+// opens centred on the window that asked at that size, as near as the
+// screen allows, never at the place its unwrapped width would have had.
+TEST_F(SmallScreen, AQuestionBoxOpensCentredOnItsAskerAtTheSizeItShowsWith)
+{
+    QtUi qtUi;
+    ScopedUi scoped(&qtUi);
+    const QString longName = QString(250, QChar(0x540D));  // 名 × 250
+    const auto question = [](const QString& name) {
+        return QStringLiteral("2027/01/12（火） の < ") + name +
+               QStringLiteral(" >さんの< 日勤 >を休みにしてスケジュールを再調整します！\r\nよろしいですか？");
+    };
+    const struct {
+        const char* what;
+        QString prompt;
+        QPoint askerAt;
+        bool roomToCentre;
+    } cases[] = {
+        {"a name of 250 characters", question(longName), {300, 250}, true},
+        {"a short name", question(QStringLiteral("山田 花子")), {300, 250}, true},
+        {"a name of 250 characters, the asker at the screen's right edge", question(longName), {800, 250}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog asker(&main_);
+        asker.setWindowTitle(QStringLiteral("スケジュール再調整"));
+        asker.resize(220, 200);
+        asker.move(c.askerAt);
+        asker.show();
+        QApplication::processEvents();
+        QApplication::setActiveWindow(&asker);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            seen = true;
+            const QRect f = box->frameGeometry();
+            const QRect owner = asker.frameGeometry();
+            EXPECT_TRUE(area().contains(f)) << text(f);
+            EXPECT_LT(f.width(), area().width() / 2 + 100) << "wrapped: " << text(f);
+            if (c.roomToCentre) {
+                EXPECT_LE(std::abs(f.center().x() - owner.center().x()), 1) << text(f) << " over " << text(owner);
+                EXPECT_LE(std::abs(f.center().y() - owner.center().y()), 1) << text(f) << " over " << text(owner);
+            } else {
+                EXPECT_EQ(f.right(), area().right()) << text(f);
+            }
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+            if (box->isVisible()) box->done(0);
+        });
+        EXPECT_EQ(MsgBox(c.prompt, btn::OkCancel | btn::SystemModal, QStringLiteral("再調整")), answer::Cancel);
+        EXPECT_TRUE(seen);
+    }
 }
 
 }  // namespace

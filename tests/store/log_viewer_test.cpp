@@ -3,6 +3,7 @@
 #include "common/logs.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/unreadable_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,25 @@ TEST_F(LogViewerTest, MissingOrUnreadableFilesAreReportedClearly)
     write(QStringLiteral("log_old.txt"), QByteArray("\x93\xfa\x8b\xce", 4));  // 日勤
     ui.answerMsg(answer::Ok, QStringLiteral("日勤"));
     DspLog(QStringLiteral("log_old.txt"));
+}
+
+// Only a regular file within the cap of the files read whole is shown: a
+// pipe under the log's name is never waited on, a huge log never read, and
+// the message says which instead of calling either missing.
+TEST_F(LogViewerTest, ALogThatCannotBeReadWholeIsToldUnread)
+{
+    QDir().mkpath(LogFolder());
+    const QString log = QDir(LogFolder()).filePath(QStringLiteral("log_result.txt"));
+    for (const UnreadableFile& c : kUnreadableFiles) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(log);
+        c.plant(log);
+        if (HasFatalFailure()) return;
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral(" を表示できません（") + QString::fromUtf8(c.why));
+        DspLog(QStringLiteral("log_result.txt"));
+        EXPECT_EQ(ui.messages().size(), 1u);
+    }
 }
 
 }  // namespace

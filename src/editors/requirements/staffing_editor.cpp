@@ -1486,6 +1486,7 @@ bool StaffingEditor::saveAll()
 
 bool StaffingEditor::cmd閉じる_Click(int index)
 {
+    focus = Focus{};  // a grid refused by an earlier save is no longer the fault
     if (index == 0) {
         if (!checkAll()) return false;
         if (!saveAll()) return false;

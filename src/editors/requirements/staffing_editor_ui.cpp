@@ -1115,7 +1115,13 @@ void frm要員設定::cmd閉じる_Click(int index)
                                                                         : static_cast<QWidget*>(gw_[static_cast<size_t>(f.row)].count));
             FocusAndMoveCursor(w, true);
         }
-        if (ed_->focus.grid == 3) flx_個別_勤務回数下限->ensureCurrentVisible();
+        // A refused grid takes the keyboard focus (a grid marks its current
+        // cell only while it has it), the faulty cell current and in view.
+        if (const int grid = ed_->focus.grid; grid >= 0 && grid <= 3) {
+            FlexGrid* g = grid == 3 ? flx_個別_勤務回数下限 : flx_フレックス要員[static_cast<size_t>(grid)];
+            g->setFocus(Qt::OtherFocusReason);
+            g->ensureCurrentVisible();
+        }
         return;
     }
     unloadSavingSize();

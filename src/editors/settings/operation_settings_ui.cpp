@@ -407,8 +407,10 @@ void frm動作設定::ShowBusyMessage(const QString& text)
 
 QWidget* frm動作設定::helpStrip(QWidget* parent, int tab)
 {
-    // The help links of the tab, six to a line, each after the caption of
-    // what it explains.
+    // The help links of the tab, five to a line (the window's narrowest
+    // width holds five of the longest), each after the caption of what it
+    // explains.
+    constexpr int kHelpLinksPerLine = 5;
     auto* w = new QWidget(parent);
     auto* l = new QGridLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
@@ -422,10 +424,10 @@ QWidget* frm動作設定::helpStrip(QWidget* parent, int tab)
         link->setObjectName(QString::fromUtf8(h.label));
         pair->addWidget(link);
         pair->addStretch(1);
-        l->addLayout(pair, n / 6, n % 6);
+        l->addLayout(pair, n / kHelpLinksPerLine, n % kHelpLinksPerLine);
         ++n;
     }
-    l->setColumnStretch(6, 1);
+    l->setColumnStretch(kHelpLinksPerLine, 1);
     return w;
 }
 
@@ -901,10 +903,10 @@ void frm動作設定::buildFormat(QWidget* p)
     boundCombo("cmbExcelZoom", "シート倍率 %", "EXCEL_ZOOM", zoom, true, "エクセルシートの表示倍率");
     boundCheck("chkTimeSum", "時間集計", "時間集計", "オンの場合時間で集計、オフは日数集計");
     boundCheck("chkLunaCalendar", "旧暦表示", "旧暦表示", "シート上部に旧暦の「ひにち」と「六曜」フィールドを表示");
-    boundCombo("cmb過去参照スパン", "過去参照スパン (ヶ月)", "過去参照スパン",
-               {" 0", " 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", "10", "11", "12"}, false, "");
     // The two lists of codes, each with a fixed box beside it that says
-    // what the codes mean: two lines of two entries.
+    // what the codes mean: two lines of two entries. Each takes a line of
+    // the grid of its own, so that its box never widens a column of the
+    // pairs (the tab then fits the window's narrowest width).
     auto codedCombo = [&](const char* name, const char* caption, const char* column, const char* box,
                           const std::array<const char*, 4>& codes) {
         QStringList entries;
@@ -924,13 +926,19 @@ void frm動作設定::buildFormat(QWidget* p)
         for (int i = 0; i < 4; ++i) g->addWidget(new QLabel(entries[i], help), i / 2, i % 2);
         h->addWidget(help);
         h->addStretch(1);
-        place(new QLabel(QString::fromUtf8(caption), p), cell);
+        if (col != 0) ++r;
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), p), r, 0);
+        grid->addWidget(cell, r, 1, 1, 3);
+        ++r;
+        col = 0;
         t.formatCombos.emplace_back(c, QString::fromUtf8(column));
     };
     codedCombo("cmb経過表示", "経過表示", "経過表示", "fr経過表示説明",
                {"0:最終結果のみ", "1:文字表示のみ", "2:文字と計算結果のみ", "3:全て表示（途中の色表示）"});
     codedCombo("cmb進行状況表示", "進行状況表示", "進行状況表示", "fr進行状況表示説明",
                {"0:画面中央", "1:右上隅", "2:右下隅", "3:左下隅"});
+    boundCombo("cmb過去参照スパン", "過去参照スパン (ヶ月)", "過去参照スパン",
+               {" 0", " 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", "10", "11", "12"}, false, "");
     boundCombo("cmb作成時間上限", "作成時間上限 (分)", "作成時間上限",
                {" 1", " 2", " 5", "10", "20", "30", "40", "50", "60", "90", "120", "150", "180", "240", "300", "360", "420", "480"},
                false, "");

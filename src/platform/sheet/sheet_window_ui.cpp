@@ -188,7 +188,7 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
     // it). The edit and its events run once the editor has closed: a
     // handler that asks the user must not meet a half-closed editor.
     Worksheet* sheet = sheet_;
-    QTimer::singleShot(0, this, [this, sheet, r, c, v] {
+    QTimer::singleShot(0, this, [this, sheet, r, c, v] {  // guarded by RunGuarded around the edit
         bool ok = true;
         RunGuarded(sheet->workbook().name(), [&] { ok = sheet->userEdit(r, c, v); });
         if (!ok) emit editRefused();

@@ -1,15 +1,18 @@
 // The staffing window on the ward sample, offscreen: the tab switch with
 // its deferred set-up and the script tab's slot, the not-built notice, the
-// two splitters held within their limits and restored, and the unload of
-// the site generator. The open and close paths it shares with the other
-// member × day windows are tested in grid_windows_test.cpp.
+// two splitters held within their limits and restored, the unload of the
+// site generator, and the grid a refused save points to. The open and
+// close paths it shares with the other member × day windows are tested in
+// grid_windows_test.cpp.
 #include "common/flex_grid_ui.h"
 #include "support/build_paths.h"
 #include "common/lunar.h"
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
 #include "editors/requirements/script_tab_slot_ui.h"
+#include "editors/requirements/min_count_rules.h"
 #include "editors/requirements/staffing_editor_ui.h"
+#include "model/shift_kinds.h"
 #include "platform/db/recordset.h"
 #include "store/settings.h"
 
@@ -206,6 +209,91 @@ TEST_F(StaffingWindow, TickingAMemberCountsItAndMarksTheWindow)
     list->header()->sectionClicked(0);
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
+}
+
+// A save refused for a cell of the minimum-count grid or for a flexible
+// grid leaves that grid with the keyboard focus (a grid marks its current
+// cell only then), the faulty cell current and scrolled into view; a later
+// refusal of another tab's field takes the focus there instead.
+TEST_F(StaffingWindow, ARefusedSaveGivesTheGridTheFocusWithTheFaultyCellInView)
+{
+    const QString abbr = ShiftAbbr(ShiftNoAt(2));
+    qint32 rest = 0;
+    for (int p = 1; p <= gModel.Type_Cnt; ++p)
+        if (IsRestShift(ShiftNoAt(p))) rest = ShiftNoAt(p);
+    ASSERT_GT(rest, 0);
+    constexpr int kFaultRow = 35;
+    struct Case {
+        const char* what;
+        int grid;  // 0..2 a flexible grid, 3 the minimum-count grid
+        int col;   // the faulty cell's column in the minimum-count grid
+        const char* message;
+    } cases[] = {
+        {"an empty count", 3, 3, "「勤務回数下限設定」に、未入力データがあります！\r\n35 行目"},
+        {"an empty group", 3, 2, "「勤務回数下限設定」に、未入力データがあります！\r\n35 行目"},
+        {"an unknown abbreviation", 3, 1, "「勤務回数下限設定」の 35 行目に、保存出来ないデータがあります！"},
+        {"a rest kind in a flexible grid", 1, 0, "フレックス要員のデータに保存出来ないデータがあります。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frm要員設定 w;
+        w.resize(1000, 700);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.selectTab(5);
+        QApplication::processEvents();
+        // Forty full rules, the one of row 35 faulty when the case says so.
+        GridData& m = w.minCountGrid()->data();
+        if (c.grid == 3) {
+            FillMinimumCountRules(m, abbr, kFaultRow, c.col, c.col == 1 ? QStringLiteral("ＸＹ") : QString());
+        } else {
+            FillMinimumCountRules(m, abbr);
+            w.flexGrid(c.grid)->data().setTextMatrix(2, 4, QString::number(rest));
+        }
+        m.setTopRow(1);
+        w.dailyGrid()->setFocus();
+        w.cmd閉じる_Click(0);
+        ASSERT_TRUE(w.isVisible());
+        ASSERT_FALSE(ui.messages().empty());
+        EXPECT_TRUE(ui.messages().back().prompt.startsWith(QString::fromUtf8(c.message))) << ui.messages().back().prompt.toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(w.tabStrip()->currentIndex(), 4);
+        FlexGrid* g = c.grid == 3 ? w.minCountGrid() : w.flexGrid(c.grid);
+        EXPECT_EQ(QApplication::focusWidget(), g);
+        if (c.grid == 3) {
+            EXPECT_EQ(m.Row(), kFaultRow);
+            EXPECT_EQ(m.Col(), c.col);
+            const QRect cell = g->cellRect(kFaultRow, c.col);
+            EXPECT_FALSE(cell.isEmpty());
+            EXPECT_TRUE(g->viewport()->rect().contains(cell));
+        }
+        w.unloadSavingSize();
+    }
+
+    // The minimum-count grid refused, then a person rule asking more than
+    // its ticked members: the focus goes to that rule, not to the grid.
+    frm要員設定 w;
+    w.resize(1000, 700);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.selectTab(5);
+    GridData& m = w.minCountGrid()->data();
+    m.setTextMatrix(1, 1, abbr);
+    m.setTextMatrix(1, 2, QStringLiteral("1"));
+    w.cmd閉じる_Click(0);
+    EXPECT_EQ(QApplication::focusWidget(), w.minCountGrid());
+    m.setTextMatrix(1, 3, QStringLiteral("2"));
+    w.editor().setPersonShift(1, ShiftNameOfNo(ShiftNoAt(2)));
+    w.editor().setPersonCount(1, QStringLiteral("4"));
+    w.refresh();
+    w.cmd閉じる_Click(0);
+    EXPECT_TRUE(ui.messages().back().prompt.startsWith(QStringLiteral("メンバー組み合わせ")));
+    QApplication::processEvents();
+    EXPECT_EQ(w.tabStrip()->currentIndex(), 0);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(w.tabPage(0)->isAncestorOf(focused)) << focused->objectName().toStdString();
+    w.unloadSavingSize();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // inside the editor frame, whose after-step refreshes the roster sheet by
 // what the window hands back.
 #include "app/editor_frame.h"
+#include "editors/conditions/grid_frame.h"
 #include "editors/conditions/impossible_shift_editor.h"
 #include "editors/settings/operation_settings_ui.h"
 #include "model/lookups.h"
@@ -16,6 +17,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTableView>
@@ -98,6 +101,43 @@ TEST_F(OpSettingsWindow, TheCodesOfTheTwoDisplayListsAreExplainedBesideThem)
         EXPECT_GT(labels[2]->y(), labels[0]->y());
         EXPECT_EQ(labels[0]->x(), labels[2]->x());
     }
+    w.cmdClose_Click(0);
+    EXPECT_EQ(strict.messages().size(), 0u);
+}
+
+// The window opens 760 pixels wide where no size is stored, on a screen of
+// 1600 x 1000 as on a smaller one (a sixth of the screen is less): every
+// tab fits that width without a horizontal scroll, and the widest entry of
+// 書式・動作設定, the fourth code of 経過表示, is drawn whole.
+TEST_F(OpSettingsWindow, EveryTabFitsTheWindowAsItOpensWithoutAHorizontalScroll)
+{
+    startUp();
+    ScriptedUi strict;
+    SaveFormSize(5, 0, 0);
+    frm動作設定 w;
+    ASSERT_TRUE(w.loaded());
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.width(), 760);
+    for (int k = 1; k <= OperationSettings::kTabCount; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(w.selectTab(k));
+        QApplication::processEvents();
+        auto* scroll = qobject_cast<QScrollArea*>(w.page(k)->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_LE(w.page(k)->minimumSizeHint().width(), scroll->viewport()->width());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    }
+    ASSERT_TRUE(w.selectTab(3));
+    QApplication::processEvents();
+    QLabel* widest = nullptr;
+    for (QLabel* l : w.page(3)->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("3:全て表示（途中の色表示）")) widest = l;
+    ASSERT_NE(widest, nullptr);
+    QWidget* viewport = w.page(3)->parentWidget();
+    const QRect drawn(widest->mapTo(viewport, QPoint()), widest->size());
+    EXPECT_TRUE(viewport->rect().contains(drawn));
+    EXPECT_GE(widest->width(), widest->sizeHint().width());
     w.cmdClose_Click(0);
     EXPECT_EQ(strict.messages().size(), 0u);
 }

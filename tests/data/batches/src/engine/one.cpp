@@ -10,6 +10,8 @@ struct Tally {
     int n = 0;
 };
 
+enum FillMode { kLoose, kStrictFill = 1 << 2 };
+
 const char* note() { return "int other(int x) { return x; }"; }
 
 }  // namespace

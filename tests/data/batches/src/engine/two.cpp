@@ -12,6 +12,9 @@ struct Tally {
     T n{};
 };
 
+enum { kStrictFill = sizeof(Tally<int>) };
+enum class Pace { kLimit, kSlow };
+
 }  // namespace
 
 namespace lists {
