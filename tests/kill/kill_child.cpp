@@ -10,11 +10,12 @@
 //   ROS_KILL_AT   -1: the preparations only; 0: the whole operation; k > 0:
 //                 killed at the k-th moment of change of the operation
 // and read "ROS_KILL_STEPS=n" (the moments the operation had) on its output.
-// Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), the
-// operations of the copies (new_database, backup, restore) and the
-// password change through its window (password_form) let every box through
-// and print what they said: "ROS_KILL_DONE=1" or 0, and each box as
-// "ROS_KILL_BOX=title|text" (its lines joined by " / ").
+// Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), it
+// prints what the operation did and said: "ROS_KILL_DONE=1" or 0, and each
+// box it showed as "ROS_KILL_BOX=title|text" (its lines joined by " / ");
+// the operations of the copies (new_database, backup, restore) and the
+// password change through its window (password_form) then let every box
+// through.
 // With ROS_KILL_PAUSE set it takes the database's lock as the program's
 // start does, and at the chosen moment, and again once the operation is
 // over, it pauses instead (kill/kill_vfs.h) while the test looks at it.
