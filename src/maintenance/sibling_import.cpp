@@ -42,18 +42,51 @@ QString& failure()
     static QString f;
     return f;
 }
+// Whether the last failure is data the source does not hold (a table, a
+// column, a row or a value), rather than a value that does not fit, a
+// source that cannot be read or a disk that fails.
+bool& dataMissing()
+{
+    static bool m = false;
+    return m;
+}
+void clearFailure()
+{
+    failure().clear();
+    dataMissing() = false;
+}
 
 // A failure inside a step: what the import log and the box tell.
 struct StepError {
     QString text;
+    bool missing = false;
 };
 
-[[noreturn]] void fail(int step, const QString& table, int row, const QString& column, const QString& why)
+QString stepPlace(int step, const QString& table, int row, const QString& column)
 {
     QString t = QStringLiteral("手順 %1: %2").arg(step).arg(table);
     if (row > 0) t += QStringLiteral(" %1 行目").arg(row);
     if (!column.isEmpty()) t += QStringLiteral(" 列 %1").arg(column);
-    throw StepError{t + QStringLiteral(": ") + why};
+    return t + QStringLiteral(": ");
+}
+
+[[noreturn]] void fail(int step, const QString& table, int row, const QString& column, const QString& why)
+{
+    throw StepError{stepPlace(step, table, row, column) + why};
+}
+// The source does not hold what the step needs.
+[[noreturn]] void failMissing(int step, const QString& table, int row, const QString& column, const QString& why)
+{
+    throw StepError{stepPlace(step, table, row, column) + why, true};
+}
+
+// A required table of the source is missing: the step writes nothing.
+int missingTable(int step, const QString& table)
+{
+    failure() = QStringLiteral("手順 %1: カレンドラのファイルに表 %2 がありません。").arg(step).arg(table);
+    dataMissing() = true;
+    LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
+    return 1;
 }
 
 // The source's table list, read once per source file and import.
@@ -86,7 +119,7 @@ QString sourceTable(const QString& source, const QString& table)
 std::vector<std::vector<Value>> readOrFail(int step, const QString& source, const QString& table)
 {
     const QString name = sourceTable(source, table);
-    if (name.isEmpty()) fail(step, table, 0, QString(), QStringLiteral("カレンドラのファイルにこの表がありません。"));
+    if (name.isEmpty()) failMissing(step, table, 0, QString(), QStringLiteral("カレンドラのファイルにこの表がありません。"));
     std::vector<std::vector<Value>> rows;
     QString error;
     if (ReadSourceTable(source, name, rows, &error) < 0) fail(step, table, 0, QString(), error);
@@ -197,8 +230,8 @@ void addRows(db::Connection& cn, const TableMap& m, const std::vector<std::vecto
             const ColumnMap& c = m.columns[k];
             const QString column = infos[k]->name;
             if (c.position >= 0 && static_cast<size_t>(c.position) >= rows[r].size())
-                fail(m.step, QString::fromUtf8(m.source), static_cast<int>(r) + 1, column,
-                     QStringLiteral("カレンドラの表の列が足りません（位置 %1）。").arg(c.position));
+                failMissing(m.step, QString::fromUtf8(m.source), static_cast<int>(r) + 1, column,
+                            QStringLiteral("カレンドラの表の列が足りません（位置 %1）。").arg(c.position));
             bool ok = true;
             const Value v = converted(c.position >= 0 ? rows[r][static_cast<size_t>(c.position)] : Value(), c.conv, ok);
             if (!ok)
@@ -222,7 +255,7 @@ void addRows(db::Connection& cn, const TableMap& m, const std::vector<std::vecto
 template <class F>
 int runStep(int step, F&& work)
 {
-    failure().clear();
+    clearFailure();
     try {
         db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
@@ -231,6 +264,7 @@ int runStep(int step, F&& work)
         return 0;
     } catch (const StepError& e) {
         failure() = e.text;
+        dataMissing() = e.missing;
     } catch (const RosError& e) {
         failure() = QStringLiteral("手順 %1: %2").arg(step).arg(e.text());
     }
@@ -244,11 +278,7 @@ int rowStep(int step, const QString& source)
     for (const TableMap& m : mappings())
         if (m.step == step) maps.push_back(&m);
     // The first table of the step is required; missing, the step writes nothing.
-    if (sourceTable(source, QString::fromUtf8(maps.front()->source)).isEmpty()) {
-        failure() = QStringLiteral("手順 %1: カレンドラのファイルに表 %2 がありません。").arg(step).arg(QString::fromUtf8(maps.front()->source));
-        LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
-        return 1;
-    }
+    if (sourceTable(source, QString::fromUtf8(maps.front()->source)).isEmpty()) return missingTable(step, QString::fromUtf8(maps.front()->source));
     return runStep(step, [&](db::Connection& cn) {
         for (const TableMap* m : maps) addRows(cn, *m, readOrFail(step, source, QString::fromUtf8(m->source)));
     });
@@ -268,7 +298,7 @@ Value settingValue(int step, const QString& table, const db::AccessTable& src, c
     int pos = -1;
     for (size_t i = 0; i < src.columns.size(); ++i)
         if (src.columns[i].name.compare(name, Qt::CaseInsensitive) == 0) pos = static_cast<int>(i);
-    if (pos < 0) fail(step, table, 1, name, QStringLiteral("カレンドラの表にこの列がありません。"));
+    if (pos < 0) failMissing(step, table, 1, name, QStringLiteral("カレンドラの表にこの列がありません。"));
     const Value& v = src.rows.front()[static_cast<size_t>(pos)];
     const bool null = v.isNull() || v.isEmpty();
     bool ok = true;
@@ -282,7 +312,7 @@ Value settingValue(int step, const QString& table, const db::AccessTable& src, c
     case Kind::Colour: return Value(ExcelColorIndexToCode(static_cast<int>(std::clamp<qint64>(wholeOrZero(v), -1, 1000))));
     default: break;
     }
-    if (null) fail(step, table, 1, name, QStringLiteral("値がありません（Null）。"));
+    if (null) failMissing(step, table, 1, name, QStringLiteral("値がありません（Null）。"));
     switch (c.kind) {
     case Kind::Bool: {
         const bool b = v.toBool(&ok);
@@ -351,12 +381,9 @@ QString lastImportFailure() { return failure(); }
 
 int Import設定値(const QString& source)
 {
-    failure().clear();
+    clearFailure();
     const QString basic = sourceTable(source, QStringLiteral("T_基本設定"));
-    if (basic.isEmpty()) {
-        failure() = QStringLiteral("手順 2: カレンドラのファイルに表 T_基本設定 がありません。");
-        return 1;
-    }
+    if (basic.isEmpty()) return missingTable(2, QStringLiteral("T_基本設定"));
     db::AccessTable b;
     QString error;
     if (!db::AccessReader().table(source, basic, b, &error)) {
@@ -366,9 +393,20 @@ int Import設定値(const QString& source)
     }
     if (b.rows.empty()) {
         failure() = QStringLiteral("手順 2: カレンドラの T_基本設定 に行がありません。");
+        dataMissing() = true;
         LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
         return -2;
     }
+    // The first row of a further settings table of the source.
+    const auto settingsTable = [&](const QString& table) {
+        const QString name = sourceTable(source, table);
+        if (name.isEmpty()) failMissing(2, table, 0, QString(), QStringLiteral("カレンドラのファイルにこの表がありません。"));
+        db::AccessTable t;
+        QString why;
+        if (!db::AccessReader().table(source, name, t, &why)) fail(2, table, 0, QString(), why);
+        if (t.rows.empty()) failMissing(2, table, 0, QString(), QStringLiteral("行がありません。"));
+        return t;
+    };
     using K = Kind;
     return runStep(2, [&](db::Connection& cn) {
         copySettings(2, cn, b, QStringLiteral("T_休日"), {{"平日勤務集中", K::Bool}, {"固定休", K::Text}});
@@ -378,19 +416,10 @@ int Import設定値(const QString& source)
                       {"休み色", K::RestColour}, {"基点曜日", K::Int16}, {"週間勤務日数上限", K::Int16},
                       {"Excel_Highlight", K::Bool}, {"初期値使用", K::Bool}, {"過去累計使用", K::Bool},
                       {"予約罫線色", K::Colour}});
-        db::AccessTable s;
-        QString why;
-        const QString settings = sourceTable(source, QStringLiteral("T_設定値"));
-        if (settings.isEmpty() || !db::AccessReader().table(source, settings, s, &why) || s.rows.empty())
-            fail(2, QStringLiteral("T_設定値"), 0, QString(), why.isEmpty() ? QStringLiteral("読み取れません。") : why);
-        copySettings(2, cn, s, QStringLiteral("T_設定値"),
+        copySettings(2, cn, settingsTable(QStringLiteral("T_設定値")), QStringLiteral("T_設定値"),
                      {{"自動最大化", K::Bool}, {"自動再挑戦", K::Bool}, {"過去参照スパン", K::Int16}, {"経過表示", K::Int16},
                       {"進行状況表示", K::Int16}});
-        db::AccessTable p;
-        const QString prime = sourceTable(source, QStringLiteral("T_PrimeData"));
-        if (prime.isEmpty() || !db::AccessReader().table(source, prime, p, &why) || p.rows.empty())
-            fail(2, QStringLiteral("T_PrimeData"), 0, QString(), why.isEmpty() ? QStringLiteral("読み取れません。") : why);
-        copySettings(2, cn, p, QStringLiteral("T_PrimeData"),
+        copySettings(2, cn, settingsTable(QStringLiteral("T_PrimeData")), QStringLiteral("T_PrimeData"),
                      {{"概要", K::Text}, {"説明", K::Text}, {"作成年", K::Int16}, {"作成月", K::Int16}, {"基準開始日", K::Int16},
                       {"作成開始日", K::Int16}},
                      {QStringLiteral("不可予約_曜日固定")}, {Value(0)});
@@ -412,11 +441,7 @@ int Import予約(const QString& source) { return rowStep(14, source); }
 int Import休平日要人数(const QString& source)
 {
     const QString table = QStringLiteral("T_休平日要人数");
-    if (sourceTable(source, table).isEmpty()) {
-        failure() = QStringLiteral("手順 10: カレンドラのファイルに表 T_休平日要人数 がありません。");
-        LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
-        return 1;
-    }
+    if (sourceTable(source, table).isEmpty()) return missingTable(10, table);
     return runStep(10, [&](db::Connection& cn) {
         const auto rows = readOrFail(10, source, table);
         std::vector<qint64> targets;
@@ -427,7 +452,7 @@ int Import休平日要人数(const QString& source)
         for (size_t r = 0; r < rows.size(); ++r) {
             if (r >= targets.size())
                 fail(10, table, static_cast<int>(r) + 1, QString(), QStringLiteral("取り込み先の行が足りません（%1 行）。").arg(targets.size()));
-            if (rows[r].size() < 3) fail(10, table, static_cast<int>(r) + 1, QString(), QStringLiteral("カレンドラの表の列が足りません。"));
+            if (rows[r].size() < 3) failMissing(10, table, static_cast<int>(r) + 1, QString(), QStringLiteral("カレンドラの表の列が足りません。"));
             Value weekday, holiday;
             try {
                 weekday = db::normalise(rows[r][1], db::FieldType::Integer, 0, QStringLiteral("平日人数"));
@@ -699,7 +724,7 @@ bool ImportData()
         {"予約勤務読込中・・・・", Import予約},
     };
     int code = 0;
-    failure().clear();
+    clearFailure();
     {
         WorkingCopyInUse inUse(work);
         for (const Step& s : steps) {
@@ -707,6 +732,7 @@ bool ImportData()
             try {
                 code = s.run(source);
             } catch (const RosError& e) {
+                clearFailure();
                 failure() = e.text();
                 code = 1;
             }
@@ -760,10 +786,17 @@ bool ImportData()
     if (putBackFailed)
         LogOut(QStringLiteral("カレンドラからのインポート: 元のデータベースを戻せません: ") + QDir::toNativeSeparators(previous));
 
-    QString box = QStringLiteral("必要な情報が保存されていません。") + kCrLf + kCrLf + QStringLiteral("カレンドラ Ver6.80 以降で") + kCrLf +
-                  QStringLiteral("勤務データを保存しておく必要があります。");
-    if (!failure().isEmpty()) box += kCrLf + kCrLf + failure();
-    MsgBox(box, btn::OkOnly | btn::Exclamation, QStringLiteral("データ不足 rc=%1").arg(code));
+    // The box names the cause: data the source does not hold, or what else
+    // stopped the import (a source that cannot be read, a value that does
+    // not fit, a disk that fails).
+    const QString cause = failure().isEmpty() ? QString() : kCrLf + kCrLf + failure();
+    if (dataMissing())
+        MsgBox(QStringLiteral("必要な情報が保存されていません。") + kCrLf + kCrLf + QStringLiteral("カレンドラ Ver6.80 以降で") + kCrLf +
+                   QStringLiteral("勤務データを保存しておく必要があります。") + cause,
+               btn::OkOnly | btn::Exclamation, QStringLiteral("データ不足 rc=%1").arg(code));
+    else
+        MsgBox(QStringLiteral("データを取り込めませんでした。") + cause, btn::OkOnly | btn::Exclamation,
+               QStringLiteral("インポートエラー rc=%1").arg(code));
     DspSplashMsg(QString());
     MsgBox(QStringLiteral("データのインポートに失敗しました！"), btn::OkOnly | btn::Critical, QStringLiteral("インポート失敗"));
     MsgBox(QStringLiteral("元のデータベースを復元します。"), btn::OkOnly | btn::Information, TiTle());

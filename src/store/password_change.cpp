@@ -74,34 +74,69 @@ QStringList rekeyBack(const std::vector<Rekeyed>& done, const QString& newPasswo
     QStringList failed;
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
         db::Connection cn;
-        bool ok = cn.open(it->file, newPassword).ok();
-        if (ok) {
+        const db::OpenResult r = cn.open(it->file, newPassword);
+        QString why = r.ok() ? QString() : r.message;
+        if (r.ok()) {
             try {
                 rekeyAndCheck(cn, it->fromKey);
-            } catch (const RosError&) {
-                ok = false;
+            } catch (const RosError& e) {
+                why = e.text();
             }
         }
-        if (!ok) {
+        if (!why.isEmpty()) {
             failed << QFileInfo(it->file).fileName();
-            LogOut(QStringLiteral("パスワード変更の取り消しに失敗: ") + it->file);
+            LogOut(QStringLiteral("パスワード変更の取り消しに失敗: ") + it->file + u' ' + why.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         }
     }
     return failed;
 }
 
-[[noreturn]] void failAfterRollback(const RosError& e, const std::vector<Rekeyed>& done, const QString& newPassword,
-                                    const QString& what)
+// A change that failed: the files it rekeyed go back to their old keys;
+// a DbPass that the store had replaced already (only its folder's sync
+// failed) gets the old password back, synced, unless the base database
+// stayed on the new one. The new password's own file stays only while the
+// base database is on the new password and DbPass does not name it: the
+// next start then finishes the change. The error tells what state the
+// files are left in.
+[[noreturn]] void failAfterRollback(const RosError& e, const std::vector<Rekeyed>& done, const QString& oldPassword,
+                                    const QString& newPassword, const QString& what)
 {
-    const QStringList left = rekeyBack(done, newPassword);
-    QString text = what + QStringLiteral("\r\n") + e.text();
-    if (left.isEmpty()) {
-        // Every file on its old key again: the new password is no key of
-        // any of them.
-        durable::Remove(DbPassPendingFile());
-        text += QStringLiteral("\r\n\r\nパスワードは変更されていません。");
+    QStringList left = rekeyBack(done, newPassword);
+    const QString baseName = QFileInfo(BaseDbFile()).fileName();
+    const bool baseOnNew = readsWith(BaseDbFile(), newPassword);
+    if (baseOnNew && !left.contains(baseName)) left.prepend(baseName);
+    QString stored = ReadDbPassword(DbPassFile());
+    QString passFileFailure;
+    if (!baseOnNew && stored == newPassword && oldPassword != newPassword) {
+        try {
+            SaveDbPassword(oldPassword);
+        } catch (const RosError& again) {
+            passFileFailure = again.text();
+            LogOut(QStringLiteral("パスワード変更の取り消しでパスワードファイルを戻せません: ") +
+                   QString(passFileFailure).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        }
+        // A store whose folder's sync failed has replaced the file all the same.
+        stored = ReadDbPassword(DbPassFile());
+    }
+    const bool passFileOnNew = stored == newPassword;
+    if (!baseOnNew || passFileOnNew) {
+        if (QString why; !durable::Remove(DbPassPendingFile(), &why))
+            LogOut(QStringLiteral("パスワード変更の一時ファイルを削除できません: ") + QDir::toNativeSeparators(DbPassPendingFile()) + u' ' + why);
+    }
+    QString text = what + QStringLiteral("\r\n") + e.text() + QStringLiteral("\r\n\r\n");
+    if (left.isEmpty() && !passFileOnNew) {
+        // Every file on its old key again and DbPass naming it.
+        text += QStringLiteral("パスワードは変更されていません。");
     } else {
-        text += QStringLiteral("\r\n\r\n新しいパスワードのまま残ったファイル: ") + left.join(QStringLiteral("、"));
+        QStringList state;
+        if (!left.isEmpty()) state << QStringLiteral("新しいパスワードのまま残ったファイル: ") + left.join(QStringLiteral("、"));
+        if (!baseOnNew && passFileOnNew)
+            state << QStringLiteral("データベースは元のパスワードに戻しましたが、パスワードファイル（DbPass）は新しいパスワードのままです。\r\n") +
+                         passFileFailure;
+        else if (baseOnNew)
+            state << (passFileOnNew ? QStringLiteral("パスワードファイル（DbPass）は新しいパスワードです。")
+                                    : QStringLiteral("パスワードの変更は次回の起動時に完了します。"));
+        text += state.join(QStringLiteral("\r\n"));
     }
     throw RosError(e.number(), text);
 }
@@ -189,7 +224,7 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
         if (!notOurs.isEmpty()) {
             cn.close();
             if (base)
-                failAfterRollback(RosError(err::Database + 11, notOurs), done, newPassword,
+                failAfterRollback(RosError(err::Database + 11, notOurs), done, oldPassword, newPassword,
                                   name + QStringLiteral(" のパスワードは変更できません。"));
             result.skipped << name + QStringLiteral("（") + notOurs + QStringLiteral("）");
             continue;
@@ -202,14 +237,14 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
                 SaveDbPasswordTo(DbPassPendingFile(), newPassword);
             } catch (const RosError& e) {
                 cn.close();
-                failAfterRollback(e, done, newPassword, QStringLiteral("パスワードファイルを書けませんでした。"));
+                failAfterRollback(e, done, oldPassword, newPassword, QStringLiteral("パスワードファイルを書けませんでした。"));
             }
         }
         try {
             rekeyAndCheck(cn, newPassword);
         } catch (const RosError& e) {
             cn.close();
-            failAfterRollback(e, done, newPassword, name + QStringLiteral(" のパスワードを変更できませんでした。"));
+            failAfterRollback(e, done, oldPassword, newPassword, name + QStringLiteral(" のパスワードを変更できませんでした。"));
         }
         done.push_back({file, from});
         result.changed << file;
@@ -218,7 +253,7 @@ PasswordChangeResult ChangeDatabasePassword(const QString& oldPassword, const QS
     try {
         SaveDbPassword(newPassword);
     } catch (const RosError& e) {
-        failAfterRollback(e, done, newPassword, QStringLiteral("パスワードファイルを書けませんでした。"));
+        failAfterRollback(e, done, oldPassword, newPassword, QStringLiteral("パスワードファイルを書けませんでした。"));
     }
     gPaths.Db_Password = newPassword;
     // DbPass holds the new password: the change is done.

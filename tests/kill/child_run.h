@@ -20,6 +20,22 @@ struct ChildRun {
     QString output;
 };
 
+// The helper's environment for one operation: the test's own, with the
+// operation, the folder, the database and the shared folder in it
+// (default: the folder itself) and the moment (-1 the preparations only).
+inline QProcessEnvironment KillChildEnvironment(const QString& op, const QString& dir, const QString& database, long at,
+                                                const QString& share = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ROS_KILL_OP"), op);
+    env.insert(QStringLiteral("ROS_KILL_DIR"), dir);
+    env.insert(QStringLiteral("ROS_KILL_DB"), database);
+    if (!share.isEmpty()) env.insert(QStringLiteral("ROS_KILL_SHARE"), share);
+    env.insert(QStringLiteral("ROS_KILL_AT"), QString::number(at));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
 // The helper's one operation in env (its ROS_KILL_ variables), to its end.
 inline ChildRun RunKillChild(const QProcessEnvironment& env)
 {

@@ -115,13 +115,7 @@ protected:
     }
     static QProcessEnvironment childEnvironment(const KillCase& c, const QString& dir, long at)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ROS_KILL_OP"), c.op);
-        env.insert(QStringLiteral("ROS_KILL_DIR"), dir);
-        env.insert(QStringLiteral("ROS_KILL_DB"), c.database);
-        env.insert(QStringLiteral("ROS_KILL_AT"), QString::number(at));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return env;
+        return KillChildEnvironment(c.op, dir, c.database, at);
     }
     ChildRun child(const KillCase& c, const QString& dir, long at) { return RunKillChild(childEnvironment(c, dir, at)); }
 

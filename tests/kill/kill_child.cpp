@@ -10,10 +10,12 @@
 //   ROS_KILL_AT   -1: the preparations only; 0: the whole operation; k > 0:
 //                 killed at the k-th moment of change of the operation
 // and read "ROS_KILL_STEPS=n" (the moments the operation had) on its output.
-// Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), the
-// operations of the copies (new_database, backup, restore) let every box
-// through and print what they said: "ROS_KILL_DONE=1" or 0, and each box
-// as "ROS_KILL_BOX=title|text" (its lines joined by " / ").
+// Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), it
+// prints what the operation did and said: "ROS_KILL_DONE=1" or 0, and each
+// box it showed as "ROS_KILL_BOX=title|text" (its lines joined by " / ");
+// the operations of the copies (new_database, backup, restore) and the
+// password change through its window (password_form) then let every box
+// through.
 // With ROS_KILL_PAUSE set it takes the database's lock as the program's
 // start does, and at the chosen moment, and again once the operation is
 // over, it pauses instead (kill/kill_vfs.h) while the test looks at it.
@@ -36,6 +38,7 @@
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "store/password_change.h"
+#include "store/password_file.h"
 #include "store/small_queries.h"
 #include "store/upgrade.h"
 #include "support/text_clipboard.h"
@@ -133,6 +136,7 @@ TEST_F(KillChild, Run)
     QString error;
     std::unique_ptr<BackupManager> backups;
     RosterEditor members;
+    DbPasswordForm passwordForm;
     if (op.startsWith(QStringLiteral("import"))) {
         startUp();
         強制情報更新(true);
@@ -218,6 +222,18 @@ TEST_F(KillChild, Run)
         run = [] {
             const PasswordChangeResult r = ChangeDatabasePassword(gPaths.Db_Password, QStringLiteral("kill-new-key"));
             EXPECT_FALSE(r.cancelled);
+        };
+    } else if (op == QStringLiteral("password_form")) {
+        // In the program folder's own layout: the samples of its rezevu
+        // change too. The change through the window's events, which show
+        // its boxes.
+        folderAsBase();
+        gPaths.MyPath = dir_;
+        passwordForm.load();
+        ASSERT_TRUE(passwordForm.checkOld(ReadDbPassword(DbPassFile())));
+        run = [&] {
+            if (faulty) ui_.allowAnyMsg(true);
+            done = passwordForm.change(QStringLiteral("kill-new-key"), QStringLiteral("kill-new-key")) == DbPasswordForm::Go::Changed;
         };
     } else if (op == QStringLiteral("share_switch")) {
         // To the folder whose App_Data holds a database of an older release.

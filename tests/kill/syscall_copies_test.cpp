@@ -6,21 +6,10 @@
 // not last, the box names the error and the file, no earlier copy is lost,
 // the database is whole, and the program's real start on the folder then
 // opens without a word.
-#include "app/fake_app_window.h"
-#include "app/startup.h"
-#include "app/workbook_events.h"
-#include "common/logs.h"
-#include "common/program_end.h"
-#include "kill/child_run.h"
 #include "kill/db_state.h"
-#include "model/workbook/workbook_bridge.h"
-#include "store/connections.h"
-#include "store/db_release.h"
+#include "kill/failing_disk.h"
 #include "store/password_file.h"
 #include "support/build_paths.h"
-#include "support/fake_main_window.h"
-#include "support/fixture.h"
-#include "support/scripted_ui.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,21 +26,6 @@ const QString kBackUp = QStringLiteral("Shift/BackUp");
 // The copies of earlier minutes in the folder before the operation.
 const QString kWardCopy = QStringLiteral("shift_db_20260301_0900.mde");
 const QString kClinicCopy = QStringLiteral("shift_db_20240101_0000.mde");
-
-// What the helper's run on a failing disk said and did.
-struct FaultRun {
-    ChildRun run;
-    long calls = 0;   // the listed calls counted
-    long failed = 0;  // and failed
-    bool done = false;
-    QStringList boxes;  // "title|text"
-    QString box(const QString& title) const
-    {
-        for (const QString& b : boxes)
-            if (b.startsWith(title + u'|')) return b;
-        return QString();
-    }
-};
 
 // The members, as "ID 氏名" lines: the same people whatever the refresh
 // added to the table's columns.
@@ -77,22 +51,17 @@ std::map<QString, QByteArray> filesOf(const QString& folder)
     return out;
 }
 
-class SyscallCopiesTest : public StateFixture {
+class SyscallCopiesTest : public FailingDiskTest {
 protected:
     // A program folder: the ward as the default database, and in BackUp a
     // copy of the ward and one of the clinic from earlier minutes.
     QString prepare(const QString& name)
     {
-        const QString dir = path(name);
-        QDir(dir).removeRecursively();
+        const QString dir = wardProgramFolder(name);
         const QDir d(dir);
-        QDir().mkpath(d.filePath(QStringLiteral("Shift/App_Data")));
         QDir().mkpath(d.filePath(kBackUp));
         QDir().mkpath(d.filePath(QStringLiteral("src")));
-        const QString ward = BuildAppDir(u"/rezevu/病棟_30名.mdb");
-        EXPECT_TRUE(QFile::copy(ward, d.filePath(kDb)));
-        QFile::setPermissions(d.filePath(kDb), QFile::ReadOwner | QFile::WriteOwner);
-        EXPECT_TRUE(QFile::copy(ward, d.filePath(kBackUp + u'/' + kWardCopy)));
+        EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), d.filePath(kBackUp + u'/' + kWardCopy)));
         EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), d.filePath(kBackUp + u'/' + kClinicCopy)));
         return dir;
     }
@@ -103,62 +72,8 @@ protected:
     FaultRun child(const QString& op, const QString& dir, const QString& under, const QString& calls, const char* error, long at,
                    long atKill = 0)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ROS_KILL_OP"), op);
-        env.insert(QStringLiteral("ROS_KILL_DIR"), dir);
-        env.insert(QStringLiteral("ROS_KILL_DB"), kDb);
-        env.insert(QStringLiteral("ROS_KILL_SHARE"), QStringLiteral("Shift"));
-        env.insert(QStringLiteral("ROS_KILL_AT"), QString::number(atKill));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const QString report = path(QStringLiteral("report"));
-        QFile::remove(report);
-        env.insert(QStringLiteral("LD_PRELOAD"), BuildBinaryDir(u"/tests/libros_syscall_fault.so"));
-        env.insert(QStringLiteral("ROS_SYSFAULT"), calls + u':' + QString::fromLatin1(error) + u':' + QString::number(at));
-        env.insert(QStringLiteral("ROS_SYSFAULT_PATH"), under);
-        env.insert(QStringLiteral("ROS_SYSFAULT_REPORT"), report);
-        FaultRun r;
-        r.run = RunKillChild(env);
-        QFile f(report);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QString line = QString::fromUtf8(f.readAll());
-            r.calls = line.section(QStringLiteral("calls="), 1).section(u' ', 0, 0).toLong();
-            r.failed = line.section(QStringLiteral("failed="), 1).trimmed().toLong();
-        }
-        for (const QString& line : r.run.output.split(u'\n')) {
-            if (line.startsWith(QStringLiteral("ROS_KILL_BOX="))) r.boxes << line.mid(13);
-            if (line.startsWith(QStringLiteral("ROS_KILL_DONE="))) r.done = line.mid(14).trimmed() == QStringLiteral("1");
-        }
-        return r;
-    }
-
-    // The program's start on the folder, as a planner starts it after the
-    // failure: it reaches its idle state and says nothing (a box fails the
-    // test through the scripted seam).
-    void realStart(const QString& dir)
-    {
-        freshProcess();
-        ResetLogState();
-        gStart = StartupState();
-        gPaths.MyPath = dir;
-        std::vector<int> exits;
-        {
-            FakeMainWindow main;
-            FakeAppWindow app;
-            ScopedEndProgramHandler end([&](int code) { exits.push_back(code); });
-            ScriptedUi ui;
-            EXPECT_EQ(RunStartup(QString()), StartupOutcome::Idle);
-            for (const MsgBoxRequest& m : ui.messages())
-                ADD_FAILURE() << "a box at the start: " << m.title.toStdString() << " " << m.prompt.toStdString();
-            UnbindWorkbookEvents();
-            ReleaseXlApps();
-            CloseAllCn();
-            ReleaseAllDbLocks();
-        }
-        EXPECT_TRUE(exits.empty());
-        // The fixture's own program folder again.
-        freshProcess();
-        gPaths.MyPath = tmp_.path();
-        gPaths.SharePath = path(QStringLiteral("shared"));
+        return onFailingDisk(KillChildEnvironment(op, dir, kDb, atKill, QStringLiteral("Shift")),
+                             calls + u':' + QString::fromLatin1(error) + u':' + QString::number(at), under);
     }
 
     // The operation's listed calls, each failing once in turn with each

@@ -235,13 +235,20 @@ TEST_F(SiblingImportTest, EveryFailedStepPutsTheDatabaseBackAsItWas)
             patched = true;
         }
     ASSERT_TRUE(patched);
+    // The first box names the cause: data the source does not hold (a
+    // table, a settings row, a value), or what else stopped the step.
     const struct {
         const char* variant;
         QByteArray bytes;
-        int code;
+        const char* title;
+        const char* says;
     } cases[] = {
-        {"集計_グループ無し", {}, 1}, {"集計_基本設定無し", {}, -2}, {"集計_固定休Null", {}, 1},
-        {"集計_要人数過多", {}, 1},  {"集計_パターン32", {}, 1},   {"damaged", damaged, 1},
+        {"集計_グループ無し", {}, "データ不足 rc=1", "T_グループ"},
+        {"集計_基本設定無し", {}, "データ不足 rc=-2", "T_基本設定 に行がありません"},
+        {"集計_固定休Null", {}, "データ不足 rc=1", "値がありません（Null）"},
+        {"集計_要人数過多", {}, "インポートエラー rc=1", "取り込み先の行が足りません"},
+        {"集計_パターン32", {}, "インポートエラー rc=1", "マスクにできません"},
+        {"damaged", damaged, "インポートエラー rc=1", "T_勤務表"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -256,7 +263,9 @@ TEST_F(SiblingImportTest, EveryFailedStepPutsTheDatabaseBackAsItWas)
         QStringList titles;
         for (const MsgBoxRequest& m : ui.messages()) titles << m.title;
         ASSERT_GE(titles.size(), 4);
-        EXPECT_EQ(titles[titles.size() - 4], QStringLiteral("データ不足 rc=%1").arg(c.code));
+        EXPECT_EQ(titles[titles.size() - 4], QString::fromUtf8(c.title));
+        EXPECT_TRUE(ui.messages()[ui.messages().size() - 4].prompt.contains(QString::fromUtf8(c.says)))
+            << ui.messages()[ui.messages().size() - 4].prompt.toStdString();
         EXPECT_EQ(titles[titles.size() - 3], QStringLiteral("インポート失敗"));
         EXPECT_TRUE(ui.messages().back().prompt.contains(QStringLiteral("復元完了！")));
     }
@@ -412,7 +421,7 @@ TEST_F(SiblingImportTest, BadSourcesAndAFullDiskLeaveTheWorkplaceAsItWas)
         {"encrypted", Where::Source, encrypted, nullptr},
         {"a directory named 集計.mdb", Where::Directory, {}, "フォルダ相違"},
         {"a link to a file outside", Where::Link, {}, "インポート不可"},
-        {"a disk that fills", Where::FullDisk, {}, "データ不足 rc=1"},
+        {"a disk that fills", Where::FullDisk, {}, "インポートエラー rc=1"},
     };
     const QString database = CurrentDbFile();
     for (const auto& c : cases) {
@@ -449,10 +458,15 @@ TEST_F(SiblingImportTest, BadSourcesAndAFullDiskLeaveTheWorkplaceAsItWas)
         ASSERT_FALSE(titles.isEmpty());
         if (c.box) {
             EXPECT_TRUE(titles.contains(QString::fromUtf8(c.box))) << titles.join(u',').toStdString();
+            // The full disk is told as such.
+            bool named = c.where != Where::FullDisk;
+            for (const MsgBoxRequest& m : ui.boxes) named = named || m.prompt.contains(QStringLiteral("ディスクがいっぱいです"));
+            EXPECT_TRUE(named);
         } else {
             // Refused before the question, or failed and put back.
             const bool refused = titles.front() == QStringLiteral("インポート不可");
-            const bool putBack = titles.size() >= 2 && titles[1].startsWith(QStringLiteral("データ不足")) &&
+            const bool putBack = titles.size() >= 2 &&
+                                 (titles[1].startsWith(QStringLiteral("データ不足")) || titles[1].startsWith(QStringLiteral("インポートエラー"))) &&
                                  ui.boxes.back().prompt == QStringLiteral("復元完了！");
             EXPECT_TRUE(refused || putBack) << titles.join(u',').toStdString();
         }

@@ -237,26 +237,35 @@ TEST_F(PasswordChangeTest, ADiskOrFolderThatRefusesLeavesEveryFileOnTheStoredPas
 {
     static int writesLeft = 0;
     static int failure = 0;
+    static bool once = false;
     struct Case {
         const char* name;
-        int writesBeforeFull;  // the program's file writes that pass
+        int writesBeforeFull;  // the program's steps of the kind that pass
         int error;             // what the step after them meets
         durable::Step step;    // the kind of step that fails
+        bool once = false;     // only that step fails, not every later one
     } cases[] = {
         {"disk full for the new password's file", 0, ENOSPC, durable::Step::Write},
         {"disk full for DbPass after the rekeys", 1, ENOSPC, durable::Step::Write},
         // A shared folder where no file can be made (as a read-only one).
         {"read-only shared folder", 0, EROFS, durable::Step::Create},
+        // DbPass replaced with the new password, then its folder's sync
+        // fails: put back before the box says nothing changed.
+        {"the folder's sync after DbPass is replaced", 1, EIO, durable::Step::SyncFolder, true},
+        // And every sync of the folder after it (DbPass put back unsynced).
+        {"every folder sync from DbPass's on", 1, EIO, durable::Step::SyncFolder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writesLeft = c.writesBeforeFull;
         failure = c.error;
+        once = c.once;
         static durable::Step failing;
         failing = c.step;
         durable::SetFaultHook([](durable::Step step, const QByteArray&) {
             if (step != failing) return 0;
-            return writesLeft-- > 0 ? 0 : failure;
+            const int left = writesLeft--;
+            return left > 0 || (once && left < 0) ? 0 : failure;
         });
         try {
             ChangeDatabasePassword(kOld, kNew);

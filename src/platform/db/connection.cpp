@@ -1,6 +1,7 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/db_error.h"
+#include "platform/db/file_faults.h"
 #include "platform/db/session.h"
 #include "platform/os/clock.h"
 #include "platform/os/durable_files.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace ros::db {
 
@@ -343,6 +345,7 @@ QByteArray derivedRawKey(const QByteArray& salt, const QString& key) { return ra
 
 OpenResult Connection::open(const QString& path, const QString& key, OpenMode mode)
 {
+    detail::WatchFileFaults();
     close();
     if (!s_) s_ = std::make_shared<detail::Session>();
     const QFileInfo fi(path);
@@ -454,15 +457,27 @@ void Connection::rekey(const QString& newKey)
 {
     sqlite3* db = detail::requireOpen(s_);
     const QByteArray k = newKey.toUtf8();
-    const int rc = sqlite3_rekey(db, k.constData(), static_cast<int>(k.size()));
-    if (rc != SQLITE_OK) throwEngine(db, rc, QStringLiteral("パスワードの変更"));
-    // SQLCipher 3 reports success even when another connection's read lock
-    // kept the file from being rewritten: prove the new key on a handle of
-    // its own before anyone relies on it.
-    if (!s_->path.isEmpty() && s_->path != QLatin1String(":memory:") && !keyOpensFile(s_->path, k))
-        throw RosError(err::Database + SQLITE_NOTADB,
-                       QStringLiteral("パスワードの変更がファイルに書き込まれませんでした（他の接続が使用中です）。"),
-                       QStringLiteral("パスワードの変更"));
+    const QString what = QStringLiteral("パスワードの変更");
+    detail::TakeFileFault();
+    int rc = sqlite3_rekey(db, k.constData(), static_cast<int>(k.size()));
+    // SQLCipher 3 reports success also for a rewrite that a full disk or an
+    // input/output error stopped: the file layer tells.
+    if (rc == SQLITE_OK) rc = detail::TakeFileFault();
+    std::optional<RosError> failure;
+    if (rc != SQLITE_OK) {
+        failure = engineError(db, rc, what);
+    } else if (!s_->path.isEmpty() && s_->path != QLatin1String(":memory:") && !keyOpensFile(s_->path, k)) {
+        // It also reports success when another connection's read lock kept
+        // the file from being rewritten: the new key is proved on a handle
+        // of its own before anyone relies on it.
+        failure = RosError(err::Database + SQLITE_NOTADB,
+                           QStringLiteral("パスワードの変更がファイルに書き込まれませんでした（他の接続が使用中です）。"), what);
+    }
+    if (!failure) return;
+    // A rewrite the engine left half done (its commit failed) is rolled
+    // back by the close, so that the file stays whole on its old key.
+    close();
+    throw *failure;
 }
 
 QString Connection::quickCheck()

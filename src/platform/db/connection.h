@@ -84,7 +84,10 @@ public:
     void rollback();  // never throws
     bool inTransaction() const;
 
-    // Change the key of the open database (every page is rewritten).
+    // Change the key of the open database (every page is rewritten). A
+    // rewrite that fails raises its cause (a full disk, an input/output
+    // error, another connection holding the file) and closes the
+    // connection, which rolls back what the engine left half done.
     void rekey(const QString& newKey);
 
     // The engine's quick integrity check (every page read and decrypted,

@@ -6,7 +6,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QProcess>
@@ -200,6 +203,45 @@ TEST_F(ConnectionTest, RekeyChangesThePassword)
     EXPECT_EQ(cn.open(db(), QStringLiteral("A")).status, OpenStatus::WrongPassword);
     ASSERT_TRUE(cn.open(db(), QStringLiteral("新しい'鍵")).ok());
     EXPECT_EQ(cn.scalar(QStringLiteral("SELECT \"名前\" FROM \"T_設定値\"")), Value("最初"));
+}
+
+// A rekey whose journal the disk refuses (the engine reports the rewrite
+// as done all the same) names the disk's fault, not another connection;
+// the connection is closed and the file stays whole on its old key.
+TEST_F(ConnectionTest, ARekeyThatTheDiskStopsNamesTheDiskAndKeepsTheOldKey)
+{
+    makeDb(db(), QStringLiteral("A"),
+           QStringLiteral("CREATE TABLE t(v TEXT);"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                          " INSERT INTO t SELECT hex(randomblob(40)) FROM n;"));
+    Connection cn;
+    ASSERT_TRUE(cn.open(db(), QStringLiteral("A")).ok());
+    const Value rows = cn.scalar(QStringLiteral("SELECT count(*) || ':' || sum(length(v)) FROM t"));
+    // No file of this process may grow past 8 KB while the rekey runs: the
+    // journal, which holds every page, meets an error of the system.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    RosError failure(0, QString());
+    try {
+        cn.rekey(QStringLiteral("B"));
+    } catch (const RosError& e) {
+        failure = e;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(failure.number(), err::Database + SQLITE_IOERR) << failure.text().toStdString();
+    EXPECT_TRUE(failure.description().contains(QStringLiteral("ディスクの読み書きに失敗しました"))) << failure.text().toStdString();
+    EXPECT_FALSE(failure.description().contains(QStringLiteral("他の接続")));
+    EXPECT_FALSE(cn.isOpen());
+    Connection again;
+    EXPECT_EQ(again.open(db(), QStringLiteral("B")).status, OpenStatus::WrongPassword);
+    ASSERT_TRUE(again.open(db(), QStringLiteral("A")).ok());
+    EXPECT_EQ(again.scalar(QStringLiteral("PRAGMA integrity_check")), Value("ok"));
+    EXPECT_EQ(again.scalar(QStringLiteral("SELECT count(*) || ':' || sum(length(v)) FROM t")), rows);
 }
 
 // Opens after the first hand the engine the key derived from the password

@@ -1,0 +1,113 @@
+// What the failing-disk tests share: the helper (kill_child) run with the
+// failing disk preloaded (support/syscall_fault.cpp), what it said, and the
+// program's real start on the folder afterwards.
+#pragma once
+
+#include "app/fake_app_window.h"
+#include "app/startup.h"
+#include "app/workbook_events.h"
+#include "common/logs.h"
+#include "common/program_end.h"
+#include "kill/child_run.h"
+#include "model/workbook/workbook_bridge.h"
+#include "store/connections.h"
+#include "store/db_release.h"
+#include "support/build_paths.h"
+#include "support/fake_main_window.h"
+#include "support/fixture.h"
+#include "support/scripted_ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace ros::test {
+
+// What the helper's run on a failing disk said and did.
+struct FaultRun {
+    ChildRun run;
+    long calls = 0;   // the listed calls counted
+    long failed = 0;  // and failed
+    bool done = false;
+    QStringList boxes;  // "title|text", the text's lines joined by " / "
+    QString box(const QString& title) const
+    {
+        for (const QString& b : boxes)
+            if (b.startsWith(title + u'|')) return b;
+        return QString();
+    }
+};
+
+class FailingDiskTest : public StateFixture {
+protected:
+    // A fresh program folder in the fixture's folder: the ward as the
+    // default database (Shift/App_Data/shift_db.mde, its owner's only).
+    QString wardProgramFolder(const QString& name)
+    {
+        const QString dir = path(name);
+        QDir(dir).removeRecursively();
+        const QString db = QDir(dir).filePath(QStringLiteral("Shift/App_Data/shift_db.mde"));
+        QDir().mkpath(QFileInfo(db).absolutePath());
+        EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), db));
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        return dir;
+    }
+    // The operation of env in the helper on a failing disk: spec
+    // ("calls:error:at", see support/syscall_fault.cpp; at 0 counts only)
+    // on the paths that hold `under`.
+    FaultRun onFailingDisk(QProcessEnvironment env, const QString& spec, const QString& under)
+    {
+        const QString report = path(QStringLiteral("report"));
+        QFile::remove(report);
+        env.insert(QStringLiteral("LD_PRELOAD"), BuildBinaryDir(u"/tests/libros_syscall_fault.so"));
+        env.insert(QStringLiteral("ROS_SYSFAULT"), spec);
+        env.insert(QStringLiteral("ROS_SYSFAULT_PATH"), under);
+        env.insert(QStringLiteral("ROS_SYSFAULT_REPORT"), report);
+        FaultRun r;
+        r.run = RunKillChild(env);
+        QFile f(report);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString line = QString::fromUtf8(f.readAll());
+            r.calls = line.section(QStringLiteral("calls="), 1).section(u' ', 0, 0).toLong();
+            r.failed = line.section(QStringLiteral("failed="), 1).trimmed().toLong();
+        }
+        for (const QString& line : r.run.output.split(u'\n')) {
+            if (line.startsWith(QStringLiteral("ROS_KILL_BOX="))) r.boxes << line.mid(13);
+            if (line.startsWith(QStringLiteral("ROS_KILL_DONE="))) r.done = line.mid(14).trimmed() == QStringLiteral("1");
+        }
+        return r;
+    }
+
+    // The program's start on the folder, as a planner starts it after the
+    // failure: it reaches its idle state and says nothing (a box fails the
+    // test through the scripted seam).
+    void realStart(const QString& dir)
+    {
+        freshProcess();
+        ResetLogState();
+        gStart = StartupState();
+        gPaths.MyPath = dir;
+        std::vector<int> exits;
+        {
+            FakeMainWindow main;
+            FakeAppWindow app;
+            ScopedEndProgramHandler end([&](int code) { exits.push_back(code); });
+            ScriptedUi ui;
+            EXPECT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+            for (const MsgBoxRequest& m : ui.messages())
+                ADD_FAILURE() << "a box at the start: " << m.title.toStdString() << " " << m.prompt.toStdString();
+            UnbindWorkbookEvents();
+            ReleaseXlApps();
+            CloseAllCn();
+            ReleaseAllDbLocks();
+        }
+        EXPECT_TRUE(exits.empty());
+        // The fixture's own program folder again.
+        freshProcess();
+        gPaths.MyPath = tmp_.path();
+        gPaths.SharePath = path(QStringLiteral("shared"));
+    }
+};
+
+}  // namespace ros::test
