@@ -174,10 +174,11 @@ qint16 入替可否判定(const Problem& p, Roster& r, RunContext& c, SwapMode m
     // 150. Weekly work-day limit of each member's new cell (a rest passes).
     if (週間勤務日数判定(p, r, c, a, d, sA) == -1) return failA(週間勤務日数);
     if (週間勤務日数判定(p, r, c, b, d, sB) == -1) return failB(週間勤務日数);
-    // 160. The user's judgement function.
+    // 160. The user's judgement function on each member's new cell, asked as
+    // the scans ask it (the cell emptied).
     if (st.UserScriptUse != 0) {
-        if (!RunJudgeKinmu(p, r, c, st.UserScriptUse, a, d, sA).isEmpty()) return failA(ユーザースクリプト);
-        if (!RunJudgeKinmu(p, r, c, st.UserScriptUse, b, d, sB).isEmpty()) return failB(ユーザースクリプト);
+        if (!RunJudgeKinmuEmptied(p, r, c, a, d, sA).isEmpty()) return failA(ユーザースクリプト);
+        if (!RunJudgeKinmuEmptied(p, r, c, b, d, sB).isEmpty()) return failB(ユーザースクリプト);
     }
     // 170, 180. Flexible staff and priority groups.
     if (フレックス違反判定(p, r, d, a, b)) return failBoth(フレックス要員);

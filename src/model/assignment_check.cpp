@@ -236,8 +236,9 @@ int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d,
     if (isWork(r, s) && !連続必須後続判定(p, ro, ctx, s, m, d, false).isEmpty()) return refuse(kShortChain);
     if (組合せ禁止判定(p, ro, ctx, m, s, d) == -1) return refuse(kShortComb);
     if (回数上限超過判定(p, ro, m, s, -1)) return refuse(kShortCount);
-    if (p.settings.UserScriptUse != 0 && (!RunJudgeKinmu(p, ro, ctx, p.settings.UserScriptUse, m, d, s).isEmpty() ||
-                                          !keepsOtherCells(p, ro, ctx, m, d, s)))
+    // The cell may hold a rest kind that s would replace: asked emptied.
+    if (p.settings.UserScriptUse != 0 &&
+        (!RunJudgeKinmuEmptied(p, ro, ctx, m, d, s).isEmpty() || !keepsOtherCells(p, ro, ctx, m, d, s)))
         return refuse(kShortScript);
     return 0;
 }

@@ -51,6 +51,15 @@ QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32
     return verdict;
 }
 
+QString RunJudgeKinmuEmptied(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 s)
+{
+    const qint32 held = r.Time_Table.get(m, d, 0);
+    r.Time_Table.set(m, d, 0);
+    QString verdict = RunJudgeKinmu(p, r, ctx, p.settings.UserScriptUse, m, d, s);
+    r.Time_Table.set(m, d, held);
+    return verdict;
+}
+
 int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 before)
 {
     const JudgeCellChange change{m, d, before};
@@ -88,10 +97,7 @@ int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, const Jud
         const qint32 s = r.Time_Table.get(k, t, 0);
         // the rule checks ask the judge about work shifts only
         if (s <= 0 || isRest(p.rules, s)) return false;
-        r.Time_Table.set(k, t, 0);
-        const bool no = !RunJudgeKinmu(p, r, ctx, use, k, t, s).isEmpty();
-        r.Time_Table.set(k, t, s);
-        return no;
+        return !RunJudgeKinmuEmptied(p, r, ctx, k, t, s).isEmpty();
     };
     // whether the change leaves member k's cell of day t refused; own: a
     // cell of a member whose cell changed, taken as refused whenever it

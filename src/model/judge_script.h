@@ -98,6 +98,11 @@ QString RunJudgeKinmu(qint32 use, int m, int d, qint32 s, Value* raw = nullptr);
 // nothing more in that context: every question answers "##Error##".
 QString RunJudgeKinmu(const Problem& p, const Roster& r, RunContext& ctx, qint32 use, int m, int d, qint32 s,
                       Value* raw = nullptr);
+// The same about member m's shift s of day d asked as the rule scans ask
+// it: m's cell of day d emptied for the question, whatever it holds (a rule
+// that counts the day's cells, such as the empty ones of a group, then
+// counts m as the scan of the roster does). r is left as it was.
+QString RunJudgeKinmuEmptied(const Problem& p, Roster& r, RunContext& ctx, int m, int d, qint32 s);
 // The judgement function reads more than the cell it is asked about (the
 // days around it, the member's counts of the month, other members' cells),
 // so a change of one cell can make it refuse another cell that it allowed

@@ -1140,6 +1140,36 @@ QString BuiltinTemplate::argText(const Call& c, const std::vector<QString>& valu
     return out;
 }
 
+void BuiltinTemplate::nestedArgs(const Call& c, const std::vector<QString>& values, BuiltinArgs& out) const
+{
+    if (c.opaque) {
+        splitArgs(argText(c, values), out);
+        return;
+    }
+    // The values hold no comma and no quote: the pieces are those of the
+    // split made once, each slot replaced by its value.
+    out.raw = argText(c, values);
+    for (int k = 0; k < 10; ++k) {
+        const QString& a = c.split.args[k];
+        if ((c.unknown >> k & 1u) == 0) {
+            out.args[k] = a;
+            out.nums[k] = c.split.nums[k];
+            continue;
+        }
+        if (a.size() == 1) {
+            out.args[k] = values[static_cast<size_t>(a[0].unicode() - kSlotFirst)];
+        } else {
+            QString t;
+            for (const QChar ch : a) {
+                if (isSlot(ch)) t += values[static_cast<size_t>(ch.unicode() - kSlotFirst)];
+                else t += ch;
+            }
+            out.args[k] = StripQuotes(t);
+        }
+        out.nums[k] = out.args[k].isEmpty() ? 0 : LenientNumber(out.args[k]);
+    }
+}
+
 bool BuiltinTemplate::evaluate(const QString& m, const QString& d, const QString& s, const std::atomic<int>* stop,
                                const BuiltinSource& src, std::vector<QString>& values) const
 {
@@ -1162,7 +1192,7 @@ bool BuiltinTemplate::evaluate(int mi, int di, qint32 si, const std::atomic<int>
             values[k].clear();
             continue;
         }
-        if (c.nested) splitArgs(argText(c, values), nested);
+        if (c.nested) nestedArgs(c, values, nested);
         values[k] = evaluateCall(c.id, c.name, c.nested ? nested : c.split, mi, di, si, src);
     }
     return true;

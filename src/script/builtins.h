@@ -147,6 +147,9 @@ private:
         bool opaque = false;
     };
     QString argText(const Call& c, const std::vector<QString>& values) const;
+    // The arguments of a nested call with the values of the calls in them,
+    // as splitting the text with the values in place gives them.
+    void nestedArgs(const Call& c, const std::vector<QString>& values, BuiltinArgs& out) const;
 
     QString source_;
     QString constant_;

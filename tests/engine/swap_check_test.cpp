@@ -86,6 +86,14 @@ protected:
         gRun.CreateResult = 0;
         gFlags.StopFlag = false;
     }
+    // reset() with a judgement script switched on.
+    void resetWithScript(const char* lang, const char* text)
+    {
+        reset();
+        gSettings.UserScriptUse = 1;
+        gSettings.UserScriptLang = QString::fromUtf8(lang);
+        gSettings.UserScript = QString::fromUtf8(text);
+    }
     static void setLower(qint32 no, int lower)
     {
         gModel.Type_Table(ShiftPosOf(no), tcol::回数下限) = Value(lower);
@@ -110,10 +118,7 @@ protected:
         for (const auto& script : scripts) {
             for (const ExchangeCase& c : cases) {
                 SCOPED_TRACE(std::string(script.lang) + ": " + c.name);
-                reset();
-                gSettings.UserScriptUse = 1;
-                gSettings.UserScriptLang = QString::fromUtf8(script.lang);
-                gSettings.UserScript = QString::fromUtf8(script.text);
+                resetWithScript(script.lang, script.text);
                 c.setup();
                 RecountStatistics();
                 PrepareRuleTables();
@@ -537,6 +542,62 @@ TEST_F(SwapCheckTest, AnExchangeIsCheckedWithBothCellsPutBack)
         {"member 3 rests", [] { put(A, 10, 公); put(B, 10, 日); }, 0, false},
     };
     checkExchanges(kBothMembersScripts, cases);
+}
+
+// A rule that counts the day's empty cells: a day shift refused while three
+// members or more hold nothing that day. The cell asked about counts as
+// the scans count it, emptied: asked with the new shift (or a rest) in it,
+// it would be left out, and the check would let a day shift stand that the
+// scan of the roster refuses.
+const ScriptText kEmptyCellScripts[] = {
+    {"VBScript",
+     "Function JudgeKinmu()\n"
+     "    JudgeKinmu = 0\n"
+     "    If 勤務番号() = 1 And 勤務人数(0, \"*\") >= 3 Then JudgeKinmu = -1\n"
+     "End Function\n"},
+    {"JavaScript",
+     "function JudgeKinmu() {\n"
+     "    if (勤務番号() == 1 && 勤務人数(0, \"*\") >= 3) return -1;\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+TEST_F(SwapCheckTest, TheCellsOfAnExchangeAreAskedEmptiedAsTheScansAskThem)
+{
+    const std::vector<ExchangeCase> cases = {
+        {"A takes B's day shift, B and member 3 left empty", [] { put(A, 10, 日); put(4, 10, 夜); put(5, 10, 公); },
+         160 + onA, true},
+        {"B takes A's day shift, A and member 3 left empty", [] { put(B, 10, 日); put(4, 10, 夜); put(5, 10, 公); },
+         160 + onB, true},
+        {"A takes B's day shift, B alone left empty",
+         [] { put(A, 10, 日); put(3, 10, 公); put(4, 10, 夜); put(5, 10, 公); }, 0, false},
+    };
+    checkExchanges(kEmptyCellScripts, cases);
+    // The display reason over a rest the shift would replace (the
+    // work-hours adjustment places over one): the rest is not counted as
+    // a cell held.
+    InstallJudgeScript();
+    ScriptedUi ui;
+    for (const ScriptText& script : kEmptyCellScripts) {
+        SCOPED_TRACE(script.lang);
+        resetWithScript(script.lang, script.text);
+        put(A, 10, 公);
+        put(4, 10, 夜);
+        put(5, 10, 夜);
+        RecountStatistics();
+        PrepareRuleTables();
+        const Array2<qint32> before = gModel.Time_Table;
+        QString why;
+        EXPECT_EQ(不可理由(日, 10, A, gModel.Day_Cnt, why), -1);
+        EXPECT_EQ(why, QStringLiteral("ユーザースクリプト"));
+        EXPECT_TRUE(gModel.Time_Table == before) << "the check changed the roster";
+        put(3, 10, 夜);
+        RecountStatistics();
+        EXPECT_EQ(不可理由(日, 10, A, gModel.Day_Cnt, why), 0) << why.toStdString();
+        EXPECT_FALSE(gFlags.StopFlag);
+    }
+    SetJudgeScript(nullptr);
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 // The cells a change is said to reach: every cell of the member's other

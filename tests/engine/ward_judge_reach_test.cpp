@@ -385,6 +385,7 @@ TEST_F(WardJudgeReachTest, NestedCallsThatFailOrGoThreeDeep)
             ReachRun r = run(p, series);
             EXPECT_EQ(r.c.scriptFailedDay, 0);
             EXPECT_EQ(r.c.CreateResult, 1);
+            EXPECT_EQ(scriptRefusals(p, r), 0);
         }
     }
 }

@@ -352,6 +352,10 @@ TEST_F(BuiltinsTest, CallsFoundOnceGiveTheExpansionsTextAndBoxes)
         {"x = 勤務ID() + パターン個数() + 1", true},  // an error box; an empty value
         {"' 翌日勤務(1)\nIf 曜日() = 1 Then\n  x = (勤務日数(1,\n 1))\nEnd If", true},
         {"x = \uE000 + 翌日勤務(1)", false},  // a slot character of its own
+        // nested values amid blanks, quotes, text and empty values
+        {"x = 勤務人数( 前日勤務(4) , \"*\" , 0) + 勤務人数(パターン個数(), 1)", true},
+        {"x = 勤務番号( ID番号() ) & 予定休み数(  ID番号()\t) & 勤務日数(1, 出勤判定(1)-1)", true},
+        {"x = 組合せ回数(勤務番号(), ID番号(), ID番号() ) & 勤務人数(勤務番号(), 1, -翌日勤務(1))", true},
     };
     const int contexts[][3] = {{1, 5, 1}, {2, 1, 3}, {3, 10, 0}, {5, 30, 2}};
     for (const auto& c : cases) {
