@@ -237,7 +237,8 @@ struct Ctx {
     qint32 c = 0;
     const CallArgs* in = nullptr;
     // For the reach of a nested call: the arguments known only when
-    // evaluated, and those that are the asking member's ID番号().
+    // evaluated, those that are ID番号() alone (the member asked about)
+    // and those that are 勤務番号() alone (the kind asked about).
     unsigned unknown = 0;
     unsigned asker = 0;
     unsigned candidate = 0;
@@ -246,6 +247,8 @@ struct Ctx {
     const QString& a(int k) const { return in->args[k - 1]; }
     // (an argument known only when evaluated is never taken as empty)
     bool known(int k) const { return (unknown >> (k - 1) & 1u) == 0; }
+    bool isAsker(int k) const { return (asker >> (k - 1) & 1u) != 0; }
+    bool isCandidate(int k) const { return (candidate >> (k - 1) & 1u) != 0; }
     bool empty(int k) const { return known(k) && in->args[k - 1].isEmpty(); }
     double num(int k) const { return in->nums[k - 1]; }
     qint32 integer(int k) const
@@ -806,7 +809,7 @@ public:
     // the call falls back to it, else a call error (that reads nothing).
     Who whoById(const Ctx& x, int k, bool fallback)
     {
-        if ((x.asker >> (k - 1) & 1u) != 0 || x.empty(k)) return Who::Asker;
+        if (x.isAsker(k) || x.empty(k)) return Who::Asker;
         if (!x.known(k)) return Who::Any;
         const int r = MemberIndexOfId(P(), x.integer(k));
         if (r < 0) return fallback ? Who::Asker : Who::Other;
@@ -846,7 +849,7 @@ public:
         // asker's own candidate (勤務番号() alone: the cells asked again
         // hold work shifts).
         const auto mayMoveKind = [&](int k) {
-            if ((x.candidate >> (k - 1) & 1u) != 0) return !isRest(before) || !isRest(after);
+            if (x.isCandidate(k)) return !isRest(before) || !isRest(after);
             return !x.known(k) || before == x.integer(k) || after == x.integer(k);
         };
         // Whether the change moves m in or out of the cells of kind
@@ -874,10 +877,8 @@ public:
         if (fn == idOf(u"前日勤務") || fn == idOf(u"翌日勤務")) {
             // an ID above 0 names a member, else the asker
             Who w = Who::Any;
-            if (x.known(2) || (x.asker >> 1 & 1u) != 0) {
-                const bool named = (x.asker >> 1 & 1u) == 0 && x.integer(2) > 0;
-                w = named ? whoById(x, 2, false) : Who::Asker;
-            }
+            if (x.isAsker(2)) w = Who::Asker;
+            else if (x.known(2)) w = x.integer(2) > 0 ? whoById(x, 2, false) : Who::Asker;
             if (w == Who::Other) return;
             if (!x.known(1)) {
                 everyDayOf(w, out);
@@ -959,7 +960,7 @@ public:
             // the days both members hold the kind: m's when m is one of them
             if (!mayMoveKind(1)) return;
             const auto who = [&](int k) {
-                if ((x.asker >> (k - 1) & 1u) != 0) return Who::Asker;
+                if (x.isAsker(k)) return Who::Asker;
                 if (!x.known(k)) return Who::Any;
                 return MemberIndexOfId(md, x.strict(k)) == m ? Who::Changed : Who::Other;
             };
@@ -978,7 +979,7 @@ public:
         }
         if (fn == idOf(u"パターン個数")) {
             // an ID of no member counts nothing
-            if ((x.asker & 1u) != 0) everyDayOf(Who::Asker, out);
+            if (x.isAsker(1)) everyDayOf(Who::Asker, out);
             else if (!x.known(1)) everyDayOf(Who::Any, out);
             else if (MemberIndexOfId(md, x.integer(1)) == m) everyDayOf(Who::Changed, out);
             return;
@@ -1082,7 +1083,6 @@ BuiltinTemplate::BuiltinTemplate(const QString& text) : source_(text)
             const QString& a = c.split.args[k];
             for (const QChar ch : a) {
                 if (!isSlot(ch)) continue;
-                c.nested = true;
                 c.unknown |= 1u << k;
                 // a text value may hold a comma or a quote
                 if (calls_[static_cast<size_t>(ch.unicode() - kSlotFirst)].id == idOf(u"旧暦変換"))
@@ -1094,7 +1094,7 @@ BuiltinTemplate::BuiltinTemplate(const QString& text) : source_(text)
             if (inner.id == idOf(u"ID番号")) c.asker |= 1u << k;
             if (inner.id == idOf(u"勤務番号") && inner.arg.trimmed().isEmpty()) c.candidate |= 1u << k;
         }
-        // (a slot in the text past the tenth argument)
+        // nested: a slot anywhere in the text (past the tenth argument too)
         for (const QChar ch : arg)
             if (isSlot(ch)) c.nested = true;
         calls_.push_back(std::move(c));

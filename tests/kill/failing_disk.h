@@ -53,15 +53,15 @@ protected:
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         return dir;
     }
-    // The operation of env in the helper on a failing disk: spec
+    // The operation of env in the helper on a failing disk: faults
     // ("calls:error:at", see support/syscall_fault.cpp; at 0 counts only)
     // on the paths that hold `under`.
-    FaultRun onFailingDisk(QProcessEnvironment env, const QString& spec, const QString& under)
+    FaultRun onFailingDisk(QProcessEnvironment env, const QString& faults, const QString& under)
     {
         const QString report = path(QStringLiteral("report"));
         QFile::remove(report);
         env.insert(QStringLiteral("LD_PRELOAD"), BuildBinaryDir(u"/tests/libros_syscall_fault.so"));
-        env.insert(QStringLiteral("ROS_SYSFAULT"), spec);
+        env.insert(QStringLiteral("ROS_SYSFAULT"), faults);
         env.insert(QStringLiteral("ROS_SYSFAULT_PATH"), under);
         env.insert(QStringLiteral("ROS_SYSFAULT_REPORT"), report);
         FaultRun r;

@@ -68,11 +68,11 @@ protected:
         SaveDbPasswordTo(d.filePath(kDbPass), DefaultDbPassword());
         return dir;
     }
-    // The change through its window, on dir, with spec's failing disk
+    // The change through its window, on dir, with the failing disk of faults
     // under the folder.
-    FaultRun change(const QString& dir, const QString& spec, long at = 0)
+    FaultRun change(const QString& dir, const QString& faults, long at = 0)
     {
-        return onFailingDisk(KillChildEnvironment(QStringLiteral("password_form"), dir, kBase, at, QStringLiteral("Shift")), spec, dir);
+        return onFailingDisk(KillChildEnvironment(QStringLiteral("password_form"), dir, kBase, at, QStringLiteral("Shift")), faults, dir);
     }
     // The rows of the base database and the sample, under either password.
     static std::vector<DbState> rowsOf(const QString& dir)
@@ -193,8 +193,8 @@ TEST_F(SyscallPasswordTest, AnImportOfASourceWithoutATableOnAFailingDisk)
                                 QDir(dir).filePath(QStringLiteral("src/集計.mdb"))));
         return dir;
     };
-    const auto run = [&](const QString& dir, const QString& spec, const QString& under, long at = 0) {
-        return onFailingDisk(KillChildEnvironment(op, dir, database, at), spec, under);
+    const auto run = [&](const QString& dir, const QString& faults, const QString& under, long at = 0) {
+        return onFailingDisk(KillChildEnvironment(op, dir, database, at), faults, under);
     };
     // The database as the preparations leave it.
     const QString prepared = folder();
@@ -222,17 +222,17 @@ TEST_F(SyscallPasswordTest, AnImportOfASourceWithoutATableOnAFailingDisk)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QString spec = QStringLiteral("fsync:EIO:0");
+        QString faults = QStringLiteral("fsync:EIO:0");
         if (!c.calls.isEmpty()) {
             long at = 1;
             if (c.last) {
                 at = run(folder(), c.calls + QStringLiteral(":EIO:0"), c.under).calls;
                 ASSERT_GT(at, 0);
             }
-            spec = c.calls + u':' + QString::fromLatin1(c.error) + u':' + QString::number(at) + (c.last ? QString() : QStringLiteral("+"));
+            faults = c.calls + u':' + QString::fromLatin1(c.error) + u':' + QString::number(at) + (c.last ? QString() : QStringLiteral("+"));
         }
         const QString dir = folder();
-        const FaultRun r = run(dir, spec, c.under);
+        const FaultRun r = run(dir, faults, c.under);
         ASSERT_EQ(r.run.exitCode, 0) << r.run.output.toStdString();
         const QString box = r.box(QString::fromUtf8(c.box));
         EXPECT_TRUE(box.contains(QString::fromUtf8(c.says))) << r.boxes.join(u'\n').toStdString();

@@ -78,8 +78,8 @@ thread_local bool tBusy = false;
 
 void readConfig()
 {
-    const char* spec = std::getenv("ROS_SYSFAULT");
-    if (!spec || !*spec) return;
+    const char* faults = std::getenv("ROS_SYSFAULT");
+    if (!faults || !*faults) return;
     // the first process that sees the variables owns them
     char pid[32];
     std::snprintf(pid, sizeof pid, "%ld", static_cast<long>(getpid()));
@@ -88,7 +88,7 @@ void readConfig()
     setenv("ROS_SYSFAULT_OWNER", pid, 1);
 
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s", spec);
+    std::snprintf(buf, sizeof buf, "%s", faults);
     char* firstColon = std::strchr(buf, ':');
     if (!firstColon) return;
     *firstColon = '\0';

@@ -21,9 +21,9 @@ bool Rename(const QString& from, const QString& to, QString* why = nullptr, bool
 
 // A second name for a file: a hard link, or where the file system can make
 // none (another device, a file system without links), a copy as CopyFile
-// makes it (so `to` names a whole file or nothing). The name must be free: a name taken meanwhile is
-// refused, never replaced. The modification time is kept. False with the
-// reason in *why, nothing left under `to`.
+// makes it (so `to` names a whole file or nothing). The name must be free:
+// a name taken meanwhile is refused, never replaced. The modification time
+// is kept. False with the reason in *why, nothing left under `to`.
 bool KeepSecondName(const QString& existing, const QString& to, QString* why = nullptr);
 
 // A copy of the file from under `to` that lasts: written to `to` + ".part"
