@@ -94,15 +94,20 @@ QString gRestoredNote;
 // The last run published a roster (LastRunPublished).
 bool g_published = false;
 
-// The model and the sheet as they stood before a run loaded them, put back
-// when the run is refused.
+// The model, the sheet and the unsaved mark as they stood before a run or a
+// restore changed them, put back when it keeps no roster of its own: the
+// sheet's cells as the planner left them (typed cells the model has not
+// read included) and the mark as it was, so that an edit not yet stored is
+// still asked for at the exit.
 struct BeforeRun {
     Roster roster;
     Array2<Value> cells;
     bool haveCells = false;
+    bool unsaved = false;
     void take()
     {
         roster = CurrentRoster();
+        unsaved = gApp.ShiftUnsaved;
         haveCells = false;
         if (!xlBook) return;
         try {
@@ -114,6 +119,7 @@ struct BeforeRun {
     void putBack() const
     {
         Publish(roster);
+        gApp.ShiftUnsaved = unsaved;
         if (!haveCells || !xlBook) return;
         try {
             NamedRange(QStringLiteral("Time_Table")).setValues(cells);
@@ -146,28 +152,81 @@ void paintRosterSheet(bool lettersFromModel)
 }
 
 // Every run that began ends here, however it ended (finished, stopped,
-// refused, a failed judgement script, an error, best-shift mode): the
-// caption timer stops and the main window's title is put back (the
-// timer's tick changes nothing once the run is no longer running, so no
-// progress caption comes after this); the roster the run keeps goes into
-// the model and onto the sheet (made: the run's own, published; none: the
-// one from before the run, put back), and the sheet is painted from it
-// whole (letters, colours, reservation frames and tallies). paint false
-// (a finished run with 最終処理スキップ checked) leaves the sheet as the
-// run drew it.
-void leaveRoster(RunHost& host, const BeforeRun& before, const Problem& p, const Roster* made, bool paint)
-{
-    gCreation.running = false;
-    host.setCaptionTimer(false);
-    host.setMainCaption(host.initialCaption());
-    if (made) {
-        Publish(*made);
-        host.showRoster(p, *made, 1, p.Day_Cnt);
-        g_published = true;
-    } else {
-        before.putBack();
+// refused, a failed judgement script, an exception from the moment it was
+// marked running, best-shift mode), once: the caption timer stops and the
+// main window's title is put back (the timer's tick changes nothing once
+// the run is no longer running, so no progress caption comes after this);
+// the roster the run keeps goes into the model and onto the sheet (its
+// own, published and marked unsaved, for the sheet then holds what the
+// database does not; none: the one from before the run put back with the
+// unsaved mark as it was), and the sheet is painted from it whole
+// (letters, colours, reservation frames and tallies). paint false (a
+// finished run with 最終処理スキップ checked) leaves the sheet as the run
+// drew it.
+class RunEnd {
+public:
+    explicit RunEnd(RunHost& host) : host_(host) { before_.take(); }
+    RunEnd(const RunEnd&) = delete;
+    RunEnd& operator=(const RunEnd&) = delete;
+
+    // The run's own roster r of problem p kept, or (r null) the roster from
+    // before put back.
+    void leave(const Problem* p, const Roster* r, bool paint)
+    {
+        endTitle();
+        if (r) {
+            Publish(*r);
+            gApp.ShiftUnsaved = true;
+            host_.showRoster(*p, *r, 1, p->Day_Cnt);
+        } else {
+            before_.putBack();
+        }
+        if (paint) paintRosterSheet(r != nullptr);
+        g_published = r != nullptr;
+        left_ = true;
     }
-    if (paint) paintRosterSheet(made != nullptr);
+    // After an exception that the run did not get past its end with: the
+    // roster from before put back and painted, the title as before. Each
+    // step is tried on its own; the exception that ended the run is the one
+    // told, so nothing here throws.
+    void afterError() noexcept
+    {
+        if (left_) return;
+        g_published = false;
+        try {
+            host_.holdRosterWrites(false);  // nothing half-written is kept back
+        } catch (...) {
+        }
+        try {
+            endTitle();
+        } catch (...) {
+        }
+        try {
+            before_.putBack();
+            paintRosterSheet(false);
+        } catch (...) {
+        }
+        left_ = true;
+    }
+
+private:
+    void endTitle()
+    {
+        gCreation.running = false;
+        host_.setCaptionTimer(false);
+        host_.setMainCaption(host_.initialCaption());
+    }
+
+    RunHost& host_;
+    BeforeRun before_;
+    bool left_ = false;
+};
+
+CreationStepCheck g_stepCheck = nullptr;
+
+void checkStep(const char* step)
+{
+    if (g_stepCheck) g_stepCheck(step);
 }
 
 }  // namespace
@@ -298,6 +357,82 @@ void cmd勤務表作成_Click()
 
 // --- the run form's start button
 
+namespace {
+
+// The run from the moment it is marked running to its end's questions and
+// messages; whatever throws before the roster is left goes through the
+// caller's afterError.
+void runMarkedRunning(RunHost& host, RunEnd& runEnd)
+{
+    host.notice(QStringLiteral("シフト作成開始！"));
+    host.setMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), false);
+    host.setMenuEnabled(QStringLiteral("mnu実行結果注意ログ表示"), false);
+    gApp.ShiftUnsaved = false;
+    gCreation.StartTick = clock().msecs();
+    gCreation.ScriptDebugStop = true;
+    gRun.BestTryNo = 0;
+    gRun.RetryNo = 0;
+    RegisterWorkFormUnloader("frm処理中", [] { processingPanel().unload(); });
+    RegisterWorkFormUnloader("frm最適化", [] { optimisePanel().unload(); });
+    if (gSettings.ベストシフト != 0 && !optimiser().bestShiftStoreBuilt())
+        NotBuiltOncePerRun(QStringLiteral("ベストシフト"));
+    // A best-shift run's candidates replace those the list shows.
+    const bool bestShifts = BestShiftModeOn();
+    if (bestShifts) optimiser().ベストシフト初期化();
+
+    // Load once; the run starts every cycle and pass from this roster.
+    const qint32 first = loadForCreation();
+    Problem p = BuildProblem();
+    ReadCreationSettings(p, first);
+    checkStep("problem");
+    Roster r = CurrentRoster();
+    // The run's own series, continuing the process's (a new series from the
+    // clock starts from there); every cycle seeds it.
+    VbRandom series = seriesGenerator();
+    RunContext c = RunContextFromGlobals();
+    c.random = &series;
+    c.host = &host;
+
+    // The run's roster reaches the sheet as often as the planner can see
+    // it, not for every day of every pass; the hold's end writes what it
+    // kept back, before anything below writes or puts back the sheet.
+    host.holdRosterWrites(true);
+    const CreationEnd end = RunCreation(p, r, c, host);
+    host.holdRosterWrites(false);
+    if (bestShifts) optimiser(c).publishBestShifts(optimiser());
+    checkStep("candidates");
+    AddToOptimiserStats(c.optimiser);
+    gRestoredNote = c.creation.restoredNote;
+    // A failed judgement script (its own box has told how) abandons the run
+    // whatever it had made. Stopped from outside (the stop button, the time
+    // limit, a question answered Cancel or No) with no complete roster and
+    // no failed cycle to show: nothing half-written is published. Either
+    // way the model and the sheet are as before the run.
+    const bool scriptFailed = c.scriptFailedDay > 0;
+    const bool refused = scriptFailed || (c.StopFlag && !end.failed && !end.partial && c.CreateResult != 1);
+    StoreRunContext(c);
+    if (scriptFailed) {
+        gFlags.StopFlag = true;
+        gRun.CreateResult = 0;
+    }
+    runEnd.leave(&p, refused ? nullptr : &r,
+                 refused || gRun.CreateResult != 1 || !host.menuChecked(QStringLiteral("mnuSkipEnding")));
+    if (scriptFailed) {
+        EndOfCreationRun(true);
+        MsgBox(ScriptAbandonedText(p, c), btn::OkOnly | btn::Exclamation, QStringLiteral("作成中止"));
+    } else if (refused) {
+        // Best-shift mode ends by its time limit and still offers its
+        // candidates.
+        EndOfCreationRun(!BestShiftModeOn());
+    } else {
+        EndOfCreationRun(end.skipFinal);
+    }
+}
+
+}  // namespace
+
+void setCreationStepCheck(CreationStepCheck check) { g_stepCheck = check; }
+
 void cmd開始_Click()
 {
     g_published = false;
@@ -333,84 +468,17 @@ void cmd開始_Click()
     TimeStamp(QStringLiteral("シフト表作成 Start"), true);
     gFlags.StopFlag = false;
     gCreation.told.clear();
+    // From here on every way out, an exception's too, goes through the
+    // run's end: the roster, the sheet and the unsaved mark as before the
+    // run unless it leaves its own, and the title put back. The exception
+    // goes on to the request, which tells it.
+    RunEnd runEnd(host);
     gCreation.running = true;
-    host.notice(QStringLiteral("シフト作成開始！"));
-    host.setMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), false);
-    host.setMenuEnabled(QStringLiteral("mnu実行結果注意ログ表示"), false);
-    gApp.ShiftUnsaved = false;
-    gCreation.StartTick = clock().msecs();
-    gCreation.ScriptDebugStop = true;
-    gRun.BestTryNo = 0;
-    gRun.RetryNo = 0;
-    RegisterWorkFormUnloader("frm処理中", [] { processingPanel().unload(); });
-    RegisterWorkFormUnloader("frm最適化", [] { optimisePanel().unload(); });
-    if (gSettings.ベストシフト != 0 && !optimiser().bestShiftStoreBuilt())
-        NotBuiltOncePerRun(QStringLiteral("ベストシフト"));
-    // A best-shift run's candidates replace those the list shows.
-    const bool bestShifts = BestShiftModeOn();
-    if (bestShifts) optimiser().ベストシフト初期化();
-
-    // Load once; the run starts every cycle and pass from this roster.
-    BeforeRun before;
-    before.take();
-    const qint32 first = loadForCreation();
-    Problem p = BuildProblem();
-    ReadCreationSettings(p, first);
-    Roster r = CurrentRoster();
-    // The run's own series, continuing the process's (a new series from the
-    // clock starts from there); every cycle seeds it.
-    VbRandom series = seriesGenerator();
-    RunContext c = RunContextFromGlobals();
-    c.random = &series;
-    c.host = &host;
-
-    CreationEnd end;
-    // The run's roster reaches the sheet as often as the planner can see
-    // it, not for every day of every pass; the hold's end writes what it
-    // kept back, before anything below writes or puts back the sheet.
-    host.holdRosterWrites(true);
     try {
-        end = RunCreation(p, r, c, host);
+        runMarkedRunning(host, runEnd);
     } catch (...) {
-        // A step that failed leaves nothing half-written either.
-        try {
-            host.holdRosterWrites(false);
-        } catch (...) {
-        }
-        try {
-            leaveRoster(host, before, p, nullptr, true);
-        } catch (...) {
-            // The error that ended the run is the one told.
-        }
+        runEnd.afterError();
         throw;
-    }
-    host.holdRosterWrites(false);
-    if (bestShifts) optimiser(c).publishBestShifts(optimiser());
-    AddToOptimiserStats(c.optimiser);
-    gRestoredNote = c.creation.restoredNote;
-    // A failed judgement script (its own box has told how) abandons the run
-    // whatever it had made. Stopped from outside (the stop button, the time
-    // limit, a question answered Cancel or No) with no complete roster and
-    // no failed cycle to show: nothing half-written is published. Either
-    // way the model and the sheet are as before the run.
-    const bool scriptFailed = c.scriptFailedDay > 0;
-    const bool refused = scriptFailed || (c.StopFlag && !end.failed && !end.partial && c.CreateResult != 1);
-    StoreRunContext(c);
-    if (scriptFailed) {
-        gFlags.StopFlag = true;
-        gRun.CreateResult = 0;
-    }
-    leaveRoster(host, before, p, refused ? nullptr : &r,
-                refused || gRun.CreateResult != 1 || !host.menuChecked(QStringLiteral("mnuSkipEnding")));
-    if (scriptFailed) {
-        EndOfCreationRun(true);
-        MsgBox(ScriptAbandonedText(p, c), btn::OkOnly | btn::Exclamation, QStringLiteral("作成中止"));
-    } else if (refused) {
-        // Best-shift mode ends by its time limit and still offers its
-        // candidates.
-        EndOfCreationRun(!BestShiftModeOn());
-    } else {
-        EndOfCreationRun(end.skipFinal);
     }
 }
 
@@ -495,7 +563,7 @@ void EndOfCreationRun(bool skipFinal)
                              QStringLiteral("\r\n") + optimiser().荷重パラメータ表示(p);
         MyMsgBox(text, 0, QStringLiteral("作成完了"), 500, 450, 0, QString(), -1, QString(), -1, QString(), -1, -1);
         SetStatusBar(text);
-        gApp.ShiftUnsaved = true;
+        // The roster is marked unsaved where the run left it (RunEnd).
     }
     gRestoredNote.clear();
     TimeStamp(QStringLiteral("シフト表作成 End"), false);
@@ -618,14 +686,32 @@ void Sub_mnuRestoreBestTimeTable()
         return;
     }
     DspSplashMsg(QStringLiteral("ベストシフト 復元処理中・・・"));
-    RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
-    ClearCounterArrays();
-    const int n = BestShiftList();
-    if (RestoreBestShiftNo(n)) {
+    // The sheet is cleared for the candidate: a restore that restores
+    // nothing, or fails on the way, puts back the roster shown before with
+    // its unsaved mark, as a run that keeps nothing does.
+    BeforeRun before;
+    before.take();
+    bool restored = false;
+    try {
+        RunMacroRetry(&XlApplication(), gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
+        ClearCounterArrays();
+        const int n = BestShiftList();
+        restored = RestoreBestShiftNo(n);
+    } catch (...) {
+        try {
+            before.putBack();
+            paintRosterSheet(false);
+            DspSplashMsg(QString());
+        } catch (...) {
+        }
+        throw;
+    }
+    if (restored) {
         作成後処理(QStringLiteral("成功"));
         optimiser().ShowBestShiftList();
     } else {
-        作成後処理(QStringLiteral("失敗"));
+        before.putBack();
+        paintRosterSheet(false);
     }
     runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
     DspSplashMsg(QString());

@@ -22,12 +22,21 @@ void cmd勤務表作成_Click();
 // roster, then the roster published and shown, and the end of the run. A
 // run stopped from outside without a complete roster and without a failed
 // cycle to show publishes nothing, nor does a run whose judgement script
-// failed or that an error ended: the model and the sheet are put back as
-// they were before it. However the run ended, the sheet is then painted
-// from the roster kept (letters, colours, reservation frames, tallies)
-// and the main window's title is put back, before the end of the run asks
-// or tells anything.
+// failed or that an exception ended once it was marked running (the
+// exception goes on to the caller): the model, the sheet and the unsaved
+// mark are put back as they were before it. A run that publishes its own
+// roster marks it unsaved. However the run ended, the sheet is then
+// painted from the roster kept (letters, colours, reservation frames,
+// tallies) and the main window's title is put back, before the end of the
+// run asks or tells anything.
 void cmd開始_Click();
+// Tests make a step of cmd開始_Click fail as it may (out of memory, say):
+// the check installed is called with "problem" once the run's problem is
+// built and with "candidates" once its best-shift candidates are published,
+// and what it throws ends the run as the step's own exception would.
+// nullptr (the program's): none.
+using CreationStepCheck = void (*)(const char* step);
+void setCreationStepCheck(CreationStepCheck check);
 // The last run of cmd開始_Click published a roster: the model and the
 // sheet show what it made. False for a run refused before it began,
 // stopped before it made a roster, or abandoned with the roster put back.
@@ -71,6 +80,9 @@ int BestShiftList();
 // sheet; true when it was restored (the roster is then marked unsaved),
 // false when there is no such candidate.
 bool RestoreBestShiftNo(int n);
+// The restore command: the best candidate on the cleared sheet, and the
+// list window; without a candidate restored (or on an exception, which goes
+// on) the roster shown before and its unsaved mark put back.
 void Sub_mnuRestoreBestTimeTable();
 
 }  // namespace ros

@@ -572,7 +572,7 @@ TEST_F(WardStopTest, RestRunsOverTheLimit)
     if (restored) {
         EXPECT_TRUE(done);
     }
-    EXPECT_EQ(gApp.ShiftUnsaved, done);
+    EXPECT_EQ(gApp.ShiftUnsaved, LastRunPublished()) << "a roster the run shows is not the stored one";
     expectIdle();
 
     PutDt(QStringLiteral("T_設定値"), QStringLiteral("自動再挑戦"), Value(0));
@@ -754,7 +754,7 @@ TEST_F(WardImpossibleTest, WithoutRetryOnePassAndTheErrorQuestion)
     cmd勤務表作成_Click();
     EXPECT_EQ(gRun.BestTryNo, 1);
     EXPECT_NE(gRun.CreateResult, 1);
-    EXPECT_FALSE(gApp.ShiftUnsaved);
+    EXPECT_TRUE(gApp.ShiftUnsaved) << "the failed roster shown is not the stored one: the exit asks";
     EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("確保エラー")));
     const QString report = ReadLogText(QStringLiteral("log_result.txt"));
     // The report names the day and kind nobody fits and why each member was
@@ -795,7 +795,7 @@ TEST_F(WardImpossibleTest, WithRetryCyclesUntilTheLimit)
                 EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << m << " day " << d;
             }
     EXPECT_NE(gRun.CreateResult, 1);
-    EXPECT_FALSE(gApp.ShiftUnsaved);
+    EXPECT_TRUE(gApp.ShiftUnsaved) << "the failed roster shown is not the stored one: the exit asks";
     expectIdle();
 }
 
@@ -871,7 +871,7 @@ TEST_F(WardScriptRunTest, AScriptThatRefusesEveryCellEndsWithTheFailureBox)
                 gModel.Reserve_Flag.get(m, d - 2, 0) == 0) {
                 EXPECT_TRUE(IsRestShift(gModel.Time_Table(m, d))) << m << " day " << d;
             }
-    EXPECT_FALSE(gApp.ShiftUnsaved);
+    EXPECT_TRUE(gApp.ShiftUnsaved) << "the failed roster shown is not the stored one: the exit asks";
     expectIdle();
     EXPECT_EQ(dumpDb(), before) << "nothing stored changes";
 }
