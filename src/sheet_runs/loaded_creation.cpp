@@ -45,6 +45,7 @@
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
 #include "platform/os/value_utils.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "sheet_runs/host.h"
 #include "sheet_runs/loaded_optimiser.h"
@@ -59,6 +60,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <exception>
+#include <new>
 
 namespace ros {
 
@@ -194,7 +197,7 @@ public:
         if (left_) return;
         g_published = false;
         try {
-            host_.holdRosterWrites(false);  // nothing half-written is kept back
+            host_.holdRosterWrites(false);  // ended before the sheet is put back
         } catch (...) {
         }
         try {
@@ -301,6 +304,26 @@ bool LastRunPublished() { return g_published; }
 
 // --- the request
 
+namespace {
+
+// What the request tells of an exception: the program's error as it is,
+// another library's by its text after a 0, out of memory and anything else
+// as the handlers tell them.
+QString requestErrorText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const RosError&) {
+    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& x) {
+        return QStringLiteral("0 ") + QString::fromLocal8Bit(x.what());
+    } catch (...) {
+    }
+    return GuardedErrorText(e);
+}
+
+}  // namespace
+
 void cmd勤務表作成_Click()
 {
     gApp.ProcStatus = QStringLiteral("Go");
@@ -321,10 +344,8 @@ void cmd勤務表作成_Click()
         cmd開始_Click();
         runHost().bringRosterToFront();
         runHost().setMainWindowOrder(false);
-    } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly, TiTle());
-    } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("0 ") + QString::fromLocal8Bit(e.what()), btn::OkOnly, TiTle());
+    } catch (...) {
+        MsgBox(requestErrorText(std::current_exception()), btn::OkOnly, TiTle());
     }
     // Closing steps, on every exit.
     try {
@@ -347,10 +368,8 @@ void cmd勤務表作成_Click()
         Cal(true, true, true);
         SheetProtect(&RosterSheet(), true);
         runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
-    } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly, TiTle());
-    } catch (const std::exception& e) {
-        MsgBox(QStringLiteral("0 ") + QString::fromLocal8Bit(e.what()), btn::OkOnly, TiTle());
+    } catch (...) {
+        MsgBox(requestErrorText(std::current_exception()), btn::OkOnly, TiTle());
     }
     gApp.ProcStatus.clear();
 }
@@ -507,7 +526,7 @@ void EndOfCreationRun(bool skipFinal)
         DspSplashMsg(QStringLiteral("最終処理中"));
         RefreshTimeTableCell();
         if (警告一覧作成(false) > 0 && !gFlags.StopFlag) 警告一覧作成(true);
-        // The sheet was painted when the run left its roster (leaveRoster).
+        // The sheet was painted when the run left its roster (RunEnd).
         DspSplashMsg(QString());
         if (BestShiftModeOn() && optimiser().BestShiftCount() > 0) {
             gRun.CreateResult = 1;

@@ -53,18 +53,19 @@ public:
     }
 };
 
-// "中止しますか？" answered はい, the best-shift restore question with
-// restoreAnswer, the rest as the quiet run's UI answers them; the caption
-// timer ticks while each box is up.
+// "中止しますか？" answered stopAnswer (はい unless the test says), the
+// best-shift restore question with restoreAnswer, the rest as the quiet
+// run's UI answers them; the caption timer ticks while each box is up.
 class RunEndUi final : public Ui {
 public:
     explicit RunEndUi(const TitleHost& host) : host_(host) {}
+    int stopAnswer = answer::Yes;
     int restoreAnswer = answer::No;
     int msgBox(const MsgBoxRequest& r) override
     {
         host_.tick();
         const int quietAnswer = quiet_.msgBox(r);
-        if (r.prompt == QStringLiteral("中止しますか？")) return answer::Yes;
+        if (r.prompt == QStringLiteral("中止しますか？")) return stopAnswer;
         if (r.prompt == QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")) return restoreAnswer;
         return quietAnswer;
     }
@@ -72,6 +73,13 @@ public:
     QString fileDialog(const FileDialogRequest& r) override { return quiet_.fileDialog(r); }
     Value decide(const QString& dialog, const Value& request) override { return quiet_.decide(dialog, request); }
     bool asked(const QString& prompt) const { return quiet_.prompts.contains(prompt); }
+    // The boxes whose text starts with start.
+    int toldStartingWith(const QString& start) const
+    {
+        int n = 0;
+        for (const QString& p : quiet_.prompts) n += p.startsWith(start) ? 1 : 0;
+        return n;
+    }
 
 private:
     const TitleHost& host_;

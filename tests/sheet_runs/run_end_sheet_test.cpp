@@ -1,10 +1,14 @@
 // However a creation run of シフト表作成 ends (finished, stopped with the
 // restore question answered either way, refused before it began, a
-// judgement script that fails, a step that throws), the roster sheet shows
-// the roster the run keeps, letters, colours and tallies together, as the
+// judgement script that fails, a step that throws: in the fill, in the
+// load once the sheet is cleared, in the problem's build, in the
+// publishing of the best-shift candidates), the roster sheet shows the
+// roster the run keeps, letters, colours and tallies together, as the
 // forced refresh would paint it, and the main window's title is as it was:
 // no try's colours under the letters put back, no progress caption left
-// by a tick of the caption timer.
+// by a tick of the caption timer. A roster put back keeps the unsaved mark
+// it had; a roster of the run's own is marked unsaved. An exception is
+// told once.
 #include "script/judge_engine.h"
 #include "sheet_runs/run_end_fixture.h"
 
@@ -20,7 +24,17 @@ using namespace ros::test;
 
 namespace {
 
-enum class Ending { Finished, StoppedInTheFill, RefusedBeforeItBegan, ScriptFails, StepThrows, BestShiftStopped };
+enum class Ending {
+    Finished,
+    StoppedInTheFill,
+    RefusedBeforeItBegan,
+    ScriptFails,
+    StepThrows,
+    BestShiftStopped,
+    LoadThrows,
+    ProblemThrows,
+    CandidatesThrow,
+};
 
 struct EndCase {
     const char* name;
@@ -34,6 +48,10 @@ struct EndCase {
     bool putBack;
     // On the clinic sample (else the ward).
     bool clinic = false;
+    // The roster is marked unsaved before the run (an edit not stored).
+    bool unsavedBefore = false;
+    // The start of the one box that tells the exception that ended the run.
+    const char* told = nullptr;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -50,6 +68,7 @@ protected:
             ReleaseScriptCtl();
             SetJudgeScript(nullptr);
         }
+        setCreationStepCheck(nullptr);
         RunEndFixture::TearDown();
     }
     // What ends the run, set up before it starts.
@@ -88,6 +107,28 @@ protected:
             stopAtTry(2);
             endUi_.restoreAnswer = k.restoreAnswer;
             break;
+        case Ending::LoadThrows: {
+            // The sheet's clear clears and then fails, at every try.
+            const QString name = book::kModule() + QStringLiteral(".勤務Clear");
+            const xl::Macro* clear = xlBook->findMacro(name);
+            ASSERT_NE(clear, nullptr);
+            xlBook->registerMacro(name, [real = *clear](const xl::MacroArgs& a) -> Value {
+                real(a);
+                throw RosError(1004, QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。"));
+            });
+            break;
+        }
+        case Ending::ProblemThrows:
+            setCreationStepCheck([](const char* step) {
+                if (std::string_view(step) == "problem") throw std::bad_alloc();
+            });
+            break;
+        case Ending::CandidatesThrow:
+            stopAtTry(2);
+            setCreationStepCheck([](const char* step) {
+                if (std::string_view(step) == "candidates") throw RosError(7, QStringLiteral("メモリが不足しています。"));
+            });
+            break;
         }
     }
 };
@@ -103,10 +144,17 @@ TEST_P(RunEndSheetTest, TheSheetShowsTheRosterKeptAndTheTitleIsAsBefore)
     const QString memoryBefore = memoryRoster(), paintedBefore = PaintedBlock();
     if (k.bestShift) bestShiftOn();
     arrange(k);
+    if (HasFatalFailure()) return;
+    gApp.ShiftUnsaved = k.unsavedBefore;
 
     cmd勤務表作成_Click();
 
     EXPECT_FALSE(gCreation.running);
+    EXPECT_EQ(gApp.ShiftUnsaved, k.putBack ? k.unsavedBefore : true) << "the mark as before, or the run's roster marked";
+    if (k.told) {
+        EXPECT_EQ(endUi_.toldStartingWith(QString::fromUtf8(k.told)), 1) << "the exception told once";
+        EXPECT_TRUE(host_.sawProgress || !k.bestShift) << "the run's caption was shown";
+    }
     EXPECT_EQ(MispaintedCells(), QStringList());
     EXPECT_EQ(StaleTallies(), QStringList());
     if (k.putBack) {
@@ -132,12 +180,19 @@ const EndCase kEndCases[] = {
     {"stopped in the fill", Ending::StoppedInTheFill, false, true, answer::No, true},
     {"refused before it began", Ending::RefusedBeforeItBegan, true, true, answer::No, true},
     {"judgement script fails", Ending::ScriptFails, true, true, answer::No, true},
-    {"a step throws", Ending::StepThrows, true, true, answer::No, true},
+    {"a step throws", Ending::StepThrows, true, true, answer::No, true, false, true, "9 インデックスが有効範囲にありません。"},
     {"best shift stopped, kept none, empty month", Ending::BestShiftStopped, true, false, answer::No, true},
     {"best shift stopped, kept none, saved month", Ending::BestShiftStopped, true, true, answer::No, true},
     {"best shift stopped, kept the best", Ending::BestShiftStopped, true, false, answer::Yes, false},
     {"clinic, best shift stopped, kept none, empty month", Ending::BestShiftStopped, true, false, answer::No, true, true},
     {"clinic, best shift stopped, kept none, saved month", Ending::BestShiftStopped, true, true, answer::No, true, true},
+    {"the load throws once the sheet is cleared", Ending::LoadThrows, true, true, answer::No, true, false, true,
+     "1004 アプリケーション定義またはオブジェクト定義のエラーです。"},
+    {"the problem's build throws", Ending::ProblemThrows, true, true, answer::No, true, false, true, "7 メモリが不足しています。"},
+    {"the problem's build throws, not marked", Ending::ProblemThrows, false, true, answer::No, true, true, false,
+     "7 メモリが不足しています。"},
+    {"publishing the candidates throws", Ending::CandidatesThrow, true, true, answer::No, true, false, true,
+     "7 メモリが不足しています。"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, RunEndSheetTest, ::testing::ValuesIn(kEndCases),

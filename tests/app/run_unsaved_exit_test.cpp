@@ -1,0 +1,324 @@
+// A creation run never drops what the planner has not stored: on the clinic
+// with its month stored, a cell typed over (or a best-shift candidate
+// restored) or nothing changed, then シフト表作成 ended in one of its ways,
+// then 閉じる. The exit asks 保存確認 exactly when the sheet holds what the
+// database does not: a run that puts the roster from before back leaves
+// the unsaved mark as it was, one that keeps a roster of its own marks it.
+// So do the other paths that put a roster on the sheet: the optimiser
+// stopped, the best-shift list's restore, and the restore command that
+// fails once it has cleared the sheet.
+#include "app/shutdown.h"
+#include "app/workbook_events.h"
+#include "common/program_end.h"
+#include "fake_app_window.h"
+#include "model/judge_script.h"
+#include "model/lookups.h"
+#include "optimise/best_shift_restore.h"
+#include "optimise/best_shift_store.h"
+#include "platform/db/recordset.h"
+#include "script/judge_engine.h"
+#include "sheet_runs/loaded_optimiser.h"
+#include "sheet_runs/run_end_fixture.h"
+
+#include <cctype>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ros::test {
+namespace {
+
+enum class Edit { None, Typed, Restored };
+enum class End { RefusedBeforeItBegan, StoppedInTryOne, StoppedRestoreNo, Finished, BestShiftKept, ScriptFails };
+
+struct UnsavedCase {
+    const char* name;
+    Edit edit;
+    End end;
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* os) { *os << c.name; }
+
+// The run keeps a roster of its own (else the one from before is put back).
+bool KeepsItsOwn(End e) { return e == End::Finished || e == End::BestShiftKept; }
+
+// The clinic with its month stored, the workbook's events bound (a typed
+// cell marks the roster unsaved) and the exit's end recorded.
+class UnsavedExitFixture : public RunEndFixture {
+protected:
+    UnsavedExitFixture() : endHandler_([this](int code) { exitCodes.push_back(code); }) {}
+    QString sampleFile() const override { return BuildAppDir(u"/rezevu/クリニック_10名.mdb"); }
+    void SetUp() override
+    {
+        RunEndFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        saveRosterOfARun();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(OpenCn());
+        ASSERT_EQ(sheetRoster(), storedRoster()) << "the month stored as shown";
+        BindWorkbookEvents();
+    }
+    void TearDown() override
+    {
+        if (scriptInstalled_) {
+            ReleaseScriptCtl();
+            SetJudgeScript(nullptr);
+        }
+        shownBestShifts() = BestShiftStore{};
+        UnbindWorkbookEvents();
+        RunEndFixture::TearDown();
+    }
+
+    // The roster stored for the period, as sheetRoster() shows one.
+    static QString storedRoster()
+    {
+        std::map<std::pair<qint64, QDate>, qint32> stored;
+        db::Recordset rs;
+        rs.open(Cn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+                {Value(DateOfDay(1)), Value(DateOfDay(gModel.Day_Cnt))});
+        for (; !rs.eof(); rs.moveNext())
+            stored[{rs.value(0).toInt64(), rs.value(1).toDateTime().date()}] = static_cast<qint32>(rs.value(2).toInt64());
+        QString out;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+                const auto it = stored.find({MemberIdOf(m), DateOfDay(d)});
+                QString text = it == stored.end() ? QString() : ShiftAbbr(it->second);
+                if (text == gSettings.休み記号) text.clear();
+                out += text + QLatin1Char(',');
+            }
+            out += QLatin1Char('\n');
+        }
+        return out;
+    }
+
+    // The first unreserved day of member row 1 whose cell is not 日.
+    static int dayToChange()
+    {
+        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+        for (int d = 1; d <= gModel.Day_Cnt; ++d)
+            if (t.cell(1, d).text() != QStringLiteral("日") && gModel.Reserve_Flag.get(1, d, 0) == 0) return d;
+        return 0;
+    }
+
+    // One candidate of an earlier best-shift run, the roster with 日 on day
+    // d of member row 1.
+    static void keepCandidate(int d)
+    {
+        BestShiftStore& st = shownBestShifts();
+        st = BestShiftStore{};
+        st.BestShift_Cnt = st.BestShift_OkCnt = 1;
+        BestShiftFields f{};
+        f[0] = QStringLiteral("1");
+        st.BestShift_List.push_back(f);
+        Array2<qint32> cells = gModel.Time_Table;
+        cells(1, d) = ShiftNoOfAbbr(QStringLiteral("日"));
+        st.BestShift_Table.push_back(cells);
+    }
+
+    void edit(Edit e)
+    {
+        const int d = dayToChange();
+        ASSERT_GT(d, 0);
+        if (e == Edit::Typed) {
+            const xl::Range c = NamedRange(QStringLiteral("Time_Table")).cell(1, d);
+            ASSERT_TRUE(xlSheet->userEdit(c.row(), c.column(), Value(QStringLiteral("日"))));
+        } else if (e == Edit::Restored) {
+            keepCandidate(d);
+            Sub_mnuRestoreBestTimeTable();
+        }
+        if (e != Edit::None) {
+            EXPECT_EQ(NamedRange(QStringLiteral("Time_Table")).cell(1, d).text(), QStringLiteral("日"));
+            EXPECT_TRUE(gApp.ShiftUnsaved);
+        }
+    }
+
+    // How the run ends, set up before it starts.
+    void arrange(End e)
+    {
+        switch (e) {
+        case End::RefusedBeforeItBegan: {
+            // More active members than the sheet's rows.
+            db::Transaction tx(Cn());
+            for (int id = 5001; id <= 5150; ++id)
+                Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"氏名\", \"グループNo\") VALUES (?1, 0, 'x', 1)"),
+                             {Value(id)});
+            tx.commit();
+            break;
+        }
+        case End::StoppedInTryOne:
+            bestShiftOn();
+            stopAtTry(1);
+            break;
+        case End::StoppedRestoreNo:
+        case End::BestShiftKept:
+            bestShiftOn();
+            stopAtTry(2);
+            endUi_.restoreAnswer = e == End::BestShiftKept ? answer::Yes : answer::No;
+            break;
+        case End::Finished:
+            break;
+        case End::ScriptFails:
+            scriptInstalled_ = true;
+            InstallJudgeScript();
+            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(1));
+            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value(QStringLiteral("VBScript")));
+            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"),
+                  Value(QStringLiteral("Function JudgeKinmu()\n  JudgeKinmu = 1 / 0\nEnd Function")));
+            break;
+        }
+    }
+
+    // 閉じる, the save question answered いいえ when it comes: whether it came,
+    // checked against what the sheet and the database hold.
+    bool exitAsked()
+    {
+        EXPECT_FALSE(OpenCn());
+        const bool differs = sheetRoster() != storedRoster();
+        QuietRunUi exitUi;
+        ScopedUi answers(&exitUi);
+        EXPECT_TRUE(cmd閉じる_Click());
+        EXPECT_EQ(exitCodes, std::vector<int>{0});
+        const bool asked = exitUi.asked(QStringLiteral("保存確認"));
+        EXPECT_EQ(asked, differs) << "asked exactly when the sheet holds what the database does not";
+        return asked;
+    }
+
+    std::vector<int> exitCodes;
+    ScopedEndProgramHandler endHandler_;
+    FakeAppWindow app_;
+    bool scriptInstalled_ = false;
+};
+
+class RunUnsavedExitTest : public UnsavedExitFixture, public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(RunUnsavedExitTest, TheExitAsksExactlyWhenTheSheetHoldsWhatTheDatabaseDoesNot)
+{
+    const UnsavedCase& k = GetParam();
+    edit(k.edit);
+    if (HasFatalFailure()) return;
+    const QString shownBefore = sheetRoster();
+    arrange(k.end);
+
+    cmd勤務表作成_Click();
+
+    if (k.end == End::StoppedInTryOne || k.end == End::StoppedRestoreNo || k.end == End::BestShiftKept) {
+        EXPECT_TRUE(endUi_.asked(QStringLiteral("中止しますか？")));
+    }
+    if (KeepsItsOwn(k.end)) {
+        EXPECT_NE(sheetRoster(), shownBefore) << "the run's own roster";
+    } else {
+        EXPECT_EQ(sheetRoster(), shownBefore) << "the roster from before";
+    }
+    EXPECT_EQ(exitAsked(), k.edit != Edit::None || KeepsItsOwn(k.end));
+}
+
+const UnsavedCase kUnsavedCases[] = {
+    {"not edited, refused before it began", Edit::None, End::RefusedBeforeItBegan},
+    {"not edited, stopped in try 1", Edit::None, End::StoppedInTryOne},
+    {"not edited, stopped, restore answered No", Edit::None, End::StoppedRestoreNo},
+    {"not edited, finished", Edit::None, End::Finished},
+    {"not edited, best shift kept", Edit::None, End::BestShiftKept},
+    {"not edited, judgement script fails", Edit::None, End::ScriptFails},
+    {"typed, refused before it began", Edit::Typed, End::RefusedBeforeItBegan},
+    {"typed, stopped in try 1", Edit::Typed, End::StoppedInTryOne},
+    {"typed, stopped, restore answered No", Edit::Typed, End::StoppedRestoreNo},
+    {"typed, finished", Edit::Typed, End::Finished},
+    {"typed, best shift kept", Edit::Typed, End::BestShiftKept},
+    {"typed, judgement script fails", Edit::Typed, End::ScriptFails},
+    {"restored, refused before it began", Edit::Restored, End::RefusedBeforeItBegan},
+    {"restored, stopped in try 1", Edit::Restored, End::StoppedInTryOne},
+    {"restored, stopped, restore answered No", Edit::Restored, End::StoppedRestoreNo},
+    {"restored, finished", Edit::Restored, End::Finished},
+    {"restored, best shift kept", Edit::Restored, End::BestShiftKept},
+    {"restored, judgement script fails", Edit::Restored, End::ScriptFails},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditsAndEnds, RunUnsavedExitTest, ::testing::ValuesIn(kUnsavedCases),
+                         [](const ::testing::TestParamInfo<UnsavedCase>& i) {
+                             std::string n;
+                             for (const char* p = i.param.name; *p; ++p)
+                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return n;
+                         });
+
+enum class Path { OptimiserStopped, ListRestore, RestoreFails };
+
+struct PathCase {
+    const char* name;
+    Edit edit;
+    Path path;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class OtherRosterPathsTest : public UnsavedExitFixture, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(OtherRosterPathsTest, TheExitAsksExactlyWhenTheSheetHoldsWhatTheDatabaseDoesNot)
+{
+    const PathCase& k = GetParam();
+    edit(k.edit);
+    if (HasFatalFailure()) return;
+    const QString shownBefore = sheetRoster();
+    const int d = dayToChange();
+    switch (k.path) {
+    case Path::OptimiserStopped:
+        // 最適化 from the menu, 停止 answered はい as its first pass begins.
+        notices_.trigger = QStringLiteral("最適化(勤務交換)中");
+        notices_.action = [] { cmd停止_MouseUp(); };
+        MenuRunOptimization(3, false);
+        EXPECT_TRUE(endUi_.asked(QStringLiteral("中止しますか？")));
+        break;
+    case Path::ListRestore:
+        // The list window's シフト復元 on a candidate with 日 on another day.
+        keepCandidate(d + 1);
+        ASSERT_TRUE(RestoreBestShiftCandidate(1));
+        FinishRestoredRoster(QStringLiteral("成功"));
+        EXPECT_NE(sheetRoster(), shownBefore);
+        break;
+    case Path::RestoreFails: {
+        // The restore command whose clear of the sheet clears and then
+        // fails: the sheet shows the roster from before again.
+        keepCandidate(d);
+        const QString name = book::kModule() + QStringLiteral(".勤務Clear");
+        const xl::Macro* clear = xlBook->findMacro(name);
+        ASSERT_NE(clear, nullptr);
+        xlBook->registerMacro(name, [real = *clear](const xl::MacroArgs& a) -> Value {
+            real(a);
+            throw RosError(1004, QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。"));
+        });
+        EXPECT_THROW(Sub_mnuRestoreBestTimeTable(), RosError);
+        EXPECT_EQ(sheetRoster(), shownBefore);
+        EXPECT_EQ(MispaintedCells(), QStringList());
+        break;
+    }
+    }
+    const bool asked = exitAsked();
+    if (k.edit != Edit::None || k.path == Path::ListRestore) {
+        EXPECT_TRUE(asked);
+    }
+    if (k.path == Path::RestoreFails) {
+        EXPECT_EQ(asked, k.edit != Edit::None);
+    }
+}
+
+const PathCase kPathCases[] = {
+    {"not edited, optimiser stopped", Edit::None, Path::OptimiserStopped},
+    {"not edited, list restore", Edit::None, Path::ListRestore},
+    {"not edited, restore fails", Edit::None, Path::RestoreFails},
+    {"typed, optimiser stopped", Edit::Typed, Path::OptimiserStopped},
+    {"typed, list restore", Edit::Typed, Path::ListRestore},
+    {"typed, restore fails", Edit::Typed, Path::RestoreFails},
+};
+
+INSTANTIATE_TEST_SUITE_P(EditsAndPaths, OtherRosterPathsTest, ::testing::ValuesIn(kPathCases),
+                         [](const ::testing::TestParamInfo<PathCase>& i) {
+                             std::string n;
+                             for (const char* p = i.param.name; *p; ++p)
+                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace ros::test
