@@ -11,16 +11,13 @@
 #include "app/workbook_events.h"
 #include "common/program_end.h"
 #include "fake_app_window.h"
-#include "model/judge_script.h"
 #include "model/lookups.h"
 #include "optimise/best_shift_restore.h"
 #include "optimise/best_shift_store.h"
 #include "platform/db/recordset.h"
-#include "script/judge_engine.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/run_end_fixture.h"
 
-#include <cctype>
 #include <map>
 #include <ostream>
 #include <string>
@@ -62,10 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        if (scriptInstalled_) {
-            ReleaseScriptCtl();
-            SetJudgeScript(nullptr);
-        }
         shownBestShifts() = BestShiftStore{};
         UnbindWorkbookEvents();
         RunEndFixture::TearDown();
@@ -138,15 +131,9 @@ protected:
     void arrange(End e)
     {
         switch (e) {
-        case End::RefusedBeforeItBegan: {
-            // More active members than the sheet's rows.
-            db::Transaction tx(Cn());
-            for (int id = 5001; id <= 5150; ++id)
-                Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"氏名\", \"グループNo\") VALUES (?1, 0, 'x', 1)"),
-                             {Value(id)});
-            tx.commit();
+        case End::RefusedBeforeItBegan:
+            membersOverTheLimit();
             break;
-        }
         case End::StoppedInTryOne:
             bestShiftOn();
             stopAtTry(1);
@@ -160,12 +147,7 @@ protected:
         case End::Finished:
             break;
         case End::ScriptFails:
-            scriptInstalled_ = true;
-            InstallJudgeScript();
-            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(1));
-            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value(QStringLiteral("VBScript")));
-            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"),
-                  Value(QStringLiteral("Function JudgeKinmu()\n  JudgeKinmu = 1 / 0\nEnd Function")));
+            failingScript();
             break;
         }
     }
@@ -188,7 +170,6 @@ protected:
     std::vector<int> exitCodes;
     ScopedEndProgramHandler endHandler_;
     FakeAppWindow app_;
-    bool scriptInstalled_ = false;
 };
 
 class RunUnsavedExitTest : public UnsavedExitFixture, public ::testing::WithParamInterface<UnsavedCase> {};
@@ -236,12 +217,7 @@ const UnsavedCase kUnsavedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EditsAndEnds, RunUnsavedExitTest, ::testing::ValuesIn(kUnsavedCases),
-                         [](const ::testing::TestParamInfo<UnsavedCase>& i) {
-                             std::string n;
-                             for (const char* p = i.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+                         CaseTestName<UnsavedCase>);
 
 enum class Path { OptimiserStopped, ListRestore, RestoreFails };
 
@@ -277,22 +253,16 @@ TEST_P(OtherRosterPathsTest, TheExitAsksExactlyWhenTheSheetHoldsWhatTheDatabaseD
         FinishRestoredRoster(QStringLiteral("成功"));
         EXPECT_NE(sheetRoster(), shownBefore);
         break;
-    case Path::RestoreFails: {
+    case Path::RestoreFails:
         // The restore command whose clear of the sheet clears and then
         // fails: the sheet shows the roster from before again.
         keepCandidate(d);
-        const QString name = book::kModule() + QStringLiteral(".勤務Clear");
-        const xl::Macro* clear = xlBook->findMacro(name);
-        ASSERT_NE(clear, nullptr);
-        xlBook->registerMacro(name, [real = *clear](const xl::MacroArgs& a) -> Value {
-            real(a);
-            throw RosError(1004, QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。"));
-        });
+        clearThatFails();
+        if (HasFatalFailure()) return;
         EXPECT_THROW(Sub_mnuRestoreBestTimeTable(), RosError);
         EXPECT_EQ(sheetRoster(), shownBefore);
         EXPECT_EQ(MispaintedCells(), QStringList());
         break;
-    }
     }
     const bool asked = exitAsked();
     if (k.edit != Edit::None || k.path == Path::ListRestore) {
@@ -313,12 +283,7 @@ const PathCase kPathCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EditsAndPaths, OtherRosterPathsTest, ::testing::ValuesIn(kPathCases),
-                         [](const ::testing::TestParamInfo<PathCase>& i) {
-                             std::string n;
-                             for (const char* p = i.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+                         CaseTestName<PathCase>);
 
 }  // namespace
 }  // namespace ros::test

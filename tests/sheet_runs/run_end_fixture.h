@@ -18,7 +18,10 @@
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_layout.h"
 #include "maintenance/snapshots.h"
+#include "model/judge_script.h"
 #include "optimise/optimiser.h"
+#include "platform/db/connection.h"
+#include "script/judge_engine.h"
 #include "sheet_runs/host.h"
 #include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/run_controls.h"
@@ -26,10 +29,22 @@
 
 #include <QStringList>
 
+#include <cctype>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace ros::test {
+
+// A test's name from its case's name: letters and digits kept, the rest
+// an underscore.
+template <class Case>
+std::string CaseTestName(const ::testing::TestParamInfo<Case>& i)
+{
+    std::string n;
+    for (const char* p = i.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+}
 
 // The main window's title and its caption timer, as the main form has them.
 class TitleHost final : public SheetRunHost {
@@ -222,6 +237,10 @@ protected:
     }
     void TearDown() override
     {
+        if (scriptInstalled_) {
+            ReleaseScriptCtl();
+            SetJudgeScript(nullptr);
+        }
         setRunHost(nullptr);
         windows_.reset();
         setOptimiserMaker(nullptr);
@@ -236,6 +255,39 @@ protected:
     {
         PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
         gSettings.ベストシフト = 1;
+    }
+    // More active members than the roster sheet's rows: 150 more in the
+    // group of a member the workplace has.
+    static void membersOverTheLimit()
+    {
+        const Value group = Cn().scalar(QStringLiteral("SELECT \"グループNo\" FROM \"T_名簿\" LIMIT 1"));
+        db::Transaction tx(Cn());
+        for (int id = 5001; id <= 5150; ++id)
+            Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"氏名\", \"グループNo\") VALUES (?1, 0, 'x', ?2)"),
+                         {Value(id), group});
+        tx.commit();
+    }
+    // A judgement script that fails at the first cell it judges.
+    void failingScript()
+    {
+        scriptInstalled_ = true;
+        InstallJudgeScript();
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(1));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value(QStringLiteral("VBScript")));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"),
+              Value(QStringLiteral("Function JudgeKinmu()\n  JudgeKinmu = 1 / 0\nEnd Function")));
+    }
+    // The sheet's clear (勤務Clear) clears the roster and then fails, at
+    // every try.
+    static void clearThatFails()
+    {
+        const QString name = book::kModule() + QStringLiteral(".勤務Clear");
+        const xl::Macro* clear = xlBook->findMacro(name);
+        ASSERT_NE(clear, nullptr);
+        xlBook->registerMacro(name, [real = *clear](const xl::MacroArgs& a) -> Value {
+            real(a);
+            throw RosError(1004, QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。"));
+        });
     }
     // 停止, answered はい, at the first fill of best-shift try n (the sheet
     // then shows the try before it in its colours, and the run draws in
@@ -269,6 +321,7 @@ protected:
     RunEndNotices notices_{host_};
     std::unique_ptr<RunWindowsInstalled> windows_;
     bool stopAtFill_ = false;
+    bool scriptInstalled_ = false;
 };
 
 }  // namespace ros::test

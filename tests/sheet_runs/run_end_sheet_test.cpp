@@ -9,15 +9,12 @@
 // by a tick of the caption timer. A roster put back keeps the unsaved mark
 // it had; a roster of the run's own is marked unsaved. An exception is
 // told once.
-#include "script/judge_engine.h"
 #include "sheet_runs/run_end_fixture.h"
 
-#include "model/judge_script.h"
-#include "platform/db/connection.h"
-
-#include <cctype>
+#include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 using namespace ros;
 using namespace ros::test;
@@ -64,10 +61,6 @@ protected:
     }
     void TearDown() override
     {
-        if (GetParam().ending == Ending::ScriptFails) {
-            ReleaseScriptCtl();
-            SetJudgeScript(nullptr);
-        }
         setCreationStepCheck(nullptr);
         RunEndFixture::TearDown();
     }
@@ -82,21 +75,11 @@ protected:
                 if (n == 10) cmd停止_MouseUp();
             };
             break;
-        case Ending::RefusedBeforeItBegan: {
-            // More active members than the sheet's rows.
-            db::Transaction tx(Cn());
-            for (int id = 5001; id <= 5121; ++id)
-                Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"氏名\", \"グループNo\") VALUES (?1, 0, 'x', 2)"),
-                             {Value(id)});
-            tx.commit();
+        case Ending::RefusedBeforeItBegan:
+            membersOverTheLimit();
             break;
-        }
         case Ending::ScriptFails:
-            InstallJudgeScript();
-            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(1));
-            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value(QStringLiteral("VBScript")));
-            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"),
-                  Value(QStringLiteral("Function JudgeKinmu()\n  JudgeKinmu = 1 / 0\nEnd Function")));
+            failingScript();
             break;
         case Ending::StepThrows:
             view_.onFill = [](int n) {
@@ -107,17 +90,9 @@ protected:
             stopAtTry(2);
             endUi_.restoreAnswer = k.restoreAnswer;
             break;
-        case Ending::LoadThrows: {
-            // The sheet's clear clears and then fails, at every try.
-            const QString name = book::kModule() + QStringLiteral(".勤務Clear");
-            const xl::Macro* clear = xlBook->findMacro(name);
-            ASSERT_NE(clear, nullptr);
-            xlBook->registerMacro(name, [real = *clear](const xl::MacroArgs& a) -> Value {
-                real(a);
-                throw RosError(1004, QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。"));
-            });
+        case Ending::LoadThrows:
+            clearThatFails();
             break;
-        }
         case Ending::ProblemThrows:
             setCreationStepCheck([](const char* step) {
                 if (std::string_view(step) == "problem") throw std::bad_alloc();
@@ -196,11 +171,6 @@ const EndCase kEndCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, RunEndSheetTest, ::testing::ValuesIn(kEndCases),
-                         [](const ::testing::TestParamInfo<EndCase>& i) {
-                             std::string n;
-                             for (const char* p = i.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+                         CaseTestName<EndCase>);
 
 }  // namespace
