@@ -160,6 +160,7 @@ TEST_F(WeightsWindowTest, EscAndTheCloseBoxCloseAsCancelDoesDuringTheCountdownAn
             put("T_基本設定", "荷重_各勤務日数_今期", Value(10));
             auto w = open(1);
             ASSERT_NE(w->windowHandle(), nullptr);
+            EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << "the title bar shows the close box";
             for (int i = 0; i < 30; ++i) w->Timer_Go_Timer();
             if (stopped) w->カウントダウン停止();
             ASSERT_EQ(w->countdownRunning(), !stopped);

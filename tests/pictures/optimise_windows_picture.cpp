@@ -51,8 +51,7 @@ void grabFramedInto(QWidget& w, const char* name)
     QPainter p(&image);
     const QRect f(QPoint(12, 12), inside.size().grownBy(frame));
     p.fillRect(f, QColor(0x20, 0x30, 0x50));
-    const Qt::WindowFlags flags = w.windowFlags();
-    const bool closeBox = !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowCloseButtonHint);
+    const bool closeBox = w.windowFlags().testFlag(Qt::WindowCloseButtonHint);
     const QRect box(f.right() - frame.top() + 2, f.top() + 4, frame.top() - 8, frame.top() - 8);
     if (closeBox) {
         p.fillRect(box, QColor(0xc4, 0x2b, 0x1c));
