@@ -61,6 +61,12 @@ int wholeOf(const QString& text)
     return static_cast<int>(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
 }
 
+// Esc alone: the key of キャンセル.
+bool isCancelKey(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 QString buttonStyle(bool current)
 {
     return current ? QStringLiteral("QPushButton { background-color: rgb(236, 236, 255); }") : QString();
@@ -262,7 +268,8 @@ frm最適化荷重設定::frm最適化荷重設定(QWidget* parent) : QWidget(pa
     for (QWidget* w : std::initializer_list<QWidget*>{fr開閉メニュー, fr最適化, fr優先勤務, lblTime, lbl最適化荷重, lbl試行回数})
         w->installEventFilter(this);
 
-    connect(cmdClose, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm最適化荷重設定.cmdClose_Click"), [this] { close(); }));
+    connect(cmdClose, &QPushButton::clicked, this,
+            guardedSlot(QStringLiteral("frm最適化荷重設定.cmdClose_Click"), [this] { cmdClose_Click(); }));
     for (int i = 0; i < 2; ++i) {
         connect(cmd値設定_荷重[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 guardedSlot(QStringLiteral("frm最適化荷重設定.cmd値設定_荷重_Click"), [this, i] { cmd値設定_荷重_Click(i); }));
@@ -288,7 +295,6 @@ frm最適化荷重設定::~frm最適化荷重設定() = default;
 void frm最適化荷重設定::Form_Load()
 {
     最前面表示(this, false);
-    DisableCloseBox(this);
     // The bound row: the weights as the table holds them.
     db::Recordset rs;
     try {
@@ -349,6 +355,9 @@ void frm最適化荷重設定::Timer_Load_Timer()
 
 void frm最適化荷重設定::Timer_Go_Timer()
 {
+    // a tick still on its way when the countdown stopped (a click, a
+    // close) starts nothing
+    if (!Timer_Go->isActive()) return;
     lblTimeTag -= Timer_Go->interval();
     const int shown = lblTimeTag / 1000 + 1;
     lblTime->setText(QString::number(shown));
@@ -360,6 +369,14 @@ void frm最適化荷重設定::Timer_Go_Timer()
 }
 
 bool frm最適化荷重設定::countdownRunning() const { return Timer_Go->isActive(); }
+
+void frm最適化荷重設定::cmdClose_Click()
+{
+    // Once a run is chosen the window is on its way out with it; the
+    // run's end closes it.
+    if (running_) return;
+    close();
+}
 
 void frm最適化荷重設定::カウントダウン停止()
 {
@@ -409,6 +426,7 @@ void frm最適化荷重設定::cmd最適化_Click(int i)
         ~Done()
         {
             gFlags.StopFlag = true;
+            w->ended_ = true;
             w->close();
         }
     } done{this};
@@ -469,6 +487,11 @@ bool frm最適化荷重設定::eventFilter(QObject* watched, QEvent* e)
     RunGuarded(QStringLiteral("frm最適化荷重設定.eventFilter"), [&] {
         if (e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
+            if (isCancelKey(k)) {
+                cmdClose_Click();
+                handled = true;
+                return;
+            }
             if (watched == cmb優先勤務 || watched == cmb優先勤務倍率[0] || watched == cmb優先勤務倍率[1]) {
                 handled = !k->text().isEmpty();
                 return;
@@ -511,11 +534,31 @@ void frm最適化荷重設定::mousePressEvent(QMouseEvent* e)
     QWidget::mousePressEvent(e);
 }
 
+void frm最適化荷重設定::keyPressEvent(QKeyEvent* e)
+{
+    // Esc that no control took: as キャンセル
+    if (isCancelKey(e)) {
+        RunGuarded(QStringLiteral("frm最適化荷重設定.Form_KeyDown"), [this] { cmdClose_Click(); });
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void frm最適化荷重設定::closeEvent(QCloseEvent* e)
 {
+    // キャンセル, Esc and the close box come here alike. While a chosen
+    // run starts (the window still shows for a moment) a close is refused:
+    // the run goes on and its end closes the window.
+    if (running_ && !ended_) {
+        e->ignore();
+        return;
+    }
     bool ok = true;
     RunGuarded(QStringLiteral("frm最適化荷重設定.Form_Unload"), [&] {
-        Timer_Go->stop();
+        // the countdown ends for good, whether the window closes or stays
+        // after a refused write
+        カウントダウン停止();
         Timer_Load->stop();
         ok = WriteBoundRow();
     });

@@ -1,10 +1,11 @@
 // frm最適化荷重設定: the weights of the objective and the trial counts of
 // the three stand-alone optimiser runs, with a seven-second countdown that
 // starts the run of the opener's menu index unless the user clicks into
-// the window. The weights are bound to the one row of T_基本設定 on the
-// program's own connection: read when the window opens, written before a
-// run and when it closes; a write the database refuses is shown and keeps
-// the window open.
+// the window; キャンセル, Esc and the close box close it without a run,
+// during the countdown as after it. The weights are bound to the one row
+// of T_基本設定 on the program's own connection: read when the window
+// opens, written before a run and when it closes; a write the database
+// refuses is shown and keeps the window open.
 #pragma once
 
 #include "optimise/weight_window_runs.h"
@@ -51,6 +52,9 @@ public:
     void Timer_Load_Timer();
     void Timer_Go_Timer();
     void カウントダウン停止();
+    // キャンセル (also Esc and the close box): closes the window, no run
+    // starts; the weights are written as on every close.
+    void cmdClose_Click();
     void cmd最適化_Click(int i);
     void cmd値設定_荷重_Click(int i);
     void cmb優先勤務_Click();
@@ -85,6 +89,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -93,6 +98,7 @@ private:
     bool loaded_ = false;
     bool running_ = false;
     bool armed_ = false;  // the countdown has begun
+    bool ended_ = false;  // the run has returned: the window closes
 };
 
 // mnuOptimize(index): opens the window for run index (0..2) and returns

@@ -866,6 +866,77 @@ bool jsLiteral(const QString& text, Value* out)
     return true;
 }
 
+// The last token of the statement that begins at token j of a function
+// body whose closing brace is token `to` (partner: each bracket's
+// partner), read as the language reads it, or an earlier token: an
+// expression, a declaration, a return and the like are taken to end at the
+// first line break, where the language may run them on; and an object
+// literal's closing brace ends them. Whatever a statement holds after the
+// token returned is taken to lie outside it. tk.size() for a statement not
+// read for sure (one that cannot begin there, a do without its while,
+// statements nested too deep).
+size_t jsStatementEnd(const std::vector<JsToken>& tk, const std::vector<size_t>& partner, size_t j, size_t to,
+                      int depth = 0)
+{
+    const size_t none = tk.size();
+    if (j >= to || depth > 64) return none;
+    const auto is = [&](size_t k, QStringView what) { return k < to && tk[k].kind == JsToken::Punct && tk[k].text == what; };
+    const auto word = [&](size_t k, QStringView what) {
+        return k < to && tk[k].kind == JsToken::Name && tk[k].name.isNull() && tk[k].text == what;
+    };
+    const auto statement = [&](size_t k) { return jsStatementEnd(tk, partner, k, to, depth + 1); };
+    if (is(j, u"{")) return partner[j];
+    if (is(j, u";")) return j;
+    if (word(j, u"for") || word(j, u"while")) return is(j + 1, u"(") ? statement(partner[j + 1] + 1) : none;
+    if (word(j, u"if")) {
+        if (!is(j + 1, u"(")) return none;
+        const size_t end = statement(partner[j + 1] + 1);
+        return end != none && word(end + 1, u"else") ? statement(end + 2) : end;
+    }
+    if (word(j, u"do")) {
+        const size_t end = statement(j + 1);
+        return end != none && word(end + 1, u"while") && is(end + 2, u"(") ? partner[end + 2] : none;
+    }
+    if (word(j, u"switch")) {
+        if (!is(j + 1, u"(")) return none;
+        const size_t body = partner[j + 1] + 1;
+        return is(body, u"{") ? partner[body] : none;
+    }
+    if (word(j, u"try")) {
+        if (!is(j + 1, u"{")) return none;
+        size_t end = partner[j + 1];
+        if (word(end + 1, u"catch")) {
+            size_t k = end + 2;
+            if (is(k, u"(")) k = partner[k] + 1;
+            if (!is(k, u"{")) return none;
+            end = partner[k];
+        }
+        if (word(end + 1, u"finally")) {
+            if (!is(end + 2, u"{")) return none;
+            end = partner[end + 2];
+        }
+        return end;
+    }
+    for (const QStringView w : {u"else", u"catch", u"finally", u"case", u"default", u"function", u"class", u"with"})
+        if (word(j, w)) return none;
+    // a label
+    if (tk[j].kind == JsToken::Name && is(j + 1, u":")) return statement(j + 2);
+    for (size_t k = j; k < to; ++k) {
+        if (k > j && tk[k].lineBefore) return k - 1;
+        const JsToken& t = tk[k];
+        if (t.kind != JsToken::Punct) continue;
+        if (t.text == u";") return k;
+        if (t.text == u"{") return partner[k];
+        if (t.text == u"(" || t.text == u"[") {
+            k = partner[k];
+            continue;
+        }
+        // the end of the block around the statement
+        if (t.text == u")" || t.text == u"]" || t.text == u"}") return k > j ? k - 1 : none;
+    }
+    return to - 1;
+}
+
 // Whether the functions of a JavaScript constant text (function
 // declarations alone, as jsConstantText takes them) give their value from
 // the values of the slots alone. Checked on the tokens, strictly: each
@@ -994,21 +1065,10 @@ bool jsSlotsOnly(const QString& text)
                 return true;
             }
             if (!forHead(p)) return false;
-            // for (let ...) and its statement: a block, or up to its first
-            // ";" or line break (a statement running further has its use
-            // there refused)
-            const size_t close = partner[p];
-            if (is(close + 1, u"{")) {
-                *sc = {p, partner[close + 1]};
-                return true;
-            }
-            size_t end = close;
-            for (size_t j = close + 1; j < f.to; ++j) {
-                if (j > close + 1 && tk[j].lineBefore) break;
-                if (closing(j) && partner[j] < p) break;
-                end = j;
-                if (is(j, u";") && around[j] == around[p]) break;
-            }
+            // for (let ...) and its statement (where the statement is read
+            // as ending sooner than it may, a use after that is refused)
+            const size_t end = jsStatementEnd(tk, partner, partner[p] + 1, f.to);
+            if (end == count) return false;
             *sc = {p, end};
             return true;
         };

@@ -58,7 +58,7 @@ TEST_F(WaitedWindows, EscNeverLeavesAWindowHiddenWhileItsCallerWaits)
         {"名簿設定", [] { ShowRosterEditor(); }, shown<frm名簿設定>, true},
         {"要員設定", [] { ShowStaffingEditor(); }, shown<frm要員設定>, false,
          [](QWidget* w) { static_cast<frm要員設定*>(w)->cmd閉じる_Click(1); }},
-        {"最適化", [] { ShowOptimiseWeights(0); }, shown<frm最適化荷重設定>, false},
+        {"最適化", [] { ShowOptimiseWeights(0); }, shown<frm最適化荷重設定>, true},
         {"シフト表読込", [] { ShowStoredPeriodWindow(); }, shown<frm既存シフト読込>, true},
         {"公開用HTML生成", [] { ShowPublishingWindow(); }, shown<frm公開用HTML作成>, true},
     };

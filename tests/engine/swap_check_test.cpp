@@ -619,6 +619,13 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
         "勤務番号() = 1 And (勤務回数(1, , , 101) > 6 Or 勤務日数(3, 0, 102) > 6)",
         "勤務番号() = 1 And (直近勤務(101) = 3 Or 連続勤務日数(1) > 3 Or パターン個数(101, 1, 1) > 2)",
         "勤務番号() = 1 And (最小勤務間隔(1, 102) < 3 Or 休日勤務日数(101) > 0)",
+        // the runs of a member row (the asker's without one), the month's
+        // hours, the members over a count of holidays
+        "勤務番号() = 1 And (連続休み日数() > 1 Or 連続休み日数(2) > 2)",
+        "勤務番号() = 1 And (連休個数(2) > 1 Or 連休個数(1, 1) > 3)",
+        "勤務番号() = 3 And (過去指定勤務連続数(1) > 1 Or 過去指定勤務連続数(3, 2) > 0 Or 過去指定勤務連続数(1, , 12) > 1)",
+        "勤務番号() = 1 And 勤務時間(0) > 150",
+        "勤務番号() = 1 And 休日出勤超過日数人数(0) >= 2",
         // arguments known only when evaluated (the candidate's kind;
         // member 101 for group 1, 102 for group 2) to calls that read the
         // asking member's own cells alone
@@ -653,7 +660,7 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
         SCOPED_TRACE(condition);
         reset();
         gModel.Holiday_Flag.assign(33, 0);
-        gModel.Holiday_Flag[4] = gModel.Holiday_Flag[11] = 1;
+        gModel.Holiday_Flag[4] = gModel.Holiday_Flag[11] = gModel.Holiday_Flag[12] = 1;
         gSettings.UserScriptUse = 1;
         gSettings.UserScriptLang = QStringLiteral("VBScript");
         gSettings.UserScript = QStringLiteral("Function JudgeKinmu()\n    JudgeKinmu = 0\n    If %1 Then JudgeKinmu = -1\nEnd Function\n")
@@ -665,7 +672,7 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
             RecountStatistics();
             PrepareRuleTables();
             // the members the scripts name (101, 102) and the day of the
-            // month one names (12) more often than the others
+            // month one names (12, a holiday too) more often than the others
             const int m = next(2) == 0 ? 1 + next(2) : 1 + next(members);
             const int d = next(4) == 0 ? 12 : 1 + next(days);
             const qint32 before = gModel.Time_Table(m, d), after = kinds[next(5)];

@@ -1,10 +1,12 @@
 // The optimisation weights window with its runs replaced by a recording
 // fake, on a fresh workplace database: the countdown on explicit ticks,
 // stopping it, the trial counts stored, the bound weights written on
-// closing (and a refused write kept visible), 既定値 / 最小値, the keys a
-// weight box takes, and stored trial texts that are empty or broken.
+// closing (and a refused write kept visible), Esc and the close box as
+// キャンセル, 既定値 / 最小値, the keys a weight box takes, and stored trial
+// texts that are empty or broken.
 #include "common/state.h"
 #include "optimise/weights_window_ui.h"
+#include "support/close_box.h"
 #include "support/scripted_ui.h"
 #include "support/workplace_fixture.h"
 
@@ -130,6 +132,70 @@ TEST_F(WeightsWindowTest, AnyPressOrFocusLossStopsTheCountdownForGood)
     EXPECT_TRUE(w->countdownRunning());
 }
 
+// Esc wherever the focus is and the title bar's close box do what キャンセル
+// does, while the countdown runs and after it was stopped: the window
+// closes with the edited weight written, no run starts, and ticks still on
+// their way after the close start none either.
+TEST_F(WeightsWindowTest, EscAndTheCloseBoxCloseAsCancelDoesDuringTheCountdownAndAfter)
+{
+    using Act = std::function<void(frm最適化荷重設定&)>;
+    const auto esc = [](QWidget* target) { key(target, Qt::Key_Escape, QStringLiteral("\x1b")); };
+    const struct {
+        const char* what;
+        Act act;
+    } ways[] = {
+        {"Esc on the run button", [&](frm最適化荷重設定& w) { esc(w.cmd最適化[static_cast<size_t>(w.current)]); }},
+        {"Esc in the trial box", [&](frm最適化荷重設定& w) { esc(w.cmd試行回数->lineEdit()); }},
+        {"Esc in a weight box", [&](frm最適化荷重設定& w) { esc(w.cmb最適化荷重[1]->lineEdit()); }},
+        {"Esc in the priority box", [&](frm最適化荷重設定& w) { esc(w.cmb優先勤務); }},
+        {"Esc in a multiplier box", [&](frm最適化荷重設定& w) { esc(w.cmb優先勤務倍率[1]); }},
+        {"Esc on 既定値", [&](frm最適化荷重設定& w) { esc(w.cmd値設定_荷重[0]); }},
+        {"Esc on the window", [&](frm最適化荷重設定& w) { esc(&w); }},
+        {"the close box", [](frm最適化荷重設定& w) { ASSERT_TRUE(PressCloseBox(&w)); }},
+        {"キャンセル", [](frm最適化荷重設定& w) { w.cmdClose->click(); }},
+    };
+    for (const auto& way : ways)
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(std::string(way.what) + (stopped ? ", countdown stopped" : ", countdown running"));
+            put("T_基本設定", "荷重_各勤務日数_今期", Value(10));
+            auto w = open(1);
+            ASSERT_NE(w->windowHandle(), nullptr);
+            EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << "the title bar shows the close box";
+            for (int i = 0; i < 30; ++i) w->Timer_Go_Timer();
+            if (stopped) w->カウントダウン停止();
+            ASSERT_EQ(w->countdownRunning(), !stopped);
+            w->cmb最適化荷重[1]->setEditText(QStringLiteral("200"));
+            way.act(*w);
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_FALSE(w->countdownRunning());
+            for (int i = 0; i < 80; ++i) w->Timer_Go_Timer();
+            EXPECT_TRUE(runs.empty());
+            EXPECT_FALSE(gFlags.StopFlag);
+            EXPECT_EQ(column("荷重_各勤務日数_今期"), 200);
+        }
+}
+
+// Once a run is chosen the window shows for a moment before it hides:
+// Esc, the close box and キャンセル then leave it to the run, whose end
+// closes it.
+TEST_F(WeightsWindowTest, ACloseWhileAChosenRunStartsLeavesTheWindowToTheRun)
+{
+    auto w = open(0);
+    bool shownAfterCloses = false;
+    clock_.at(clock_.msecs() + 30, [&] {
+        key(w->cmd最適化[0], Qt::Key_Escape, QStringLiteral("\x1b"));
+        EXPECT_TRUE(PressCloseBox(w.get()));
+        w->cmdClose->click();
+        shownAfterCloses = w->isVisible();
+    });
+    for (int i = 0; i < 70; ++i) w->Timer_Go_Timer();
+    EXPECT_TRUE(shownAfterCloses);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, 0);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(gFlags.StopFlag);
+}
+
 TEST_F(WeightsWindowTest, TypedCountRunsTheClickedButtonAndIsStoredForIt)
 {
     put("T_基本設定", "最適化試行回数", Value(QStringLiteral("5,1,10,")));
@@ -234,9 +300,17 @@ TEST_F(WeightsWindowTest, StoredTrialTextsThatAreEmptyBrokenOrTooLong)
 TEST_F(WeightsWindowTest, ARefusedWriteIsShownAndKeepsTheWindowOpen)
 {
     auto w = open(0);
-    w->カウントダウン停止();
     w->cmb最適化荷重[1]->setEditText(QStringLiteral("50"));
     exec(QStringLiteral("create trigger refuse before update on \"T_基本設定\" begin select raise(abort, 'locked'); end"));
+    // Esc during the countdown: the window stays, its countdown stopped
+    // for good
+    ui_.answerMsg(answer::Ok, QStringLiteral("locked"));
+    key(w->cmd最適化[0], Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->countdownRunning());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("最適化荷重設定"));
+    for (int i = 0; i < 80; ++i) w->Timer_Go_Timer();
+    EXPECT_TRUE(runs.empty());
     ui_.answerMsg(answer::Ok, QStringLiteral("locked"));
     w->cmdClose->click();
     EXPECT_TRUE(w->isVisible());

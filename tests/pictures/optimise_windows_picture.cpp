@@ -1,7 +1,9 @@
 // The optimiser's four windows on the ward sample, written to
 // <build>/screenshots/optimise_*.png: the weights window as the menu opens
-// it, three best-shift candidates appended from the ward's roster, a run
-// warnings list with two marked lines, and the swap list of member 2001.
+// it, in its countdown, with the frame and title bar a window manager
+// gives it (its close box, which closes it as キャンセル does), three
+// best-shift candidates appended from the ward's roster, a run warnings
+// list with two marked lines, and the swap list of member 2001.
 #include "engine/shift_reports.h"
 #include "engine/warnings.h"
 #include "model/count_limits.h"
@@ -17,9 +19,11 @@
 #include "optimise/result_lists_ui.h"
 #include "optimise/weights_window_ui.h"
 #include "pictures/picture_path.h"
+#include "support/close_box.h"
 #include "sheet_runs/loaded_optimiser.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QListWidget>
 
 namespace ros::test {
@@ -34,6 +38,35 @@ void grabInto(QWidget& w, const char* name)
     EXPECT_TRUE(w.grab().toImage().save(PicturePath(QString::fromUtf8(name))));
 }
 
+// The window inside a frame with a title bar: its title, and the close box
+// at the right end where the window has one.
+void grabFramedInto(QWidget& w, const char* name)
+{
+    w.show();
+    QApplication::processEvents();
+    const QImage inside = w.grab().toImage();
+    const QMargins frame(4, 28, 4, 4);
+    QImage image(inside.size().grownBy(frame + QMargins(12, 12, 12, 12)), QImage::Format_RGB32);
+    image.fill(QColor(0x3a, 0x6e, 0xa5));
+    QPainter p(&image);
+    const QRect f(QPoint(12, 12), inside.size().grownBy(frame));
+    p.fillRect(f, QColor(0x20, 0x30, 0x50));
+    const bool closeBox = w.windowFlags().testFlag(Qt::WindowCloseButtonHint);
+    const QRect box(f.right() - frame.top() + 2, f.top() + 4, frame.top() - 8, frame.top() - 8);
+    if (closeBox) {
+        p.fillRect(box, QColor(0xc4, 0x2b, 0x1c));
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(box.topLeft() + QPoint(5, 5), box.bottomRight() - QPoint(5, 5));
+        p.drawLine(box.topRight() + QPoint(-5, 5), box.bottomLeft() + QPoint(5, -5));
+    }
+    p.setPen(Qt::white);
+    p.drawText(QRect(f.left() + 8, f.top(), box.left() - f.left() - 16, frame.top()), Qt::AlignVCenter, w.windowTitle());
+    p.drawImage(f.topLeft() + QPoint(frame.left(), frame.top()), inside);
+    p.end();
+    EXPECT_TRUE(closeBox) << name;
+    EXPECT_TRUE(image.save(PicturePath(QString::fromUtf8(name))));
+}
+
 TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
 {
     startUp();
@@ -45,8 +78,11 @@ TEST_F(OptimiseWindowsPicture, WeightsBestShiftListWarningsAndSwapList)
     weights.show();
     weights.Timer_Load_Timer();
     for (int i = 0; i < 45; ++i) weights.Timer_Go_Timer();
-    grabInto(weights, "optimise_weights.png");
-    weights.カウントダウン停止();
+    grabFramedInto(weights, "optimise_weights_countdown.png");
+    // the close box closes it, and no run starts
+    ASSERT_TRUE(PressCloseBox(&weights));
+    EXPECT_FALSE(weights.isVisible());
+    EXPECT_FALSE(weights.countdownRunning());
 
     shownBestShifts() = BestShiftStore{};
     gSettings.優先項目 = 5;

@@ -752,6 +752,13 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
         const char* afresh = "-1,0,-1,0";
     };
     const auto text = [](const char* s) { return QString::fromUtf8(s); };
+    // a loop whose name is also a global's, and the global assigned after
+    // the loop on the loop's line (L is declared: a label is read as a name)
+    const auto forLet = [&](const char* loop) {
+        return text("function JudgeKinmu() {\n  var k = 勤務番号(), a = [], x, L;\n  %1 x = (n = (typeof n == \"number\" ? n : 0) + 1)\n"
+                    "  return x;\n}")
+            .arg(text(loop));
+    };
     const EscapeCase cases[] = {
         {"1..constructor reaches Function",
          text("function JudgeKinmu() {\n  return 1..constructor.constructor(%1)() + 勤務番号() * 0;\n}").arg(text(kCounter))},
@@ -846,6 +853,24 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
          text("function JudgeKinmu() {\n  var z = 勤務番号() * 0, q\n  [0], n = (typeof n == 'number' ? n : 0) + 1\n"
               "  return n + z;\n}"),
          "1,2,3,4"},
+        // a for's let ends with the loop's statement: a statement ended by
+        // its closing brace, with more code after it on the same line,
+        // assigns the global there
+        {"a for's let, its if (…) {} followed on the line", forLet("for (let n = 0; n < 0; n++) if (k < 0) {}"), "1,2,3,4"},
+        {"a for's let, its while (…) {} followed on the line", forLet("for (let n = 0; n < 0; n++) while (k < 0) {}"),
+         "1,2,3,4"},
+        {"a for's let, its switch (…) { … } followed on the line",
+         forLet("for (let n = 0; n < 0; n++) switch (k) { case 0: break; }"), "1,2,3,4"},
+        {"a for's const of …", forLet("for (const n of a) if (k < 0) {}"), "1,2,3,4"},
+        {"a for's let in …, its if … else", forLet("for (let n in a) if (k < 0) {} else {}"), "1,2,3,4"},
+        {"a for's let, nested blocks", forLet("for (let n = 0; n < 0; n++) if (k < 0) { if (k) { } }"), "1,2,3,4"},
+        {"a for's let, a labelled block", forLet("for (let n = 0; n < 0; n++) L: { break L; }"), "1,2,3,4"},
+        {"a for's let, do … while", forLet("for (let n = 0; n < 0; n++) do {} while (k < 0)"), "1,2,3,4"},
+        {"a for's let, try … catch … finally", forLet("for (let n = 0; n < 0; n++) try {} catch (e) {} finally {}"),
+         "1,2,3,4"},
+        {"a for's let, a for inside", forLet("for (let n = 0; n < 0; n++) for (; k < 0;) {}"), "1,2,3,4"},
+        {"a for's let, its own for's let inside",
+         forLet("for (let n = 0; n < 0; n++) for (let m = 0; m < n; m++) if (m) {}"), "1,2,3,4"},
     };
     const auto answers = [&](const QString& script) {
         ReleaseScriptCtl();
@@ -877,9 +902,10 @@ TEST_F(JudgeEngineTest, TheStoreAnswersAsEveryEvaluationWouldForScriptsThatKeepS
 // reads as the language does (numbers of every form, a division after a
 // bracket, escapes and characters beyond the first plane in names,
 // ideographic spaces, line terminators of every kind, a call in a line
-// comment, a let where it is declared, a declaration running on over line
-// breaks, of as a variable): their answers come from the store,
-// and are the ones every evaluation gives.
+// comment, a let where it is declared, a for's name within its loop's
+// statement of any kind, a declaration running on over line breaks, of as
+// a variable): their answers come from the store, and are the ones every
+// evaluation gives.
 TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpelling)
 {
     const char* const scripts[] = {
@@ -894,6 +920,16 @@ TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpell
         "function twice(x) { return x * 2; }",
         "function JudgeKinmu() {\n  var a = 勤務番号() +\n      1, b = a\n    , of = 2;\n"
         "  for (const x of String(a + b)) of += x * 1;\n  return of;\n}",
+        // a for's name used within the loop's statement, whatever statement
+        // it is, and a name of the same spelling declared after it
+        "function JudgeKinmu() {\n  var t = 0, k = 勤務番号(), cs = [1, 2], L;\n"
+        "  for (let i = 0; i < 3; i++) if (k > i) { t += i; } else t -= i;\n"
+        "  for (const c of cs) switch (c) { case 1: t += c; break; default: t -= c; }\n"
+        "  for (let i = 0; i < 2; i++) do { t += i; } while (i < 0)\n"
+        "  for (let j in [5]) try { t += j * 1; } catch (e) { t = e; } finally { t += j * 0; }\n"
+        "  for (let i = 0; i < 2; i++) L: { if (i) break L; t += i; }\n"
+        "  for (let i = 0; i < 2; i++) while (i < 0) { t += i; } var i = 4;\n"
+        "  for (let i = 0; i < 2; i++)\n    t += i\n  return t + i;\n}",
     };
     ScriptedUi ui;
     for (const char* script : scripts) {
