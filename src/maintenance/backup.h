@@ -62,9 +62,9 @@ QString BackupDatabase(const QString& dbFile, const QString& target, const QStri
 // after baseName ("shift_db"); then the pruning, also when no copy was
 // made or there is no database. The newest copy is the newest regular
 // file of the folder: a symbolic link there is no copy (each one is named
-// in the logs), nor is an unfinished one ("….mde.part"). A failed copy and a backup folder that is not ready
-// (ReadyBackupFolder) are written to the logs and returned for the start
-// to tell; an unreadable settings file and a copy that cannot be deleted
+// in the logs), nor is an unfinished one ("….mde.part"). A failed copy
+// and a backup folder that is not ready (ReadyBackupFolder) are written
+// to the logs and returned for the start to tell; an unreadable settings file and a copy that cannot be deleted
 // raise (RosError) to the start-up.
 BackupOnStartResult BackupOnStart(const QString& baseName);
 
@@ -109,8 +109,8 @@ bool IsSameFileAsDatabase(const QString& file, const QString& database);
 // Delete the oldest copies matching the pruning pattern (by file time)
 // while more than `keep` remain; the number deleted. Only regular files
 // are copies: a symbolic link or an unfinished copy ("….mde.part")
-// neither counts nor is deleted. A missing
-// folder has nothing to prune. A copy that cannot be deleted raises.
+// neither counts nor is deleted. A missing folder has nothing to prune.
+// A copy that cannot be deleted raises.
 int PruneBackups(const QString& folder, long keep);
 
 }  // namespace ros

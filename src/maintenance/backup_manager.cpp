@@ -395,19 +395,20 @@ bool BackupManager::restoreSelected(QString& error)
             QString whyBack;
             bool back = false;
             const bool lasting = ReplaceLockedDb(aside, base, &whyBack, &back);
+            error += kCrLf + kCrLf;
             if (back) {
-                error += kCrLf + kCrLf + QStringLiteral("復元は行いませんでした。元のデータベースは既定のデータベースの位置に戻してあります。") + kCrLf +
+                error += QStringLiteral("復元は行いませんでした。元のデータベースは既定のデータベースの位置に戻してあります。") + kCrLf +
                          QDir::toNativeSeparators(base);
-                if (!lasting)
-                    error += kCrLf + kCrLf + QStringLiteral("ただし、この戻しも停電などで失われるおそれがあります: ") + whyBack;
+                if (!lasting) error += kCrLf + kCrLf + QStringLiteral("ただし、この戻しも停電などで失われるおそれがあります: ") + whyBack;
+                LogOut(QStringLiteral("復元の取り消し: 元のデータベースを戻しました ") + QDir::toNativeSeparators(base));
             } else {
-                error += kCrLf + kCrLf + QStringLiteral("既定のデータベースの位置にはバックアップ [ ") + selected_ +
+                error += QStringLiteral("既定のデータベースの位置にはバックアップ [ ") + selected_ +
                          QStringLiteral(" ] が置かれたままで、元のデータベースに戻せませんでした: ") + whyBack + kCrLf +
-                         QStringLiteral("元のデータベースは [ ") + QFileInfo(aside).fileName() + QStringLiteral(" ] として [ BackUp ] フォルダに残っています。") +
-                         kCrLf + kCrLf + QStringLiteral("プログラムを終了して、起動し直して下さい。");
+                         QStringLiteral("元のデータベースは [ ") + QFileInfo(aside).fileName() +
+                         QStringLiteral(" ] として [ BackUp ] フォルダに残っています。") + kCrLf + kCrLf +
+                         QStringLiteral("プログラムを終了して、起動し直して下さい。");
+                LogOut(QStringLiteral("復元の取り消し: 元のデータベースを戻せません ") + QDir::toNativeSeparators(aside) + u' ' + whyBack);
             }
-            LogOut(QStringLiteral("復元の取り消し ") + (back ? QStringLiteral("元のデータベースを戻しました ") : QStringLiteral("元のデータベースを戻せません ")) +
-                   QDir::toNativeSeparators(back ? base : aside) + (lasting ? QString() : u' ' + whyBack));
             return false;
         }
         // The database was not replaced; its second name goes.
