@@ -109,8 +109,11 @@ void Sub_mnu新規作成()
     const QString current = CurrentDbFile();
     const bool sample = QFileInfo(current).absoluteFilePath() != QFileInfo(BaseDbFile()).absoluteFilePath();
     const QString which = sample ? QStringLiteral("現在開いている作成例") : QStringLiteral("現在のデータベース（既定のデータベース）");
-    const QString name = NewDatabaseBackupName();
+    // The safety copy takes the next free name when one of the same minute
+    // is there, as the other backups do.
     const QString backupDir = InShareFolder(QStringLiteral("BackUp"));
+    const QString plain = QDir(backupDir).filePath(NewDatabaseBackupName());
+    QString name = QFileInfo(FreeBackupName(plain)).fileName();
     const QString first = QStringLiteral("現在のデータベースを初期化して新規作成状態にします。") + kCrLf + kCrLf + which + kCrLf +
                           kCrLf + QStringLiteral("　") + QDir::toNativeSeparators(current) + kCrLf + kCrLf +
                           QStringLiteral("が初期化されます。") + kCrLf + kCrLf + QStringLiteral("現在のデータベースは、") + kCrLf +
@@ -126,7 +129,11 @@ void Sub_mnu新規作成()
     // The safety copy is the way back: written and synced whole, never
     // over another file, before anything is reset.
     QString why = ReadyBackupFolder(backupDir);
-    if (why.isEmpty()) why = MyFileCopy(current, QDir(backupDir).filePath(name), false);
+    if (why.isEmpty()) {
+        // (a name taken while the questions were open: the next free one)
+        name = QFileInfo(FreeBackupName(plain)).fileName();
+        why = MyFileCopy(current, QDir(backupDir).filePath(name), false);
+    }
     if (!why.isEmpty()) {
         MsgBox(why + kCrLf + kCrLf + QStringLiteral("バックアップを作成できないため、初期化は行いませんでした。"),
                btn::OkOnly | btn::Critical, QStringLiteral("バックアップエラー"));

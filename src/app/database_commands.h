@@ -18,12 +18,14 @@ void Sub_mnu作成例に保存();
 
 // The new-database command on the file that is open (the default database
 // or a sample): two questions that name it, the backup copy
-// bk_<its name>_yyyymmdd_hhnn.mde into SharePath/BackUp, then the
+// bk_<its name>_yyyymmdd_hhnn.mde into SharePath/BackUp (the next free
+// numbered name when one of the same minute is there), then the
 // initialisation (全て初期化), the forced refresh and the two closing
 // boxes (for a sample, how to put its copy back by hand).
 void Sub_mnu新規作成();
 // The backup name of the new-database command for the open file at the
-// current time (bk_shift_db_… for the default database).
+// current time (bk_shift_db_… for the default database), before a free
+// one is sought (FreeBackupName).
 QString NewDatabaseBackupName();
 // The period a new workplace starts on: the first of the coming month by
 // the clock, as the empty workplace the program ships (the factory values

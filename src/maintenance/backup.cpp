@@ -148,16 +148,25 @@ struct Copy {
     QDateTime time;
 };
 
+// A copy being written, or one that was refused or cut off before it took
+// its name ("….mde.part", its journal): no copy, whatever the patterns
+// find in its name.
+bool unfinishedCopy(const QString& name)
+{
+    const QString part = QLatin1String(durable::kPartSuffix);
+    return name.endsWith(part, Qt::CaseInsensitive) || name.endsWith(part + QStringLiteral("-journal"), Qt::CaseInsensitive);
+}
+
 // The copies in the folder whose names match pattern, in name order: its
-// regular files only. A symbolic link under a copy's name is no copy (its
-// target's date says nothing of the database's backups); each one met is
-// named in *links when given.
+// regular files only, unfinished copies left out. A symbolic link under a
+// copy's name is no copy (its target's date says nothing of the
+// database's backups); each one met is named in *links when given.
 std::vector<Copy> copiesIn(const QString& folder, const char* pattern, QStringList* links = nullptr)
 {
     const QRegularExpression re = VbRegExp(QString::fromLatin1(pattern), /*ignoreCase=*/true, /*multiline=*/false);
     std::vector<Copy> out;
     for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        if (!re.match(fi.fileName()).hasMatch()) continue;
+        if (!re.match(fi.fileName()).hasMatch() || unfinishedCopy(fi.fileName())) continue;
         if (fi.isSymLink()) {
             if (links) links->append(fi.fileName());
             continue;
@@ -273,6 +282,12 @@ QString ReadyBackupFolder(const QString& folder)
     return QString();
 }
 
+QString FreeBackupName(const QString& target)
+{
+    const QString stem = target.endsWith(QStringLiteral(".mde"), Qt::CaseInsensitive) ? target.chopped(4) : target;
+    return GetUniqueFileName(stem, QStringLiteral(".mde"));
+}
+
 QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, QString* made)
 {
     CloseAllCn();
@@ -286,19 +301,24 @@ QString BackupDatabase(const QString& dbFile, const QString& target, const QStri
     }
     // Never over an earlier copy: one of the same minute keeps its name,
     // the new copy takes the next free one.
-    const QString stem = target.endsWith(QStringLiteral(".mde"), Qt::CaseInsensitive) ? target.chopped(4) : target;
-    const QString name = GetUniqueFileName(stem, QStringLiteral(".mde"));
-    if (!durable::CopyFile(dbFile, name, false)) return LastDurableFailureText();
-    // A copy that does not read back whole under the key is no copy.
+    const QString name = FreeBackupName(target);
+    // A copy that does not read back whole under the key is no copy: it
+    // is checked before it takes its name, so that a broken copy is never
+    // counted as a backup, not even when it cannot be removed.
     QString failure;
-    {
+    const durable::CheckedCopy result = durable::CopyFileChecked(dbFile, name, [&](const QString& written) {
         db::Connection check;
-        const db::OpenResult r = check.open(name, key, db::OpenMode::ReadOnly);
-        failure = r.ok() ? check.quickCheck() : OpenError(r).text();
-    }
-    if (!failure.isEmpty()) {
-        durable::Remove(name);
-        return QStringLiteral("整合性の検査に失敗したため削除しました: ") + failure.section(QLatin1Char('\n'), 0, 0);
+        const db::OpenResult r = check.open(written, key, db::OpenMode::ReadOnly);
+        return (r.ok() ? check.quickCheck() : OpenError(r).text()).section(QLatin1Char('\n'), 0, 0);
+    }, &failure);
+    switch (result) {
+    case durable::CheckedCopy::Made: break;
+    case durable::CheckedCopy::Failed: return LastDurableFailureText();
+    case durable::CheckedCopy::Refused: return QStringLiteral("整合性の検査に失敗したため削除しました: ") + failure;
+    case durable::CheckedCopy::RefusedAndLeft:
+        return QStringLiteral("整合性の検査に失敗しました: ") + failure + QStringLiteral("\r\n") +
+               QStringLiteral("読み戻せないコピーを削除できませんでした: ") + LastDurableFailureText() + QStringLiteral("\r\n") +
+               QStringLiteral("このファイルはバックアップとして扱われず、次回の起動時に削除されます。");
     }
     if (made) *made = name;
     return QString();

@@ -6,9 +6,11 @@
 // A copy is the database file as the engine reads it (opened under the key
 // first, which plays back a journal left by a crash), copied whole and
 // synced by the durable file layer; it keeps the key and the database's
-// modification time. A copy that fails the quick integrity check is
-// deleted and logged, and never counts as a generation. No copy is ever
-// made over an earlier one.
+// modification time. A copy that fails the quick integrity check never
+// takes a copy's name: it is deleted (or, when that fails, left under its
+// temporary name, told, and removed at the next start) and logged, and
+// never counts as the newest copy or a generation. No copy is ever made
+// over an earlier one.
 #pragma once
 
 #include <QDateTime>
@@ -39,23 +41,30 @@ struct BackupOnStartResult {
 // cannot be made or written), for a box.
 QString ReadyBackupFolder(const QString& folder);
 
-// Copy dbFile, which must open under key, to target; where a file already
-// holds that name (an earlier copy of the same minute) the copy takes the
-// next free numbered name beside it ("…1.mde", "…2.mde"), the earlier copy
-// untouched. The copy is written and synced through the durable file layer
-// (durable::CopyFile) and checked to read back whole under key. Empty on
-// success with the name in *made, else the reason ("number description"
-// and the file): nothing of the new copy is then left, and every earlier
-// copy is as it was. The program's connections are closed first.
+// The name a copy meant for target takes: target itself when it is free,
+// else the next free numbered name beside it ("…1.mde", "…2.mde"), so that
+// a copy of the same minute as an earlier one never meets it.
+QString FreeBackupName(const QString& target);
+
+// Copy dbFile, which must open under key, to FreeBackupName(target), the
+// earlier copies untouched. The copy is written and synced through the
+// durable file layer and checked to read back whole under key before it
+// takes its name (durable::CopyFileChecked). Empty on success with the
+// name in *made, else the reason ("number description" and the file; for
+// a copy that does not read back, the check's reason and whether the
+// broken copy could be removed, and if not, its temporary name, which no
+// newest-copy search or pruning counts and the next start removes): no
+// new copy is then named, and every earlier copy is as it was. The
+// program's connections are closed first.
 QString BackupDatabase(const QString& dbFile, const QString& target, const QString& key, QString* made = nullptr);
 
 // The start-up backup of the current database (DbPath/DbName), named
 // after baseName ("shift_db"); then the pruning, also when no copy was
 // made or there is no database. The newest copy is the newest regular
 // file of the folder: a symbolic link there is no copy (each one is named
-// in the logs). A failed copy and a backup folder that is not ready
-// (ReadyBackupFolder) are written to the logs and returned for the start
-// to tell; an unreadable settings file and a copy that cannot be deleted
+// in the logs), nor is an unfinished one ("….mde.part"). A failed copy
+// and a backup folder that is not ready (ReadyBackupFolder) are written
+// to the logs and returned for the start to tell; an unreadable settings file and a copy that cannot be deleted
 // raise (RosError) to the start-up.
 BackupOnStartResult BackupOnStart(const QString& baseName);
 
@@ -99,8 +108,9 @@ bool IsSameFileAsDatabase(const QString& file, const QString& database);
 
 // Delete the oldest copies matching the pruning pattern (by file time)
 // while more than `keep` remain; the number deleted. Only regular files
-// are copies: a symbolic link neither counts nor is deleted. A missing
-// folder has nothing to prune. A copy that cannot be deleted raises.
+// are copies: a symbolic link or an unfinished copy ("….mde.part")
+// neither counts nor is deleted. A missing folder has nothing to prune.
+// A copy that cannot be deleted raises.
 int PruneBackups(const QString& folder, long keep);
 
 }  // namespace ros

@@ -32,6 +32,8 @@ namespace ros {
 namespace {
 
 const QString kErrorTitle = QStringLiteral("バックアップエラー");
+// A restore made whose refresh afterwards failed.
+const QString kRestoredTitle = QStringLiteral("復元完了（画面の更新に失敗）");
 
 RestoreFaultHook& faultHook()
 {
@@ -382,15 +384,35 @@ bool BackupManager::restoreSelected(QString& error)
         }
     }
     if (!e.isEmpty()) {
-        // Put in place but not lasting (the folder's sync failed): the
-        // database goes back under its name, as the restore is not done.
-        if (renamed && hadBase && !ReplaceLockedDb(aside, base)) {
-            error = e + kCrLf + QStringLiteral("元のデータベースは [ ") + QFileInfo(aside).fileName() + QStringLiteral(" ] に残っています。");
+        error = e;
+        if (renamed && hadBase) {
+            // Put in place but not lasting (the folder's sync failed): the
+            // database goes back under its name, as the restore is not
+            // done. The box says where it is: under its name once the
+            // rename back was made (its second name is then gone), even
+            // when that rename's sync failed too; else still under its
+            // second name, the copy under the database's.
+            QString whyBack;
+            bool back = false;
+            const bool lasting = ReplaceLockedDb(aside, base, &whyBack, &back);
+            error += kCrLf + kCrLf;
+            if (back) {
+                error += QStringLiteral("復元は行いませんでした。元のデータベースは既定のデータベースの位置に戻してあります。") + kCrLf +
+                         QDir::toNativeSeparators(base);
+                if (!lasting) error += kCrLf + kCrLf + QStringLiteral("ただし、この戻しも停電などで失われるおそれがあります: ") + whyBack;
+                LogOut(QStringLiteral("復元の取り消し: 元のデータベースを戻しました ") + QDir::toNativeSeparators(base));
+            } else {
+                error += QStringLiteral("既定のデータベースの位置にはバックアップ [ ") + selected_ +
+                         QStringLiteral(" ] が置かれたままで、元のデータベースに戻せませんでした: ") + whyBack + kCrLf +
+                         QStringLiteral("元のデータベースは [ ") + QFileInfo(aside).fileName() +
+                         QStringLiteral(" ] として [ BackUp ] フォルダに残っています。") + kCrLf + kCrLf +
+                         QStringLiteral("プログラムを終了して、起動し直して下さい。");
+                LogOut(QStringLiteral("復元の取り消し: 元のデータベースを戻せません ") + QDir::toNativeSeparators(aside) + u' ' + whyBack);
+            }
             return false;
         }
         // The database was not replaced; its second name goes.
-        if (hadBase && !renamed) durable::Remove(aside);
-        error = e;
+        if (hadBase) durable::Remove(aside);
         return false;
     }
     LogOut(QStringLiteral("復元 ") + selected_ + QStringLiteral(" → ") + QDir::toNativeSeparators(base) +
@@ -438,9 +460,10 @@ bool BackupManager::cmd復元_Click()
     } catch (const RosError& e) {
         // The base is restored; what failed is the refresh of the sheet.
         LogOut(QStringLiteral("復元後の画面の更新に失敗 ") + restored + u' ' + e.text());
-        showError(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] は「既定のデータベース」として復元しました。") + kCrLf +
-                  kCrLf + QStringLiteral("ただし、復元後の画面の更新に失敗しました。") + kCrLf + e.text() + kCrLf + kCrLf +
-                  QStringLiteral("プログラムを終了して、起動し直して下さい。"));
+        MsgBox(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] は「既定のデータベース」として復元しました。") + kCrLf + kCrLf +
+                   QStringLiteral("ただし、復元後の画面の更新に失敗しました。") + kCrLf + e.text() + kCrLf + kCrLf +
+                   QStringLiteral("プログラムを終了して、起動し直して下さい。"),
+               btn::OkOnly | btn::Exclamation, kRestoredTitle);
         return true;
     }
     MsgBox(QStringLiteral("復元完了！"), btn::OkOnly, TiTle());

@@ -603,6 +603,21 @@ QString recordFinishedImport(const QString& database, const QString& previous)
     return text;
 }
 
+// Step 1: the reset of the working copy. Its failure is the import's to
+// tell, with the cause (a full disk, the file), never a reset's own box:
+// the planner asked for an import.
+int resetStep(const QString&)
+{
+    clearFailure();
+    QString why;
+    const int code = 全て初期化(true, {}, &why);
+    if (code != 0) {
+        failure() = QStringLiteral("手順 1: ") + why;
+        LogOut(QStringLiteral("カレンドラからのインポート: ") + failure());
+    }
+    return code;
+}
+
 // The source file may be a symbolic link only to a file in its own folder.
 bool sourceInsideFolder(const QString& source)
 {
@@ -708,7 +723,7 @@ bool ImportData()
         int (*run)(const QString&);
     };
     static const Step steps[] = {
-        {"初期化中・・・・", [](const QString&) { return 全て初期化(true); }},
+        {"初期化中・・・・", resetStep},
         {"各種設定値読込中・・・・", Import設定値},
         {"グループ読込中・・・・", Importグループ},
         {"名簿読込中・・・・", Import名簿},

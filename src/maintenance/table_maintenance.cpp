@@ -234,7 +234,7 @@ int InitTable(const QString& table, const QString& type)
     }
 }
 
-int 全て初期化(bool silent, const MaintenanceProgress& progress)
+int 全て初期化(bool silent, const MaintenanceProgress& progress, QString* failure)
 {
     const int okCancel = btn::OkCancel | btn::DefaultButton2 | btn::Exclamation;
     if (!silent) {
@@ -268,6 +268,10 @@ int 全て初期化(bool silent, const MaintenanceProgress& progress)
         if (progress) progress(0, 1, QString());
     } catch (const RosError& e) {
         if (progress) progress(0, 1, QString());
+        if (failure) {
+            *failure = e.text();
+            return -1;
+        }
         MsgBox(QStringLiteral("初期化に失敗しました。データベースは初期化前のままです。") + kCrLf + kCrLf + e.text(),
                btn::OkOnly | btn::Critical, QStringLiteral("初期化失敗"));
         return -1;

@@ -51,8 +51,9 @@ using MaintenanceProgress = std::function<void(int value, int max, const QString
 // failure changes nothing. Then the roster arrays and the workbook are
 // cleared. Unless silent, two questions come first and a box after.
 // 1 when a question was cancelled, 0 when done, -1 after a failure
-// (nothing changed; the failure was shown).
-int 全て初期化(bool silent, const MaintenanceProgress& progress = {});
+// (nothing changed; the failure was shown in a box, or, when failure is
+// given, put there for the caller to tell as its own).
+int 全て初期化(bool silent, const MaintenanceProgress& progress = {}, QString* failure = nullptr);
 
 // Word n (from 0) of a text whose words are separated by blanks; the whole
 // trimmed text when it holds no blank.

@@ -149,13 +149,18 @@ TEST_F(DatabaseCommandsTest, NewDatabaseAsksTwiceBacksUpFirstAndThenInitialises)
     EXPECT_TRUE(ui_.messages().back().prompt.contains(QDir::toNativeSeparators(current)));
     EXPECT_TRUE(ui_.messages().back().prompt.contains(S("上書きコピー")));
 
-    // The same minute again: the backup exists, the copy is refused and
-    // nothing is initialised.
-    ui_.answerMsg(answer::Ok, name).answerMsg(answer::Ok, S("本当に")).answerMsg(answer::Ok);
+    // The same minute again: the copy takes the next numbered name, which
+    // the question and the way back name, and the first copy stays.
+    const QString next = S("bk_") + QFileInfo(current).completeBaseName() + S("_20260401_09001.mde");
+    ui_.allowAnyMsg(true);
+    ui_.answerMsg(answer::Ok, next).answerMsg(answer::Ok, S("本当に"));
     Sub_mnu新規作成();
-    EXPECT_EQ(ui_.messages().back().title, S("バックアップエラー"));
-    EXPECT_EQ(resets, 1);
+    ui_.allowAnyMsg(false);
+    EXPECT_EQ(resets, 2);
     EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_TRUE(QFileInfo(QDir(backupDir()).filePath(next)).isFile());
+    EXPECT_TRUE(ui_.messages().back().prompt.contains(QDir::toNativeSeparators(QDir(backupDir()).filePath(next))));
+    EXPECT_TRUE(QFileInfo(backup).isFile());
 
     // A failed initialisation says so.
     clock_.advance(60000);

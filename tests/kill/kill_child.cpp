@@ -140,9 +140,12 @@ TEST_F(KillChild, Run)
     if (op.startsWith(QStringLiteral("import"))) {
         startUp();
         強制情報更新(true);
+        // import_unreadable: a source that cannot be read is refused before
+        // the question.
         run = [&] {
             ui_.answerFile(QDir(dir_).filePath(QStringLiteral("src")));
-            ui_.answerMsg(answer::Ok, QStringLiteral("カレンドラからデータをインポートします"));
+            if (op != QStringLiteral("import_unreadable"))
+                ui_.answerMsg(answer::Ok, QStringLiteral("カレンドラからデータをインポートします"));
             ImportData();
         };
     } else if (op == QStringLiteral("table") || op == QStringLiteral("all_tables")) {

@@ -69,21 +69,24 @@ protected:
     // The operation in the helper with the failing disk: calls (a list of
     // C library calls) on paths under `under` fail with error at the at-th
     // (0: counted only); atKill -1 stops after the preparations.
+    // (onwards: that call and every later one of them fail.)
     FaultRun child(const QString& op, const QString& dir, const QString& under, const QString& calls, const char* error, long at,
-                   long atKill = 0)
+                   long atKill = 0, bool onwards = false)
     {
         return onFailingDisk(KillChildEnvironment(op, dir, kDb, atKill, QStringLiteral("Shift")),
-                             calls + u':' + QString::fromLatin1(error) + u':' + QString::number(at), under);
+                             calls + u':' + QString::fromLatin1(error) + u':' + QString::number(at) + (onwards ? QStringLiteral("+") : QString()),
+                             under);
     }
 
     // The operation's listed calls, each failing once in turn with each
     // error: first counted in a run of the preparations and one of the
     // whole operation, then a fresh folder for every failing call, checked
     // by check (with the run and the folder), then started for real and
-    // checked by started (with the folder) when given.
+    // checked by started (with the folder) when given. Onwards, each call
+    // fails with every later one, as on a disk that has gone bad.
     using Check = std::function<void(const FaultRun&, const QString&)>;
     void failEach(const QString& op, const QString& underRel, const QString& calls, const std::vector<const char*>& errors,
-                  const Check& check, const std::function<void(const QString&)>& started = {})
+                  const Check& check, const std::function<void(const QString&)>& started = {}, bool onwards = false)
     {
         const auto under = [&](const QString& dir) { return underRel.isEmpty() ? dir : QDir(dir).filePath(underRel); };
         const QString countDir = prepare(QStringLiteral("count"));
@@ -99,11 +102,15 @@ protected:
         for (const char* error : errors)
             for (long k = prep.calls + 1; k <= whole.calls; ++k) {
                 SCOPED_TRACE(op.toStdString() + ": " + error + " at " + calls.toStdString() + " " + std::to_string(k - prep.calls) +
-                             " of " + std::to_string(whole.calls - prep.calls));
+                             (onwards ? " onwards" : "") + " of " + std::to_string(whole.calls - prep.calls));
                 const QString dir = prepare(QStringLiteral("failed"));
-                const FaultRun r = child(op, dir, under(dir), calls, error, k);
+                const FaultRun r = child(op, dir, under(dir), calls, error, k, 0, onwards);
                 ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
-                EXPECT_EQ(r.failed, 1) << r.run.output.toStdString();
+                if (onwards) {
+                    EXPECT_GE(r.failed, 1) << r.run.output.toStdString();
+                } else {
+                    EXPECT_EQ(r.failed, 1) << r.run.output.toStdString();
+                }
                 check(r, dir);
                 if (HasFatalFailure()) return;
                 realStart(dir);
@@ -194,16 +201,21 @@ TEST_F(SyscallCopiesTest, ARestoreThatFailsLeavesOneWholeDatabaseAndEveryCopy)
     const QStringList ward = membersOf(QDir(beforeDir).filePath(kDb));
     const QStringList clinic = membersOf(QDir(beforeDir).filePath(kBackUp + u'/' + kClinicCopy));
     ASSERT_NE(ward, clinic);
+    int refreshFailed = 0;
     const auto check = [&](const char* error) {
         return [&, error](const FaultRun& r, const QString& dir) {
             const QString box = r.box(QStringLiteral("バックアップエラー"));
             const QStringList now = membersOf(QDir(dir).filePath(kDb));
             if (r.done) {
                 EXPECT_EQ(now, clinic);
-                // A refresh that failed after the restore says that the
-                // restore happened.
-                if (!box.isEmpty()) {
-                    EXPECT_TRUE(box.contains(QStringLiteral("として復元しました。"))) << box.toStdString();
+                // A refresh that failed after the restore says, in its
+                // title too, that the restore happened.
+                EXPECT_TRUE(box.isEmpty()) << box.toStdString();
+                const QString refresh = r.box(QStringLiteral("復元完了（画面の更新に失敗）"));
+                if (!refresh.isEmpty()) {
+                    ++refreshFailed;
+                    EXPECT_TRUE(refresh.contains(QStringLiteral("として復元しました。"))) << refresh.toStdString();
+                    EXPECT_TRUE(refresh.contains(QStringLiteral("画面の更新に失敗しました"))) << refresh.toStdString();
                 }
             } else {
                 EXPECT_EQ(now, ward);
@@ -215,6 +227,128 @@ TEST_F(SyscallCopiesTest, ARestoreThatFailsLeavesOneWholeDatabaseAndEveryCopy)
         failEach(QStringLiteral("restore"), QString(), QStringLiteral("fdatasync,fsync"), {error}, check(error));
         failEach(QStringLiteral("restore"), QString(), QStringLiteral("rename,renameat,renameat2"), {error}, check(error));
     }
+    EXPECT_GT(refreshFailed, 0) << "no failing call reached the refresh after the restore";
+}
+
+// The restore on a disk whose syncs (and then renames too) fail from one
+// call on, each call in turn: once the copy has taken the database's name
+// and its folder's sync failed, the old database goes back under its name
+// and the box says that it is there, never under the second name it no
+// longer has; where it cannot go back, the box says that the copy holds
+// the database's name and which file in BackUp holds the old database.
+// What a box names is there, and the real start opens without a question.
+TEST_F(SyscallCopiesTest, ARestoreOnADiskThatKeepsFailingSaysWhereTheDatabaseIs)
+{
+    const QString beforeDir = prepare(QStringLiteral("before"));
+    const QStringList ward = membersOf(QDir(beforeDir).filePath(kDb));
+    const QStringList clinic = membersOf(QDir(beforeDir).filePath(kBackUp + u'/' + kClinicCopy));
+    int back = 0, left = 0;
+    const auto check = [&](const FaultRun& r, const QString& dir) {
+        const QString box = r.box(QStringLiteral("バックアップエラー"));
+        const QString base = QDir(dir).filePath(kDb);
+        const QStringList asides = QDir(QDir(dir).filePath(kBackUp)).entryList({QStringLiteral("*_x*.mde")}, QDir::Files);
+        if (r.done) {
+            EXPECT_EQ(membersOf(base), clinic);
+        } else if (box.contains(QStringLiteral("元のデータベースは既定のデータベースの位置に戻してあります。"))) {
+            ++back;
+            EXPECT_TRUE(box.contains(QDir::toNativeSeparators(base))) << box.toStdString();
+            EXPECT_EQ(membersOf(base), ward);
+            EXPECT_TRUE(asides.isEmpty()) << asides.join(u' ').toStdString();
+        } else if (box.contains(QStringLiteral("] として [ BackUp ] フォルダに残っています。"))) {
+            ++left;
+            EXPECT_EQ(membersOf(base), clinic);
+            ASSERT_EQ(asides.size(), 1) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("元のデータベースは [ ") + asides.front() + QStringLiteral(" ]"))) << box.toStdString();
+            EXPECT_EQ(membersOf(QDir(dir).filePath(kBackUp + u'/' + asides.front())), ward);
+        } else {
+            // Not put in place: nothing but the box's error changed.
+            EXPECT_EQ(membersOf(base), ward);
+            expectNamed(box, "EIO", dir);
+            EXPECT_TRUE(asides.isEmpty()) << asides.join(u' ').toStdString();
+        }
+    };
+    failEach(QStringLiteral("restore"), QString(), QStringLiteral("fdatasync,fsync"), {"EIO"}, check, {}, true);
+    EXPECT_GT(back, 0) << "no run put the database back after the swap";
+    failEach(QStringLiteral("restore"), QString(), QStringLiteral("fdatasync,fsync,rename,renameat,renameat2"), {"EIO"}, check, {}, true);
+    EXPECT_GT(left, 0) << "no run left the copy under the database's name";
+}
+
+// A manual backup whose copy does not read back (every read of it fails),
+// once with its removal working and once with its removal failing too:
+// the box says that the copy was deleted only when it was, names the file
+// left otherwise, and the broken copy never has a copy's name (the backup
+// window, the newest-copy search and the pruning count none); the real
+// start then removes it without a question.
+TEST_F(SyscallCopiesTest, ABackupThatDoesNotReadBackIsNeverACopy)
+{
+    const QString beforeDir = prepare(QStringLiteral("before"));
+    const auto copiesBefore = filesOf(QDir(beforeDir).filePath(kBackUp));
+    const QString made = QStringLiteral("shift_db_20260401_0900.mde");  // by the helper's clock
+    const struct {
+        const char* name;
+        const char* calls;
+        const char* says;
+        bool left;
+    } cases[] = {
+        {"its reads fail", "read,pread,pread64", "整合性の検査に失敗したため削除しました", false},
+        {"its reads and its removal fail", "read,pread,pread64,unlink,unlinkat", "読み戻せないコピーを削除できませんでした: 57 デバイス I/O エラーです。",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = prepare(QStringLiteral("failed"));
+        const QString backUp = QDir(dir).filePath(kBackUp);
+        const FaultRun r = child(QStringLiteral("backup"), dir, QDir(backUp).filePath(made), QString::fromLatin1(c.calls), "EIO", 1, 0, true);
+        ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
+        EXPECT_GE(r.failed, 1) << r.run.output.toStdString();
+        EXPECT_FALSE(r.done) << r.boxes.join(u'\n').toStdString();
+        const QString box = r.box(QStringLiteral("バックアップエラー"));
+        EXPECT_TRUE(box.contains(QString::fromUtf8(c.says))) << r.boxes.join(u'\n').toStdString();
+        // No copy's name for it: the earlier copies only, and the broken
+        // one under its temporary name when it could not be removed.
+        EXPECT_EQ(QDir(backUp).entryList({QStringLiteral("*.mde")}, QDir::Files), (QStringList{kClinicCopy, kWardCopy}));
+        const QString part = QDir(backUp).filePath(made + QStringLiteral(".part"));
+        EXPECT_EQ(QFileInfo::exists(part), c.left);
+        if (c.left) {
+            EXPECT_TRUE(box.contains(QDir::toNativeSeparators(part))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("次回の起動時に削除されます。"))) << box.toStdString();
+        }
+        realStart(dir);
+        EXPECT_EQ(filesOf(backUp), copiesBefore);
+        EXPECT_EQ(stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()}).check, QStringLiteral("ok"));
+    }
+}
+
+// A second 新規作成 within one minute (the helper's clock stands still)
+// on the failing disk, counted only: its safety copy takes the next
+// numbered name, as the other backups do, and the box that tells the way
+// back names that file, which holds the database as the first one left
+// it. The real start then opens without a question.
+TEST_F(SyscallCopiesTest, ASecondNewDatabaseWithinAMinuteTakesTheNextName)
+{
+    const QString dir = prepare(QStringLiteral("twice"));
+    const QString backUp = QDir(dir).filePath(kBackUp);
+    const QStringList ward = membersOf(QDir(dir).filePath(kDb));
+    const FaultRun first = child(QStringLiteral("new_database"), dir, backUp, QStringLiteral("fdatasync,fsync"), "EIO", 0);
+    ASSERT_TRUE(first.done) << first.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(first.box(QStringLiteral("元に戻す方法")).contains(QStringLiteral("bk_shift_db_20260401_0900.mde")))
+        << first.boxes.join(u'\n').toStdString();
+    const DbState afterFirst = stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()});
+    const FaultRun second = child(QStringLiteral("new_database"), dir, backUp, QStringLiteral("fdatasync,fsync"), "EIO", 0);
+    EXPECT_GT(second.calls, 0);
+    ASSERT_TRUE(second.done) << second.boxes.join(u'\n').toStdString();
+    for (const QString& b : second.boxes) EXPECT_FALSE(b.contains(QStringLiteral("既に同名のファイル"))) << b.toStdString();
+    const QString next = QStringLiteral("bk_shift_db_20260401_09001.mde");
+    bool asked = false;
+    for (const QString& b : second.boxes) asked = asked || (b.contains(next) && b.contains(QStringLiteral("実行してよろしいですか？")));
+    EXPECT_TRUE(asked) << second.boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(second.box(QStringLiteral("元に戻す方法")).contains(next)) << second.boxes.join(u'\n').toStdString();
+    // The first copy, the way back to the ward, is as it was made.
+    EXPECT_EQ(membersOf(QDir(backUp).filePath(QStringLiteral("bk_shift_db_20260401_0900.mde"))), ward);
+    const DbState copy = stateOf(QDir(backUp).filePath(next), {DefaultDbPassword()});
+    EXPECT_EQ(copy.check, QStringLiteral("ok"));
+    EXPECT_EQ(copy.rows, afterFirst.rows) << difference(afterFirst, copy);
+    realStart(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -177,30 +178,34 @@ TEST_F(SyscallPasswordTest, APasswordChangeOnADiskThatFills)
 // fails under the import's own files, its working copy and the copy's
 // journal (the operation's preparations, a start and a refresh of the
 // workplace, write the database itself): from the first of the listed
-// calls on, or only at the last of them. Each box says what went wrong,
-// the disk until the import gets as far as the missing table, and the
-// database is as it was.
+// calls on, or only at the last of them; and on a disk that cannot read
+// the source under the Access reader's helper. Each box says what went
+// wrong in Japanese, the disk until the import gets as far as the missing
+// table, no reset's box shows, the database is as it was, and the real
+// start then opens without a question.
 TEST_F(SyscallPasswordTest, AnImportOfASourceWithoutATableOnAFailingDisk)
 {
-    const QString op = QStringLiteral("import"), database = QStringLiteral("shift_db.mde");
+    // The ward as the program folder's default database.
+    const QString op = QStringLiteral("import"), database = kBase;
     const auto folder = [&] {
-        const QString dir = path(QStringLiteral("import"));
-        QDir(dir).removeRecursively();
+        const QString dir = wardProgramFolder(QStringLiteral("import"));
         QDir().mkpath(QDir(dir).filePath(QStringLiteral("src")));
-        EXPECT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/病棟_30名.mdb"), QDir(dir).filePath(database)));
-        QFile::setPermissions(QDir(dir).filePath(database), QFile::ReadOwner | QFile::WriteOwner);
         EXPECT_TRUE(QFile::copy(QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/集計_グループ無し.mdb")),
                                 QDir(dir).filePath(QStringLiteral("src/集計.mdb"))));
         return dir;
     };
-    const auto run = [&](const QString& dir, const QString& faults, const QString& under, long at = 0) {
-        return onFailingDisk(KillChildEnvironment(op, dir, database, at), faults, under);
+    // (program: the faults are the Access reader helper's of that name.)
+    const auto run = [&](const QString& dir, const QString& faults, const QString& under, long at = 0, const char* program = nullptr) {
+        QProcessEnvironment env = KillChildEnvironment(program ? QStringLiteral("import_unreadable") : op, dir, database, at);
+        if (program) env.insert(QStringLiteral("ROS_SYSFAULT_PROGRAM"), QString::fromLatin1(program));
+        return onFailingDisk(env, faults, under);
     };
     // The database as the preparations leave it.
     const QString prepared = folder();
     ASSERT_EQ(run(prepared, QStringLiteral("fsync:EIO:0"), prepared, -1).run.exitCode, 0);
     const DbState before = stateOf(QDir(prepared).filePath(database), {DefaultDbPassword()});
     ASSERT_EQ(before.check, QStringLiteral("ok"));
+    const QString kReads = QStringLiteral("read,pread,pread64");
     const struct {
         const char* name;
         QString calls;  // the failing calls ("": none fails)
@@ -209,6 +214,9 @@ TEST_F(SyscallPasswordTest, AnImportOfASourceWithoutATableOnAFailingDisk)
         bool last;      // only the last of them fails, not the first and every later one
         const char* box;
         const char* says;
+        long at = 1;                     // the first failing call (when not the last; 0: the
+                                         // first after the working copy is made)
+        const char* program = nullptr;   // the faults are this helper's
     } cases[] = {
         {"a sound disk: the table is missing", QString(), "EIO", QStringLiteral(".import.part"), false, "データ不足 rc=1", "T_グループ"},
         {"every sync of the working copy fails", QStringLiteral("fsync,fdatasync"), "EIO", QStringLiteral(".import.part"), false,
@@ -219,30 +227,59 @@ TEST_F(SyscallPasswordTest, AnImportOfASourceWithoutATableOnAFailingDisk)
         // its journal is step 2's.
         {"the last write of the working copy's journal fails", kWrites, "EIO", QStringLiteral(".import.part-journal"), true,
          "インポートエラー rc=1", "ディスクの読み書きに失敗しました"},
+        // The copy made, the disk fills with the journal of step 1, the
+        // reset of the working copy: the import says so, no reset's box.
+        {"the disk fills in the first step", kWrites, "ENOSPC", QStringLiteral(".import.part-journal"), false, "インポートエラー rc=-1",
+         "手順 1: 3013 ディスクがいっぱいです", 0},
+        // The source on a disk that cannot read it, under the Access
+        // reader's helper: from its first read on, and from a later one
+        // (the reader passes over a page it cannot read: without a word,
+        // the source would seem to hold no table).
+        {"the source cannot be read", QStringLiteral("fread"), "EIO", QStringLiteral("src/集計.mdb"), false, "インポート不可",
+         "Access ファイルを読み取れません（ディスクからの読み取りに失敗しました）", 1, "rostario_mdbread"},
+        {"the source's third read fails", QStringLiteral("fread"), "EIO", QStringLiteral("src/集計.mdb"), false, "インポート不可",
+         "Access ファイルを読み取れません（ディスクからの読み取りに失敗しました）", 3, "rostario_mdbread"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QString faults = QStringLiteral("fsync:EIO:0");
-        if (!c.calls.isEmpty()) {
-            long at = 1;
-            if (c.last) {
-                at = run(folder(), c.calls + QStringLiteral(":EIO:0"), c.under).calls;
-                ASSERT_GT(at, 0);
-            }
-            faults = c.calls + u':' + QString::fromLatin1(c.error) + u':' + QString::number(at) + (c.last ? QString() : QStringLiteral("+"));
+        const auto faults = [&](long at) {
+            if (c.calls.isEmpty()) return QStringLiteral("fsync:EIO:0");
+            return c.calls + u':' + QString::fromLatin1(c.error) + u':' + QString::number(at) + (c.last ? QString() : QStringLiteral("+"));
+        };
+        long at = c.at == 0 ? 1 : c.at;
+        if (c.last) {
+            at = run(folder(), c.calls + QStringLiteral(":EIO:0"), c.under).calls;
+            ASSERT_GT(at, 0);
         }
-        const QString dir = folder();
-        const FaultRun r = run(dir, faults, c.under);
+        QString dir = folder();
+        FaultRun r = run(dir, faults(at), c.under, 0, c.program);
+        // The first of the calls that the making of the working copy
+        // leaves: the copy made whole, the failure is the step's.
+        while (c.at == 0 && at < 10 && !r.box(QStringLiteral("インポート不可")).isEmpty()) r = run(dir = folder(), faults(++at), c.under);
         ASSERT_EQ(r.run.exitCode, 0) << r.run.output.toStdString();
         const QString box = r.box(QString::fromUtf8(c.box));
         EXPECT_TRUE(box.contains(QString::fromUtf8(c.says))) << r.boxes.join(u'\n').toStdString();
-        // Only a missing table is told as data missing.
         if (!c.calls.isEmpty()) {
+            EXPECT_GE(r.failed, 1);
+            // Only a missing table is told as data missing, and an import
+            // shows no box of a reset it was not asked for.
             EXPECT_TRUE(r.box(QStringLiteral("データ不足 rc=1")).isEmpty()) << r.boxes.join(u'\n').toStdString();
+            EXPECT_TRUE(r.box(QStringLiteral("初期化失敗")).isEmpty()) << r.boxes.join(u'\n').toStdString();
+            // The box names the file it failed on; its text is in
+            // Japanese but for the paths, the product's name and the
+            // engine's own words after a cause, in brackets.
+            EXPECT_TRUE(box.contains(QDir::toNativeSeparators(dir))) << box.toStdString();
+            QString words = box.section(u'|', 1);
+            words.remove(QRegularExpression(QStringLiteral("/[^ ]*"))).remove(QStringLiteral("集計.mdb")).remove(QStringLiteral("Access"));
+            words.remove(QRegularExpression(QStringLiteral("（[ -~]*）")));
+            EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << box.toStdString();
         }
         const DbState now = stateOf(QDir(dir).filePath(database), {DefaultDbPassword()});
         EXPECT_TRUE(now == before) << difference(before, now) << describe(now);
-        EXPECT_EQ(QDir(dir).entryList({database + u'*'}, QDir::Files), QStringList{database});
+        const QFileInfo db(QDir(dir).filePath(database));
+        EXPECT_EQ(db.dir().entryList({db.fileName() + u'*'}, QDir::Files), QStringList{db.fileName()});
+        realStart(dir);
+        EXPECT_EQ(stateOf(db.filePath(), {DefaultDbPassword()}).check, QStringLiteral("ok"));
     }
 }
 

@@ -297,7 +297,10 @@ TEST_F(BackupTest, AFailedCopyIsLoggedAndPassedOver)
 
 // A copy that cannot be written whole or synced, or does not read back, is
 // deleted and logged with the error and the file, and the copies kept
-// before it (one of the same minute too) stay the generations.
+// before it (one of the same minute too) stay the generations. One that
+// does not read back and cannot be removed either is said to be left,
+// never under a copy's name, so that it is neither the newest copy nor a
+// generation.
 TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
 {
     struct Case {
@@ -313,6 +316,8 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         {"the folder's sync", durable::Step::SyncFolder, EIO, false, "57 デバイス I/O エラーです。"},
         {"its name", durable::Step::Rename, ENOSPC, false, "61 ディスクの空き容量が不足しています。"},
         {"does not read back", durable::Step::Create, 0, true, "整合性の検査に失敗したため削除しました"},
+        {"does not read back, nor go", durable::Step::Remove, EIO, true,
+         "読み戻せないコピーを削除できませんでした: 57 デバイス I/O エラーです。"},
     };
     static durable::Step failing;
     static int error;
@@ -342,7 +347,17 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         EXPECT_EQ(r.pruned, 0);
         EXPECT_EQ(copies(), (QStringList{QStringLiteral("shift_db_20240130_0900.mde"), QStringLiteral("shift_db_20240201_0830.mde")}));
         EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240201_0830.mde"))), QStringLiteral("old"));
-        EXPECT_EQ(QDir(BackupFolder()).entryList(QDir::Files).size(), 3);  // the two and 設定.txt: nothing half written
+        // The two and 設定.txt: nothing half written, but for a broken copy
+        // that could not go, under its temporary name (the file named).
+        const QString left = bk(QStringLiteral("shift_db_20240201_08301.mde.part"));
+        const bool stays = c.step == durable::Step::Remove;
+        EXPECT_EQ(QDir(BackupFolder()).entryList(QDir::Files).size(), stays ? 4 : 3);
+        EXPECT_EQ(QFileInfo::exists(left), stays);
+        if (stays) {
+            EXPECT_TRUE(r.copyError.contains(QDir::toNativeSeparators(left))) << r.copyError.toStdString();
+            // The next start's clearing removes it.
+            EXPECT_TRUE(RemoveInterruptedLeftovers(db(), BackupFolder()).contains(left));
+        }
         QFile log(path("log/log.txt"));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QString::fromUtf8(c.logged)));

@@ -10,9 +10,14 @@
 //                       count (a descriptor's path read from /proc)
 //   ROS_SYSFAULT_REPORT (optional) a file rewritten after every counted
 //                       call: "calls=n failed=k"
+//   ROS_SYSFAULT_PROGRAM (optional) the name of a program the process
+//                       starts (a helper such as rostario_mdbread): each
+//                       process of that name takes the faults, counted
+//                       afresh, and no other process does
 // Calls: fsync, fdatasync, rename, renameat, renameat2, link, linkat,
-// unlink, unlinkat, write, pwrite, pwrite64, ftruncate. Only the process
-// the variables were first seen in is touched: the programs it starts
+// unlink, unlinkat, write, pwrite, pwrite64, ftruncate, read, pread,
+// pread64, fread. Without ROS_SYSFAULT_PROGRAM only the process the
+// variables were first seen in is touched: the programs it starts
 // (helpers, a second program) run on a sound disk.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -41,6 +46,10 @@ enum Call : unsigned {
     kPwrite = 1u << 10,
     kPwrite64 = 1u << 11,
     kFtruncate = 1u << 12,
+    kRead = 1u << 13,
+    kPread = 1u << 14,
+    kPread64 = 1u << 15,
+    kFread = 1u << 16,
 };
 
 struct Named {
@@ -51,7 +60,8 @@ constexpr Named kNames[] = {{"fsync", kFsync},       {"fdatasync", kFdatasync}, 
                             {"renameat", kRenameat}, {"renameat2", kRenameat2}, {"link", kLink},
                             {"linkat", kLinkat},     {"unlink", kUnlink},       {"unlinkat", kUnlinkat},
                             {"write", kWrite},       {"pwrite", kPwrite},       {"pwrite64", kPwrite64},
-                            {"ftruncate", kFtruncate}};
+                            {"ftruncate", kFtruncate}, {"read", kRead},         {"pread", kPread},
+                            {"pread64", kPread64},     {"fread", kFread}};
 
 struct Errno {
     const char* name;
@@ -80,12 +90,17 @@ void readConfig()
 {
     const char* faults = std::getenv("ROS_SYSFAULT");
     if (!faults || !*faults) return;
-    // the first process that sees the variables owns them
-    char pid[32];
-    std::snprintf(pid, sizeof pid, "%ld", static_cast<long>(getpid()));
-    const char* owner = std::getenv("ROS_SYSFAULT_OWNER");
-    if (owner && std::strcmp(owner, pid) != 0) return;
-    setenv("ROS_SYSFAULT_OWNER", pid, 1);
+    if (const char* program = std::getenv("ROS_SYSFAULT_PROGRAM"); program && *program) {
+        // every process of that program, none other
+        if (std::strcmp(program, program_invocation_short_name) != 0) return;
+    } else {
+        // the first process that sees the variables owns them
+        char pid[32];
+        std::snprintf(pid, sizeof pid, "%ld", static_cast<long>(getpid()));
+        const char* owner = std::getenv("ROS_SYSFAULT_OWNER");
+        if (owner && std::strcmp(owner, pid) != 0) return;
+        setenv("ROS_SYSFAULT_OWNER", pid, 1);
+    }
 
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s", faults);
@@ -256,6 +271,34 @@ int ftruncate(int fd, off_t length)
 {
     static const auto f = real<int (*)(int, off_t)>("ftruncate");
     return fdCall(kFtruncate, fd) ? -1 : f(fd, length);
+}
+
+ssize_t read(int fd, void* buf, size_t n)
+{
+    static const auto f = real<ssize_t (*)(int, void*, size_t)>("read");
+    return fdCall(kRead, fd) ? -1 : f(fd, buf, n);
+}
+
+ssize_t pread(int fd, void* buf, size_t n, off_t at)
+{
+    static const auto f = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return fdCall(kPread, fd) ? -1 : f(fd, buf, n, at);
+}
+
+ssize_t pread64(int fd, void* buf, size_t n, off64_t at)
+{
+    static const auto f = real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    return fdCall(kPread64, fd) ? -1 : f(fd, buf, n, at);
+}
+
+// A failed read of a stream reads nothing and marks the stream's error,
+// as the C library does (ferror tells it).
+size_t fread(void* buf, size_t size, size_t n, FILE* stream)
+{
+    static const auto f = real<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
+    if (!fdCall(kFread, fileno(stream))) return f(buf, size, n, stream);
+    stream->_flags |= _IO_ERR_SEEN;
+    return 0;
 }
 
 }  // extern "C"

@@ -16,7 +16,8 @@
 // A field is N (Null), B0/B1, I<whole>, F<real>, D<days since 1899-12-30>,
 // M<currency in ten-thousandths>, S<text> or X<hex bytes>. In names and
 // texts a backslash, TAB, CR, LF and other control characters are written
-// \\, \t, \r, \n and \xHH. A failure ends with "ERR <reason>" and exit code 1.
+// \\, \t, \r, \n and \xHH. A failure ends with "ERR <reason>" and exit code 1;
+// the reason is in Japanese (UTF-8), as the program shows it to the planner.
 #include <glib.h>  // before the library header, which wraps its includes as C
 #include <mdbtools.h>
 
@@ -56,18 +57,51 @@ std::string escaped(const char* s, size_t n)
 }
 std::string escaped(const char* s) { return escaped(s, std::strlen(s)); }
 
+// The file being read (its stream tells a read that failed).
+MdbHandle* gOpen = nullptr;
+
+// libmdb passes over a page it could not read (it reads as empty): a read
+// that failed on the way marks the file's stream, and nothing read after
+// it is trusted.
+bool readFailed() { return gOpen && gOpen->f && gOpen->f->stream && std::ferror(gOpen->f->stream); }
+
+constexpr char kUnreadable[] = "ディスクからの読み取りに失敗しました";
+
+// A failure after a failed read is told as the read's.
 [[noreturn]] void fail(const char* reason)
 {
+    if (readFailed()) reason = kUnreadable;
     std::printf("ERR\t%s\n", escaped(reason).c_str());
     std::fflush(stdout);
     std::exit(1);
 }
 
+// Before an answer is given as whole.
+void checkReads()
+{
+    if (readFailed()) fail(kUnreadable);
+}
+
+// Whether the file's first page fails to read (the disk, not the file's
+// contents).
+bool firstPageUnreadable(const char* path)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    char page[4096];
+    const bool failed = std::fread(page, 1, sizeof page, f) < sizeof page && std::ferror(f);
+    std::fclose(f);
+    return failed;
+}
+
 MdbHandle* openFile(const char* path)
 {
     MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
-    if (!mdb) fail("not an Access file, or it cannot be opened");
-    if (!mdb_read_catalog(mdb, MDB_ANY)) fail("the catalogue cannot be read");
+    if (!mdb) fail(firstPageUnreadable(path) ? kUnreadable : "Access のデータベースではないか、ファイルを開けません");
+    gOpen = mdb;
+    checkReads();
+    if (!mdb_read_catalog(mdb, MDB_ANY)) fail("ファイルの表の一覧を読み取れません");
+    checkReads();
     return mdb;
 }
 
@@ -82,6 +116,7 @@ int listTables(const char* path)
         std::printf("T\t%s\n", escaped(entry->object_name).c_str());
         ++n;
     }
+    checkReads();
     std::printf("END\t%d\n", n);
     mdb_close(mdb);
     return 0;
@@ -103,23 +138,23 @@ std::string field(MdbHandle* mdb, MdbColumn* col, const MdbField& f, const char*
     char buf[64];
     switch (col->col_type) {
     case kByte:
-        if (f.siz < 1) fail("a byte field is cut short");
+        if (f.siz < 1) fail("バイト型の値が途中で切れています");
         std::snprintf(buf, sizeof buf, "I%u", p[0]);
         return buf;
     case kInt:
-        if (f.siz < 2) fail("a whole-number field is cut short");
+        if (f.siz < 2) fail("整数型の値が途中で切れています");
         std::snprintf(buf, sizeof buf, "I%" PRId64, little(p, 2));
         return buf;
     case kLong:
-        if (f.siz < 4) fail("a whole-number field is cut short");
+        if (f.siz < 4) fail("整数型の値が途中で切れています");
         std::snprintf(buf, sizeof buf, "I%" PRId64, little(p, 4));
         return buf;
     case kMoney:
-        if (f.siz < 8) fail("a currency field is cut short");
+        if (f.siz < 8) fail("通貨型の値が途中で切れています");
         std::snprintf(buf, sizeof buf, "M%" PRId64, little(p, 8));
         return buf;
     case kFloat: {
-        if (f.siz < 4) fail("a real field is cut short");
+        if (f.siz < 4) fail("実数型の値が途中で切れています");
         float v;
         std::memcpy(&v, p, 4);
         std::snprintf(buf, sizeof buf, "F%.9g", static_cast<double>(v));
@@ -127,14 +162,14 @@ std::string field(MdbHandle* mdb, MdbColumn* col, const MdbField& f, const char*
     }
     case kDouble:
     case kDateTime: {
-        if (f.siz < 8) fail("a real field is cut short");
+        if (f.siz < 8) fail("実数型の値が途中で切れています");
         double v;
         std::memcpy(&v, p, 8);
         std::snprintf(buf, sizeof buf, "%c%.17g", col->col_type == kDouble ? 'F' : 'D', v);
         return buf;
     }
     case kText: {
-        if (f.siz < 0 || f.siz > 4096) fail("a text field has an impossible length");
+        if (f.siz < 0 || f.siz > 4096) fail("テキスト型の値の長さが不正です");
         std::vector<char> out(static_cast<size_t>(f.siz) * 3 + 8);
         const int n = mdb_unicode2ascii(mdb, static_cast<const char*>(f.value), static_cast<size_t>(f.siz), out.data(),
                                         out.size());
@@ -165,12 +200,13 @@ int dumpTable(const char* path, const char* name)
         auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (mdb_is_user_table(e) && std::strcmp(e->object_name, name) == 0) entry = e;
     }
-    if (!entry) fail("no such table");
+    if (!entry) fail("その名前の表がありません");
     MdbTableDef* table = mdb_read_table(entry);
-    if (!table) fail("the table definition cannot be read");
-    if (!mdb_read_columns(table)) fail("the columns cannot be read");
+    if (!table) fail("表の定義を読み取れません");
+    if (!mdb_read_columns(table)) fail("表の列を読み取れません");
+    checkReads();
     const unsigned ncols = table->num_cols;
-    if (!table->columns || table->columns->len != ncols) fail("the column list is damaged");
+    if (!table->columns || table->columns->len != ncols) fail("表の列の一覧が壊れています");
 
     // Memos and the kinds read as text are bound; the rest is read from the
     // row itself.
@@ -199,10 +235,10 @@ int dumpTable(const char* path, const char* name)
         int start = 0;
         size_t size = 0;
         if (table->cur_row == 0 || mdb_find_row(mdb, static_cast<int>(table->cur_row) - 1, &start, &size) != 0)
-            fail("a row cannot be found again");
+            fail("行の位置を読み取れません");
         start &= 0x1fff;
         const int n = mdb_crack_row(table, start, size, fields.data());
-        if (n < 0 || static_cast<unsigned>(n) < ncols) fail("a row cannot be read");
+        if (n < 0 || static_cast<unsigned>(n) < ncols) fail("行を読み取れません");
         std::string line = "R";
         for (unsigned i = 0; i < ncols; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, fields[i].colnum));
@@ -213,6 +249,7 @@ int dumpTable(const char* path, const char* name)
         std::fwrite(line.data(), 1, line.size(), stdout);
         ++rows;
     }
+    checkReads();
     std::printf("END\t%lu\t%u\n", rows, table->num_rows);
     mdb_free_tabledef(table);
     mdb_close(mdb);

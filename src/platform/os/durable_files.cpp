@@ -275,14 +275,28 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why)
     return CopyFile(existing, to, false, why);
 }
 
-bool CopyFile(const QString& from, const QString& to, bool replace, QString* why)
+namespace {
+
+CheckedCopy copyFile(const QString& from, const QString& to, bool replace, QString* why,
+                     const std::function<QString(const QString&)>& check)
 {
     const QByteArray f = native(from), t = native(to);
     const QByteArray p = native(to + QLatin1String(kPartSuffix));
     ::unlink(p.constData());  // what a copy cut off left
     if (const int error = copyInto(f, p, t); error != 0) {
         setWhy(why, reason(error));
-        return false;
+        return CheckedCopy::Failed;
+    }
+    if (check) {
+        if (const QString refusal = check(QFile::decodeName(p)); !refusal.isEmpty()) {
+            setWhy(why, refusal);
+            int error = step(Step::Remove, p);
+            if (error == 0 && ::unlink(p.constData()) != 0) error = errno;
+            if (error == 0 || error == ENOENT) return CheckedCopy::Refused;
+            noted(error, p);
+            logFailure(QStringLiteral("読み戻せないコピーを削除できません: ") + QFile::decodeName(p) + u' ' + reason(error));
+            return CheckedCopy::RefusedAndLeft;
+        }
     }
     struct stat st {};
     const bool replacing = replace && ::lstat(t.constData(), &st) == 0;
@@ -291,13 +305,26 @@ bool CopyFile(const QString& from, const QString& to, bool replace, QString* why
     if (error != 0) {
         setWhy(why, reason(noted(error, t)));
         ::unlink(p.constData());
-        return false;
+        return CheckedCopy::Failed;
     }
-    if (folderSynced(folderOf(to), why)) return true;
+    if (folderSynced(folderOf(to), why)) return CheckedCopy::Made;
     // A new name that may not last is no copy. A file replaced is gone
     // whatever is done: its whole successor stays.
     if (!replacing) ::unlink(t.constData());
-    return false;
+    return CheckedCopy::Failed;
+}
+
+}  // namespace
+
+bool CopyFile(const QString& from, const QString& to, bool replace, QString* why)
+{
+    return copyFile(from, to, replace, why, {}) == CheckedCopy::Made;
+}
+
+CheckedCopy CopyFileChecked(const QString& from, const QString& to, const std::function<QString(const QString& written)>& check,
+                            QString* why)
+{
+    return copyFile(from, to, false, why, check);
 }
 
 bool Remove(const QString& path, QString* why)

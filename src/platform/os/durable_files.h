@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace ros::durable {
 
 // Rename from to to, replacing a file there in one step; then both folders
@@ -36,6 +38,18 @@ bool KeepSecondName(const QString& existing, const QString& to, QString* why = n
 // name is then left under `to`, and nothing beside it (a file it replaced
 // is gone all the same when only the folder's sync failed).
 bool CopyFile(const QString& from, const QString& to, bool replace, QString* why = nullptr);
+
+// CopyFile without replacing, the copy read back by check once it is
+// written and synced, before it takes its name: check is given the file
+// as it is then named and answers "" to let it take the name, else why
+// not. A copy refused never takes the name (so it is never taken for a
+// copy); it is removed, and when that fails too it is left under its
+// temporary name ("<to>.part") with the removal's failure in
+// LastFailure(). *why holds the check's reason, or the reason a step
+// failed as for CopyFile.
+enum class CheckedCopy { Made, Failed, Refused, RefusedAndLeft };
+CheckedCopy CopyFileChecked(const QString& from, const QString& to, const std::function<QString(const QString& written)>& check,
+                            QString* why = nullptr);
 
 // Remove the name (a file or a symbolic link) and sync its folder. True
 // when the name is gone, also when there was none; false (with the reason)

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,12 @@ TEST(AccessReaderTest, DamagedFilesAndAMisbehavingHelperAreClearErrors)
         }
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
         EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.path))) << error.toStdString();
+        // Every reason is in Japanese, the helper's own too: no word of
+        // another language but the file's path and the product's name.
+        QString words = error;
+        words.remove(QDir::toNativeSeparators(c.path)).remove(QStringLiteral("Access"));
+        if (c.table) words.remove(QString::fromUtf8(c.table));
+        EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << error.toStdString();
     }
     // The real helper still reads the good file afterwards.
     QStringList names;
