@@ -51,11 +51,7 @@ TEST_F(StaffingPicture, MinimumCountRefusedForAnEmptyCell)
     ScriptedUi ui;
     ui.allowAnyMsg();
     frm要員設定 w;
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    w.selectTab(5);
-    FillMinimumCountRules(w.minCountGrid()->data(), ShiftAbbr(ShiftNoAt(2)), 35, 3);
+    ShowMinimumCountRules(w, 35, 3);
     w.cmd閉じる_Click(0);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), w.minCountGrid());
@@ -70,22 +66,11 @@ TEST_F(StaffingPicture, MinimumCountGridOnScreenAfterTheRefusal)
     ScriptedUi ui;
     ui.allowAnyMsg();
     frm要員設定 w;
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    w.selectTab(5);
-    FillMinimumCountRules(w.minCountGrid()->data(), ShiftAbbr(ShiftNoAt(2)), 35, 3);
-    w.minCountGrid()->data().setTopRow(1);
-    // The box of the refusal holds the activation until it is closed.
-    QWidget box;
-    box.show();
-    QApplication::setActiveWindow(&box);
-    QApplication::processEvents();
+    ShowMinimumCountRules(w, 35, 3);
+    BoxInFront box(w);
     w.cmd閉じる_Click(0);
     QApplication::processEvents();
-    box.hide();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
+    box.close();
     FlexGrid* g = w.minCountGrid();
     ASSERT_EQ(QApplication::focusWidget(), g);
     const QRect at(g->mapTo(&w, QPoint(0, 0)), g->size());

@@ -318,25 +318,16 @@ private:
     int row_, col_;
 };
 
-// The refusal's box holds the activation until it is closed (a stand-in
-// window holds it here): the grid takes the focus only when its window is
+// The refusal's box holds the activation until it is closed: the grid takes the focus only when its window is
 // active again, and the empty cell is marked then, before any key; when the
 // grid loses the focus the mark goes.
 TEST_F(StaffingWindow, TheRefusedEmptyCellIsMarkedAsSoonAsTheWindowIsActiveAgain)
 {
     constexpr int kFaultRow = 35, kFaultCol = 3;
     frm要員設定 w;
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    w.selectTab(5);
-    FillMinimumCountRules(w.minCountGrid()->data(), ShiftAbbr(ShiftNoAt(2)), kFaultRow, kFaultCol);
-    w.minCountGrid()->data().setTopRow(1);
+    ShowMinimumCountRules(w, kFaultRow, kFaultCol);
     w.dailyGrid()->setFocus();
-    QWidget box;
-    box.show();
-    QApplication::setActiveWindow(&box);
-    QApplication::processEvents();
+    BoxInFront box(w);
     ui.answerMsg(answer::Ok, QStringLiteral("未入力データがあります"));
     w.cmd閉じる_Click(0);
     EXPECT_EQ(ui.pending(), 0u);
@@ -344,9 +335,7 @@ TEST_F(StaffingWindow, TheRefusedEmptyCellIsMarkedAsSoonAsTheWindowIsActiveAgain
 
     FlexGrid* g = w.minCountGrid();
     CellPaints paints(g, kFaultRow, kFaultCol);
-    box.hide();
-    QApplication::setActiveWindow(&w);
-    QApplication::processEvents();
+    box.close();
     EXPECT_EQ(QApplication::focusWidget(), g);
     EXPECT_EQ(g->data().Row(), kFaultRow);
     EXPECT_EQ(g->data().Col(), kFaultCol);
