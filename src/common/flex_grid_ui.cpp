@@ -131,6 +131,22 @@ void FlexGrid::resizeEvent(QResizeEvent* e)
     syncScrollBars();
 }
 
+// The current cell is marked only while the grid has the focus: a change of
+// focus repaints the cells (the scroll area's own handlers repaint its frame
+// only). The focus may come long after the grid was made current, when the
+// window is active again after a message box.
+void FlexGrid::focusInEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    viewport()->update();
+}
+
+void FlexGrid::focusOutEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
+}
+
 void FlexGrid::paintEvent(QPaintEvent*)
 {
     if (!data_.Redraw()) return;

@@ -219,6 +219,18 @@ protected:
         ReadPrimeData();
         作成条件読込(true);
     }
+    // Every kind and the rest in turn over the roster on the sheet (the
+    // reserved cells left as they are when keepReserved), read back and
+    // painted by a second refresh.
+    void kindsInTurn(bool keepReserved)
+    {
+        const xl::Range table = named("Time_Table");
+        for (int r = 1; r <= gModel.Mem_Rows; ++r)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d)
+                if (!keepReserved || gModel.Reserve_Flag(r, d) == 0)
+                    table.cell(r, d).setValue(Value(ShiftAbbrOrRest(ShiftNoAt((r + d) % (gModel.Type_Cnt + 1)))));
+        強制情報更新(false);
+    }
     // The ward as the program leaves it ready for a run: a log folder, the
     // start-up, the information refreshed and the repeatable series -1.
     void startWard()

@@ -2,7 +2,9 @@
 // five tabs, written to <build>/screenshots/staffing_*.png, and the fifth
 // tab after a save refused for an empty cell of its minimum-count grid
 // (staffing_min_count_refused.png): the grid has the focus, the empty
-// cell of rule 35 current and in view.
+// cell of rule 35 current and in view; and the grid as the screen shows it
+// once the window is active again after the refusal's box, before any key
+// (staffing_min_count_refused_grid.png): the empty cell marked.
 #include "common/flex_grid_ui.h"
 #include "support/build_paths.h"
 #include "common/lunar.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 
 namespace ros::test {
 namespace {
@@ -48,15 +51,32 @@ TEST_F(StaffingPicture, MinimumCountRefusedForAnEmptyCell)
     ScriptedUi ui;
     ui.allowAnyMsg();
     frm要員設定 w;
-    w.resize(1000, 700);
-    w.show();
-    QApplication::setActiveWindow(&w);
-    w.selectTab(5);
-    FillMinimumCountRules(w.minCountGrid()->data(), ShiftAbbr(ShiftNoAt(2)), 35, 3);
+    ShowMinimumCountRules(w, 35, 3);
     w.cmd閉じる_Click(0);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), w.minCountGrid());
     ASSERT_TRUE(w.grab().toImage().save(PicturePath(QStringLiteral("staffing_min_count_refused.png"))));
+    w.unloadSavingSize();
+}
+
+// What the window has painted, not a fresh painting: the screen's copy of
+// the grid (offscreen, the window's backing store).
+TEST_F(StaffingPicture, MinimumCountGridOnScreenAfterTheRefusal)
+{
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    frm要員設定 w;
+    ShowMinimumCountRules(w, 35, 3);
+    BoxInFront box(w);
+    w.cmd閉じる_Click(0);
+    QApplication::processEvents();
+    box.close();
+    FlexGrid* g = w.minCountGrid();
+    ASSERT_EQ(QApplication::focusWidget(), g);
+    const QRect at(g->mapTo(&w, QPoint(0, 0)), g->size());
+    const QImage shown = w.screen()->grabWindow(w.winId(), at.x(), at.y(), at.width(), at.height()).toImage();
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_TRUE(shown.save(PicturePath(QStringLiteral("staffing_min_count_refused_grid.png"))));
     w.unloadSavingSize();
 }
 

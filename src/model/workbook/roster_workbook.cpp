@@ -66,17 +66,39 @@ void pressRestore(Worksheet& s)
 }
 
 // An edit of the roster or the previous-period block: colour what the
-// user typed as the workbook colours the whole block.
+// user typed as the workbook colours the whole block. A cell the user
+// emptied (Delete, Backspace, a paste of empty cells) among the present
+// members and days is painted as the refresh paints an empty cell: the rest
+// symbol in the rest colours, in the previous period without colours while
+// its data are not used. Borders stay, so a reserved cell keeps its frame;
+// 先月_末日 takes the colours of the previous period's last day it shows.
 void onRosterEdit(Worksheet& s, const Range& target)
 {
     const BookData d = readBookData(s.workbook());
-    const auto paint = [&](int r1, int c1, int r2, int c2) {
-        const Range area(&s, r1, c1, r2, c2);
-        if (const auto hit = intersect(area, target))
-            colourBlock(s, d, hit->row(), hit->column(), hit->lastRow(), hit->lastColumn(), true, true, false);
+    BookData prev = d;
+    if (!gFlags.Sw_初期値使用) {
+        prev.restFill = kNone;
+        prev.restInk = kAutomatic;
+    }
+    const int lastMember = rFirstMember + d.memberCnt - 1;
+    const auto paint = [&](const BookData& colours, int c1, int c2, int lastPresent) {
+        const auto hit = intersect(Range(&s, rFirstMember, c1, rLastMember, c2), target);
+        if (!hit) return;
+        colourBlock(s, colours, hit->row(), hit->column(), hit->lastRow(), hit->lastColumn(), true, true, false);
+        const int r2 = std::min(hit->lastRow(), lastMember), last = std::min(hit->lastColumn(), lastPresent);
+        if (hit->row() <= r2 && hit->column() <= last)
+            colourBlock(s, colours, hit->row(), hit->column(), r2, last, false, true, true);
     };
-    paint(rFirstMember, cFirstDay, rLastMember, cLastDay);
-    paint(rFirstMember, cFirstPrev, rLastMember, cLastPrev);
+    paint(d, cFirstDay, cLastDay, cFirstDay + d.dayCnt - 1);
+    paint(prev, cFirstPrev, cLastPrev, cLastPrev);
+    if (d.memberCnt < 1) return;
+    if (const auto hit = intersect(Range(&s, rFirstMember, cLastPrev, lastMember, cLastPrev), target)) {
+        for (int r = hit->row(); r <= hit->lastRow(); ++r) {
+            const int k = prev.kindOf(s.cellAt(r, cLastPrev).value.toText());
+            if (k != -2) paintAsKind(s, prev, r, cPrevLast, k);  // a text that names no kind keeps its colours
+        }
+        s.noteCells(hit->row(), cPrevLast, hit->lastRow(), cPrevLast, false);
+    }
 }
 
 // The selected cell in the roster: 行番号 and 列番号 (0 outside the roster

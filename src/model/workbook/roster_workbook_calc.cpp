@@ -224,6 +224,13 @@ BookData readBookData(Workbook& b)
     return d;
 }
 
+void paintAsKind(Worksheet& s, const BookData& d, int r, int c, int k)
+{
+    CellFormat& f = s.formatForWrite(r, c);
+    f.fill = k >= 0 ? d.kinds[size_t(k)].fill : d.restFill;
+    f.fontColor = k >= 0 ? d.kinds[size_t(k)].ink : d.restInk;
+}
+
 void colourBlock(Worksheet& s, const BookData& d, int r1, int c1, int r2, int c2, bool kinds, bool rests,
                  bool restEmpty)
 {
@@ -231,16 +238,10 @@ void colourBlock(Worksheet& s, const BookData& d, int r1, int c1, int r2, int c2
         for (int c = c1; c <= c2; ++c) {
             const QString text = s.cellAt(r, c).value.toText();
             const int k = d.kindOf(text);
-            if (k >= 0 && kinds) {
-                CellFormat& f = s.formatForWrite(r, c);
-                f.fill = d.kinds[size_t(k)].fill;
-                f.fontColor = d.kinds[size_t(k)].ink;
-            } else if (k == -1 && rests && (!text.isEmpty() || restEmpty)) {
-                if (text.isEmpty() && !d.restSymbol.isEmpty()) s.setValue(r, c, Value(d.restSymbol));
-                CellFormat& f = s.formatForWrite(r, c);
-                f.fill = d.restFill;
-                f.fontColor = d.restInk;
-            }
+            // Only the side asked for; a text that names no kind keeps its colours.
+            if (k >= 0 ? !kinds : (k == -2 || !rests || (text.isEmpty() && !restEmpty))) continue;
+            if (text.isEmpty() && !d.restSymbol.isEmpty()) s.setValue(r, c, Value(d.restSymbol));
+            paintAsKind(s, d, r, c, k);
         }
     s.noteCells(r1, c1, r2, c2, false);
 }

@@ -65,6 +65,9 @@ int ctlInt(xl::Worksheet& s, CtlRow row);
 // kindsOnly / restOnly restrict it to one side. Program writes.
 void colourBlock(xl::Worksheet& s, const BookData& d, int r1, int c1, int r2, int c2, bool kinds, bool rests,
                  bool restEmpty);
+// Paint one cell in the fill and ink of kind k (an index into d.kinds), or
+// of the rest when k is -1.
+void paintAsKind(xl::Worksheet& s, const BookData& d, int r, int c, int k);
 
 // The static frame of each sheet (done once at creation).
 void layoutRosterSheet(xl::Worksheet& s);

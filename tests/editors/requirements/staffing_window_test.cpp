@@ -17,6 +17,7 @@
 #include "store/settings.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -293,6 +294,57 @@ TEST_F(StaffingWindow, ARefusedSaveGivesTheGridTheFocusWithTheFaultyCellInView)
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(w.tabPage(0)->isAncestorOf(focused)) << focused->objectName().toStdString();
+    w.unloadSavingSize();
+}
+
+// The paints of a grid's viewport that cover one cell: those that draw its
+// current-cell mark (the grid has the focus, the cell is current) and the
+// others.
+class CellPaints : public QObject {
+public:
+    CellPaints(FlexGrid* g, int row, int col) : g_(g), row_(row), col_(col) { g->viewport()->installEventFilter(this); }
+    ~CellPaints() override { g_->viewport()->removeEventFilter(this); }
+    int marked = 0, unmarked = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        const QRect cell = g_->cellRect(row_, col_);
+        if (e->type() != QEvent::Paint || cell.isEmpty() || !static_cast<QPaintEvent*>(e)->region().intersects(cell)) return false;
+        ++(g_->hasFocus() && g_->data().Row() == row_ && g_->data().Col() == col_ ? marked : unmarked);
+        return false;
+    }
+
+private:
+    FlexGrid* g_;
+    int row_, col_;
+};
+
+// The refusal's box holds the activation until it is closed: the grid takes the focus only when its window is
+// active again, and the empty cell is marked then, before any key; when the
+// grid loses the focus the mark goes.
+TEST_F(StaffingWindow, TheRefusedEmptyCellIsMarkedAsSoonAsTheWindowIsActiveAgain)
+{
+    constexpr int kFaultRow = 35, kFaultCol = 3;
+    frm要員設定 w;
+    ShowMinimumCountRules(w, kFaultRow, kFaultCol);
+    w.dailyGrid()->setFocus();
+    BoxInFront box(w);
+    ui.answerMsg(answer::Ok, QStringLiteral("未入力データがあります"));
+    w.cmd閉じる_Click(0);
+    EXPECT_EQ(ui.pending(), 0u);
+    QApplication::processEvents();  // what the refusal changed is painted, the window still inactive
+
+    FlexGrid* g = w.minCountGrid();
+    CellPaints paints(g, kFaultRow, kFaultCol);
+    box.close();
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    EXPECT_EQ(g->data().Row(), kFaultRow);
+    EXPECT_EQ(g->data().Col(), kFaultCol);
+    EXPECT_GT(paints.marked, 0) << "the mark is drawn without a key";
+
+    paints.unmarked = 0;
+    w.dailyGrid()->setFocus();
+    QApplication::processEvents();
+    EXPECT_GT(paints.unmarked, 0) << "the mark is taken away with the focus";
     w.unloadSavingSize();
 }
 
