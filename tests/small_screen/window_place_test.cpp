@@ -12,6 +12,7 @@
 #include "optimise/result_lists_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "support/fixture.h"
+#include "small_screen/rect_text.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -24,17 +25,9 @@
 #include <QWindow>
 
 #include <memory>
-#include <sstream>
 
 namespace ros::test {
 namespace {
-
-std::string text(const QRect& r)
-{
-    std::ostringstream s;
-    s << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-    return s.str();
-}
 
 class SmallScreen : public StateFixture {
 protected:
@@ -42,7 +35,7 @@ protected:
     {
         QScreen* s = QGuiApplication::primaryScreen();
         ASSERT_TRUE(s);
-        ASSERT_EQ(text(s->geometry()), "0,0 1024x768") << "the offscreen platform runs without the small screen's configuration";
+        ASSERT_EQ(RectText(s->geometry()), "0,0 1024x768") << "the offscreen platform runs without the small screen's configuration";
         InstallWindowPlacement();
         // The main window, dragged so that its right and lower parts are
         // off the screen (the user's placement is left as it is).
@@ -60,7 +53,7 @@ protected:
     void expectPlaced(QWidget* w, const QWidget* over, const char* what)
     {
         const QRect f = w->frameGeometry();
-        EXPECT_TRUE(area().contains(f)) << what << ": frame " << text(f);
+        EXPECT_TRUE(area().contains(f)) << what << ": frame " << RectText(f);
         EXPECT_GT(f.height(), w->height()) << what << ": the frame is counted";
         ASSERT_TRUE(w->windowHandle());
         EXPECT_EQ(w->windowHandle()->transientParent(), over->windowHandle()) << what << ": above the window it came from";
@@ -147,7 +140,7 @@ TEST_F(SmallScreen, AQuestionBoxComesAboveTheWindowThatAskedAndEscCancelsIt)
         auto* box = dynamic_cast<frmMsgBox*>(QApplication::activeModalWidget());
         ASSERT_TRUE(box);
         seen = true;
-        EXPECT_TRUE(area().contains(box->frameGeometry())) << text(box->frameGeometry());
+        EXPECT_TRUE(area().contains(box->frameGeometry())) << RectText(box->frameGeometry());
         EXPECT_EQ(box->windowHandle()->transientParent(), asker.windowHandle());
         EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint) << "on top as its asker is";
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -196,13 +189,13 @@ TEST_F(SmallScreen, AQuestionBoxOpensCentredOnItsAskerAtTheSizeItShowsWith)
             seen = true;
             const QRect f = box->frameGeometry();
             const QRect owner = asker.frameGeometry();
-            EXPECT_TRUE(area().contains(f)) << text(f);
-            EXPECT_LT(f.width(), area().width() / 2 + 100) << "wrapped: " << text(f);
+            EXPECT_TRUE(area().contains(f)) << RectText(f);
+            EXPECT_LT(f.width(), area().width() / 2 + 100) << "wrapped: " << RectText(f);
             if (c.roomToCentre) {
-                EXPECT_LE(std::abs(f.center().x() - owner.center().x()), 1) << text(f) << " over " << text(owner);
-                EXPECT_LE(std::abs(f.center().y() - owner.center().y()), 1) << text(f) << " over " << text(owner);
+                EXPECT_LE(std::abs(f.center().x() - owner.center().x()), 1) << RectText(f) << " over " << RectText(owner);
+                EXPECT_LE(std::abs(f.center().y() - owner.center().y()), 1) << RectText(f) << " over " << RectText(owner);
             } else {
-                EXPECT_EQ(f.right(), area().right()) << text(f);
+                EXPECT_EQ(f.right(), area().right()) << RectText(f);
             }
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(box, &esc);
