@@ -154,6 +154,24 @@ QScrollArea* newFitScroll(QWidget* content, const QString& name)
     return scroll;
 }
 
+// The scroll area of a part: asked for its size, the part's own and the
+// scroll bars it will show; asked for its smallest size, the smallest it
+// was given (a scroll area's own is room for both its bars), so that the
+// layout around gives it the room it gave the part.
+class PartScroll final : public QScrollArea {
+public:
+    explicit PartScroll(const QSize& bars) : bars_(bars) {}
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() + bars_ : QScrollArea::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        const QSize own = QScrollArea::minimumSizeHint();
+        return QSize(minimumWidth() > 0 ? minimumWidth() : own.width(), minimumHeight() > 0 ? minimumHeight() : own.height());
+    }
+
+private:
+    QSize bars_;
+};
+
 // A marked part of w put into a scroll area of its own, in its place in
 // its parent's layout or splitter. The area keeps the part's smallest size
 // in a direction where that and a scroll bar across it fit `room`, so that
@@ -166,7 +184,8 @@ bool scrollPart(QWidget* w, QWidget* part, const QSize& room)
     const bool shown = w->isVisible();
     QPointer<QWidget> focus = w->focusWidget();
     const QSize partMin = part->minimumSizeHint().expandedTo(part->minimumSize());
-    auto* scroll = new QScrollArea;
+    const int bar = part->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, part);
+    auto* scroll = new PartScroll(QSize(partMin.height() > room.height() ? bar : 0, partMin.width() > room.width() ? bar : 0));
     if (auto* splitter = qobject_cast<QSplitter*>(parent)) {
         const int at = splitter->indexOf(part);
         if (at < 0) return false;
@@ -184,7 +203,6 @@ bool scrollPart(QWidget* w, QWidget* part, const QSize& room)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setSizePolicy(part->sizePolicy());
-    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
     scroll->setMinimumSize(partMin.width() + bar <= room.width() ? partMin.width() + bar : 0,
                            partMin.height() + bar <= room.height() ? partMin.height() + bar : 0);
     scroll->setWidget(part);
