@@ -137,7 +137,7 @@ TEST_F(MaintenanceWindowTest, UnsavedColoursAskBeforeClosingAndAHintGuardsTheBac
 // question's キャンセル keeps the window open on the palette, OK closes it.
 TEST_F(MaintenanceWindowTest, EscAndTheCloseBoxAskAboutUnsavedColoursAs閉じるDoes)
 {
-    for (const char* how : {"Esc", "close box"}) {
+    for (const char* how : kWaysToLeave) {
         SCOPED_TRACE(how);
         ScriptedUi ui;
         frm保守 w(1);
@@ -147,18 +147,12 @@ TEST_F(MaintenanceWindowTest, EscAndTheCloseBoxAskAboutUnsavedColoursAs閉じる
         w.flxColorTable_DblClick(0, 1);
         ASSERT_TRUE(w.marked(1));
         w.tabs()->setCurrentIndex(0);
-        const auto press = [&] {
-            if (std::string(how) == "Esc")
-                PressEsc(&w);
-            else
-                PressCloseBox(&w);
-        };
         ui.answerMsg(answer::Cancel, QStringLiteral("保存されていません"));
-        press();
+        PressToLeave(&w, how);
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.tabs()->currentIndex(), 1);
         ui.answerMsg(answer::Ok, QStringLiteral("保存されていません"));
-        press();
+        PressToLeave(&w, how);
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(ui.pending(), 0u);
     }

@@ -4,17 +4,14 @@
 // (staffing_min_count_refused.png): the grid has the focus, the empty
 // cell of rule 35 current and in view.
 #include "common/flex_grid_ui.h"
-#include "support/build_paths.h"
-#include "common/lunar.h"
 #include "editors/conditions/ward_sample.h"  // the tests' fixture
 #include "editors/requirements/min_count_rules.h"
 #include "editors/requirements/staffing_editor_ui.h"
 #include "model/shift_kinds.h"
 #include "pictures/picture_path.h"
+#include "support/lunar_calendar.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 
 namespace ros::test {
 namespace {
@@ -23,10 +20,7 @@ class StaffingPicture : public WardSampleFixture {};
 
 TEST_F(StaffingPicture, GridAndTabs)
 {
-    QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-    QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
-                gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
-    resetLunarCalendar();
+    UseShippedLunarCalendar();
     ScriptedUi ui;
     ui.allowAnyMsg();
     frm要員設定 w;

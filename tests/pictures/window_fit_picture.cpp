@@ -6,24 +6,20 @@
 // 作成結果リスト, スクリプト関数デバッグ, 勤務可能判定 and ベストシフト一覧.
 // On the small screen 要員設定 and 勤務種別表 scroll their pages below the
 // row of their buttons.
-#include "common/lunar.h"
-#include "common/window_place_ui.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/requirements/staffing_editor_ui.h"
 #include "editors/settings/operation_settings_ui.h"
-#include "model/ward_refresh.h"
 #include "optimise/best_shift_list_ui.h"
 #include "optimise/best_shift_store.h"
 #include "optimise/result_lists_ui.h"
 #include "pictures/picture_path.h"
 #include "script/script_testers_ui.h"
+#include "small_screen/placed_windows.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QPointer>
 
@@ -32,29 +28,10 @@
 namespace ros::test {
 namespace {
 
-class WindowFitPicture : public WardRefreshFixture {
-protected:
-    void TearDown() override
-    {
-        RemoveWindowPlacement();
-        SetWindowFrameSource({});
-        SetWindowAreaOverride(QRect());
-        WardRefreshFixture::TearDown();
-    }
-};
+class WindowFitPicture : public PlacedWindowsFixture {};
 
 TEST_F(WindowFitPicture, TheWindowsOnASmallAndALargerScreen)
 {
-    QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-    QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
-                gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
-    resetLunarCalendar();
-    startUp();
-    強制情報更新(true);
-    ASSERT_FALSE(OpenCn());
-    const QMargins frame(2, 24, 2, 6);
-    SetWindowFrameSource([&](const QWidget*) { return frame; });
-    InstallWindowPlacement();
     const BestShiftStore none;
     const struct {
         const char* name;
@@ -102,12 +79,12 @@ TEST_F(WindowFitPicture, TheWindowsOnASmallAndALargerScreen)
             p.setPen(Qt::white);
             p.drawText(QRect(8, 0, screen.width() - 16, 24), Qt::AlignVCenter,
                        QStringLiteral("%1 × %2 の画面").arg(size.width()).arg(size.height()));
-            const QRect f = w->geometry().marginsAdded(frame);
+            const QRect f = w->geometry().marginsAdded(kPlacedFrame);
             EXPECT_TRUE(area.contains(f));
             p.fillRect(f, QColor(0x20, 0x30, 0x50));
-            p.drawText(QRect(f.left() + 6, f.top(), f.width() - 40, frame.top()), Qt::AlignVCenter, w->windowTitle());
+            p.drawText(QRect(f.left() + 6, f.top(), f.width() - 40, kPlacedFrame.top()), Qt::AlignVCenter, w->windowTitle());
             // The title bar's close box.
-            p.drawText(QRect(f.right() - 24, f.top(), 20, frame.top()), Qt::AlignCenter, QStringLiteral("×"));
+            p.drawText(QRect(f.right() - 24, f.top(), 20, kPlacedFrame.top()), Qt::AlignCenter, QStringLiteral("×"));
             p.drawImage(w->geometry().topLeft(), w->grab().toImage());
             p.end();
             EXPECT_TRUE(image.save(PicturePath(QStringLiteral("window_fit_%1_%2x%3.png")

@@ -9,8 +9,6 @@
 #include "app/data_window_ui.h"
 #include "app/readjust_ui.h"
 #include "common/colour_palette_ui.h"
-#include "common/lunar.h"
-#include "common/window_place_ui.h"
 #include "common/window_utils_ui.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
@@ -24,7 +22,6 @@
 #include "maintenance/maintenance_window_ui.h"
 #include "maintenance/stored_period_window_ui.h"
 #include "model/db_window_ui.h"
-#include "model/ward_refresh.h"
 #include "optimise/best_shift_list_ui.h"
 #include "optimise/best_shift_store.h"
 #include "optimise/result_lists_ui.h"
@@ -37,11 +34,10 @@
 #include "store/sample_chooser_ui.h"
 #include "store/table_viewer_ui.h"
 #include "support/window_keys.h"
+#include "small_screen/placed_windows.h"
 #include "small_screen/rect_text.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -53,8 +49,6 @@
 namespace ros::test {
 namespace {
 
-const QMargins kFrame(2, 24, 2, 6);
-
 struct WindowCase {
     const char* title;
     std::function<QWidget*()> open;
@@ -64,30 +58,8 @@ struct WindowCase {
     const char* handler = "";
 };
 
-class EveryWindow : public WardRefreshFixture {
+class EveryWindow : public PlacedWindowsFixture {
 protected:
-    void SetUp() override
-    {
-        WardRefreshFixture::SetUp();
-        if (HasFatalFailure()) return;
-        // The staffing window reads the lunar calendar for its day conditions.
-        QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-        QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
-                    gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
-        resetLunarCalendar();
-        startUp();
-        強制情報更新(true);
-        ASSERT_FALSE(OpenCn());
-        SetWindowFrameSource([](const QWidget*) { return kFrame; });
-        InstallWindowPlacement();
-    }
-    void TearDown() override
-    {
-        RemoveWindowPlacement();
-        SetWindowFrameSource({});
-        SetWindowAreaOverride(QRect());
-        WardRefreshFixture::TearDown();
-    }
     std::vector<WindowCase> windows()
     {
         return {
@@ -175,14 +147,14 @@ TEST_F(EveryWindow, FitsEachScreenWithItsTitleBarAndItsButtonInView)
     for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1600, 1000)}) {
         const QRect area = QRect(QPoint(0, 0), size).adjusted(0, 24, 0, 0);
         SetWindowAreaOverride(area);
-        const QSize room = area.size().shrunkBy(kFrame);
+        const QSize room = area.size().shrunkBy(kPlacedFrame);
         for (const WindowCase& c : windows()) {
             SCOPED_TRACE(c.title);
             SCOPED_TRACE(RectText(area));
             QPointer<QWidget> w = c.open();
             w->show();
             QApplication::processEvents();
-            const QRect f = w->geometry().marginsAdded(kFrame);
+            const QRect f = w->geometry().marginsAdded(kPlacedFrame);
             EXPECT_TRUE(area.contains(f)) << "frame " << RectText(f);
             EXPECT_LE(w->minimumWidth(), room.width());
             EXPECT_LE(w->minimumHeight(), room.height());
@@ -244,7 +216,7 @@ TEST_F(EveryWindow, EscAndTheCloseBoxRunTheHandlerOfItsCancellingButton)
     SetSlotGuardHooks(tracing);
     for (const WindowCase& c : windows()) {
         if (!*c.handler) continue;
-        for (const char* how : {"Esc", "close box"}) {
+        for (const char* how : kWaysToLeave) {
             SCOPED_TRACE(c.title);
             SCOPED_TRACE(how);
             QPointer<QWidget> w = c.open();
@@ -252,10 +224,7 @@ TEST_F(EveryWindow, EscAndTheCloseBoxRunTheHandlerOfItsCancellingButton)
             QApplication::processEvents();
             const size_t asked = ui_.messages().size();
             ran.clear();
-            if (std::string(how) == "Esc")
-                PressEsc(w);
-            else
-                PressCloseBox(w);
+            PressToLeave(w, how);
             EXPECT_EQ(std::count(ran.begin(), ran.end(), QString::fromUtf8(c.handler)), 1);
             EXPECT_TRUE(!w || !w->isVisible());
             EXPECT_EQ(ui_.messages().size(), asked);

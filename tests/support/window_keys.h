@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <string_view>
+
 namespace ros::test {
 
 inline void PressEsc(QWidget* w)
@@ -28,6 +30,18 @@ inline void PressCloseBox(QWidget* w)
     QCloseEvent close;
     QApplication::sendEvent(w->windowHandle(), &close);
     QApplication::processEvents();
+}
+
+// The two ways a user leaves a window without its buttons, for tests that
+// try both: "Esc" and "close box".
+inline constexpr const char* kWaysToLeave[] = {"Esc", "close box"};
+
+inline void PressToLeave(QWidget* w, const char* way)
+{
+    if (std::string_view(way) == "Esc")
+        PressEsc(w);
+    else
+        PressCloseBox(w);
 }
 
 }  // namespace ros::test

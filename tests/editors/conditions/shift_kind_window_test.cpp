@@ -39,7 +39,7 @@ TEST_F(ShiftKindWindowUi, OpensFilledAndClosesOnlyThroughItsButton)
 // saving.
 TEST_F(ShiftKindWindowUi, EscAndTheCloseBoxAskWhat閉じるAsks)
 {
-    for (const char* how : {"Esc", "close box"}) {
+    for (const char* how : kWaysToLeave) {
         SCOPED_TRACE(how);
         ScriptedUi ui;
         frm勤務種別 w;
@@ -48,17 +48,11 @@ TEST_F(ShiftKindWindowUi, EscAndTheCloseBoxAskWhat閉じるAsks)
         const QString before = dump(QStringLiteral("T_勤務種別表"));
         w.kindGrid()->data().setTextMatrix(4, kcol::略称, QStringLiteral("N"));
         w.editor().setDirty(1);
-        const auto press = [&] {
-            if (std::string(how) == "Esc")
-                PressEsc(&w);
-            else
-                PressCloseBox(&w);
-        };
         ui.answerMsg(answer::Cancel, QStringLiteral("変更を保存しますか？"));
-        press();
+        PressToLeave(&w, how);
         EXPECT_TRUE(w.isVisible());
         ui.answerMsg(answer::No, QStringLiteral("変更を保存しますか？"));
-        press();
+        PressToLeave(&w, how);
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(ui.pending(), 0u);
         EXPECT_EQ(dump(QStringLiteral("T_勤務種別表")), before) << "nothing saved";

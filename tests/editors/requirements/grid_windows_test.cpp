@@ -5,8 +5,6 @@
 // the close box do what キャンセル does (its question included), and stores
 // its size when it closes if it has a stored size.
 #include "common/flex_grid_ui.h"
-#include "support/build_paths.h"
-#include "common/lunar.h"
 #include "common/state.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
@@ -16,13 +14,12 @@
 #include "model/lookups.h"
 #include "platform/os/value_utils.h"
 #include "store/settings.h"
+#include "support/lunar_calendar.h"
 #include "support/window_keys.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 
 #include <functional>
@@ -106,10 +103,7 @@ protected:
         WardSampleFixture::SetUp();
         if (HasFatalFailure()) return;
         // The staffing window reads the lunar calendar for its day conditions.
-        QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-        QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
-                    gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
-        resetLunarCalendar();
+        UseShippedLunarCalendar();
         // No roster sheet is open here: the planned days off window would
         // read the stored months into it, which the sheet's tests cover.
         for (const char* column : {"初期値使用", "過去累計使用"})
@@ -148,19 +142,13 @@ TEST_P(GridWindows, OpensFilledAndCancelClosesWithoutAQuestion)
 // edited, キャンセル's question comes, and its キャンセル keeps the window open.
 TEST_P(GridWindows, EscAndTheCloseBoxDoWhatCancelDoes)
 {
-    for (const char* how : {"Esc", "close box"}) {
+    for (const char* how : kWaysToLeave) {
         SCOPED_TRACE(how);
-        const auto press = [how](QWidget* w) {
-            if (std::string(how) == "Esc")
-                PressEsc(w);
-            else
-                PressCloseBox(w);
-        };
         {
             ScriptedUi strict;
             gFlags.DataChanged = GetParam().callerDataChanged;
             std::unique_ptr<QDialog> w = openShown();
-            press(w.get());
+            PressToLeave(w.get(), how);
             EXPECT_FALSE(w->isVisible());
             EXPECT_TRUE(strict.messages().empty());
             EXPECT_EQ(gFlags.DataChanged, GetParam().callerDataChanged);
@@ -170,10 +158,10 @@ TEST_P(GridWindows, EscAndTheCloseBoxDoWhatCancelDoes)
         std::unique_ptr<QDialog> w = openShown();
         gFlags.DataChanged = -1;  // an edit not saved
         ui.answerMsg(answer::Cancel, QStringLiteral("保存せずに終了しますか？"));
-        press(w.get());
+        PressToLeave(w.get(), how);
         EXPECT_TRUE(w->isVisible()) << "the question's キャンセル keeps it open";
         ui.answerMsg(answer::Ok, QStringLiteral("保存せずに終了しますか？"));
-        press(w.get());
+        PressToLeave(w.get(), how);
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(ui.pending(), 0u);
     }
