@@ -144,14 +144,14 @@ bool placedByWatch(const QWidget* w)
 const char* kFitScroll = "ros_fit_scroll";
 const char* kScrollsAlone = "ros_scrolls_alone";
 
-QScrollArea* newFitScroll(QWidget* content, const QString& name)
+// A scroll area of the fitting around `content`: no frame of its own, the
+// content as large as the area shows when that is more than its smallest.
+void fitScroll(QScrollArea* scroll, const char* name, QWidget* content)
 {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(name);
+    scroll->setObjectName(QString::fromLatin1(name));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    return scroll;
 }
 
 // The scroll area of a part: asked for its size, the part's own and the
@@ -180,32 +180,26 @@ private:
 bool scrollPart(QWidget* w, QWidget* part, const QSize& room)
 {
     QWidget* parent = part->parentWidget();
-    if (!parent) return false;
+    auto* splitter = qobject_cast<QSplitter*>(parent);
+    QLayout* layout = parent && !splitter ? parent->layout() : nullptr;
+    if (splitter ? splitter->indexOf(part) < 0 : !layout) return false;
     const bool shown = w->isVisible();
     QPointer<QWidget> focus = w->focusWidget();
     const QSize partMin = part->minimumSizeHint().expandedTo(part->minimumSize());
     const int bar = part->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, part);
     auto* scroll = new PartScroll(QSize(partMin.height() > room.height() ? bar : 0, partMin.width() > room.width() ? bar : 0));
-    if (auto* splitter = qobject_cast<QSplitter*>(parent)) {
-        const int at = splitter->indexOf(part);
-        if (at < 0) return false;
-        splitter->replaceWidget(at, scroll);
-    } else {
-        QLayout* layout = parent->layout();
-        QLayoutItem* old = layout ? layout->replaceWidget(part, scroll) : nullptr;
-        if (!old) {
-            delete scroll;
-            return false;
-        }
+    if (splitter) {
+        splitter->replaceWidget(splitter->indexOf(part), scroll);
+    } else if (QLayoutItem* old = layout->replaceWidget(part, scroll)) {
         delete old;
+    } else {
+        delete scroll;
+        return false;
     }
-    scroll->setObjectName(QString::fromLatin1(kScrollsAlone));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setSizePolicy(part->sizePolicy());
     scroll->setMinimumSize(partMin.width() + bar <= room.width() ? partMin.width() + bar : 0,
                            partMin.height() + bar <= room.height() ? partMin.height() + bar : 0);
-    scroll->setWidget(part);
+    fitScroll(scroll, kScrollsAlone, part);
     part->setProperty(kScrollsAlone, false);
     if (shown) scroll->show();
     // The smallest sizes of the widgets around it, which their parents'
@@ -228,7 +222,8 @@ QScrollArea* scrollContent(QWidget* w)
     auto* content = new QWidget;
     content->setObjectName(w->objectName() + QStringLiteral("_content"));
     content->setLayout(layout);  // takes the layout off the window
-    QScrollArea* scroll = newFitScroll(content, QString::fromLatin1(kFitScroll));
+    auto* scroll = new QScrollArea;
+    fitScroll(scroll, kFitScroll, content);
     auto* outer = new QVBoxLayout(w);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

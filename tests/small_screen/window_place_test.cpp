@@ -20,8 +20,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <memory>
@@ -93,6 +97,57 @@ TEST_F(SmallScreen, WindowsOpenedFromTheMainWindowStayWhollyOnTheScreenAboveIt)
         }
     }
     EXPECT_EQ(main_.frameGeometry().topLeft(), QPoint(900, 620)) << "the main window stays where the user put it";
+}
+
+// A window whose smallest size is larger than the screen gets one that
+// fits, what does not fit scrolling inside it: the part it marked (a wide
+// table), the row of its button staying in view; where it marked none, its
+// whole content. Shown again on a screen with room, it has its own
+// smallest size back.
+TEST_F(SmallScreen, AWindowLargerThanTheScreenScrollsInsideIt)
+{
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "a marked part" : "nothing marked");
+        QDialog w;
+        auto* v = new QVBoxLayout(&w);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto* close = new QPushButton(QStringLiteral("閉じる"), &w);
+        row->addWidget(close);
+        v->addLayout(row);
+        auto* table = new QLabel(QStringLiteral("表"), &w);
+        table->setMinimumSize(1300, 900);
+        v->addWidget(table, 1);
+        if (marked) ScrollsWhenLarger(table);
+        w.show();
+        QApplication::processEvents();
+        expectPlaced(&w, &main_, "the large window");
+        EXPECT_LT(w.minimumWidth(), area().width());
+        EXPECT_LT(w.minimumHeight(), area().height());
+        QScrollArea* scroll = nullptr;
+        for (QWidget* p = table->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+        ASSERT_NE(scroll, nullptr) << "the table scrolls";
+        EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(close->visibleRegion() == QRegion(close->rect()), marked) << "the button in view";
+        EXPECT_EQ(scroll->isAncestorOf(close), !marked);
+        w.hide();
+        SetWindowAreaOverride(QRect(0, 0, 1600, 1200));
+        w.show();
+        QApplication::processEvents();
+        if (!marked) {
+            EXPECT_GE(w.minimumWidth(), 1300) << "its own smallest size back";
+        }
+        w.hide();
+        SetWindowAreaOverride(QRect());
+    }
+    // A window laid out by hand: its smallest size fits the screen.
+    QWidget bare;
+    bare.setWindowFlag(Qt::Window);
+    bare.setMinimumSize(1300, 900);
+    bare.show();
+    QApplication::processEvents();
+    expectPlaced(&bare, &main_, "a window laid out by hand");
 }
 
 TEST_F(SmallScreen, TheResultListAndAPickerAtThePointerStayOnTheScreen)
