@@ -2,6 +2,7 @@
 
 #include "app/app_window.h"
 #include "app/commands.h"
+#include "common/dialog_keys_ui.h"
 #include "common/state.h"
 #include "common/window_utils_ui.h"
 #include "platform/sheet/workbook.h"
@@ -84,6 +85,9 @@ frm再調整::frm再調整(QWidget* parent) : QDialog(parent)
                      guardedSlot(QStringLiteral("frm再調整.cmd戻す_Click"), [this] { cmd戻す_Click(); }));
     QObject::connect(cmd閉じる, &QPushButton::clicked, this,
                      guardedSlot(QStringLiteral("frm再調整.cmd閉じる_Click"), [this] { cmd閉じる_Click(); }));
+    // Esc closes the window as 閉じる does (a hidden window would keep
+    // following the sheet).
+    SetCancelButton(this, cmd閉じる);
     Timer1.setInterval(100);
     QObject::connect(&Timer1, &QTimer::timeout, this,
                      guardedSlot(QStringLiteral("frm再調整.Timer1_Timer"), [this] { Timer1_Timer(); }));

@@ -1,43 +1,75 @@
 #include "common/dialog_keys_ui.h"
 
+#include "platform/ui/guarded_slot.h"
+
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace ros {
 
 namespace {
 
-// Esc reaching the dialog (no control took it) and a close the user asks
+const char* kCancelKeys = "ros_cancel_keys";
+
+// Esc reaching the window (no control took it) and a close the user asks
 // for both press the cancel button, so that they answer as it does.
 class CancelKeys final : public QObject {
 public:
-    CancelKeys(QDialog* d, QPushButton* cancel) : QObject(d), cancel_(cancel) { d->installEventFilter(this); }
+    CancelKeys(QWidget* w, QAbstractButton* cancel) : QObject(w), window_(w), cancel_(cancel)
+    {
+        w->installEventFilter(this);
+    }
+    void setButton(QAbstractButton* cancel) { cancel_ = cancel; }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (!cancel_ || !cancel_->isEnabled()) return QObject::eventFilter(o, e);
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
-            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
-            cancel_->click();
+        if (o != window_ || !cancel_) return false;
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier) return false;
+            cancel_->click();  // a disabled button does nothing, and nothing else closes the window
             return true;
         }
         if (e->type() == QEvent::Close && e->spontaneous()) {
+            // The close under way would swallow a close() of the handler:
+            // the button is pressed once it has ended.
             e->ignore();
-            cancel_->click();
+            QTimer::singleShot(0, this, guardedSlot(window_->objectName() + QStringLiteral(".Form_QueryUnload"), [this] {
+                                   if (cancel_ && window_ && window_->isVisible()) cancel_->click();
+                               }));
             return true;
         }
-        return QObject::eventFilter(o, e);
+        return false;
     }
 
 private:
-    QPointer<QPushButton> cancel_;
+    QPointer<QWidget> window_;
+    QPointer<QAbstractButton> cancel_;
 };
 
 }  // namespace
+
+void SetCancelButton(QWidget* window, QAbstractButton* cancel)
+{
+    if (!window || !cancel) return;
+    if (auto* keys = window->property(kCancelKeys).value<QObject*>()) {
+        static_cast<CancelKeys*>(keys)->setButton(cancel);
+    } else {
+        auto* created = new CancelKeys(window, cancel);
+        window->setProperty(kCancelKeys, QVariant::fromValue<QObject*>(created));
+    }
+    if (!(window->windowFlags() & Qt::WindowCloseButtonHint)) {
+        const bool shown = window->isVisible();
+        window->setWindowFlag(Qt::WindowCloseButtonHint, true);
+        if (shown) window->show();
+    }
+}
 
 void SetDialogKeys(QDialog* dialog, QPushButton* ok, QPushButton* cancel)
 {
@@ -47,7 +79,7 @@ void SetDialogKeys(QDialog* dialog, QPushButton* ok, QPushButton* cancel)
         b->setDefault(false);
     }
     if (ok) ok->setDefault(true);
-    if (cancel) new CancelKeys(dialog, cancel);
+    SetCancelButton(dialog, cancel);
 }
 
 void NoEnterButtons(QWidget* window)

@@ -6,11 +6,17 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMargins>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -131,6 +137,157 @@ bool placedByWatch(const QWidget* w)
     }
     return w != MainFormWindow() && w != RosterWindow();
 }
+
+// The scroll area that holds a window's content once the content's
+// smallest size was larger than the screen's free area, and the mark of a
+// part that scrolls on its own (ScrollsWhenLarger).
+const char* kFitScroll = "ros_fit_scroll";
+const char* kScrollsAlone = "ros_scrolls_alone";
+
+// A scroll area of the fitting around `content`: no frame of its own, the
+// content as large as the area shows when that is more than its smallest.
+void fitScroll(QScrollArea* scroll, const char* name, QWidget* content)
+{
+    scroll->setObjectName(QString::fromLatin1(name));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+}
+
+// The scroll area of a part: asked for its size, the part's own and the
+// scroll bars it will show; asked for its smallest size, the smallest it
+// was given (a scroll area's own is room for both its bars), so that the
+// layout around gives it the room it gave the part.
+class PartScroll final : public QScrollArea {
+public:
+    explicit PartScroll(const QSize& bars) : bars_(bars) {}
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() + bars_ : QScrollArea::sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        const QSize own = QScrollArea::minimumSizeHint();
+        return QSize(minimumWidth() > 0 ? minimumWidth() : own.width(), minimumHeight() > 0 ? minimumHeight() : own.height());
+    }
+
+private:
+    QSize bars_;
+};
+
+// A marked part of w put into a scroll area of its own, in its place in
+// its parent's layout or splitter. The area keeps the part's smallest size
+// in a direction where that and a scroll bar across it fit `room`, so that
+// a row scrolling sideways shows whole above its bar. False where the part
+// has no such place.
+bool scrollPart(QWidget* w, QWidget* part, const QSize& room)
+{
+    QWidget* parent = part->parentWidget();
+    auto* splitter = qobject_cast<QSplitter*>(parent);
+    QLayout* layout = parent && !splitter ? parent->layout() : nullptr;
+    if (splitter ? splitter->indexOf(part) < 0 : !layout) return false;
+    const bool shown = w->isVisible();
+    QPointer<QWidget> focus = w->focusWidget();
+    const QSize partMin = part->minimumSizeHint().expandedTo(part->minimumSize());
+    const int bar = part->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, part);
+    auto* scroll = new PartScroll(QSize(partMin.height() > room.height() ? bar : 0, partMin.width() > room.width() ? bar : 0));
+    if (splitter) {
+        splitter->replaceWidget(splitter->indexOf(part), scroll);
+    } else if (QLayoutItem* old = layout->replaceWidget(part, scroll)) {
+        delete old;
+    } else {
+        delete scroll;
+        return false;
+    }
+    scroll->setSizePolicy(part->sizePolicy());
+    scroll->setMinimumSize(partMin.width() + bar <= room.width() ? partMin.width() + bar : 0,
+                           partMin.height() + bar <= room.height() ? partMin.height() + bar : 0);
+    fitScroll(scroll, kScrollsAlone, part);
+    part->setProperty(kScrollsAlone, false);
+    if (shown) scroll->show();
+    // The smallest sizes of the widgets around it, which their parents'
+    // layouts keep, are asked again.
+    for (QWidget* a = scroll; a && a != w; a = a->parentWidget()) a->updateGeometry();
+    for (QLayout* l : w->findChildren<QLayout*>()) l->invalidate();
+    if (focus && w->isAncestorOf(focus)) focus->setFocus();
+    return true;
+}
+
+// The window's laid-out content moved into a scroll area that fills the
+// window: the layout and the widgets it holds go over whole (their
+// visibility, the focus), the window keeps its other children. nullptr for
+// a window without a layout of its own.
+QScrollArea* scrollContent(QWidget* w)
+{
+    QLayout* layout = w->layout();
+    if (!layout || w->inherits("QMainWindow")) return nullptr;
+    QPointer<QWidget> focus = w->focusWidget();
+    auto* content = new QWidget;
+    content->setObjectName(w->objectName() + QStringLiteral("_content"));
+    content->setLayout(layout);  // takes the layout off the window
+    auto* scroll = new QScrollArea;
+    fitScroll(scroll, kFitScroll, content);
+    auto* outer = new QVBoxLayout(w);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    if (w->isVisible()) scroll->show();
+    if (focus && w->isAncestorOf(focus)) focus->setFocus();
+    return scroll;
+}
+
+bool fits(const QSize& need, const QSize& room) { return need.width() <= room.width() && need.height() <= room.height(); }
+
+QSize smallestSize(QWidget* w)
+{
+    if (QLayout* l = w->layout()) l->activate();
+    return w->minimumSize();
+}
+
+// A window whose smallest size is larger than `room` (the free area less
+// its frame) gets a smallest size that fits: the parts it marked scroll
+// on their own, and where that is not enough its whole content scrolls
+// inside it. One so fitted on a smaller screen gets its content's smallest
+// size back as far as `room` allows. A message box sizes itself to its
+// text, kept narrower than the screen, and is left alone.
+void fitToRoom(QWidget* w, const QSize& room)
+{
+    if (room.isEmpty() || qobject_cast<QMessageBox*>(w)) return;
+    auto* scroll = w->findChild<QScrollArea*>(QString::fromLatin1(kFitScroll), Qt::FindDirectChildrenOnly);
+    QSize need;
+    if (scroll && scroll->widget()) {
+        const QWidget* content = scroll->widget();
+        need = content->minimumSizeHint().expandedTo(content->minimumSize());
+    } else {
+        need = smallestSize(w);
+        if (fits(need, room)) return;
+        bool scrolled = false;
+        for (QWidget* part : w->findChildren<QWidget*>())
+            if (part->property(kScrollsAlone).toBool() && part->window() == w) scrolled = scrollPart(w, part, room) || scrolled;
+        if (scrolled) {
+            need = smallestSize(w);
+            if (fits(need, room)) return;
+        }
+        scroll = scrollContent(w);
+        if (!scroll) {
+            w->setMinimumSize(need.boundedTo(room));
+            return;
+        }
+    }
+    // A scroll bar across one side takes room from the other.
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    bool wide = need.width() > room.width();
+    bool tall = need.height() > room.height();
+    if (wide && !tall) tall = need.height() + bar > room.height();
+    if (tall && !wide) wide = need.width() + bar > room.width();
+    w->setMinimumSize(wide ? room.width() : need.width() + (tall ? bar : 0),
+                      tall ? room.height() : need.height() + (wide ? bar : 0));
+}
+
+}  // namespace
+
+void ScrollsWhenLarger(QWidget* part)
+{
+    if (part) part->setProperty(kScrollsAlone, true);
+}
+
+namespace {
 
 // Set while PlaceWindow runs: the moves it makes are not placed again.
 bool& placing()
@@ -270,6 +427,7 @@ void PlaceWindow(QWidget* w, QWidget* over, Placing how)
     if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();
     bool guessed = false;
     const QMargins m = frameOf(w, over, &guessed);
+    fitToRoom(w, area.size().shrunkBy(m));
     QRect frame(QPoint(0, 0), w->size().grownBy(m));
     const QRect placedBefore = w->property(kPlacedGeometry).toRect();
     if (how == Placing::Centre || !w->testAttribute(Qt::WA_Moved)) {

@@ -4,6 +4,7 @@
 #include "common/colour_codes.h"
 #include "common/colour_pick.h"
 #include "common/common_dialogs.h"
+#include "common/dialog_keys_ui.h"
 #include "common/online_help.h"
 #include "common/state.h"
 #include "editors/conditions/help_label_ui.h"
@@ -88,6 +89,8 @@ frm保守::frm保守(int startTab, QWidget* parent) : QDialog(parent)
     outer->addLayout(bottom);
     for (QPushButton* b : {close0, close1})
         connect(b, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm保守.cmdCLose_Click"), [this] { cmdCLose_Click(); }));
+    // Esc and the close box ask about unsaved data as 閉じる does.
+    SetCancelButton(this, close1);
 
     const char* captions[] = {"データベース　", "カラーパレット", "初期化・インポート", "　その他"};
     QWidget* pages[4];

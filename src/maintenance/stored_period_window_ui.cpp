@@ -1,6 +1,7 @@
 #include "maintenance/stored_period_window_ui.h"
 
 #include "common/colour_ui.h"
+#include "common/dialog_keys_ui.h"
 #include "common/show_wait_ui.h"
 #include "platform/ui/guarded_slot.h"
 
@@ -92,6 +93,9 @@ frm既存シフト読込::frm既存シフト読込(QWidget* parent) : QDialog(pa
     connect(cmd削除, &QPushButton::clicked, this, guardedSlot(storedPeriodWhere("cmd削除_Click"), [this] { cmd削除_Click(); }));
     connect(cmdDispAll, &QPushButton::clicked, this, guardedSlot(storedPeriodWhere("cmdDispAll_Click"), [this] { cmdDispAll_Click(); }));
     connect(cmd閉じる, &QPushButton::clicked, this, guardedSlot(storedPeriodWhere("cmd閉じる_Click"), [this] { cmd閉じる_Click(); }));
+    // Esc and the close box press 閉じる, which is disabled while the
+    // window loads or deletes a month.
+    SetCancelButton(this, cmd閉じる);
     connect(chk最新シフト自動読込, &QCheckBox::toggled, this,
             guardedSlot(storedPeriodWhere("chk最新シフト自動読込_Click"), [this](bool on) {
                 if (!filling_) form_.setAutoLoad(on);

@@ -1,6 +1,7 @@
 #include "optimise/best_shift_list_ui.h"
 
 #include "common/clipboard.h"
+#include "common/dialog_keys_ui.h"
 #include "common/main_busy.h"
 #include "common/msgbox.h"
 #include "common/notices.h"
@@ -182,6 +183,7 @@ frmベストシフトリスト::frmベストシフトリスト(const BestShiftSt
     connect(lstBestShiftList->header(), &QHeaderView::sectionClicked, this,
             guardedSlot(QStringLiteral("frmベストシフトリスト.lstBestShiftList_ColumnClick"), [this](int c) { ColumnClick(c); }));
     connect(cmdClose, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frmベストシフトリスト.cmdClose_Click"), [this] { close(); }));
+    SetCancelButton(this, cmdClose);
     connect(cmdCopyflx, &QPushButton::clicked, this,
             guardedSlot(QStringLiteral("frmベストシフトリスト.cmdCopyflx_Click"), [this] { cmdCopyflx_Click(); }));
     resize(900, 320);

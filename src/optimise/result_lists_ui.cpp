@@ -3,6 +3,7 @@
 #include "common/blink.h"
 #include "common/colour_ui.h"
 #include "common/control_utils_ui.h"
+#include "common/dialog_keys_ui.h"
 #include "common/msgbox.h"
 #include "common/online_help.h"
 #include "common/state.h"
@@ -56,6 +57,7 @@ frmリスト結果::frmリスト結果(QWidget* parent) : QWidget(parent, Qt::Wi
     lstResult->setFont(GothicFont(10, true));
     cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
     connect(cmdClose, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frmリスト結果.cmdClose_Click"), [this] { close(); }));
+    SetCancelButton(this, cmdClose);
     connect(lstResult, &QListWidget::itemClicked, this,
             guardedSlot(QStringLiteral("frmリスト結果.lstResult_Click"),
                         [this](QListWidgetItem* item) { lstResult_Click(lstResult->row(item)); }));
@@ -155,6 +157,7 @@ frmリストボックス_交換::frmリストボックス_交換(QWidget* parent
                 guardedSlot(QStringLiteral("frmリストボックス_交換.cmdOk_Click"), [this, k] { cmdOk_Click(k); }));
     }
     root->addLayout(buttons);
+    SetCancelButton(this, cmdOk[2]);
     setButton(0, false);
     setButton(1, false);
     connect(lstItem, &QListWidget::itemClicked, this,

@@ -1,5 +1,6 @@
 #include "reports/tally_window_ui.h"
 
+#include "common/dialog_keys_ui.h"
 #include "common/grid_export.h"
 #include "common/list_copy_ui.h"
 #include "common/show_wait_ui.h"
@@ -228,7 +229,7 @@ void frm集計::Form_Load()
 {
     resize(11500 / tppX(), 10000 / tppY());
     最前面表示(this, false);
-    DisableCloseBox(this);
+    SetCancelButton(this, cmdClose[1]);
     try {
         const db::OpenResult r = cn_.open(CurrentDbFile(), gPaths.Db_Password);
         if (!r.ok()) throw OpenError(r);

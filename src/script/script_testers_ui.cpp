@@ -5,6 +5,7 @@
 #include "common/colour_codes.h"
 #include "common/colour_ui.h"
 #include "common/control_utils_ui.h"
+#include "common/dialog_keys_ui.h"
 #include "common/files.h"
 #include "common/msgbox.h"
 #include "common/online_help.h"
@@ -239,6 +240,7 @@ frmスクリプト関数デバッグ::frmスクリプト関数デバッグ(QWidg
     connect(cmdReferenceInfo, &QPushButton::clicked, this,
             guardedSlot(where("cmdReferenceInfo_Click"), [this] { cmdReferenceInfo_Click(); }));
     connect(cmd閉じる, &QPushButton::clicked, this, guardedSlot(where("cmd閉じる_Click"), [this] { close(); }));
+    SetCancelButton(this, cmd閉じる);
     Form_Load();
 }
 
@@ -347,6 +349,7 @@ frm勤務可能判定::frm勤務可能判定(QWidget* parent) : ScriptTesterBase
     }
     connect(cmd開始, &QPushButton::clicked, this, guardedSlot(where("cmd開始_Click"), [this] { cmd開始_Click(); }));
     connect(cmd閉じる, &QPushButton::clicked, this, guardedSlot(where("cmd閉じる_Click"), [this] { cmd閉じる_Click(); }));
+    SetCancelButton(this, cmd閉じる);
     Form_Load();
 }
 

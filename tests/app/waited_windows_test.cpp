@@ -48,16 +48,14 @@ TEST_F(WaitedWindows, EscNeverLeavesAWindowHiddenWhileItsCallerWaits)
         std::function<void()> show;
         std::function<QWidget*()> find;
         bool escCloses;  // else the window ignores Esc and stays
-        // How a user closes it then: the title bar's close box, or the
-        // window's own 閉じる (the staffing window has no close box).
+        // How a user closes it then: the title bar's close box.
         std::function<void(QWidget*)> close = [](QWidget* w) { w->close(); };
     };
     const Case cases[] = {
         {"集計表", [] { ShowTallyWindow(); }, shown<frm集計>, true},
         {"バックアップと復元", [] { ShowBackupWindow(); }, shown<frmバックアップ>, true},
         {"名簿設定", [] { ShowRosterEditor(); }, shown<frm名簿設定>, true},
-        {"要員設定", [] { ShowStaffingEditor(); }, shown<frm要員設定>, false,
-         [](QWidget* w) { static_cast<frm要員設定*>(w)->cmd閉じる_Click(1); }},
+        {"要員設定", [] { ShowStaffingEditor(); }, shown<frm要員設定>, true},
         {"最適化", [] { ShowOptimiseWeights(0); }, shown<frm最適化荷重設定>, true},
         {"シフト表読込", [] { ShowStoredPeriodWindow(); }, shown<frm既存シフト読込>, true},
         {"公開用HTML生成", [] { ShowPublishingWindow(); }, shown<frm公開用HTML作成>, true},

@@ -13,6 +13,7 @@
 #include "support/fake_main_window.h"
 #include "support/scripted_ui.h"
 #include "support/ward_data.h"
+#include "support/window_keys.h"
 #include "support/workplace_fixture.h"
 
 #include <QComboBox>
@@ -130,6 +131,31 @@ TEST_F(MaintenanceWindowTest, UnsavedColoursAskBeforeClosingAndAHintGuardsTheBac
     ui.answerMsg(answer::Ok, QStringLiteral("保存されていません"));
     w.cmdCLose_Click();
     EXPECT_EQ(gFlags.DataChanged, 0);  // nothing else was marked
+}
+
+// Esc and the close box ask about the unsaved colours as 閉じる does: the
+// question's キャンセル keeps the window open on the palette, OK closes it.
+TEST_F(MaintenanceWindowTest, EscAndTheCloseBoxAskAboutUnsavedColoursAs閉じるDoes)
+{
+    for (const char* how : kWaysToLeave) {
+        SCOPED_TRACE(how);
+        ScriptedUi ui;
+        frm保守 w(1);
+        w.show();
+        const QString before = w.colourTable()->item(0, 1)->text();
+        ui.answerDecision(QStringLiteral("frmColorPalette"), Value(before == QStringLiteral("7") ? 8 : 7));
+        w.flxColorTable_DblClick(0, 1);
+        ASSERT_TRUE(w.marked(1));
+        w.tabs()->setCurrentIndex(0);
+        ui.answerMsg(answer::Cancel, QStringLiteral("保存されていません"));
+        PressToLeave(&w, how);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.tabs()->currentIndex(), 1);
+        ui.answerMsg(answer::Ok, QStringLiteral("保存されていません"));
+        PressToLeave(&w, how);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(ui.pending(), 0u);
+    }
 }
 
 TEST_F(MaintenanceWindowTest, TheRandomSeriesIsShownInRangeAndChoosingBelowZeroFixesIt)

@@ -6,17 +6,14 @@
 // once the window is active again after the refusal's box, before any key
 // (staffing_min_count_refused_grid.png): the empty cell marked.
 #include "common/flex_grid_ui.h"
-#include "support/build_paths.h"
-#include "common/lunar.h"
 #include "editors/conditions/ward_sample.h"  // the tests' fixture
 #include "editors/requirements/min_count_rules.h"
 #include "editors/requirements/staffing_editor_ui.h"
 #include "model/shift_kinds.h"
 #include "pictures/picture_path.h"
+#include "support/lunar_calendar.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QScreen>
 
 namespace ros::test {
@@ -26,10 +23,7 @@ class StaffingPicture : public WardSampleFixture {};
 
 TEST_F(StaffingPicture, GridAndTabs)
 {
-    QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-    QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
-                gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
-    resetLunarCalendar();
+    UseShippedLunarCalendar();
     ScriptedUi ui;
     ui.allowAnyMsg();
     frm要員設定 w;

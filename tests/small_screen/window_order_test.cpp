@@ -13,6 +13,7 @@
 #include "optimise/best_shift_store.h"
 #include "optimise/result_lists_ui.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "small_screen/rect_text.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -26,25 +27,17 @@
 
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 namespace ros::test {
 namespace {
-
-std::string rectText(const QRect& r)
-{
-    std::ostringstream s;
-    s << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-    return s.str();
-}
 
 class WindowOrder : public WardSampleFixture {
 protected:
     void SetUp() override
     {
         WardSampleFixture::SetUp();
-        ASSERT_EQ(rectText(QGuiApplication::primaryScreen()->geometry()), "0,0 1024x768");
+        ASSERT_EQ(RectText(QGuiApplication::primaryScreen()->geometry()), "0,0 1024x768");
         InstallWindowPlacement();
         // The roster window on the left, the main window on the right kept
         // above it, as the program opens them.
@@ -77,7 +70,7 @@ protected:
     void expectOnScreenAboveMain(QWidget* w, const char* what)
     {
         const QRect f = w->frameGeometry();
-        EXPECT_TRUE(area().contains(f)) << what << ": frame " << rectText(f) << " on " << rectText(area());
+        EXPECT_TRUE(area().contains(f)) << what << ": frame " << RectText(f) << " on " << RectText(area());
         EXPECT_GT(w->geometry().top(), f.top()) << what << ": the title bar is above the window";
         EXPECT_LT(w->width(), area().width()) << what;
         EXPECT_LT(w->height(), area().height()) << what;
@@ -99,7 +92,7 @@ protected:
 TEST_F(WindowOrder, ListsOpenedFromTheRosterComeAboveTheMainWindowOnBothScreens)
 {
     for (const QRect screen : {QRect(0, 0, 1024, 768), QRect(0, 0, 1600, 1000), QRect(0, 0, 800, 600)}) {
-        SCOPED_TRACE(rectText(screen));
+        SCOPED_TRACE(RectText(screen));
         SetWindowAreaOverride(screen);
         // 全警告チェック's list, as its command opens it.
         auto* list = new frmリスト結果;
@@ -134,7 +127,7 @@ TEST_F(WindowOrder, TheImpossibleShiftEditorKeepsItsTitleBarOnTheSmallScreen)
     } cases[] = {{true, {}}, {false, {}}, {true, QRect(0, 0, 800, 600)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mainShown);
-        SCOPED_TRACE(rectText(c.screen));
+        SCOPED_TRACE(RectText(c.screen));
         SetWindowAreaOverride(c.screen);
         main_.setVisible(c.mainShown);
         QApplication::processEvents();
@@ -144,9 +137,9 @@ TEST_F(WindowOrder, TheImpossibleShiftEditorKeepsItsTitleBarOnTheSmallScreen)
         const QRect f = w.frameGeometry();
         // Wholly on the screen, 800 pixels wide included (its help link
         // ends the second row, so the buttons' row fits)
-        EXPECT_TRUE(area().contains(f)) << rectText(f);
+        EXPECT_TRUE(area().contains(f)) << RectText(f);
         EXPECT_GT(w.geometry().top(), f.top()) << "the title bar";
-        EXPECT_GE(w.geometry().top(), area().top()) << rectText(w.geometry());
+        EXPECT_GE(w.geometry().top(), area().top()) << RectText(w.geometry());
         EXPECT_NE(w.size(), area().size()) << "not the screen's size";
         w.hide();
     }
@@ -169,9 +162,9 @@ TEST_F(WindowOrder, ASaveDoneBoxComesOverTheEditorThatSaved)
         ASSERT_TRUE(box);
         seen = true;
         const QRect f = box->frameGeometry();
-        EXPECT_TRUE(editor.frameGeometry().contains(f.center())) << rectText(f) << " over " << rectText(editor.frameGeometry());
+        EXPECT_TRUE(editor.frameGeometry().contains(f.center())) << RectText(f) << " over " << RectText(editor.frameGeometry());
         EXPECT_FALSE(main_.frameGeometry().contains(f.center())) << "not at the main window";
-        EXPECT_TRUE(area().contains(f)) << rectText(f);
+        EXPECT_TRUE(area().contains(f)) << RectText(f);
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(box, &esc);
         if (box->isVisible()) box->done(0);
@@ -187,7 +180,7 @@ TEST_F(WindowOrder, TheEditorsAndListsFitEachScreenAboveTheMainWindow)
 {
     SaveFormSize(3, PxToTwipsX(1400), PxToTwipsY(1000));
     for (const QRect screen : {QRect(0, 0, 800, 600), QRect(0, 0, 1024, 768), QRect(0, 0, 1600, 1000)}) {
-        SCOPED_TRACE(rectText(screen));
+        SCOPED_TRACE(RectText(screen));
         SetWindowAreaOverride(screen);
         QApplication::setActiveWindow(&main_);
         frm不可勤務 impossible;
@@ -223,7 +216,7 @@ TEST_F(WindowOrder, AWindowFramedThickerThanGuessedIsPlacedAgainWithItsTitleBarO
     });
     SaveFormSize(3, PxToTwipsX(1400), PxToTwipsY(1000));
     for (const QRect screen : {QRect(0, 0, 800, 600), QRect(0, 0, 1024, 768)}) {
-        SCOPED_TRACE(rectText(screen));
+        SCOPED_TRACE(RectText(screen));
         SetWindowAreaOverride(screen);
         QApplication::setActiveWindow(&main_);
         frm不可勤務 w;
@@ -232,14 +225,14 @@ TEST_F(WindowOrder, AWindowFramedThickerThanGuessedIsPlacedAgainWithItsTitleBarO
         w.show();
         QApplication::processEvents();
         // Shown with the roster window's frame, the larger one known.
-        EXPECT_TRUE(screen.contains(w.geometry().marginsAdded(rosterFrame))) << rectText(w.geometry());
+        EXPECT_TRUE(screen.contains(w.geometry().marginsAdded(rosterFrame))) << RectText(w.geometry());
         EXPECT_GE(w.geometry().top() - rosterFrame.top(), screen.top()) << "the title bar on the screen";
         // The window manager frames it: the move it reports places it again.
         framed = true;
         QMoveEvent moved(w.pos(), w.pos());
         QApplication::sendEvent(&w, &moved);
         const QRect f = w.geometry().marginsAdded(thick);
-        EXPECT_TRUE(screen.contains(f)) << "frame " << rectText(f);
+        EXPECT_TRUE(screen.contains(f)) << "frame " << RectText(f);
         EXPECT_GE(w.geometry().top() - thick.top(), screen.top()) << "the title bar on the screen";
         w.hide();
         framing = nullptr;

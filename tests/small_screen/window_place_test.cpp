@@ -12,6 +12,7 @@
 #include "optimise/result_lists_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "support/fixture.h"
+#include "small_screen/rect_text.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,22 +20,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <memory>
-#include <sstream>
 
 namespace ros::test {
 namespace {
-
-std::string text(const QRect& r)
-{
-    std::ostringstream s;
-    s << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-    return s.str();
-}
 
 class SmallScreen : public StateFixture {
 protected:
@@ -42,7 +39,7 @@ protected:
     {
         QScreen* s = QGuiApplication::primaryScreen();
         ASSERT_TRUE(s);
-        ASSERT_EQ(text(s->geometry()), "0,0 1024x768") << "the offscreen platform runs without the small screen's configuration";
+        ASSERT_EQ(RectText(s->geometry()), "0,0 1024x768") << "the offscreen platform runs without the small screen's configuration";
         InstallWindowPlacement();
         // The main window, dragged so that its right and lower parts are
         // off the screen (the user's placement is left as it is).
@@ -60,7 +57,7 @@ protected:
     void expectPlaced(QWidget* w, const QWidget* over, const char* what)
     {
         const QRect f = w->frameGeometry();
-        EXPECT_TRUE(area().contains(f)) << what << ": frame " << text(f);
+        EXPECT_TRUE(area().contains(f)) << what << ": frame " << RectText(f);
         EXPECT_GT(f.height(), w->height()) << what << ": the frame is counted";
         ASSERT_TRUE(w->windowHandle());
         EXPECT_EQ(w->windowHandle()->transientParent(), over->windowHandle()) << what << ": above the window it came from";
@@ -100,6 +97,57 @@ TEST_F(SmallScreen, WindowsOpenedFromTheMainWindowStayWhollyOnTheScreenAboveIt)
         }
     }
     EXPECT_EQ(main_.frameGeometry().topLeft(), QPoint(900, 620)) << "the main window stays where the user put it";
+}
+
+// A window whose smallest size is larger than the screen gets one that
+// fits, what does not fit scrolling inside it: the part it marked (a wide
+// table), the row of its button staying in view; where it marked none, its
+// whole content. Shown again on a screen with room, it has its own
+// smallest size back.
+TEST_F(SmallScreen, AWindowLargerThanTheScreenScrollsInsideIt)
+{
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "a marked part" : "nothing marked");
+        QDialog w;
+        auto* v = new QVBoxLayout(&w);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto* close = new QPushButton(QStringLiteral("閉じる"), &w);
+        row->addWidget(close);
+        v->addLayout(row);
+        auto* table = new QLabel(QStringLiteral("表"), &w);
+        table->setMinimumSize(1300, 900);
+        v->addWidget(table, 1);
+        if (marked) ScrollsWhenLarger(table);
+        w.show();
+        QApplication::processEvents();
+        expectPlaced(&w, &main_, "the large window");
+        EXPECT_LT(w.minimumWidth(), area().width());
+        EXPECT_LT(w.minimumHeight(), area().height());
+        QScrollArea* scroll = nullptr;
+        for (QWidget* p = table->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+        ASSERT_NE(scroll, nullptr) << "the table scrolls";
+        EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(close->visibleRegion() == QRegion(close->rect()), marked) << "the button in view";
+        EXPECT_EQ(scroll->isAncestorOf(close), !marked);
+        w.hide();
+        SetWindowAreaOverride(QRect(0, 0, 1600, 1200));
+        w.show();
+        QApplication::processEvents();
+        if (!marked) {
+            EXPECT_GE(w.minimumWidth(), 1300) << "its own smallest size back";
+        }
+        w.hide();
+        SetWindowAreaOverride(QRect());
+    }
+    // A window laid out by hand: its smallest size fits the screen.
+    QWidget bare;
+    bare.setWindowFlag(Qt::Window);
+    bare.setMinimumSize(1300, 900);
+    bare.show();
+    QApplication::processEvents();
+    expectPlaced(&bare, &main_, "a window laid out by hand");
 }
 
 TEST_F(SmallScreen, TheResultListAndAPickerAtThePointerStayOnTheScreen)
@@ -147,7 +195,7 @@ TEST_F(SmallScreen, AQuestionBoxComesAboveTheWindowThatAskedAndEscCancelsIt)
         auto* box = dynamic_cast<frmMsgBox*>(QApplication::activeModalWidget());
         ASSERT_TRUE(box);
         seen = true;
-        EXPECT_TRUE(area().contains(box->frameGeometry())) << text(box->frameGeometry());
+        EXPECT_TRUE(area().contains(box->frameGeometry())) << RectText(box->frameGeometry());
         EXPECT_EQ(box->windowHandle()->transientParent(), asker.windowHandle());
         EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint) << "on top as its asker is";
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -196,13 +244,13 @@ TEST_F(SmallScreen, AQuestionBoxOpensCentredOnItsAskerAtTheSizeItShowsWith)
             seen = true;
             const QRect f = box->frameGeometry();
             const QRect owner = asker.frameGeometry();
-            EXPECT_TRUE(area().contains(f)) << text(f);
-            EXPECT_LT(f.width(), area().width() / 2 + 100) << "wrapped: " << text(f);
+            EXPECT_TRUE(area().contains(f)) << RectText(f);
+            EXPECT_LT(f.width(), area().width() / 2 + 100) << "wrapped: " << RectText(f);
             if (c.roomToCentre) {
-                EXPECT_LE(std::abs(f.center().x() - owner.center().x()), 1) << text(f) << " over " << text(owner);
-                EXPECT_LE(std::abs(f.center().y() - owner.center().y()), 1) << text(f) << " over " << text(owner);
+                EXPECT_LE(std::abs(f.center().x() - owner.center().x()), 1) << RectText(f) << " over " << RectText(owner);
+                EXPECT_LE(std::abs(f.center().y() - owner.center().y()), 1) << RectText(f) << " over " << RectText(owner);
             } else {
-                EXPECT_EQ(f.right(), area().right()) << text(f);
+                EXPECT_EQ(f.right(), area().right()) << RectText(f);
             }
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(box, &esc);

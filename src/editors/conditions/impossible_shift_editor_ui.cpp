@@ -95,6 +95,7 @@ frm不可勤務::frm不可勤務(QWidget* parent)
     connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm不可勤務.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
     connect(cancel, &QPushButton::clicked, this,
             guardedSlot(QStringLiteral("frm不可勤務.cmd閉じる_Click(1)"), [this] { cmd閉じる_Click(1); }));
+    setCancelButton(cancel);
     connect(days, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm不可勤務.cmd月間休み日数設定_Click"), [this] {
                 ShowPlannedDaysOffEditor();
                 activateWindow();

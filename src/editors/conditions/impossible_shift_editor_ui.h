@@ -28,8 +28,6 @@ public:
     void refresh();
 
 private:
-    // The close box asks as キャンセル does.
-    void closeBoxPressed() override { cmd閉じる_Click(1); }
     void Form_Load();
     void Opt入力方法_Click(int index);
     void popupMenu(const QPoint& at);

@@ -95,7 +95,6 @@ void MemberDayWindow::closeThroughButtons()
     leaving();
     if (formNo_ > 0) storeSize();
     closing_ = true;
-    if (inCloseBox_) return;  // the close event under way is accepted
     // accept() ends a modal window without a close event; close() lets a
     // modeless one be deleted on close.
     if (isModal())
@@ -104,22 +103,20 @@ void MemberDayWindow::closeThroughButtons()
         close();
 }
 
+void MemberDayWindow::setCancelButton(QAbstractButton* cancel) { SetCancelButton(this, cancel); }
+
 void MemberDayWindow::closeEvent(QCloseEvent* e)
 {
-    if (closing_) {
+    // The close box reaches キャンセル (setCancelButton); any other close
+    // that is not the buttons' own is refused.
+    if (closing_)
         e->accept();
-        return;
-    }
-    e->ignore();
-    inCloseBox_ = true;
-    RunGuarded(formName_ + QStringLiteral(".Form_QueryUnload"), [&] { closeBoxPressed(); });
-    inCloseBox_ = false;
-    if (closing_) e->accept();
+    else
+        e->ignore();
 }
 
 void MemberDayWindow::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) return;  // only the buttons close
     // Enter belongs to the grids: one that reaches the window presses no
     // button.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;

@@ -2,8 +2,8 @@
 // reservation, planned days-off and staffing windows: the window flags, the
 // right-button menu with its whole-grid exports, the copy button, the
 // stored window size, the error box, and the close paths (the window closes
-// through 保存 and キャンセル only; the close box and Esc do not close it;
-// Enter presses no button).
+// through 保存 and キャンセル; Esc and the close box do what キャンセル does,
+// through setCancelButton; Enter presses no button).
 #pragma once
 
 #include <QDialog>
@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+class QAbstractButton;
 class QPoint;
 class QToolButton;
 
@@ -56,9 +57,8 @@ protected:
     void closeThroughButtons();
     // Run once when the window closes through its buttons.
     virtual void leaving() {}
-    // The close box was pressed: this runs, and the window stays open unless
-    // it closed through its buttons meanwhile.
-    virtual void closeBoxPressed() {}
+    // The window's キャンセル: Esc and the close box press it.
+    void setCancelButton(QAbstractButton* cancel);
 
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -68,7 +68,6 @@ private:
     QString formName_;
     int formNo_ = 0;
     bool closing_ = false;
-    bool inCloseBox_ = false;
 };
 
 }  // namespace ros

@@ -112,6 +112,7 @@ frm予定休み::frm予定休み(QWidget* parent)
     connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予定休み.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
     connect(cancel, &QPushButton::clicked, this,
             guardedSlot(QStringLiteral("frm予定休み.cmd閉じる_Click(1)"), [this] { cmd閉じる_Click(1); }));
+    setCancelButton(cancel);
     connect(Chk勤務日数指定, &QCheckBox::clicked, this, guardedSlot(QStringLiteral("frm予定休み.Chk勤務日数指定_Click"), [this](bool on) {
                 ed_->setWorkDaysMode(on);
                 refresh();

@@ -108,6 +108,7 @@ frm予約勤務::frm予約勤務(QWidget* parent)
     connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
     connect(cancel, &QPushButton::clicked, this,
             guardedSlot(QStringLiteral("frm予約勤務.cmd閉じる_Click(1)"), [this] { cmd閉じる_Click(1); }));
+    setCancelButton(cancel);
     connect(paste, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.cmdPaste_Click"), [this] { pasteFromClipboard(); }));
     connect(days, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.cmd月間休み日数設定_Click"), [this] {
                 ShowPlannedDaysOffEditor();

@@ -1,11 +1,13 @@
 #include "editors/conditions/shift_kind_editor_ui.h"
 
 #include "common/colour_ui.h"
+#include "common/dialog_keys_ui.h"
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
 #include "common/grid_utils.h"
 #include "common/notices.h"
 #include "common/online_help.h"
+#include "common/window_place_ui.h"
 #include "common/state.h"
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/sequence_grids.h"
@@ -134,6 +136,8 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
     top->addLayout(head);
     frames_ = new QStackedWidget(this);
     top->addWidget(frames_, 1);
+    // On a small screen the pages scroll below the row of the buttons.
+    ScrollsWhenLarger(frames_);
 
     // Tab 1: the shift-kind table.
     auto* tab1 = new QWidget;
@@ -243,6 +247,7 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
     // Buttons and switches.
     connect(save, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm勤務種別.cmd保存_Click"), [this] { cmd保存_Click(); }));
     connect(close, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm勤務種別.cmd閉じる_Click"), [this] { cmd閉じる_Click(); }));
+    SetCancelButton(this, close);
     connect(TabStrip1, &QTabBar::currentChanged, this, guardedSlot(QStringLiteral("frm勤務種別.TabStrip1_Click"), [this](int i) {
                 ed_->tab = i + 1;
                 frames_->setCurrentIndex(i);
@@ -541,14 +546,8 @@ void frm勤務種別::cmd閉じる_Click()
 
 void frm勤務種別::closeEvent(QCloseEvent* e)
 {
-    // Only 閉じる closes the window.
+    // Only 閉じる closes the window (Esc and the close box press it).
     if (!closing_) e->ignore();
-}
-
-void frm勤務種別::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) return;  // no close by Esc
-    QDialog::keyPressEvent(e);
 }
 
 void ShowShiftKindEditor()

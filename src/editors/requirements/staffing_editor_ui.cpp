@@ -9,6 +9,7 @@
 #include "common/show_wait_ui.h"
 #include "common/state.h"
 #include "common/window_activation.h"
+#include "common/window_place_ui.h"
 #include "common/window_utils_ui.h"
 #include "editors/conditions/help_label_ui.h"
 #include "editors/conditions/pickers.h"
@@ -152,6 +153,9 @@ frm要員設定::frm要員設定(QWidget* parent)
     for (int k = 0; k < 5; ++k) frTab->widget(k)->setObjectName(QStringLiteral("frTab%1").arg(k));
     tabLayout->addWidget(TabStrip1);
     tabLayout->addWidget(frTab, 1);
+    // On a small screen the tab pages and the summary row scroll, the row
+    // of the buttons stays in view.
+    ScrollsWhenLarger(frTab);
     picSplitter->addWidget(tabs);
     all->addWidget(picSplitter, 1);
 
@@ -163,7 +167,6 @@ frm要員設定::frm要員設定(QWidget* parent)
     connect(picSplitter4, &QSplitter::splitterMoved, this,
             guardedSlot(where("picSplitter4_MouseUp"), [this](int pos, int) { dropSplitter4(pos); }));
 
-    DisableCloseBox(this);
     Form_Load();
 }
 
@@ -232,9 +235,11 @@ QWidget* frm要員設定::buildTop()
     days->setObjectName(QStringLiteral("cmd月間休み日数設定"));
     s->addWidget(days);
     v->addWidget(summary);
+    ScrollsWhenLarger(summary);
 
     connect(save, &QPushButton::clicked, this, guardedSlot(where("cmd閉じる_Click(0)"), [this] { cmd閉じる_Click(0); }));
     connect(cancel, &QPushButton::clicked, this, guardedSlot(where("cmd閉じる_Click(1)"), [this] { cmd閉じる_Click(1); }));
+    setCancelButton(cancel);
     connect(copy, &QToolButton::clicked, this,
             guardedSlot(where("cmdCopyflx要員設定_Click"), [this] { CopyGridsAsHtml({&ed_->daily}, GridCopyAsHtml()); }));
     connect(chk確保条件緩和, &QCheckBox::clicked, this, guardedSlot(where("chk確保条件緩和_Click"), [this](bool on) {

@@ -4,6 +4,7 @@
 #include "common/colour_codes.h"
 #include "common/colour_pick.h"
 #include "common/colour_ui.h"
+#include "common/dialog_keys_ui.h"
 #include "common/grid_data.h"
 #include "common/grid_export.h"
 #include "common/state.h"
@@ -109,7 +110,8 @@ QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items,
     c->setInsertPolicy(QComboBox::NoInsert);  // a typed text is a value, never a new item
     c->addItems(items);
     c->setToolTip(tip);
-    // A list whose value must come from its items takes no key at all.
+    // A list whose value must come from its items takes no key (Tab and
+    // Esc pass to the window).
     if (!editable) c->setProperty("keysOff", true);
     return c;
 }
@@ -286,6 +288,7 @@ frm動作設定::frm動作設定(QWidget* parent)
         connect(cmdClose[i], &QPushButton::clicked, this,
                 guardedSlot(QStringLiteral("frm動作設定.cmdClose_Click(%1)").arg(i), [this, i] { cmdClose_Click(i); }));
     }
+    SetCancelButton(this, cmdClose[1]);
     connect(TabStrip1, &QTabBar::currentChanged, this, guardedSlot(QStringLiteral("frm動作設定.TabStrip1_Click"), [this](int index) {
                 if (closing_ || !loaded_) return;
                 const int was = core_->currentTab();
@@ -378,17 +381,12 @@ void frm動作設定::cmdClose_Click(int)
 
 void frm動作設定::closeEvent(QCloseEvent* e)
 {
-    // Closed only through the two close buttons.
+    // Closed only through the two close buttons (Esc and the close box
+    // press the lower one).
     if (closing_)
         e->accept();
     else
         e->ignore();
-}
-
-void frm動作設定::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(e);
 }
 
 void frm動作設定::showEvent(QShowEvent* e)
@@ -1570,8 +1568,10 @@ bool frm動作設定::eventFilter(QObject* o, QEvent* e)
 {
     Tabs& tabs = *t_;
     if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) && o->property("keysOff").toBool()) {
+        // Tab moves on and Esc leaves the window as 閉じる does; the
+        // other keys change nothing.
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return e->type() == QEvent::KeyPress;
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape) return e->type() == QEvent::KeyPress;
     }
     if (e->type() == QEvent::KeyPress && o == tabs.txt概要) {
         const int key = static_cast<QKeyEvent*>(e)->key();

@@ -1,5 +1,6 @@
 #include "editors/settings/roster_editor_ui.h"
 
+#include "common/dialog_keys_ui.h"
 #include "common/show_wait_ui.h"
 #include "common/state.h"
 #include "common/window_place_ui.h"
@@ -163,6 +164,8 @@ frm名簿設定::frm名簿設定(QWidget* parent)
         connect(cmdClose[static_cast<size_t>(i)], &QPushButton::clicked, this,
                 guardedSlot(QStringLiteral("frm名簿設定.cmdClose_Click"), [this] { cmdClose_Click(); }));
     }
+    // Esc and the close box press 閉じる.
+    SetCancelButton(this, cmdClose[1]);
     strip->addWidget(cmdClose[0]);
     top->addLayout(strip);
     frames_ = new QStackedWidget(this);
@@ -489,7 +492,8 @@ void frm名簿設定::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    // The title bar's close box runs the 閉じる step.
+    // A close other than 閉じる's own (the close box presses 閉じる) runs
+    // the 閉じる step too.
     bool closeNow = false;
     RunGuarded(QStringLiteral("frm名簿設定.Form_QueryUnload"), [&] { closeNow = ed_.cmdClose_Click(); });
     afterCommand();

@@ -1,9 +1,11 @@
 // The window itself on the ward sample: it opens on the stored tab with
-// its grids filled, refuses the title bar's close, and 閉じる without
-// edits asks nothing and stores the tab and the size.
+// its grids filled, closes only through 閉じる (which Esc and the close box
+// press, its 保存確認 included), and 閉じる without edits asks nothing and
+// stores the tab and the size.
 #include "common/flex_grid_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/conditions/shift_kind_table.h"
+#include "support/window_keys.h"
 #include "ward_sample.h"
 
 #include <QApplication>
@@ -22,7 +24,7 @@ TEST_F(ShiftKindWindowUi, OpensFilledAndClosesOnlyThroughItsButton)
     QApplication::processEvents();
     EXPECT_EQ(w.editor().tab, 2);
     EXPECT_EQ(w.kindGrid()->data().TextMatrix(4, kcol::略称), QStringLiteral("夜"));
-    EXPECT_FALSE(w.close());  // the title bar's close box does nothing
+    EXPECT_FALSE(w.close());  // a close other than 閉じる's own is refused
     EXPECT_TRUE(w.isVisible());
     w.selectTab(1);
     w.cmd閉じる_Click();
@@ -30,6 +32,31 @@ TEST_F(ShiftKindWindowUi, OpensFilledAndClosesOnlyThroughItsButton)
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"勤務種別タブNo\" FROM \"T_基本設定\"")).toInt64(), 1);
     EXPECT_EQ(gFlags.DataChanged, 0);
+}
+
+// Esc and the close box run 閉じる: with an edit its 保存確認 comes; its
+// キャンセル keeps the window open on the tab, いいえ closes it without
+// saving.
+TEST_F(ShiftKindWindowUi, EscAndTheCloseBoxAskWhat閉じるAsks)
+{
+    for (const char* how : kWaysToLeave) {
+        SCOPED_TRACE(how);
+        ScriptedUi ui;
+        frm勤務種別 w;
+        w.show();
+        QApplication::processEvents();
+        const QString before = dump(QStringLiteral("T_勤務種別表"));
+        w.kindGrid()->data().setTextMatrix(4, kcol::略称, QStringLiteral("N"));
+        w.editor().setDirty(1);
+        ui.answerMsg(answer::Cancel, QStringLiteral("変更を保存しますか？"));
+        PressToLeave(&w, how);
+        EXPECT_TRUE(w.isVisible());
+        ui.answerMsg(answer::No, QStringLiteral("変更を保存しますか？"));
+        PressToLeave(&w, how);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(ui.pending(), 0u);
+        EXPECT_EQ(dump(QStringLiteral("T_勤務種別表")), before) << "nothing saved";
+    }
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
 // The four member × day grid windows (impossible shifts, reservations,
 // planned days off, the staffing grid) on the ward sample, offscreen: each
 // opens filled, closes through キャンセル without a question when nothing
-// was edited and gives the caller its own changed state back, stays open on
-// Esc and (all but the impossible-shift window, whose close box asks as
-// キャンセル does) on the close box, and stores its size when it closes if
-// it has a stored size.
+// was edited and gives the caller its own changed state back, has Esc and
+// the close box do what キャンセル does (its question included), and stores
+// its size when it closes if it has a stored size.
 #include "common/flex_grid_ui.h"
-#include "support/build_paths.h"
-#include "common/lunar.h"
 #include "common/state.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
@@ -17,12 +14,12 @@
 #include "model/lookups.h"
 #include "platform/os/value_utils.h"
 #include "store/settings.h"
+#include "support/lunar_calendar.h"
+#include "support/window_keys.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 
 #include <functional>
@@ -41,8 +38,6 @@ struct GridWindowCase {
     std::function<void(QDialog&)> expectFilled;
     // The window's row in T_書式_画面; 0 when its size is not stored.
     int formNo = 0;
-    // The close box asks as キャンセル does (else it is refused).
-    bool closeBoxCancels = false;
     // The caller's changed state when the window opens.
     qint32 callerDataChanged = 0;
 };
@@ -82,7 +77,6 @@ GridWindowCase impossibleShifts()
         Cn().execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
         Cn().execute(QStringLiteral("UPDATE \"T_設定値\" SET \"不可勤務入力方法\" = 'フラグ入力'"));
     };
-    c.closeBoxCancels = true;
     return c;
 }
 
@@ -109,10 +103,7 @@ protected:
         WardSampleFixture::SetUp();
         if (HasFatalFailure()) return;
         // The staffing window reads the lunar calendar for its day conditions.
-        QDir().mkpath(gPaths.MyPath + QStringLiteral("/parts"));
-        QFile::copy(BuildAppDir(u"/parts/lunar-solar-calendar.txt"),
-                    gPaths.MyPath + QStringLiteral("/parts/lunar-solar-calendar.txt"));
-        resetLunarCalendar();
+        UseShippedLunarCalendar();
         // No roster sheet is open here: the planned days off window would
         // read the stored months into it, which the sheet's tests cover.
         for (const char* column : {"初期値使用", "過去累計使用"})
@@ -146,23 +137,34 @@ TEST_P(GridWindows, OpensFilledAndCancelClosesWithoutAQuestion)
     EXPECT_EQ(gFlags.DataChanged, GetParam().callerDataChanged) << "the caller finds its own state again";
 }
 
-TEST_P(GridWindows, EscAndTheCloseBoxCloseOnlyAsCancelDoes)
+// Esc and the close box run キャンセル: nothing edited, the window closes
+// without a question and the caller finds its own changed state again;
+// edited, キャンセル's question comes, and its キャンセル keeps the window open.
+TEST_P(GridWindows, EscAndTheCloseBoxDoWhatCancelDoes)
 {
-    ScriptedUi strict;
-    std::unique_ptr<QDialog> w = openShown();
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(w.get(), &esc);
-    EXPECT_TRUE(w->isVisible()) << "Esc does not close it";
-    if (GetParam().closeBoxCancels) {
-        EXPECT_TRUE(w->close()) << "nothing edited: no question";
+    for (const char* how : kWaysToLeave) {
+        SCOPED_TRACE(how);
+        {
+            ScriptedUi strict;
+            gFlags.DataChanged = GetParam().callerDataChanged;
+            std::unique_ptr<QDialog> w = openShown();
+            PressToLeave(w.get(), how);
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_TRUE(strict.messages().empty());
+            EXPECT_EQ(gFlags.DataChanged, GetParam().callerDataChanged);
+        }
+        ScriptedUi ui;
+        gFlags.DataChanged = GetParam().callerDataChanged;
+        std::unique_ptr<QDialog> w = openShown();
+        gFlags.DataChanged = -1;  // an edit not saved
+        ui.answerMsg(answer::Cancel, QStringLiteral("保存せずに終了しますか？"));
+        PressToLeave(w.get(), how);
+        EXPECT_TRUE(w->isVisible()) << "the question's キャンセル keeps it open";
+        ui.answerMsg(answer::Ok, QStringLiteral("保存せずに終了しますか？"));
+        PressToLeave(w.get(), how);
         EXPECT_FALSE(w->isVisible());
-    } else {
-        EXPECT_FALSE(w->close());
-        EXPECT_TRUE(w->isVisible());
-        GetParam().cancel(*w);
-        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(ui.pending(), 0u);
     }
-    EXPECT_TRUE(strict.messages().empty());
 }
 
 // Enter belongs to the grids: one that reaches the window or a button

@@ -10,6 +10,7 @@
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
 #include "model/ward_refresh.h"
+#include "support/window_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +47,7 @@ TEST_F(OpSettingsWindow, GeneratorSelectsEveryTabAndClosesWithoutAQuestion)
         ASSERT_TRUE(w.selectTab(k)) << k;
         EXPECT_TRUE(w.page(k)->isVisible()) << k;
     }
-    // The title bar's close request is refused.
+    // A close other than the buttons' own is refused.
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
     w.cmdClose_Click(0);
@@ -55,6 +56,40 @@ TEST_F(OpSettingsWindow, GeneratorSelectsEveryTabAndClosesWithoutAQuestion)
     EXPECT_EQ(gFlags.DataChanged, 0);
     EXPECT_EQ(gFlags.SubDataChanged, 0);
     EXPECT_EQ(gFlags.PeriodChanged, 0);
+}
+
+// Esc and the close box do what 閉じる does: the tab shown is saved and
+// the window closes, without a question; Esc also from a list that takes no
+// other key (作成期間, whose value comes from its items only).
+TEST_F(OpSettingsWindow, EscAndTheCloseBoxCloseAs閉じるDoes)
+{
+    startUp();
+    ScriptedUi strict;
+    const struct {
+        const char* how;
+        int tab;
+    } cases[] = {{"Esc", 1}, {"close box", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        frm動作設定 w;
+        ASSERT_TRUE(w.loaded());
+        w.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.selectTab(c.tab));
+        if (std::string(c.how) == "Esc") {
+            auto* period = w.findChild<QComboBox*>(QStringLiteral("cmb作成期間"));
+            ASSERT_NE(period, nullptr);
+            const int chosen = period->currentIndex();
+            period->setFocus();
+            PressEsc(&w);
+            EXPECT_EQ(period->currentIndex(), chosen);
+        } else {
+            PressCloseBox(&w);
+        }
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("動作設定タブNo")).toInt64(), c.tab);
+    }
+    EXPECT_TRUE(strict.messages().empty());
 }
 
 // The two display lists hold bare numbers: a box beside each says what the
