@@ -16,8 +16,9 @@ set_property(GLOBAL PROPERTY ROSTARIO_UI_LIBS "")
 # per file: about a third of the compile time. Off for a build that wants
 # one object per file (ROSTARIO_UNITY=OFF). In a batch a file sees what the
 # files before it declared: no two files of a target define the same
-# file-local name (scripts/check-batches, run as a test), wherever the batch
-# boundaries fall.
+# file-local name or inline function, and no macro a file leaves defined
+# meets a name of a later one (scripts/check-batches, run as a test),
+# wherever the batch boundaries fall.
 option(ROSTARIO_UNITY "Compile each library and test binary in batches of files" ON)
 set(ROSTARIO_UNITY_BATCH 8)
 if(ROSTARIO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

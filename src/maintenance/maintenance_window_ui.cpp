@@ -112,6 +112,7 @@ frm保守::frm保守(int startTab, QWidget* parent) : QDialog(parent)
     } catch (const RosError& e) {
         MsgBox(e.text(), btn::OkOnly | btn::Critical);
         loading_ = false;
+        // not a command: closes the window its failed load left
         QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
         return;
     }
