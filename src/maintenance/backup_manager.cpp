@@ -34,6 +34,8 @@ namespace {
 const QString kErrorTitle = QStringLiteral("バックアップエラー");
 // A restore made whose refresh afterwards failed.
 const QString kRestoredTitle = QStringLiteral("復元完了（画面の更新に失敗）");
+// A restore made whose rename into the database's place may not last.
+const QString kNotLastingTitle = QStringLiteral("復元完了（停電などで失われるおそれ）");
 
 RestoreFaultHook& faultHook()
 {
@@ -51,6 +53,15 @@ QString fault(const QString& step)
 qsizetype keptLength(const QString& baseName) { return baseName.size() + 14; }
 
 void showError(const QString& text) { MsgBox(text, btn::OkOnly | btn::Exclamation, kErrorTitle); }
+
+// The lines of a restore's box when the copy's rename into the database's
+// place may not last (reason: why); none when it lasts.
+QString notLastingLines(const QString& copy, const QString& reason)
+{
+    if (reason.isEmpty()) return QString();
+    return kCrLf + kCrLf + QStringLiteral("ただし、この置き換えは停電などで失われるおそれがあります: ") + reason + kCrLf +
+           QStringLiteral("バックアップ [ ") + copy + QStringLiteral(" ] は [ BackUp ] フォルダにそのまま残っています。");
+}
 
 }  // namespace
 
@@ -257,7 +268,7 @@ bool BackupManager::cmdSave_Click()
     return true;
 }
 
-bool BackupManager::restoreSelected(QString& error)
+bool BackupManager::restoreSelected(QString& error, QString& notLasting)
 {
     const QString base = BaseDbFile();
     const QString copy = pathOf(selected_);
@@ -372,6 +383,7 @@ bool BackupManager::restoreSelected(QString& error)
     }
     QString e = fault(QStringLiteral("moved"));
     bool renamed = false;
+    QString reason;
     if (e.isEmpty()) {
         // The restored file takes the base's lock before it takes its name;
         // a step of the file layer that failed is said with its file.
@@ -380,8 +392,20 @@ bool BackupManager::restoreSelected(QString& error)
         if (!ReplaceLockedDb(staged, base, &why, &renamed)) {
             const durable::Failure now = durable::LastFailure();
             const bool fileStep = now.error != before.error || now.path != before.path;
-            e = QStringLiteral("バックアップを既定のデータベースの位置に置けません: ") + (fileStep ? LastDurableFailureText() : why);
+            reason = fileStep ? LastDurableFailureText() : why;
+            e = QStringLiteral("バックアップを既定のデータベースの位置に置けません: ") + reason;
         }
+    }
+    if (!e.isEmpty() && renamed && !hadBase) {
+        // Put in place where no database was, but not lasting (the
+        // folder's sync failed). There is no database to go back to: the
+        // copy stays under the database's name, where the next start opens
+        // it, and the restore is done; the planner is told that a power cut
+        // may undo it (the chosen copy stays in the backup folder).
+        notLasting = reason.isEmpty() ? QStringLiteral("フォルダを同期できません。") : reason;
+        LogOut(QStringLiteral("復元 ") + selected_ + QStringLiteral(" → ") + QDir::toNativeSeparators(base) +
+               QStringLiteral("（既定のデータベースは無し。置き換えは停電などで失われるおそれ: ") + notLasting + QStringLiteral("）"));
+        return true;
     }
     if (!e.isEmpty()) {
         error = e;
@@ -416,7 +440,8 @@ bool BackupManager::restoreSelected(QString& error)
         return false;
     }
     LogOut(QStringLiteral("復元 ") + selected_ + QStringLiteral(" → ") + QDir::toNativeSeparators(base) +
-           QStringLiteral("（元のデータベース ") + QFileInfo(aside).fileName() + QStringLiteral("）"));
+           (hadBase ? QStringLiteral("（元のデータベース ") + QFileInfo(aside).fileName() + QStringLiteral("）")
+                    : QStringLiteral("（既定のデータベースは無し）")));
     return true;
 }
 
@@ -432,10 +457,10 @@ bool BackupManager::cmd復元_Click()
         answer::Ok)
         return false;
     const QString restored = selected_;
-    QString error;
+    QString error, notLasting;
     bool done = false;
     try {
-        done = restoreSelected(error);
+        done = restoreSelected(error, notLasting);
     } catch (const RosError& e) {
         error = e.text();
     }
@@ -460,10 +485,19 @@ bool BackupManager::cmd復元_Click()
     } catch (const RosError& e) {
         // The base is restored; what failed is the refresh of the sheet.
         LogOut(QStringLiteral("復元後の画面の更新に失敗 ") + restored + u' ' + e.text());
-        MsgBox(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] は「既定のデータベース」として復元しました。") + kCrLf + kCrLf +
-                   QStringLiteral("ただし、復元後の画面の更新に失敗しました。") + kCrLf + e.text() + kCrLf + kCrLf +
+        MsgBox(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] は「既定のデータベース」として復元しました。") +
+                   notLastingLines(restored, notLasting) + kCrLf + kCrLf +
+                   (notLasting.isEmpty() ? QStringLiteral("ただし、") : QStringLiteral("また、")) +
+                   QStringLiteral("復元後の画面の更新に失敗しました。") + kCrLf + e.text() + kCrLf + kCrLf +
                    QStringLiteral("プログラムを終了して、起動し直して下さい。"),
                btn::OkOnly | btn::Exclamation, kRestoredTitle);
+        return true;
+    }
+    if (!notLasting.isEmpty()) {
+        MsgBox(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] を「既定のデータベース」の位置に置きました。") + kCrLf +
+                   QDir::toNativeSeparators(BaseDbFile()) + notLastingLines(restored, notLasting) + kCrLf + kCrLf +
+                   QStringLiteral("プログラムを終了して、起動し直して下さい。"),
+               btn::OkOnly | btn::Exclamation, kNotLastingTitle);
         return true;
     }
     MsgBox(QStringLiteral("復元完了！"), btn::OkOnly, TiTle());

@@ -8,7 +8,9 @@
 // A restore is whole or nothing: the chosen copy is checked and keyed with
 // the current password beside the base database first, and only then is
 // the base set aside as "…_x.mde" and the checked copy renamed into its
-// place; any failure after that puts the base back.
+// place; any failure after that puts the base back. Where there was no
+// base, a copy that took its name stays there, also when its rename may
+// not last, and the box says so.
 #pragma once
 
 #include <QDateTime>
@@ -105,7 +107,10 @@ public:
 
 private:
     QString pathOf(const QString& name) const;
-    bool restoreSelected(QString& error);
+    // True when the copy holds the base's name (notLasting: why that may
+    // not last, when it may not), else false with the error ("" when the
+    // planner cancelled).
+    bool restoreSelected(QString& error, QString& notLasting);
 
     QString folder_;
     QString baseName_;

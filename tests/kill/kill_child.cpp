@@ -13,9 +13,9 @@
 // Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), it
 // prints what the operation did and said: "ROS_KILL_DONE=1" or 0, and each
 // box it showed as "ROS_KILL_BOX=title|text" (its lines joined by " / ");
-// the operations of the copies (new_database, backup, restore) and the
-// password change through its window (password_form) then let every box
-// through.
+// the operations of the copies (new_database, backup, restore,
+// restore_no_base) and the password change through its window
+// (password_form) then let every box through.
 // With ROS_KILL_PAUSE set it takes the database's lock as the program's
 // start does, and at the chosen moment, and again once the operation is
 // over, it pauses instead (kill/kill_vfs.h) while the test looks at it.
@@ -187,9 +187,15 @@ TEST_F(KillChild, Run)
             CloseAllCn();
             EXPECT_EQ(CompactDb(CurrentDbFile()), QString());
         };
-    } else if (op == QStringLiteral("restore")) {
-        // The clinic's copy in the backup folder over the ward.
+    } else if (op == QStringLiteral("restore") || op == QStringLiteral("restore_no_base")) {
+        // The clinic's copy in the backup folder over the ward, or
+        // (restore_no_base) into the default database's place where no
+        // database is.
         folderAsBase();
+        if (op == QStringLiteral("restore_no_base")) {
+            CloseAllCn();
+            ASSERT_TRUE(QFile::remove(db_));
+        }
         const QString copy = QDir(BackupFolder()).filePath(QStringLiteral("shift_db_20240101_0000.mde"));
         QDir().mkpath(BackupFolder());
         if (!QFile::exists(copy)) {

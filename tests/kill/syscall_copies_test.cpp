@@ -83,10 +83,13 @@ protected:
     // whole operation, then a fresh folder for every failing call, checked
     // by check (with the run and the folder), then started for real and
     // checked by started (with the folder) when given. Onwards, each call
-    // fails with every later one, as on a disk that has gone bad.
+    // fails with every later one, as on a disk that has gone bad. A folder
+    // that startable (when given) refuses has no database to start on: it
+    // is not started, its copies are checked all the same.
     using Check = std::function<void(const FaultRun&, const QString&)>;
     void failEach(const QString& op, const QString& underRel, const QString& calls, const std::vector<const char*>& errors,
-                  const Check& check, const std::function<void(const QString&)>& started = {}, bool onwards = false)
+                  const Check& check, const std::function<void(const QString&)>& started = {}, bool onwards = false,
+                  const std::function<bool(const QString&)>& startable = {})
     {
         const auto under = [&](const QString& dir) { return underRel.isEmpty() ? dir : QDir(dir).filePath(underRel); };
         const QString countDir = prepare(QStringLiteral("count"));
@@ -113,8 +116,9 @@ protected:
                 }
                 check(r, dir);
                 if (HasFatalFailure()) return;
-                realStart(dir);
-                if (started) started(dir);
+                const bool starts = !startable || startable(dir);
+                if (starts) realStart(dir);
+                if (starts && started) started(dir);
                 // Every copy of an earlier minute is still there, whole.
                 const auto after = filesOf(QDir(dir).filePath(kBackUp));
                 const auto before = filesOf(QDir(countDir).filePath(kBackUp));
@@ -124,7 +128,9 @@ protected:
                 }
                 for (const auto& [name, digest] : after)
                     EXPECT_FALSE(name.contains(QStringLiteral(".part"))) << name.toStdString();
-                EXPECT_EQ(stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()}).check, QStringLiteral("ok"));
+                if (starts) {
+                    EXPECT_EQ(stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()}).check, QStringLiteral("ok"));
+                }
             }
     }
 
@@ -271,6 +277,57 @@ TEST_F(SyscallCopiesTest, ARestoreOnADiskThatKeepsFailingSaysWhereTheDatabaseIs)
     EXPECT_GT(back, 0) << "no run put the database back after the swap";
     failEach(QStringLiteral("restore"), QString(), QStringLiteral("fdatasync,fsync,rename,renameat,renameat2"), {"EIO"}, check, {}, true);
     EXPECT_GT(left, 0) << "no run left the copy under the database's name";
+}
+
+// The restore into the default database's place where no database is,
+// its syncs failing once each in turn, then from one call on: once the
+// copy has taken the database's name and its folder's sync failed, there
+// is nothing to go back to. The copy stays, the restore is done (the
+// refresh too where the disk lets it) and its box says that the copy is in
+// the database's place, that a power cut may undo it and why, that the
+// copy is still in BackUp, and asks for a restart; the real start then
+// opens the copy without a question. A restore that did not put the copy
+// in place names the error and the file, and leaves the place empty.
+TEST_F(SyscallCopiesTest, ARestoreWhereNoDatabaseIsSaysTheCopyIsInItsPlace)
+{
+    const QString beforeDir = prepare(QStringLiteral("before"));
+    const QStringList clinic = membersOf(QDir(beforeDir).filePath(kBackUp + u'/' + kClinicCopy));
+    int inPlace = 0, refreshFailed = 0;
+    const auto check = [&](const FaultRun& r, const QString& dir) {
+        const QString base = QDir(dir).filePath(kDb);
+        const QString error = r.box(QStringLiteral("バックアップエラー"));
+        // Nothing of the restore beside the database or in BackUp.
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".restore.part")));
+        EXPECT_TRUE(QDir(QDir(dir).filePath(kBackUp)).entryList({QStringLiteral("*_x*.mde")}, QDir::Files).isEmpty());
+        if (!r.done) {
+            expectNamed(error, "EIO", dir);
+            EXPECT_FALSE(QFileInfo::exists(base));
+            return;
+        }
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(membersOf(base), clinic);
+        const QString refresh = r.box(QStringLiteral("復元完了（画面の更新に失敗）"));
+        const QString said = refresh.isEmpty() ? r.box(QStringLiteral("復元完了（停電などで失われるおそれ）")) : refresh;
+        if (!said.contains(QStringLiteral("停電などで失われるおそれがあります"))) return;
+        ++(refresh.isEmpty() ? inPlace : refreshFailed);
+        EXPECT_FALSE(said.contains(QStringLiteral("復元完了！"))) << said.toStdString();
+        if (refresh.isEmpty()) {
+            EXPECT_TRUE(said.contains(QStringLiteral("を「既定のデータベース」の位置に置きました。 / ") + QDir::toNativeSeparators(base)))
+                << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains(QStringLiteral("また、復元後の画面の更新に失敗しました。"))) << said.toStdString();
+        }
+        expectNamed(said, "EIO", dir);
+        EXPECT_TRUE(said.contains(QStringLiteral("バックアップ [ ") + kClinicCopy + QStringLiteral(" ] は [ BackUp ] フォルダにそのまま残っています。")))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("プログラムを終了して、起動し直して下さい。"))) << said.toStdString();
+        for (const QString& b : r.boxes) EXPECT_FALSE(b.contains(QStringLiteral("復元完了！"))) << b.toStdString();
+    };
+    const auto placed = [](const QString& dir) { return QFileInfo::exists(QDir(dir).filePath(kDb)); };
+    failEach(QStringLiteral("restore_no_base"), QString(), QStringLiteral("fdatasync,fsync"), {"EIO"}, check, {}, false, placed);
+    EXPECT_GT(inPlace, 0) << "no run left the copy in place with its refresh made";
+    failEach(QStringLiteral("restore_no_base"), QString(), QStringLiteral("fdatasync,fsync"), {"EIO"}, check, {}, true, placed);
+    EXPECT_GT(refreshFailed, 0) << "no run left the copy in place with its refresh failed";
 }
 
 // A manual backup whose copy does not read back (every read of it fails),

@@ -6,6 +6,7 @@
 #include "common/backup_settings.h"
 #include "common/state.h"
 #include "common/logs.h"
+#include "common/text_utils.h"
 #include "platform/db/connection.h"
 #include "store/connections.h"
 #include "store/db_release.h"
@@ -567,6 +568,71 @@ TEST_F(BackupManagerTest, AnInputOutputErrorOnEachSyncIsSaidAsSuchWithItsFileOrF
         EXPECT_LE(k, 20);
     }
     EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("copy"));
+}
+
+// A restore where no database is under the base's name, its syncs failing
+// once each in turn (none the first time). Without a fault it is done and
+// its log line names no set-aside file. The sync of the folder after the
+// copy took the name leaves the copy there and the restore done: its box
+// says that a power cut may undo it and why, and the log says so too;
+// nothing is removed and the chosen copy is still listed.
+TEST_F(BackupManagerTest, ARestoreWhereNoBaseWasTellsACopyInPlaceThatMayNotLast)
+{
+    const QString copy = QStringLiteral("shift_db_20240115_1200.mde");
+    writeKeyedDb(bk(copy), QStringLiteral("copy"), gPaths.Db_Password, QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
+    const auto logText = [] {
+        QFile log(QDir(LogFolder()).filePath(QStringLiteral("log.txt")));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+    int notLasting = 0;
+    for (int k = 0; k <= 20; ++k) {
+        SCOPED_TRACE("sync " + std::to_string(k));
+        CloseAllCn();
+        ReleaseAllDbLocks();
+        QFile::remove(base());
+        ASSERT_FALSE(QFile::exists(base()));
+        BackupManager m;
+        m.LoadBackupSetting();
+        ASSERT_TRUE(m.Select(copy));
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ui.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+        bool done = false, hit = false;
+        {
+            ScopedSyncFault fault(k);
+            done = m.cmd復元_Click();
+            hit = fault.hit();
+        }
+        if (k > 0 && !hit) break;
+        EXPECT_EQ(ListBackupNames(BackupFolder()), QStringList{copy});
+        EXPECT_FALSE(QFile::exists(base() + QStringLiteral(".restore.part")));
+        if (!done) {
+            EXPECT_FALSE(QFile::exists(base()));
+            continue;
+        }
+        EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("copy"));
+        EXPECT_FALSE(ShownInABox(ui, QStringLiteral("バックアップエラー")));
+        if (k == 0) {
+            EXPECT_TRUE(ShownInABox(ui, QStringLiteral("復元完了！")));
+            EXPECT_TRUE(logText().contains(QStringLiteral("（既定のデータベースは無し）")));
+            EXPECT_FALSE(logText().contains(QStringLiteral("_x.mde")));
+            continue;
+        }
+        QString said;
+        for (const MsgBoxRequest& r : ui.messages())
+            if (r.title == QStringLiteral("復元完了（停電などで失われるおそれ）")) said = r.prompt;
+        if (said.isEmpty()) continue;
+        ++notLasting;
+        EXPECT_FALSE(ShownInABox(ui, QStringLiteral("復元完了！")));
+        EXPECT_TRUE(said.contains(QStringLiteral("を「既定のデータベース」の位置に置きました。") + kCrLf + QDir::toNativeSeparators(base())))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("停電などで失われるおそれがあります: 57 デバイス I/O エラーです。 ") +
+                                  QDir::toNativeSeparators(gPaths.BaseDbPath)))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("プログラムを終了して、起動し直して下さい。"))) << said.toStdString();
+        EXPECT_TRUE(logText().contains(QStringLiteral("置き換えは停電などで失われるおそれ: 57 デバイス I/O エラーです。")));
+    }
+    EXPECT_EQ(notLasting, 1);
 }
 
 // A restore cut off between its steps is put right by the next start: the
