@@ -241,6 +241,48 @@ TEST_F(ChainJudgeTest, TheDaysFillPlacesOnlyAChainTheScriptAllows)
     EXPECT_TRUE(ui_.messages().empty());
 }
 
+// A chain start that stands on its day before the day's shifts are picked
+// (a reservation) or that a required combination places gets its
+// follow-ups at once: the script then refuses B's day shift beside A's 明,
+// and the day shift goes to C.
+TEST_F(ChainJudgeTest, AChainStartPlacedWithoutTheFillGetsItsFollowUpsBeforeTheDaysOtherShifts)
+{
+    using namespace kind;
+    const struct {
+        const char* name;
+        std::function<void()> setup;
+    } cases[] = {
+        {"a reserved 夜", [] { reserve(kRowA, 9, 夜); }},
+        {"a 夜 of a required combination",
+         [] {
+             CombCond c;
+             c.勤務 = 夜;
+             c.人数 = 1;
+             c.addMember(101);
+             gModel.CombMust_Table.push_back(c);
+             gModel.Require_Table(ShiftPosOf(夜), 9) = 1;
+             InvalidateRuleTables();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qint32 series : {-1, -2, -3, -4}) {
+            SCOPED_TRACE(series);
+            reset("ID番号() = 102 And 勤務番号() = 1 And 翌日勤務(1, 101) = 5");
+            gRun.乱数系列 = series;
+            gModel.Require_Table(ShiftPosOf(日), 9) = 1;
+            gModel.Fuka_Table(kRowD, 9) = bit(ShiftPosOf(日));
+            c.setup();
+            ready();
+            ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
+            EXPECT_EQ(rowOf(kRowA, 8, 12), ".NAO.");
+            EXPECT_EQ(rowOf(kRowB, 9, 9), ".");
+            EXPECT_EQ(rowOf(kRowC, 9, 9), "D");
+        }
+    }
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
 // The flexible-staff repair before a day's fill places a 夜 only where the
 // script allows its chain.
 TEST_F(ChainJudgeTest, TheFlexibleStaffRepairStartsNoChainTheScriptRefuses)
