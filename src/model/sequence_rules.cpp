@@ -227,18 +227,31 @@ QString 連続必須パターン可否(const Problem& p, Roster& ro, RunContext&
     return text;
 }
 
+namespace {
+
+// The follow-ups f[1..] of the chain that s starts for member m, and how
+// many of them fall on days within the period after d (0: none, or s
+// starts no chain).
+int chainWithinPeriod(const Problem& p, const Roster& ro, qint32 s, int m, int d, qint32 (&f)[kChainCap + 2])
+{
+    if (p.rules.hissu.size() <= 1) return 0;
+    const int k = ChainFollowUps(p, m, s, f, kChainCap);
+    if (k == 0) return 0;
+    const Array2<qint32>& t = ro.Time_Table;
+    const int last = std::min(p.Day_Cnt, t.colUpper());
+    if (m < 0 || m > t.rowUpper() || d < 1 || d > last) return 0;
+    return std::min(k, last - d);
+}
+
+}  // namespace
+
 QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable)
 {
     const RuleTables& r = p.rules;
-    if (r.hissu.size() <= 1) return QString();
     qint32 f[kChainCap + 2] = {};
-    const int k = ChainFollowUps(p, m, s, f, kChainCap);
-    if (k == 0) return QString();
-    Array2<qint32>& t = ro.Time_Table;
-    const int last = std::min(p.Day_Cnt, t.colUpper());
-    if (m < 0 || m > t.rowUpper() || d < 1 || d > last) return QString();
-    const int span = std::min(k, last - d);
+    const int span = chainWithinPeriod(p, ro, s, m, d, f);
     if (span <= 0) return QString();
+    Array2<qint32>& t = ro.Time_Table;
 
     // j = 0 is s itself on d.
     auto reason = [&](int j, const QString& why) {
@@ -300,17 +313,13 @@ QString 連続必須スクリプト判定(const Problem& p, Roster& ro, RunConte
                               bool* chain)
 {
     if (chain) *chain = false;
-    const RuleTables& r = p.rules;
-    if (p.settings.UserScriptUse == 0 || !ctx.judge || r.hissu.size() <= 1) return QString();
+    if (p.settings.UserScriptUse == 0 || !ctx.judge) return QString();
     qint32 f[kChainCap + 2] = {};
-    const int k = ChainFollowUps(p, m, s, f, kChainCap);
-    if (k == 0) return QString();
-    Array2<qint32>& t = ro.Time_Table;
-    const int last = std::min(p.Day_Cnt, t.colUpper());
-    if (m < 0 || m > t.rowUpper() || d < 1 || d > last) return QString();
-    const int span = std::min({k, last - d, kMaxJudgeCellChanges - 1});
+    const int span = std::min(chainWithinPeriod(p, ro, s, m, d, f), kMaxJudgeCellChanges - 1);
     if (span <= 0) return QString();
     if (chain) *chain = true;
+    const RuleTables& r = p.rules;
+    Array2<qint32>& t = ro.Time_Table;
 
     // The chain written on trial: s on d, and each follow-up on its empty
     // day; changes[0] is s's own cell, changes[i] the day d + at[i].

@@ -10,6 +10,7 @@
 #include "common/logs.h"
 #include "common/random_series.h"
 #include "common/state.h"
+#include "engine/chain_fixture.h"
 #include "engine/flex_staff.h"
 #include "engine/swap_check.h"
 #include "model/assignment_check.h"
@@ -39,9 +40,9 @@ namespace {
 // Rows 1..4, IDs 101..104.
 constexpr int kRowA = 1, kRowB = 2, kRowC = 3, kRowD = 4;
 
-class ChainJudgeTest : public RulesFixture {
+class ChainJudgeTest : public ChainRulesFixture {
 protected:
-    ChainJudgeTest() : RulesFixture(4)
+    ChainJudgeTest() : ChainRulesFixture(4)
     {
         ui_.allowAnyMsg();
         QDir(tmp_.path()).mkpath(QStringLiteral("log"));
@@ -50,58 +51,33 @@ protected:
     }
     void SetUp() override
     {
-        RulesFixture::SetUp();
+        ChainRulesFixture::SetUp();
         InstallJudgeScript();
     }
     void TearDown() override
     {
         ReleaseScriptCtl();
         SetJudgeScript(nullptr);
-        RulesFixture::TearDown();
+        ChainRulesFixture::TearDown();
     }
     // A fresh roster of four members with 夜 → 明 → 公 required and the
     // VBScript rule "If <condition> Then JudgeKinmu = -1" in force.
     static void reset(const char* condition)
     {
         using namespace kind;
-        setKinds({{3, "夜勤", "夜", 1, 16}, {1, "日勤", "日", 1, 8}, {5, "明け", "明", 1, 8},
-                  {2, "公休", "公", 0, 0}, {4, "半日", "半", 0.5, 4, 3}});
-        RulesFixture::setRosterMembers(4);
-        作業配列初期化();
-        AllocateReserveTables();
-        AllocateCombTables();
-        集計配列再定義();
-        gModel.DayBefore_Table.assign(33, Value(0));
-        gModel.Kinsi_Table.redim(0, 20);
-        gModel.Hissu_Table.redim(0, 4);
-        gModel.Kinsi_Cnt = gModel.Hissu_Cnt = 0;
+        ChainRulesFixture::reset(true, 4);
         gModel.Holiday_Flag.assign(33, 0);
-        gSettings = RosterSettings();
         gSettings.試行回数 = 3;
         gSettings.UserScriptUse = 1;
         gSettings.UserScriptLang = QStringLiteral("VBScript");
         gSettings.UserScript = QStringLiteral("Function JudgeKinmu()\n    JudgeKinmu = 0\n    If ") +
                                QString::fromUtf8(condition) + QStringLiteral(" Then JudgeKinmu = -1\nEnd Function\n");
-        gRun = RunState();
-        gRun.TrialNo = 1;
         gRun.乱数系列 = -1;
-        gFlags.StopFlag = false;
         addHissu(1, bit(夜), bit(明));
         addHissu(2, bit(明), bit(公));
     }
-    static void ready()
-    {
-        RecountStatistics();
-        PrepareRuleTables();
-    }
-    static void reserve(int m, int d, qint32 s)
-    {
-        put(m, d, s);
-        gModel.Reserve_Flag(m, d) = s;
-        gModel.Reserve_Table(m, d) = s;
-    }
-    // The check on the loaded model; the engine's form on a built problem
-    // answers the same, and neither changes the roster.
+    // The check on the loaded model; the engine's form on a copy of the
+    // roster answers the same, and neither changes the roster.
     static QString why(int m, qint32 s, int d)
     {
         const Array2<qint32> cells = gModel.Time_Table;
@@ -112,12 +88,6 @@ protected:
         EXPECT_EQ(勤務可能判定(CurrentProblem(), copy, ctx, m, s, d), loaded);
         EXPECT_TRUE(copy == CurrentRoster()) << "the check changed the roster";
         return loaded;
-    }
-    static QString shortWhy(int m, qint32 s, int d)
-    {
-        QString reason;
-        不可理由(s, d, m, gModel.Day_Cnt, reason);
-        return reason;
     }
     static QString logText(const char* name)
     {
