@@ -28,7 +28,7 @@ inline quint32 hitBit(qint32 code) { return static_cast<quint32>(code) < 32u ? 1
 const QString kChainOver = QStringLiteral("連続必須で勤務数オーバー");
 const QString kNextDayReserved = QStringLiteral("翌日予約有");
 const QString kChainRun = QStringLiteral("連続勤務日数超過(連続必須)");
-const QString kScriptLimit = QStringLiteral("スクリプトによる制限");
+const QString kScriptVerdict = QStringLiteral("スクリプトによる制限");
 
 }  // namespace
 
@@ -348,13 +348,13 @@ QString 連続必須スクリプト判定(const Problem& p, Roster& ro, RunConte
     if (verdict.isEmpty()) {
         int by = 0;
         if (JudgeRefusedOtherDay(p, ro, ctx, changes, n, &by) != 0) {
-            verdict = ctx.scriptFailedDay != 0 ? QStringLiteral("##Error##") : kScriptLimit;
+            verdict = ctx.scriptFailedDay != 0 ? QStringLiteral("##Error##") : kScriptVerdict;
             refusedAt = at[by];
         }
     }
     for (int i = n - 1; i >= 0; --i) t(m, changes[i].d) = changes[i].before;
     if (verdict.isEmpty()) return QString();
-    if (verdict != kScriptLimit) return QStringLiteral("不可:") + verdict;
+    if (verdict != kScriptVerdict) return QStringLiteral("不可:") + verdict;
     return QStringLiteral("不可:連続必須パターン(") + QString::number(s) + QLatin1Char(':') + KindAbbrOrLoaded(p, s) +
            QStringLiteral(")の") + QString::number(refusedAt + 1) + QStringLiteral("日目にスクリプトによる制限");
 }
