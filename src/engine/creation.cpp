@@ -108,6 +108,44 @@ QString checkEmptyCell(const Problem& P, Roster& R, RunContext& C, int m, qint32
     return LaterRefusal(P, R, C, m, s, d);
 }
 
+// Lays on day e the required next-day shift of member m's shift of day
+// e - 1: the first pair whose first shift it is, whose follow-up is a
+// kind, whose day is not reserved, whose group does not exempt m and
+// which the assignment check allows as a follow-up. Whether one was laid.
+bool layNextDayShift(const Problem& P, Roster& R, RunContext& C, int m, int e)
+{
+    const RuleTables& rt = P.rules;
+    const qint32 h = R.Time_Table.get(m, e - 1, 0);
+    if (h <= 0 || h > 31 || e > P.Day_Cnt) return false;
+    for (size_t i = 1; i < rt.hissu.size(); ++i) {
+        const CompiledHissu& hp = rt.hissu[i];
+        if (hp.d1 != bitOf(h)) continue;
+        const int f = ShiftNoOfBit(hp.d2);
+        if (f <= 0 || f > 31 || R.Reserve_Table.get(m, e, 0) != 0) continue;
+        if (m < static_cast<int>(hp.exempt.size()) && hp.exempt[static_cast<size_t>(m)]) continue;
+        if (!勤務可能判定(P, R, C, m, f, e, 1).isEmpty()) continue;
+        R.Time_Table(m, e) = f;
+        R.Reserve_Table.set(m, e, f);
+        TallyCell(P, R, m, f, e, 1);
+        return true;
+    }
+    return false;
+}
+
+// With a judgement script in use, the follow-ups of the chain that member
+// m's shift of day d starts are laid at once, as the fill lays those of a
+// shift it picks: the script, asked about the day's other cells, then
+// reads them (an assistant's day shift refused while a leader's 明 follows)
+// rather than refusing the follow-up itself the next day. For a chain
+// start that stands on the day before its fill (a reservation, the
+// flexible staff) and one that a required combination or a pair places.
+void layChainNow(const Problem& P, Roster& R, RunContext& C, int m, int d)
+{
+    if (P.settings.UserScriptUse == 0 || !C.judge || P.rules.hissu.size() <= 1) return;
+    for (int e = d + 1; e <= P.Day_Cnt; ++e)
+        if (!layNextDayShift(P, R, C, m, e)) break;
+}
+
 }  // namespace
 
 void SortByKeyDescending(std::vector<std::pair<qint32, int>>& a, std::vector<std::pair<qint32, int>>& buffer, int n)
@@ -162,7 +200,6 @@ void ShiftOrderOfTry(const Problem& P, RunContext& C, int trialNo, std::vector<q
 
 float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo)
 {
-    const RuleTables& rt = P.rules;
     const int T = P.settings.試行回数;
     CreationScratch& X = C.creation;
     ++X.tryStamp;
@@ -171,24 +208,11 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     float result = 1;
 
     // Required next-day shifts of the previous day.
-    if (d >= 2 || (d == 1 && P.Sw_初期値使用)) {
-        for (int m = 1; m <= P.Mem_Rows; ++m) {
-            const qint32 h = R.Time_Table.get(m, d - 1, 0);
-            if (h <= 0 || h > 31) continue;
-            for (size_t e = 1; e < rt.hissu.size(); ++e) {
-                const CompiledHissu& hp = rt.hissu[e];
-                if (hp.d1 != bitOf(h)) continue;
-                const int f = ShiftNoOfBit(hp.d2);
-                if (f <= 0 || f > 31 || R.Reserve_Table.get(m, d, 0) != 0) continue;
-                if (m < static_cast<int>(hp.exempt.size()) && hp.exempt[static_cast<size_t>(m)]) continue;
-                if (!勤務可能判定(P, R, C, m, f, d, 1).isEmpty()) continue;
-                R.Time_Table(m, d) = f;
-                R.Reserve_Table.set(m, d, f);
-                TallyCell(P, R, m, f, d, 1);
-                break;
-            }
-        }
-    }
+    if (d >= 2 || (d == 1 && P.Sw_初期値使用))
+        for (int m = 1; m <= P.Mem_Rows; ++m) layNextDayShift(P, R, C, m, d);
+    // The chains that start on the day already (see layChainNow).
+    for (int m = 1; m <= P.Mem_Rows; ++m)
+        if (R.Time_Table.get(m, d, 0) != 0) layChainNow(P, R, C, m, d);
 
     C.ShortageMsg.clear();
 
@@ -213,6 +237,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
                     // day's tally after the try passes reserved cells by.
                     R.Reserve_Table.set(m, d, c.勤務);
                     TallyCell(P, R, m, c.勤務, d, 1);
+                    layChainNow(P, R, C, m, d);
                 }
                 continue;
             }
@@ -342,6 +367,8 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
             if (r.isEmpty()) {
                 R.Time_Table(m, d) = s;
                 R.Time_Table(p, d) = s;
+                layChainNow(P, R, C, m, d);
+                layChainNow(P, R, C, p, d);
                 continue;
             }
             C.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(P, d) + QStringLiteral(",勤務=") + QString::number(s) +

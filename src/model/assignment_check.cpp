@@ -89,6 +89,20 @@ bool keepsOtherCells(const Problem& p, Roster& ro, RunContext& ctx, int m, int d
     return keeps;
 }
 
+// Why the judgement function refuses what placing s in member m's cell of
+// day d changes beyond the cell's own question: a shift that starts a
+// required chain is asked about with its follow-ups, as one change
+// (followUpsPlaced: written on trial into their empty days, as the fill
+// lays them; otherwise they must be in place), any other shift by the
+// other cells it reaches. "" when allowed.
+QString otherCellsRefusal(const Problem& p, Roster& ro, RunContext& ctx, int m, int d, qint32 s, bool followUpsPlaced)
+{
+    bool chain = false;
+    QString why = 連続必須スクリプト判定(p, ro, ctx, s, m, d, followUpsPlaced, &chain);
+    if (chain) return why;
+    return keepsOtherCells(p, ro, ctx, m, d, s) ? QString() : kScriptLimitR;
+}
+
 }  // namespace
 
 namespace {
@@ -157,11 +171,12 @@ QString laterRefusal(const Problem& p, Roster& ro, RunContext& ctx, int m, qint3
     if (回数上限超過判定(p, ro, m, s, -1)) return kCountOver;
     // 16. The user's judgement function; for a placement, also on the
     // member's other cells with the shift in place (the function may read
-    // this day from them). The scans (skipLimits) ask about one cell each.
+    // this day from them), and on a required chain's follow-ups with the
+    // chain in place. The scans (skipLimits) ask about one cell each.
     if (p.settings.UserScriptUse != 0) {
         const QString verdict = RunJudgeKinmu(p, ro, ctx, p.settings.UserScriptUse, m, d, s);
         if (!verdict.isEmpty()) return refused(verdict);
-        if (skipLimits == 0 && !keepsOtherCells(p, ro, ctx, m, d, s)) return kScriptLimitR;
+        if (skipLimits == 0) return otherCellsRefusal(p, ro, ctx, m, d, s, true);
     }
     return QString();
 }
@@ -238,7 +253,7 @@ int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d,
     if (回数上限超過判定(p, ro, m, s, -1)) return refuse(kShortCount);
     // The cell may hold a rest kind that s would replace: asked emptied.
     if (p.settings.UserScriptUse != 0 &&
-        (!RunJudgeKinmuEmptied(p, ro, ctx, m, d, s).isEmpty() || !keepsOtherCells(p, ro, ctx, m, d, s)))
+        (!RunJudgeKinmuEmptied(p, ro, ctx, m, d, s).isEmpty() || !otherCellsRefusal(p, ro, ctx, m, d, s, false).isEmpty()))
         return refuse(kShortScript);
     return 0;
 }

@@ -125,13 +125,16 @@ struct JudgeCellChange {
     int d = 0;
     qint32 before = 0;
 };
-constexpr int kMaxJudgeCellChanges = 4;
+// At most so many cells at once: an exchange on two days holds four, a
+// required chain as many as the days of a period.
+constexpr int kMaxJudgeCellChanges = 32;
 // The same for several cells changed at once (an exchange, an exchange on
-// two days): every cell that any of them reaches is asked once, with all
-// of them changed, against the state with all of them put back; a cell of
-// a member whose own cell changed counts as that member's own. by, when
-// given, receives the index of the change that reaches the first refused
-// cell. At most kMaxJudgeCellChanges changes.
+// two days, a required chain with its follow-ups): every cell that any of
+// them reaches is asked once, with all of them changed, against the state
+// with all of them put back; a cell of a member whose own cell changed
+// counts as that member's own. by, when given, receives the index of the
+// change that reaches the first refused cell. At most
+// kMaxJudgeCellChanges changes.
 int JudgeRefusedOtherDay(const Problem& p, Roster& r, RunContext& ctx, const JudgeCellChange* changes, int n,
                          int* by = nullptr);
 // The same with the expanded-script argument of the editor's test run.

@@ -4,6 +4,7 @@
 #include "model/day_counting.h"
 #include "model/assignment_check.h"
 #include "model/count_limits.h"
+#include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/rule_tables.h"
@@ -27,6 +28,7 @@ inline quint32 hitBit(qint32 code) { return static_cast<quint32>(code) < 32u ? 1
 const QString kChainOver = QStringLiteral("連続必須で勤務数オーバー");
 const QString kNextDayReserved = QStringLiteral("翌日予約有");
 const QString kChainRun = QStringLiteral("連続勤務日数超過(連続必須)");
+const QString kScriptVerdict = QStringLiteral("スクリプトによる制限");
 
 }  // namespace
 
@@ -225,18 +227,31 @@ QString 連続必須パターン可否(const Problem& p, Roster& ro, RunContext&
     return text;
 }
 
+namespace {
+
+// The follow-ups f[1..] of the chain that s starts for member m, and how
+// many of them fall on days within the period after d (0: none, or s
+// starts no chain).
+int chainWithinPeriod(const Problem& p, const Roster& ro, qint32 s, int m, int d, qint32 (&f)[kChainCap + 2])
+{
+    if (p.rules.hissu.size() <= 1) return 0;
+    const int k = ChainFollowUps(p, m, s, f, kChainCap);
+    if (k == 0) return 0;
+    const Array2<qint32>& t = ro.Time_Table;
+    const int last = std::min(p.Day_Cnt, t.colUpper());
+    if (m < 0 || m > t.rowUpper() || d < 1 || d > last) return 0;
+    return std::min(k, last - d);
+}
+
+}  // namespace
+
 QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable)
 {
     const RuleTables& r = p.rules;
-    if (r.hissu.size() <= 1) return QString();
     qint32 f[kChainCap + 2] = {};
-    const int k = ChainFollowUps(p, m, s, f, kChainCap);
-    if (k == 0) return QString();
-    Array2<qint32>& t = ro.Time_Table;
-    const int last = std::min(p.Day_Cnt, t.colUpper());
-    if (m < 0 || m > t.rowUpper() || d < 1 || d > last) return QString();
-    const int span = std::min(k, last - d);
+    const int span = chainWithinPeriod(p, ro, s, m, d, f);
     if (span <= 0) return QString();
+    Array2<qint32>& t = ro.Time_Table;
 
     // j = 0 is s itself on d.
     auto reason = [&](int j, const QString& why) {
@@ -292,6 +307,56 @@ QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, 
     }
     for (int j = 0; j <= span; ++j) t(m, d + j) = saved[j];
     return why;
+}
+
+QString 連続必須スクリプト判定(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable,
+                              bool* chain)
+{
+    if (chain) *chain = false;
+    if (p.settings.UserScriptUse == 0 || !ctx.judge) return QString();
+    qint32 f[kChainCap + 2] = {};
+    const int span = std::min(chainWithinPeriod(p, ro, s, m, d, f), kMaxJudgeCellChanges - 1);
+    if (span <= 0) return QString();
+    if (chain) *chain = true;
+    const RuleTables& r = p.rules;
+    Array2<qint32>& t = ro.Time_Table;
+
+    // The chain written on trial: s on d, and each follow-up on its empty
+    // day; changes[0] is s's own cell, changes[i] the day d + at[i].
+    JudgeCellChange changes[kMaxJudgeCellChanges];
+    int at[kMaxJudgeCellChanges] = {};
+    int n = 0;
+    changes[n++] = {m, d, t(m, d)};
+    t(m, d) = s;
+    for (int j = 1; j <= span && emptyPlaceable; ++j) {
+        if (f[j] <= 0 || t(m, d + j) != 0) continue;
+        at[n] = j;
+        changes[n++] = {m, d + j, 0};
+        t(m, d + j) = f[j];
+    }
+    // The cells written, each as the scans ask it; s's own only when a
+    // follow-up came with it (alone it is the question asked already).
+    QString verdict;
+    int refusedAt = 0;
+    for (int i = n > 1 ? 0 : 1; i < n && verdict.isEmpty(); ++i) {
+        const qint32 cell = t(m, changes[i].d);
+        if (!isWork(r, cell)) continue;
+        verdict = RunJudgeKinmuEmptied(p, ro, ctx, m, changes[i].d, cell);
+        refusedAt = at[i];
+    }
+    // Then the other cells the chain reaches, once for all its cells.
+    if (verdict.isEmpty()) {
+        int by = 0;
+        if (JudgeRefusedOtherDay(p, ro, ctx, changes, n, &by) != 0) {
+            verdict = ctx.scriptFailedDay != 0 ? QStringLiteral("##Error##") : kScriptVerdict;
+            refusedAt = at[by];
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) t(m, changes[i].d) = changes[i].before;
+    if (verdict.isEmpty()) return QString();
+    if (verdict != kScriptVerdict) return QStringLiteral("不可:") + verdict;
+    return QStringLiteral("不可:連続必須パターン(") + QString::number(s) + QLatin1Char(':') + KindAbbrOrLoaded(p, s) +
+           QStringLiteral(")の") + QString::number(refusedAt + 1) + QStringLiteral("日目にスクリプトによる制限");
 }
 
 int 翌日可能勤務有無(const Problem& p, qint32 s)

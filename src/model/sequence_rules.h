@@ -43,6 +43,24 @@ int 翌日可能勤務有無(const Problem& p, qint32 s);
 // (1 is s itself) and its own reason ("不可:" in front). Leaves the roster
 // as it found it.
 QString 連続必須後続判定(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable);
+// The judgement function on the chain that s starts for member m on d,
+// taken as one change of several cells: with s written into the cell of d
+// and each follow-up into its day when that day is empty (with
+// emptyPlaceable; without it the follow-ups must be in place already),
+// every work cell so written is asked as the rule scans ask it (the cell
+// emptied), s's own with its follow-ups in place included, and then the
+// other cells the chain's cells reach are asked again once
+// (JudgeRefusedOtherDay), all of them changed against all of them put
+// back. "" when the function allows the chain, is not in use, or s starts
+// no chain with a follow-up day inside the period (*chain, when given,
+// tells whether it did: false leaves the question about s's own change to
+// the caller). A refusal names the chain's day whose cell the function
+// refuses or whose change reaches the refused cell, as
+// "不可:連続必須パターン(4:夜)の2日目にスクリプトによる制限"; "##Error##"
+// and "##Cancel##" come as "不可:" and the answer. Leaves the roster as it
+// found it, on every exit.
+QString 連続必須スクリプト判定(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable,
+                              bool* chain = nullptr);
 
 // Bit b-1 of DayBefore_Table(a): b may not follow a on the next day. A
 // negative number on either side answers false (invalid masks are reported

@@ -852,6 +852,28 @@ TEST_F(WardScriptRunTest, AScriptThatFailsOnTheFirstCellAbandonsTheRun)
     expectStoppedCleanly(before);
 }
 
+// A script that fails only when asked about a 明 between its 夜 and its 公,
+// which only the question about a required chain puts on trial together:
+// the run ends as on the first cell, once, with nothing changed.
+TEST_F(WardScriptRunTest, AScriptThatFailsInsideARequiredChainsQuestionAbandonsTheRun)
+{
+    useScript("  JudgeKinmu = 0\n"
+              "  If 勤務番号() = 5 Then\n"
+              "    If 前日勤務(1) = 4 And 翌日勤務(1) = 6 Then JudgeKinmu = 1 / 0\n"
+              "  End If");
+    const QString before = dumpDb();
+    cmd勤務表作成_Click();
+    int reports = 0, abandoned = 0;
+    for (const auto& asked : ui2_.asked) {
+        if (asked.title == QStringLiteral("スクリプト実行結果")) ++reports;
+        if (asked.title == QStringLiteral("作成中止")) ++abandoned;
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(abandoned, 1);
+    EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("確保エラー")));
+    expectStoppedCleanly(before);
+}
+
 TEST_F(WardScriptRunTest, AScriptThatRefusesEveryCellEndsWithTheFailureBox)
 {
     useScript("  JudgeKinmu = -1");

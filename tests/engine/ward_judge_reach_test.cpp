@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "engine/run_creation.h"
 #include "engine/run_host.h"
+#include "engine/scans.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/problem.h"
@@ -313,6 +314,59 @@ TEST_F(WardJudgeReachTest, RulesOverOtherMembersLeaveNoCellTheyRefuse)
     }
 }
 
+// Rules that refuse a required chain's follow-up (夜 → 明 → 公): a shift on
+// a day off at most six times a month, an assistant's day shift while
+// leader 1001 holds 明 the next day, and a few of the same family. The run
+// never starts a chain that it cannot finish: no 夜 without its 明, no 明
+// without its 公, no cell the script refuses, and the month staffed.
+TEST_F(WardJudgeReachTest, RulesOverAChainsFollowUpBreakNoChain)
+{
+    const struct {
+        const char* name;
+        const char* lang;
+        const char* condition;
+    } cases[] = {
+        {"work on days off at most six times", "VBScript",
+         "出勤判定(勤務番号()) And 休平日() <> 0 And 勤務日数(0, 10) > 6"},
+        {"the same in JavaScript", "JavaScript", "出勤判定(勤務番号()) && 休平日() != 0 && 勤務日数(0, 10) > 6"},
+        {"no assistant's day shift before leader 1001's 明", "VBScript",
+         "勤務番号() = 2 And グループ番号() = 3 And 翌日勤務(1, 1001) = 5"},
+        {"the same in JavaScript", "JavaScript", "勤務番号() == 2 && グループ番号() == 3 && 翌日勤務(1, 1001) == 5"},
+        {"three members off on Sundays", "VBScript",
+         "(ID番号() = 2005 Or ID番号() = 2017 Or ID番号() = 1003) And 曜日() = 1 And 出勤判定(勤務番号())"},
+        {"at most five work days a week", "VBScript", "出勤判定(勤務番号()) And 週間勤務日数(0, 1) > 5"},
+    };
+    for (const auto& rule : cases) {
+        SCOPED_TRACE(rule.name);
+        const bool vbs = QString::fromUtf8(rule.lang) == QStringLiteral("VBScript");
+        const QString text =
+            vbs ? QStringLiteral("Function JudgeKinmu()\n    JudgeKinmu = 0\n    If %1 Then JudgeKinmu = -1\nEnd Function\n")
+                      .arg(QString::fromUtf8(rule.condition))
+                : QStringLiteral("function JudgeKinmu() {\n    if (%1) return -1;\n    return 0;\n}\n")
+                      .arg(QString::fromUtf8(rule.condition));
+        const Problem p = withScript(rule.lang, text.toUtf8().constData());
+        for (const qint32 series : {-1, -2, -3}) {
+            SCOPED_TRACE(series);
+            ReachRun r = run(p, series);
+            EXPECT_EQ(r.c.scriptFailedDay, 0);
+            EXPECT_FALSE(r.end.partial);
+            ASSERT_EQ(r.c.CreateResult, 1);
+            const QString broken = HissuPatternScan(p, r.roster, r.c, true);
+            EXPECT_TRUE(broken.isEmpty()) << broken.toStdString();
+            EXPECT_EQ(scriptRefusals(p, r), 0);
+            int shortfall = 0;
+            for (int d = 1; d <= p.Day_Cnt; ++d)
+                for (int k = 1; k <= p.Type_Cnt; ++k) {
+                    const qint32 s = static_cast<qint32>(cellInt(p.Type_Table(k, tcol::No)));
+                    int on = 0;
+                    for (int m = 1; m <= p.Mem_Rows; ++m) on += r.roster.Time_Table.get(m, d, 0) == s ? 1 : 0;
+                    shortfall += std::max(0, p.Require_Table.get(k, d, 0) - on);
+                }
+            EXPECT_EQ(shortfall, 0);
+        }
+    }
+}
+
 TEST_F(WardJudgeReachTest, ARuleOverAMemberTheRosterDoesNotHoldEndsWithItsMessage)
 {
     const char* const overId =
@@ -508,6 +562,22 @@ TEST_F(WardJudgeReachTest, AScriptThatFailsIsAskedNothingMoreAndToldOnce)
         {"an endless loop in a catch", "JavaScript",
          "function JudgeKinmu() {\n"
          "    try { throw new Error(\"x\"); } catch (e) { for (;;) { } }\n"
+         "    return 0;\n"
+         "}\n",
+         "9001"},
+        // asked only about a 明 with its 夜 before it and its 公 after it:
+        // inside the question about a required chain, its cells on trial
+        {"a division by zero on a chain's 明", "VBScript",
+         "Function JudgeKinmu()\n"
+         "    JudgeKinmu = 0\n"
+         "    If 勤務番号() = 5 Then\n"
+         "        If 前日勤務(1) = 4 And 翌日勤務(1) = 6 Then JudgeKinmu = 1 / 0\n"
+         "    End If\n"
+         "End Function\n",
+         "11(xB)"},
+        {"an endless loop on a chain's 明", "JavaScript",
+         "function JudgeKinmu() {\n"
+         "    if (勤務番号() == 5 && 前日勤務(1) == 4 && 翌日勤務(1) == 6) for (;;) { }\n"
          "    return 0;\n"
          "}\n",
          "9001"},

@@ -3,6 +3,7 @@
 // placed too; a reserved chain start counts its follow-ups in the run and
 // week tests of the days before it. Small rosters of the rules fixture
 // (April 2026: day 1 a Wednesday, Sundays 5, 12, 19, 26).
+#include "engine/chain_fixture.h"
 #include "engine/exchange.h"
 #include "engine/scans.h"
 #include "engine/swap_check.h"
@@ -28,47 +29,8 @@ namespace {
 
 using namespace kind;
 
-class WeeklyChainTest : public RulesFixture {
+class WeeklyChainTest : public ChainRulesFixture {
 protected:
-    // A fresh roster of n members; with workAfter, 明 (No 5, position 3) is a
-    // work kind of one day, as 明け is on the ward.
-    void reset(bool workAfter = false, int n = 5)
-    {
-        if (workAfter)
-            setKinds({{3, "夜勤", "夜", 1, 16}, {1, "日勤", "日", 1, 8}, {5, "明け", "明", 1, 8},
-                      {2, "公休", "公", 0, 0}, {4, "半日", "半", 0.5, 4, 3}});
-        RulesFixture::setRosterMembers(n);
-        作業配列初期化();
-        AllocateReserveTables();
-        AllocateCombTables();
-        gModel.DayBefore_Table.assign(33, Value(0));
-        gModel.Kinsi_Table.redim(0, 20);
-        gModel.Hissu_Table.redim(0, 4);
-        gModel.Kinsi_Cnt = gModel.Hissu_Cnt = 0;
-        for (int p = 1; p <= gModel.Type_Cnt; ++p) {
-            gModel.Type_Table(p, tcol::回数上限) = Value(0);
-            gModel.Type_Table(p, tcol::回数下限) = Value(0);
-            gModel.Type_Table(p, tcol::優先GRP) = Value(QString());
-        }
-        gSettings = RosterSettings();
-        gSettings.試行回数 = 10;
-        gSettings.許容適用再試行回数 = 3;
-        gRun = RunState();
-        gRun.TrialNo = 1;
-        gFlags.StopFlag = false;
-    }
-    // The tallies and rule tables after a setup.
-    static void ready()
-    {
-        RecountStatistics();
-        PrepareRuleTables();
-    }
-    static void reserve(int m, int d, qint32 s)
-    {
-        put(m, d, s);
-        gModel.Reserve_Flag(m, d) = s;
-        gModel.Reserve_Table(m, d) = s;
-    }
     static QString why(int m, qint32 s, int d)
     {
         const QString loaded = 勤務可能判定(m, s, d);
@@ -79,12 +41,6 @@ protected:
         EXPECT_EQ(勤務可能判定(problem, copy, ctx, m, s, d), loaded);
         EXPECT_TRUE(copy == CurrentRoster()) << "the check changed the roster";
         return loaded;
-    }
-    static QString shortWhy(int m, qint32 s, int d)
-    {
-        QString reason;
-        不可理由(s, d, m, gModel.Day_Cnt, reason);
-        return reason;
     }
     static qint32 swapCode(const char* mode, int d, int a, int b)
     {

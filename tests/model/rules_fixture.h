@@ -31,6 +31,17 @@ protected:
         setRosterMembers(members);
         setGroups({{1, "A"}, {2, "B"}});
         SetPeriod(2026, 4, 1, 1);
+        clearRoster();
+        gSettings.試行回数 = 10;
+        gSettings.許容適用再試行回数 = 3;
+        gRun.TrialNo = 1;
+        PrepareRuleTables();
+    }
+
+    // Empty cells, reservations and tallies for the members and kinds set,
+    // and no forbidden sequence, required pair or next-day rule.
+    static void clearRoster()
+    {
         作業配列初期化();
         AllocateReserveTables();
         AllocateCombTables();
@@ -39,10 +50,6 @@ protected:
         gModel.Kinsi_Table.redim(0, 20);
         gModel.Hissu_Table.redim(0, 4);
         gModel.Kinsi_Cnt = gModel.Hissu_Cnt = 0;
-        gSettings.試行回数 = 10;
-        gSettings.許容適用再試行回数 = 3;
-        gRun.TrialNo = 1;
-        PrepareRuleTables();
     }
 
     // Members 1..n with IDs 100 + row, odd rows in group 1, even in group 2,
