@@ -6,8 +6,8 @@
 // texts that are empty or broken.
 #include "common/state.h"
 #include "optimise/weights_window_ui.h"
-#include "support/close_box.h"
 #include "support/scripted_ui.h"
+#include "support/window_keys.h"
 #include "support/workplace_fixture.h"
 
 #include <QApplication>

@@ -19,8 +19,8 @@
 #include "optimise/result_lists_ui.h"
 #include "optimise/weights_window_ui.h"
 #include "pictures/picture_path.h"
-#include "support/close_box.h"
 #include "sheet_runs/loaded_optimiser.h"
+#include "support/window_keys.h"
 
 #include <QApplication>
 #include <QPainter>

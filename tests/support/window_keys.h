@@ -24,12 +24,15 @@ inline void PressEsc(QWidget* w)
     QApplication::processEvents();
 }
 
-inline void PressCloseBox(QWidget* w)
+// False when the widget has no window-system window yet (never shown).
+inline bool PressCloseBox(QWidget* w)
 {
-    w->winId();  // a window shown has its window-system window
+    QWindow* window = w ? w->windowHandle() : nullptr;
+    if (!window) return false;
     QCloseEvent close;
-    QApplication::sendEvent(w->windowHandle(), &close);
+    QApplication::sendEvent(window, &close);
     QApplication::processEvents();
+    return true;
 }
 
 // The two ways a user leaves a window without its buttons, for tests that
