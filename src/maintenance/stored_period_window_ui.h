@@ -40,7 +40,8 @@ public:
     QTreeWidget* ListV = nullptr;
 
 protected:
-    // Esc closes as the title bar's close box does (the unload step keeps
+    // Esc and the close box press 閉じる; a reject() that reaches the
+    // window otherwise closes it through its unload step too (which keeps
     // the auto-load choice).
     void reject() override { close(); }
     void closeEvent(QCloseEvent* e) override;

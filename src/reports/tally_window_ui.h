@@ -87,8 +87,9 @@ public:
     QTimer* Timer_Unload = nullptr;
 
 protected:
-    // Esc closes as the title bar's close box does (the window's unload
-    // step runs and the wait for the window ends).
+    // Esc and the close box press 閉じる; a reject() that reaches the
+    // window otherwise closes it through its unload step too (and the wait
+    // for the window ends).
     void reject() override { close(); }
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -1,5 +1,6 @@
 // The planned days-off window frm予定休み: the member grid with its totals,
-// the mode box, the attempt combo, 保存 and キャンセル (no close box).
+// the mode box, the attempt combo, 保存 and キャンセル (also pressed by Esc
+// and the close box).
 #pragma once
 
 #include "editors/conditions/member_day_window_ui.h"

@@ -1,8 +1,8 @@
 // The staffing window frm要員設定 (caption "要員設定"): the daily requirement
 // grid with its summary on top, a splitter, and the five tabs below (the
 // two rule tabs, the day conditions, the script tab held through its slot,
-// and the individual conditions with their own splitter). No close box:
-// it closes through 保存 and キャンセル only.
+// and the individual conditions with their own splitter). It closes
+// through 保存 and キャンセル; Esc and the close box press キャンセル.
 #pragma once
 
 #include "editors/conditions/grid_frame.h"

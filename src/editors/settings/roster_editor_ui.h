@@ -58,7 +58,8 @@ public:
     RosterGridView* DataGrid_名簿 = nullptr;
     RosterGridView* DataGrid_グループ = nullptr;
 
-    // ESC outside the grids closes the window the way 閉じる does.
+    // Esc outside the grids presses 閉じる; a reject() that reaches the
+    // window otherwise closes it the way 閉じる does too.
     void reject() override { close(); }
 
 protected:
