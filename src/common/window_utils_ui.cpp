@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
@@ -42,20 +41,6 @@ QPointer<QWidget>& locked()
 
 const char* kLayered = "ros_layered";
 const char* kDragTag = "ros_drag";
-
-// Refuses the closes the user asks for; the program's close() passes.
-class CloseBoxFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close && e->spontaneous()) {
-            e->ignore();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-};
 
 Qt::KeyboardModifiers& modifiers()
 {
@@ -267,16 +252,6 @@ void FadeIn(QWidget* w, int alpha, int steps, int stepMs)
         FormTr(w, int(std::lround(from + (alpha - from) * i / steps)));
         if (i < steps) Wait(stepMs);
     }
-}
-
-void DisableCloseBox(QWidget* w)
-{
-    if (!w || w->property("ros_noclose").toBool()) return;
-    w->setProperty("ros_noclose", true);
-    const bool shown = w->isVisible();
-    w->setWindowFlag(Qt::WindowCloseButtonHint, false);
-    if (shown) w->show();
-    w->installEventFilter(new CloseBoxFilter(w));
 }
 
 void FocusAndMoveCursor(QWidget* ctl, bool moveCursor)

@@ -1,6 +1,6 @@
-// Window placement above the roster window, translucency, the close box,
-// focus and pointer, dragging a splitter, finding windows, and synthetic
-// keys and mouse clicks delivered through Qt. User-interface thread only.
+// Window placement above the roster window, translucency, focus and
+// pointer, dragging a splitter, finding windows, and synthetic keys and
+// mouse clicks delivered through Qt. User-interface thread only.
 //
 // The roster window is the "spreadsheet window" the program's dialogs float
 // over: SetRosterWindow registers it (the start-up does), and 最前面表示 makes
@@ -57,10 +57,6 @@ void FormTr(QWidget* w, int alpha);
 // Fade a marked window in from its present opacity to `alpha` in `steps`
 // steps of `stepMs` milliseconds (Wait: the event loop runs).
 void FadeIn(QWidget* w, int alpha = 255, int steps = 10, int stepMs = 20);
-// No close box: the title bar's close button goes, and a close the user
-// asks for (the window manager, Alt+F4) is refused; the program's own
-// close() still closes.
-void DisableCloseBox(QWidget* w);
 // Focus ctl; with moveCursor the pointer goes to its centre (halves to the
 // even pixel). Errors and hidden controls are ignored.
 void FocusAndMoveCursor(QWidget* ctl, bool moveCursor);

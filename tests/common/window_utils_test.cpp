@@ -66,7 +66,7 @@ TEST_F(WindowUtilsTest, DialogsStandAboveTheRosterWindow)
     SetRosterWindow(nullptr);
 }
 
-TEST_F(WindowUtilsTest, OpacityOnlyOnLayeredWindowsAndTheCloseBoxGoes)
+TEST_F(WindowUtilsTest, OpacityOnlyOnLayeredWindows)
 {
     QWidget w;
     FormTr(&w, 170);
@@ -77,10 +77,6 @@ TEST_F(WindowUtilsTest, OpacityOnlyOnLayeredWindowsAndTheCloseBoxGoes)
     w.setWindowOpacity(0.0);
     FadeIn(&w, 255, 5, 20);
     EXPECT_NEAR(w.windowOpacity(), 1.0, 0.01);
-    DisableCloseBox(&w);
-    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-    w.show();
-    EXPECT_TRUE(w.close()) << "the program's own close still closes";
 }
 
 TEST_F(WindowUtilsTest, FindingWindowsByClassAndCaption)
