@@ -154,6 +154,14 @@ void paintRosterSheet(bool lettersFromModel)
     DspSplashMsg(QString());
 }
 
+// The roster from before put back, with its unsaved mark, and the sheet
+// painted from it.
+void putBackAndPaint(const BeforeRun& before)
+{
+    before.putBack();
+    paintRosterSheet(false);
+}
+
 // Every run that began ends here, however it ended (finished, stopped,
 // refused, a failed judgement script, an exception from the moment it was
 // marked running, best-shift mode), once: the caption timer stops and the
@@ -205,8 +213,7 @@ public:
         } catch (...) {
         }
         try {
-            before_.putBack();
-            paintRosterSheet(false);
+            putBackAndPaint(before_);
         } catch (...) {
         }
         left_ = true;
@@ -718,8 +725,7 @@ void Sub_mnuRestoreBestTimeTable()
         restored = RestoreBestShiftNo(n);
     } catch (...) {
         try {
-            before.putBack();
-            paintRosterSheet(false);
+            putBackAndPaint(before);
             DspSplashMsg(QString());
         } catch (...) {
         }
@@ -729,8 +735,7 @@ void Sub_mnuRestoreBestTimeTable()
         作成後処理(QStringLiteral("成功"));
         optimiser().ShowBestShiftList();
     } else {
-        before.putBack();
-        paintRosterSheet(false);
+        putBackAndPaint(before);
     }
     runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
     DspSplashMsg(QString());

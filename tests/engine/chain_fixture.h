@@ -24,14 +24,7 @@ protected:
                       {2, "公休", "公", 0, 0}, {4, "半日", "半", 0.5, 4, 3}});
         RulesFixture::setRosterMembers(n);
         clearRoster();
-        for (int p = 1; p <= gModel.Type_Cnt; ++p) {
-            gModel.Type_Table(p, tcol::回数上限) = Value(0);
-            gModel.Type_Table(p, tcol::回数下限) = Value(0);
-            gModel.Type_Table(p, tcol::優先GRP) = Value(QString());
-        }
-        gSettings = RosterSettings();
-        gSettings.試行回数 = 10;
-        gSettings.許容適用再試行回数 = 3;
+        noCountLimitsDefaultSettings();
         gRun = RunState();
         gRun.TrialNo = 1;
         gFlags.StopFlag = false;

@@ -75,14 +75,7 @@ protected:
         gModel.Kinsi_Table.redim(0, 20);
         gModel.Hissu_Table.redim(0, 4);
         gModel.Kinsi_Cnt = gModel.Hissu_Cnt = 0;
-        for (int p = 1; p <= gModel.Type_Cnt; ++p) {
-            gModel.Type_Table(p, tcol::回数上限) = Value(0);
-            gModel.Type_Table(p, tcol::回数下限) = Value(0);
-            gModel.Type_Table(p, tcol::優先GRP) = Value(QString());
-        }
-        gSettings = RosterSettings();
-        gSettings.試行回数 = 10;
-        gSettings.許容適用再試行回数 = 3;
+        noCountLimitsDefaultSettings();
         gRun.CreateResult = 0;
         gFlags.StopFlag = false;
     }

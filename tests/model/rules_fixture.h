@@ -52,6 +52,20 @@ protected:
         gModel.Kinsi_Cnt = gModel.Hissu_Cnt = 0;
     }
 
+    // No kind with a count limit or a priority group, and the default
+    // settings with the tries the rule tests use.
+    static void noCountLimitsDefaultSettings()
+    {
+        for (int p = 1; p <= gModel.Type_Cnt; ++p) {
+            gModel.Type_Table(p, tcol::回数上限) = Value(0);
+            gModel.Type_Table(p, tcol::回数下限) = Value(0);
+            gModel.Type_Table(p, tcol::優先GRP) = Value(QString());
+        }
+        gSettings = RosterSettings();
+        gSettings.試行回数 = 10;
+        gSettings.許容適用再試行回数 = 3;
+    }
+
     // Members 1..n with IDs 100 + row, odd rows in group 1, even in group 2,
     // each planning 30 work days.
     static void setRosterMembers(int n)
