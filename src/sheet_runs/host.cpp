@@ -139,8 +139,10 @@ bool SheetRunHost::setBackground(bool on)
 void SheetRunHost::wait(RunContext& c, qint64 ms)
 {
     writeKept(true);
+    // A stop request ends the wait at once.
     do {
         poll(c);
+        if (c.StopFlag) return;
         clock().sleep(10);
         ms -= 10;
     } while (ms > 0);

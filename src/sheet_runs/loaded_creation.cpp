@@ -432,15 +432,18 @@ void runMarkedRunning(RunHost& host, RunEnd& runEnd)
     // A failed judgement script (its own box has told how) abandons the run
     // whatever it had made. Stopped from outside (the stop button, the time
     // limit, a question answered Cancel or No) with no complete roster and
-    // no failed cycle to show: nothing half-written is published. Either
-    // way the model and the sheet are as before the run.
+    // no failed cycle to show: nothing half-written is published. A
+    // best-shift run keeps no roster of its own however its stop came (in
+    // a try, or in the pause after a finished one, which leaves that try's
+    // roster and its result behind): it offers its candidates instead. In
+    // each case the model and the sheet are as before the run, and the run
+    // has no result of its own.
     const bool scriptFailed = c.scriptFailedDay > 0;
-    const bool refused = scriptFailed || (c.StopFlag && !end.failed && !end.partial && c.CreateResult != 1);
+    const bool refused =
+        scriptFailed || bestShifts || (c.StopFlag && !end.failed && !end.partial && c.CreateResult != 1);
     StoreRunContext(c);
-    if (scriptFailed) {
-        gFlags.StopFlag = true;
-        gRun.CreateResult = 0;
-    }
+    if (scriptFailed) gFlags.StopFlag = true;
+    if (scriptFailed || (refused && gRun.CreateResult == 1)) gRun.CreateResult = 0;
     runEnd.leave(&p, refused ? nullptr : &r,
                  refused || gRun.CreateResult != 1 || !host.menuChecked(QStringLiteral("mnuSkipEnding")));
     if (scriptFailed) {

@@ -28,7 +28,18 @@ namespace ros::test {
 namespace {
 
 enum class Edit { None, Typed, Restored };
-enum class End { RefusedBeforeItBegan, StoppedInTryOne, StoppedRestoreNo, Finished, BestShiftKept, ScriptFails };
+enum class End {
+    RefusedBeforeItBegan,
+    StoppedInTryOne,
+    StoppedRestoreNo,
+    Finished,
+    BestShiftKept,
+    ScriptFails,
+    // 停止 in the pause after a finished best-shift try, the restore
+    // question answered いいえ or はい.
+    StoppedInPauseRestoreNo,
+    StoppedInPauseKept,
+};
 
 struct UnsavedCase {
     const char* name;
@@ -39,7 +50,14 @@ struct UnsavedCase {
 void PrintTo(const UnsavedCase& c, std::ostream* os) { *os << c.name; }
 
 // The run keeps a roster of its own (else the one from before is put back).
-bool KeepsItsOwn(End e) { return e == End::Finished || e == End::BestShiftKept; }
+bool KeepsItsOwn(End e) { return e == End::Finished || e == End::BestShiftKept || e == End::StoppedInPauseKept; }
+
+// A best-shift run stopped by the planner.
+bool BestShiftStopped(End e)
+{
+    return e == End::StoppedInTryOne || e == End::StoppedRestoreNo || e == End::BestShiftKept ||
+           e == End::StoppedInPauseRestoreNo || e == End::StoppedInPauseKept;
+}
 
 // The clinic with its month stored, the workbook's events bound (a typed
 // cell marks the roster unsaved) and the exit's end recorded.
@@ -144,6 +162,12 @@ protected:
             stopAtTry(2);
             endUi_.restoreAnswer = e == End::BestShiftKept ? answer::Yes : answer::No;
             break;
+        case End::StoppedInPauseRestoreNo:
+        case End::StoppedInPauseKept:
+            bestShiftOn();
+            stopInThePause();
+            endUi_.restoreAnswer = e == End::StoppedInPauseKept ? answer::Yes : answer::No;
+            break;
         case End::Finished:
             break;
         case End::ScriptFails:
@@ -181,11 +205,20 @@ TEST_P(RunUnsavedExitTest, TheExitAsksExactlyWhenTheSheetHoldsWhatTheDatabaseDoe
     if (HasFatalFailure()) return;
     const QString shownBefore = sheetRoster();
     arrange(k.end);
+    const int summariesBefore = endUi_.titled(QStringLiteral("作成完了"));
 
     cmd勤務表作成_Click();
 
-    if (k.end == End::StoppedInTryOne || k.end == End::StoppedRestoreNo || k.end == End::BestShiftKept) {
+    if (BestShiftStopped(k.end)) {
         EXPECT_TRUE(endUi_.asked(QStringLiteral("中止しますか？")));
+        // No try's result is the run's: the candidates are offered, no
+        // summary of a roster the sheet does not show.
+        EXPECT_EQ(endUi_.titled(QStringLiteral("作成完了")), summariesBefore);
+        EXPECT_NE(gRun.CreateResult, 1);
+    }
+    if (k.end == End::StoppedInPauseRestoreNo || k.end == End::StoppedInPauseKept) {
+        EXPECT_TRUE(endUi_.asked(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")));
+        EXPECT_EQ(pauseAfterStopMs_, 0) << "the pause ends at the stop";
     }
     if (KeepsItsOwn(k.end)) {
         EXPECT_NE(sheetRoster(), shownBefore) << "the run's own roster";
@@ -214,6 +247,12 @@ const UnsavedCase kUnsavedCases[] = {
     {"restored, finished", Edit::Restored, End::Finished},
     {"restored, best shift kept", Edit::Restored, End::BestShiftKept},
     {"restored, judgement script fails", Edit::Restored, End::ScriptFails},
+    {"not edited, stopped in the pause, restore answered No", Edit::None, End::StoppedInPauseRestoreNo},
+    {"not edited, stopped in the pause, best shift kept", Edit::None, End::StoppedInPauseKept},
+    {"typed, stopped in the pause, restore answered No", Edit::Typed, End::StoppedInPauseRestoreNo},
+    {"typed, stopped in the pause, best shift kept", Edit::Typed, End::StoppedInPauseKept},
+    {"restored, stopped in the pause, restore answered No", Edit::Restored, End::StoppedInPauseRestoreNo},
+    {"restored, stopped in the pause, best shift kept", Edit::Restored, End::StoppedInPauseKept},
 };
 
 INSTANTIATE_TEST_SUITE_P(EditsAndEnds, RunUnsavedExitTest, ::testing::ValuesIn(kUnsavedCases),

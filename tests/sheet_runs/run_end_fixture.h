@@ -21,6 +21,7 @@
 #include "model/judge_script.h"
 #include "optimise/optimiser.h"
 #include "platform/db/connection.h"
+#include "platform/os/clock.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/host.h"
 #include "sheet_runs/loaded_creation.h"
@@ -33,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace ros::test {
 
@@ -88,6 +90,8 @@ public:
     QString fileDialog(const FileDialogRequest& r) override { return quiet_.fileDialog(r); }
     Value decide(const QString& dialog, const Value& request) override { return quiet_.decide(dialog, request); }
     bool asked(const QString& prompt) const { return quiet_.prompts.contains(prompt); }
+    // The boxes of that title shown so far.
+    int titled(const QString& title) const { return static_cast<int>(quiet_.titles.count(title)); }
     // The boxes whose text starts with start.
     int toldStartingWith(const QString& start) const
     {
@@ -102,12 +106,13 @@ private:
 };
 
 // Notices: the caption timer ticks at each; the first that starts with
-// trigger runs action.
+// trigger runs action, the next close of a notice onClose.
 class RunEndNotices final : public NoticeWindows {
 public:
     explicit RunEndNotices(const TitleHost& host) : host_(host) {}
     QString trigger;
     std::function<void()> action;
+    std::function<void()> onClose;
     void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
     {
         host_.tick();
@@ -117,7 +122,11 @@ public:
             a();
         }
     }
-    void unload(NoticeForm) override { host_.tick(); }
+    void unload(NoticeForm) override
+    {
+        host_.tick();
+        if (onClose) std::exchange(onClose, nullptr)();
+    }
     bool isLoaded(NoticeForm) const override { return false; }
     QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
     void moveTo(NoticeForm, int, int) override {}
@@ -302,6 +311,19 @@ protected:
             cmd停止_MouseUp();
         };
     }
+    // 停止, answered はい, in the pause after the first finished best-shift
+    // try (its candidate kept, the try's roster in the run's hands). The
+    // fake clock's time from the stop to the pause's end goes to
+    // pauseAfterStopMs_.
+    void stopInThePause()
+    {
+        notices_.trigger = QStringLiteral("ベストシフト作成継続・・・");
+        notices_.action = [this] {
+            cmd停止_MouseUp();
+            const qint64 stoppedAt = clock().msecs();
+            notices_.onClose = [this, stoppedAt] { pauseAfterStopMs_ = clock().msecs() - stoppedAt; };
+        };
+    }
     // The month with a roster: one run's roster, stored. The run draws on
     // another series than the test's, so that the test's tries make other
     // rosters than the one stored.
@@ -322,6 +344,7 @@ protected:
     std::unique_ptr<RunWindowsInstalled> windows_;
     bool stopAtFill_ = false;
     bool scriptInstalled_ = false;
+    qint64 pauseAfterStopMs_ = -1;
 };
 
 }  // namespace ros::test

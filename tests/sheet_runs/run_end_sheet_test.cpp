@@ -28,6 +28,7 @@ enum class Ending {
     ScriptFails,
     StepThrows,
     BestShiftStopped,
+    BestShiftStoppedInThePause,
     LoadThrows,
     ProblemThrows,
     CandidatesThrow,
@@ -90,6 +91,10 @@ protected:
             stopAtTry(2);
             endUi_.restoreAnswer = k.restoreAnswer;
             break;
+        case Ending::BestShiftStoppedInThePause:
+            stopInThePause();
+            endUi_.restoreAnswer = k.restoreAnswer;
+            break;
         case Ending::LoadThrows:
             clearThatFails();
             break;
@@ -121,6 +126,7 @@ TEST_P(RunEndSheetTest, TheSheetShowsTheRosterKeptAndTheTitleIsAsBefore)
     arrange(k);
     if (HasFatalFailure()) return;
     gApp.ShiftUnsaved = k.unsavedBefore;
+    const int summariesBefore = endUi_.titled(QStringLiteral("作成完了"));
 
     cmd勤務表作成_Click();
 
@@ -144,9 +150,10 @@ TEST_P(RunEndSheetTest, TheSheetShowsTheRosterKeptAndTheTitleIsAsBefore)
     EXPECT_EQ(host_.title, TitleHost::initial());
     Timer_Caption_Timer();  // a tick that was on its way when the timer stopped
     EXPECT_EQ(host_.title, TitleHost::initial());
-    if (k.ending == Ending::BestShiftStopped) {
+    if (k.ending == Ending::BestShiftStopped || k.ending == Ending::BestShiftStoppedInThePause) {
         EXPECT_TRUE(host_.sawProgress) << "the run's caption was shown";
         EXPECT_TRUE(endUi_.asked(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")));
+        EXPECT_EQ(endUi_.titled(QStringLiteral("作成完了")), summariesBefore) << "no try's result is the run's";
     }
 }
 
@@ -161,6 +168,13 @@ const EndCase kEndCases[] = {
     {"best shift stopped, kept the best", Ending::BestShiftStopped, true, false, answer::Yes, false},
     {"clinic, best shift stopped, kept none, empty month", Ending::BestShiftStopped, true, false, answer::No, true, true},
     {"clinic, best shift stopped, kept none, saved month", Ending::BestShiftStopped, true, true, answer::No, true, true},
+    {"stopped in the pause after a try, kept none, saved month", Ending::BestShiftStoppedInThePause, true, true, answer::No,
+     true},
+    {"stopped in the pause after a try, kept none, unsaved edit", Ending::BestShiftStoppedInThePause, true, true, answer::No,
+     true, false, true},
+    {"stopped in the pause after a try, kept the best", Ending::BestShiftStoppedInThePause, true, true, answer::Yes, false},
+    {"clinic, stopped in the pause after a try, kept none, saved month", Ending::BestShiftStoppedInThePause, true, true,
+     answer::No, true, true},
     {"the load throws once the sheet is cleared", Ending::LoadThrows, true, true, answer::No, true, false, true,
      "1004 アプリケーション定義またはオブジェクト定義のエラーです。"},
     {"the problem's build throws", Ending::ProblemThrows, true, true, answer::No, true, false, true, "7 メモリが不足しています。"},
