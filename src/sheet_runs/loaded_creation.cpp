@@ -41,6 +41,7 @@
 #include "model/workbook/workbook_refresh.h"
 #include "optimise/best_shift_restore.h"
 #include "optimise/optimiser.h"
+#include "platform/db/db_error.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
@@ -329,6 +330,19 @@ QString requestErrorText(std::exception_ptr e)
     return GuardedErrorText(e);
 }
 
+// What the closing steps tell of their error. A fault of the database's
+// file (the disk failing under it) is told once, with the file it names,
+// and with what became of the roster: one the sheet holds unsaved is on
+// the sheet only, not in the database.
+QString closingErrorText(const RosError& e)
+{
+    if (db::faultReason(static_cast<int>(e.number() - err::Database)).isEmpty()) return e.text();
+    return QStringLiteral("シフト表作成の終了処理でデータベースに書き込めませんでした。ディスクに障害があるおそれがあります。\r\n\r\n") +
+           e.text() + QStringLiteral("\r\n\r\n") +
+           (gApp.ShiftUnsaved ? QStringLiteral("シートのシフト表はデータベースに保存されていません。")
+                              : QStringLiteral("シフト表は作成前のままです。"));
+}
+
 }  // namespace
 
 void cmd勤務表作成_Click()
@@ -361,7 +375,7 @@ void cmd勤務表作成_Click()
             PutDt(kProgram, QStringLiteral("乱数系列"), Value(remembered));
         }
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly, TiTle());
+        MsgBox(closingErrorText(e), btn::OkOnly, TiTle());
     }
     gCreation.running = false;
     try {

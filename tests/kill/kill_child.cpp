@@ -177,6 +177,21 @@ TEST_F(KillChild, Run)
         makeRosterByRun();
         if (HasFatalFailure()) return;
         run = [] { EXPECT_EQ(SaveShiftData(true, true), 0); };
+    } else if (op == QStringLiteral("creation_run")) {
+        // シフト表作成 on the ward as started and refreshed; on a failing
+        // disk its boxes are what the planner reads.
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
+        gRun.乱数系列 = -1;
+        startUp();
+        強制情報更新(false);
+        if (faulty) ui_.allowAnyMsg(true);
+        run = [&] {
+            ui_.answerDecision(QStringLiteral("frm分析結果"), Value());
+            cmd勤務表作成_Click();
+            // the run's roster kept, marked unsaved
+            done = gRun.CreateResult == 1 && gApp.ShiftUnsaved;
+        };
     } else if (op == QStringLiteral("exit")) {
         startUp();
         強制情報更新(true);
