@@ -15,8 +15,8 @@
 namespace ros::test {
 namespace {
 
-const QString kDb = QStringLiteral("Shift/App_Data/shift_db.mde");
-const QString kCalls = QStringLiteral("write,pwrite,pwrite64,fsync,fdatasync");
+const QString kRunDb = QStringLiteral("Shift/App_Data/shift_db.mde");
+const QString kRunWrites = QStringLiteral("write,pwrite,pwrite64,fsync,fdatasync");
 
 class SyscallRunTest : public FailingDiskTest {
 protected:
@@ -25,8 +25,8 @@ protected:
     // -1 stops after the preparations.
     FaultRun run(const QString& dir, long at, long atKill = 0)
     {
-        const QString faults = kCalls + QStringLiteral(":EIO:") + QString::number(at) + (at > 0 ? QStringLiteral("+") : QString());
-        return onFailingDisk(KillChildEnvironment(QStringLiteral("creation_run"), dir, kDb, atKill, QStringLiteral("Shift")), faults,
+        const QString faults = kRunWrites + QStringLiteral(":EIO:") + QString::number(at) + (at > 0 ? QStringLiteral("+") : QString());
+        return onFailingDisk(KillChildEnvironment(QStringLiteral("creation_run"), dir, kRunDb, atKill, QStringLiteral("Shift")), faults,
                              QDir(dir).filePath(QStringLiteral("Shift")));
     }
 };
@@ -54,7 +54,7 @@ TEST_F(SyscallRunTest, ADiskThatFailsDuringTheRunIsToldOnceWithTheFileAndTheUnsa
         ASSERT_EQ(told.size(), 1) << r.run.output.toStdString();
         const QString& box = told.front();
         for (const QString& part : {QStringLiteral("データベースに書き込めませんでした"), QStringLiteral("3010 ディスクの読み書きに失敗しました"),
-                                    QStringLiteral("ファイル: ") + QDir::toNativeSeparators(QDir(dir).filePath(kDb)),
+                                    QStringLiteral("ファイル: ") + QDir::toNativeSeparators(QDir(dir).filePath(kRunDb)),
                                     QStringLiteral("シートのシフト表はデータベースに保存されていません。")})
             EXPECT_TRUE(box.contains(part)) << box.toStdString();
     }
