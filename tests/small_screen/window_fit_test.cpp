@@ -201,10 +201,12 @@ TEST_F(EveryWindow, TheWidestEditorsScrollTheirPagesBelowTheirButtonsOnAnEightHu
 }
 
 // Esc (from the control that has the focus) and the close box run the
-// handler of the window's キャンセル or 閉じる, once, and nothing edited,
+// handler of the window's キャンセル or 閉じる, once, also where the close
+// box was pressed twice in one pass of the event loop; nothing edited,
 // the window closes without a question.
 TEST_F(EveryWindow, EscAndTheCloseBoxRunTheHandlerOfItsCancellingButton)
 {
+    const char* const twice = "close box twice in one pass";
     SetWindowAreaOverride(QRect(0, 24, 800, 576));
     std::vector<QString> ran;
     SlotGuardHooks hooks = SetSlotGuardHooks({});
@@ -216,7 +218,7 @@ TEST_F(EveryWindow, EscAndTheCloseBoxRunTheHandlerOfItsCancellingButton)
     SetSlotGuardHooks(tracing);
     for (const WindowCase& c : windows()) {
         if (!*c.handler) continue;
-        for (const char* how : kWaysToLeave) {
+        for (const char* how : {kWaysToLeave[0], kWaysToLeave[1], twice}) {
             SCOPED_TRACE(c.title);
             SCOPED_TRACE(how);
             QPointer<QWidget> w = c.open();
@@ -224,7 +226,14 @@ TEST_F(EveryWindow, EscAndTheCloseBoxRunTheHandlerOfItsCancellingButton)
             QApplication::processEvents();
             const size_t asked = ui_.messages().size();
             ran.clear();
-            PressToLeave(w, how);
+            if (how == twice) {
+                QCloseEvent first, second;
+                QApplication::sendEvent(w->windowHandle(), &first);
+                QApplication::sendEvent(w->windowHandle(), &second);
+                QApplication::processEvents();
+            } else {
+                PressToLeave(w, how);
+            }
             EXPECT_EQ(std::count(ran.begin(), ran.end(), QString::fromUtf8(c.handler)), 1);
             EXPECT_TRUE(!w || !w->isVisible());
             EXPECT_EQ(ui_.messages().size(), asked);
