@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 
 #include <functional>
 #include <memory>
@@ -166,28 +167,51 @@ TEST_F(EveryWindow, FitsEachScreenWithItsTitleBarAndItsButtonInView)
     }
 }
 
-// On the 800 x 600 screen the two widest editors scroll their pages (the
-// staffing window also its summary line) below the row of their buttons;
-// on the 1024 x 768 one nothing of them scrolls.
+// On an 800 x 600 screen the two widest editors scroll their pages (the
+// staffing window also its summary line) below the row of their buttons,
+// with a panel and thick frames as without a panel and with the thin
+// frames of a plain window manager (where a page kept at its full height
+// would leave no room for the buttons): the buttons and the tabs are drawn
+// whole on the screen, the window's content does not scroll as a whole.
+// On the 1024 x 768 one nothing of them scrolls.
 TEST_F(EveryWindow, TheWidestEditorsScrollTheirPagesBelowTheirButtonsOnAnEightHundredPixelScreen)
 {
     const struct {
         const char* title;
         std::function<QWidget*()> open;
+        std::vector<const char*> buttons;
     } editors[] = {
-        {"要員設定", [] { return new frm要員設定; }},
-        {"勤務種別表", [] { return new frm勤務種別; }},
+        {"要員設定", [] { return new frm要員設定; }, {"保存", "キャンセル"}},
+        {"勤務種別表", [] { return new frm勤務種別; }, {"保存", "閉じる"}},
+    };
+    const struct {
+        QSize size;
+        int panel;
+        QMargins frame;
+    } screens[] = {
+        {QSize(800, 600), 24, kPlacedFrame},
+        {QSize(800, 600), 0, QMargins(2, 20, 2, 4)},
+        {QSize(1024, 768), 24, kPlacedFrame},
     };
     for (const auto& e : editors) {
         SCOPED_TRACE(e.title);
-        for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
-            SetWindowAreaOverride(QRect(QPoint(0, 0), size).adjusted(0, 24, 0, 0));
+        for (const auto& screen : screens) {
+            SCOPED_TRACE(RectText(QRect(QPoint(0, screen.panel), screen.size)));
+            const QRect area = QRect(QPoint(0, 0), screen.size).adjusted(0, screen.panel, 0, 0);
+            SetWindowAreaOverride(area);
+            SetWindowFrameSource([frame = screen.frame](const QWidget*) { return frame; });
             std::unique_ptr<QWidget> w(e.open());
             const QSize before = w->minimumSizeHint();
             w->show();
             QApplication::processEvents();
+            EXPECT_TRUE(area.contains(w->geometry().marginsAdded(screen.frame))) << RectText(w->geometry());
+            for (const char* caption : e.buttons) EXPECT_NE(buttonInView(w.get(), caption, area), nullptr) << caption << " not in view";
+            auto* tabs = w->findChild<QTabBar*>(QStringLiteral("TabStrip1"));
+            ASSERT_NE(tabs, nullptr);
+            EXPECT_EQ(tabs->visibleRegion(), QRegion(tabs->rect())) << "the tabs cut off";
+            EXPECT_TRUE(area.contains(QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())));
             const auto scrolled = w->findChildren<QScrollArea*>(QStringLiteral("ros_scrolls_alone"));
-            if (size.width() == 1024) {
+            if (screen.size.width() == 1024) {
                 EXPECT_TRUE(scrolled.isEmpty());
                 EXPECT_GE(w->minimumWidth(), before.width()) << "its own smallest size";
                 continue;
@@ -198,6 +222,7 @@ TEST_F(EveryWindow, TheWidestEditorsScrollTheirPagesBelowTheirButtonsOnAnEightHu
             EXPECT_EQ(w->findChild<QScrollArea*>(QStringLiteral("ros_fit_scroll")), nullptr) << "the buttons' row does not scroll";
         }
     }
+    SetWindowFrameSource([](const QWidget*) { return kPlacedFrame; });
 }
 
 // Esc (from the control that has the focus) and the close box run the
