@@ -441,7 +441,10 @@ void runSteps(const QString& commandLine)
 
     const QString autoLoad = QStringLiteral("最新シフト自動読込");
     const bool latestAtFirst = isOn(GetDt(QStringLiteral("T_設定値"), autoLoad, true));
-    if (!latestAtFirst) environmentAndStartingDatabase(commandLine);
+    // A sample named on the command line is opened (or its refusal told)
+    // whatever the workplace's own auto-load says; the latest period is
+    // then that of the database the step leaves current.
+    if (!latestAtFirst || !StripQuotes(commandLine).isEmpty()) environmentAndStartingDatabase(commandLine);
     if (isOn(GetDt(QStringLiteral("T_設定値"), autoLoad, true))) {
         DspBootSplash(QString());
         TimeStamp(QStringLiteral("最新シフト自動読込 Start"));

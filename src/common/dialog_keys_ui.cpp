@@ -38,9 +38,14 @@ protected:
         }
         if (e->type() == QEvent::Close && e->spontaneous()) {
             // The close under way would swallow a close() of the handler:
-            // the button is pressed once it has ended.
+            // the button is pressed once it has ended. Closes asked for
+            // before that press (the close box pressed twice in one pass)
+            // are the same close: the button is pressed once.
             e->ignore();
+            if (pressPending_) return true;
+            pressPending_ = true;
             QTimer::singleShot(0, this, guardedSlot(window_->objectName() + QStringLiteral(".Form_QueryUnload"), [this] {
+                                   pressPending_ = false;
                                    if (cancel_ && window_ && window_->isVisible()) cancel_->click();
                                }));
             return true;
@@ -51,6 +56,7 @@ protected:
 private:
     QPointer<QWidget> window_;
     QPointer<QAbstractButton> cancel_;
+    bool pressPending_ = false;
 };
 
 }  // namespace

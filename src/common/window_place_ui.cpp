@@ -174,9 +174,9 @@ private:
 
 // A marked part of w put into a scroll area of its own, in its place in
 // its parent's layout or splitter. The area keeps the part's smallest size
-// in a direction where that and a scroll bar across it fit `room`, so that
-// a row scrolling sideways shows whole above its bar. False where the part
-// has no such place.
+// in a direction where that and a scroll bar across it fit `room` (the
+// room the window leaves the part), so that a row scrolling sideways shows
+// whole above its bar. False where the part has no such place.
 bool scrollPart(QWidget* w, QWidget* part, const QSize& room)
 {
     QWidget* parent = part->parentWidget();
@@ -258,8 +258,16 @@ void fitToRoom(QWidget* w, const QSize& room)
         need = smallestSize(w);
         if (fits(need, room)) return;
         bool scrolled = false;
-        for (QWidget* part : w->findChildren<QWidget*>())
-            if (part->property(kScrollsAlone).toBool() && part->window() == w) scrolled = scrollPart(w, part, room) || scrolled;
+        for (QWidget* part : w->findChildren<QWidget*>()) {
+            if (!part->property(kScrollsAlone).toBool() || part->window() != w) continue;
+            // The room the part has is what the rest of the window (the
+            // row of its buttons, its tabs, its margins) leaves of `room`
+            // at its smallest: a part kept whole in a direction where only
+            // the window's room holds it would push the rest off it.
+            const QSize partMin = part->minimumSizeHint().expandedTo(part->minimumSize());
+            const QSize rest = (smallestSize(w) - partMin).expandedTo(QSize(0, 0));
+            scrolled = scrollPart(w, part, (room - rest).expandedTo(QSize(0, 0))) || scrolled;
+        }
         if (scrolled) {
             need = smallestSize(w);
             if (fits(need, room)) return;

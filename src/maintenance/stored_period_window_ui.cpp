@@ -198,6 +198,9 @@ void frm既存シフト読込::closeEvent(QCloseEvent* e)
 void ShowStoredPeriodWindow()
 {
     frm既存シフト読込 w;
+    // Nothing stored: the load step's box has said so, an empty list
+    // would add nothing.
+    if (w.form().nothingStored()) return;
     ShowAndWaitVisible(&w);
 }
 

@@ -81,7 +81,8 @@ void StoredPeriodForm::Form_Load()
 {
     autoLoad_ = isOn(GetDt(kValues, kAutoLoad, true));
     const QString msg = 期間リスト作成(12);
-    if (!msg.isEmpty()) MsgBox(msg, btn::OkOnly | btn::SystemModal);
+    nothingStored_ = !msg.isEmpty();
+    if (nothingStored_) MsgBox(msg, btn::OkOnly | btn::SystemModal);
     autoLoad_ = isOn(GetDt(kValues, kAutoLoad, true));
     notify();
 }

@@ -58,6 +58,9 @@ public:
     bool buttonsEnabled() const { return buttonsEnabled_; }
     bool dispAllEnabled() const { return dispAllEnabled_; }
     bool unloaded() const { return unloaded_; }
+    // The load step found no stored row at all (and said so): the menu
+    // command's box is all there is to show.
+    bool nothingStored() const { return nothingStored_; }
 
     // Called whenever what the window shows changed (caption, progress,
     // buttons, list); the window repaints from the state above.
@@ -75,6 +78,7 @@ private:
     bool buttonsEnabled_ = true;
     bool dispAllEnabled_ = true;
     bool unloaded_ = false;
+    bool nothingStored_ = false;
 };
 
 // The start-up and the sample-database command: the window's list

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -350,7 +351,9 @@ void frm最適化荷重設定::Timer_Load_Timer()
     paintCurrent(k);
     FocusAndMoveCursor(cmd最適化[static_cast<size_t>(k)], false);
     armed_ = true;
-    Timer_Go->start();
+    // A click or a close before this step came stopped the countdown
+    // before it began: it stays stopped.
+    if (!stopped_) Timer_Go->start();
 }
 
 void frm最適化荷重設定::Timer_Go_Timer()
@@ -380,6 +383,7 @@ void frm最適化荷重設定::cmdClose_Click()
 
 void frm最適化荷重設定::カウントダウン停止()
 {
+    stopped_ = true;
     Timer_Go->stop();
     lblTime->clear();
     lblTime->hide();
@@ -554,18 +558,27 @@ void frm最適化荷重設定::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A second close box press that came in the same pass as the one that
+    // closed the window (or while that one's write is told) is the same
+    // close: nothing is written or told twice.
+    if (closing_ || (closed_ && !isVisible())) {
+        e->setAccepted(closed_);
+        return;
+    }
+    const QScopedValueRollback<bool> closing(closing_, true);
     bool ok = true;
     RunGuarded(QStringLiteral("frm最適化荷重設定.Form_Unload"), [&] {
         // the countdown ends for good, whether the window closes or stays
-        // after a refused write
+        // after a refused write (the start-up step still fills the trial
+        // box of a window that stays)
         カウントダウン停止();
-        Timer_Load->stop();
         ok = WriteBoundRow();
     });
     if (!ok && !running_) {
         e->ignore();
         return;
     }
+    closed_ = true;
     QWidget::closeEvent(e);
 }
 

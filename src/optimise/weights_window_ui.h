@@ -97,8 +97,11 @@ private:
     void refreshPriorityTip();
     bool loaded_ = false;
     bool running_ = false;
-    bool armed_ = false;  // the countdown has begun
+    bool armed_ = false;    // the start-up step has run
+    bool stopped_ = false;  // stopped by the user: nothing starts the countdown again
     bool ended_ = false;  // the run has returned: the window closes
+    bool closing_ = false;  // a close is being handled
+    bool closed_ = false;   // a close was accepted
 };
 
 // mnuOptimize(index): opens the window for run index (0..2) and returns

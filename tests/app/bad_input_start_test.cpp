@@ -168,6 +168,58 @@ TEST_F(BadInputStartTest, CommandLineNamesThatAreNoSampleAreRefusedAndNothingOut
     EXPECT_EQ(QFileInfo(outside).lastModified(), touched);
 }
 
+// The workplace loading its latest period at start does not swallow the
+// command line: a good sample opens, a file that is no database of this
+// key is refused with its box, as with the auto-load off.
+TEST_F(BadInputStartTest, ASampleNamedOnTheCommandLineOpensOrIsToldWithTheWorkplacesAutoLoadOn)
+{
+    makeProgramFolder(tmp_.path());
+    {
+        QFile text(path(QStringLiteral("rezevu/notes.mde")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write(QStringLiteral("勤務表のメモ\n").toUtf8().repeated(40));
+    }
+    makeWorkplaceDb(path(QStringLiteral("rezevu/other.mde")), QStringLiteral("OTHER-KEY-1"), true);
+    putSetting(baseDbFile(tmp_.path()), "T_設定値", "最新シフト自動読込", Value(true));
+
+    // The command line, the title of the box that refuses it ("" when it
+    // opens) and what that box says.
+    const struct {
+        const char* commandLine;
+        const char* title;
+        const char* says;
+    } cases[] = {
+        {"ward.mde", "", ""},
+        {"\"ward.mde\"", "", ""},
+        {"notes.mde", "データベースの切替", "はデータベースファイルではありません。"},
+        {"other.mde", "データベースの切替", "パスワードが違います"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ASSERT_EQ(RunStartup(QString::fromUtf8(c.commandLine)), StartupOutcome::Idle);
+        EXPECT_TRUE(exitCodes.empty());
+        if (!*c.title) {
+            EXPECT_EQ(gPaths.DbName, QStringLiteral("ward.mde"));
+            EXPECT_EQ(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).toText(), QStringLiteral("ward.mde"));
+            EXPECT_TRUE(ui.messages().empty()) << ui.messages().front().prompt.toStdString();
+        } else {
+            const auto refusals = titled(ui, QString::fromUtf8(c.title));
+            ASSERT_EQ(refusals.size(), 1u);
+            EXPECT_EQ(ui.messages().size(), 1u);
+            EXPECT_TRUE(refusals[0].prompt.contains(QString::fromUtf8(c.says))) << refusals[0].prompt.toStdString();
+            EXPECT_TRUE(refusals[0].prompt.contains(QString::fromUtf8(c.commandLine))) << refusals[0].prompt.toStdString();
+            // The workplace stays current, with its own latest period and
+            // its option as it was.
+            EXPECT_EQ(gPaths.DbName, QStringLiteral("shift_db.mde"));
+            EXPECT_TRUE(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toBool());
+        }
+        endRun();
+    }
+    EXPECT_TRUE(GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toBool());
+}
+
 TEST_F(BadInputStartTest, SampleNamesOnTheWayIn)
 {
     makeProgramFolder(tmp_.path());

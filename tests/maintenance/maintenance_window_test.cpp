@@ -135,9 +135,11 @@ TEST_F(MaintenanceWindowTest, UnsavedColoursAskBeforeClosingAndAHintGuardsTheBac
 
 // Esc and the close box ask about the unsaved colours as 閉じる does: the
 // question's キャンセル keeps the window open on the palette, OK closes it.
+// The close box pressed twice in one pass of the event loop asks once.
 TEST_F(MaintenanceWindowTest, EscAndTheCloseBoxAskAboutUnsavedColoursAs閉じるDoes)
 {
-    for (const char* how : kWaysToLeave) {
+    const char* const twice = "close box twice in one pass";
+    for (const char* how : {kWaysToLeave[0], kWaysToLeave[1], twice}) {
         SCOPED_TRACE(how);
         ScriptedUi ui;
         frm保守 w(1);
@@ -147,14 +149,22 @@ TEST_F(MaintenanceWindowTest, EscAndTheCloseBoxAskAboutUnsavedColoursAs閉じる
         w.flxColorTable_DblClick(0, 1);
         ASSERT_TRUE(w.marked(1));
         w.tabs()->setCurrentIndex(0);
+        const auto leave = [&] {
+            if (how != twice) return PressToLeave(&w, how);
+            QCloseEvent first, second;
+            QApplication::sendEvent(w.windowHandle(), &first);
+            QApplication::sendEvent(w.windowHandle(), &second);
+            QApplication::processEvents();
+        };
         ui.answerMsg(answer::Cancel, QStringLiteral("保存されていません"));
-        PressToLeave(&w, how);
+        leave();
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(w.tabs()->currentIndex(), 1);
         ui.answerMsg(answer::Ok, QStringLiteral("保存されていません"));
-        PressToLeave(&w, how);
+        leave();
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(ui.pending(), 0u);
+        EXPECT_EQ(ui.messages().size(), 2u);
     }
 }
 

@@ -103,4 +103,29 @@ TEST_F(MaintenanceWindowsTest, StoredPeriodWindowListsThePeriodsAndLoadsOnDouble
     EXPECT_TRUE(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toBool());
 }
 
+// シフト表読込 with no stored month: the box says so, and no empty list
+// follows it (a window left open would be closed by hand a second later).
+TEST_F(MaintenanceWindowsTest, StoredPeriodCommandWithNothingStoredShowsTheBoxAlone)
+{
+    startUp();
+    強制情報更新(true);
+    ASSERT_FALSE(OpenCn());
+    Cn().execute(QStringLiteral("DELETE FROM \"T_勤務表\""));
+    const size_t before = ui_.messages().size();
+    bool listShown = false;
+    const qint64 t = clock_.msecs();
+    clock_.at(t + 1000, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<frm既存シフト読込*>(w) && w->isVisible()) {
+                listShown = true;
+                w->close();
+            }
+    });
+    ShowStoredPeriodWindow();
+    EXPECT_FALSE(listShown);
+    EXPECT_LT(clock_.msecs(), t + 1000);
+    ASSERT_EQ(ui_.messages().size(), before + 1);
+    EXPECT_EQ(ui_.messages().back().prompt, QStringLiteral("データがありません！"));
+}
+
 }  // namespace

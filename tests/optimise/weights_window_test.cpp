@@ -1,11 +1,13 @@
 // The optimisation weights window with its runs replaced by a recording
 // fake, on a fresh workplace database: the countdown on explicit ticks,
-// stopping it, the trial counts stored, the bound weights written on
-// closing (and a refused write kept visible), Esc and the close box as
-// キャンセル, 既定値 / 最小値, the keys a weight box takes, and stored trial
-// texts that are empty or broken.
+// stopping it (also before it is armed), the trial counts stored, the
+// bound weights written on closing (and a refused write kept visible), Esc
+// and the close box as キャンセル (pressed twice: one close), 既定値 /
+// 最小値, the keys a weight box takes, and stored trial texts that are
+// empty or broken.
 #include "common/state.h"
 #include "optimise/weights_window_ui.h"
+#include "platform/ui/guarded_slot.h"
 #include "support/scripted_ui.h"
 #include "support/window_keys.h"
 #include "support/workplace_fixture.h"
@@ -19,6 +21,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
+
+#include <algorithm>
 
 using namespace ros;
 using namespace ros::test;
@@ -173,6 +178,94 @@ TEST_F(WeightsWindowTest, EscAndTheCloseBoxCloseAsCancelDoesDuringTheCountdownAn
             EXPECT_FALSE(gFlags.StopFlag);
             EXPECT_EQ(column("荷重_各勤務日数_今期"), 200);
         }
+}
+
+// A click or a close in the first moment after the window opened, before
+// its start-up step (Timer_Load, 100 ms) has run, holds: the step still
+// fills the trial box and paints the run, but no countdown starts, and no
+// run follows; a window that closed starts nothing. A close refused by a
+// failed write leaves the window with its trial box filled and no
+// countdown.
+TEST_F(WeightsWindowTest, AStopOrACloseBeforeTheCountdownIsArmedHolds)
+{
+    put("T_基本設定", "最適化試行回数", Value(QStringLiteral("5,1,10,")));
+    using Act = std::function<void(frm最適化荷重設定&)>;
+    const struct {
+        const char* what;
+        Act act;
+        bool closes;
+        bool writeRefused = false;
+    } cases[] = {
+        {"a click on the background", [](frm最適化荷重設定& w) { press(&w); }, false},
+        {"a click on the run panel", [](frm最適化荷重設定& w) { press(w.fr最適化); }, false},
+        {"a click on the countdown", [](frm最適化荷重設定& w) { press(w.lblTime); }, false},
+        {"Esc", [](frm最適化荷重設定& w) { key(&w, Qt::Key_Escape, QStringLiteral("\x1b")); }, true},
+        {"the close box", [](frm最適化荷重設定& w) { ASSERT_TRUE(PressCloseBox(&w)); }, true},
+        {"キャンセル", [](frm最適化荷重設定& w) { w.cmdClose->click(); }, true},
+        {"the close box, its write refused", [](frm最適化荷重設定& w) { ASSERT_TRUE(PressCloseBox(&w)); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDialog.DialogParam = QStringLiteral("1");
+        auto w = std::make_unique<frm最適化荷重設定>();
+        w->Form_Load();
+        w->show();
+        if (c.writeRefused) {
+            exec(QStringLiteral("create trigger refuse before update on \"T_基本設定\" begin select raise(abort, 'locked'); end"));
+            ui_.answerMsg(answer::Ok, QStringLiteral("locked"));
+        }
+        c.act(*w);
+        if (c.writeRefused) exec(QStringLiteral("drop trigger refuse"));
+        w->Timer_Load_Timer();
+        EXPECT_FALSE(w->countdownRunning());
+        EXPECT_EQ(w->isVisible(), !c.closes);
+        if (!c.closes) {
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("最適化荷重設定"));
+            EXPECT_TRUE(w->lblTime->isHidden());
+            EXPECT_EQ(w->cmd試行回数->currentText(), QStringLiteral("1"));
+            EXPECT_TRUE(w->cmd最適化[1]->styleSheet().contains(QStringLiteral("rgb(236, 236, 255)")));
+        }
+        for (int i = 0; i < 80; ++i) w->Timer_Go_Timer();
+        EXPECT_TRUE(runs.empty());
+        EXPECT_EQ(ui_.pending(), 0u);
+    }
+}
+
+// The close box pressed twice in one pass of the event loop is one close:
+// the window's closing step (the weights written) runs once.
+TEST_F(WeightsWindowTest, TheCloseBoxPressedTwiceInOnePassClosesOnce)
+{
+    std::vector<QString> ran;
+    const SlotGuardHooks hooks = SetSlotGuardHooks({});
+    SlotGuardHooks tracing = hooks;
+    tracing.trace = [&ran, previous = hooks.trace](const QString& where) {
+        ran.push_back(where);
+        if (previous) previous(where);
+    };
+    SetSlotGuardHooks(tracing);
+    for (const bool armed : {false, true}) {
+        SCOPED_TRACE(armed ? "countdown running" : "before the countdown");
+        ran.clear();
+        gDialog.DialogParam = QStringLiteral("0");
+        auto w = std::make_unique<frm最適化荷重設定>();
+        w->Form_Load();
+        w->show();
+        if (armed) w->Timer_Load_Timer();
+        w->cmb最適化荷重[1]->setEditText(QStringLiteral("300"));
+        QWindow* window = w->windowHandle();
+        ASSERT_NE(window, nullptr);
+        QCloseEvent first, second;
+        QApplication::sendEvent(window, &first);
+        QApplication::sendEvent(window, &second);
+        QApplication::processEvents();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(std::count(ran.begin(), ran.end(), QStringLiteral("frm最適化荷重設定.Form_Unload")), 1);
+        EXPECT_EQ(column("荷重_各勤務日数_今期"), 300);
+        w->Timer_Load_Timer();
+        for (int i = 0; i < 80; ++i) w->Timer_Go_Timer();
+        EXPECT_TRUE(runs.empty());
+    }
+    SetSlotGuardHooks(hooks);
 }
 
 // Once a run is chosen the window shows for a moment before it hides:

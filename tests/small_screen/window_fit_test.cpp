@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 
 #include <functional>
 #include <memory>
@@ -166,28 +167,51 @@ TEST_F(EveryWindow, FitsEachScreenWithItsTitleBarAndItsButtonInView)
     }
 }
 
-// On the 800 x 600 screen the two widest editors scroll their pages (the
-// staffing window also its summary line) below the row of their buttons;
-// on the 1024 x 768 one nothing of them scrolls.
+// On an 800 x 600 screen the two widest editors scroll their pages (the
+// staffing window also its summary line) below the row of their buttons,
+// with a panel and thick frames as without a panel and with the thin
+// frames of a plain window manager (where a page kept at its full height
+// would leave no room for the buttons): the buttons and the tabs are drawn
+// whole on the screen, the window's content does not scroll as a whole.
+// On the 1024 x 768 one nothing of them scrolls.
 TEST_F(EveryWindow, TheWidestEditorsScrollTheirPagesBelowTheirButtonsOnAnEightHundredPixelScreen)
 {
     const struct {
         const char* title;
         std::function<QWidget*()> open;
+        std::vector<const char*> buttons;
     } editors[] = {
-        {"要員設定", [] { return new frm要員設定; }},
-        {"勤務種別表", [] { return new frm勤務種別; }},
+        {"要員設定", [] { return new frm要員設定; }, {"保存", "キャンセル"}},
+        {"勤務種別表", [] { return new frm勤務種別; }, {"保存", "閉じる"}},
+    };
+    const struct {
+        QSize size;
+        int panel;
+        QMargins frame;
+    } screens[] = {
+        {QSize(800, 600), 24, kPlacedFrame},
+        {QSize(800, 600), 0, QMargins(2, 20, 2, 4)},
+        {QSize(1024, 768), 24, kPlacedFrame},
     };
     for (const auto& e : editors) {
         SCOPED_TRACE(e.title);
-        for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
-            SetWindowAreaOverride(QRect(QPoint(0, 0), size).adjusted(0, 24, 0, 0));
+        for (const auto& screen : screens) {
+            SCOPED_TRACE(RectText(QRect(QPoint(0, screen.panel), screen.size)));
+            const QRect area = QRect(QPoint(0, 0), screen.size).adjusted(0, screen.panel, 0, 0);
+            SetWindowAreaOverride(area);
+            SetWindowFrameSource([frame = screen.frame](const QWidget*) { return frame; });
             std::unique_ptr<QWidget> w(e.open());
             const QSize before = w->minimumSizeHint();
             w->show();
             QApplication::processEvents();
+            EXPECT_TRUE(area.contains(w->geometry().marginsAdded(screen.frame))) << RectText(w->geometry());
+            for (const char* caption : e.buttons) EXPECT_NE(buttonInView(w.get(), caption, area), nullptr) << caption << " not in view";
+            auto* tabs = w->findChild<QTabBar*>(QStringLiteral("TabStrip1"));
+            ASSERT_NE(tabs, nullptr);
+            EXPECT_EQ(tabs->visibleRegion(), QRegion(tabs->rect())) << "the tabs cut off";
+            EXPECT_TRUE(area.contains(QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size())));
             const auto scrolled = w->findChildren<QScrollArea*>(QStringLiteral("ros_scrolls_alone"));
-            if (size.width() == 1024) {
+            if (screen.size.width() == 1024) {
                 EXPECT_TRUE(scrolled.isEmpty());
                 EXPECT_GE(w->minimumWidth(), before.width()) << "its own smallest size";
                 continue;
@@ -198,13 +222,16 @@ TEST_F(EveryWindow, TheWidestEditorsScrollTheirPagesBelowTheirButtonsOnAnEightHu
             EXPECT_EQ(w->findChild<QScrollArea*>(QStringLiteral("ros_fit_scroll")), nullptr) << "the buttons' row does not scroll";
         }
     }
+    SetWindowFrameSource([](const QWidget*) { return kPlacedFrame; });
 }
 
 // Esc (from the control that has the focus) and the close box run the
-// handler of the window's キャンセル or 閉じる, once, and nothing edited,
+// handler of the window's キャンセル or 閉じる, once, also where the close
+// box was pressed twice in one pass of the event loop; nothing edited,
 // the window closes without a question.
 TEST_F(EveryWindow, EscAndTheCloseBoxRunTheHandlerOfItsCancellingButton)
 {
+    const char* const twice = "close box twice in one pass";
     SetWindowAreaOverride(QRect(0, 24, 800, 576));
     std::vector<QString> ran;
     SlotGuardHooks hooks = SetSlotGuardHooks({});
@@ -216,7 +243,7 @@ TEST_F(EveryWindow, EscAndTheCloseBoxRunTheHandlerOfItsCancellingButton)
     SetSlotGuardHooks(tracing);
     for (const WindowCase& c : windows()) {
         if (!*c.handler) continue;
-        for (const char* how : kWaysToLeave) {
+        for (const char* how : {kWaysToLeave[0], kWaysToLeave[1], twice}) {
             SCOPED_TRACE(c.title);
             SCOPED_TRACE(how);
             QPointer<QWidget> w = c.open();
@@ -224,7 +251,14 @@ TEST_F(EveryWindow, EscAndTheCloseBoxRunTheHandlerOfItsCancellingButton)
             QApplication::processEvents();
             const size_t asked = ui_.messages().size();
             ran.clear();
-            PressToLeave(w, how);
+            if (how == twice) {
+                QCloseEvent first, second;
+                QApplication::sendEvent(w->windowHandle(), &first);
+                QApplication::sendEvent(w->windowHandle(), &second);
+                QApplication::processEvents();
+            } else {
+                PressToLeave(w, how);
+            }
             EXPECT_EQ(std::count(ran.begin(), ran.end(), QString::fromUtf8(c.handler)), 1);
             EXPECT_TRUE(!w || !w->isVisible());
             EXPECT_EQ(ui_.messages().size(), asked);
