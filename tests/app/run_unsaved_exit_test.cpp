@@ -284,6 +284,7 @@ TEST_P(OtherRosterPathsTest, TheExitAsksExactlyWhenTheSheetHoldsWhatTheDatabaseD
         notices_.action = [] { cmd停止_MouseUp(); };
         MenuRunOptimization(3, false);
         EXPECT_TRUE(endUi_.asked(QStringLiteral("中止しますか？")));
+        EXPECT_EQ(sheetRoster(), shownBefore) << "stopped before its first exchange: the roster from before";
         break;
     case Path::ListRestore:
         // The list window's シフト復元 on a candidate with 日 on another day.
@@ -303,13 +304,9 @@ TEST_P(OtherRosterPathsTest, TheExitAsksExactlyWhenTheSheetHoldsWhatTheDatabaseD
         EXPECT_EQ(MispaintedCells(), QStringList());
         break;
     }
-    const bool asked = exitAsked();
-    if (k.edit != Edit::None || k.path == Path::ListRestore) {
-        EXPECT_TRUE(asked);
-    }
-    if (k.path == Path::RestoreFails) {
-        EXPECT_EQ(asked, k.edit != Edit::None);
-    }
+    // Only the list's restore puts a roster of its own on the sheet: the
+    // question comes after it or after an edit, and only then.
+    EXPECT_EQ(exitAsked(), k.edit != Edit::None || k.path == Path::ListRestore);
 }
 
 const PathCase kPathCases[] = {

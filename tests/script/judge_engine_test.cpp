@@ -921,9 +921,10 @@ TEST_F(JudgeEngineTest, ScriptsReadingOnlyTheBuiltInsAreStoredWhateverTheirSpell
         "function JudgeKinmu() {\n  var a = 勤務番号() +\n      1, b = a\n    , of = 2;\n"
         "  for (const x of String(a + b)) of += x * 1;\n  return of;\n}",
         // a for's name used within the loop's statement, whatever statement
-        // it is, and a name of the same spelling declared after it
+        // it is (h nowhere else: its else reads the for's own), and a name
+        // of the same spelling declared after it
         "function JudgeKinmu() {\n  var t = 0, k = 勤務番号(), cs = [1, 2], L;\n"
-        "  for (let i = 0; i < 3; i++) if (k > i) { t += i; } else t -= i;\n"
+        "  for (let h = 0; h < 3; h++) if (k > h) { t += h; } else t -= h;\n"
         "  for (const c of cs) switch (c) { case 1: t += c; break; default: t -= c; }\n"
         "  for (let i = 0; i < 2; i++) do { t += i; } while (i < 0)\n"
         "  for (let j in [5]) try { t += j * 1; } catch (e) { t = e; } finally { t += j * 0; }\n"
