@@ -363,8 +363,12 @@ TEST_F(SyscallCopiesTest, ABackupThatDoesNotReadBackIsNeverACopy)
         EXPECT_FALSE(r.done) << r.boxes.join(u'\n').toStdString();
         const QString box = r.box(QStringLiteral("バックアップエラー"));
         EXPECT_TRUE(box.contains(QString::fromUtf8(c.says))) << r.boxes.join(u'\n').toStdString();
+        // The cause is the disk's, never the file's kind, and is said in
         // Japanese but for the paths and the engine's own words after a
         // cause, in brackets.
+        EXPECT_TRUE(box.contains(QStringLiteral("整合性の検査に失敗") + QString::fromUtf8(c.left ? "しました" : "したため削除しました") +
+                                 QStringLiteral(": 3010 ディスクの読み書きに失敗しました")))
+            << box.toStdString();
         QString words = box.section(u'|', 1);
         words.remove(QRegularExpression(QStringLiteral("/[^ ]*"))).remove(QRegularExpression(QStringLiteral("（[ -~]*）")));
         EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << box.toStdString();
