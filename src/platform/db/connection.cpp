@@ -13,7 +13,6 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -79,8 +78,7 @@ OpenResult inspectFile(const QString& path, QByteArray* salt)
     const QByteArray head = f.read(kPageSize);
     // A read that failed says nothing of what the file is: the disk's
     // failure, never "not a database".
-    if (head.size() < std::min<qint64>(size, kPageSize))
-        return result(OpenStatus::Other, faultText(SQLITE_IOERR, f.errorString()), SQLITE_IOERR);
+    if (f.error() != QFileDevice::NoError) return result(OpenStatus::Other, faultText(SQLITE_IOERR, f.errorString()), SQLITE_IOERR);
     *salt = head.left(16);
     const QString notDb = QStringLiteral("データベースファイルではありません");
     if (size == 0) return result(OpenStatus::NotADatabase, notDb + QStringLiteral("（空のファイルです）。"));
