@@ -151,12 +151,9 @@ void findBaseDatabase()
 QString newestBackupLine()
 {
     const QString folder = BackupFolder();
-    QString newest;
-    try {
-        newest = GetNewestFileLike(folder, QString::fromLatin1(kBackupAnyPattern));
-    } catch (const RosError&) {
-        newest.clear();
-    }
+    // A copy as the backup list names it: never an unfinished or refused
+    // one ("….mde.part"), a link or a second name of the database.
+    const QString newest = NewestBackup(folder);
     if (newest.isEmpty()) return QStringLiteral("バックアップはありません（") + QDir::toNativeSeparators(folder) + QStringLiteral("）。");
     return QStringLiteral("最新のバックアップ: ") + QDir::toNativeSeparators(newest) + QStringLiteral("（") +
            QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")) + QStringLiteral("）");

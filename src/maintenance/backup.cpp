@@ -48,16 +48,22 @@ void logLeftover(const QString& line)
     LogBoot(line);  // at start, log.txt is begun again after this
 }
 
+// What a leftover is, for its log line.
+enum class Leftover {
+    RestoreOrImport,  // beside the database
+    Backup,           // an unfinished copy in the backup folder
+};
+
 // Remove one leftover with its log line; true when it was there and went.
-bool removeLeftover(const QString& one)
+bool removeLeftover(const QString& one, Leftover what = Leftover::RestoreOrImport)
 {
     const QFileInfo fi(one);
     if (!fi.exists() && !fi.isSymLink()) return false;
     if (fi.isDir() && !fi.isSymLink()) return false;  // nothing of ours
     const bool ok = durable::Remove(one);
-    logLeftover((ok ? QStringLiteral("中断された復元・インポートの残りを削除しました: ")
-                    : QStringLiteral("中断された復元・インポートの残りを削除できません: ")) +
-                QDir::toNativeSeparators(one));
+    const QString whose = what == Leftover::Backup ? QStringLiteral("完了しなかったバックアップの残り")
+                                                   : QStringLiteral("中断された復元・インポートの残り");
+    logLeftover(whose + (ok ? QStringLiteral("を削除しました: ") : QStringLiteral("を削除できません: ")) + QDir::toNativeSeparators(one));
     return ok;
 }
 
@@ -213,12 +219,12 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
         if (removeLeftover(beside.filePath(f))) removed << beside.filePath(f);
     if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir()) return removed;
     const QDir dir(backupFolder);
-    // Copies into the backup folder that were cut off before they took
-    // their names.
+    // Copies into the backup folder that were cut off, or refused at their
+    // read-back, before they took their names.
     for (const QString& f : dir.entryList({QStringLiteral("*.mde") + QLatin1String(durable::kPartSuffix),
                                            QStringLiteral("*.mde") + QLatin1String(durable::kPartSuffix) + QStringLiteral("-journal")},
                                           QDir::Files | QDir::System | QDir::Hidden))
-        if (removeLeftover(dir.filePath(f))) removed << dir.filePath(f);
+        if (removeLeftover(dir.filePath(f), Leftover::Backup)) removed << dir.filePath(f);
     // A second name of the database itself (a restore cut off after it had
     // named the database for the backup folder, before it replaced it): no
     // backup, it changes with every write of the database.
@@ -243,6 +249,15 @@ bool IsSameFileAsDatabase(const QString& file, const QString& database)
     struct stat a {}, b {};
     return ::stat(QFile::encodeName(file).constData(), &a) == 0 && ::stat(QFile::encodeName(database).constData(), &b) == 0 &&
            sameFile(a, b);
+}
+
+QString NewestBackup(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) return QString();
+    std::vector<Copy> copies = copiesIn(folder, kBackupAnyPattern);
+    const QString base = BaseDbFile(), current = CurrentDbFile();
+    std::erase_if(copies, [&](const Copy& c) { return IsSameFileAsDatabase(c.path, base) || IsSameFileAsDatabase(c.path, current); });
+    return copies.empty() ? QString() : copies[pick(copies, true)].path;
 }
 
 int PruneBackups(const QString& folder, long keep)

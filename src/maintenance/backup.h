@@ -106,6 +106,13 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
 // on the same device), never a copy of it.
 bool IsSameFileAsDatabase(const QString& file, const QString& database);
 
+// The newest copy in folder by file time, as the start-up backup counts
+// copies (a regular file matching kBackupAnyPattern; no symbolic link, no
+// unfinished copy "….mde.part") and as the backup list names them (no
+// second name of the base or the current database): its path, empty when
+// there is none or no folder.
+QString NewestBackup(const QString& folder);
+
 // Delete the oldest copies matching the pruning pattern (by file time)
 // while more than `keep` remain; the number deleted. Only regular files
 // are copies: a symbolic link or an unfinished copy ("….mde.part")

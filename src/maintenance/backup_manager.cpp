@@ -448,10 +448,17 @@ bool BackupManager::restoreSelected(QString& error, QString& notLasting)
 bool BackupManager::cmd復元_Click()
 {
     if (selected_.isEmpty()) return false;
+    // Where no database is, nothing is set aside: the copy takes the
+    // empty place (as the restore itself decides).
+    const QString base = BaseDbFile();
+    const QString current = QFileInfo::exists(base)
+                                ? QStringLiteral("現在のデータベースは [ ") + newBackupName_ +
+                                      QStringLiteral("_x.mde ] として [ BackUp ] フォルダに保存されます。")
+                                : QStringLiteral("既定のデータベースの位置にデータベースはありません。") + kCrLf +
+                                      QDir::toNativeSeparators(base) + kCrLf +
+                                      QStringLiteral("バックアップをその位置に置きます（保存するデータベースはありません）。");
     const QString prompt = QStringLiteral("バックアップデータベース [ ") + selected_ +
-                           QStringLiteral(" ] を「既定のデータベース」として復元します。") + kCrLf + kCrLf +
-                           QStringLiteral("現在のデータベースは [ ") + newBackupName_ +
-                           QStringLiteral("_x.mde ] として [ BackUp ] フォルダに保存されます。") + kCrLf + kCrLf +
+                           QStringLiteral(" ] を「既定のデータベース」として復元します。") + kCrLf + kCrLf + current + kCrLf + kCrLf +
                            QStringLiteral("よろしいですか？");
     if (MsgBox(prompt, btn::OkCancel | btn::Question | btn::DefaultButton2, QStringLiteral("バックアップファイルの復元")) !=
         answer::Ok)

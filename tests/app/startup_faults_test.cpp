@@ -317,36 +317,81 @@ TEST_F(StartupFaultTest, ADamagedFirstPageIsNamedAsOneOfTwoPossibilitiesAndNever
     }
 }
 
-// The start-up backup that the disk refuses (an input/output error at the
-// copy's sync) is told once, with the error, the file and the newest copy
-// there is, and the start goes on; the earlier copy stays.
+// The start-up backup that the disk refuses is told once, with the error,
+// the file and the newest copy there is, and the start goes on; the
+// earlier copy stays. Refused at the copy's sync, nothing of it is left; a
+// copy that does not read back (its reads fail) and cannot be removed
+// either is left under its temporary name, which the box says is no
+// backup: it is never named as the newest copy, and its cause is said in
+// Japanese.
 TEST_F(StartupFaultTest, AStartUpBackupThatFailsIsToldOnceAndTheStartGoesOn)
 {
-    makeProgramFolder(tmp_.path(), false);
-    QDir().mkpath(backupFolder());
-    const QString earlier = QDir(backupFolder()).filePath(QStringLiteral("shift_db_20260301_0800.mde"));
-    ASSERT_TRUE(QFile::copy(base(), earlier));
-    {
-        QFile f(earlier);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
+    struct Case {
+        const char* name;
+        durable::Step step;  // the step of the file layer that fails in BackUp
+        bool unreadable;     // the copy's reads fail
+        std::vector<const char*> says;
+        bool left;  // the refused copy stays under its temporary name
+    };
+    const Case cases[] = {
+        {"the copy's sync", durable::Step::SyncFile, false, {"57 デバイス I/O エラーです。"}, false},
+        {"no read-back, no removal", durable::Step::Remove, true,
+         {"整合性の検査に失敗しました: 3010 ディスクの読み書きに失敗しました（disk I/O error）",
+          "読み戻せないコピーを削除できませんでした: 57 デバイス I/O エラーです。", "このファイルはバックアップとして扱われず"},
+         true},
+    };
+    static durable::Step failing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.closeRosterWindow();
+        UnbindWorkbookEvents();
+        ReleaseXlApps();
+        CloseAllCn();
+        ReleaseAllDbLocks();
+        QDir(tmp_.path()).removeRecursively();
+        QDir().mkpath(tmp_.path());
+        ResetLogState();
+        gStart = StartupState();
+        exitCodes.clear();
+        makeProgramFolder(tmp_.path(), false);
+        QDir().mkpath(backupFolder());
+        const QString earlier = QDir(backupFolder()).filePath(QStringLiteral("shift_db_20260301_0800.mde"));
+        ASSERT_TRUE(QFile::copy(base(), earlier));
+        {
+            QFile f(earlier);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
+        }
+        failing = c.step;
+        durable::SetFaultHook([](durable::Step step, const QByteArray& p) { return step == failing && p.contains("/BackUp/") ? EIO : 0; });
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        {
+            std::unique_ptr<ScopedDiskFault> unreadable;
+            if (c.unreadable) unreadable = std::make_unique<ScopedDiskFault>(QStringLiteral("/BackUp/"), ScopedDiskFault::Mode::Unreadable);
+            EXPECT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+        }
+        durable::SetFaultHook(nullptr);
+        EXPECT_TRUE(exitCodes.empty());
+        ASSERT_EQ(ui.messages().size(), 1u) << boxes(ui).toStdString();
+        const MsgBoxRequest& told = ui.messages().front();
+        EXPECT_EQ(told.title, QStringLiteral("バックアップエラー"));
+        QStringList parts = {QStringLiteral("起動時のバックアップを作成できませんでした。"), QDir::toNativeSeparators(backupFolder()),
+                             QStringLiteral("最新のバックアップ: ") + QDir::toNativeSeparators(earlier) + QStringLiteral("（2026/03/01 08:00）"),
+                             QStringLiteral("起動は続けます。")};
+        for (const char* said : c.says) parts << QString::fromUtf8(said);
+        for (const QString& part : parts) EXPECT_TRUE(told.prompt.contains(part)) << told.prompt.toStdString();
+        const QStringList files = QDir(backupFolder()).entryList({QStringLiteral("*.mde*")}, QDir::Files);
+        ASSERT_EQ(files.size(), c.left ? 2 : 1) << files.join(u' ').toStdString();
+        EXPECT_TRUE(files.contains(QFileInfo(earlier).fileName()));
+        if (c.left) {
+            const QStringList temporary = QDir(backupFolder()).entryList({QStringLiteral("*.mde.part")}, QDir::Files);
+            ASSERT_EQ(temporary.size(), 1) << files.join(u' ').toStdString();
+            const QString part = QDir(backupFolder()).filePath(temporary.front());
+            EXPECT_TRUE(told.prompt.contains(QDir::toNativeSeparators(part))) << told.prompt.toStdString();
+            EXPECT_FALSE(told.prompt.contains(QStringLiteral("最新のバックアップ: ") + QDir::toNativeSeparators(part))) << told.prompt.toStdString();
+        }
     }
-    durable::SetFaultHook([](durable::Step step, const QByteArray& p) {
-        return step == durable::Step::SyncFile && p.contains("/BackUp/") ? EIO : 0;
-    });
-    ScriptedUi ui;
-    ui.allowAnyMsg();
-    EXPECT_EQ(RunStartup(QString()), StartupOutcome::Idle);
-    durable::SetFaultHook(nullptr);
-    EXPECT_TRUE(exitCodes.empty());
-    ASSERT_EQ(ui.messages().size(), 1u) << boxes(ui).toStdString();
-    const MsgBoxRequest& told = ui.messages().front();
-    EXPECT_EQ(told.title, QStringLiteral("バックアップエラー"));
-    for (const QString& part : {QStringLiteral("起動時のバックアップを作成できませんでした。"), QStringLiteral("57 デバイス I/O エラーです。"),
-                                QDir::toNativeSeparators(backupFolder()), QStringLiteral("最新のバックアップ: ") + QDir::toNativeSeparators(earlier),
-                                QStringLiteral("起動は続けます。")})
-        EXPECT_TRUE(told.prompt.contains(part)) << told.prompt.toStdString();
-    EXPECT_EQ(QDir(backupFolder()).entryList({QStringLiteral("*.mde*")}, QDir::Files), QStringList{QFileInfo(earlier).fileName()});
 }
 
 // A file in the backup folder's place ends the start with its name (as a

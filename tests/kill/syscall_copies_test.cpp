@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <functional>
 #include <map>
@@ -332,10 +333,11 @@ TEST_F(SyscallCopiesTest, ARestoreWhereNoDatabaseIsSaysTheCopyIsInItsPlace)
 
 // A manual backup whose copy does not read back (every read of it fails),
 // once with its removal working and once with its removal failing too:
-// the box says that the copy was deleted only when it was, names the file
-// left otherwise, and the broken copy never has a copy's name (the backup
-// window, the newest-copy search and the pruning count none); the real
-// start then removes it without a question.
+// the box says that the copy was deleted only when it was, with the cause
+// in Japanese, names the file left otherwise, and the broken copy never
+// has a copy's name (the backup window, the newest-copy search and the
+// pruning count none); the real start then removes it without a question
+// and logs it as an unfinished backup.
 TEST_F(SyscallCopiesTest, ABackupThatDoesNotReadBackIsNeverACopy)
 {
     const QString beforeDir = prepare(QStringLiteral("before"));
@@ -361,6 +363,15 @@ TEST_F(SyscallCopiesTest, ABackupThatDoesNotReadBackIsNeverACopy)
         EXPECT_FALSE(r.done) << r.boxes.join(u'\n').toStdString();
         const QString box = r.box(QStringLiteral("バックアップエラー"));
         EXPECT_TRUE(box.contains(QString::fromUtf8(c.says))) << r.boxes.join(u'\n').toStdString();
+        // The cause is the disk's, never the file's kind, and is said in
+        // Japanese but for the paths and the engine's own words after a
+        // cause, in brackets.
+        EXPECT_TRUE(box.contains(QStringLiteral("整合性の検査に失敗") + QString::fromUtf8(c.left ? "しました" : "したため削除しました") +
+                                 QStringLiteral(": 3010 ディスクの読み書きに失敗しました")))
+            << box.toStdString();
+        QString words = box.section(u'|', 1);
+        words.remove(QRegularExpression(QStringLiteral("/[^ ]*"))).remove(QRegularExpression(QStringLiteral("（[ -~]*）")));
+        EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << box.toStdString();
         // No copy's name for it: the earlier copies only, and the broken
         // one under its temporary name when it could not be removed.
         EXPECT_EQ(QDir(backUp).entryList({QStringLiteral("*.mde")}, QDir::Files), (QStringList{kClinicCopy, kWardCopy}));
@@ -373,6 +384,14 @@ TEST_F(SyscallCopiesTest, ABackupThatDoesNotReadBackIsNeverACopy)
         realStart(dir);
         EXPECT_EQ(filesOf(backUp), copiesBefore);
         EXPECT_EQ(stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()}).check, QStringLiteral("ok"));
+        if (c.left) {
+            QFile bootLog(QDir(dir).filePath(QStringLiteral("log/log_boot.txt")));
+            ASSERT_TRUE(bootLog.open(QIODevice::ReadOnly));
+            const QString logged = QString::fromUtf8(bootLog.readAll());
+            EXPECT_TRUE(logged.contains(QStringLiteral("完了しなかったバックアップの残りを削除しました: ") + QDir::toNativeSeparators(part)))
+                << logged.toStdString();
+            EXPECT_FALSE(logged.contains(QStringLiteral("中断された復元・インポート"))) << logged.toStdString();
+        }
     }
 }
 

@@ -217,6 +217,7 @@ TEST_F(SyscallPasswordTest, AnImportOfASourceWithoutATableOnAFailingDisk)
         long at = 1;                     // the first failing call (when not the last; 0: the
                                          // first after the working copy is made)
         const char* program = nullptr;   // the faults are this helper's
+        bool once = false;               // only the at-th call fails
     } cases[] = {
         {"a sound disk: the table is missing", QString(), "EIO", QStringLiteral(".import.part"), false, "データ不足 rc=1", "T_グループ"},
         {"every sync of the working copy fails", QStringLiteral("fsync,fdatasync"), "EIO", QStringLiteral(".import.part"), false,
@@ -239,12 +240,17 @@ TEST_F(SyscallPasswordTest, AnImportOfASourceWithoutATableOnAFailingDisk)
          "Access ファイルを読み取れません（ディスクからの読み取りに失敗しました）", 1, "rostario_mdbread"},
         {"the source's third read fails", QStringLiteral("fread"), "EIO", QStringLiteral("src/集計.mdb"), false, "インポート不可",
          "Access ファイルを読み取れません（ディスクからの読み取りに失敗しました）", 3, "rostario_mdbread"},
+        // One failed read, the first: the file reads again after it, but
+        // what failed is the disk, never the file's kind.
+        {"the source's first read fails, once", QStringLiteral("fread"), "EIO", QStringLiteral("src/集計.mdb"), false, "インポート不可",
+         "Access ファイルを読み取れません（ディスクからの読み取りに失敗しました）", 1, "rostario_mdbread", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto faults = [&](long at) {
             if (c.calls.isEmpty()) return QStringLiteral("fsync:EIO:0");
-            return c.calls + u':' + QString::fromLatin1(c.error) + u':' + QString::number(at) + (c.last ? QString() : QStringLiteral("+"));
+            return c.calls + u':' + QString::fromLatin1(c.error) + u':' + QString::number(at) +
+                   (c.last || c.once ? QString() : QStringLiteral("+"));
         };
         long at = c.at == 0 ? 1 : c.at;
         if (c.last) {

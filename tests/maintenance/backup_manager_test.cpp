@@ -312,6 +312,12 @@ TEST_F(BackupManagerTest, RestoreRoundTripSetsTheBaseAsideAndKeepsOurLock)
     ui_.allowAnyMsg();  // the schema upgrade may speak
     ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
     ASSERT_TRUE(m.cmd復元_Click());
+    // The question named the copy the database is set aside as.
+    ASSERT_FALSE(ui_.messages().empty());
+    EXPECT_EQ(ui_.messages().front().title, QStringLiteral("バックアップファイルの復元"));
+    EXPECT_TRUE(ui_.messages().front().prompt.contains(
+        QStringLiteral("現在のデータベースは [ shift_db_20240201_0830_x.mde ] として [ BackUp ] フォルダに保存されます。")))
+        << ui_.messages().front().prompt.toStdString();
     for (const QString& f : leftovers) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
     EXPECT_TRUE(ShownInABox(ui_, QStringLiteral("復元完了！")));
     EXPECT_FALSE(ShownInABox(ui_, QStringLiteral("バックアップエラー")));
@@ -613,6 +619,16 @@ TEST_F(BackupManagerTest, ARestoreWhereNoBaseWasTellsACopyInPlaceThatMayNotLast)
         EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("copy"));
         EXPECT_FALSE(ShownInABox(ui, QStringLiteral("バックアップエラー")));
         if (k == 0) {
+            // The question said what happens where no database is: no
+            // copy of one is made.
+            ASSERT_FALSE(ui.messages().empty());
+            const MsgBoxRequest& asked = ui.messages().front();
+            EXPECT_EQ(asked.title, QStringLiteral("バックアップファイルの復元"));
+            EXPECT_TRUE(asked.prompt.contains(QStringLiteral("既定のデータベースの位置にデータベースはありません。") + kCrLf +
+                                              QDir::toNativeSeparators(base())))
+                << asked.prompt.toStdString();
+            EXPECT_FALSE(asked.prompt.contains(QStringLiteral("_x.mde"))) << asked.prompt.toStdString();
+            EXPECT_FALSE(asked.prompt.contains(QStringLiteral("フォルダに保存されます"))) << asked.prompt.toStdString();
             EXPECT_TRUE(ShownInABox(ui, QStringLiteral("復元完了！")));
             EXPECT_TRUE(logText().contains(QStringLiteral("（既定のデータベースは無し）")));
             EXPECT_FALSE(logText().contains(QStringLiteral("_x.mde")));

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ros;
 
@@ -178,6 +179,35 @@ TEST_F(BackupTest, ALinkInTheFolderIsNoCopyAndNoReasonToSkipOne)
     EXPECT_TRUE(QFileInfo(r.copied).isFile());
     EXPECT_TRUE(QFileInfo(next).isSymLink());
     EXPECT_TRUE(QFileInfo(bk(QStringLiteral("shift_db_20240125_0000.mde"))).isSymLink());
+}
+
+// The newest copy that a box names is a real one, whatever lies in the
+// folder dated after it: an unfinished or refused copy ("….mde.part"), its
+// journal, a link under a copy's name, a second name of the database.
+TEST_F(BackupTest, TheNewestCopyNamedIsARealOne)
+{
+    EXPECT_EQ(NewestBackup(BackupFolder()), QString());  // no folder
+    QDir().mkpath(BackupFolder());
+    EXPECT_EQ(NewestBackup(BackupFolder()), QString());  // no copy
+    writeDb(db(), QStringLiteral("database"), kT0.addDays(3));
+    const QString outside = path("outside.mde");
+    writeFile(outside, "someone else's", kT0.addDays(5));
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } newer[] = {
+        {"shift_db_20240201_0830.mde.part", [](const QString& f) { writeFile(f, "half a copy", kT0.addDays(4)); }},
+        {"SHIFT_DB_20240201_0831.MDE.PART", [](const QString& f) { writeFile(f, "half a copy", kT0.addDays(4)); }},
+        {"shift_db_20240201_0832.mde.part-journal", [](const QString& f) { writeFile(f, "its journal", kT0.addDays(4)); }},
+        {"shift_db_20240201_0900.mde", [&](const QString& f) { ASSERT_TRUE(QFile::link(outside, f)); }},
+        {"shift_db_20240201_0830_x.mde",
+         [&](const QString& f) { ASSERT_EQ(::link(QFile::encodeName(db()).constData(), QFile::encodeName(f).constData()), 0); }},
+    };
+    for (const auto& n : newer) n.make(bk(QString::fromUtf8(n.name)));
+    EXPECT_EQ(NewestBackup(BackupFolder()), QString());  // still none
+    writeDb(bk(QStringLiteral("shift_db_20240130_0900.mde")), QStringLiteral("older"), kT0.addDays(-2));
+    writeDb(bk(QStringLiteral("shift_db_20240131_0900.mde")), QStringLiteral("newest"), kT0.addDays(-1));
+    EXPECT_EQ(NewestBackup(BackupFolder()), bk(QStringLiteral("shift_db_20240131_0900.mde")));
 }
 
 TEST_F(BackupTest, PruningKeepsTheNewestPlainCopiesByFileTime)
@@ -355,8 +385,14 @@ TEST_F(BackupTest, ACopyThatFailsOrDoesNotReadBackIsDeletedAndNeverAGeneration)
         EXPECT_EQ(QFileInfo::exists(left), stays);
         if (stays) {
             EXPECT_TRUE(r.copyError.contains(QDir::toNativeSeparators(left))) << r.copyError.toStdString();
-            // The next start's clearing removes it.
+            // The next start's clearing removes it, and logs it as what it is.
             EXPECT_TRUE(RemoveInterruptedLeftovers(db(), BackupFolder()).contains(left));
+            QFile log(path("log/log.txt"));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(log.readAll());
+            EXPECT_TRUE(text.contains(QStringLiteral("完了しなかったバックアップの残りを削除しました: ") + QDir::toNativeSeparators(left)))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("中断された復元・インポート"))) << text.toStdString();
         }
         QFile log(path("log/log.txt"));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));

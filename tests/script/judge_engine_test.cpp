@@ -15,6 +15,8 @@
 #include "script/builtins.h"
 #include "support/scripted_ui.h"
 
+#include <QRegularExpression>
+
 #include <atomic>
 
 namespace ros::test {
@@ -160,6 +162,46 @@ TEST_F(JudgeEngineTest, SyntaxErrorReportMatchesGoldenText)
     EXPECT_EQ(r.colour2, 0xFF00FF);
     EXPECT_EQ(ScriptErr.行, 7);
     EXPECT_EQ(ScriptErr.コード, QStringLiteral("1002"));
+}
+
+// A JavaScript syntax error is reported as VBScript's are: at the line
+// and column of the text run (the built-in calls expanded) where the
+// engine found it, in Japanese (the engine's own words after it in
+// brackets), that line of the script marked; with built-in calls before
+// it on its line and on lines above too.
+TEST_F(JudgeEngineTest, AJavaScriptSyntaxErrorIsReportedWhereItIs)
+{
+    const struct {
+        const char* script;
+        int line, column;
+        const char* marked;  // the line marked, as the script has it
+    } cases[] = {
+        {"// 判定\nfunction JudgeKinmu() {\n  var x = 勤務番号();\n  if (x === 1 {\n    return -1;\n  }\n  return 0;\n}", 4, 15,
+         "004   if (x === 1 {"},
+        {"function JudgeKinmu() { return 勤務番号() + ; }", 1, 36, "001 function JudgeKinmu() { return 勤務番号() + ; }"},
+        {"function JudgeKinmu() {\n  return 日() +\n    月日数() *;\n}", 3, 9, "003     月日数() *;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ReleaseScriptCtl();
+        ScriptErr = ScriptErrInfo();
+        gFlags.StopFlag = false;
+        use("JavaScript", QString::fromUtf8(c.script));
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("スクリプト実行結果"));
+        EXPECT_EQ(judge(1, 1, 1), QStringLiteral("##Error##"));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const MsgBoxRequest& r = ui.messages()[0];
+        EXPECT_EQ(ScriptErr.行, c.line);
+        EXPECT_EQ(ScriptErr.文字, c.column);
+        EXPECT_EQ(ScriptErr.コード, QStringLiteral("1002"));
+        const QString head = QStringLiteral("%1行 %2文字目 \r\n1002(x3EA) 構文エラーです。").arg(c.line).arg(c.column);
+        EXPECT_TRUE(r.text1.startsWith(head)) << r.text1.toStdString();
+        // after the Japanese, only the engine's words in brackets
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^（[ -~]+）$")).match(r.text1.mid(head.size())).hasMatch()) << r.text1.toStdString();
+        EXPECT_TRUE(ScriptErr.エラー.startsWith(QStringLiteral("構文エラーです。（"))) << ScriptErr.エラー.toStdString();
+        EXPECT_EQ(r.text2, QStringLiteral("\r\n") + QString::fromUtf8(c.marked) + QStringLiteral("\r\n"));
+    }
 }
 
 TEST_F(JudgeEngineTest, ParameterInHeaderAndCommentWithParentheses)

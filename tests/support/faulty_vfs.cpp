@@ -31,13 +31,21 @@ struct File {
 sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
 int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
-int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), p, n, o); }
+int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o)
+{
+    if (reinterpret_cast<File*>(f)->faulty && g.mode == ScopedDiskFault::Mode::Unreadable) {
+        ++g.faults;
+        return SQLITE_IOERR_READ;
+    }
+    return real(f)->pMethods->xRead(real(f), p, n, o);
+}
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
 {
     using Mode = ScopedDiskFault::Mode;
     if (reinterpret_cast<File*>(f)->faulty) {
         switch (g.mode) {
         case Mode::Free:
+        case Mode::Unreadable:
             break;
         case Mode::Full:
             ++g.faults;

@@ -2,7 +2,8 @@
 // whose path contains a given text (every file for an empty text) are
 // opened through a thin layer over the engine's own file layer. Depending
 // on the mode, writes to them pass, fail as on a full disk, fail once a
-// given room is used up, or are garbled (a copy that does not read back).
+// given room is used up, or are garbled (a copy that does not read back);
+// or their reads fail as on a disk that cannot read them.
 // Connections opened before keep their files as they were.
 #pragma once
 
@@ -19,6 +20,7 @@ public:
         Full,    // every write fails with "database or disk is full"
         Little,  // writes fail once the room left (setBytesLeft) is used up
         Garble,  // writes succeed but change what is written
+        Unreadable,  // every read fails with an input/output error
     };
     explicit ScopedDiskFault(const QString& pathPart, Mode mode = Mode::Full);
     ~ScopedDiskFault();
@@ -30,7 +32,7 @@ public:
     void setBytesLeft(std::int64_t bytes);
     std::int64_t bytesLeft() const;
 
-    // Writes refused or garbled so far.
+    // Writes refused or garbled, and reads failed, so far.
     int faults() const;
 };
 

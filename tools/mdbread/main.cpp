@@ -94,10 +94,23 @@ bool firstPageUnreadable(const char* path)
     return failed;
 }
 
+// The library's open gives no reason when it fails, and it closes the file
+// first: a read that failed in it looks like a file that is no Access
+// database. So a failed open is tried once more after a read of the first
+// page of our own: when that read fails, or the second open succeeds, a
+// read failed; only a file that is refused twice on a disk that reads is
+// no Access database (or one that cannot be opened).
 MdbHandle* openFile(const char* path)
 {
     MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
-    if (!mdb) fail(firstPageUnreadable(path) ? kUnreadable : "Access のデータベースではないか、ファイルを開けません");
+    if (!mdb) {
+        if (firstPageUnreadable(path)) fail(kUnreadable);
+        if (MdbHandle* again = mdb_open(path, MDB_NOFLAGS)) {
+            mdb_close(again);
+            fail(kUnreadable);
+        }
+        fail("Access のデータベースではないか、ファイルを開けません");
+    }
     gOpen = mdb;
     checkReads();
     if (!mdb_read_catalog(mdb, MDB_ANY)) fail("ファイルの表の一覧を読み取れません");

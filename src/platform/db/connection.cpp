@@ -76,6 +76,9 @@ OpenResult inspectFile(const QString& path, QByteArray* salt)
         return result(OpenStatus::Other, QStringLiteral("ファイルを開けません: ") + f.errorString());
     const qint64 size = f.size();
     const QByteArray head = f.read(kPageSize);
+    // A read that failed says nothing of what the file is: the disk's
+    // failure, never "not a database".
+    if (f.error() != QFileDevice::NoError) return result(OpenStatus::Other, faultText(SQLITE_IOERR, f.errorString()), SQLITE_IOERR);
     *salt = head.left(16);
     const QString notDb = QStringLiteral("データベースファイルではありません");
     if (size == 0) return result(OpenStatus::NotADatabase, notDb + QStringLiteral("（空のファイルです）。"));
@@ -292,7 +295,11 @@ OpenResult openSession(const std::shared_ptr<detail::Session>& s, const QString&
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     auto fail = [&](OpenStatus st, int code) {
-        OpenResult r = result(st, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code)), code);
+        QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+        // A failure of the file or the disk is said in plain words (a wrong
+        // key and a damaged file have their own texts).
+        if (st == OpenStatus::Other) text = faultText(code, text);
+        OpenResult r = result(st, text, code);
         sqlite3_close_v2(db);
         if (created) durable::Remove(path);
         return r;
@@ -493,7 +500,7 @@ QString Connection::quickCheck()
         const QString line = t ? QString::fromUtf8(t) : QString();
         if (line != QLatin1String("ok")) findings << line;
     }
-    if (rc != SQLITE_DONE) findings << QString::fromUtf8(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) findings << faultText(rc, QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_finalize(st);
     return findings.join(QLatin1Char('\n')).left(500);
 }

@@ -27,6 +27,12 @@ QString faultReason(int rc)
     }
 }
 
+QString faultText(int rc, const QString& engineText)
+{
+    const QString reason = faultReason(rc);
+    return reason.isEmpty() ? engineText : reason + QStringLiteral("（") + engineText + QStringLiteral("）");
+}
+
 const RosError& lastFileFault() { return gLastFault; }
 int fileFaultCount() { return gFaultCount; }
 
@@ -35,15 +41,15 @@ RosError engineError(sqlite3* db, int rc, const QString& what)
     const int primary = rc & 0xff;
     QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (db && (sqlite3_errcode(db) & 0xff) != primary) text = QString::fromUtf8(sqlite3_errstr(rc));
-    const QString reason = faultReason(primary);
-    if (!reason.isEmpty()) {
-        text = reason + QStringLiteral("（") + text + QStringLiteral("）");
+    const bool fault = isFileFault(primary);
+    if (fault) {
+        text = faultText(primary, text);
         const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
         if (file && *file) text += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(QString::fromUtf8(file));
     }
     if (!what.isEmpty()) text = what + QStringLiteral(": ") + text;
     RosError e(err::Database + primary, text, QStringLiteral("db"));
-    if (!reason.isEmpty()) {
+    if (fault) {
         gLastFault = e;
         ++gFaultCount;
     }

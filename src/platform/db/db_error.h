@@ -35,6 +35,11 @@ constexpr long UnknownTable = 3078;             // a table name not in the catal
 // "ファイル: <path>".
 bool isFileFault(int rc);
 QString faultReason(int rc);  // empty for any other code
+// The engine's text for rc as the planner reads it: for such a code the
+// reason in Japanese with the engine's words after it in brackets
+// ("ディスクの読み書きに失敗しました（disk I/O error）"), else the engine's
+// text as it stands.
+QString faultText(int rc, const QString& engineText);
 
 // The last such error raised by this layer, and how many were raised in
 // this process: a caller that counts before a long piece of work can tell

@@ -148,6 +148,8 @@ ScriptError JsEngine::errorOf(const QJSValue& thrown)
             length = wholeLength;
         }
         if (length > kMaxReplyChars) e.text = cutNote(e.text, length);
+        // the engine's words kept in brackets after the cause in Japanese
+        if (e.number == 1002) e.text = vbsErrorText(1002) + QStringLiteral("（") + e.text + QStringLiteral("）");
         e.line = d.property(5).toInt();
         if (name == u"RangeError" && e.text.contains(QStringLiteral("stack"), Qt::CaseInsensitive)) {
             e.fatal = true;
@@ -208,7 +210,21 @@ ScriptError JsEngine::addCode(const QString& text)
     if (refused.failed()) return refused;
     QStringList trace;
     const QJSValue r = js_->evaluate(text, QStringLiteral("script"), 1, &trace);
-    if (stop_.load() || r.isError() || !trace.isEmpty()) return errorOf(r);
+    if (stop_.load() || r.isError() || !trace.isEmpty()) {
+        ScriptError e = errorOf(r);
+        // Where a syntax error is: the first place of the trace,
+        // "function:line:column:file" (the error object has no column).
+        if (e.number == 1002 && !e.fatal && !trace.isEmpty()) {
+            bool lineOk = false, columnOk = false;
+            const int line = trace.front().section(u':', 1, 1).toInt(&lineOk);
+            const int column = trace.front().section(u':', 2, 2).toInt(&columnOk);
+            if (lineOk && line > 0) {
+                e.line = line;
+                e.column = columnOk && column > 0 ? column : 0;
+            }
+        }
+        return e;
+    }
     return ScriptError();
 }
 

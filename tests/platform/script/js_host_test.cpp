@@ -86,6 +86,25 @@ TEST_F(JsHostTest, ErrorsKeepTheirLineAndTheHelperIsKept)
     EXPECT_EQ(e.number, 5009);
     EXPECT_EQ(e.line, 3);
     EXPECT_FALSE(e.fatal);
+    // A syntax error: its line and column, in Japanese with the engine's
+    // words after it in brackets.
+    const struct {
+        const char* text;
+        int line, column;
+    } syntax[] = {
+        {"function J() {\n  var x = ;\n}", 2, 11},
+        {"function J() {\n\n  return (1;\n}", 3, 12},
+        {"function J() {\n  return 1\n", 3, 1},
+        {"var a = 1; var b = ;", 1, 20},
+    };
+    for (const auto& c : syntax) {
+        const ScriptError s = host.run(QString::fromUtf8(c.text), QStringLiteral("J"), nullptr);
+        EXPECT_EQ(s.number, 1002) << c.text;
+        EXPECT_EQ(s.line, c.line) << c.text;
+        EXPECT_EQ(s.column, c.column) << c.text;
+        EXPECT_TRUE(s.text.startsWith(QStringLiteral("構文エラーです。（")) && s.text.endsWith(QStringLiteral("）"))) << s.text.toStdString();
+        EXPECT_FALSE(s.fatal);
+    }
     EXPECT_EQ(host.run(QStringLiteral("var x = 1;"), QStringLiteral("Missing"), nullptr).number, 5009);
     EXPECT_EQ(evaluate(host, body("2")), QStringLiteral("2"));
     EXPECT_EQ(host.starts(), 1);
