@@ -3,7 +3,9 @@
 #include "common/state.h"
 #include "model/day_counting.h"
 #include "model/assignment_check.h"
+#include "model/comb_rules.h"
 #include "model/count_limits.h"
+#include "model/count_rules.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
@@ -308,7 +310,21 @@ QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, 
             break;
         }
         held += kindOf(r, f[j]).hours;
-        if (週間勤務日数判定(p, ro, ctx, m, e, f[j]) == -1)
+        // The kind's upper count and minimum interval, asked as for the
+        // follow-up's own empty cell with the rest of the chain in place.
+        const KindFacts& k = kindOf(r, f[j]);
+        if (k.upper > 0 || k.interval > 0) {
+            t(m, e) = 0;
+            if (回数上限超過判定(p, ro, m, f[j], -1))
+                why = reason(j, QStringLiteral("勤務回数オーバー"));
+            else if (勤務最少間隔判定(p, ro, f[j], m, e) == -1)
+                why = reason(j, QStringLiteral("最少勤務間隔"));
+            t(m, e) = f[j];
+            if (!why.isEmpty()) break;
+        }
+        if (組合せ禁止判定(p, ro, ctx, m, f[j], e) == -1)
+            why = reason(j, QStringLiteral("組み合わせ禁止"));
+        else if (週間勤務日数判定(p, ro, ctx, m, e, f[j]) == -1)
             why = reason(j, QStringLiteral("週間勤務日数不可"));
         else if (連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, e, -1, -1), m) == -1)
             why = reason(j, QStringLiteral("連続勤務日数オーバー"));

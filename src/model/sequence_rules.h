@@ -41,8 +41,10 @@ int 翌日可能勤務有無(const Problem& p, qint32 s);
 // trial, no day the chain fills (s's own included) may complete a
 // forbidden sequence with the cells around it, placed or reserved; then
 // each work follow-up placed on an empty day must pass the planned hours
-// (with the hours of s and of the follow-ups before it), the weekly limit
-// and the consecutive-work limit. The reason names the day in the chain
+// (with the hours of s and of the follow-ups before it), its kind's upper
+// count and minimum interval, the forbidden member combinations of its day
+// as they stand, the weekly limit and the consecutive-work limit, as its
+// own placement will. The reason names the day in the chain
 // (1 is s itself) and its own reason ("不可:" in front). Leaves the roster
 // as it found it.
 QString 連続必須後続判定(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable);

@@ -85,14 +85,14 @@ TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
     struct Case {
         const char* name;
         void (*setup)();
-        bool refused;
+        const char* row;  // A's days 9..12 after the fill ("DNAO" placed)
     };
     const Case cases[] = {
-        {"nothing in the way", [] {}, false},
-        {"a reserved 日 where the 公 falls", [] { reserve(kLayA, 12, 日); }, true},
-        {"a reserved 公 where the 明 falls", [] { reserve(kLayA, 11, 公); }, true},
-        {"明 impossible where it falls", [] { gModel.Fuka_Table(kLayA, 11) = bit(ShiftPosOf(明)); }, true},
-        {"a reserved 日 the day after the 公", [] { reserve(kLayA, 13, 日); }, false},
+        {"nothing in the way", [] {}, "DNAO"},
+        {"a reserved 日 where the 公 falls", [] { reserve(kLayA, 12, 日); }, "...D"},
+        {"a reserved 公 where the 明 falls", [] { reserve(kLayA, 11, 公); }, "..O."},
+        {"明 impossible where it falls", [] { gModel.Fuka_Table(kLayA, 11) = bit(ShiftPosOf(明)); }, "...."},
+        {"a reserved 日 the day after the 公", [] { reserve(kLayA, 13, 日); }, "DNAO"},
     };
     for (const bool inOrder : {false, true}) {
         SCOPED_TRACE(inOrder ? "日 → 夜 first" : "日 → 夜 last");
@@ -108,14 +108,15 @@ TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
             reset(true, inOrder);
             c.setup();
             ready();
+            const bool refused = std::string(c.row) != "DNAO";
             const QString why = 勤務可能判定(kLayA, 日, 9);
-            EXPECT_EQ(!why.isEmpty(), c.refused) << why.toStdString();
+            EXPECT_EQ(!why.isEmpty(), refused) << why.toStdString();
             // The fill of the day places the 日 only with its whole chain.
             gModel.Require_Table(ShiftPosOf(日), 9) = 1;
             onlyMemberFor(kLayA, 日, 9);
             ready();
-            EXPECT_EQ(AllocateDayOnModel(9, 1), c.refused ? 0 : 1);
-            EXPECT_EQ(cellsOf(kLayA, 9, 12), c.refused ? "...." : "DNAO");
+            EXPECT_EQ(AllocateDayOnModel(9, 1), refused ? 0 : 1);
+            EXPECT_EQ(cellsOf(kLayA, 9, 12), c.row);
         }
     }
 }
@@ -148,8 +149,9 @@ TEST_F(ChainLayingTest, AChainStartMeetsThePlannedHoursOfItsFollowUps)
         ready();
         const QString why = 勤務可能判定(kLayA, 夜, 20);
         EXPECT_EQ(!why.isEmpty(), c.refused) << why.toStdString();
-        if (c.refused && c.planned >= 96)
+        if (c.refused && c.planned >= 96) {
             EXPECT_EQ(why, QStringLiteral("不可:連続必須の後続(2日目 明)出勤時間オーバー"));
+        }
         // The fill then leaves the day short rather than the chain broken.
         gModel.Require_Table(ShiftPosOf(夜), 20) = 1;
         onlyMemberFor(kLayA, 夜, 20);
