@@ -157,8 +157,8 @@ void LayFollowUpsOfDay(const Problem& P, Roster& R, RunContext& C, int d)
 void LayReservedChains(const Problem& P, Roster& R, RunContext& C)
 {
     if (P.settings.UserScriptUse == 0 || !C.judge || P.rules.hissu.size() <= 1) return;
-    for (int d = std::max(P.StartIdx, 1); d < P.Day_Cnt; ++d)
-        for (int m = 1; m <= P.Mem_Rows; ++m)
+    for (int d = std::max(P.StartIdx, 1); d < P.Day_Cnt && !C.StopFlag; ++d)
+        for (int m = 1; m <= P.Mem_Rows && !C.StopFlag; ++m)
             if (R.Time_Table.get(m, d, 0) > 0 && R.Reserve_Table.get(m, d, 0) != 0) layChainNow(P, R, C, m, d);
 }
 
