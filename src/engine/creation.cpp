@@ -148,6 +148,20 @@ void layChainNow(const Problem& P, Roster& R, RunContext& C, int m, int d)
 
 }  // namespace
 
+void LayFollowUpsOfDay(const Problem& P, Roster& R, RunContext& C, int d)
+{
+    if (d >= 2 || (d == 1 && P.Sw_初期値使用))
+        for (int m = 1; m <= P.Mem_Rows; ++m) layNextDayShift(P, R, C, m, d);
+}
+
+void LayReservedChains(const Problem& P, Roster& R, RunContext& C)
+{
+    if (P.settings.UserScriptUse == 0 || !C.judge || P.rules.hissu.size() <= 1) return;
+    for (int d = std::max(P.StartIdx, 1); d < P.Day_Cnt && !C.StopFlag; ++d)
+        for (int m = 1; m <= P.Mem_Rows && !C.StopFlag; ++m)
+            if (R.Time_Table.get(m, d, 0) > 0 && R.Reserve_Table.get(m, d, 0) != 0) layChainNow(P, R, C, m, d);
+}
+
 void SortByKeyDescending(std::vector<std::pair<qint32, int>>& a, std::vector<std::pair<qint32, int>>& buffer, int n)
 {
     // Bottom-up merge sort of elements 1..n: the left run wins ties.
@@ -208,8 +222,7 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
     float result = 1;
 
     // Required next-day shifts of the previous day.
-    if (d >= 2 || (d == 1 && P.Sw_初期値使用))
-        for (int m = 1; m <= P.Mem_Rows; ++m) layNextDayShift(P, R, C, m, d);
+    LayFollowUpsOfDay(P, R, C, d);
     // The chains that start on the day already (see layChainNow).
     for (int m = 1; m <= P.Mem_Rows; ++m)
         if (R.Time_Table.get(m, d, 0) != 0) layChainNow(P, R, C, m, d);
@@ -333,7 +346,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
         for (int rep = 0; rep < need; ++rep) {
             if (C.StopFlag) return done();
             QString refusal;
-            const int m = PickMemberForShift(P, R, C, s, d, refusal);
+            const int m = PickMemberForShift(P, R, C, s, d, refusal, need - rep == 1);
             if (m == 0) {
                 if (C.StopFlag) return done();
                 const bool exempt = cellNumber(P.Type_Table.get(pos, tcol::緩和対象外)) != 0;
@@ -363,12 +376,15 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 R.Time_Table(m, d) = s;
                 continue;
             }
+            // The partner is judged with the first member's shift and chain
+            // in place, as any later start of the day is.
+            R.Time_Table(m, d) = s;
+            layChainNow(P, R, C, m, d);
             const QString r = 勤務可能判定(P, R, C, p, s, d);
             if (r.isEmpty()) {
-                R.Time_Table(m, d) = s;
                 R.Time_Table(p, d) = s;
-                layChainNow(P, R, C, m, d);
                 layChainNow(P, R, C, p, d);
+                ++rep;  // the partner takes a place of the kind as well
                 continue;
             }
             C.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(P, d) + QStringLiteral(",勤務=") + QString::number(s) +
@@ -381,9 +397,17 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
 }
 
 
-int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int d, QString& refusal)
+int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int d, QString& refusal, bool onePlace)
 {
     const int rows = P.Mem_Rows;
+    // With one place left, a member whose partner would come along (and
+    // over-staff the kind) goes only when nobody else may.
+    const auto bringsPartner = [&](int m) {
+        if (!onePlace || P.CombMust_Table.size() <= 1) return false;
+        const int q = Pair_Check(P, m, s);
+        return q >= 1 && R.Time_Table.get(q, d, 0) != s;
+    };
+    int paired = 0;
 
     // A shift no work may follow goes first to a member whose next day is
     // a reserved rest. Past the period's last day nothing is reserved.
@@ -393,8 +417,10 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
             // Its required next-day shift must fit as well, as in the scored
             // search below; otherwise the chain would be left open.
             if (next != 0 && isRest(P.rules, next) && 勤務可能判定(P, R, C, m, s, d).isEmpty() &&
-                連続必須パターン試行(P, R, C, s, m, d) >= 0)
-                return m;
+                連続必須パターン試行(P, R, C, s, m, d) >= 0) {
+                if (!bringsPartner(m)) return m;
+                if (paired == 0) paired = m;
+            }
         }
     }
 
@@ -433,7 +459,10 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
         QString& kept = c.candRefusal[static_cast<size_t>(m)];
         const QString r = checkEmptyCell(P, R, C, m, s, d);
         if (r.isEmpty()) {
-            if (連続必須パターン試行(P, R, C, s, m, d) >= 0) return m;
+            if (連続必須パターン試行(P, R, C, s, m, d) >= 0) {
+                if (!bringsPartner(m)) return m;
+                if (paired == 0) paired = m;
+            }
             kept.clear();
             continue;
         }
@@ -442,6 +471,7 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
         else
             kept.clear();
     }
+    if (paired > 0) return paired;
     // Nobody took the place: every member's refusal, the filled cells'
     // ones asked now.
     for (int m = 1; m <= rows; ++m) {

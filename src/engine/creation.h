@@ -28,7 +28,17 @@ bool FillDayShifts(const Problem& p, Roster& r, RunContext& c, const std::vector
 // The member row to take one more place of s on d, 0 when nobody may; the
 // refusals of every member are then in refusal. The try's member order is
 // c.creation.memberOrder.
-int PickMemberForShift(const Problem& p, Roster& r, RunContext& c, qint32 s, int d, QString& refusal);
+// With onePlace (the kind's last place of the day), a member whose
+// full-team partner would come along is taken only when nobody else may.
+int PickMemberForShift(const Problem& p, Roster& r, RunContext& c, qint32 s, int d, QString& refusal, bool onePlace = false);
+// Lays on day d the required next-day shifts of the members' shifts of the
+// day before (day 0: the previous period, when it is used), as a day's fill
+// does before it places anything.
+void LayFollowUpsOfDay(const Problem& p, Roster& r, RunContext& c, int d);
+// With a judgement script in use, the follow-ups of every reserved chain
+// start from the run's first day on, laid at the run's start so that every
+// question about an earlier day sees them.
+void LayReservedChains(const Problem& p, Roster& r, RunContext& c);
 // The partner whom a full-team required combination names for m on s; 0
 // when none.
 int Pair_Check(const Problem& p, int m, qint32 s);

@@ -3,6 +3,7 @@
 #include "common/text_utils.h"
 #include "model/count_rules.h"
 #include "model/day_counting.h"
+#include "engine/creation.h"
 #include "engine/pass_support.h"
 #include "engine/random_swap.h"
 #include "engine/run_host.h"
@@ -145,6 +146,9 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
                    bool beforeFill)
 {
     if (conditionsSet(p) == 0 || d < 1 || d > p.Day_Cnt) return 0;
+    // Before the fill, the day's required follow-ups stand before anybody
+    // is placed on it (the fill lays them first as well).
+    if (beforeFill) LayFollowUpsOfDay(p, r, c, d);
     int total = 0;
     FlexTable t;
     std::vector<qint16>& order = c.creation.flexOrder;
@@ -187,6 +191,17 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
                     // nothing does, so the follow-ups must be in place.
                     if (!beforeFill && isWork(p.rules, s) && !連続必須後続判定(p, r, c, s, m, d, false).isEmpty())
                         continue;
+                    // Before the fill, a chain start gets its follow-ups at
+                    // once, as the fill's own starts do (reserved and
+                    // counted with them), so that the next member and the
+                    // fill are judged with the chain in place.
+                    if (beforeFill && 連続必須パターン試行(p, r, c, s, m, d) > 0) {
+                        連続必須パターン割当(p, r, c, s, m, d);
+                        if (r.Time_Table.get(m, d, 0) != s) continue;
+                        if (placed) placed(m, d);
+                        ++secured;
+                        break;
+                    }
                     r.Time_Table(m, d) = s;
                     if (!noTally) メンバー集計設定(p, r, m, s, d, 1);
                     if (placed) placed(m, d);

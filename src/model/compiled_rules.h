@@ -119,5 +119,20 @@ inline qint32 dayBeforeMask(const RuleTables& r, qint32 n)
     return (n >= 0 && n <= 32) ? r.dayBefore[static_cast<size_t>(n)] : 0;
 }
 inline qint32 bitOf(qint32 n) { return (n >= 1 && n <= 31) ? static_cast<qint32>(1u << (n - 1)) : 0; }
+// The pair that a required chain takes after the mask cur, as the fill
+// lays the chain: the first row in table order, whatever its No, whose
+// first mask is cur and whose group does not exempt member row `row`
+// (row < 0: nobody exempted); 0 when none (an empty day ends a chain).
+inline size_t NextChainPair(const std::vector<CompiledHissu>& h, qint32 cur, int row)
+{
+    if (cur == 0) return 0;
+    const size_t i = static_cast<size_t>(row);
+    for (size_t e = 1; e < h.size(); ++e) {
+        if (h[e].d1 != cur) continue;
+        if (row >= 0 && i < h[e].exempt.size() && h[e].exempt[i]) continue;
+        return e;
+    }
+    return 0;
+}
 
 }  // namespace ros

@@ -108,16 +108,13 @@ int ChainFollowUps(const Problem& p, int m, qint32 s, qint32* f, int cap)
 {
     const RuleTables& r = p.rules;
     if (r.hissu.size() <= 1 || s <= 0 || s > 31) return 0;
-    const size_t row = static_cast<size_t>(m);
     qint32 cur = bitOf(s);
     int n = 0;
-    for (size_t e = 1; e < r.hissu.size() && n < cap; ++e) {
-        const CompiledHissu& h = r.hissu[e];
-        if (row < h.exempt.size() && h.exempt[row]) continue;
-        if (h.d1 == 0 || h.d1 != cur) continue;
-        f[++n] = ShiftNoOfBit(h.d2);
-        cur = h.d2;
-        if (h.d2 == 0) break;  // an empty day ends the chain
+    while (n < cap) {
+        const size_t e = NextChainPair(r.hissu, cur, std::max(m, 0));
+        if (e == 0) break;
+        cur = r.hissu[e].d2;
+        f[++n] = ShiftNoOfBit(cur);
     }
     return n;
 }

@@ -34,10 +34,11 @@ int WorkRunAfter(const Problem& p, const Roster& r, int m, int d);
 int PastShiftRun(const Problem& p, const Roster& r, int m, int d, qint32 s);
 int ReservedRestRunAfter(const Problem& p, const Roster& r, int m, int d);
 int WorkRunLength(const Problem& p, const Roster& r, int m, int d, qint32 s, qint32 kind);
-// The follow-ups of the required chain that s starts for member m (rows of
-// the required pairs in table order, a pair whose group holds the member
-// left out): f[1..n] the shift numbers of days d+1..d+n (0 an empty day),
-// n returned (0: s starts no chain, at most cap).
+// The follow-ups of the required chain that s starts for member m, as the
+// fill lays them (after each shift the first pair in table order whose
+// first shift it is, a pair whose group holds the member left out):
+// f[1..n] the shift numbers of days d+1..d+n (0 an empty day), n returned
+// (0: s starts no chain, at most cap).
 int ChainFollowUps(const Problem& p, int m, qint32 s, qint32* f, int cap);
 // The cell of member m on day e as the fill will leave it: the cell itself
 // when filled; for an empty day after floor that follows a reserved chain

@@ -3,7 +3,9 @@
 #include "common/state.h"
 #include "model/day_counting.h"
 #include "model/assignment_check.h"
+#include "model/comb_rules.h"
 #include "model/count_limits.h"
+#include "model/count_rules.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
@@ -92,11 +94,11 @@ int 連続必須パターン検索(const Problem& p, qint32 s)
     const RuleTables& r = p.rules;
     qint32 cur = bitOf(s);
     int links = 0;
-    for (size_t e = 1; e < r.hissu.size(); ++e) {
-        const CompiledHissu& h = r.hissu[e];
-        if (h.d1 == 0 || h.d1 != cur) continue;
+    while (links < kChainCap) {
+        const size_t e = NextChainPair(r.hissu, cur, -1);
+        if (e == 0) break;
         ++links;
-        cur = h.d2;
+        cur = r.hissu[e].d2;
     }
     return links;
 }
@@ -120,18 +122,17 @@ int 連続必須パターン試行(const Problem& p, Roster& ro, const RunContex
     qint32 elem[kChainCap + 2] = {};
     qint32 cur = bitOf(s);
     int links = 0;
-    for (size_t e = 1; e < r.hissu.size(); ++e) {
+    while (d + links <= last && links < kChainCap) {
+        const size_t e = NextChainPair(r.hissu, cur, -1);
+        if (e == 0) break;
         const CompiledHissu& h = r.hissu[e];
-        if (h.d1 == 0 || h.d1 != cur) continue;
-        if (d + links > last || links >= kChainCap) continue;
         t(m, d + links) = ShiftNoOfBit(cur);
         ++links;
-        if (d + links <= last) {
-            elem[links] = h.d1;
-            elem[links + 1] = h.d2;
-            cur = h.d2;
-            if (h.d2 > 0) t(m, d + links) = ShiftNoOfBit(h.d2);
-        }
+        if (d + links > last) break;
+        elem[links] = h.d1;
+        elem[links + 1] = h.d2;
+        cur = h.d2;
+        if (h.d2 > 0) t(m, d + links) = ShiftNoOfBit(h.d2);
     }
     if (links == 0) return finish(0);
 
@@ -164,11 +165,11 @@ int 連続必須パターン割当(const Problem& p, Roster& ro, RunContext& ctx
     int k = 1;
     chain[1] = bitOf(s);
     qint32 cur = chain[1];
-    for (size_t e = 1; e < r.hissu.size() && k <= kChainCap; ++e) {
-        const CompiledHissu& h = r.hissu[e];
-        if (h.d1 == 0 || h.d1 != cur) continue;
-        chain[++k] = h.d2;
-        cur = h.d2;
+    while (k <= kChainCap) {
+        const size_t e = NextChainPair(r.hissu, cur, -1);
+        if (e == 0) break;
+        cur = r.hissu[e].d2;
+        chain[++k] = cur;
     }
     for (int i = 1; i <= k; ++i) {
         const int day = d + i - 1;
@@ -190,15 +191,13 @@ QString 連続必須パターン可否(const Problem& p, Roster& ro, RunContext&
     if (tried < 0) return kChainOver;
 
     const RuleTables& r = p.rules;
-    const size_t row = static_cast<size_t>(m);
     qint32 el[kChainCap + 2] = {};
     int k = 1;
     el[1] = s;
-    for (size_t e = 1; e < r.hissu.size() && k <= kChainCap; ++e) {
-        const CompiledHissu& h = r.hissu[e];
-        if (row < h.exempt.size() && h.exempt[row]) continue;
-        if (h.d1 == 0 || h.d1 != bitOf(el[k])) continue;
-        el[k + 1] = ShiftNoOfBit(h.d2);
+    while (k <= kChainCap) {
+        const size_t e = NextChainPair(r.hissu, bitOf(el[k]), m);
+        if (e == 0) break;
+        el[k + 1] = ShiftNoOfBit(r.hissu[e].d2);
         ++k;
     }
 
@@ -297,10 +296,35 @@ QString 連続必須後続判定(const Problem& p, Roster& ro, RunContext& ctx, 
             if (no > 0) why = reason(j, QStringLiteral("禁止パターン No=") + QString::number(no));
         }
     }
+    // The planned hours as each follow-up's own placement meets them: the
+    // hours so far, s's and the chain's earlier follow-ups' among them.
+    const size_t row = static_cast<size_t>(m);
+    const float planned = row < r.plannedHours.size() ? r.plannedHours[row] : 0.0f;
+    const bool hours = any && planned > 0 && !DaysAdjustOn(p, ctx);
+    float held = hours ? (row < ro.Member_Hours.size() ? ro.Member_Hours[row] : 0.0f) + kindOf(r, s).hours : 0.0f;
     for (int j = 1; j <= span && why.isEmpty() && any; ++j) {
         const int e = d + j;
         if (saved[j] != 0 || f[j] <= 0 || !isWork(r, f[j])) continue;
-        if (週間勤務日数判定(p, ro, ctx, m, e, f[j]) == -1)
+        if (hours && kindOf(r, f[j]).hours + held > planned) {
+            why = reason(j, QStringLiteral("出勤時間オーバー"));
+            break;
+        }
+        held += kindOf(r, f[j]).hours;
+        // The kind's upper count and minimum interval, asked as for the
+        // follow-up's own empty cell with the rest of the chain in place.
+        const KindFacts& k = kindOf(r, f[j]);
+        if (k.upper > 0 || k.interval > 0) {
+            t(m, e) = 0;
+            if (回数上限超過判定(p, ro, m, f[j], -1))
+                why = reason(j, QStringLiteral("勤務回数オーバー"));
+            else if (勤務最少間隔判定(p, ro, f[j], m, e) == -1)
+                why = reason(j, QStringLiteral("最少勤務間隔"));
+            t(m, e) = f[j];
+            if (!why.isEmpty()) break;
+        }
+        if (組合せ禁止判定(p, ro, ctx, m, f[j], e) == -1)
+            why = reason(j, QStringLiteral("組み合わせ禁止"));
+        else if (週間勤務日数判定(p, ro, ctx, m, e, f[j]) == -1)
             why = reason(j, QStringLiteral("週間勤務日数不可"));
         else if (連続勤務日数超過判定(p, ro, ctx, WorkRunLength(p, ro, m, e, -1, -1), m) == -1)
             why = reason(j, QStringLiteral("連続勤務日数オーバー"));

@@ -1,8 +1,10 @@
 // Forbidden sequences (T_KinsiPattern) and required next-day pairs
 // (T_HissuPattern) on a member's row of the roster. Masks are shift-set
-// masks by shift number. A required chain of shift s starts with s; each
-// pair, in table order, whose first mask is the current one appends its
-// second mask (0: an empty day, which is a rest and ends the chain).
+// masks by shift number. A required chain of shift s starts with s; after
+// each shift the first pair in table order whose first mask is the current
+// one (whatever its No, as the fill lays the chain) appends its second
+// mask (0: an empty day, which is a rest and ends the chain), up to the
+// chain cap.
 //
 // Cells holding a display code (200 "??", 999 "*", 100 "-") name no kind:
 // in a forbidden sequence they match no entry, and they neither forbid nor
@@ -38,8 +40,11 @@ int 翌日可能勤務有無(const Problem& p, qint32 s);
 // reservation and the impossible shifts. With s and the chain written on
 // trial, no day the chain fills (s's own included) may complete a
 // forbidden sequence with the cells around it, placed or reserved; then
-// each work follow-up placed on an empty day must pass the weekly limit
-// and the consecutive-work limit. The reason names the day in the chain
+// each work follow-up placed on an empty day must pass the planned hours
+// (with the hours of s and of the follow-ups before it), its kind's upper
+// count and minimum interval, the forbidden member combinations of its day
+// as they stand, the weekly limit and the consecutive-work limit, as its
+// own placement will. The reason names the day in the chain
 // (1 is s itself) and its own reason ("不可:" in front). Leaves the roster
 // as it found it.
 QString 連続必須後続判定(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int m, int d, bool emptyPlaceable);

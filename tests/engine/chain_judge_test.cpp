@@ -253,6 +253,82 @@ TEST_F(ChainJudgeTest, AChainStartPlacedWithoutTheFillGetsItsFollowUpsBeforeTheD
     EXPECT_TRUE(ui_.messages().empty());
 }
 
+// The follow-ups of a reserved chain start stand from the run's start, so
+// that the script asked about an earlier day sees them: with 明 once a
+// Monday-week, A's reserved 夜 on the 15th keeps its 明 on the 16th, and a
+// 夜 on the 12th (its 明 on the 13th, the same week) is refused.
+TEST_F(ChainJudgeTest, AReservedChainsFollowUpsStandFromTheRunsStart)
+{
+    using namespace kind;
+    for (const qint32 series : {-1, -2, -3}) {
+        SCOPED_TRACE(series);
+        reset("勤務番号() = 5 And 週間勤務日数(5, 2) > 1");
+        gRun.乱数系列 = series;
+        reserve(kRowA, 15, 夜);
+        gModel.Require_Table(ShiftPosOf(夜), 12) = 1;
+        for (const int m : {kRowB, kRowC, kRowD}) gModel.Fuka_Table(m, 12) = bit(ShiftPosOf(夜));
+        ready();
+        LayReservedChainsOnModel();
+        EXPECT_EQ(rowOf(kRowA, 15, 18), "NAO.");
+        EXPECT_EQ(gModel.Reserve_Table(kRowA, 16), 明);
+        EXPECT_EQ(AllocateDayOnModel(12, 1), 0);
+        EXPECT_EQ(rowOf(kRowA, 12, 18), "...NAO.");
+        // A week later the 夜 is A's.
+        gModel.Require_Table(ShiftPosOf(夜), 19) = 1;
+        for (const int m : {kRowB, kRowC, kRowD}) gModel.Fuka_Table(m, 19) = bit(ShiftPosOf(夜));
+        ready();
+        EXPECT_EQ(AllocateDayOnModel(19, 1), 1);
+        EXPECT_EQ(rowOf(kRowA, 15, 22), "NAO.NAO.");
+    }
+    // Without a script nothing is laid ahead.
+    reset("勤務番号() = 5 And 週間勤務日数(5, 2) > 1");
+    gSettings.UserScriptUse = 0;
+    reserve(kRowA, 15, 夜);
+    ready();
+    LayReservedChainsOnModel();
+    EXPECT_EQ(rowOf(kRowA, 15, 17), "N..");
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
+// Both members of a full-team pair placed by the fill are judged with each
+// other's chains in place: the script refuses B's 夜 beside A's 明 of the
+// next day, so the pair cannot take the day, whichever the fill picks first.
+TEST_F(ChainJudgeTest, APairsMembersAreJudgedWithEachOthersChainsInPlace)
+{
+    using namespace kind;
+    const struct {
+        const char* condition;
+        int expected;
+    } cases[] = {
+        {"ID番号() = 102 And 勤務番号() = 3 And 翌日勤務(1, 101) = 5", 0},
+        {"ID番号() = 103 And 勤務番号() = 3 And 翌日勤務(1, 101) = 5", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        for (const qint32 series : {-1, -2, -3, -4, -5, -6}) {
+            SCOPED_TRACE(series);
+            reset(c.condition);
+            gRun.乱数系列 = series;
+            RandomizeSeries();
+            CombCond pair;
+            pair.勤務 = 夜;
+            pair.人数 = 2;
+            pair.条件No = QStringLiteral("休");  // the day is the fill's
+            pair.addMember(101);
+            pair.addMember(102);
+            gModel.CombMust_Table.push_back(pair);
+            gModel.曜日別条件使用[1] = 1;
+            gModel.Require_Table(ShiftPosOf(夜), 9) = 2;
+            gModel.Fuka_Table(kRowC, 9) = gModel.Fuka_Table(kRowD, 9) = bit(ShiftPosOf(夜));
+            InvalidateRuleTables();
+            ready();
+            EXPECT_EQ(AllocateDayOnModel(9, 1), c.expected);
+            for (const int m : {kRowA, kRowB}) EXPECT_EQ(rowOf(m, 9, 11), c.expected ? "NAO" : "...") << m;
+        }
+    }
+    EXPECT_TRUE(ui_.messages().empty());
+}
+
 // The flexible-staff repair before a day's fill places a 夜 only where the
 // script allows its chain.
 TEST_F(ChainJudgeTest, TheFlexibleStaffRepairStartsNoChainTheScriptRefuses)

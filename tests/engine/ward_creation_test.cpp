@@ -847,7 +847,9 @@ TEST_F(WardScriptRunTest, AScriptThatFailsOnTheFirstCellAbandonsTheRun)
         named = text.contains(cellText(gModel.Member_Table(m, mcol::氏名)) + QStringLiteral("（ID ") + QString::number(MemberIdOf(m)) +
                               QStringLiteral("）の"));
     EXPECT_TRUE(named) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("1月1日"))) << text.toStdString();
+    // The first cell judged is the 明 that 1002's reserved 夜 of the 15th
+    // lays at the run's start.
+    EXPECT_TRUE(text.contains(QStringLiteral("1月16日「明」"))) << text.toStdString();
     EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("確保エラー")));
     expectStoppedCleanly(before);
 }

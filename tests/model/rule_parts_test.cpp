@@ -63,7 +63,7 @@ TEST_F(SequenceRulesTest, EntriesRestAnyShiftExemptionAndDisplayCodes)
     EXPECT_EQ(禁止パターン判定(日, 1, 20, 30), 6);
 }
 
-TEST_F(SequenceRulesTest, RequiredChainsLinkInTableOrder)
+TEST_F(SequenceRulesTest, RequiredChainsLinkWhateverTheTableOrder)
 {
     addHissu(1, bit(日), bit(半));
     addHissu(2, bit(夜), bit(明));
@@ -77,7 +77,12 @@ TEST_F(SequenceRulesTest, RequiredChainsLinkInTableOrder)
     addHissu(1, bit(明), bit(公));
     addHissu(2, bit(夜), bit(明));
     PrepareRuleTables();
-    EXPECT_EQ(連続必須パターン検索(夜), 1) << "a pair stored above is not chained";
+    EXPECT_EQ(連続必須パターン検索(夜), 2) << "a pair stored above is chained as the fill lays it";
+    // A pair back to the start is followed up to the chain cap, never
+    // for ever.
+    addHissu(3, bit(公), bit(夜));
+    PrepareRuleTables();
+    EXPECT_EQ(連続必須パターン検索(夜), 40);
 }
 
 TEST_F(SequenceRulesTest, TrialPlacementLeavesTheRosterAndStopsNothing)

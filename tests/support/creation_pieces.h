@@ -19,6 +19,12 @@ inline float AllocateDayOnModel(int d, int trialNo)
     return AllocateDay(CurrentProblem(), CurrentRoster(), scope.ctx(), d, trialNo);
 }
 
+inline void LayReservedChainsOnModel()
+{
+    RunScope scope;
+    LayReservedChains(CurrentProblem(), CurrentRoster(), scope.ctx());
+}
+
 inline int PickMemberOnModel(qint32 s, int d, QString& refusal)
 {
     RunScope scope;

@@ -1,0 +1,270 @@
+// Required chains kept by the program's own rules, with no judgement
+// script: a chain of any length in any table order is followed as the fill
+// lays it, a start is refused when any follow-up would break the planned
+// hours, the flexible staff before the fill find the day's follow-ups in
+// place and get their own chains at once, and a full-team pair counts both
+// members against the day's need. Small rosters of the rules fixture
+// (April 2026: day 1 a Wednesday) with 明 a work kind of one day, as on the
+// ward.
+#include "common/random_series.h"
+#include "common/state.h"
+#include "engine/chain_fixture.h"
+#include "engine/flex_staff.h"
+#include "model/assignment_check.h"
+#include "model/day_counting.h"
+#include "model/problem.h"
+#include "model/roster.h"
+#include "model/rules_fixture.h"
+#include "model/run_context.h"
+#include "model/sequence_rules.h"
+#include "model/shift_kinds.h"
+#include "support/creation_pieces.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace ros::test {
+namespace {
+
+// Rows 1..4, IDs 101..104.
+constexpr int kLayA = 1, kLayB = 2, kLayC = 3, kLayD = 4;
+
+class ChainLayingTest : public ChainRulesFixture {
+protected:
+    ChainLayingTest() : ChainRulesFixture(4) { QDir(tmp_.path()).mkpath(QStringLiteral("log")); }
+
+    // A fresh roster of four members with 夜 → 明 → 公 required; with
+    // dayFirst, 日 → 夜 as well, as the table's first row (inOrder) or its
+    // last.
+    static void reset(bool dayFirst = false, bool inOrder = false)
+    {
+        using namespace kind;
+        ChainRulesFixture::reset(true, 4);
+        gModel.Holiday_Flag.assign(33, 0);
+        gSettings.試行回数 = 3;
+        gRun.乱数系列 = -1;
+        RandomizeSeries();
+        if (dayFirst && inOrder) addHissu(1, bit(日), bit(夜));
+        addHissu(2, bit(夜), bit(明));
+        addHissu(3, bit(明), bit(公));
+        if (dayFirst && !inOrder) addHissu(4, bit(日), bit(夜));
+    }
+    // Only member m may take s on d.
+    static void onlyMemberFor(int m, qint32 s, int d)
+    {
+        for (int o = 1; o <= 4; ++o)
+            if (o != m) gModel.Fuka_Table(o, d) = bit(ShiftPosOf(s));
+    }
+    // Member m's days from..to as 'N' 夜, 'A' 明, 'O' 公, 'D' 日, '.' empty.
+    static std::string cellsOf(int m, int from, int to)
+    {
+        std::string out;
+        for (int d = from; d <= to; ++d) {
+            const qint32 s = gModel.Time_Table(m, d);
+            out += s == kind::夜 ? 'N' : s == kind::明 ? 'A' : s == kind::公 ? 'O' : s == kind::日 ? 'D' : s == 0 ? '.' : '?';
+        }
+        return out;
+    }
+    static int countOn(qint32 s, int d)
+    {
+        int n = 0;
+        for (int m = 1; m <= 4; ++m) n += gModel.Time_Table(m, d) == s ? 1 : 0;
+        return n;
+    }
+};
+
+// 日 → 夜 added to 夜 → 明 → 公, before or after them in the table: the chain
+// of 日 is 夜, 明, 公 either way, a 日 is refused when any of the three
+// cannot follow, and the day's fill lays the four days at once.
+TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
+{
+    using namespace kind;
+    struct Case {
+        const char* name;
+        void (*setup)();
+        const char* row;  // A's days 9..12 after the fill ("DNAO" placed)
+    };
+    const Case cases[] = {
+        {"nothing in the way", [] {}, "DNAO"},
+        {"a reserved 日 where the 公 falls", [] { reserve(kLayA, 12, 日); }, "...D"},
+        {"a reserved 公 where the 明 falls", [] { reserve(kLayA, 11, 公); }, "..O."},
+        {"明 impossible where it falls", [] { gModel.Fuka_Table(kLayA, 11) = bit(ShiftPosOf(明)); }, "...."},
+        {"a reserved 日 the day after the 公", [] { reserve(kLayA, 13, 日); }, "DNAO"},
+    };
+    for (const bool inOrder : {false, true}) {
+        SCOPED_TRACE(inOrder ? "日 → 夜 first" : "日 → 夜 last");
+        reset(true, inOrder);
+        ready();
+        qint32 f[8] = {};
+        ASSERT_EQ(ChainFollowUps(CurrentProblem(), kLayA, 日, f, 6), 3);
+        EXPECT_EQ(std::vector<qint32>(f + 1, f + 4), (std::vector<qint32>{夜, 明, 公}));
+        EXPECT_EQ(連続必須パターン検索(日), 3);
+        EXPECT_EQ(連続必須パターン試行(日, kLayA, 9), 4);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            reset(true, inOrder);
+            c.setup();
+            ready();
+            const bool refused = std::string(c.row) != "DNAO";
+            const QString why = 勤務可能判定(kLayA, 日, 9);
+            EXPECT_EQ(!why.isEmpty(), refused) << why.toStdString();
+            // The fill of the day places the 日 only with its whole chain.
+            gModel.Require_Table(ShiftPosOf(日), 9) = 1;
+            onlyMemberFor(kLayA, 日, 9);
+            ready();
+            EXPECT_EQ(AllocateDayOnModel(9, 1), refused ? 0 : 1);
+            EXPECT_EQ(cellsOf(kLayA, 9, 12), c.row);
+        }
+    }
+}
+
+// With planned hours, a 夜 whose 明 would go past them is refused when the
+// 夜 is placed, not left without its 明 (夜 16 hours, 明 8; 80 hours done).
+TEST_F(ChainLayingTest, AChainStartMeetsThePlannedHoursOfItsFollowUps)
+{
+    using namespace kind;
+    struct Case {
+        double planned;
+        bool daysAdjust;
+        bool refused;
+    };
+    const Case cases[] = {
+        {104, false, false},
+        {103.5, false, true},
+        {96, false, true},
+        {95, false, true},  // the 夜 itself is past them
+        {103.5, true, false},  // the day-count adjustment leaves hours alone
+        {0, false, false},  // no planned hours
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.planned);
+        SCOPED_TRACE(c.daysAdjust);
+        reset();
+        putRun(kLayA, 1, 10, 日);
+        gModel.Member_Table(kLayA, mcol::予定総勤務時間) = Value(c.planned);
+        gSettings.Sw_勤務日数調整 = c.daysAdjust;
+        ready();
+        const QString why = 勤務可能判定(kLayA, 夜, 20);
+        EXPECT_EQ(!why.isEmpty(), c.refused) << why.toStdString();
+        if (c.refused && c.planned >= 96) {
+            EXPECT_EQ(why, QStringLiteral("不可:連続必須の後続(2日目 明)出勤時間オーバー"));
+        }
+        // The fill then leaves the day short rather than the chain broken.
+        gModel.Require_Table(ShiftPosOf(夜), 20) = 1;
+        onlyMemberFor(kLayA, 夜, 20);
+        ready();
+        EXPECT_EQ(AllocateDayOnModel(20, 1), c.refused ? 0 : 1);
+        EXPECT_EQ(cellsOf(kLayA, 20, 22), c.refused ? "..." : "NAO");
+    }
+}
+
+// The flexible staff placed before the day's fill: the day's follow-ups of
+// the day before stand first (a member with 明 yesterday has its 公 and is
+// not taken), and a 夜 placed gets its 明 and 公 at once, reserved and
+// counted, so that the next member is judged with them in place.
+TEST_F(ChainLayingTest, TheFlexibleStaffFindTheDaysFollowUpsAndGetTheirChainsAtOnce)
+{
+    using namespace kind;
+    // Condition A: n members on 夜 on day 9.
+    const auto flexOn9 = [](int n) {
+        QStringList lines;
+        for (int i = 0; i <= 7; ++i) {
+            QStringList fields;
+            for (int j = 0; j <= 31; ++j) fields << QString();
+            if (i == 0) fields[8] = QString::number(n);
+            if (i == 1) fields[8] = QString::number(夜);
+            lines << fields.join(QLatin1Char('\t'));
+        }
+        gSettings.個人条件_フレックス要員[0] = lines.join(QStringLiteral("\r\n"));
+    };
+    for (const qint32 series : {-1, -2, -3, -4}) {
+        SCOPED_TRACE(series);
+        // A worked 夜 明 on days 7 and 8: its 公 stands on 9, so only B
+        // (the one other member free for 夜) can take the place.
+        reset();
+        gRun.乱数系列 = series;
+        RandomizeSeries();
+        put(kLayA, 7, 夜);
+        put(kLayA, 8, 明);
+        gModel.Fuka_Table(kLayC, 9) = gModel.Fuka_Table(kLayD, 9) = bit(ShiftPosOf(夜));
+        flexOn9(1);
+        ready();
+        {
+            RunScope scope;
+            EXPECT_EQ(フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), 9, true, nullptr, true), 0);
+        }
+        EXPECT_EQ(cellsOf(kLayA, 7, 11), "NAO..");
+        EXPECT_EQ(cellsOf(kLayB, 8, 12), ".NAO.");
+        EXPECT_EQ(gModel.Reserve_Table(kLayB, 10), 明);
+        EXPECT_EQ(gModel.Reserve_Table(kLayB, 11), 公);
+        EXPECT_FLOAT_EQ(gModel.Member_Hours[kLayB], 16.0f + 8.0f);
+
+        // Two on 夜, with a 日 reserved on day 11 for C: its 公 could not
+        // follow, so C is refused and the second place stays short.
+        reset();
+        gRun.乱数系列 = series;
+        RandomizeSeries();
+        reserve(kLayC, 11, 日);
+        gModel.Fuka_Table(kLayD, 9) = bit(ShiftPosOf(夜));
+        flexOn9(2);
+        ready();
+        {
+            RunScope scope;
+            EXPECT_EQ(フレックス要員調整処理(CurrentProblem(), CurrentRoster(), scope.ctx(), 9, true, nullptr, true), 0);
+        }
+        EXPECT_EQ(countOn(夜, 9), 2);
+        EXPECT_EQ(cellsOf(kLayC, 9, 11), "..D");
+        for (const int m : {kLayA, kLayB}) EXPECT_EQ(cellsOf(m, 9, 11), "NAO") << m;
+    }
+}
+
+// A full-team pair (a required combination naming two members for 夜, whose
+// day condition leaves the day to the fill) counts both members against the
+// day's need: with one place left the pair goes only when nobody else may,
+// and with two left it fills both.
+TEST_F(ChainLayingTest, APairCountsBothMembersAgainstTheNeed)
+{
+    using namespace kind;
+    struct Case {
+        const char* name;
+        int need;
+        bool othersImpossible;
+        int expected;
+    };
+    const Case cases[] = {
+        {"one place, others free", 1, false, 1},
+        {"one place, nobody else may", 1, true, 2},
+        {"two places", 2, true, 2},
+        {"two places, others free", 2, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qint32 series : {-1, -2, -3, -4, -5, -6}) {
+            SCOPED_TRACE(series);
+            reset(false);
+            gRun.乱数系列 = series;
+            RandomizeSeries();
+            CombCond pair;
+            pair.勤務 = 夜;
+            pair.人数 = 2;
+            pair.条件No = QStringLiteral("休");
+            pair.addMember(101);
+            pair.addMember(102);
+            gModel.CombMust_Table.push_back(pair);
+            gModel.曜日別条件使用[1] = 1;
+            gModel.Require_Table(ShiftPosOf(夜), 9) = c.need;
+            if (c.othersImpossible) gModel.Fuka_Table(kLayC, 9) = gModel.Fuka_Table(kLayD, 9) = bit(ShiftPosOf(夜));
+            InvalidateRuleTables();
+            ready();
+            ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
+            EXPECT_EQ(countOn(夜, 9), c.expected);
+            EXPECT_EQ(gModel.Time_Table(kLayA, 9) == 夜, gModel.Time_Table(kLayB, 9) == 夜);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ros::test
