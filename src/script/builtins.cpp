@@ -411,6 +411,41 @@ public:
         return 0;
     }
 
+    // The asker's hours of the month on kind s (0: every work kind) as
+    // 勤務時間 sums them, where every cell is a kind of the compiled tables
+    // whose hours are a multiple of 1/256 (exactTally): such a sum of
+    // doubles is exact in any order, so whole 256ths added up give the
+    // same number. False (sum left as it was) where a cell is not such a
+    // kind or lies beyond the stored days.
+    bool exactMonthHours(const Ctx& x, qint32 s, double& sum)
+    {
+        const KindFacts* facts = boundFacts(0);
+        const Problem& md = P();
+        const Roster& ro = R();
+        if (!facts || md.Day_Cnt > ro.Time_Table.colUpper()) return false;
+        // each kind's 256ths where it counts (a table read in place of a
+        // test per day that the cells' order makes hard to foresee)
+        qint32 per[32];
+        unsigned char inexact[32];
+        for (int k = 0; k < 32; ++k) {
+            const KindFacts& f = facts[k];
+            const bool counts = s != 0 ? k == s : !(k == 0 || f.rest);
+            per[k] = counts && f.exactTally ? static_cast<qint32>(f.hours * 256.0f) : 0;
+            inexact[k] = counts && !f.exactTally ? 1 : 0;
+        }
+        qint64 units = 0;
+        unsigned bad = 0;
+        for (int t = 1; t <= md.Day_Cnt; ++t) {
+            const qint32 cell = t == x.d ? x.c : ro.Time_Table(x.m, t);
+            if (cell < 0 || cell > 31) return false;
+            units += per[cell];
+            bad |= inexact[cell];
+        }
+        if (bad) return false;
+        sum = static_cast<double>(units) / 256.0;
+        return true;
+    }
+
     // The member's holidays on shift s, s assumed on day d.
     int holidayShiftDays(int m, int d, qint32 s)
     {
@@ -654,17 +689,11 @@ public:
             needRow(x.m);
             const qint32 s = x.integer(1);
             double sum = 0;
-            // the stored days read straight from the row; the kinds' facts
-            // of the compiled tables where the source has them
-            const int stored = std::min(md.Day_Cnt, ro.Time_Table.colUpper());
-            const KindFacts* facts = boundFacts(0);
-            for (int t = 1; t <= md.Day_Cnt; ++t) {
-                const qint32 cell = t == x.d ? x.c : t <= stored ? ro.Time_Table(x.m, t) : cellAt(x.m, t);
-                if (facts && cell >= 0 && cell <= 31) {
-                    const KindFacts& f = facts[cell];
-                    if (s != 0 ? cell == s : !(cell == 0 || f.rest)) sum += static_cast<double>(f.hours);
-                } else if (matches(cell, s)) {
-                    sum += static_cast<double>(shiftHours(cell));
+            if (!exactMonthHours(x, s, sum)) {
+                sum = 0;
+                for (int t = 1; t <= md.Day_Cnt; ++t) {
+                    const qint32 cell = cellCand(x, x.m, t);
+                    if (matches(cell, s)) sum += static_cast<double>(shiftHours(cell));
                 }
             }
             return real(x, sum);
