@@ -1196,7 +1196,11 @@ BuiltinTemplate::BuiltinTemplate(const QString& text) : source_(text)
         if (!isSlot(c)) continue;
         Site site;
         site.call = c.unicode() - kSlotFirst;
-        calls_[static_cast<size_t>(site.call)].outermost = true;
+        // (the built-ins whose value is a real number)
+        Call& call = calls_[static_cast<size_t>(site.call)];
+        call.number = call.id == idOf(u"勤務時間") || call.id == idOf(u"開始時刻") || call.id == idOf(u"終了時刻") ||
+                      call.id == idOf(u"予定休み数") || call.id == idOf(u"累計平均勤務日数");
+        numbers_ = numbers_ || call.number;
         site.at = i;
         site.separate = (i == 0 || separatesBefore(constant_[i - 1])) &&
                         (i + 1 == constant_.size() || separatesAfter(constant_[i + 1]));
@@ -1274,9 +1278,11 @@ bool BuiltinTemplate::evaluateInto(int mi, int di, qint32 si, const std::atomic<
 {
     values.resize(calls_.size());
     if (numbers) {
-        numbers->number.resize(calls_.size());
-        numbers->pending.assign(calls_.size(), 0);
         numbers->any = false;
+        if (numbers_) {
+            numbers->number.resize(calls_.size());
+            numbers->pending.assign(calls_.size(), 0);
+        }
     }
     CallArgs nested;
     for (size_t k = 0; k < calls_.size(); ++k) {
@@ -1291,7 +1297,7 @@ bool BuiltinTemplate::evaluateInto(int mi, int di, qint32 si, const std::atomic<
         }
         if (c.nested) nestedArgs(c, values, nested);
         // (a value another call reads as its argument is needed as text)
-        if (numbers && c.outermost) {
+        if (numbers && c.number) {
             bool isNumber = false;
             values[k] = evaluateCall(c.id, c.name, c.nested ? nested : c.split, mi, di, si, src, &numbers->number[k],
                                      &isNumber);

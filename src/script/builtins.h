@@ -162,7 +162,9 @@ private:
         unsigned candidate = 0;
         bool opaque = false;
         // its value stands in the constant text (no other call reads it)
-        bool outermost = false;
+        // and may be a real number: evaluated as a number where the caller
+        // takes numbers
+        bool number = false;
     };
     bool evaluateInto(int m, int d, qint32 s, const std::atomic<int>* stop, const BuiltinSource& src,
                       std::vector<QString>& values, Numbers* numbers) const;
@@ -178,6 +180,7 @@ private:
     std::vector<qsizetype> lineStarts_;
     bool usable_ = false;
     bool allSeparate_ = false;
+    bool numbers_ = false;  // some call is one whose value may be a number
 };
 
 // The value text of one call: name as listed (Latin letters fold), the

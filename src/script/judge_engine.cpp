@@ -133,8 +133,15 @@ constexpr size_t kMemoEntries = 1 << 16;
 quint64 memoHash(const std::vector<QString>& values, const BuiltinTemplate::Numbers& numbers)
 {
     quint64 h = 14695981039346656037ULL;
+    if (!numbers.any) {
+        for (const QString& v : values) {
+            h = (h ^ static_cast<quint64>(v.size())) * 1099511628211ULL;
+            for (const QChar c : v) h = (h ^ c.unicode()) * 1099511628211ULL;
+        }
+        return h;
+    }
     for (size_t k = 0; k < values.size(); ++k) {
-        if (numbers.any && k < numbers.pending.size() && numbers.pending[k] != 0) {
+        if (k < numbers.pending.size() && numbers.pending[k] != 0) {
             quint64 bits = 0;
             static_assert(sizeof bits == sizeof(double));
             std::memcpy(&bits, &numbers.number[k], sizeof bits);
@@ -1218,6 +1225,7 @@ QString pendingText()
 // Whether the memo's entry is the key of the evaluation's values.
 bool sameKey(const ScriptControl::Memo& e, const ScriptControl& ctl)
 {
+    if (!ctl.numbers.any && e.pending.empty()) return e.key == ctl.values;
     const size_t n = ctl.values.size();
     if (e.key.size() != n) return false;
     for (size_t k = 0; k < n; ++k) {
