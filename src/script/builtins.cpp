@@ -423,11 +423,18 @@ public:
         const Problem& md = P();
         const Roster& ro = R();
         if (!facts || md.Day_Cnt > ro.Time_Table.colUpper()) return false;
+        // the highest kind held, so that the table below is no longer
+        qint32 top = 0;
+        for (int t = 1; t <= md.Day_Cnt; ++t) {
+            const qint32 cell = t == x.d ? x.c : ro.Time_Table(x.m, t);
+            if (cell < 0 || cell > 31) return false;
+            top = std::max(top, cell);
+        }
         // each kind's 256ths where it counts (a table read in place of a
         // test per day that the cells' order makes hard to foresee)
         qint32 per[32];
         unsigned char inexact[32];
-        for (int k = 0; k < 32; ++k) {
+        for (int k = 0; k <= top; ++k) {
             const KindFacts& f = facts[k];
             const bool counts = s != 0 ? k == s : !(k == 0 || f.rest);
             per[k] = counts && f.exactTally ? static_cast<qint32>(f.hours * 256.0f) : 0;
@@ -437,7 +444,6 @@ public:
         unsigned bad = 0;
         for (int t = 1; t <= md.Day_Cnt; ++t) {
             const qint32 cell = t == x.d ? x.c : ro.Time_Table(x.m, t);
-            if (cell < 0 || cell > 31) return false;
             units += per[cell];
             bad |= inexact[cell];
         }
@@ -1236,7 +1242,8 @@ void BuiltinTemplate::nestedArgs(const Call& c, const std::vector<QString>& valu
     for (int k = 0; k < 10; ++k) {
         const QString& a = c.split.args[k];
         if ((c.unknown >> k & 1u) == 0) {
-            out.args[k] = a;
+            // (an argument left out stays as it is where it was left out before)
+            if (!(a.isNull() && out.args[k].isNull())) out.args[k] = a;
             out.nums[k] = c.split.nums[k];
             continue;
         }

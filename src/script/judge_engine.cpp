@@ -98,6 +98,7 @@ struct ScriptControl {
     std::unordered_map<quint64, Memo> memo;  // by the key's hash (memoHash)
     bool memoVbs = false;
     QString memoFunction;
+    QString memoLanguage;  // the language text memoVbs was last read from
     // Whether the JavaScript constant text passes jsSlotsOnly (0: not
     // looked at yet), and how many script texts the helper ran since it
     // was fresh (the memo needs it to hold no other's globals).
@@ -1348,6 +1349,7 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         ctl.memoVbs = vbs;
         ctl.memoFunction = functionName;
     }
+    ctl.memoLanguage = language;
     const BuiltinTemplate& calls = *ctl.calls;
     bool constant = false;
     bool known = false;  // the value came from the memo
@@ -1474,7 +1476,11 @@ const ScriptControl::Memo* memoAnswer(const QString& source, const QString& lang
     if (!gCtl) return nullptr;
     ScriptControl& ctl = *gCtl;
     ctl.valuesReady = false;
-    if (ctl.memo.empty() || !ctl.calls || ctl.memoVbs != isVbs(language) || ctl.memoFunction != name) return nullptr;
+    // (the texts the memo was made for are most often the same strings)
+    const auto same = [](const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); };
+    if (ctl.memo.empty() || !ctl.calls) return nullptr;
+    if (!same(language, ctl.memoLanguage) && ctl.memoVbs != isVbs(language)) return nullptr;
+    if (!same(name, ctl.memoFunction) && ctl.memoFunction != name) return nullptr;
     const BuiltinTemplate& calls = *ctl.calls;
     if (!calls.usable() || !calls.allSeparate() ||
         (calls.source().constData() != source.constData() && calls.source() != source))
