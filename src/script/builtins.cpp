@@ -200,6 +200,7 @@ double parseLeading(const QString& s, bool* any)
     if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) ++i;
     const qsizetype digits = i;
     while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i;
+    const qsizetype intEnd = i;
     bool have = i > digits;
     if (i < s.size() && s[i] == u'.') {
         const qsizetype f = i + 1;
@@ -212,6 +213,14 @@ double parseLeading(const QString& s, bool* any)
     }
     *any = have;
     if (!have) return 0;
+    if (i == intEnd && i - digits <= 15) {
+        // a whole number of at most 15 digits: exact in a double, as the
+        // text's conversion gives it (-0 included)
+        qint64 v = 0;
+        for (qsizetype j = digits; j < i; ++j) v = v * 10 + (s[j].unicode() - u'0');
+        const double r = static_cast<double>(v);
+        return s[st] == u'-' ? -r : r;
+    }
     bool ok = false;
     const double v = s.mid(st, i - st).toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0;
@@ -243,6 +252,10 @@ struct Ctx {
     unsigned asker = 0;
     unsigned candidate = 0;
     QString val;  // the value reached so far
+    // Where the caller takes a real value as a number: it goes there, and
+    // isNumber is set in place of a text.
+    double* number = nullptr;
+    bool isNumber = false;
 
     const QString& a(int k) const { return in->args[k - 1]; }
     // (an argument known only when evaluated is never taken as empty)
@@ -379,6 +392,14 @@ public:
     }
     QString single(float v) { return QString::number(static_cast<double>(v), 'g', 7); }
     QString dbl(double v) { return QString::number(v, 'g', 15); }
+    // A real value: its text, or the number alone where the caller takes it so.
+    QString real(Ctx& x, double v)
+    {
+        if (!x.number) return dbl(v);
+        *x.number = v;
+        x.isNumber = true;
+        return QString();
+    }
     QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
     double hoursOf(const Value& v)
@@ -388,6 +409,47 @@ public:
         const QDateTime dt = v.toDateTime(&ok);
         if (ok) return dt.time().hour() + dt.time().minute() / 60.0;
         return 0;
+    }
+
+    // The asker's hours of the month on kind s (0: every work kind) as
+    // 勤務時間 sums them, where every cell is a kind of the compiled tables
+    // whose hours are a multiple of 1/256 (exactTally): such a sum of
+    // doubles is exact in any order, so whole 256ths added up give the
+    // same number. False (sum left as it was) where a cell is not such a
+    // kind or lies beyond the stored days.
+    bool exactMonthHours(const Ctx& x, qint32 s, double& sum)
+    {
+        const KindFacts* facts = boundFacts(0);
+        const Problem& md = P();
+        const Roster& ro = R();
+        if (!facts || md.Day_Cnt > ro.Time_Table.colUpper()) return false;
+        // the highest kind held, so that the table below is no longer
+        qint32 top = 0;
+        for (int t = 1; t <= md.Day_Cnt; ++t) {
+            const qint32 cell = t == x.d ? x.c : ro.Time_Table(x.m, t);
+            if (cell < 0 || cell > 31) return false;
+            top = std::max(top, cell);
+        }
+        // each kind's 256ths where it counts (a table read in place of a
+        // test per day that the cells' order makes hard to foresee)
+        qint32 per[32];
+        unsigned char inexact[32];
+        for (int k = 0; k <= top; ++k) {
+            const KindFacts& f = facts[k];
+            const bool counts = s != 0 ? k == s : !(k == 0 || f.rest);
+            per[k] = counts && f.exactTally ? static_cast<qint32>(f.hours * 256.0f) : 0;
+            inexact[k] = counts && !f.exactTally ? 1 : 0;
+        }
+        qint64 units = 0;
+        unsigned bad = 0;
+        for (int t = 1; t <= md.Day_Cnt; ++t) {
+            const qint32 cell = t == x.d ? x.c : ro.Time_Table(x.m, t);
+            units += per[cell];
+            bad |= inexact[cell];
+        }
+        if (bad) return false;
+        sum = static_cast<double>(units) / 256.0;
+        return true;
     }
 
     // The member's holidays on shift s, s assumed on day d.
@@ -492,7 +554,7 @@ public:
             const int p = s == 0 ? 0 : shiftPos(s);
             if (p <= 0) return whole(0);
             if (p > md.Type_Table.rowUpper()) callError();
-            return dbl(hoursOf(md.Type_Table(p, fn == idOf(u"開始時刻") ? tcol::開始時刻 : tcol::終了時刻)));
+            return real(x, hoursOf(md.Type_Table(p, fn == idOf(u"開始時刻") ? tcol::開始時刻 : tcol::終了時刻)));
         }
         if (fn == idOf(u"出勤判定")) return boolText(!isRest(x.integer(1)));
         if (fn == idOf(u"必要人数")) {
@@ -528,7 +590,7 @@ public:
         if (fn == idOf(u"予定休み数")) {
             const int k = memberOf(x, 1, false);
             if (k > md.Member_Table.rowUpper()) callError();
-            return dbl(cellNumber(md.Member_Table(k, mcol::予定休み)));
+            return real(x, cellNumber(md.Member_Table(k, mcol::予定休み)));
         }
         if (fn == idOf(u"累計勤務日数")) {
             needRow(x.m);
@@ -539,7 +601,7 @@ public:
             if (memCnt() <= 0 || memCnt() > ro.Member_Sum.rowUpper() || ro.Member_Sum.colUpper() < 32) callError();
             double sum = 0;
             for (int k = 1; k <= memCnt(); ++k) sum += static_cast<double>(ro.Member_Sum(k, 32));
-            return dbl(sum / memCnt());
+            return real(x, sum / memCnt());
         }
         // ---- roster reading
         if (fn == idOf(u"勤務番号")) {
@@ -633,11 +695,14 @@ public:
             needRow(x.m);
             const qint32 s = x.integer(1);
             double sum = 0;
-            for (int t = 1; t <= md.Day_Cnt; ++t) {
-                const qint32 cell = cellCand(x, x.m, t);
-                if (matches(cell, s)) sum += static_cast<double>(shiftHours(cell));
+            if (!exactMonthHours(x, s, sum)) {
+                sum = 0;
+                for (int t = 1; t <= md.Day_Cnt; ++t) {
+                    const qint32 cell = cellCand(x, x.m, t);
+                    if (matches(cell, s)) sum += static_cast<double>(shiftHours(cell));
+                }
             }
-            return dbl(sum);
+            return real(x, sum);
         }
         if (fn == idOf(u"週間勤務日数")) {
             needRow(x.m);
@@ -991,8 +1056,25 @@ public:
             return;
         }
         if (fn == idOf(u"勤務時間")) {
-            // the member's own month
-            out.everyOwnDay();
+            // The member's own month: the sum of the hours of its cells of
+            // the kind, day d's by what that cell holds. The sum is taken
+            // in day order, so where day d's term is the same number
+            // before and after the change (a rest for a rest, two kinds of
+            // equal hours) every other day reads the same sum.
+            if (!rowOk(m)) return;  // fails whatever the cells hold
+            if (x.isCandidate(1)) {
+                if (mayMoveKind(1)) out.everyOwnDay();
+                return;
+            }
+            if (!x.known(1)) {
+                if (before != after) out.everyOwnDay();
+                return;
+            }
+            const double v = x.num(1);
+            if (!(v > -2147483648.5 && v < 2147483647.5)) return;  // fails whatever the cells hold
+            const qint32 s = static_cast<qint32>(vb::CLng64(v));
+            const auto term = [&](qint32 cell) { return matches(cell, s) ? static_cast<double>(shiftHours(cell)) : 0.0; };
+            if (!(term(before) == term(after))) out.everyOwnDay();
             return;
         }
         if (fn == idOf(u"累計勤務日数") || fn == idOf(u"累計平均勤務日数")) {
@@ -1038,7 +1120,8 @@ QString ExpandBuiltins(const QString& text, const QString& m, const QString& d, 
 
 namespace {
 
-QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int d, qint32 c, const BuiltinSource& src);
+QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int d, qint32 c, const BuiltinSource& src,
+                     double* number = nullptr, bool* isNumber = nullptr);
 int contextNumber(const QString& text);
 int builtinId(const QString& name);
 
@@ -1119,6 +1202,11 @@ BuiltinTemplate::BuiltinTemplate(const QString& text) : source_(text)
         if (!isSlot(c)) continue;
         Site site;
         site.call = c.unicode() - kSlotFirst;
+        // (the built-ins whose value is a real number)
+        Call& call = calls_[static_cast<size_t>(site.call)];
+        call.number = call.id == idOf(u"勤務時間") || call.id == idOf(u"開始時刻") || call.id == idOf(u"終了時刻") ||
+                      call.id == idOf(u"予定休み数") || call.id == idOf(u"累計平均勤務日数");
+        numbers_ = numbers_ || call.number;
         site.at = i;
         site.separate = (i == 0 || separatesBefore(constant_[i - 1])) &&
                         (i + 1 == constant_.size() || separatesAfter(constant_[i + 1]));
@@ -1131,6 +1219,8 @@ BuiltinTemplate::BuiltinTemplate(const QString& text) : source_(text)
 QString BuiltinTemplate::argText(const Call& c, const std::vector<QString>& values) const
 {
     if (!c.nested) return c.arg;
+    // one call alone: its value, shared
+    if (c.arg.size() == 1 && isSlot(c.arg[0])) return values[static_cast<size_t>(c.arg[0].unicode() - kSlotFirst)];
     QString out;
     out.reserve(c.arg.size() + 16);
     for (const QChar ch : c.arg) {
@@ -1152,7 +1242,8 @@ void BuiltinTemplate::nestedArgs(const Call& c, const std::vector<QString>& valu
     for (int k = 0; k < 10; ++k) {
         const QString& a = c.split.args[k];
         if ((c.unknown >> k & 1u) == 0) {
-            out.args[k] = a;
+            // (an argument left out stays as it is where it was left out before)
+            if (!(a.isNull() && out.args[k].isNull())) out.args[k] = a;
             out.nums[k] = c.split.nums[k];
             continue;
         }
@@ -1180,7 +1271,26 @@ bool BuiltinTemplate::evaluate(const QString& m, const QString& d, const QString
 bool BuiltinTemplate::evaluate(int mi, int di, qint32 si, const std::atomic<int>* stop, const BuiltinSource& src,
                                std::vector<QString>& values) const
 {
+    return evaluateInto(mi, di, si, stop, src, values, nullptr);
+}
+
+bool BuiltinTemplate::evaluate(int mi, int di, qint32 si, const std::atomic<int>* stop, const BuiltinSource& src,
+                               std::vector<QString>& values, Numbers& numbers) const
+{
+    return evaluateInto(mi, di, si, stop, src, values, &numbers);
+}
+
+bool BuiltinTemplate::evaluateInto(int mi, int di, qint32 si, const std::atomic<int>* stop, const BuiltinSource& src,
+                                   std::vector<QString>& values, Numbers* numbers) const
+{
     values.resize(calls_.size());
+    if (numbers) {
+        numbers->any = false;
+        if (numbers_) {
+            numbers->number.resize(calls_.size());
+            numbers->pending.assign(calls_.size(), 0);
+        }
+    }
     CallArgs nested;
     for (size_t k = 0; k < calls_.size(); ++k) {
         if (stop && stop->load(std::memory_order_relaxed)) {
@@ -1193,9 +1303,26 @@ bool BuiltinTemplate::evaluate(int mi, int di, qint32 si, const std::atomic<int>
             continue;
         }
         if (c.nested) nestedArgs(c, values, nested);
-        values[k] = evaluateCall(c.id, c.name, c.nested ? nested : c.split, mi, di, si, src);
+        // (a value another call reads as its argument is needed as text)
+        if (numbers && c.number) {
+            bool isNumber = false;
+            values[k] = evaluateCall(c.id, c.name, c.nested ? nested : c.split, mi, di, si, src, &numbers->number[k],
+                                     &isNumber);
+            numbers->pending[k] = isNumber ? 1 : 0;
+            numbers->any = numbers->any || isNumber;
+        } else {
+            values[k] = evaluateCall(c.id, c.name, c.nested ? nested : c.split, mi, di, si, src);
+        }
     }
     return true;
+}
+
+void BuiltinTemplate::formatNumbers(std::vector<QString>& values, const Numbers& numbers)
+{
+    if (!numbers.any) return;
+    const size_t n = std::min(values.size(), numbers.pending.size());
+    for (size_t k = 0; k < n; ++k)
+        if (numbers.pending[k] != 0 && values[k].isNull()) values[k] = QString::number(numbers.number[k], 'g', 15);
 }
 
 JudgeReach BuiltinTemplate::changeReach(int m, int d, qint32 before, qint32 after, const BuiltinSource& src) const
@@ -1232,6 +1359,20 @@ JudgeReach BuiltinTemplate::changeReach(int m, int d, qint32 before, qint32 afte
 bool BuiltinTemplate::keepsShape(const std::vector<QString>& values)
 {
     for (const QString& v : values) {
+        if (v.isEmpty()) return false;
+        for (const QChar c : v)
+            if (c == u'(' || c == u')' || c == u'\\' || isSlot(c)) return false;
+    }
+    return true;
+}
+
+bool BuiltinTemplate::keepsShape(const std::vector<QString>& values, const Numbers& numbers)
+{
+    if (!numbers.any) return keepsShape(values);
+    for (size_t k = 0; k < values.size(); ++k) {
+        // a number's text: digits, a sign, a point, an exponent, "nan" or "inf"
+        if (k < numbers.pending.size() && numbers.pending[k] != 0) continue;
+        const QString& v = values[k];
         if (v.isEmpty()) return false;
         for (const QChar c : v)
             if (c == u'(' || c == u')' || c == u'\\' || isSlot(c)) return false;
@@ -1305,7 +1446,8 @@ namespace {
 
 // One call: its number in the list, the name as the error box shows it,
 // its arguments, the context read as numbers.
-QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int d, qint32 c, const BuiltinSource& src)
+QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int d, qint32 c, const BuiltinSource& src,
+                     double* number, bool* isNumber)
 {
     Eval e(src);
     Ctx x;
@@ -1313,10 +1455,14 @@ QString evaluateCall(int id, const QString& name, const CallArgs& in, int m, int
     x.d = d;
     x.c = c;
     x.in = &in;
+    x.number = number;
     const QString& args = in.raw;
     try {
-        return e.compute(id, x);
+        QString v = e.compute(id, x);
+        if (isNumber) *isNumber = x.isNumber;
+        return v;
     } catch (const CallError&) {
+        if (isNumber) *isNumber = false;
         const QString keyText = name + QChar(0x1F) + args;
         // Within a run (its checks name its context) or a creation attempt,
         // once per name and arguments: a run asks thousands of times.

@@ -101,9 +101,25 @@ public:
     // reads its texts).
     bool evaluate(int m, int d, qint32 s, const std::atomic<int>* stop, const BuiltinSource& src,
                   std::vector<QString>& values) const;
+    // The values of the outermost calls whose value is a real number (the
+    // hours of a month, an average), kept as numbers where the caller
+    // needs their texts only now and then: pending[k] set, number[k] the
+    // value, and values[k] left null until formatNumbers writes it.
+    struct Numbers {
+        std::vector<double> number;
+        std::vector<unsigned char> pending;
+        bool any = false;  // some value is pending
+    };
+    bool evaluate(int m, int d, qint32 s, const std::atomic<int>* stop, const BuiltinSource& src,
+                  std::vector<QString>& values, Numbers& numbers) const;
+    // The text of every pending number not written yet, as the expansion
+    // writes it (numbers keeps saying which values were numbers).
+    static void formatNumbers(std::vector<QString>& values, const Numbers& numbers);
     // Whether the values leave the calls where they were found: none is
     // empty or holds a parenthesis, a backslash or a slot character.
     static bool keepsShape(const std::vector<QString>& values);
+    // The same with the pending numbers (whose texts always do) passed over.
+    static bool keepsShape(const std::vector<QString>& values, const Numbers& numbers);
     // The expanded text (values that keep the shape).
     QString expand(const std::vector<QString>& values) const;
     // The expansion of the source text done again, taking the values
@@ -145,7 +161,13 @@ private:
         unsigned asker = 0;
         unsigned candidate = 0;
         bool opaque = false;
+        // its value stands in the constant text (no other call reads it)
+        // and may be a real number: evaluated as a number where the caller
+        // takes numbers
+        bool number = false;
     };
+    bool evaluateInto(int m, int d, qint32 s, const std::atomic<int>* stop, const BuiltinSource& src,
+                      std::vector<QString>& values, Numbers* numbers) const;
     QString argText(const Call& c, const std::vector<QString>& values) const;
     // The arguments of a nested call with the values of the calls in them,
     // as splitting the text with the values in place gives them.
@@ -158,6 +180,7 @@ private:
     std::vector<qsizetype> lineStarts_;
     bool usable_ = false;
     bool allSeparate_ = false;
+    bool numbers_ = false;  // some call is one whose value may be a number
 };
 
 // The value text of one call: name as listed (Latin letters fold), the

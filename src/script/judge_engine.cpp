@@ -27,6 +27,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -66,6 +67,10 @@ struct ScriptControl {
     // values of the last evaluation.
     std::unique_ptr<BuiltinTemplate> calls;
     std::vector<QString> values;
+    // Which of them are numbers, and their numbers: their texts are
+    // written only when the script runs or its text is shown (the memo's
+    // key holds the number).
+    BuiltinTemplate::Numbers numbers;
     // Whether the VBScript engine took the constant text with its slots:
     // 0 not tried yet, 1 yes, -1 no (every evaluation runs its expanded
     // text then).
@@ -83,7 +88,9 @@ struct ScriptControl {
     // VbsEngine::runDependsOnSlotsOnly and jsSlotsOnly), by those values;
     // kept for one script text, language and function.
     struct Memo {
-        std::vector<QString> key;  // the calls' values
+        std::vector<QString> key;  // the calls' values (a number's by its number)
+        std::vector<double> numbers;
+        std::vector<unsigned char> pending;
         QString value;
         bool numeric = false;  // the value read as a number (numericText)
         double number = 0;
@@ -91,6 +98,7 @@ struct ScriptControl {
     std::unordered_map<quint64, Memo> memo;  // by the key's hash (memoHash)
     bool memoVbs = false;
     QString memoFunction;
+    QString memoLanguage;  // the language text memoVbs was last read from
     // Whether the JavaScript constant text passes jsSlotsOnly (0: not
     // looked at yet), and how many script texts the helper ran since it
     // was fresh (the memo needs it to hold no other's globals).
@@ -120,11 +128,29 @@ bool gMemoOn = true;
 constexpr size_t kMemoEntries = 1 << 16;
 
 // A 64-bit hash of the calls' values (FNV-1a over each value's length and
-// UTF-16 units).
-quint64 memoHash(const std::vector<QString>& values)
+// UTF-16 units; over a number's 64 bits for a value that is a number).
+// Two numbers of one text are two keys: the second is evaluated once
+// more, to the same answer.
+quint64 memoHash(const std::vector<QString>& values, const BuiltinTemplate::Numbers& numbers)
 {
     quint64 h = 14695981039346656037ULL;
-    for (const QString& v : values) {
+    if (!numbers.any) {
+        for (const QString& v : values) {
+            h = (h ^ static_cast<quint64>(v.size())) * 1099511628211ULL;
+            for (const QChar c : v) h = (h ^ c.unicode()) * 1099511628211ULL;
+        }
+        return h;
+    }
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (k < numbers.pending.size() && numbers.pending[k] != 0) {
+            quint64 bits = 0;
+            static_assert(sizeof bits == sizeof(double));
+            std::memcpy(&bits, &numbers.number[k], sizeof bits);
+            h = (h ^ 0x10000u) * 1099511628211ULL;  // no text's length
+            h = (h ^ bits) * 1099511628211ULL;
+            continue;
+        }
+        const QString& v = values[k];
         h = (h ^ static_cast<quint64>(v.size())) * 1099511628211ULL;
         for (const QChar c : v) h = (h ^ c.unicode()) * 1099511628211ULL;
     }
@@ -1193,18 +1219,44 @@ bool callInHelper(Host& host, const QString& text, const QString& name, const st
 QString pendingText()
 {
     if (!gCtl || !gCtl->textPending || !gCtl->calls) return QString();
+    BuiltinTemplate::formatNumbers(gCtl->values, gCtl->numbers);
     return gCtl->calls->expand(gCtl->values);
 }
 
+// Whether the memo's entry is the key of the evaluation's values.
+bool sameKey(const ScriptControl::Memo& e, const ScriptControl& ctl)
+{
+    if (!ctl.numbers.any && e.pending.empty()) return e.key == ctl.values;
+    const size_t n = ctl.values.size();
+    if (e.key.size() != n) return false;
+    for (size_t k = 0; k < n; ++k) {
+        const bool number = ctl.numbers.any && k < ctl.numbers.pending.size() && ctl.numbers.pending[k] != 0;
+        const bool was = k < e.pending.size() && e.pending[k] != 0;
+        if (number != was) return false;
+        if (number ? std::memcmp(&e.numbers[k], &ctl.numbers.number[k], sizeof(double)) != 0 : e.key[k] != ctl.values[k])
+            return false;
+    }
+    return true;
+}
+
 // The earlier value of the built-ins' values of the evaluation (the memo's
-// key is ctl.values). The context is not part of it: the script's
-// functions see the member, the day and the shift only through the
-// built-ins.
+// key is ctl.values, with ctl.numbers). The context is not part of it: the
+// script's functions see the member, the day and the shift only through
+// the built-ins.
 const ScriptControl::Memo* memoFind(ScriptControl& ctl)
 {
     if (ctl.memo.empty()) return nullptr;
-    const auto it = ctl.memo.find(memoHash(ctl.values));
-    return it != ctl.memo.end() && it->second.key == ctl.values ? &it->second : nullptr;
+    const auto it = ctl.memo.find(memoHash(ctl.values, ctl.numbers));
+    return it != ctl.memo.end() && sameKey(it->second, ctl) ? &it->second : nullptr;
+}
+
+// The built-ins' values of an evaluation, their texts all written (the
+// numbers still said, for the memo's key). False on a stop request.
+bool evaluateTexts(ScriptControl& ctl, const BuiltinTemplate& calls, int m, int d, qint32 s, const BuiltinSource& src)
+{
+    const bool done = calls.evaluate(m, d, s, &ctl.stop, src, ctl.values, ctl.numbers);
+    BuiltinTemplate::formatNumbers(ctl.values, ctl.numbers);
+    return done;
 }
 
 // ExecuteScript's work. With needText, script holds the expanded text on
@@ -1297,13 +1349,14 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         ctl.memoVbs = vbs;
         ctl.memoFunction = functionName;
     }
+    ctl.memoLanguage = language;
     const BuiltinTemplate& calls = *ctl.calls;
     bool constant = false;
     bool known = false;  // the value came from the memo
     if (!calls.usable()) {
         script = ExpandBuiltins(script, params[0].toText(), params[1].toText(), params[2].toText(), &err, &ctl.stop, src);
-    } else if (!(valuesReady || calls.evaluate(static_cast<int>(contextOf(0)), static_cast<int>(contextOf(1)),
-                                               static_cast<qint32>(contextOf(2)), &ctl.stop, src, ctl.values)) ||
+    } else if (!(valuesReady || evaluateTexts(ctl, calls, static_cast<int>(contextOf(0)), static_cast<int>(contextOf(1)),
+                                              static_cast<qint32>(contextOf(2)), src)) ||
                !BuiltinTemplate::keepsShape(ctl.values)) {
         // a stop request, or values that move the calls: the expansion as
         // written, with the values already computed
@@ -1377,8 +1430,15 @@ QString executeScript(const QString& functionName, const QString& language, QStr
         if (slotsOnly && gMemoOn) {
             // (two keys of one hash: the later is kept)
             if (ctl.memo.size() >= kMemoEntries) ctl.memo.clear();
-            ScriptControl::Memo& e = ctl.memo[memoHash(ctl.values)];
+            ScriptControl::Memo& e = ctl.memo[memoHash(ctl.values, ctl.numbers)];
             e.key = ctl.values;
+            if (ctl.numbers.any) {
+                e.numbers = ctl.numbers.number;
+                e.pending = ctl.numbers.pending;
+            } else {
+                e.numbers.clear();
+                e.pending.clear();
+            }
             e.value = value;
             e.numeric = numericText(value, &e.number);
         }
@@ -1416,20 +1476,29 @@ const ScriptControl::Memo* memoAnswer(const QString& source, const QString& lang
     if (!gCtl) return nullptr;
     ScriptControl& ctl = *gCtl;
     ctl.valuesReady = false;
-    if (ctl.memo.empty() || !ctl.calls || ctl.memoVbs != isVbs(language) || ctl.memoFunction != name) return nullptr;
+    // (the texts the memo was made for are most often the same strings)
+    const auto same = [](const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); };
+    if (ctl.memo.empty() || !ctl.calls) return nullptr;
+    if (!same(language, ctl.memoLanguage) && ctl.memoVbs != isVbs(language)) return nullptr;
+    if (!same(name, ctl.memoFunction) && ctl.memoFunction != name) return nullptr;
     const BuiltinTemplate& calls = *ctl.calls;
     if (!calls.usable() || !calls.allSeparate() ||
         (calls.source().constData() != source.constData() && calls.source() != source))
         return nullptr;
     ctl.stop.store(0);
-    if (!calls.evaluate(m, d, s, &ctl.stop, src, ctl.values)) return nullptr;
-    ctl.valuesReady = true;
-    if (!BuiltinTemplate::keepsShape(ctl.values)) return nullptr;
-    const ScriptControl::Memo* hit = memoFind(ctl);
+    if (!calls.evaluate(m, d, s, &ctl.stop, src, ctl.values, ctl.numbers)) {
+        BuiltinTemplate::formatNumbers(ctl.values, ctl.numbers);
+        return nullptr;
+    }
+    const ScriptControl::Memo* hit =
+        BuiltinTemplate::keepsShape(ctl.values, ctl.numbers) ? memoFind(ctl) : nullptr;
     if (hit) {
         ++ctl.memoHits;
-        ctl.valuesReady = false;
         ctl.textPending = true;
+    } else {
+        // the evaluation that follows takes the values as texts
+        BuiltinTemplate::formatNumbers(ctl.values, ctl.numbers);
+        ctl.valuesReady = true;
     }
     return hit;
 }

@@ -634,6 +634,17 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
         "勤務番号() = 1 And (勤務人数(1, グループ番号(), -勤務番号(101)) > 1 Or 直近勤務(ID番号(), 1) = 3)",
         "勤務番号() = 1 And 勤務人数(勤務番号(10グループ番号(), 日()), \"*\") > 2",
     };
+    // The month's hours while 夜 has as many hours as 日: a change between
+    // them, or between a rest and an empty cell, moves no sum of every
+    // work kind, but it moves the sum of the one kind (given, the
+    // candidate's own, or known only when evaluated).
+    const char* const equalHours[] = {
+        "出勤判定(勤務番号()) And 勤務時間(0) > 120",
+        "勤務番号() = 1 And 勤務時間(1) > 48",
+        "出勤判定(勤務番号()) And 勤務時間(勤務番号()) > 48",
+        "勤務番号() = 1 And 勤務時間(グループ番号()) > 48",
+        "勤務番号() = 1 And 勤務時間(4) + 勤務時間(2) > 24",
+    };
     const qint32 kinds[] = {0, 日, 夜, 公, 半};
     quint32 seed = 4321;
     const auto next = [&seed](int n) {
@@ -649,8 +660,13 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
         gModel.Time_Table(m, t) = s;
         return a;
     };
-    for (const char* condition : conditions) {
+    std::vector<const char*> all(std::begin(conditions), std::end(conditions));
+    all.insert(all.end(), std::begin(equalHours), std::end(equalHours));
+    const Value nightHours = gModel.Type_Table(1, tcol::勤務時間);  // 夜 is No 3 at position 1
+    for (const char* condition : all) {
         SCOPED_TRACE(condition);
+        const bool hours = std::find(std::begin(equalHours), std::end(equalHours), condition) != std::end(equalHours);
+        gModel.Type_Table(1, tcol::勤務時間) = hours ? Value(8) : nightHours;
         reset();
         gModel.Holiday_Flag.assign(33, 0);
         gModel.Holiday_Flag[4] = gModel.Holiday_Flag[11] = gModel.Holiday_Flag[12] = 1;
@@ -658,8 +674,8 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
         gSettings.UserScriptLang = QStringLiteral("VBScript");
         gSettings.UserScript = QStringLiteral("Function JudgeKinmu()\n    JudgeKinmu = 0\n    If %1 Then JudgeKinmu = -1\nEnd Function\n")
                                    .arg(QString::fromUtf8(condition));
-        int listed = 0, moved = 0;
-        for (int round = 0; round < 150; ++round) {
+        int listed = 0, moved = 0, none = 0;
+        for (int round = 0; round < (hours ? 400 : 150); ++round) {
             for (int m = 1; m <= members; ++m)
                 for (int t = 1; t <= days; ++t) gModel.Time_Table(m, t) = kinds[next(5)];
             RecountStatistics();
@@ -677,6 +693,7 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
             JudgeReach reach;
             CurrentJudgeScript()->changeReach(CurrentProblem(), CurrentRoster(), m, d, before, after, reach);
             if (reach.own >= 0 || reach.others >= 0) ++listed;
+            if (reach.own == 0 && reach.others == 0) ++none;
             for (int k = 1; k <= members; ++k)
                 for (int t = 1; t <= days; ++t) {
                     if ((k == m && t == d) || answer(k, t) == was[at(k, t)]) continue;
@@ -690,10 +707,15 @@ TEST_F(SwapCheckTest, TheCellsAChangeReachesHoldEveryAnswerItMovesOtherMembersIn
                 }
         }
         // Some changes list their cells (of the member or of the others),
-        // and some answers moved.
+        // and some answers moved; with the hours, some changes reach
+        // nothing.
         EXPECT_GT(listed, 0);
         EXPECT_GT(moved, 0);
+        if (hours) {
+            EXPECT_GT(none, 0);
+        }
     }
+    gModel.Type_Table(1, tcol::勤務時間) = nightHours;
     SetJudgeScript(nullptr);
     EXPECT_TRUE(ui.messages().empty());
 }

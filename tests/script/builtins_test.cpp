@@ -3,6 +3,8 @@
 #include "common/state.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/problem.h"
+#include "model/roster.h"
 #include "model/shift_kinds.h"
 #include "model/rules_fixture.h"
 #include "support/scripted_ui.h"
@@ -264,6 +266,74 @@ TEST_F(BuiltinsTest, DayCountsByWeekdayMatchACountOfEveryDay)
                 }
             }
         }
+    }
+}
+
+// 勤務時間 in a run reads the compiled kinds and adds whole 256ths where
+// every kind's hours are such: the same text as the loaded tables' sum of
+// each cell's hours in day order, for hours that are exact in 256ths and
+// hours that are not, every member, kind and candidate. The value taken as
+// a number (the call outermost) is written as that text too.
+TEST_F(BuiltinsTest, TheMonthsHoursOfARunAreTheSumOfItsCellsHours)
+{
+    fill(4, "HNDH.OANDH");
+    const struct {
+        double night, half;  // 夜 (position 1) and 半 (position 5); 日 keeps 8
+    } tables[] = {{16, 4}, {7.75, 3.5}, {7.7, 4}, {0.1, 0.3}, {-2.5, 1023.75}};
+    const struct {
+        int d;
+        qint32 c;
+    } contexts[] = {{5, 日}, {5, 0}, {3, 半}, {1, 夜}, {30, 公}};
+    const BuiltinTemplate t(QStringLiteral("x = 勤務時間(0) & 出勤判定(勤務時間(1))"));
+    ASSERT_TRUE(t.usable());
+    for (const auto& tb : tables) {
+        SCOPED_TRACE(testing::Message() << "夜 " << tb.night << " 半 " << tb.half);
+        gModel.Type_Table(1, tcol::勤務時間) = Value(tb.night);
+        gModel.Type_Table(5, tcol::勤務時間) = Value(tb.half);
+        PrepareRuleTables();
+        const Problem problem = BuildProblem();
+        const Roster roster = CurrentRoster();
+        const BuiltinSource run{&problem, &roster, nullptr};
+        for (int m = 1; m <= 5; ++m)
+            for (const auto& x : contexts) {
+                const QString mt = QString::number(m), dt = QString::number(x.d), ct = QString::number(x.c);
+                for (const char* s : {"0", "1", "3", "4", "2"}) {
+                    SCOPED_TRACE(testing::Message() << "member " << m << " day " << x.d << " candidate " << x.c << " kind " << s);
+                    const QString loaded = EvaluateBuiltin(QStringLiteral("勤務時間"), QString::fromUtf8(s), mt, dt, ct);
+                    EXPECT_EQ(EvaluateBuiltin(QStringLiteral("勤務時間"), QString::fromUtf8(s), mt, dt, ct, run), loaded);
+                }
+                std::vector<QString> texts, values;
+                BuiltinTemplate::Numbers numbers;
+                ASSERT_TRUE(t.evaluate(m, x.d, x.c, nullptr, run, texts));
+                ASSERT_TRUE(t.evaluate(m, x.d, x.c, nullptr, run, values, numbers));
+                ASSERT_EQ(numbers.pending.size(), 3u);
+                EXPECT_EQ(numbers.pending[0], 1) << "the outermost call's value is a number";
+                EXPECT_EQ(numbers.pending[1] + numbers.pending[2], 0) << "a nested call's value is a text";
+                EXPECT_TRUE(BuiltinTemplate::keepsShape(values, numbers));
+                BuiltinTemplate::formatNumbers(values, numbers);
+                EXPECT_EQ(values, texts);
+            }
+    }
+}
+
+// Numbers read from arguments: whole ones straight from their digits, the
+// rest through the text's conversion, the same value either way.
+TEST_F(BuiltinsTest, ArgumentNumbersReadTheLeadingNumber)
+{
+    const struct {
+        const char* text;
+        double value;
+        bool negative;  // the sign of a zero
+    } cases[] = {{"12", 12, false},          {" 007", 7, false},        {"+5", 5, false},
+                 {"-0", 0, true},            {"-42x", -42, true},       {"\u30001", 1, false},
+                 {"999999999999999", 999999999999999.0, false},     {"1234567890123456789", 1234567890123456789.0, false},
+                 {"2.5", 2.5, false},        {"5.", 5, false},          {".5", 0.5, false},
+                 {"-.25", -0.25, true},      {"1e3", 1, false},         {"abc", 0, false},
+                 {"", 0, false},             {"- 3", 0, false}};
+    for (const auto& c : cases) {
+        const double v = LenientNumber(QString::fromUtf8(c.text));
+        EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(std::signbit(v), c.negative) << c.text;
     }
 }
 

@@ -1056,5 +1056,50 @@ TEST_F(JudgeEngineTest, AChangedCellGivesTheAnswerOfTheNewValues)
     }
 }
 
+// The month's hours, a real value, key the store by their number: each
+// question gets the answer of its own hours, the same hours again are
+// answered from the store, and the text shown for such an answer (the
+// watch) holds the number as the expansion writes it; in both languages.
+TEST_F(JudgeEngineTest, TheMonthsHoursKeyTheStoreByTheirNumber)
+{
+    using namespace kind;
+    gModel.Type_Table(5, tcol::勤務時間) = Value(3.75);  // 半
+    PrepareRuleTables();
+    for (const char* lang : {"VBScript", "JavaScript"}) {
+        SCOPED_TRACE(lang);
+        ReleaseScriptCtl();
+        use(lang, QString::fromUtf8(lang[0] == 'V'
+                                        ? "Function JudgeKinmu()\n  JudgeKinmu = 0\n  If 勤務時間(0) > 24 Then JudgeKinmu = -1\nEnd Function"
+                                        : "function JudgeKinmu() {\n  return 勤務時間(0) > 24 ? -1 : 0;\n}"));
+        const Problem problem = BuildProblem();
+        RunContext ctx = RunContextFromGlobals();
+        Roster trial = CurrentRoster();
+        trial.Time_Table(1, 2) = 日;
+        trial.Time_Table(1, 3) = 半;
+        ScriptedUi ui;
+        // day 5 asked with 日: 8 + 8 + 3.75 and day 4's hours
+        const struct {
+            qint32 cell;
+            bool refused;
+        } cases[] = {{0, false}, {日, true}, {夜, true}, {半, false}, {公, false}};
+        for (int again = 0; again < 2; ++again)
+            for (const auto& c : cases) {
+                trial.Time_Table(1, 4) = c.cell;
+                EXPECT_EQ(RunJudgeKinmu(problem, trial, ctx, 1, 1, 5, 日), c.refused ? kLimit : QString()) << c.cell;
+            }
+        // 公 as the empty cell, then the second round
+        EXPECT_EQ(ScriptMemoHits(), 6);
+        UserScriptWatch = QStringLiteral("101, 5");
+        ui.answerMsg(answer::No, QStringLiteral("スクリプト実行状況"));
+        trial.Time_Table(1, 4) = 日;
+        EXPECT_EQ(RunJudgeKinmu(problem, trial, ctx, 1, 1, 5, 日), kLimit);
+        EXPECT_EQ(ScriptMemoHits(), 7);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages()[0].prompt.contains(QStringLiteral("27.75 > 24"))) << ui.messages()[0].prompt.toStdString();
+        UserScriptWatch.clear();
+        EXPECT_FALSE(ctx.StopFlag);
+    }
+}
+
 }  // namespace
 }  // namespace ros::test
