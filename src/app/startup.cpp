@@ -385,6 +385,11 @@ void runSteps(const QString& commandLine)
     case DbUse::InUse: {
         const QString text = DbInUseMessage(BaseDbFile());
         endLogs(text);
+        // The running instance's windows are on the screen: this start's
+        // window, raised every second while the box waits, would stay over
+        // its sheet once the running instance raises its own windows over
+        // the box. The box alone tells the refusal.
+        DspBootSplash(QString());
         MsgBox(text, btn::OkOnly, QStringLiteral("使用中"));
         throw EndAtOnce{};
     }

@@ -15,12 +15,14 @@
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"
+#include "common/notices_ui.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
 #include "platform/os/durable_files.h"
 #include "support/faulty_vfs.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "platform/ui/ui.h"
 #include "program_folder.h"
 
 #include <QCoreApplication>
@@ -250,6 +252,45 @@ TEST_F(StartupFaultTest, ARefusedStartLeavesTheRunningInstancesLogsAndOnlyAppend
                 << boxes(ui).toStdString();
         }
     }
+}
+
+// A start refused as in use takes its start-up window away before its box:
+// raised every second while the box waits, it would stay over the running
+// instance's sheet once that instance raises its windows over the box.
+TEST_F(StartupFaultTest, ARefusedStartClosesItsStartUpWindowBeforeItsBox)
+{
+    // Whether the start-up window was up when each box came.
+    class BootWindowAtBoxUi final : public Ui {
+    public:
+        std::vector<std::pair<QString, bool>> boxes;
+        int msgBox(const MsgBoxRequest& r) override
+        {
+            boxes.emplace_back(r.title, noticeWindows().isLoaded(NoticeForm::Boot));
+            return answer::Ok;
+        }
+        QString inputBox(const InputBoxRequest&, bool* cancelled) override
+        {
+            if (cancelled) *cancelled = true;
+            return QString();
+        }
+        QString fileDialog(const FileDialogRequest&) override { return QString(); }
+        Value decide(const QString&, const Value&) override { return Value(); }
+    };
+    makeProgramFolder(tmp_.path(), false);
+    QLockFile other(DbLockPath(base()));  // as the running instance holds it
+    ASSERT_TRUE(other.tryLock(0));
+    QtNoticeWindows notices;
+    setNoticeWindows(&notices);
+    BootWindowAtBoxUi ui;
+    {
+        ScopedUi scope(&ui);
+        EXPECT_EQ(RunStartup(QString()), StartupOutcome::InUse);
+    }
+    setNoticeWindows(nullptr);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].first, QStringLiteral("使用中"));
+    EXPECT_FALSE(ui.boxes[0].second) << "the start-up window was up under the box";
+    EXPECT_EQ(notices.window(NoticeForm::Boot), nullptr);
 }
 
 // A first page that no key opens (random bytes over it) may be a wrong
