@@ -1,6 +1,6 @@
 #include "common/window_place_ui.h"
 
-#include "common/window_utils_ui.h"
+#include "common/window_order_ui.h"
 #include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
@@ -94,11 +94,13 @@ QWidget* openerOf(QWidget* w)
 
 // A window opened from the roster window goes above the main window
 // too: the main window stays above the roster window, so a window of the
-// roster window alone could open under it.
+// roster window alone could open under it. The main window and the roster
+// window themselves keep their own places in the order.
 QWidget* notUnderMain(QWidget* w, QWidget* over)
 {
     QWidget* main = MainFormWindow();
-    if (over && over == RosterWindow() && w != main && shownWindow(main)) return main;
+    if (w == main || w == RosterWindow()) return over;
+    if (over && over == RosterWindow() && shownWindow(main)) return main;
     return over;
 }
 
@@ -106,18 +108,16 @@ QWidget* notUnderMain(QWidget* w, QWidget* over)
 // window managers keep it above) only for dialogs: a plain window is made
 // a dialog for the window system before it first shows (its frame and
 // buttons stay as they are). A window with a parent belongs to its
-// parent's window, the main window where that is the roster window.
+// parent's window, the main window where that is the roster window. The
+// order refuses an owner that stands above w already: w then shows where
+// the window manager puts it.
 void makeTransient(QWidget* w, QWidget* over)
 {
     QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     over = notUnderMain(w, parent ? parent : over);
-    if (!over || over == w) return;
-    w->winId();
-    over->winId();
+    if (!over || over == w || !SetWindowOwner(w, over)) return;
     QWindow* h = w->windowHandle();
-    if (!h) return;
-    if (h->transientParent() != over->windowHandle()) h->setTransientParent(over->windowHandle());
-    if (!h->isVisible() && h->type() == Qt::Window) h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    if (h && !h->isVisible() && h->type() == Qt::Window) h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
 bool placedByWatch(const QWidget* w)
@@ -367,7 +367,9 @@ private:
     {
         for (qsizetype i = following_.size() - 1; i >= 0; --i) {
             QWidget* w = following_.at(i);
-            if (!w || !w->property(kFrameGuessed).toBool()) {
+            if (!w || !w->property(kFrameGuessed).toBool() || !placedByWatch(w)) {
+                // Gone, framed, or become the main or the roster window
+                // since it showed (the user places those).
                 following_.removeAt(i);
             } else if (w->isVisible() && framedNow(w)) {
                 following_.removeAt(i);
@@ -473,6 +475,7 @@ void PlaceAbove(QWidget* w, QWidget* asker)
 void InstallWindowPlacement()
 {
     if (watch() || !qApp) return;
+    InstallWindowOrder();
     watch() = new PlacementWatch(qApp);
     qApp->installEventFilter(watch());
 }
