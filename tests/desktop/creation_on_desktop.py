@@ -24,7 +24,7 @@ import tempfile
 import threading
 import time
 
-APP, PROBE = sys.argv[1], sys.argv[2]
+APP, PROBE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 SAMPLES = ["病棟_30名.mdb", "クリニック_10名.mdb"]
 WHOLE_LIMIT = 240  # seconds for everything: the watchdog
@@ -32,7 +32,8 @@ STEP_LIMIT = 90  # seconds for one step (a creation run on a busy machine)
 
 children = []  # process groups to end
 work = tempfile.mkdtemp(prefix="rostario_desktop_")
-display = None
+shown_on = threading.local()  # the display of the sample this thread drives
+ending = threading.Lock()
 
 
 def end_children():
@@ -50,10 +51,11 @@ def end_children():
 
 
 def fail(why):
+    ending.acquire()
     print("FAILED: " + why, flush=True)
     # The screen as it was, where the caller asks for it and can take it.
     shot = os.environ.get("ROSTARIO_DESKTOP_SHOT")
-    if shot and display is not None and shutil.which("import"):
+    if shot and getattr(shown_on, "display", None) is not None and shutil.which("import"):
         subprocess.run(["import", "-window", "root", shot], env=x_env(), timeout=20, check=False)
     end_children()
     shutil.rmtree(work, ignore_errors=True)
@@ -72,7 +74,7 @@ def start(args, env=None, **kw):
 
 def x_env():
     env = dict(os.environ)
-    env["DISPLAY"] = ":%d" % display
+    env["DISPLAY"] = ":%d" % shown_on.display
     env.pop("WAYLAND_DISPLAY", None)
     return env
 
@@ -106,7 +108,6 @@ def geometry(w):
 
 
 def start_display():
-    global display
     r, w = os.pipe()
     start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
           pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -118,8 +119,8 @@ def start_display():
             fail("Xvfb did not start")
         number += chunk
     os.close(r)
-    display = int(number)
-    ready = os.path.join(work, "openbox_ready")
+    shown_on.display = int(number)
+    ready = os.path.join(work, "openbox_ready_%d" % shown_on.display)
     start(["openbox", "--sm-disable", "--startup", "touch " + ready], env=x_env(),
           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for("window manager", lambda: os.path.exists(ready), 30)
@@ -144,8 +145,11 @@ class Program:
             fail("%s: the program ended (exit code %s)" % (self.name, self.proc.returncode))
         return True
 
+    def lines(self):
+        return open(self.probe, encoding="utf-8").read().splitlines() if os.path.exists(self.probe) else []
+
     def check(self, step):
-        lines = open(self.probe, encoding="utf-8").read().splitlines() if os.path.exists(self.probe) else []
+        lines = self.lines()
         circles = [l for l in lines if l.startswith("circle ")]
         if circles:
             fail("%s, %s: a window stands above itself: %s" % (self.name, step, circles[0]))
@@ -157,7 +161,7 @@ class Program:
         g = geometry(self.main)
         xdo("mousemove", str(g["X"] + dx), str(g["Y"] + dy), "click", "1")
 
-    def button(self, what, left, top, width, height):
+    def button(self, what, left, top, width, height, title="."):
         """Clicks a button of the main window (its place in twips, 15 to a
         pixel, in the client area) until a window of the program other than
         the main and the roster window shows: a click while the program
@@ -165,16 +169,17 @@ class Program:
         until = time.monotonic() + STEP_LIMIT
         while time.monotonic() < until:
             self.click(-2 + (left + width // 2) // 15, -6 + (top + height // 2) // 15)
-            again = time.monotonic() + 5
+            again = time.monotonic() + 2
             while time.monotonic() < again:
                 self.alive()
-                shown = self.opened()
+                shown = [w for w in self.opened() if re.search(title, xdo("getwindowname", w))]
                 if shown:
                     return shown[0]
                 time.sleep(0.2)
         fail("no window of %s within %d s (the program held?)" % (what, STEP_LIMIT))
 
     def create(self, run):
+        self.settle("before run %d" % run)
         before = time.monotonic()
         self.button("シフト表作成", 0, 30, 2595, 540)
         box = wait_for("作成完了 box after run %d" % run, lambda: self.alive() and windows("^作成完了"))[0]
@@ -200,9 +205,28 @@ class Program:
                 found.append(w)
         return found
 
-    def editor(self, caption, top, height):
-        shown = self.button(caption, 0, top, 2595, height)
-        self.check(caption + " shown")
+    def settle(self, step):
+        """Waits until the program shows no window but the main and the
+        roster window for a second and a half (what a step leaves to do,
+        a refresh with its notices, is done)."""
+        until = time.monotonic() + STEP_LIMIT
+        quiet = None
+        while time.monotonic() < until:
+            self.alive()
+            if self.opened():
+                quiet = None
+            elif quiet is None:
+                quiet = time.monotonic()
+            elif time.monotonic() - quiet > 1.5:
+                return
+            time.sleep(0.2)
+        fail("%s: %s: the program did not settle within %d s" % (self.name, step, STEP_LIMIT))
+
+    def editor(self, caption, title, top, height):
+        self.settle("before " + caption)
+        shown = self.button(caption, 0, top, 2595, height, title)
+        time.sleep(0.5)  # its show's own steps (the placement once framed) done
+        self.check("%s shown (%s)" % (caption, xdo("getwindowname", shown).strip()))
         xdo("windowactivate", "--sync", shown)
         xdo("key", "--window", shown, "Escape")
         wait_for(caption + "'s window to close", lambda: shown not in windows("."), 30)
@@ -213,6 +237,33 @@ class Program:
         children.remove(self.proc)
 
 
+EDITORS = (("個人不可設定", "^不可勤務設定", 570, 360), ("予約設定", "^予約勤務設定", 930, 360),
+           ("要員数設定", "^要員設定", 1290, 420), ("勤務種別設定", "^勤務種別表", 1710, 420),
+           ("作成日・動作設定", "^作成日・動作設定", 2130, 420))
+
+
+def drive(sample, editors):
+    """One sample on a display of its own: the runs, the switch, the editors."""
+    try:
+        start_display()
+        p = Program(sample)
+        # The start ends by putting the main window above the roster window.
+        wait_for("main window put above the roster window", lambda: p.alive() and p.lines(), 30)
+        p.check("the start")
+        # At once, while the window manager still frames the windows.
+        for run in range(1, RUNS + 1):
+            p.create(run)
+        p.background(True)
+        p.background(False)
+        for caption, title, top, height in editors:
+            p.editor(caption, title, top, height)
+        p.settle("before the last run")
+        p.create(RUNS + 1)
+        p.end()
+    except BaseException as e:  # noqa: BLE001 - every way out ends the children
+        fail("%s: %s: %s" % (sample, type(e).__name__, e))
+
+
 def main():
     for tool in ("Xvfb", "openbox", "xdotool"):
         if not shutil.which(tool):
@@ -220,21 +271,14 @@ def main():
     timer = threading.Timer(WHOLE_LIMIT, watchdog)
     timer.daemon = True
     timer.start()
-    start_display()
     started = time.monotonic()
-    for sample in SAMPLES:
-        p = Program(sample)
-        p.check("the start")
-        # At once, while the window manager still frames the windows.
-        for run in range(1, RUNS + 1):
-            p.create(run)
-        p.background(True)
-        p.background(False)
-        for caption, top, height in (("個人不可設定", 570, 360), ("予約設定", 930, 360), ("要員数設定", 1290, 420),
-                                     ("勤務種別設定", 1710, 420), ("作成日・動作設定", 2130, 420)):
-            p.editor(caption, top, height)
-        p.create(RUNS + 1)
-        p.end()
+    # The samples side by side, each on its own display: the editors'
+    # windows on the ward, whose are the largest.
+    threads = [threading.Thread(target=drive, args=(s, EDITORS if i == 0 else ())) for i, s in enumerate(SAMPLES)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
     timer.cancel()
     end_children()
     shutil.rmtree(work, ignore_errors=True)
