@@ -94,13 +94,11 @@ QWidget* openerOf(QWidget* w)
 
 // A window opened from the roster window goes above the main window
 // too: the main window stays above the roster window, so a window of the
-// roster window alone could open under it. The main window and the roster
-// window themselves keep their own places in the order.
+// roster window alone could open under it.
 QWidget* notUnderMain(QWidget* w, QWidget* over)
 {
     QWidget* main = MainFormWindow();
-    if (w == main || w == RosterWindow()) return over;
-    if (over && over == RosterWindow() && shownWindow(main)) return main;
+    if (over && over == RosterWindow() && w != main && shownWindow(main)) return main;
     return over;
 }
 
@@ -109,10 +107,13 @@ QWidget* notUnderMain(QWidget* w, QWidget* over)
 // a dialog for the window system before it first shows (its frame and
 // buttons stay as they are). A window with a parent belongs to its
 // parent's window, the main window where that is the roster window. The
-// order refuses an owner that stands above w already: w then shows where
-// the window manager puts it.
+// main window and the roster window keep their places in the order (the
+// roster window at the bottom, the main window above it), and the order
+// refuses an owner that stands above w already: w then shows where the
+// window manager puts it.
 void makeTransient(QWidget* w, QWidget* over)
 {
+    if (w == MainFormWindow() || w == RosterWindow()) return;
     QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     over = notUnderMain(w, parent ? parent : over);
     if (!over || over == w || !SetWindowOwner(w, over)) return;
