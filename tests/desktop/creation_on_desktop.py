@@ -161,6 +161,23 @@ class Program:
         g = geometry(self.main)
         xdo("mousemove", str(g["X"] + dx), str(g["Y"] + dy), "click", "1")
 
+    def titled(self, title):
+        return [w for w in self.opened() if re.search(title, xdo("getwindowname", w))]
+
+    def close(self, what, title):
+        """Esc to the window of that title as it is now (the window system
+        may have made it anew since it first showed), until none is left."""
+        until = time.monotonic() + STEP_LIMIT
+        while time.monotonic() < until:
+            self.alive()
+            now = self.titled(title)
+            if not now:
+                return
+            xdo("windowactivate", "--sync", now[0])
+            xdo("key", "--window", now[0], "Escape")
+            time.sleep(1)
+        fail("%s: %s's window did not close on Esc within %d s" % (self.name, what, STEP_LIMIT))
+
     def button(self, what, left, top, width, height, title="."):
         """Clicks a button of the main window (its place in twips, 15 to a
         pixel, in the client area) until a window of the program other than
@@ -169,7 +186,9 @@ class Program:
         until = time.monotonic() + STEP_LIMIT
         while time.monotonic() < until:
             self.click(-2 + (left + width // 2) // 15, -6 + (top + height // 2) // 15)
-            again = time.monotonic() + 2
+            # The program settled before: a click lost is rare, and a
+            # second one too soon would open a second window.
+            again = time.monotonic() + 10
             while time.monotonic() < again:
                 self.alive()
                 shown = [w for w in self.opened() if re.search(title, xdo("getwindowname", w))]
@@ -224,12 +243,10 @@ class Program:
 
     def editor(self, caption, title, top, height):
         self.settle("before " + caption)
-        shown = self.button(caption, 0, top, 2595, height, title)
+        self.button(caption, 0, top, 2595, height, title)
         time.sleep(0.5)  # its show's own steps (the placement once framed) done
-        self.check("%s shown (%s)" % (caption, xdo("getwindowname", shown).strip()))
-        xdo("windowactivate", "--sync", shown)
-        xdo("key", "--window", shown, "Escape")
-        wait_for(caption + "'s window to close", lambda: shown not in windows("."), 30)
+        self.check("%s shown" % caption)
+        self.close(caption, title)
 
     def end(self):
         os.killpg(self.proc.pid, signal.SIGKILL)
@@ -272,8 +289,8 @@ def main():
     timer.daemon = True
     timer.start()
     started = time.monotonic()
-    # The samples side by side, each on its own display: the editors'
-    # windows on the ward, whose are the largest.
+    # The samples side by side, each on its own display: the editor
+    # buttons' windows on the ward, whose are the largest.
     threads = [threading.Thread(target=drive, args=(s, EDITORS if i == 0 else ())) for i, s in enumerate(SAMPLES)]
     for t in threads:
         t.start()
