@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The program on a real X display under a window manager, as a planner has it.
 
-Xvfb on a free display with openbox on it; for each sample as the workplace
-database (a copy of the program folder, the sample over shift_db.mde), the
-program started on the xcb platform with the order probe preloaded, and
-driven with xdotool: シフト表作成 clicked as soon as the main window shows and
-then again, each run ending with its 作成完了 box; バックグラウンドで実行
-(最前面表示 off) switched on and off; the window of each of the main window's
-editor buttons opened and closed with Esc. After each step the probe's file
+For each sample as the workplace database (a copy of the program folder,
+the sample over shift_db.mde), side by side, Xvfb on a free display with
+openbox on it, the program started on the xcb platform with the order probe
+preloaded, and driven with xdotool: シフト表作成 clicked a few seconds after
+the start and again at the end, each run ending with its 作成完了 box;
+バックグラウンドで実行 (最前面表示 off) switched on and off; on the ward,
+the window of each of the main window's editor buttons opened and closed
+with Esc. After each step the probe's file
 must name no circle of owners (a window standing above itself, which holds
 the program for good at the next modal window). A watchdog ends everything
 and fails the test when a step or the whole hangs.
