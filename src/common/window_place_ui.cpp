@@ -1,6 +1,6 @@
 #include "common/window_place_ui.h"
 
-#include "common/window_utils_ui.h"
+#include "common/window_order_ui.h"
 #include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
@@ -106,18 +106,19 @@ QWidget* notUnderMain(QWidget* w, QWidget* over)
 // window managers keep it above) only for dialogs: a plain window is made
 // a dialog for the window system before it first shows (its frame and
 // buttons stay as they are). A window with a parent belongs to its
-// parent's window, the main window where that is the roster window.
+// parent's window, the main window where that is the roster window. The
+// main window and the roster window keep their places in the order (the
+// roster window at the bottom, the main window above it), and the order
+// refuses an owner that stands above w already: w then shows where the
+// window manager puts it.
 void makeTransient(QWidget* w, QWidget* over)
 {
+    if (w == MainFormWindow() || w == RosterWindow()) return;
     QWidget* parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     over = notUnderMain(w, parent ? parent : over);
-    if (!over || over == w) return;
-    w->winId();
-    over->winId();
+    if (!over || over == w || !SetWindowOwner(w, over)) return;
     QWindow* h = w->windowHandle();
-    if (!h) return;
-    if (h->transientParent() != over->windowHandle()) h->setTransientParent(over->windowHandle());
-    if (!h->isVisible() && h->type() == Qt::Window) h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    if (h && !h->isVisible() && h->type() == Qt::Window) h->setFlags((h->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
 }
 
 bool placedByWatch(const QWidget* w)
@@ -375,7 +376,9 @@ private:
     {
         for (qsizetype i = following_.size() - 1; i >= 0; --i) {
             QWidget* w = following_.at(i);
-            if (!w || !w->property(kFrameGuessed).toBool()) {
+            if (!w || !w->property(kFrameGuessed).toBool() || !placedByWatch(w)) {
+                // Gone, framed, or become the main or the roster window
+                // since it showed (the user places those).
                 following_.removeAt(i);
             } else if (w->isVisible() && framedNow(w)) {
                 following_.removeAt(i);
@@ -481,6 +484,7 @@ void PlaceAbove(QWidget* w, QWidget* asker)
 void InstallWindowPlacement()
 {
     if (watch() || !qApp) return;
+    InstallWindowOrder();
     watch() = new PlacementWatch(qApp);
     qApp->installEventFilter(watch());
 }

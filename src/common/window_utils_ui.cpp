@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "common/window_activation.h"
+#include "common/window_order_ui.h"
 #include "common/window_place_ui.h"
 #include "platform/os/vb.h"
 
@@ -19,19 +20,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
-#include <QWindow>
 
 #include <algorithm>
 
 namespace ros {
 
 namespace {
-
-QPointer<QWidget>& roster()
-{
-    static QPointer<QWidget> w;
-    return w;
-}
 
 QPointer<QWidget>& locked()
 {
@@ -107,61 +101,12 @@ bool classMatches(const QWidget* w, const QString& cls)
 
 }  // namespace
 
-namespace {
-// The windows 最前面表示 put above the roster window, in that order.
-std::vector<QPointer<QWidget>>& aboveRoster()
-{
-    static std::vector<QPointer<QWidget>> list;
-    return list;
-}
-
-// The window manager brings the window the user clicks to the front, and
-// a plain window (the main window is one) is not kept above another by
-// it: a click on the roster window, or the roster window becoming active
-// otherwise (its title bar), raises the windows kept above it again at
-// once, the roster window keeping the focus.
-class RosterFrontWatch final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        const QEvent::Type t = e->type();
-        if (t != QEvent::MouseButtonPress && t != QEvent::WindowActivate) return false;
-        const QWidget* r = roster();
-        if (!r) return false;
-        if ((t == QEvent::MouseButtonPress && o == r->windowHandle()) || (t == QEvent::WindowActivate && o == r))
-            RaiseWindowsAboveRoster();
-        return false;
-    }
-};
-
-void watchRosterFront()
-{
-    static QPointer<RosterFrontWatch> watch;
-    if (watch || !qApp) return;
-    watch = new RosterFrontWatch(qApp);
-    qApp->installEventFilter(watch);
-}
-}  // namespace
-
-void RaiseWindowsAboveRoster()
-{
-    auto& list = aboveRoster();
-    list.erase(std::remove_if(list.begin(), list.end(), [](const QPointer<QWidget>& p) { return p.isNull(); }), list.end());
-    QWidget* r = roster();
-    for (const QPointer<QWidget>& p : list)
-        if (p && p != r && p->isVisible()) p->raise();
-}
-
 void SetRosterWindow(QWidget* w)
 {
-    roster() = w;
+    SetOrderRosterWindow(w);
     if (w) {
-        watchRosterFront();
         SetExcelWindowActivator([] {
-            if (QWidget* r = roster()) {
+            if (QWidget* r = RosterWindow()) {
                 r->show();
                 r->raise();
                 RaiseWindowsAboveRoster();
@@ -175,52 +120,13 @@ void SetRosterWindow(QWidget* w)
     }
 }
 
-QWidget* RosterWindow() { return roster(); }
-
-namespace {
-QPointer<QWidget>& mainForm()
-{
-    static QPointer<QWidget> w;
-    return w;
-}
-}  // namespace
-
-void SetMainFormWindow(QWidget* w) { mainForm() = w; }
-QWidget* MainFormWindow() { return mainForm(); }
-
 void CentreOnMainWindow(QWidget* w)
 {
     if (!w) return;
-    QWidget* anchor = mainForm();
-    if (!anchor || !anchor->isVisible()) anchor = roster();
+    QWidget* anchor = MainFormWindow();
+    if (!anchor || !anchor->isVisible()) anchor = RosterWindow();
     if (anchor && !anchor->isVisible()) anchor = nullptr;
     PlaceWindow(w, anchor, Placing::Centre);
-}
-
-void 最前面表示(QWidget* w, bool bottom)
-{
-    if (!w) return;
-    auto& list = aboveRoster();
-    list.erase(std::remove_if(list.begin(), list.end(), [w](const QPointer<QWidget>& p) { return p.isNull() || p == w; }),
-               list.end());
-    if (bottom) {
-        w->lower();
-        return;
-    }
-    QWidget* r = roster();
-    // Above the roster window; a window other than the main window also
-    // above the main window, which stays above the roster window itself.
-    QWidget* under = r;
-    if (QWidget* m = mainForm(); m && m != w && m->isVisible() && r && r != w) under = m;
-    if (under && under != w && w->isWindow() && !w->parentWidget()) {
-        w->winId();  // the native window exists from here on
-        under->winId();
-        if (QWindow* wh = w->windowHandle()) wh->setTransientParent(under->windowHandle());
-    }
-    // kept above the roster window when that comes to the front, also
-    // where no window manager keeps a transient window above its parent
-    if (w != r) list.emplace_back(w);
-    w->raise();
 }
 
 void NotTopMost(QWidget* w)

@@ -3,9 +3,10 @@
 // mouse clicks delivered through Qt. User-interface thread only.
 //
 // The roster window is the "spreadsheet window" the program's dialogs float
-// over: SetRosterWindow registers it (the start-up does), and 最前面表示 makes
-// a dialog a transient window above it. Raising a window above every other
-// program (the old topmost band) is not done.
+// over: SetRosterWindow registers it (the start-up does); the order of the
+// windows (最前面表示, which window stands above which) is kept by
+// window_order_ui. Raising a window above every other program (the old
+// topmost band) is not done.
 //
 // Synthetic keys go to the widget that has the keyboard focus in this
 // program, as Qt key events; the virtual-key numbers of the callers are
@@ -14,6 +15,8 @@
 // per-widget input-method flag: "open" means the widget takes input-method
 // text.
 #pragma once
+
+#include "common/window_order_ui.h"
 
 #include <QPoint>
 #include <QRect>
@@ -26,28 +29,15 @@ class QWidget;
 
 namespace ros {
 
-// The roster window dialogs stand above (nullptr: none).
+// The roster window dialogs stand above (nullptr: none), registered in
+// the windows' order; the window that ExcelActivate brings to the front.
 void SetRosterWindow(QWidget* w);
-QWidget* RosterWindow();
-
-// The program's main window (the command window beside the roster).
-void SetMainFormWindow(QWidget* w);
-QWidget* MainFormWindow();
 // A window opened from the main window's commands: centred on the main
 // window (the roster window when the main window is not shown, the screen
 // when neither is), wholly inside the screen's free area and above the
 // main window (PlaceWindow). Call before showing.
 void CentreOnMainWindow(QWidget* w);
 
-// bottom false: w becomes a transient window of the roster window and
-// comes to the front (it may be activated); bottom true: w goes behind the
-// other windows without being activated.
-void 最前面表示(QWidget* w, bool bottom);
-// The windows 最前面表示 put above the roster window back above it (in
-// the order they were put there), after the roster window came forward:
-// also at every click on the roster window and whenever it becomes active
-// (the window manager brings it to the front then).
-void RaiseWindowsAboveRoster();
 // Out of the always-on-top band; never activates.
 void NotTopMost(QWidget* w);
 // Translucency: SetLayered marks the window; FormTr sets the opacity of a

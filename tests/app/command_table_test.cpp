@@ -11,6 +11,7 @@
 #include "app/main_form_ui.h"
 #include "app/menu_tree.h"
 #include "common/online_help.h"
+#include "common/window_order_ui.h"
 #include "model/ward_refresh.h"
 #include "platform/ui/guarded_slot.h"
 #include "sheet_runs/loaded_creation.h"
@@ -179,6 +180,8 @@ TEST_F(CommandTableTest, EveryCommandWiredHereRunsOnTheWardRosterAfterARun)
             RunCommand(name, index);
         ASSERT_TRUE(reached.contains(name)) << name.toStdString() << " did not reach its handler";
         reached.clear();
+        // The windows it left shown: none stands above itself.
+        EXPECT_TRUE(OwnerChainsEnd()) << name.toStdString() << ": a chain of owners does not end";
     };
     for (const MenuItemDef& d : MainMenuTree()) {
         if (!d.isSeparator() && !d.parent.isEmpty() && !isMenu(d.name)) click(d.name, d.index);
