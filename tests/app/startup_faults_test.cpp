@@ -135,6 +135,18 @@ protected:
         ReleaseAllDbLocks();
         ClearCommands();
     }
+    // Between the cases of a table: the program of the case before closed
+    // and its folder emptied.
+    void startAfresh()
+    {
+        form.closeRosterWindow();
+        UnbindWorkbookEvents();
+        ReleaseXlApps();
+        CloseAllCn();
+        ReleaseAllDbLocks();
+        QDir(tmp_.path()).removeRecursively();
+        QDir().mkpath(tmp_.path());
+    }
     QString base() const { return baseDbFile(tmp_.path()); }
     QString backupFolder() const { return path(QStringLiteral("Shift/BackUp")); }
     QString log(const char* name) const { return path(QStringLiteral("log/") + QString::fromUtf8(name)); }
@@ -384,13 +396,7 @@ TEST_F(StartupFaultTest, AStartUpBackupThatFailsIsToldOnceAndTheStartGoesOn)
     static durable::Step failing;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form.closeRosterWindow();
-        UnbindWorkbookEvents();
-        ReleaseXlApps();
-        CloseAllCn();
-        ReleaseAllDbLocks();
-        QDir(tmp_.path()).removeRecursively();
-        QDir().mkpath(tmp_.path());
+        startAfresh();
         ResetLogState();
         gStart = StartupState();
         exitCodes.clear();
@@ -493,13 +499,7 @@ TEST_F(StartupFaultTest, ADamagedDataPageIsRefusedByNameBeforeUseAndTheCurrentDa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form.closeRosterWindow();
-        UnbindWorkbookEvents();
-        ReleaseXlApps();
-        CloseAllCn();
-        ReleaseAllDbLocks();
-        QDir(tmp_.path()).removeRecursively();
-        QDir().mkpath(tmp_.path());
+        startAfresh();
         exitCodes.clear();
         makeProgramFolder(tmp_.path(), true);
         const QString victim = c.baseDamaged ? base() : sample;
