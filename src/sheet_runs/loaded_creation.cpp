@@ -336,7 +336,7 @@ QString requestErrorText(std::exception_ptr e)
 // the sheet only, not in the database.
 QString closingErrorText(const RosError& e)
 {
-    if (db::faultReason(static_cast<int>(e.number() - err::Database)).isEmpty()) return e.text();
+    if (!db::isFileFault(static_cast<int>(e.number() - err::Database))) return e.text();
     return QStringLiteral("シフト表作成の終了処理でデータベースに書き込めませんでした。ディスクに障害があるおそれがあります。\r\n\r\n") +
            e.text() + QStringLiteral("\r\n\r\n") +
            (gApp.ShiftUnsaved ? QStringLiteral("シートのシフト表はデータベースに保存されていません。")
