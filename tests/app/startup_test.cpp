@@ -27,8 +27,6 @@
 #include <QPushButton>
 #include <QTextStream>
 
-#include <functional>
-
 namespace ros::test {
 namespace {
 
@@ -438,42 +436,22 @@ TEST_F(StartupTest, TheStartPutsBackTheDatabaseOfAnImportThatDidNotFinish)
         mark.write("finished\n");
     }
     // At each box: what lies beside the database then, and the database.
-    class FolderAtBoxUi final : public Ui {
-    public:
-        explicit FolderAtBoxUi(std::function<QString()> look) : look_(std::move(look)) {}
-        std::vector<std::pair<QString, QString>> boxes;  // prompt, what was beside it
-        int msgBox(const MsgBoxRequest& r) override
-        {
-            boxes.emplace_back(r.prompt, look_());
-            return answer::Ok;
-        }
-        QString inputBox(const InputBoxRequest&, bool* cancelled) override
-        {
-            if (cancelled) *cancelled = true;
-            return QString();
-        }
-        QString fileDialog(const FileDialogRequest&) override { return QString(); }
-        Value decide(const QString&, const Value&) override { return Value(); }
-
-    private:
-        std::function<QString()> look_;
-    };
     const QDir data(QFileInfo(base).absolutePath());
-    FolderAtBoxUi ui([&] {
+    std::vector<std::pair<QString, QString>> boxes;  // prompt, what was beside it
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ui.atMsg = [&](const MsgBoxRequest& r) {
         QStringList left = data.entryList({QStringLiteral("shift_db.mde.*")}, QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("shift_db.mde.lock"));
-        return left.join(u',') + u'|' + workplace();
-    });
-    {
-        ScopedUi scope(&ui);
-        ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
-    }
+        boxes.emplace_back(r.prompt, left.join(u',') + u'|' + workplace());
+    };
+    ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
     CloseAllCn();
     EXPECT_EQ(workplace(), QStringLiteral("取込前"));
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".import.old")));
     EXPECT_FALSE(QFile::exists(markTemp));
     int told = 0;
-    for (const auto& [prompt, beside] : ui.boxes) {
+    for (const auto& [prompt, beside] : boxes) {
         if (!prompt.contains(QStringLiteral("インポートは完了しませんでした"))) continue;
         ++told;
         EXPECT_EQ(beside, QStringLiteral("|取込前"));
