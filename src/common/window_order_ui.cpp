@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace ros {
@@ -62,6 +64,61 @@ bool chainEnds(QWindow* w)
     return !again;
 }
 
+// The windows as Qt may come to chain them: each window widget stands above
+// its owner (or parent window) and, at Qt's next naming, above the window
+// of its parent widget; a native window of no widget above its owner.
+class OwnersAndParents {
+public:
+    OwnersAndParents()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (QWindow* h = w->windowHandle()) widgets_.insert(h, w);
+    }
+    // Whether target is `from` or stands below it, by owners and parent
+    // widgets alike.
+    bool reaches(QObject* from, const QObject* target) const
+    {
+        std::vector<QObject*> todo{from}, seen;
+        while (!todo.empty()) {
+            QObject* n = todo.back();
+            todo.pop_back();
+            if (n == target) return true;
+            if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+            seen.push_back(n);
+            for (QObject* next : aboveOf(n))
+                if (next) todo.push_back(next);
+        }
+        return false;
+    }
+    // Whether no window stands, or can come to stand, above itself.
+    bool loopFree() const
+    {
+        std::vector<QObject*> nodes;
+        for (QWidget* w : QApplication::topLevelWidgets()) nodes.push_back(w);
+        for (QWindow* x : QGuiApplication::topLevelWindows()) nodes.push_back(nodeOf(x));
+        return std::none_of(nodes.begin(), nodes.end(), [&](QObject* n) {
+            const std::array<QObject*, 2> next = aboveOf(n);
+            return std::any_of(next.begin(), next.end(), [&](QObject* m) { return m && reaches(m, n); });
+        });
+    }
+
+private:
+    QObject* nodeOf(QWindow* x) const
+    {
+        if (!x) return nullptr;
+        QWidget* w = widgets_.value(x);
+        return w ? static_cast<QObject*>(w) : x;
+    }
+    std::array<QObject*, 2> aboveOf(QObject* n) const
+    {
+        if (!n->isWidgetType()) return {nodeOf(above(static_cast<QWindow*>(n))), nullptr};
+        const auto* w = static_cast<const QWidget*>(n);
+        const QWindow* h = w->windowHandle();
+        return {h ? nodeOf(above(h)) : nullptr, w->parentWidget() ? w->parentWidget()->window() : nullptr};
+    }
+    QHash<QWindow*, QWidget*> widgets_;
+};
+
 QWindow* handleOf(QWidget* w)
 {
     if (!w) return nullptr;
@@ -98,7 +155,10 @@ void cutCircles()
 // it: a click on the roster window, or the roster window becoming active
 // otherwise (its title bar), raises the windows kept above it again at
 // once, the roster window keeping the focus. A window that shows first
-// has every circle of owners cut: Qt walks the chains as it shows.
+// has every circle of owners cut: Qt walks the chains as it shows. So has
+// a window whose owner Qt has just named from its parent widget (a
+// setParent, after which it has a new parent; a setWindowFlags or the
+// making of its native window, after which it has a new native window).
 class OrderWatch final : public QObject {
 public:
     using QObject::QObject;
@@ -109,6 +169,10 @@ protected:
         const QEvent::Type t = e->type();
         if (t == QEvent::Show) {
             if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() && !OwnerChainsEnd()) cutCircles();
+            return false;
+        }
+        if (t == QEvent::ParentChange || t == QEvent::WinIdChange) {
+            if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() && !OwnerChainsEnd(static_cast<QWidget*>(o))) cutCircles();
             return false;
         }
         if (t != QEvent::MouseButtonPress && t != QEvent::WindowActivate) return false;
@@ -160,6 +224,8 @@ bool OwnerChainsEnd(const QWidget* w)
     return std::all_of(windows.begin(), windows.end(), [](QWindow* t) { return chainEnds(t); });
 }
 
+bool OwnersAndParentsEnd() { return OwnersAndParents().loopFree(); }
+
 bool SetWindowOwner(QWidget* w, QWidget* owner)
 {
     if (!w || !owner) return false;
@@ -171,10 +237,11 @@ bool SetWindowOwner(QWidget* w, QWidget* owner)
     if (!h || !o) return false;
     if (h->transientParent() == o) return true;
     // Refused where the owner stands above w already (or on a chain that
-    // does not end): w would stand above itself.
+    // does not end), or comes to when Qt names the owners of parent
+    // widgets' windows again: w would stand above itself.
     QWindow* again = nullptr;
-    const std::vector<QWindow*> chain = chainOf(o, &again);
-    if (again || std::find(chain.begin(), chain.end(), h) != chain.end()) return false;
+    chainOf(o, &again);
+    if (again || OwnersAndParents().reaches(owner, w)) return false;
     h->setTransientParent(o);
     return true;
 }

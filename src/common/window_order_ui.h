@@ -2,10 +2,28 @@
 // at the bottom, the main window above it, every other window above the
 // window it came from. A window stays above another as its window (its
 // transient parent, WM_TRANSIENT_FOR on X11, which window managers keep
-// above). SetWindowOwner is the one place that names a window's owner, and
-// it refuses an owner that would make the window stand above itself,
-// directly or through others: Qt walks that chain whenever a modal window
-// shows, and a circle in it would hold the program for good.
+// above). Qt walks that chain of owners whenever a modal window shows, and
+// at every change of an owner while one is up: a circle in it (a window
+// standing above itself, directly or through others) holds the program
+// for good.
+//
+// Two hands name owners. Qt names one itself from the widget parents: a
+// window with a parent widget (QWidget(parent, Qt::Window), QDialog(parent))
+// becomes a window of its parent's window when its native window is made,
+// and again at every setParent(…, Qt::Window) and setWindowFlags of it.
+// The order does not control that; a widget tree never loops, so Qt's
+// owners alone make no circle. SetWindowOwner is the one place where this
+// program names an owner otherwise, and it refuses an owner that would make
+// a circle now or at Qt's next naming (the owner reaching the window by
+// owners and parent widgets alike). What remains is a circle closed by Qt's
+// hand afterwards (a window already below another given that one, or a
+// window above it, as its parent widget: the roster or the main window
+// given a parent, a window re-parented with Qt::Window): the watch cuts it
+// as soon as Qt has named the owner (its ParentChange or WinIdChange),
+// before the window shows. With a modal window up, though, Qt walks the
+// new chain inside that very call, before the watch can act: no path may
+// give such a window a parent widget. OwnersAndParentsEnd tells whether one
+// could (the tests ask it after every command).
 // User-interface thread only.
 #pragma once
 
@@ -25,13 +43,18 @@ QWidget* RosterWindow();
 
 // w (its window) becomes a window of `owner` (its window): kept above it.
 // False, and w left as it was, where that is refused: no window or the
-// same one, w the roster window, or `owner` standing above w already
-// (directly or through others) or on a chain that does not end.
+// same one, w the roster window, `owner` on a chain that does not end, or
+// `owner` standing above w already (directly or through others) or coming
+// to at Qt's next naming (through the windows of parent widgets too).
 bool SetWindowOwner(QWidget* w, QWidget* owner);
 // Whether the chain of windows above which `w` stands (its parent's or
 // owner's window, and theirs) ends; for every top-level window of the
 // program with nullptr.
 bool OwnerChainsEnd(const QWidget* w = nullptr);
+// Whether no window of the program could come to stand above itself: the
+// owners as they are, together with the owners Qt names from the parent
+// widgets at its next naming, make no circle.
+bool OwnersAndParentsEnd();
 
 // bottom false: w becomes a window of the roster window (a window other
 // than the main window: of the main window, which stays above the roster
@@ -45,9 +68,10 @@ void 最前面表示(QWidget* w, bool bottom);
 void RaiseWindowsAboveRoster();
 
 // The watch on the application (once): the roster window's clicks and
-// activation raise the windows kept above it, and a window that shows
-// while some chain of owners does not end has that circle cut (the window
-// shows where the window manager puts it) before Qt walks it.
+// activation raise the windows kept above it, and a circle of owners is
+// cut (its windows show where the window manager puts them) as a window
+// shows, and as soon as Qt has named a window's owner from its parent
+// widget (see above).
 void InstallWindowOrder();
 
 }  // namespace ros

@@ -73,17 +73,25 @@ enum class HeldBack {
     Kept,     // kept under its name: it could not be put back
 };
 
+// What became of a database an unfinished import held back, and the
+// message that tells it ("" when there is nothing to tell).
+struct HeldBackResult {
+    HeldBack held = HeldBack::None;
+    QString message;
+};
+
 // The database an unfinished import held back, put in its place again
 // (its lock taken before it takes the name). The imported database's
 // journal goes first: it must never be played into the database put back.
 // A file that cannot be put back, for whatever reason (it does not open as
 // a sound database under the current key, it is busy, a step fails), may
 // be the only copy of the data from before the import: it is kept, and
-// the start says so.
-HeldBack putBackUnfinishedImport(const QString& database, const QString& previous)
+// the start says so. The message is the caller's to show once every other
+// leftover is gone, so that a start ended at its box leaves none.
+HeldBackResult putBackUnfinishedImport(const QString& database, const QString& previous)
 {
     const QFileInfo fi(previous);
-    if (!fi.exists() && !fi.isSymLink()) return HeldBack::None;
+    if (!fi.exists() && !fi.isSymLink()) return {};
     QString why;
     if (!fi.isFile()) {
         why = QStringLiteral("ファイルではありません");
@@ -97,20 +105,17 @@ HeldBack putBackUnfinishedImport(const QString& database, const QString& previou
         bool renamed = false;
         if (ReplaceLockedDb(previous, database, &why, &renamed) || renamed) {
             logLeftover(QStringLiteral("完了しなかったインポートの前のデータベースを戻しました: ") + QDir::toNativeSeparators(database));
-            MsgBox(QStringLiteral("前回のカレンドラからのインポートは完了しませんでした。") + QStringLiteral("\r\n\r\n") +
-                       QStringLiteral("インポート前のデータベースに戻しました。") + QStringLiteral("\r\n\r\n") +
-                       QDir::toNativeSeparators(database),
-                   btn::OkOnly | btn::Exclamation, TiTle());
-            return HeldBack::PutBack;
+            return {HeldBack::PutBack, QStringLiteral("前回のカレンドラからのインポートは完了しませんでした。") + QStringLiteral("\r\n\r\n") +
+                                           QStringLiteral("インポート前のデータベースに戻しました。") + QStringLiteral("\r\n\r\n") +
+                                           QDir::toNativeSeparators(database)};
         }
     }
     logLeftover(QStringLiteral("完了しなかったインポートの前のデータベースを戻せないため残します: ") + QDir::toNativeSeparators(previous) +
                 u' ' + why);
-    MsgBox(QStringLiteral("前回のカレンドラからのインポートは完了しませんでしたが、インポート前のデータベースを戻せませんでした。") +
-               QStringLiteral("\r\n\r\n") + QStringLiteral("インポート前のデータベースは次の名前で残してあります。内容を確かめてから移動または削除して下さい。") +
-               QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(previous) + QStringLiteral("\r\n") + why,
-           btn::OkOnly | btn::Exclamation, TiTle());
-    return HeldBack::Kept;
+    return {HeldBack::Kept,
+            QStringLiteral("前回のカレンドラからのインポートは完了しませんでしたが、インポート前のデータベースを戻せませんでした。") +
+                QStringLiteral("\r\n\r\n") + QStringLiteral("インポート前のデータベースは次の名前で残してあります。内容を確かめてから移動または削除して下さい。") +
+                QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(previous) + QStringLiteral("\r\n") + why};
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -194,30 +199,13 @@ size_t pick(const std::vector<Copy>& copies, bool newest)
 
 }  // namespace
 
-QStringList RemoveInterruptedLeftovers(const QString& database, const QString& backupFolder)
+namespace {
+
+// What cut-off copies left in the backup folder: unfinished copies, and
+// names of the database file itself.
+void clearBackupFolder(const QString& database, const QString& backupFolder, QStringList& removed)
 {
-    QStringList removed;
-    if (database.isEmpty()) return removed;
-    const QString previous = ImportPreviousFile(database);
-    const bool finished = clearFinishedImport(database, removed);
-    const HeldBack held = finished ? HeldBack::None : putBackUnfinishedImport(database, previous);
-    if (held == HeldBack::PutBack) removed << previous;
-    // The restore's copy-back of earlier releases used ".restore".
-    const QStringList files = {RestoreStagingFile(database), database + QStringLiteral(".restore"), ImportWorkingFile(database),
-                               previous, TableImportSafetyFile(database)};
-    for (const QString& f : files)
-        for (const QString& one : {f, f + QStringLiteral("-journal"), f + QLatin1String(durable::kPartSuffix)}) {
-            // What could not be put back stays, with its journal; so does
-            // what a finished import held back, until it can be removed.
-            if ((held == HeldBack::Kept || finished) && (one == previous || one == previous + QStringLiteral("-journal"))) continue;
-            if (removeLeftover(one)) removed << one;
-        }
-    // A mark of completion cut off while it was written: its temporary.
-    const QFileInfo done(ImportDoneFile(database));
-    const QDir beside(done.absolutePath());
-    for (const QString& f : beside.entryList({done.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
-        if (removeLeftover(beside.filePath(f))) removed << beside.filePath(f);
-    if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir()) return removed;
+    if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir()) return;
     const QDir dir(backupFolder);
     // Copies into the backup folder that were cut off, or refused at their
     // read-back, before they took their names.
@@ -229,7 +217,7 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
     // named the database for the backup folder, before it replaced it): no
     // backup, it changes with every write of the database.
     struct stat live {};
-    if (::stat(QFile::encodeName(database).constData(), &live) != 0) return removed;
+    if (::stat(QFile::encodeName(database).constData(), &live) != 0) return;
     for (const QString& f : dir.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
         const QString one = dir.filePath(f);
         struct stat st {};
@@ -241,6 +229,40 @@ QStringList RemoveInterruptedLeftovers(const QString& database, const QString& b
                     QDir::toNativeSeparators(one) + (ok ? QString() : u' ' + why));
         if (ok) removed << one;
     }
+}
+
+}  // namespace
+
+QStringList RemoveInterruptedLeftovers(const QString& database, const QString& backupFolder)
+{
+    QStringList removed;
+    if (database.isEmpty()) return removed;
+    const QString previous = ImportPreviousFile(database);
+    const bool finished = clearFinishedImport(database, removed);
+    const HeldBackResult heldBack = finished ? HeldBackResult{} : putBackUnfinishedImport(database, previous);
+    const HeldBack held = heldBack.held;
+    if (held == HeldBack::PutBack) removed << previous;
+    // The restore's copy-back of earlier releases used ".restore".
+    const QStringList files = {RestoreStagingFile(database), database + QStringLiteral(".restore"), ImportWorkingFile(database),
+                               previous, TableImportSafetyFile(database)};
+    for (const QString& f : files)
+        for (const QString& one : {f, f + QStringLiteral("-journal"), f + QLatin1String(durable::kPartSuffix)}) {
+            // What could not be put back stays, with its journal; so does
+            // what a finished import held back, until it can be removed.
+            if ((held == HeldBack::Kept || finished) && (one == previous || one == previous + QStringLiteral("-journal"))) continue;
+            if (removeLeftover(one)) removed << one;
+        }
+    // A mark of completion cut off while it was written (before its rename,
+    // so no mark: the import did not finish): its temporary, which holds
+    // no data.
+    const QFileInfo done(ImportDoneFile(database));
+    const QDir beside(done.absolutePath());
+    for (const QString& f : beside.entryList({done.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (removeLeftover(beside.filePath(f))) removed << beside.filePath(f);
+    clearBackupFolder(database, backupFolder, removed);
+    // What became of a held-back database is told once everything above is
+    // cleared: a start ended while its box waits leaves nothing behind.
+    if (!heldBack.message.isEmpty()) MsgBox(heldBack.message, btn::OkOnly | btn::Exclamation, TiTle());
     return removed;
 }
 

@@ -88,7 +88,8 @@ QString TableImportSafetyFile(const QString& database);
 // database. A database an import held back (ImportPreviousFile) after the
 // import had finished (ImportDoneFile there) is removed, and the mark with
 // it once it is gone. One held back when the
-// import was cut off before it had finished is put back under the
+// import was cut off before it had finished (a mark cut off while it was
+// written, before its rename, is no mark) is put back under the
 // database's name (the imported database's journal removed first, the
 // lock taken on it first), with a log line and a message that the import
 // did not finish; one that cannot be put back is kept under its name, with
@@ -98,8 +99,10 @@ QString TableImportSafetyFile(const QString& database);
 // given the unfinished copies ("*.mde.part") and every name of the
 // database file itself (a restore cut off after naming it there), are
 // removed; nothing else (the database's own journal is kept unless an
-// import is put back). Each step is logged; returns the files removed or
-// put back. Called only by the holder of the database's lock.
+// import is put back). Each step is logged; the message comes last, once
+// everything is cleared, so that a start ended at its box leaves nothing.
+// Returns the files removed or put back. Called only by the holder of the
+// database's lock.
 QStringList RemoveInterruptedLeftovers(const QString& database, const QString& backupFolder = QString());
 
 // Whether file is another name of the database file itself (the same file

@@ -36,6 +36,10 @@ const QString kErrorTitle = QStringLiteral("バックアップエラー");
 const QString kRestoredTitle = QStringLiteral("復元完了（画面の更新に失敗）");
 // A restore made whose rename into the database's place may not last.
 const QString kNotLastingTitle = QStringLiteral("復元完了（停電などで失われるおそれ）");
+// Where no database is under the base's name, a restore sets nothing
+// aside: the copy takes the empty place (as the restore itself decides).
+const QString kNoBase = QStringLiteral("既定のデータベースの位置にデータベースはありません。");
+const QString kCopyTakesItsPlace = QStringLiteral("バックアップをその位置に置きます（保存するデータベースはありません）。");
 
 RestoreFaultHook& faultHook()
 {
@@ -170,8 +174,9 @@ void BackupManager::ListBackupFiles()
         lblBackup_ = QStringLiteral("バックアップファイルは存在しません！");
     } else {
         lblBackup_ = QStringLiteral("復元するバックアップファイルを選択して、[ 復元 ] ボタンをクリックして下さい。") + kCrLf +
-                     QStringLiteral("現在のデータベースは") + kCrLf + QStringLiteral("[ ") + newBackupName_ +
-                     QStringLiteral("_x.mde ] として保存されます。");
+                     (QFileInfo::exists(BaseDbFile()) ? QStringLiteral("現在のデータベースは") + kCrLf + QStringLiteral("[ ") +
+                                                            newBackupName_ + QStringLiteral("_x.mde ] として保存されます。")
+                                                      : kNoBase + kCrLf + kCopyTakesItsPlace);
     }
     if (!selected_.isEmpty() && !files_.contains(selected_)) ClearSelection();
 }
@@ -448,15 +453,11 @@ bool BackupManager::restoreSelected(QString& error, QString& notLasting)
 bool BackupManager::cmd復元_Click()
 {
     if (selected_.isEmpty()) return false;
-    // Where no database is, nothing is set aside: the copy takes the
-    // empty place (as the restore itself decides).
     const QString base = BaseDbFile();
     const QString current = QFileInfo::exists(base)
                                 ? QStringLiteral("現在のデータベースは [ ") + newBackupName_ +
                                       QStringLiteral("_x.mde ] として [ BackUp ] フォルダに保存されます。")
-                                : QStringLiteral("既定のデータベースの位置にデータベースはありません。") + kCrLf +
-                                      QDir::toNativeSeparators(base) + kCrLf +
-                                      QStringLiteral("バックアップをその位置に置きます（保存するデータベースはありません）。");
+                                : kNoBase + kCrLf + QDir::toNativeSeparators(base) + kCrLf + kCopyTakesItsPlace;
     const QString prompt = QStringLiteral("バックアップデータベース [ ") + selected_ +
                            QStringLiteral(" ] を「既定のデータベース」として復元します。") + kCrLf + kCrLf + current + kCrLf + kCrLf +
                            QStringLiteral("よろしいですか？");

@@ -65,7 +65,9 @@ public:
     // LoadBackupSetting: the two settings as the combo boxes show them
     // (" n"), the description text, viewing mode, the list.
     void LoadBackupSetting();
-    // ListBackupFiles: the list, NewBackupName (now) and the instruction.
+    // ListBackupFiles: the list, NewBackupName (now) and the instruction
+    // (with what a restore does with the current database, or that there
+    // is none).
     void ListBackupFiles();
     // Selecting a name of the list ("" or a name not listed: no selection).
     // Returns whether a copy is selected.

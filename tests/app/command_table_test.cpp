@@ -154,6 +154,11 @@ TEST_F(CommandTableTest, EveryCommandWiredHereRunsOnTheWardRosterAfterARun)
     ASSERT_EQ(gRun.CreateResult, 1);
 
     frm勤務管理 form;
+    // The windows as the start leaves them: the roster window at the
+    // bottom, the main window above it.
+    form.showRosterWindow();
+    ASSERT_NE(RosterWindow(), nullptr);
+    最前面表示(&form, false);
     SetInternetProbe([] { return false; });
     QStringList reached, failed;
     SlotGuardHooks hooks;
@@ -180,8 +185,11 @@ TEST_F(CommandTableTest, EveryCommandWiredHereRunsOnTheWardRosterAfterARun)
             RunCommand(name, index);
         ASSERT_TRUE(reached.contains(name)) << name.toStdString() << " did not reach its handler";
         reached.clear();
-        // The windows it left shown: none stands above itself.
+        // The windows it left shown: none stands above itself, nor can
+        // come to when Qt names the owners of windows with parent widgets
+        // again (Qt would walk such a circle at once with a modal window up).
         EXPECT_TRUE(OwnerChainsEnd()) << name.toStdString() << ": a chain of owners does not end";
+        EXPECT_TRUE(OwnersAndParentsEnd()) << name.toStdString() << ": owners and parent widgets make a circle";
     };
     for (const MenuItemDef& d : MainMenuTree()) {
         if (!d.isSeparator() && !d.parent.isEmpty() && !isMenu(d.name)) click(d.name, d.index);
@@ -193,6 +201,7 @@ TEST_F(CommandTableTest, EveryCommandWiredHereRunsOnTheWardRosterAfterARun)
     EXPECT_GE(clicked.size(), 60);
     EXPECT_TRUE(failed.isEmpty()) << failed.join(S("\n")).toStdString();
     EXPECT_TRUE(form.isEnabled());
+    form.closeRosterWindow();
 }
 
 TEST_F(CommandTableTest, WindowsOfOtherSubsystemsWireTheirItemsWithTheStepsAround)

@@ -21,6 +21,7 @@
 #include "program_folder.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QPushButton>
@@ -396,8 +397,11 @@ TEST_F(StartupTest, TheStartRemovesLeftoversOfACutOffRestoreOrImport)
 }
 
 // An import cut off after its database took the name and before it had
-// finished: the start puts the database from before it back (the
-// imported one's journal never played into it), logs it and says so.
+// finished (here at the rename of its mark of completion, whose temporary
+// is left): the start puts the database from before it back (the imported
+// one's journal never played into it), removes the mark's temporary, logs
+// both and says so, its box shown only once nothing of the import is left
+// beside the database (a start ended at the box leaves nothing behind).
 TEST_F(StartupTest, TheStartPutsBackTheDatabaseOfAnImportThatDidNotFinish)
 {
     makeProgramFolder(tmp_.path(), false);
@@ -424,16 +428,38 @@ TEST_F(StartupTest, TheStartPutsBackTheDatabaseOfAnImportThatDidNotFinish)
         ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
         journal.write(QByteArray(512, '\0'));
     }
+    // The mark of completion, written and synced, cut off at its rename.
+    const QString markTemp = base + QStringLiteral(".import.done.Ab12Cd");
+    {
+        QFile mark(markTemp);
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        mark.write("finished\n");
+    }
+    // At each box: what lies beside the database then, and the database.
+    const QDir data(QFileInfo(base).absolutePath());
+    std::vector<std::pair<QString, QString>> boxes;  // prompt, what was beside it
     ScriptedUi ui;
     ui.allowAnyMsg();
+    ui.atMsg = [&](const MsgBoxRequest& r) {
+        QStringList left = data.entryList({QStringLiteral("shift_db.mde.*")}, QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("shift_db.mde.lock"));
+        boxes.emplace_back(r.prompt, left.join(u',') + u'|' + workplace());
+    };
     ASSERT_EQ(RunStartup(QString()), StartupOutcome::Idle);
     CloseAllCn();
     EXPECT_EQ(workplace(), QStringLiteral("取込前"));
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".import.old")));
+    EXPECT_FALSE(QFile::exists(markTemp));
     int told = 0;
-    for (const MsgBoxRequest& m : ui.messages()) told += m.prompt.contains(QStringLiteral("インポートは完了しませんでした"));
+    for (const auto& [prompt, beside] : boxes) {
+        if (!prompt.contains(QStringLiteral("インポートは完了しませんでした"))) continue;
+        ++told;
+        EXPECT_EQ(beside, QStringLiteral("|取込前"));
+    }
     EXPECT_EQ(told, 1);
-    EXPECT_TRUE(bootLog().join(u'\n').contains(QStringLiteral("完了しなかったインポートの前のデータベースを戻しました")));
+    const QString log = bootLog().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("完了しなかったインポートの前のデータベースを戻しました"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("を削除しました: ") + QDir::toNativeSeparators(markTemp))) << log.toStdString();
 }
 
 // The sample load whose name cannot be kept in the base database: one box,

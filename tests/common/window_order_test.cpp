@@ -1,8 +1,10 @@
 // The order of the windows: one owner names the window a window stands
 // above and refuses a circle (a window above itself, directly or through
-// others), the roster window stays at the bottom however it was placed
-// before it was known, the main window stays above it, and a circle made
-// behind the owner's back is cut before a modal window shows.
+// others, also through the owners Qt names from parent widgets), the
+// roster window stays at the bottom however it was placed before it was
+// known, the main window stays above it, and a circle made behind the
+// owner's back is cut before a modal window shows, or as soon as Qt closes
+// it by naming an owner from a parent widget.
 #include "common/window_order_ui.h"
 #include "common/window_place_ui.h"
 #include "common/window_utils_ui.h"
@@ -122,6 +124,64 @@ TEST_F(WindowOrderOwner, ACircleMadeBehindTheOwnersBackIsCutBeforeAModalWindowSh
     EXPECT_TRUE(shown);
     EXPECT_TRUE(OwnerChainsEnd());
     for (QWidget* w : {&roster_, &main_, &c_}) w->hide();
+}
+
+// Qt names a window with a parent widget a window of its parent's window
+// whenever it makes its native window, at setParent(…, Qt::Window) and at
+// setWindowFlags: an owner that would stand above such a window's parent
+// is refused even while Qt's owner is taken back, since Qt names it again.
+// A circle left that way (made behind the owner's back) is told.
+TEST_F(WindowOrderOwner, AnOwnerThatQtWouldCloseIntoACircleFromAParentWidgetIsRefused)
+{
+    QWidget child(&a_, Qt::Window);
+    child.winId();
+    ASSERT_EQ(child.windowHandle()->transientParent(), a_.windowHandle()) << "named by Qt";
+    child.windowHandle()->setTransientParent(nullptr);
+    EXPECT_FALSE(SetWindowOwner(&a_, &child)) << "Qt names the child's owner again at its next setWindowFlags";
+    ASSERT_TRUE(SetWindowOwner(&a_, &c_));
+    EXPECT_FALSE(SetWindowOwner(&c_, &child)) << "through a third";
+    EXPECT_EQ(ownerOf(child), nullptr);
+    EXPECT_EQ(ownerOf(c_), nullptr);
+    EXPECT_TRUE(OwnerChainsEnd());
+    EXPECT_TRUE(OwnersAndParentsEnd());
+    c_.windowHandle()->setTransientParent(child.windowHandle());  // behind the owner's back
+    EXPECT_TRUE(OwnerChainsEnd()) << "no circle yet";
+    EXPECT_FALSE(OwnersAndParentsEnd()) << "a circle at Qt's next naming";
+    a_.windowHandle()->setTransientParent(nullptr);
+    EXPECT_TRUE(OwnersAndParentsEnd());
+}
+
+// A circle that Qt closes itself from a parent widget, with no window
+// showing: a window re-parented with Qt::Window under a window that stands
+// above it, and the roster window, made with the main window as its parent,
+// given new flags while the main window stands above it. Each is cut at
+// once, the roster window's owner first (the second then stays a circle at
+// Qt's next naming, which the tests of the program's windows ask about).
+TEST_F(WindowOrderOwner, ACircleQtClosesFromAParentWidgetIsCutAtOnce)
+{
+    InstallWindowOrder();
+    ASSERT_TRUE(SetWindowOwner(&a_, &b_));
+    b_.setParent(&a_, b_.windowFlags() | Qt::Window);
+    EXPECT_FALSE(a_.isVisible() || b_.isVisible());
+    EXPECT_TRUE(OwnerChainsEnd()) << "cut at the ParentChange";
+    b_.setParent(nullptr);
+    a_.windowHandle()->setTransientParent(nullptr);
+    ASSERT_TRUE(OwnersAndParentsEnd());
+
+    SetMainFormWindow(&main_);
+    QWidget sheet(&main_, Qt::Window);
+    sheet.winId();
+    SetRosterWindow(&sheet);
+    EXPECT_EQ(ownerOf(sheet), nullptr) << "the bottom";
+    EXPECT_FALSE(SetWindowOwner(&main_, &sheet)) << "Qt names the main window the roster window's owner again";
+    main_.windowHandle()->setTransientParent(sheet.windowHandle());  // behind the owner's back
+    sheet.setWindowFlags(sheet.windowFlags() | Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_TRUE(OwnerChainsEnd()) << "cut as Qt made the roster window's native window again";
+    EXPECT_EQ(ownerOf(sheet), nullptr) << "the roster window's owner goes first";
+    EXPECT_EQ(ownerOf(main_), sheet.windowHandle());
+    EXPECT_FALSE(OwnersAndParentsEnd());
+    SetRosterWindow(nullptr);
 }
 
 }  // namespace

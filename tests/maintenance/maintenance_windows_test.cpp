@@ -81,6 +81,41 @@ TEST_F(MaintenanceWindowsTest, BackupWindowShowsTheSelectionAndRefusesForbiddenC
     EXPECT_EQ(w.lstBackup->count(), 2);
 }
 
+// The restore instruction says what becomes of the current database: set
+// aside under the "_x" name while there is one; where none is, that the
+// copy takes the empty place, until a restore has put one there.
+TEST_F(MaintenanceWindowsTest, TheBackupWindowSaysWhatARestoreDoesWhereNoDatabaseIs)
+{
+    const QString base = BaseDbFile();
+    const QString pick = QStringLiteral("復元するバックアップファイルを選択して、[ 復元 ] ボタンをクリックして下さい。\r\n");
+    const QString setAside = QStringLiteral("_x.mde ] として保存されます。");
+    CloseAllCn();
+    ReleaseAllDbLocks();
+    ASSERT_TRUE(QFile::copy(base, QDir(BackupFolder()).filePath(QStringLiteral("shift_db_20240201_1000.mde"))));
+    {
+        frmバックアップ w;
+        EXPECT_TRUE(w.lblBackup->text().startsWith(pick + QStringLiteral("現在のデータベースは\r\n[ "))) << w.lblBackup->text().toStdString();
+        EXPECT_TRUE(w.lblBackup->text().endsWith(setAside)) << w.lblBackup->text().toStdString();
+    }
+    CloseAllCn();
+    ReleaseAllDbLocks();
+    ASSERT_TRUE(QFile::remove(base));
+    frmバックアップ w;
+    const QString none = pick + QStringLiteral("既定のデータベースの位置にデータベースはありません。\r\n") +
+                         QStringLiteral("バックアップをその位置に置きます（保存するデータベースはありません）。");
+    EXPECT_EQ(w.lblBackup->text(), none);
+    w.cmdRefresh->click();
+    EXPECT_EQ(w.lblBackup->text(), none);
+
+    w.lstBackup->setCurrentRow(0);
+    ui_.allowAnyMsg(false);
+    ui_.answerMsg(answer::Ok, QStringLiteral("既定のデータベースの位置にデータベースはありません。")).answerMsg(answer::Ok, QStringLiteral("復元完了！"));
+    w.cmd復元->click();
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_TRUE(QFile::exists(base));
+    EXPECT_TRUE(w.lblBackup->text().endsWith(setAside)) << w.lblBackup->text().toStdString();
+}
+
 TEST_F(MaintenanceWindowsTest, StoredPeriodWindowListsThePeriodsAndLoadsOnDoubleClick)
 {
     startUp();

@@ -36,6 +36,7 @@ ScriptedUi& ScriptedUi::answerDecision(const QString& dialog, const Value& v)
 int ScriptedUi::msgBox(const MsgBoxRequest& r)
 {
     messages_.push_back(r);
+    if (atMsg) atMsg(r);
     if (!script_.empty() && script_.front().kind == Step::Kind::Msg) {
         Step s = script_.front();
         script_.pop_front();

@@ -27,6 +27,9 @@ public:
     ScriptedUi& answerDecision(const QString& dialog, const Value& v);
     // Let any number of message boxes through with their default answer.
     void allowAnyMsg(bool allow = true) { allowAny_ = allow; }
+    // Run at every message box as it shows, before it is answered (what
+    // is on the disk while it waits, say).
+    std::function<void(const MsgBoxRequest&)> atMsg;
 
     int msgBox(const MsgBoxRequest& r) override;
     QString inputBox(const InputBoxRequest& r, bool* cancelled) override;
