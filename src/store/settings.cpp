@@ -31,8 +31,9 @@ QString checkedTable(const QString& table)
         e = OpenError(LastOpenResult());
     }
     gFlags.DbError = false;
+    const bool held = HoldFileFault(e, false);
     if (!gFlags.OpenFailedOnce) {
-        ShowOpenError(e, selectAll(table));
+        if (!held) ShowOpenError(e, selectAll(table));
         gFlags.DbError = true;
     }
     gFlags.OpenFailedOnce = true;
@@ -116,7 +117,11 @@ void PutDt(const QString& table, const QString& column, const Value& value)
 {
     dropFirstRow(table);
     db::Recordset& rs = RsSettings();
-    OpenRsObj(rs, selectAll(table) + QStringLiteral(" limit 1"), false, QString(), false, false);
+    // A file that cannot be read or written is the caller's error, not the
+    // closed recordset it leaves.
+    if (OpenRsObj(rs, selectAll(table) + QStringLiteral(" limit 1"), false, QString(), false, false) != 0 &&
+        FileFaultOf(LastDbError()) != db::FileFault::None)
+        throw LastDbError();
     rs.setValue(column, value);
     UpdateRetry(rs);
     CloseRsObj(rs);
