@@ -18,15 +18,21 @@ namespace {
 QString selectAll(const QString& table) { return QStringLiteral("select * from ") + db::quoteIdent(table); }
 
 // The table or view as the catalogue names it; empty when there is none
-// (or the database cannot be opened). The open-error box of the shared
-// recordset is shown for it, under the same rule as a failed open.
+// (or the database or its catalogue cannot be read). The open-error box of
+// the shared recordset is shown for it, under the same rule as a failed
+// open.
 QString checkedTable(const QString& table)
 {
     RosError e(0, QString());
     if (!OpenCn()) {
-        const QString name = Cn().objectName(table);
-        if (!name.isEmpty()) return name;
-        e = RosError(db::dberr::UnknownTable, QStringLiteral("テーブルまたはクエリ '%1' が見つかりません。").arg(table));
+        try {
+            const QString name = Cn().objectName(table);
+            if (!name.isEmpty()) return name;
+            e = RosError(db::dberr::UnknownTable,
+                         QStringLiteral("テーブルまたはクエリ '%1' が見つかりません。").arg(table));
+        } catch (const RosError& failed) {
+            e = failed;  // a file that cannot be read: the callers never raise
+        }
     } else {
         e = OpenError(LastOpenResult());
     }
