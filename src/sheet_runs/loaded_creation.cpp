@@ -385,9 +385,9 @@ QString fileFaultText(const RosError& e, bool inWrite, bool leftRoster)
 void cmd勤務表作成_Click()
 {
     gApp.ProcStatus = QStringLiteral("Go");
-    // A fault of the database's file, at the run's start, in its loads or
-    // in its closing steps, ends the run where it is met and is told once,
-    // at the end of the request.
+    // A fault of the database's file met anywhere in the request is told
+    // once, at its end; one met before the run has its roster ends the run
+    // there, with the roster as it was.
     FileFaultHold faults;
     const bool unsavedBefore = gApp.ShiftUnsaved;
     qint32 remembered = gRun.乱数系列;
