@@ -42,7 +42,8 @@ struct Flags {
     qint32 SubDataChanged = 0;
     bool Sw_バックグラウンド = false;
     bool Sw_初期値使用 = false;
-    // The last table or query open failed and showed its error box.
+    // The last table or query open failed and showed its error box (or,
+    // for a fault of the file during a creation run, held it: FileFaultHold).
     bool DbError = false;
     // An open of the shared recordset failed earlier in this process: its
     // later failures show no box.

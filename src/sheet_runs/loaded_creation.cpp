@@ -53,7 +53,9 @@
 #include "sheet_runs/progress.h"
 #include "sheet_runs/repairs.h"
 #include "sheet_runs/loaded_reports.h"
+#include "store/connections.h"
 #include "store/log_viewer.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 #include "store/upgrade.h"
 
@@ -330,17 +332,52 @@ QString requestErrorText(std::exception_ptr e)
     return GuardedErrorText(e);
 }
 
-// What the closing steps tell of their error. A fault of the database's
-// file (the disk failing under it) is told once, with the file it names,
-// and with what became of the roster: one the sheet holds unsaved is on
-// the sheet only, not in the database.
-QString closingErrorText(const RosError& e)
+// An exception that ended the request: told in a box, unless a fault of
+// the database's file came first (fault: it is one), which the request
+// tells at its end; what such a fault led to is logged only.
+void tellRequestError(std::exception_ptr e, bool fault)
 {
-    if (!db::isFileFault(static_cast<int>(e.number() - err::Database))) return e.text();
-    return QStringLiteral("シフト表作成の終了処理でデータベースに書き込めませんでした。ディスクに障害があるおそれがあります。\r\n\r\n") +
-           e.text() + QStringLiteral("\r\n\r\n") +
-           (gApp.ShiftUnsaved ? QStringLiteral("シートのシフト表はデータベースに保存されていません。")
-                              : QStringLiteral("シフト表は作成前のままです。"));
+    if (!HeldFileFault()) {
+        MsgBox(requestErrorText(e), btn::OkOnly, TiTle());
+    } else if (!fault) {
+        LogOut(QStringLiteral("シフト表作成: ") + requestErrorText(e));
+    }
+}
+
+// The one box of a request whose database file failed under it, however
+// often the run met the fault: what could not be done, what the fault
+// says of the file (the disk only for an input/output failure), the error
+// with the file it names, and what became of the roster (leftRoster: the
+// sheet shows one the run made, not stored).
+QString fileFaultText(const RosError& e, bool inWrite, bool leftRoster)
+{
+    QString cause;
+    switch (FileFaultOf(e)) {
+    case db::FileFault::Disk: cause = QStringLiteral("ディスクに障害があるおそれがあります。"); break;
+    case db::FileFault::Full: cause = QStringLiteral("ディスクの空きが足りません。"); break;
+    case db::FileFault::ReadOnly: cause = QStringLiteral("データベースのファイルが読み取り専用になっています。"); break;
+    case db::FileFault::Refused: cause = QStringLiteral("データベースのファイルへのアクセスが拒否されました。"); break;
+    case db::FileFault::Locked:
+        cause = QStringLiteral("データベースのファイルを他のプログラムが使用中（ロック中）です。");
+        break;
+    case db::FileFault::Damaged: cause = QStringLiteral("データベースのファイルが壊れているおそれがあります。"); break;
+    case db::FileFault::CannotOpen: cause = QStringLiteral("データベースのファイルを開けませんでした。"); break;
+    case db::FileFault::None: break;
+    }
+    QString error = e.text();
+    // The database layer names the file of the faults it raises; a failed
+    // open or a lock is named here.
+    if (!error.contains(QStringLiteral("ファイル: ")))
+        error += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(CurrentDbFile());
+    QString roster = QStringLiteral("シートのシフト表はデータベースに保存されていません。");
+    if (!leftRoster) {
+        roster = QStringLiteral("シフト表は作成前のままです。") +
+                 (gApp.ShiftUnsaved ? QStringLiteral("\r\n") + roster : QString());
+    }
+    const QString what = inWrite ? QStringLiteral("データベースに書き込めませんでした。")
+                                 : QStringLiteral("データベースを読み込めませんでした。");
+    return (leftRoster ? QStringLiteral("シフト表作成の終了処理で") : QStringLiteral("シフト表作成中に")) + what + cause +
+           QStringLiteral("\r\n\r\n") + error + QStringLiteral("\r\n\r\n") + roster;
 }
 
 }  // namespace
@@ -348,6 +385,11 @@ QString closingErrorText(const RosError& e)
 void cmd勤務表作成_Click()
 {
     gApp.ProcStatus = QStringLiteral("Go");
+    // A fault of the database's file met anywhere in the request is told
+    // once, at its end; one met before the run has its roster ends the run
+    // there, with the roster as it was.
+    FileFaultHold faults;
+    const bool unsavedBefore = gApp.ShiftUnsaved;
     qint32 remembered = gRun.乱数系列;
     bool haveSeries = false;
     try {
@@ -356,6 +398,7 @@ void cmd勤務表作成_Click()
         // The process priority is left alone: lowering it could not be undone.
         UnloadWorkForms();
         remembered = storedSeries();
+        RaiseHeldFileFault();
         haveSeries = true;
         {
             xl::Worksheet& sheet = RosterSheet();
@@ -365,8 +408,10 @@ void cmd勤務表作成_Click()
         cmd開始_Click();
         runHost().bringRosterToFront();
         runHost().setMainWindowOrder(false);
+    } catch (const RosError& e) {
+        tellRequestError(std::current_exception(), HoldFileFault(e, false));
     } catch (...) {
-        MsgBox(requestErrorText(std::current_exception()), btn::OkOnly, TiTle());
+        tellRequestError(std::current_exception(), false);
     }
     // Closing steps, on every exit.
     try {
@@ -375,7 +420,7 @@ void cmd勤務表作成_Click()
             PutDt(kProgram, QStringLiteral("乱数系列"), Value(remembered));
         }
     } catch (const RosError& e) {
-        MsgBox(closingErrorText(e), btn::OkOnly, TiTle());
+        if (!HoldFileFault(e, true)) MsgBox(e.text(), btn::OkOnly, TiTle());
     }
     gCreation.running = false;
     try {
@@ -391,6 +436,12 @@ void cmd勤務表作成_Click()
         runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
     } catch (...) {
         MsgBox(requestErrorText(std::current_exception()), btn::OkOnly, TiTle());
+    }
+    if (const RosError* fault = HeldFileFault()) {
+        const QString text =
+            fileFaultText(*fault, HeldFileFaultInWrite(), LastRunPublished() || (gApp.ShiftUnsaved && !unsavedBefore));
+        LogOut(QStringLiteral("シフト表作成: ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        MsgBox(text, btn::OkOnly, TiTle());
     }
     gApp.ProcStatus.clear();
 }
@@ -424,6 +475,9 @@ void runMarkedRunning(RunHost& host, RunEnd& runEnd)
     const qint32 first = loadForCreation();
     Problem p = BuildProblem();
     ReadCreationSettings(p, first);
+    // Nothing read from a file that failed is run, or shown in the
+    // analysis before the run.
+    RaiseHeldFileFault();
     checkStep("problem");
     Roster r = CurrentRoster();
     // The run's own series, continuing the process's (a new series from the
@@ -438,6 +492,7 @@ void runMarkedRunning(RunHost& host, RunEnd& runEnd)
     // kept back, before anything below writes or puts back the sheet.
     host.holdRosterWrites(true);
     const CreationEnd end = RunCreation(p, r, c, host);
+    RaiseHeldFileFault();
     host.holdRosterWrites(false);
     if (bestShifts) optimiser(c).publishBestShifts(optimiser());
     checkStep("candidates");
@@ -483,7 +538,10 @@ void cmd開始_Click()
     LogFilesKeptOpen keepLogs;
     // More active members than the roster sheet's rows: no run, so that
     // nobody is left out of the roster unseen. Nothing has changed yet.
+    // Each refusal is told only from what was read: a fault of the file
+    // met on the way ends the run instead.
     const QString overLimit = MemberLimitRefusal();
+    RaiseHeldFileFault();
     if (!overLimit.isEmpty()) {
         LogOut(QStringLiteral("シフト表作成: ") + overLimit);
         MsgBox(overLimit, btn::OkOnly | btn::Critical, TiTle());
@@ -492,6 +550,7 @@ void cmd開始_Click()
     // No kind or no member (a new workplace): nothing to make, and the
     // planner is told what to enter first.
     const QString missing = NothingToCreateRefusal();
+    RaiseHeldFileFault();
     if (!missing.isEmpty()) {
         LogOut(QStringLiteral("シフト表作成: ") + QString(missing).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         MsgBox(missing, btn::OkOnly | btn::Exclamation, TiTle());
@@ -501,6 +560,7 @@ void cmd開始_Click()
     // the run where it is first read: no run, each such row named.
     const QString minimumFaults =
         MinimumCountRefusalText(MinimumCountFaults(NullToSpc(GetDt(kBase, QStringLiteral("個人条件_勤務回数下限")))));
+    RaiseHeldFileFault();
     if (!minimumFaults.isEmpty()) {
         LogOut(QStringLiteral("シフト表作成: ") + minimumFaults);
         MsgBox(minimumFaults, btn::OkOnly | btn::Critical, TiTle());

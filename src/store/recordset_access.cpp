@@ -7,11 +7,20 @@
 #include "store/connections.h"
 #include "common/logs.h"
 
+#include <optional>
+
 namespace ros {
 
 namespace {
 
 RosError gLastError(0, QString());
+
+struct Held {
+    int depth = 0;
+    std::optional<RosError> first;
+    bool inWrite = false;
+};
+Held gHeld;
 
 db::LockType lockOf(bool readOnly) { return readOnly ? db::LockType::ReadOnly : db::LockType::Optimistic; }
 db::CursorType cursorOf(bool forwardOnly) { return forwardOnly ? db::CursorType::ForwardOnly : db::CursorType::Keyset; }
@@ -53,6 +62,41 @@ void ShowOpenError(const RosError& e, const QString& sql)
            btn::OkOnly | btn::SystemModal, QStringLiteral("テーブル／クエリオープンエラー"));
 }
 
+db::FileFault FileFaultOf(const RosError& e)
+{
+    if (e.number() == err::FileNotFound || e.number() == err::PathNotFound) return db::FileFault::CannotOpen;
+    if (e.number() <= err::Database || e.number() > err::Database + 0xff) return db::FileFault::None;
+    return db::fileFaultOf(static_cast<int>(e.number() - err::Database));
+}
+
+FileFaultHold::FileFaultHold()
+{
+    if (gHeld.depth++ == 0) gHeld = Held{1, std::nullopt, false};
+}
+
+FileFaultHold::~FileFaultHold()
+{
+    if (--gHeld.depth == 0) gHeld.first.reset();
+}
+
+const RosError* HeldFileFault() { return gHeld.first ? &*gHeld.first : nullptr; }
+bool HeldFileFaultInWrite() { return gHeld.first && gHeld.inWrite; }
+
+void RaiseHeldFileFault()
+{
+    if (gHeld.first) throw *gHeld.first;
+}
+
+bool HoldFileFault(const RosError& e, bool inWrite)
+{
+    if (gHeld.depth == 0 || FileFaultOf(e) == db::FileFault::None) return false;
+    if (!gHeld.first) {
+        gHeld.first = e;
+        gHeld.inWrite = inWrite;
+    }
+    return true;
+}
+
 int OpenRs(const QString& sql, bool readOnly, const QString& path, bool forwardOnly, bool silent)
 {
     return OpenRs(sql, db::Params{}, readOnly, path, forwardOnly, silent);
@@ -65,8 +109,9 @@ int OpenRs(const QString& sql, const db::Params& params, bool readOnly, const QS
     RosError e(0, QString());
     if (tryOpen(Rs(), sql, params, readOnly, path, forwardOnly, &e)) return 0;
     gLastError = e;
+    const bool held = HoldFileFault(e, !readOnly);
     if (!silent && !gFlags.OpenFailedOnce) {
-        ShowOpenError(e, sql);
+        if (!held) ShowOpenError(e, sql);
         gFlags.DbError = true;
     }
     gFlags.OpenFailedOnce = true;
@@ -85,8 +130,9 @@ int OpenRsObj(db::Recordset& rs, const QString& sql, const db::Params& params, b
     RosError e(0, QString());
     if (tryOpen(rs, sql, params, readOnly, path, forwardOnly, &e)) return 0;
     gLastError = e;
+    const bool held = HoldFileFault(e, !readOnly);
     if (!silent) {
-        ShowOpenError(e, sql);
+        if (!held) ShowOpenError(e, sql);
         gFlags.DbError = true;
     }
     return -1;
@@ -123,6 +169,7 @@ void UpdateRetry(db::Recordset& rs)
         wait *= 2;
     }
     LogOut(QStringLiteral("DB更新失敗 Rs.Update ") + gLastError.text());
+    HoldFileFault(gLastError, true);
     throw gLastError;
 }
 

@@ -9,6 +9,7 @@
 // failed and showed its box.
 #pragma once
 
+#include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
 
@@ -35,6 +36,34 @@ int OpenRsObj(db::Recordset& rs, const QString& sql, const db::Params& params, b
 // Show the open-error box for an error and a statement (title
 // "テーブル／クエリオープンエラー", OK only, system-modal).
 void ShowOpenError(const RosError& e, const QString& sql);
+
+// What an error of the table layer says of the database's file (the
+// engine's code, or the connection's own open that found no file): None
+// for any other error (a statement, a missing table or column).
+db::FileFault FileFaultOf(const RosError& e);
+
+// While one lives (a creation run holds one for its whole request), a
+// failed open whose error is a fault of the file shows no box of its own
+// and sets the flags as the box would have (a loader that stops on
+// DbError still stops); the first fault met, by an open (silent or not)
+// or by an update that fails for good, is kept for the holder to tell
+// once. Holds nest: the outermost keeps the fault.
+class FileFaultHold {
+public:
+    FileFaultHold();
+    ~FileFaultHold();
+    FileFaultHold(const FileFaultHold&) = delete;
+    FileFaultHold& operator=(const FileFaultHold&) = delete;
+};
+// The fault kept while a hold lives, or null; whether it was met on the
+// way to a write (an update, or an open for one).
+const RosError* HeldFileFault();
+bool HeldFileFaultInWrite();
+// Raise the kept fault, when there is one.
+void RaiseHeldFileFault();
+// Whether e is a fault of the file met while a hold lives (kept when it
+// is the first): the caller then tells nothing of it.
+bool HoldFileFault(const RosError& e, bool inWrite);
 
 void CloseRs();
 void CloseRsObj(db::Recordset& rs);

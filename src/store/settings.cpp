@@ -18,21 +18,28 @@ namespace {
 QString selectAll(const QString& table) { return QStringLiteral("select * from ") + db::quoteIdent(table); }
 
 // The table or view as the catalogue names it; empty when there is none
-// (or the database cannot be opened). The open-error box of the shared
-// recordset is shown for it, under the same rule as a failed open.
+// (or the database or its catalogue cannot be read). The open-error box of
+// the shared recordset is shown for it, under the same rule as a failed
+// open.
 QString checkedTable(const QString& table)
 {
     RosError e(0, QString());
     if (!OpenCn()) {
-        const QString name = Cn().objectName(table);
-        if (!name.isEmpty()) return name;
-        e = RosError(db::dberr::UnknownTable, QStringLiteral("テーブルまたはクエリ '%1' が見つかりません。").arg(table));
+        try {
+            const QString name = Cn().objectName(table);
+            if (!name.isEmpty()) return name;
+            e = RosError(db::dberr::UnknownTable,
+                         QStringLiteral("テーブルまたはクエリ '%1' が見つかりません。").arg(table));
+        } catch (const RosError& failed) {
+            e = failed;  // a file that cannot be read: the callers never raise
+        }
     } else {
         e = OpenError(LastOpenResult());
     }
     gFlags.DbError = false;
+    const bool held = HoldFileFault(e, false);
     if (!gFlags.OpenFailedOnce) {
-        ShowOpenError(e, selectAll(table));
+        if (!held) ShowOpenError(e, selectAll(table));
         gFlags.DbError = true;
     }
     gFlags.OpenFailedOnce = true;
@@ -116,7 +123,11 @@ void PutDt(const QString& table, const QString& column, const Value& value)
 {
     dropFirstRow(table);
     db::Recordset& rs = RsSettings();
-    OpenRsObj(rs, selectAll(table) + QStringLiteral(" limit 1"), false, QString(), false, false);
+    // A file that cannot be read or written is the caller's error, not the
+    // closed recordset it leaves.
+    if (OpenRsObj(rs, selectAll(table) + QStringLiteral(" limit 1"), false, QString(), false, false) != 0 &&
+        FileFaultOf(LastDbError()) != db::FileFault::None)
+        throw LastDbError();
     rs.setValue(column, value);
     UpdateRetry(rs);
     CloseRsObj(rs);

@@ -36,7 +36,8 @@ public:
 };
 
 // Write the column of the first row. Raises to the caller on any error: a
-// missing table (after the open-error box), no row, no such column, a value
+// missing table (after the open-error box), a file that cannot be read or
+// written (its own error, after the box), no row, no such column, a value
 // the column cannot take, and an update that fails after its retries.
 void PutDt(const QString& table, const QString& column, const Value& value);
 

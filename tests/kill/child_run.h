@@ -8,6 +8,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <deque>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace ros::test {
@@ -36,13 +39,18 @@ inline QProcessEnvironment KillChildEnvironment(const QString& op, const QString
     return env;
 }
 
-// The helper's one operation in env (its ROS_KILL_ variables), to its end.
-inline ChildRun RunKillChild(const QProcessEnvironment& env)
+namespace detail {
+
+inline void startKillChild(QProcess& p, const QProcessEnvironment& env)
 {
-    QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(BuildBinaryDir(u"/tests/kill_child"), {QStringLiteral("--gtest_filter=KillChild.Run")});
+}
+
+// What the helper p said and did, once it has ended (or not, in time).
+inline ChildRun finishKillChild(QProcess& p)
+{
     ChildRun r;
     if (!p.waitForStarted(30000) || !p.waitForFinished(120000)) {
         p.kill();
@@ -62,6 +70,35 @@ inline ChildRun RunKillChild(const QProcessEnvironment& env)
         for (const QString& k : r.output.mid(at3 + fileKey.size()).section(u'\n', 0, 0).split(u',', Qt::SkipEmptyParts))
             r.fileSteps.push_back(k.toLong());
     return r;
+}
+
+}  // namespace detail
+
+// The helper's one operation in env (its ROS_KILL_ variables), to its end.
+inline ChildRun RunKillChild(const QProcessEnvironment& env)
+{
+    QProcess p;
+    detail::startKillChild(p, env);
+    return detail::finishKillChild(p);
+}
+
+// The helper's operations in envs, each on a folder of its own, up to
+// `jobs` at a time: what each said and did, in the order of envs.
+inline std::vector<ChildRun> RunKillChildren(const std::vector<QProcessEnvironment>& envs, int jobs)
+{
+    std::vector<ChildRun> runs(envs.size());
+    std::deque<std::pair<size_t, std::unique_ptr<QProcess>>> running;
+    for (size_t next = 0; next < envs.size() || !running.empty();) {
+        if (next < envs.size() && static_cast<int>(running.size()) < jobs) {
+            running.emplace_back(next, std::make_unique<QProcess>());
+            detail::startKillChild(*running.back().second, envs[next++]);
+            continue;
+        }
+        // They take about as long as each other: the oldest ends first.
+        runs[running.front().first] = detail::finishKillChild(*running.front().second);
+        running.pop_front();
+    }
+    return runs;
 }
 
 }  // namespace ros::test

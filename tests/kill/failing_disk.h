@@ -21,6 +21,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 namespace ros::test {
 
@@ -41,6 +45,37 @@ struct FaultRun {
 
 class FailingDiskTest : public StateFixture {
 protected:
+    // env with the failing disk preloaded: faults on the paths that hold
+    // `under`, its count reported into the file report.
+    static QProcessEnvironment failingDiskEnvironment(QProcessEnvironment env, const QString& faults,
+                                                      const QString& under, const QString& report)
+    {
+        QFile::remove(report);
+        env.insert(QStringLiteral("LD_PRELOAD"), BuildBinaryDir(u"/tests/libros_syscall_fault.so"));
+        env.insert(QStringLiteral("ROS_SYSFAULT"), faults);
+        env.insert(QStringLiteral("ROS_SYSFAULT_PATH"), under);
+        env.insert(QStringLiteral("ROS_SYSFAULT_REPORT"), report);
+        return env;
+    }
+    // What the helper's run said, and the failing disk's report of it.
+    static FaultRun faultRunOf(const ChildRun& run, const QString& report)
+    {
+        FaultRun r;
+        r.run = run;
+        QFile f(report);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QString line = QString::fromUtf8(f.readAll());
+            r.calls = line.section(QStringLiteral("calls="), 1).section(u' ', 0, 0).toLong();
+            r.failed = line.section(QStringLiteral("failed="), 1).trimmed().toLong();
+        }
+        for (const QString& line : r.run.output.split(u'\n')) {
+            if (line.startsWith(QStringLiteral("ROS_KILL_BOX="))) r.boxes << line.mid(13);
+            if (line.startsWith(QStringLiteral("ROS_KILL_DONE=")))
+                r.done = line.mid(14).trimmed() == QStringLiteral("1");
+        }
+        return r;
+    }
+
     // A fresh program folder in the fixture's folder: the ward as the
     // default database (Shift/App_Data/shift_db.mde, its owner's only).
     QString wardProgramFolder(const QString& name)
@@ -59,30 +94,35 @@ protected:
     FaultRun onFailingDisk(QProcessEnvironment env, const QString& faults, const QString& under)
     {
         const QString report = path(QStringLiteral("report"));
-        QFile::remove(report);
-        env.insert(QStringLiteral("LD_PRELOAD"), BuildBinaryDir(u"/tests/libros_syscall_fault.so"));
-        env.insert(QStringLiteral("ROS_SYSFAULT"), faults);
-        env.insert(QStringLiteral("ROS_SYSFAULT_PATH"), under);
-        env.insert(QStringLiteral("ROS_SYSFAULT_REPORT"), report);
-        FaultRun r;
-        r.run = RunKillChild(env);
-        QFile f(report);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QString line = QString::fromUtf8(f.readAll());
-            r.calls = line.section(QStringLiteral("calls="), 1).section(u' ', 0, 0).toLong();
-            r.failed = line.section(QStringLiteral("failed="), 1).trimmed().toLong();
+        return faultRunOf(RunKillChild(failingDiskEnvironment(env, faults, under, report)), report);
+    }
+    // The same for each of several operations, each with its own folder
+    // (the folder that holds `under` takes the report too), a few at a
+    // time: the machine's cores, at most four.
+    struct FailingDiskRun {
+        QProcessEnvironment env;
+        QString faults;
+        QString under;
+    };
+    std::vector<FaultRun> onFailingDiskEach(const std::vector<FailingDiskRun>& runs)
+    {
+        std::vector<QProcessEnvironment> envs;
+        QStringList reports;
+        for (const FailingDiskRun& r : runs) {
+            reports << QDir::cleanPath(r.under + QStringLiteral("/../report"));
+            envs.push_back(failingDiskEnvironment(r.env, r.faults, r.under, reports.back()));
         }
-        for (const QString& line : r.run.output.split(u'\n')) {
-            if (line.startsWith(QStringLiteral("ROS_KILL_BOX="))) r.boxes << line.mid(13);
-            if (line.startsWith(QStringLiteral("ROS_KILL_DONE="))) r.done = line.mid(14).trimmed() == QStringLiteral("1");
-        }
-        return r;
+        const std::vector<ChildRun> children = RunKillChildren(envs, std::clamp(QThread::idealThreadCount(), 1, 4));
+        std::vector<FaultRun> out;
+        for (size_t i = 0; i < children.size(); ++i)
+            out.push_back(faultRunOf(children[i], reports[static_cast<qsizetype>(i)]));
+        return out;
     }
 
     // The program's start on the folder, as a planner starts it after the
     // failure: it reaches its idle state and says nothing (a box fails the
-    // test through the scripted seam).
-    void realStart(const QString& dir)
+    // test through the scripted seam), or only what `told` names.
+    void realStart(const QString& dir, const QString& told = QString())
     {
         freshProcess();
         ResetLogState();
@@ -94,9 +134,11 @@ protected:
             FakeAppWindow app;
             ScopedEndProgramHandler end([&](int code) { exits.push_back(code); });
             ScriptedUi ui;
+            if (!told.isEmpty()) ui.answerMsg(answer::Ok, told);
             EXPECT_EQ(RunStartup(QString()), StartupOutcome::Idle);
             for (const MsgBoxRequest& m : ui.messages())
-                ADD_FAILURE() << "a box at the start: " << m.title.toStdString() << " " << m.prompt.toStdString();
+                if (told.isEmpty() || !m.prompt.contains(told))
+                    ADD_FAILURE() << "a box at the start: " << m.title.toStdString() << " " << m.prompt.toStdString();
             UnbindWorkbookEvents();
             ReleaseXlApps();
             CloseAllCn();

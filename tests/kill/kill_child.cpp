@@ -10,7 +10,8 @@
 //   ROS_KILL_AT   -1: the preparations only; 0: the whole operation; k > 0:
 //                 killed at the k-th moment of change of the operation
 // and read "ROS_KILL_STEPS=n" (the moments the operation had) on its output.
-// Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), it
+// Run on a failing disk (ROS_SYSFAULT set, support/syscall_fault.cpp), or
+// with the database locked during the creation run (ROS_KILL_RUN_LOCK), it
 // prints what the operation did and said: "ROS_KILL_DONE=1" or 0, and each
 // box it showed as "ROS_KILL_BOX=title|text" (its lines joined by " / ");
 // the operations of the copies (new_database, backup, restore,
@@ -179,18 +180,31 @@ TEST_F(KillChild, Run)
         run = [] { EXPECT_EQ(SaveShiftData(true, true), 0); };
     } else if (op == QStringLiteral("creation_run")) {
         // シフト表作成 on the ward as started and refreshed; on a failing
-        // disk its boxes are what the planner reads.
+        // disk its boxes are what the planner reads. ROS_KILL_RUN_LOCK:
+        // another connection holds the database from the run's start,
+        // "exclusive" (nothing gets through) or "reserved" (reads do,
+        // writes do not).
         QDir(tmp_.path()).mkpath(QStringLiteral("log"));
         PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
         gRun.乱数系列 = -1;
         startUp();
         強制情報更新(false);
-        if (faulty) ui_.allowAnyMsg(true);
-        run = [&] {
+        const QString lock = qEnvironmentVariable("ROS_KILL_RUN_LOCK");
+        if (faulty || !lock.isEmpty()) ui_.allowAnyMsg(true);
+        run = [&, lock] {
+            db::Connection other;
+            if (!lock.isEmpty()) {
+                ASSERT_TRUE(other.open(db_, gPaths.Db_Password).ok());
+                other.execute(lock == QStringLiteral("exclusive") ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                                  : QStringLiteral("BEGIN IMMEDIATE"));
+            }
             ui_.answerDecision(QStringLiteral("frm分析結果"), Value());
             cmd勤務表作成_Click();
+            // A run the failure ended before its analysis was not asked.
+            if (faulty || !lock.isEmpty()) ui_.dropPending();
             // the run's roster kept, marked unsaved
             done = gRun.CreateResult == 1 && gApp.ShiftUnsaved;
+            if (!lock.isEmpty()) other.rollback();
         };
     } else if (op == QStringLiteral("exit")) {
         startUp();
@@ -324,7 +338,7 @@ TEST_F(KillChild, Run)
     std::string fileSteps;
     for (const long k : KillFileSteps()) fileSteps += (fileSteps.empty() ? "" : ",") + std::to_string(k);
     std::printf("ROS_KILL_FILE_STEPS=%s\n", fileSteps.c_str());
-    if (faulty) {
+    if (faulty || qEnvironmentVariableIsSet("ROS_KILL_RUN_LOCK")) {
         std::printf("ROS_KILL_DONE=%d\n", done ? 1 : 0);
         for (const MsgBoxRequest& m : ui_.messages())
             std::printf("ROS_KILL_BOX=%s|%s\n", m.title.toUtf8().constData(),

@@ -1,11 +1,18 @@
 // シフト表作成 on a disk that fails below the program: the helper
 // (kill_child) runs the creation on the ward with the failing disk
-// preloaded (support/syscall_fault.cpp), every write and sync of the
-// database from a given one onwards failing, as on a disk that has gone
-// bad during the run. The run ends with its roster on the sheet, marked
-// unsaved, and the failure is told in one box that names the error and the
-// database's file and says that the roster is not saved.
+// preloaded (support/syscall_fault.cpp), the listed calls on the
+// database's folder failing from a given one onwards, as on a disk that
+// has gone bad during the run. However the failure comes, the run tells it
+// in one box that names the error and the database's file and says what
+// became of the roster: unchanged when the failure came before the run
+// left its roster, on the sheet only, not saved, when it came after. The
+// box says that the disk may be failing only for an input/output failure;
+// a read-only drive or file, a refused access, a full disk and a file
+// another connection holds are told as such. The database is whole after
+// every case.
+#include "kill/db_state.h"
 #include "kill/failing_disk.h"
+#include "store/password_file.h"
 
 #include <QDir>
 
@@ -17,17 +24,71 @@ namespace {
 
 const QString kRunDb = QStringLiteral("Shift/App_Data/shift_db.mde");
 const QString kRunWrites = QStringLiteral("write,pwrite,pwrite64,fsync,fdatasync");
+// Reads too: Qt's read of the file's first page when the connection
+// opens, the engine's reads of its pages.
+const QString kRunReadsAndWrites = QStringLiteral("read,pread,pread64,") + kRunWrites;
+const QString kSummary = QStringLiteral("作成完了|");
+// What the start says of the helper's repeatable random series.
+const QString kSeriesNotice = QStringLiteral("初期シード値 = -1");
 
 class SyscallRunTest : public FailingDiskTest {
 protected:
     // The creation run in the helper: the listed calls on the database's
-    // folder fail with EIO from the at-th onwards (0: counted only); atKill
-    // -1 stops after the preparations.
-    FaultRun run(const QString& dir, long at, long atKill = 0)
+    // folder fail with the error from the at-th onwards (0: counted only);
+    // atKill -1 stops after the preparations. lock: another connection
+    // holds the database from the run's start (see kill_child).
+    FaultRun run(const QString& dir, long at, long atKill = 0, const QString& calls = kRunWrites,
+                 const QString& error = QStringLiteral("EIO"), const QString& lock = QString())
     {
-        const QString faults = kRunWrites + QStringLiteral(":EIO:") + QString::number(at) + (at > 0 ? QStringLiteral("+") : QString());
-        return onFailingDisk(KillChildEnvironment(QStringLiteral("creation_run"), dir, kRunDb, atKill, QStringLiteral("Shift")), faults,
-                             QDir(dir).filePath(QStringLiteral("Shift")));
+        const QString faults =
+            calls + u':' + error + u':' + QString::number(at) + (at > 0 ? QStringLiteral("+") : QString());
+        QProcessEnvironment env =
+            KillChildEnvironment(QStringLiteral("creation_run"), dir, kRunDb, atKill, QStringLiteral("Shift"));
+        if (!lock.isEmpty()) env.insert(QStringLiteral("ROS_KILL_RUN_LOCK"), lock);
+        return onFailingDisk(env, faults, QDir(dir).filePath(QStringLiteral("Shift")));
+    }
+    // How many of the listed calls the preparations and the whole run make.
+    std::pair<long, long> counted(const QString& calls)
+    {
+        const FaultRun prep = run(wardProgramFolder(QStringLiteral("count")), 0, -1, calls);
+        EXPECT_EQ(prep.run.exitCode, 0) << prep.run.output.toStdString();
+        const FaultRun whole = run(wardProgramFolder(QStringLiteral("count")), 0, 0, calls);
+        EXPECT_EQ(whole.run.exitCode, 0) << whole.run.output.toStdString();
+        EXPECT_TRUE(whole.done) << whole.run.output.toStdString();
+        EXPECT_EQ(whole.boxes.size(), 1u) << whole.run.output.toStdString();
+        return {prep.calls, whole.calls};
+    }
+    // The database after a sound run: what every failed one must leave.
+    DbState soundState()
+    {
+        const QString dir = wardProgramFolder(QStringLiteral("sound"));
+        const FaultRun sound = run(dir, 0);
+        EXPECT_TRUE(sound.done) << sound.run.output.toStdString();
+        const DbState s = stateOf(QDir(dir).filePath(kRunDb), {DefaultDbPassword()});
+        EXPECT_EQ(s.check, QStringLiteral("ok"));
+        return s;
+    }
+    // The one box the run r in dir told besides its summary: it names the
+    // file and what became of the roster. Empty when it told none or more.
+    static QString toldOnce(const FaultRun& r, const QString& dir)
+    {
+        QStringList told;
+        for (const QString& b : r.boxes)
+            if (!b.startsWith(kSummary)) told << b;
+        EXPECT_EQ(told.size(), 1) << r.run.output.toStdString();
+        // The summary only with the run's roster (a failure in the end's
+        // own reads ends the run before it).
+        if (!r.done) {
+            EXPECT_TRUE(r.box(QStringLiteral("作成完了")).isEmpty()) << r.run.output.toStdString();
+        }
+        if (told.size() != 1) return QString();
+        const QString& box = told.front();
+        EXPECT_TRUE(box.contains(QStringLiteral("ファイル: ") + QDir::toNativeSeparators(QDir(dir).filePath(kRunDb))))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(r.done ? QStringLiteral("シートのシフト表はデータベースに保存されていません。")
+                                        : QStringLiteral("シフト表は作成前のままです。")))
+            << box.toStdString();
+        return box;
     }
 };
 
@@ -57,6 +118,116 @@ TEST_F(SyscallRunTest, ADiskThatFailsDuringTheRunIsToldOnceWithTheFileAndTheUnsa
                                     QStringLiteral("ファイル: ") + QDir::toNativeSeparators(QDir(dir).filePath(kRunDb)),
                                     QStringLiteral("シートのシフト表はデータベースに保存されていません。")})
             EXPECT_TRUE(box.contains(part)) << box.toStdString();
+    }
+}
+
+// Reads and writes failing from each call of the run on, the run's first
+// read (at its start) to its last (the read-back of its closing write):
+// one box, the disk named as failing, the roster unchanged until the run
+// has left its own and on the sheet unsaved from there on, the database
+// whole. Only the last call's failure is told by nothing: the closing
+// write has gone through, and the update's retry passes over its
+// read-back.
+TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBox)
+{
+    const auto [prep, whole] = counted(kRunReadsAndWrites);
+    ASSERT_GT(whole, prep);
+    const DbState sound = soundState();
+    std::vector<FailingDiskRun> runs;
+    for (long k = prep + 1; k <= whole; ++k) {
+        const QString dir = wardProgramFolder(QStringLiteral("failed-%1").arg(k));
+        runs.push_back({KillChildEnvironment(QStringLiteral("creation_run"), dir, kRunDb, 0, QStringLiteral("Shift")),
+                        kRunReadsAndWrites + QStringLiteral(":EIO:%1+").arg(k),
+                        QDir(dir).filePath(QStringLiteral("Shift"))});
+    }
+    const std::vector<FaultRun> results = onFailingDiskEach(runs);
+    long leftFrom = 0;  // the first call from which on a failure leaves the run's roster
+    for (long k = prep + 1; k <= whole; ++k) {
+        SCOPED_TRACE("reads and writes failing from call " + std::to_string(k - prep) + " of " +
+                     std::to_string(whole - prep));
+        const QString dir = path(QStringLiteral("failed-%1").arg(k));
+        const FaultRun& r = results[static_cast<size_t>(k - prep - 1)];
+        ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
+        EXPECT_GE(r.failed, 1) << r.run.output.toStdString();
+        // A failure after the run left its roster never takes it back.
+        if (r.done && leftFrom == 0) leftFrom = k;
+        EXPECT_EQ(r.done, leftFrom != 0) << r.run.output.toStdString();
+        if (k < whole) {
+            const QString box = toldOnce(r, dir);
+            for (const QString& part :
+                 {QStringLiteral("ディスクに障害があるおそれがあります。"), QStringLiteral("3010 ディスクの読み書きに失敗しました")})
+                EXPECT_TRUE(box.contains(part)) << box.toStdString();
+        } else {
+            EXPECT_EQ(r.failed, 1);
+            EXPECT_EQ(r.boxes.size(), 1u) << r.run.output.toStdString();
+            EXPECT_FALSE(r.box(QStringLiteral("作成完了")).isEmpty()) << r.run.output.toStdString();
+        }
+        const DbState now = stateOf(QDir(dir).filePath(kRunDb), {DefaultDbPassword()});
+        EXPECT_TRUE(now == sound) << difference(sound, now) << describe(now);
+        if (k == prep + 1 || k == whole) realStart(dir, kSeriesNotice);
+        QDir(dir).removeRecursively();
+    }
+    std::printf("creation_run: %ld reads and writes; failing from 1 to %ld keeps the roster from before, "
+                "from %ld on the run's\n",
+                whole - prep, leftFrom - prep - 1, leftFrom - prep);
+    EXPECT_GT(leftFrom, prep + 1) << "a failure at the run's start never leaves a roster";
+}
+
+// What is not the disk failing is not told as one: a drive gone read-only,
+// a refused access, a file the engine opens read-only, a full disk, and a
+// file another connection holds, at the run's start and in its closing
+// steps.
+TEST_F(SyscallRunTest, AReadOnlyRefusedFullOrLockedFileIsToldAsSuchNotAsAFailingDisk)
+{
+    const long writes = counted(kRunWrites).first;  // the run's first write is in its closing steps
+    const long reads = counted(kRunReadsAndWrites).first;
+    const long opens = counted(QStringLiteral("open")).first;
+    const DbState sound = soundState();
+    struct Case {
+        const char* name;
+        QString calls;
+        const char* error;
+        long at;  // the first call to fail
+        const char* lock;
+        bool left;  // the run's roster left on the sheet
+        QString number;
+        QString cause;
+        bool disk;  // the box may speak of the disk
+    };
+    const Case cases[] = {
+        {"the drive read-only under the closing steps' writes", kRunWrites, "EROFS", writes + 1, "", true,
+         QStringLiteral("3008 読み取り専用のため書き込めません（"), QStringLiteral("読み取り専用になっています。"), false},
+        {"the closing steps' writes refused", kRunWrites, "EACCES", writes + 1, "", true,
+         QStringLiteral("3003 アクセス権がありません（"), QStringLiteral("アクセスが拒否されました。"), false},
+        {"reads and writes refused from the run's start", kRunReadsAndWrites, "EACCES", reads + 1, "", false,
+         QStringLiteral("3003 アクセス権がありません（"), QStringLiteral("アクセスが拒否されました。"), false},
+        {"the file opened read-only at the run's start (a file the user may not write)", QStringLiteral("open"), "EACCES",
+         opens + 1, "", true, QStringLiteral("3008 読み取り専用のため書き込めません（attempt to write a readonly database）"),
+         QStringLiteral("読み取り専用になっています。"), false},
+        {"the file opened read-only at the run's start (a read-only drive)", QStringLiteral("open"), "EROFS", opens + 1, "",
+         true, QStringLiteral("3008 読み取り専用のため書き込めません（"), QStringLiteral("読み取り専用になっています。"), false},
+        {"the disk full under the closing steps' writes", kRunWrites, "ENOSPC", writes + 1, "", true,
+         QStringLiteral("3013 ディスクがいっぱいです"), QStringLiteral("ディスクの空きが足りません。"), true},
+        {"another connection holding the file from the run's start", QString(), "EIO", 0, "exclusive", false,
+         QStringLiteral("3005 database is locked"), QStringLiteral("他のプログラムが使用中（ロック中）です。"), false},
+        {"another connection holding the file for writing", QString(), "EIO", 0, "reserved", true,
+         QStringLiteral("3005 database is locked"), QStringLiteral("他のプログラムが使用中（ロック中）です。"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = wardProgramFolder(QStringLiteral("failed"));
+        const FaultRun r = run(dir, c.at, 0, c.calls, QString::fromUtf8(c.error), QString::fromUtf8(c.lock));
+        ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
+        EXPECT_EQ(r.done, c.left) << r.run.output.toStdString();
+        const QString box = toldOnce(r, dir);
+        for (const QString& part : {c.number, c.cause}) EXPECT_TRUE(box.contains(part)) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("障害"))) << box.toStdString();
+        if (!c.disk) {
+            EXPECT_FALSE(box.contains(QStringLiteral("ディスク"))) << box.toStdString();
+        }
+        const DbState now = stateOf(QDir(dir).filePath(kRunDb), {DefaultDbPassword()});
+        EXPECT_TRUE(now == sound) << difference(sound, now) << describe(now);
+        realStart(dir, kSeriesNotice);
     }
 }
 

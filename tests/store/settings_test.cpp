@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/db_error.h"
+#include "support/faulty_vfs.h"
 #include "support/scripted_ui.h"
 
 using namespace ros;
@@ -188,6 +189,71 @@ TEST_F(SettingsTest, ErrorBoxPolicy)
         EXPECT_EQ(static_cast<int>(ui.messages().size()), c.boxes) << c.name;
         for (const MsgBoxRequest& m : ui.messages()) EXPECT_EQ(m.title, QStringLiteral("テーブル／クエリオープンエラー"));
     }
+}
+
+// A failing file: its opens show their boxes as always and PutDt raises
+// the file's fault, not the closed recordset it was left with. While a
+// hold lives (a creation run), they show none: the first fault is kept,
+// the flags are set as the box would have set them, and a failure that is
+// no fault of the file is shown as always. A failure of the shared
+// recordset held in a run is its first in the process all the same.
+TEST_F(SettingsTest, AHoldKeepsTheFirstFaultOfTheFileInPlaceOfItsBoxes)
+{
+    const QString table = QStringLiteral("T_設定値");
+    const long ioError = err::Database + 10;
+    auto putDtError = [&] {
+        try {
+            PutDt(table, QStringLiteral("基準開始日"), 3);
+        } catch (const RosError& e) {
+            return e.number();
+        }
+        return 0L;
+    };
+    {
+        test::ScopedDiskFault disk(QStringLiteral("App_Data"), test::ScopedDiskFault::Mode::Unreadable);
+        closeAll();
+        {
+            test::ScriptedUi ui;
+            ui.answerMsg(answer::Ok, QStringLiteral("3010  ")).answerMsg(answer::Ok, QStringLiteral("3010  "));
+            EXPECT_TRUE(GetDt(table, QStringLiteral("ID")).isEmpty());
+            EXPECT_EQ(putDtError(), ioError);
+            EXPECT_FALSE(gFlags.OpenFailedOnce);
+        }
+        test::ScriptedUi ui;
+        {
+            FileFaultHold hold;
+            {
+                FileFaultHold inner;  // the outermost keeps
+                EXPECT_EQ(putDtError(), ioError);
+            }
+            ASSERT_NE(HeldFileFault(), nullptr);
+            EXPECT_EQ(HeldFileFault()->number(), ioError);
+            EXPECT_TRUE(HeldFileFaultInWrite());
+            EXPECT_TRUE(GetDt(table, QStringLiteral("ID")).isEmpty());
+            EXPECT_TRUE(gFlags.DbError);
+            EXPECT_EQ(OpenRs(QStringLiteral("select * from \"T_名簿\"")), -1);
+            EXPECT_TRUE(gFlags.DbError);
+            EXPECT_TRUE(gFlags.OpenFailedOnce);
+            EXPECT_TRUE(HeldFileFaultInWrite()) << "the first fault stays";
+            EXPECT_THROW(RaiseHeldFileFault(), RosError);
+        }
+        EXPECT_EQ(HeldFileFault(), nullptr);
+        RaiseHeldFileFault();  // nothing held: nothing raised
+        EXPECT_TRUE(ui.messages().empty());
+        closeAll();
+    }
+    // A sound file: a missing table is shown in a hold as always, and
+    // the shared recordset's box was used up by the held failure.
+    test::ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("T_無い"));
+    {
+        FileFaultHold hold;
+        EXPECT_TRUE(GetDt(QStringLiteral("T_無い"), QStringLiteral("a")).isEmpty());
+        EXPECT_EQ(HeldFileFault(), nullptr);
+    }
+    EXPECT_EQ(OpenRs(QStringLiteral("select * from \"T_無い\"")), -1);
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(GetDt(table, QStringLiteral("ID")), Value(1));
 }
 
 TEST_F(SettingsTest, OpeningAnOpenRecordsetClosesItFirst)

@@ -43,6 +43,8 @@ public:
     const std::vector<QString>& decisions() const { return decisions_; }
     // Expectations not used up.
     size_t pending() const { return script_.size(); }
+    // Forget them (what a run that may end early was to be asked).
+    void dropPending() { script_.clear(); }
 
 private:
     struct Step {

@@ -16,10 +16,14 @@
 //                       afresh, and no other process does
 // Calls: fsync, fdatasync, rename, renameat, renameat2, link, linkat,
 // unlink, unlinkat, write, pwrite, pwrite64, ftruncate, read, pread,
-// pread64, fread. Without ROS_SYSFAULT_PROGRAM only the process the
+// pread64, fread, and open: an open for writing (open, open64, openat,
+// openat64 with O_WRONLY or O_RDWR; one that only reads always passes), so
+// that a database file opens as on a read-only drive or as a file the
+// user may not write. Without ROS_SYSFAULT_PROGRAM only the process the
 // variables were first seen in is touched: the programs it starts
 // (helpers, a second program) run on a sound disk.
 #include <dlfcn.h>
+#include <cstdarg>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -50,6 +54,7 @@ enum Call : unsigned {
     kPread = 1u << 14,
     kPread64 = 1u << 15,
     kFread = 1u << 16,
+    kOpenToWrite = 1u << 17,
 };
 
 struct Named {
@@ -61,7 +66,7 @@ constexpr Named kNames[] = {{"fsync", kFsync},       {"fdatasync", kFdatasync}, 
                             {"linkat", kLinkat},     {"unlink", kUnlink},       {"unlinkat", kUnlinkat},
                             {"write", kWrite},       {"pwrite", kPwrite},       {"pwrite64", kPwrite64},
                             {"ftruncate", kFtruncate}, {"read", kRead},         {"pread", kPread},
-                            {"pread64", kPread64},     {"fread", kFread}};
+                            {"pread64", kPread64},     {"fread", kFread},         {"open", kOpenToWrite}};
 
 struct Errno {
     const char* name;
@@ -290,6 +295,28 @@ ssize_t pread64(int fd, void* buf, size_t n, off64_t at)
     static const auto f = real<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
     return fdCall(kPread64, fd) ? -1 : f(fd, buf, n, at);
 }
+
+// An open for writing of a matching path fails; the mode is passed on
+// when the flags ask for one.
+#define ROS_OPEN_CALL(name, ...)                                                                         \
+    {                                                                                                    \
+        mode_t mode = 0;                                                                                 \
+        if (flags & (O_CREAT | O_TMPFILE)) {                                                             \
+            va_list ap;                                                                                  \
+            va_start(ap, flags);                                                                         \
+            mode = static_cast<mode_t>(va_arg(ap, int));                                                 \
+            va_end(ap);                                                                                  \
+        }                                                                                                \
+        static const auto f = real<decltype(&name)>(#name);                                             \
+        if ((flags & (O_WRONLY | O_RDWR)) && fails(kOpenToWrite, pathMatches(path))) return -1;         \
+        return f(__VA_ARGS__, mode);                                                                     \
+    }
+
+int open(const char* path, int flags, ...) ROS_OPEN_CALL(open, path, flags)
+int open64(const char* path, int flags, ...) ROS_OPEN_CALL(open64, path, flags)
+int openat(int dir, const char* path, int flags, ...) ROS_OPEN_CALL(openat, dir, path, flags)
+int openat64(int dir, const char* path, int flags, ...) ROS_OPEN_CALL(openat64, dir, path, flags)
+#undef ROS_OPEN_CALL
 
 // A failed read of a stream reads nothing and marks the stream's error,
 // as the C library does (ferror tells it).

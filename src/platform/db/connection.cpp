@@ -13,6 +13,7 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -75,10 +76,14 @@ OpenResult inspectFile(const QString& path, QByteArray* salt)
     if (!f.open(QIODevice::ReadOnly))
         return result(OpenStatus::Other, QStringLiteral("ファイルを開けません: ") + f.errorString());
     const qint64 size = f.size();
+    errno = 0;
     const QByteArray head = f.read(kPageSize);
     // A read that failed says nothing of what the file is: the disk's
-    // failure, never "not a database".
-    if (f.error() != QFileDevice::NoError) return result(OpenStatus::Other, faultText(SQLITE_IOERR, f.errorString()), SQLITE_IOERR);
+    // failure (or a refused access), never "not a database".
+    if (f.error() != QFileDevice::NoError) {
+        const int code = systemFaultCode(SQLITE_IOERR, errno);
+        return result(OpenStatus::Other, faultText(code, f.errorString()), code);
+    }
     *salt = head.left(16);
     const QString notDb = QStringLiteral("データベースファイルではありません");
     if (size == 0) return result(OpenStatus::NotADatabase, notDb + QStringLiteral("（空のファイルです）。"));

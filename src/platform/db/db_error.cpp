@@ -4,6 +4,9 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <cstring>
+
 namespace ros::db {
 
 namespace {
@@ -33,14 +36,50 @@ QString faultText(int rc, const QString& engineText)
     return reason.isEmpty() ? engineText : reason + QStringLiteral("（") + engineText + QStringLiteral("）");
 }
 
+int systemFaultCode(int rc, int systemErrno)
+{
+    const int primary = rc & 0xff;
+    if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) return rc;
+    switch (systemErrno) {
+    case EROFS: return SQLITE_READONLY;
+    case EACCES:
+    case EPERM: return SQLITE_PERM;
+    case ENOSPC:
+    case EDQUOT: return SQLITE_FULL;
+    default: return rc;
+    }
+}
+
+FileFault fileFaultOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_IOERR: return FileFault::Disk;
+    case SQLITE_FULL: return FileFault::Full;
+    case SQLITE_READONLY: return FileFault::ReadOnly;
+    case SQLITE_PERM: return FileFault::Refused;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return FileFault::Locked;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return FileFault::Damaged;
+    case SQLITE_CANTOPEN: return FileFault::CannotOpen;
+    default: return FileFault::None;
+    }
+}
+
 const RosError& lastFileFault() { return gLastFault; }
 int fileFaultCount() { return gFaultCount; }
 
 RosError engineError(sqlite3* db, int rc, const QString& what)
 {
-    const int primary = rc & 0xff;
+    int primary = rc & 0xff;
     QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (db && (sqlite3_errcode(db) & 0xff) != primary) text = QString::fromUtf8(sqlite3_errstr(rc));
+    // A read-only drive or a refused access is not told as the disk
+    // failing ("disk I/O error").
+    if (const int sys = db ? sqlite3_system_errno(db) : 0; systemFaultCode(primary, sys) != primary) {
+        primary = systemFaultCode(primary, sys);
+        text = QString::fromLocal8Bit(std::strerror(sys));
+    }
     const bool fault = isFileFault(primary);
     if (fault) {
         text = faultText(primary, text);

@@ -40,6 +40,20 @@ QString faultReason(int rc);  // empty for any other code
 // ("ディスクの読み書きに失敗しました（disk I/O error）"), else the engine's
 // text as it stands.
 QString faultText(int rc, const QString& engineText);
+// The code of a fault as the system's error number behind it tells it: an
+// input/output failure or a file that cannot be opened because the drive
+// is read-only (EROFS) is SQLITE_READONLY, because access is refused
+// (EACCES, EPERM) SQLITE_PERM, because the disk is full SQLITE_FULL; any
+// other code, or error number, stays as it is.
+int systemFaultCode(int rc, int systemErrno);
+
+// What a result code says of the file, as the planner is told it: the
+// disk failing, a full disk, a read-only drive or file, a refused access,
+// a lock another connection or program holds, a damaged file, a file that
+// cannot be opened; None for any other code. Unlike isFileFault it counts
+// a lock.
+enum class FileFault { None, Disk, Full, ReadOnly, Refused, Locked, Damaged, CannotOpen };
+FileFault fileFaultOf(int rc);
 
 // The last such error raised by this layer, and how many were raised in
 // this process: a caller that counts before a long piece of work can tell
@@ -48,7 +62,9 @@ const RosError& lastFileFault();
 int fileFaultCount();
 
 // A RosError for the engine's last error on db (rc is the result code of
-// the failed call); `what` is put before the engine's text when given.
+// the failed call); `what` is put before the engine's text when given. A
+// fault the system's error number tells otherwise (systemFaultCode) takes
+// that code, with the system's words for the engine's.
 RosError engineError(sqlite3* db, int rc, const QString& what = QString());
 [[noreturn]] void throwEngine(sqlite3* db, int rc, const QString& what = QString());
 
