@@ -78,7 +78,9 @@ protected:
 
 // 日 → 夜 added to 夜 → 明 → 公, before or after them in the table: the chain
 // of 日 is 夜, 明, 公 either way, a 日 is refused when any of the three
-// cannot follow, and the day's fill lays the four days at once.
+// cannot follow (the follow-up's own kind limits and the forbidden
+// combinations of its day included, with that reason), and the day's fill
+// lays the four days at once.
 TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
 {
     using namespace kind;
@@ -86,13 +88,38 @@ TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
         const char* name;
         void (*setup)();
         const char* row;  // A's days 9..12 after the fill ("DNAO" placed)
+        const char* why = nullptr;  // the refusal of A's 日, when the case is about it
     };
     const Case cases[] = {
-        {"nothing in the way", [] {}, "DNAO"},
+        {"nothing in the way", [] {}, "DNAO", ""},
         {"a reserved 日 where the 公 falls", [] { reserve(kLayA, 12, 日); }, "...D"},
         {"a reserved 公 where the 明 falls", [] { reserve(kLayA, 11, 公); }, "..O."},
         {"明 impossible where it falls", [] { gModel.Fuka_Table(kLayA, 11) = bit(ShiftPosOf(明)); }, "...."},
         {"a reserved 日 the day after the 公", [] { reserve(kLayA, 13, 日); }, "DNAO"},
+        {"夜 at its upper count already",
+         [] {
+             setUpper(夜, 1);
+             put(kLayA, 3, 夜);
+         },
+         "....", "不可:連続必須の後続(2日目 夜)勤務回数オーバー"},
+        {"夜 within its minimum interval",
+         [] {
+             gModel.Type_Table(ShiftPosOf(夜), tcol::間隔) = Value(5);
+             put(kLayA, 6, 夜);
+         },
+         "....", "不可:連続必須の後続(2日目 夜)最少勤務間隔"},
+        {"B on 夜 where A's 夜 falls, the two forbidden together",
+         [] {
+             CombCond apart;
+             apart.勤務 = 夜;
+             apart.人数 = 2;
+             apart.addMember(101);
+             apart.addMember(102);
+             gModel.CombNg_Table.push_back(apart);
+             InvalidateRuleTables();
+             put(kLayB, 10, 夜);
+         },
+         "....", "不可:連続必須の後続(2日目 夜)組み合わせ禁止"},
     };
     for (const bool inOrder : {false, true}) {
         SCOPED_TRACE(inOrder ? "日 → 夜 first" : "日 → 夜 last");
@@ -111,6 +138,9 @@ TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
             const bool refused = std::string(c.row) != "DNAO";
             const QString why = 勤務可能判定(kLayA, 日, 9);
             EXPECT_EQ(!why.isEmpty(), refused) << why.toStdString();
+            if (c.why) {
+                EXPECT_EQ(why, QString::fromUtf8(c.why));
+            }
             // The fill of the day places the 日 only with its whole chain.
             gModel.Require_Table(ShiftPosOf(日), 9) = 1;
             onlyMemberFor(kLayA, 日, 9);
@@ -262,6 +292,66 @@ TEST_F(ChainLayingTest, APairCountsBothMembersAgainstTheNeed)
             ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
             EXPECT_EQ(countOn(夜, 9), c.expected);
             EXPECT_EQ(gModel.Time_Table(kLayA, 9) == 夜, gModel.Time_Table(kLayB, 9) == 夜);
+        }
+    }
+}
+
+// A full team of A and B on 夜 (C and D may not take it) on a day where the
+// rule holds (the day's combination step lays them) and on another (the
+// fill pairs them): a member who holds 夜 by reservation counts against
+// the need and as the team's member in place, every member the day places
+// gets its 明 and 公 at once, reserved and counted, and the day is filled
+// with both members on 夜.
+TEST_F(ChainLayingTest, ATeamMemberWhoHoldsTheKindCountsAndEveryPlacedMemberBringsItsChain)
+{
+    using namespace kind;
+    struct Case {
+        bool rulesDay;
+        int held;  // 0: nobody, else the member reserved on 夜
+        int need;
+    };
+    std::vector<Case> cases;
+    for (const bool rulesDay : {true, false})
+        for (const int held : {0, kLayA, kLayB})
+            for (const int need : {1, 2}) cases.push_back({rulesDay, held, need});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rulesDay ? "the rule's day" : "another day");
+        SCOPED_TRACE(c.held);
+        SCOPED_TRACE(c.need);
+        for (const qint32 series : {-1, -2, -3, -4}) {
+            SCOPED_TRACE(series);
+            reset();
+            gRun.乱数系列 = series;
+            RandomizeSeries();
+            CombCond team;
+            team.勤務 = 夜;
+            team.人数 = 2;
+            team.条件No = c.rulesDay ? QString() : QStringLiteral("休");
+            team.addMember(101);
+            team.addMember(102);
+            gModel.CombMust_Table.push_back(team);
+            gModel.曜日別条件使用[1] = 1;
+            gModel.Require_Table(ShiftPosOf(夜), 9) = c.need;
+            gModel.Fuka_Table(kLayC, 9) = gModel.Fuka_Table(kLayD, 9) = bit(ShiftPosOf(夜));
+            if (c.held != 0) reserve(c.held, 9, 夜);
+            InvalidateRuleTables();
+            ready();
+            ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
+            // Another day's need met by the reserved member alone places
+            // nobody, so the pair is not formed.
+            const bool alone = !c.rulesDay && c.held != 0 && c.need == 1;
+            EXPECT_EQ(countOn(夜, 9), alone ? 1 : 2);
+            for (const int m : {kLayA, kLayB}) {
+                SCOPED_TRACE(m);
+                if (m == c.held) {
+                    EXPECT_EQ(cellsOf(m, 9, 11), "N..");
+                } else if (!alone) {
+                    EXPECT_EQ(cellsOf(m, 9, 11), "NAO");
+                    EXPECT_EQ(gModel.Reserve_Table(m, 10), 明);
+                    EXPECT_EQ(gModel.Reserve_Table(m, 11), 公);
+                    EXPECT_FLOAT_EQ(gModel.Member_Hours[static_cast<size_t>(m)], 16.0f + 8.0f);
+                }
+            }
         }
     }
 }
