@@ -36,13 +36,13 @@ class ChainLayingTest : public ChainRulesFixture {
 protected:
     ChainLayingTest() : ChainRulesFixture(4) { QDir(tmp_.path()).mkpath(QStringLiteral("log")); }
 
-    // A fresh roster of four members with 夜 → 明 → 公 required; with
-    // dayFirst, 日 → 夜 as well, as the table's first row (inOrder) or its
-    // last.
-    static void reset(bool dayFirst = false, bool inOrder = false)
+    // A fresh roster of four members (or n) with 夜 → 明 → 公 required;
+    // with dayFirst, 日 → 夜 as well, as the table's first row (inOrder) or
+    // its last.
+    static void reset(bool dayFirst = false, bool inOrder = false, int n = 4)
     {
         using namespace kind;
-        ChainRulesFixture::reset(true, 4);
+        ChainRulesFixture::reset(true, n);
         gModel.Holiday_Flag.assign(33, 0);
         gSettings.試行回数 = 3;
         gRun.乱数系列 = -1;
@@ -71,7 +71,7 @@ protected:
     static int countOn(qint32 s, int d)
     {
         int n = 0;
-        for (int m = 1; m <= 4; ++m) n += gModel.Time_Table(m, d) == s ? 1 : 0;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) n += gModel.Time_Table(m, d) == s ? 1 : 0;
         return n;
     }
 };
@@ -353,6 +353,41 @@ TEST_F(ChainLayingTest, ATeamMemberWhoHoldsTheKindCountsAndEveryPlacedMemberBrin
                 }
             }
         }
+    }
+}
+
+// A team of A and B laid on the 夜 of day 10 at the run's start (with 明
+// and 公), 日 → 夜 required: on day 9 the two 日 go to A and B, whose 夜
+// stands already, rather than to members whose 夜 would staff day 10 once
+// more; and the 半 filled before the 日 (the larger minimum interval
+// first) is taken by the others, who worked more, while the 日 still needs
+// A and B.
+TEST_F(ChainLayingTest, ATeamLaidAheadTakesTheStartsThatLeadIntoItsPlace)
+{
+    using namespace kind;
+    for (const qint32 series : {-1, -2, -3, -4, -5, -6}) {
+        SCOPED_TRACE(series);
+        reset(true, true, 6);
+        gRun.乱数系列 = series;
+        RandomizeSeries();
+        CombCond team;
+        team.勤務 = 夜;
+        team.人数 = 2;
+        team.addMember(101);
+        team.addMember(102);
+        gModel.CombMust_Table.push_back(team);
+        gModel.Require_Table(ShiftPosOf(夜), 10) = 2;
+        gModel.Require_Table(ShiftPosOf(日), 9) = 2;
+        gModel.Require_Table(ShiftPosOf(半), 9) = 2;
+        // The others worked more: by the balance alone A and B come first.
+        for (int m = 3; m <= 6; ++m) putRun(m, 1, 4, 半);
+        InvalidateRuleTables();
+        ready();
+        LayTeamPlacesOnModel();
+        for (const int m : {kLayA, kLayB}) EXPECT_EQ(cellsOf(m, 9, 12), ".NAO") << m;
+        ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
+        for (const int m : {kLayA, kLayB}) EXPECT_EQ(cellsOf(m, 9, 12), "DNAO") << m;
+        EXPECT_EQ(countOn(夜, 10), 2);
     }
 }
 

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace ros;
 using namespace ros::test;
@@ -308,10 +309,11 @@ TEST_F(WardCreationTest, NoKindsOrNoMembersRefuseTheRunSayingWhatIsMissing)
 }
 
 // A new nurse and her preceptor (2004 and 2018) both on 夜勤 every
-// Thursday: a required combination of two listing the two, first with the
-// ward's chain 夜勤 → 明け → 公休, then with 遅番 → 夜勤 before it and the
-// ward's other combinations removed. Every run is complete, keeps every
-// required chain and has the two on 夜勤 each Thursday.
+// Thursday: a required combination of two listing the two, with the
+// ward's chain 夜勤 → 明け → 公休, then with 2018 reserved on 夜勤 on three
+// of the Thursdays, then with 遅番 → 夜勤 before the chain and the ward's
+// other combinations removed. Every run is complete, keeps every required
+// chain and has the two on 夜勤 each Thursday.
 TEST_F(WardCreationTest, AFullTeamOnThursdayNightsKeepsEveryChain)
 {
     sql(QStringLiteral("INSERT INTO \"T_Work_組み合せ条件\" (\"No\", \"勤務\", \"人数\", \"条件No\", \"努力\") VALUES (7, 4, 2, 'A', 0)"));
@@ -320,12 +322,15 @@ TEST_F(WardCreationTest, AFullTeamOnThursdayNightsKeepsEveryChain)
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("曜日別条件使用_必須"), Value(-1));
     struct Case {
         const char* name;
-        qint32 series;
-        const char* more;  // statements before the run, ';' apart
+        std::vector<qint32> series;
+        const char* more;  // statements before the runs, ';' apart
     };
     const Case cases[] = {
-        {"夜勤 → 明け → 公休", -2, ""},
-        {"遅番 → 夜勤 → 明け → 公休", -1,
+        {"夜勤 → 明け → 公休", {-2}, ""},
+        {"2018 reserved on three Thursdays", {-5, -7},
+         "INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") VALUES (2018, 7, 4), (2018, 14, 4), (2018, 28, 4)"},
+        {"遅番 → 夜勤 → 明け → 公休", {-1},
+         "DELETE FROM \"T_Work_予約\" WHERE \"ID\" = 2018;"
          "DELETE FROM \"T_Work_組み合せ条件\" WHERE \"No\" IN (1, 6);"
          "DELETE FROM \"T_Work_組み合せ条件_Sub\" WHERE \"No\" IN (1, 6);"
          "INSERT INTO \"T_HissuPattern\" (\"No\", \"d1\", \"d2\") VALUES (3, 4, 8)"},
@@ -333,16 +338,19 @@ TEST_F(WardCreationTest, AFullTeamOnThursdayNightsKeepsEveryChain)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& statement : QString::fromUtf8(c.more).split(QLatin1Char(';'), Qt::SkipEmptyParts)) sql(statement);
-        PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(c.series));
-        gRun.乱数系列 = c.series;
-        cmd勤務表作成_Click();
-        EXPECT_EQ(gRun.CreateResult, 1);
-        const bench::Quality q = bench::MeasureQuality();
-        EXPECT_EQ(q.shortfall, 0);
-        EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
-        const qint32 night = ShiftNoOfName(QStringLiteral("夜勤"));
-        for (const qint32 id : {2004, 2018})
-            for (const int d : {7, 14, 21, 28}) EXPECT_EQ(gModel.Time_Table(MemberIndexOfId(id), d), night) << id << " " << d;
+        for (const qint32 series : c.series) {
+            SCOPED_TRACE(series);
+            PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
+            gRun.乱数系列 = series;
+            cmd勤務表作成_Click();
+            EXPECT_EQ(gRun.CreateResult, 1);
+            const bench::Quality q = bench::MeasureQuality();
+            EXPECT_EQ(q.shortfall, 0);
+            EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+            const qint32 night = ShiftNoOfName(QStringLiteral("夜勤"));
+            for (const qint32 id : {2004, 2018})
+                for (const int d : {7, 14, 21, 28}) EXPECT_EQ(gModel.Time_Table(MemberIndexOfId(id), d), night) << id << " " << d;
+        }
     }
 }
 
