@@ -169,14 +169,16 @@ void placeWithChain(const Problem& P, Roster& R, RunContext& C, int m, qint32 s,
 // day, with its own chain, is the follow-up of that kind), 0 when none.
 qint32 chainStandingFor(const Problem& P, const Roster& R, int m, int d)
 {
+    const qint32 next = d < P.Day_Cnt ? R.Time_Table.get(m, d + 1, 0) : 0;
+    if (next <= 0) return 0;
     qint32 f[42] = {};
     for (int k = 1; k <= P.Type_Cnt; ++k) {
-        const qint32 s = noAt(P, k);
         if (P.Require_Table.get(k, d, 0) <= 0) continue;
+        const qint32 s = noAt(P, k);
         const int n = std::min(ChainFollowUps(P, m, s, f, 40), P.Day_Cnt - d);
-        if (n <= 0) continue;
+        if (n <= 0 || f[1] != next) continue;
         bool standing = true;
-        for (int j = 1; j <= n && standing; ++j) standing = f[j] <= 0 || R.Time_Table.get(m, d + j, 0) == f[j];
+        for (int j = 2; j <= n && standing; ++j) standing = f[j] <= 0 || R.Time_Table.get(m, d + j, 0) == f[j];
         if (standing) return s;
     }
     return 0;
@@ -456,7 +458,7 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
             placeWithChain(P, R, C, m, s, d);
             const int p = Pair_Check(P, m, s);
             if (p < 1 || R.Time_Table.get(p, d, 0) == s) continue;
-            const QString r = 勤務可能判定(P, R, C, p, s, d);
+            const QString r = ChainStartRefusal(P, R, C, p, s, d);
             if (r.isEmpty()) {
                 placeWithChain(P, R, C, p, s, d);
                 ++rep;
