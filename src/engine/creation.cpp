@@ -220,14 +220,29 @@ void LayTeamPlaces(const Problem& P, Roster& R, RunContext& C)
 {
     C.creation.teamPlaces = 0;
     if (P.CombMust_Table.size() <= 1) return;
-    for (int d = std::max(P.StartIdx, 1); d <= P.Day_Cnt && !C.StopFlag; ++d) {
+    std::vector<qint32>& list = C.creation.combList;
+    // The listed members of a full team (0 for a rule that leaves a choice
+    // among them to the day).
+    const auto team = [&](const CombCond& c) {
+        if (c.勤務 <= 0) return 0;
+        const int n = combMembers(P, C, c);
+        return n == c.人数 ? n : 0;
+    };
+    // A member's chain running on from the days before the run (which each
+    // day's fill lays otherwise) stands before its places are laid.
+    const int first = std::max(P.StartIdx, 1);
+    if (P.rules.hissu.size() > 1 && (first >= 2 || P.Sw_初期値使用))
+        for (size_t i = 1; i < P.CombMust_Table.size(); ++i)
+            for (int k = 1, n = team(P.CombMust_Table[i]); k <= n; ++k) {
+                const int m = list[static_cast<size_t>(k)];
+                if (layNextDayShift(P, R, C, m, first)) layChainFrom(P, R, C, m, first);
+            }
+    for (int d = first; d <= P.Day_Cnt && !C.StopFlag; ++d) {
         for (size_t i = 1; i < P.CombMust_Table.size(); ++i) {
             const CombCond& c = P.CombMust_Table[i];
             if (c.勤務 <= 0 || !combApplies(P, c, d)) continue;
-            const int n = combMembers(P, C, c);
-            if (n != c.人数) continue;  // a choice among the listed is the day's
-            for (int k = 1; k <= n; ++k) {
-                const int m = C.creation.combList[static_cast<size_t>(k)];
+            for (int k = 1, n = team(c); k <= n; ++k) {
+                const int m = list[static_cast<size_t>(k)];
                 const qint32 cell = R.Time_Table.get(m, d, 0);
                 if (cell == c.勤務) {
                     // Held by reservation: its chain stands from now on too.
