@@ -68,6 +68,18 @@ protected:
         }
         return out;
     }
+    // A combination rule of A and B (IDs 101 and 102) together on s, with
+    // its day condition.
+    static CombCond rulePairAB(qint32 s, const QString& condition = QString())
+    {
+        CombCond c;
+        c.勤務 = s;
+        c.人数 = 2;
+        c.条件No = condition;
+        c.addMember(101);
+        c.addMember(102);
+        return c;
+    }
     static int countOn(qint32 s, int d)
     {
         int n = 0;
@@ -110,12 +122,7 @@ TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
          "....", "不可:連続必須の後続(2日目 夜)最少勤務間隔"},
         {"B on 夜 where A's 夜 falls, the two forbidden together",
          [] {
-             CombCond apart;
-             apart.勤務 = 夜;
-             apart.人数 = 2;
-             apart.addMember(101);
-             apart.addMember(102);
-             gModel.CombNg_Table.push_back(apart);
+             gModel.CombNg_Table.push_back(rulePairAB(夜));
              InvalidateRuleTables();
              put(kLayB, 10, 夜);
          },
@@ -277,13 +284,7 @@ TEST_F(ChainLayingTest, APairCountsBothMembersAgainstTheNeed)
             reset(false);
             gRun.乱数系列 = series;
             RandomizeSeries();
-            CombCond pair;
-            pair.勤務 = 夜;
-            pair.人数 = 2;
-            pair.条件No = QStringLiteral("休");
-            pair.addMember(101);
-            pair.addMember(102);
-            gModel.CombMust_Table.push_back(pair);
+            gModel.CombMust_Table.push_back(rulePairAB(夜, QStringLiteral("休")));
             gModel.曜日別条件使用[1] = 1;
             gModel.Require_Table(ShiftPosOf(夜), 9) = c.need;
             if (c.othersImpossible) gModel.Fuka_Table(kLayC, 9) = gModel.Fuka_Table(kLayD, 9) = bit(ShiftPosOf(夜));
@@ -323,13 +324,7 @@ TEST_F(ChainLayingTest, ATeamMemberWhoHoldsTheKindCountsAndEveryPlacedMemberBrin
             reset();
             gRun.乱数系列 = series;
             RandomizeSeries();
-            CombCond team;
-            team.勤務 = 夜;
-            team.人数 = 2;
-            team.条件No = c.rulesDay ? QString() : QStringLiteral("休");
-            team.addMember(101);
-            team.addMember(102);
-            gModel.CombMust_Table.push_back(team);
+            gModel.CombMust_Table.push_back(rulePairAB(夜, c.rulesDay ? QString() : QStringLiteral("休")));
             gModel.曜日別条件使用[1] = 1;
             gModel.Require_Table(ShiftPosOf(夜), 9) = c.need;
             gModel.Fuka_Table(kLayC, 9) = gModel.Fuka_Table(kLayD, 9) = bit(ShiftPosOf(夜));
@@ -370,12 +365,7 @@ TEST_F(ChainLayingTest, ATeamLaidAheadTakesTheStartsThatLeadIntoItsPlace)
         reset(true, true, 6);
         gRun.乱数系列 = series;
         RandomizeSeries();
-        CombCond team;
-        team.勤務 = 夜;
-        team.人数 = 2;
-        team.addMember(101);
-        team.addMember(102);
-        gModel.CombMust_Table.push_back(team);
+        gModel.CombMust_Table.push_back(rulePairAB(夜));
         gModel.Require_Table(ShiftPosOf(夜), 10) = 2;
         gModel.Require_Table(ShiftPosOf(日), 9) = 2;
         gModel.Require_Table(ShiftPosOf(半), 9) = 2;
