@@ -302,7 +302,8 @@ TEST_F(ChainLayingTest, APairCountsBothMembersAgainstTheNeed)
 // fill pairs them): a member who holds 夜 by reservation counts against
 // the need and as the team's member in place, every member the day places
 // gets its 明 and 公 at once, reserved and counted, and the day is filled
-// with both members on 夜.
+// with both members on 夜 (on another day a need that the reserved member
+// meets alone places nobody).
 TEST_F(ChainLayingTest, ATeamMemberWhoHoldsTheKindCountsAndEveryPlacedMemberBringsItsChain)
 {
     using namespace kind;
