@@ -132,18 +132,72 @@ bool layNextDayShift(const Problem& P, Roster& R, RunContext& C, int m, int e)
     return false;
 }
 
+// The follow-ups of the chain that member m's shift of day d starts, laid
+// day by day from d + 1 as far as they go.
+void layChainFrom(const Problem& P, Roster& R, RunContext& C, int m, int d)
+{
+    for (int e = d + 1; e <= P.Day_Cnt; ++e)
+        if (!layNextDayShift(P, R, C, m, e)) break;
+}
+
 // With a judgement script in use, the follow-ups of the chain that member
 // m's shift of day d starts are laid at once, as the fill lays those of a
 // shift it picks: the script, asked about the day's other cells, then
 // reads them (an assistant's day shift refused while a leader's 明 follows)
 // rather than refusing the follow-up itself the next day. For a chain
 // start that stands on the day before its fill (a reservation, the
-// flexible staff) and one that a required combination or a pair places.
+// flexible staff).
 void layChainNow(const Problem& P, Roster& R, RunContext& C, int m, int d)
 {
     if (P.settings.UserScriptUse == 0 || !C.judge || P.rules.hissu.size() <= 1) return;
-    for (int e = d + 1; e <= P.Day_Cnt; ++e)
-        if (!layNextDayShift(P, R, C, m, e)) break;
+    layChainFrom(P, R, C, m, d);
+}
+
+// Member m takes s on day d with the whole required chain that s starts,
+// laid at once (reserved and counted, as far as the assignment check lets
+// it), so that nothing placed before its later days can take their room.
+// The chain is laid while the cell is still empty: the assignment check of
+// its first day refuses a filled cell.
+void placeWithChain(const Problem& P, Roster& R, RunContext& C, int m, qint32 s, int d)
+{
+    if (連続必須パターン試行(P, R, C, s, m, d) > 0) 連続必須パターン割当(P, R, C, s, m, d);
+    R.Time_Table(m, d) = s;
+}
+
+// With team places laid ahead: the kind of day d whose chain stands
+// already for member m from d + 1 on (a team member's place of the next
+// day, with its own chain, is the follow-up of that kind), 0 when none.
+qint32 chainStandingFor(const Problem& P, const Roster& R, int m, int d)
+{
+    const qint32 next = d < P.Day_Cnt ? R.Time_Table.get(m, d + 1, 0) : 0;
+    if (next <= 0) return 0;
+    qint32 f[42] = {};
+    for (int k = 1; k <= P.Type_Cnt; ++k) {
+        if (P.Require_Table.get(k, d, 0) <= 0) continue;
+        const qint32 s = noAt(P, k);
+        const int n = std::min(ChainFollowUps(P, m, s, f, 40), P.Day_Cnt - d);
+        if (n <= 0 || f[1] != next) continue;
+        bool standing = true;
+        for (int j = 2; j <= n && standing; ++j) standing = f[j] <= 0 || R.Time_Table.get(m, d + j, 0) == f[j];
+        if (standing) return s;
+    }
+    return 0;
+}
+
+// A member whose chain of some kind stands already (chainStandingFor) is
+// the first choice for that kind and the last for any other while that
+// kind still needs staff on the day: anyone else's chain would staff the
+// later days' kinds once more and spend work days they need.
+void preferChainsInPlace(const Problem& P, const Roster& R, qint32 s, int d, Array2<qint32>& table, int rows)
+{
+    constexpr qint32 kFirst = 1 << 24;
+    for (int i = 1; i <= rows; ++i) {
+        const qint32 k = chainStandingFor(P, R, table(i, 1), d);
+        if (k == s)
+            table(i, ccol::Key) += kFirst;
+        else if (k > 0 && CountOnDay(P, R, k, d) < P.Require_Table.get(posOf(P, k), d, 0))
+            table(i, ccol::Key) -= kFirst;
+    }
 }
 
 }  // namespace
@@ -160,6 +214,54 @@ void LayReservedChains(const Problem& P, Roster& R, RunContext& C)
     for (int d = std::max(P.StartIdx, 1); d < P.Day_Cnt && !C.StopFlag; ++d)
         for (int m = 1; m <= P.Mem_Rows && !C.StopFlag; ++m)
             if (R.Time_Table.get(m, d, 0) > 0 && R.Reserve_Table.get(m, d, 0) != 0) layChainNow(P, R, C, m, d);
+}
+
+void LayTeamPlaces(const Problem& P, Roster& R, RunContext& C)
+{
+    C.creation.teamPlaces = 0;
+    if (P.CombMust_Table.size() <= 1) return;
+    std::vector<qint32>& list = C.creation.combList;
+    // The listed members of a full team (0 for a rule that leaves a choice
+    // among them to the day).
+    const auto team = [&](const CombCond& c) {
+        if (c.勤務 <= 0) return 0;
+        const int n = combMembers(P, C, c);
+        return n == c.人数 ? n : 0;
+    };
+    // A member's chain running on from the days before the run (which each
+    // day's fill lays otherwise) stands before its places are laid.
+    const int first = std::max(P.StartIdx, 1);
+    if (P.rules.hissu.size() > 1 && (first >= 2 || P.Sw_初期値使用))
+        for (size_t i = 1; i < P.CombMust_Table.size(); ++i)
+            for (int k = 1, n = team(P.CombMust_Table[i]); k <= n; ++k) {
+                const int m = list[static_cast<size_t>(k)];
+                if (layNextDayShift(P, R, C, m, first)) layChainFrom(P, R, C, m, first);
+            }
+    for (int d = first; d <= P.Day_Cnt && !C.StopFlag; ++d) {
+        for (size_t i = 1; i < P.CombMust_Table.size(); ++i) {
+            const CombCond& c = P.CombMust_Table[i];
+            if (c.勤務 <= 0 || !combApplies(P, c, d)) continue;
+            for (int k = 1, n = team(c); k <= n; ++k) {
+                const int m = list[static_cast<size_t>(k)];
+                const qint32 cell = R.Time_Table.get(m, d, 0);
+                if (cell == c.勤務) {
+                    // Held by reservation: its chain stands from now on too.
+                    if (P.rules.hissu.size() > 1) layChainFrom(P, R, C, m, d);
+                    ++C.creation.teamPlaces;
+                    continue;
+                }
+                if (cell != 0 || !ChainStartRefusal(P, R, C, m, c.勤務, d).isEmpty()) continue;
+                placeWithChain(P, R, C, m, c.勤務, d);
+                ++C.creation.teamPlaces;
+                if (R.Reserve_Table.get(m, d, 0) == 0) {
+                    // Fixed and counted now, as a chain start is: the day's
+                    // tally after its fill passes reserved cells by.
+                    R.Reserve_Table.set(m, d, c.勤務);
+                    TallyCell(P, R, m, c.勤務, d, 1);
+                }
+            }
+        }
+    }
 }
 
 void SortByKeyDescending(std::vector<std::pair<qint32, int>>& a, std::vector<std::pair<qint32, int>>& buffer, int n)
@@ -244,14 +346,9 @@ float AllocateDay(const Problem& P, Roster& R, RunContext& C, int d, int trialNo
             QString refusals;
             const int m = 必須メンバー選出(P, R, C, d, c.勤務, list.data(), n, refusals);
             if (m > 0) {
-                R.Time_Table(m, d) = c.勤務;
-                if (連続必須パターン試行(P, R, C, c.勤務, m, d) != 0) {
-                    // Reserved as a chain start: counted here, since the
-                    // day's tally after the try passes reserved cells by.
-                    R.Reserve_Table.set(m, d, c.勤務);
-                    TallyCell(P, R, m, c.勤務, d, 1);
-                    layChainNow(P, R, C, m, d);
-                }
+                // A chain start is reserved and counted with its chain (the
+                // day's tally after the try passes reserved cells by).
+                placeWithChain(P, R, C, m, c.勤務, d);
                 continue;
             }
             if (c.努力 == 1) {
@@ -368,23 +465,18 @@ bool FillDayShifts(const Problem& P, Roster& R, RunContext& C, const std::vector
                 t += refusal + QStringLiteral("\r\n");
                 return false;
             }
+            // The partner of a team is judged with the first member's shift
+            // and chain in place, as any later start of the day is. A
+            // partner who holds the kind already (reserved, laid by a chain
+            // or by the flexible staff) is in place and was counted in the
+            // need; one placed now takes a place of the kind as well.
+            placeWithChain(P, R, C, m, s, d);
             const int p = Pair_Check(P, m, s);
-            if (p < 1) {
-                // The chain is laid while the cell is still empty: the
-                // assignment check of its first day refuses a filled cell.
-                if (連続必須パターン試行(P, R, C, s, m, d) > 0) 連続必須パターン割当(P, R, C, s, m, d);
-                R.Time_Table(m, d) = s;
-                continue;
-            }
-            // The partner is judged with the first member's shift and chain
-            // in place, as any later start of the day is.
-            R.Time_Table(m, d) = s;
-            layChainNow(P, R, C, m, d);
-            const QString r = 勤務可能判定(P, R, C, p, s, d);
+            if (p < 1 || R.Time_Table.get(p, d, 0) == s) continue;
+            const QString r = ChainStartRefusal(P, R, C, p, s, d);
             if (r.isEmpty()) {
-                R.Time_Table(p, d) = s;
-                layChainNow(P, R, C, p, d);
-                ++rep;  // the partner takes a place of the kind as well
+                placeWithChain(P, R, C, p, s, d);
+                ++rep;
                 continue;
             }
             C.ShortageMsg += QStringLiteral("\r\n月日=") + mmdd(P, d) + QStringLiteral(",勤務=") + QString::number(s) +
@@ -437,6 +529,7 @@ int PickMemberForShift(const Problem& P, Roster& R, RunContext& C, qint32 s, int
     }
     BuildCandidateTable(P, R, c.candTable, n, d, s, &c.candTallies);
     WeighOutlook(P, R, C, d, s, c.candTable, n);
+    if (c.teamPlaces > 0) preferChainsInPlace(P, R, s, d, c.candTable, n);
 
     // By column 5, highest first, equal keys in the try's random order (the
     // order of a stable sort), taken one at a time from a heap: the first

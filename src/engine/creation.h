@@ -39,6 +39,14 @@ void LayFollowUpsOfDay(const Problem& p, Roster& r, RunContext& c, int d);
 // start from the run's first day on, laid at the run's start so that every
 // question about an earlier day sees them.
 void LayReservedChains(const Problem& p, Roster& r, RunContext& c);
+// The places of the period's full teams (a required combination that needs
+// every member it lists), laid at the run's start day by day as the day's
+// combination step lays them: each member with the required chain of the
+// kind, fixed and counted, so that the days before find them in place as
+// they find a reservation (the planned days they take, the sequences and
+// chains that would run into them). A member who holds the kind already by
+// reservation gets its chain; one the check refuses is left to the day.
+void LayTeamPlaces(const Problem& p, Roster& r, RunContext& c);
 // The partner whom a full-team required combination names for m on s; 0
 // when none.
 int Pair_Check(const Problem& p, int m, qint32 s);

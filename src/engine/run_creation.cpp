@@ -322,6 +322,7 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
         const int T = p.settings.試行回数;
         int S = 0;
         LayReservedChains(p, r, c);
+        LayTeamPlaces(p, r, c);
         int d = p.StartIdx;
         for (; d <= p.Day_Cnt; ++d) {
             if (c.StopFlag) {

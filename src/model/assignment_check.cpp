@@ -258,6 +258,13 @@ int 不可理由(const Problem& p, Roster& ro, RunContext& ctx, qint32 s, int d,
     return 0;
 }
 
+QString ChainStartRefusal(const Problem& p, Roster& r, RunContext& ctx, int m, qint32 s, int d)
+{
+    QString why = 勤務可能判定(p, r, ctx, m, s, d, 0, 0);
+    if (why.isEmpty() && 連続必須パターン試行(p, r, ctx, s, m, d) < 0) why = refused(QStringLiteral("連続必須で勤務数オーバー"));
+    return why;
+}
+
 int 必須メンバー選出(const Problem& pr, Roster& ro, RunContext& ctx, int d, qint32 s, const int* list, int n,
                     QString& note)
 {
@@ -265,7 +272,7 @@ int 必須メンバー選出(const Problem& pr, Roster& ro, RunContext& ctx, int
     long best = 0;
     for (int i = 1; i <= n; ++i) {
         const int p = list[i];
-        const QString why = 勤務可能判定(pr, ro, ctx, p, s, d, 0, 0);
+        const QString why = ChainStartRefusal(pr, ro, ctx, p, s, d);
         if (!why.isEmpty()) {
             note += FormatPadded(Value(p), 3, QStringLiteral("右詰")) + QLatin1Char(':') +
                     FormatPadded(Value(MemberIdOf(pr, p)), 3, QStringLiteral("右詰")) + QStringLiteral("→") + why +

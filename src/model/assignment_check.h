@@ -49,6 +49,14 @@ QString LaterRefusal(const Problem& p, Roster& r, RunContext& ctx, int m, qint32
 // days by it.
 int 不可理由(const Problem& p, Roster& r, RunContext& ctx, qint32 s, int d, int m, int last, QString& reason,
              bool byDayValue = false);
+// Why member m may not start s on d as the day fill starts a shift: the
+// assignment check's reason, or, when it allows s, the chain trial's when
+// the whole required chain of s cannot follow (a work kind's check tries
+// it already). "" when m may.
+QString ChainStartRefusal(const Problem& p, Roster& r, RunContext& ctx, int m, qint32 s, int d);
+// The member of list[1..n] chosen to take s on d, or -1: only a member who
+// may start s with its chain (ChainStartRefusal); refused members are
+// appended to note, one line each.
 int 必須メンバー選出(const Problem& p, Roster& r, RunContext& ctx, int d, qint32 s, const int* list, int n,
                     QString& note);
 

@@ -184,6 +184,8 @@ struct CreationScratch {
         std::vector<std::pair<int, qint32>> changed;
     } outlook;
     quint64 tryStamp = 0;
+    // The places the cycle laid for full teams at its start (LayTeamPlaces).
+    int teamPlaces = 0;
     // The warning lines (day, text) a fill of the day wrote, held until the
     // fill is kept: a fill thrown away to fill the day again leaves none.
     std::vector<std::pair<int, QString>> fillWarnings;

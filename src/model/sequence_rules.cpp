@@ -137,7 +137,13 @@ int 連続必須パターン試行(const Problem& p, Roster& ro, const RunContex
     if (links == 0) return finish(0);
 
     const int n = links + 1;
-    const int len = std::min(last - d + 1, n);
+    int len = std::min(last - d + 1, n);
+    // A follow-up day that holds its kind already (laid ahead or reserved
+    // so) is counted in the work days already, not once more.
+    for (int l = 2, days = len; l <= days; ++l) {
+        const qint32 want = ShiftNoOfBit(elem[l]);
+        if (want > 0 && saved[d + l - 1] == want) --len;
+    }
     const bool startsChange = elem[1] != elem[2];
     const size_t row = static_cast<size_t>(m);
     const float daySum = row < ro.Member_DaySum.size() ? ro.Member_DaySum[row] : 0.0f;

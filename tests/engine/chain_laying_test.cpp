@@ -36,13 +36,13 @@ class ChainLayingTest : public ChainRulesFixture {
 protected:
     ChainLayingTest() : ChainRulesFixture(4) { QDir(tmp_.path()).mkpath(QStringLiteral("log")); }
 
-    // A fresh roster of four members with 夜 → 明 → 公 required; with
-    // dayFirst, 日 → 夜 as well, as the table's first row (inOrder) or its
-    // last.
-    static void reset(bool dayFirst = false, bool inOrder = false)
+    // A fresh roster of four members (or n) with 夜 → 明 → 公 required;
+    // with dayFirst, 日 → 夜 as well, as the table's first row (inOrder) or
+    // its last.
+    static void reset(bool dayFirst = false, bool inOrder = false, int n = 4)
     {
         using namespace kind;
-        ChainRulesFixture::reset(true, 4);
+        ChainRulesFixture::reset(true, n);
         gModel.Holiday_Flag.assign(33, 0);
         gSettings.試行回数 = 3;
         gRun.乱数系列 = -1;
@@ -68,17 +68,31 @@ protected:
         }
         return out;
     }
+    // A combination rule of A and B (IDs 101 and 102) together on s, with
+    // its day condition.
+    static CombCond rulePairAB(qint32 s, const QString& condition = QString())
+    {
+        CombCond c;
+        c.勤務 = s;
+        c.人数 = 2;
+        c.条件No = condition;
+        c.addMember(101);
+        c.addMember(102);
+        return c;
+    }
     static int countOn(qint32 s, int d)
     {
         int n = 0;
-        for (int m = 1; m <= 4; ++m) n += gModel.Time_Table(m, d) == s ? 1 : 0;
+        for (int m = 1; m <= gModel.Mem_Rows; ++m) n += gModel.Time_Table(m, d) == s ? 1 : 0;
         return n;
     }
 };
 
 // 日 → 夜 added to 夜 → 明 → 公, before or after them in the table: the chain
 // of 日 is 夜, 明, 公 either way, a 日 is refused when any of the three
-// cannot follow, and the day's fill lays the four days at once.
+// cannot follow (the follow-up's own kind limits and the forbidden
+// combinations of its day included, with that reason), and the day's fill
+// lays the four days at once.
 TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
 {
     using namespace kind;
@@ -86,13 +100,33 @@ TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
         const char* name;
         void (*setup)();
         const char* row;  // A's days 9..12 after the fill ("DNAO" placed)
+        const char* why = nullptr;  // the refusal of A's 日, when the case is about it
     };
     const Case cases[] = {
-        {"nothing in the way", [] {}, "DNAO"},
+        {"nothing in the way", [] {}, "DNAO", ""},
         {"a reserved 日 where the 公 falls", [] { reserve(kLayA, 12, 日); }, "...D"},
         {"a reserved 公 where the 明 falls", [] { reserve(kLayA, 11, 公); }, "..O."},
         {"明 impossible where it falls", [] { gModel.Fuka_Table(kLayA, 11) = bit(ShiftPosOf(明)); }, "...."},
         {"a reserved 日 the day after the 公", [] { reserve(kLayA, 13, 日); }, "DNAO"},
+        {"夜 at its upper count already",
+         [] {
+             setUpper(夜, 1);
+             put(kLayA, 3, 夜);
+         },
+         "....", "不可:連続必須の後続(2日目 夜)勤務回数オーバー"},
+        {"夜 within its minimum interval",
+         [] {
+             gModel.Type_Table(ShiftPosOf(夜), tcol::間隔) = Value(5);
+             put(kLayA, 6, 夜);
+         },
+         "....", "不可:連続必須の後続(2日目 夜)最少勤務間隔"},
+        {"B on 夜 where A's 夜 falls, the two forbidden together",
+         [] {
+             gModel.CombNg_Table.push_back(rulePairAB(夜));
+             InvalidateRuleTables();
+             put(kLayB, 10, 夜);
+         },
+         "....", "不可:連続必須の後続(2日目 夜)組み合わせ禁止"},
     };
     for (const bool inOrder : {false, true}) {
         SCOPED_TRACE(inOrder ? "日 → 夜 first" : "日 → 夜 last");
@@ -111,6 +145,9 @@ TEST_F(ChainLayingTest, AChainOfFourKindsIsFollowedWhateverTheTableOrder)
             const bool refused = std::string(c.row) != "DNAO";
             const QString why = 勤務可能判定(kLayA, 日, 9);
             EXPECT_EQ(!why.isEmpty(), refused) << why.toStdString();
+            if (c.why) {
+                EXPECT_EQ(why, QString::fromUtf8(c.why));
+            }
             // The fill of the day places the 日 only with its whole chain.
             gModel.Require_Table(ShiftPosOf(日), 9) = 1;
             onlyMemberFor(kLayA, 日, 9);
@@ -247,13 +284,7 @@ TEST_F(ChainLayingTest, APairCountsBothMembersAgainstTheNeed)
             reset(false);
             gRun.乱数系列 = series;
             RandomizeSeries();
-            CombCond pair;
-            pair.勤務 = 夜;
-            pair.人数 = 2;
-            pair.条件No = QStringLiteral("休");
-            pair.addMember(101);
-            pair.addMember(102);
-            gModel.CombMust_Table.push_back(pair);
+            gModel.CombMust_Table.push_back(rulePairAB(夜, QStringLiteral("休")));
             gModel.曜日別条件使用[1] = 1;
             gModel.Require_Table(ShiftPosOf(夜), 9) = c.need;
             if (c.othersImpossible) gModel.Fuka_Table(kLayC, 9) = gModel.Fuka_Table(kLayD, 9) = bit(ShiftPosOf(夜));
@@ -263,6 +294,91 @@ TEST_F(ChainLayingTest, APairCountsBothMembersAgainstTheNeed)
             EXPECT_EQ(countOn(夜, 9), c.expected);
             EXPECT_EQ(gModel.Time_Table(kLayA, 9) == 夜, gModel.Time_Table(kLayB, 9) == 夜);
         }
+    }
+}
+
+// A full team of A and B on 夜 (C and D may not take it) on a day where the
+// rule holds (the day's combination step lays them) and on another (the
+// fill pairs them): a member who holds 夜 by reservation counts against
+// the need and as the team's member in place, every member the day places
+// gets its 明 and 公 at once, reserved and counted, and the day is filled
+// with both members on 夜 (on another day a need that the reserved member
+// meets alone places nobody).
+TEST_F(ChainLayingTest, ATeamMemberWhoHoldsTheKindCountsAndEveryPlacedMemberBringsItsChain)
+{
+    using namespace kind;
+    struct Case {
+        bool rulesDay;
+        int held;  // 0: nobody, else the member reserved on 夜
+        int need;
+    };
+    std::vector<Case> cases;
+    for (const bool rulesDay : {true, false})
+        for (const int held : {0, kLayA, kLayB})
+            for (const int need : {1, 2}) cases.push_back({rulesDay, held, need});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rulesDay ? "the rule's day" : "another day");
+        SCOPED_TRACE(c.held);
+        SCOPED_TRACE(c.need);
+        for (const qint32 series : {-1, -2, -3, -4}) {
+            SCOPED_TRACE(series);
+            reset();
+            gRun.乱数系列 = series;
+            RandomizeSeries();
+            gModel.CombMust_Table.push_back(rulePairAB(夜, c.rulesDay ? QString() : QStringLiteral("休")));
+            gModel.曜日別条件使用[1] = 1;
+            gModel.Require_Table(ShiftPosOf(夜), 9) = c.need;
+            gModel.Fuka_Table(kLayC, 9) = gModel.Fuka_Table(kLayD, 9) = bit(ShiftPosOf(夜));
+            if (c.held != 0) reserve(c.held, 9, 夜);
+            InvalidateRuleTables();
+            ready();
+            ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
+            // Another day's need met by the reserved member alone places
+            // nobody, so the pair is not formed.
+            const bool alone = !c.rulesDay && c.held != 0 && c.need == 1;
+            EXPECT_EQ(countOn(夜, 9), alone ? 1 : 2);
+            for (const int m : {kLayA, kLayB}) {
+                SCOPED_TRACE(m);
+                if (m == c.held) {
+                    EXPECT_EQ(cellsOf(m, 9, 11), "N..");
+                } else if (!alone) {
+                    EXPECT_EQ(cellsOf(m, 9, 11), "NAO");
+                    EXPECT_EQ(gModel.Reserve_Table(m, 10), 明);
+                    EXPECT_EQ(gModel.Reserve_Table(m, 11), 公);
+                    EXPECT_FLOAT_EQ(gModel.Member_Hours[static_cast<size_t>(m)], 16.0f + 8.0f);
+                }
+            }
+        }
+    }
+}
+
+// A team of A and B laid on the 夜 of day 10 at the run's start (with 明
+// and 公), 日 → 夜 required: on day 9 the two 日 go to A and B, whose 夜
+// stands already, rather than to members whose 夜 would staff day 10 once
+// more; and the 半 filled before the 日 (the larger minimum interval
+// first) is taken by the others, who worked more, while the 日 still needs
+// A and B.
+TEST_F(ChainLayingTest, ATeamLaidAheadTakesTheStartsThatLeadIntoItsPlace)
+{
+    using namespace kind;
+    for (const qint32 series : {-1, -2, -3, -4, -5, -6}) {
+        SCOPED_TRACE(series);
+        reset(true, true, 6);
+        gRun.乱数系列 = series;
+        RandomizeSeries();
+        gModel.CombMust_Table.push_back(rulePairAB(夜));
+        gModel.Require_Table(ShiftPosOf(夜), 10) = 2;
+        gModel.Require_Table(ShiftPosOf(日), 9) = 2;
+        gModel.Require_Table(ShiftPosOf(半), 9) = 2;
+        // The others worked more: by the balance alone A and B come first.
+        for (int m = 3; m <= 6; ++m) putRun(m, 1, 4, 半);
+        InvalidateRuleTables();
+        ready();
+        LayTeamPlacesOnModel();
+        for (const int m : {kLayA, kLayB}) EXPECT_EQ(cellsOf(m, 9, 12), ".NAO") << m;
+        ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
+        for (const int m : {kLayA, kLayB}) EXPECT_EQ(cellsOf(m, 9, 12), "DNAO") << m;
+        EXPECT_EQ(countOn(夜, 10), 2);
     }
 }
 

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace ros;
 using namespace ros::test;
@@ -303,6 +304,52 @@ TEST_F(WardCreationTest, NoKindsOrNoMembersRefuseTheRunSayingWhatIsMissing)
             Cn().execute(QStringLiteral("DELETE FROM \"%1\"").arg(table));
             Cn().execute(QStringLiteral("INSERT INTO \"%1\" SELECT * FROM \"keep_%1\"").arg(table));
             Cn().execute(QStringLiteral("DROP TABLE \"keep_%1\"").arg(table));
+        }
+    }
+}
+
+// A new nurse and her preceptor (2004 and 2018) both on 夜勤 every
+// Thursday: a required combination of two listing the two, with the
+// ward's chain 夜勤 → 明け → 公休, then with 2018 reserved on 夜勤 on three
+// of the Thursdays, then with 遅番 → 夜勤 before the chain and the ward's
+// other combinations removed. Every run is complete, keeps every required
+// chain and has the two on 夜勤 each Thursday.
+TEST_F(WardCreationTest, AFullTeamOnThursdayNightsKeepsEveryChain)
+{
+    sql(QStringLiteral("INSERT INTO \"T_Work_組み合せ条件\" (\"No\", \"勤務\", \"人数\", \"条件No\", \"努力\") VALUES (7, 4, 2, 'A', 0)"));
+    sql(QStringLiteral("INSERT INTO \"T_Work_組み合せ条件_Sub\" (\"No\", \"Id\") VALUES (7, 2004), (7, 2018)"));
+    sql(QStringLiteral("UPDATE \"T_曜日別条件\" SET \"木曜\" = 1 WHERE \"No\" = 1"));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("曜日別条件使用_必須"), Value(-1));
+    struct Case {
+        const char* name;
+        std::vector<qint32> series;
+        const char* more;  // statements before the runs, ';' apart
+    };
+    const Case cases[] = {
+        {"夜勤 → 明け → 公休", {-2}, ""},
+        {"2018 reserved on three Thursdays", {-5, -7},
+         "INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") VALUES (2018, 7, 4), (2018, 14, 4), (2018, 28, 4)"},
+        {"遅番 → 夜勤 → 明け → 公休", {-1},
+         "DELETE FROM \"T_Work_予約\" WHERE \"ID\" = 2018;"
+         "DELETE FROM \"T_Work_組み合せ条件\" WHERE \"No\" IN (1, 6);"
+         "DELETE FROM \"T_Work_組み合せ条件_Sub\" WHERE \"No\" IN (1, 6);"
+         "INSERT INTO \"T_HissuPattern\" (\"No\", \"d1\", \"d2\") VALUES (3, 4, 8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& statement : QString::fromUtf8(c.more).split(QLatin1Char(';'), Qt::SkipEmptyParts)) sql(statement);
+        for (const qint32 series : c.series) {
+            SCOPED_TRACE(series);
+            PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(series));
+            gRun.乱数系列 = series;
+            cmd勤務表作成_Click();
+            EXPECT_EQ(gRun.CreateResult, 1);
+            const bench::Quality q = bench::MeasureQuality();
+            EXPECT_EQ(q.shortfall, 0);
+            EXPECT_EQ(q.hardViolations, 0) << bench::QualityReport().toStdString();
+            const qint32 night = ShiftNoOfName(QStringLiteral("夜勤"));
+            for (const qint32 id : {2004, 2018})
+                for (const int d : {7, 14, 21, 28}) EXPECT_EQ(gModel.Time_Table(MemberIndexOfId(id), d), night) << id << " " << d;
         }
     }
 }

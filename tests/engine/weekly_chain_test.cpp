@@ -138,6 +138,20 @@ TEST_F(WeeklyChainTest, NightRefusedWhenItsAfterNightCannotBePlaced)
         {"another shift reserved on 明's day", [] { reserve(A, 10, 日); }, 9, "不可:"},
         {"the last day: 明 falls after the period", [] { gSettings.週間勤務日数上限 = 5; putRun(A, 26, 29, 日); }, 30,
          ""},
+        // Two 日 and the 明 in place are three of four planned days: the 夜
+        // is the fourth, the 明 is not counted twice.
+        {"明 in place already, the plan's room for the 夜 alone",
+         [] {
+             gModel.Member_PlanDays[A] = 4;
+             putRun(A, 1, 2, 日);
+             reserve(A, 10, 明);
+         },
+         9, ""},
+        {"the same plan without the 明 in place", [] {
+             gModel.Member_PlanDays[A] = 4;
+             putRun(A, 1, 3, 日);
+         },
+         9, "不可:連続必須で勤務数オーバー"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -243,6 +243,18 @@ TEST_F(AssignmentCheckTest, RequiredMemberChoiceScoresAndNotes)
     note.clear();
     EXPECT_EQ(必須メンバー選出(10, 夜, list, 3, note), -1);
     EXPECT_EQ(note.count(QStringLiteral("\r\n")), 3);
+
+    // A rest kind that starts a required chain (公 → 日), which the check
+    // lets through early: the better-scored member 1, whose 日 cannot
+    // follow on a day reserved for 夜, is refused as the fill refuses it.
+    for (int m = 1; m <= 3; ++m) put(m, 10, 0);
+    addHissu(1, bit(公), bit(日));
+    put(1, 11, 夜);
+    gModel.Reserve_Flag(1, 11) = gModel.Reserve_Table(1, 11) = 夜;
+    PrepareRuleTables();
+    note.clear();
+    EXPECT_EQ(必須メンバー選出(10, 公, list, 2, note), 2);
+    EXPECT_EQ(note, QStringLiteral("  1:101→不可:連続必須で勤務数オーバー\r\n"));
 }
 
 }  // namespace

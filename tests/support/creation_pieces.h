@@ -25,6 +25,12 @@ inline void LayReservedChainsOnModel()
     LayReservedChains(CurrentProblem(), CurrentRoster(), scope.ctx());
 }
 
+inline void LayTeamPlacesOnModel()
+{
+    RunScope scope;
+    LayTeamPlaces(CurrentProblem(), CurrentRoster(), scope.ctx());
+}
+
 inline int PickMemberOnModel(qint32 s, int d, QString& refusal)
 {
     RunScope scope;
