@@ -33,8 +33,6 @@ import desktop  # noqa: E402
 APP, DBGEN, SOURCES, PROBE, OUT = (os.path.abspath(a) for a in sys.argv[1:6])
 SAMPLES = ["病棟_30名.mdb", "クリニック_10名.mdb"]
 WHOLE_LIMIT = 240  # seconds for everything: the watchdog
-RUN_WINDOWS = ("ロスタリオ", "分析結果")  # what a run shows on its way
-CREATE = ("シフト表作成", 0, 30, 2595, 540)  # a button of the main window: caption, place in twips
 EDITORS = (("個人不可設定", 570, 360, "不可勤務設定"), ("予約設定", 930, 360, "予約勤務設定"),
            ("要員数設定", 1290, 420, "要員設定"), ("勤務種別設定", 1710, 420, "勤務種別表"),
            ("作成日・動作設定", 2130, 420, "作成日・動作設定"))
@@ -43,54 +41,6 @@ run = desktop.Run(OUT, WHOLE_LIMIT)
 
 
 class Driven(desktop.Program):
-    def check(self, step, started):
-        lines = open(self.probe, encoding="utf-8").read().splitlines() if os.path.exists(self.probe) else []
-        circles = [line for line in lines if line.startswith("circle ")]
-        if circles:
-            self.fail("%s: a window stands above itself: %s" % (step, circles[0]))
-        if not any(line.startswith("set ") for line in lines):
-            self.fail("%s: the order probe saw no window placed (not preloaded?)" % step)
-        print("  %s: %s (%.1f s): every chain of owners ends (%d placed)"
-              % (self.name, step, time.monotonic() - started, len(lines)), flush=True)
-
-    def close(self, win, what):
-        """Esc to the window, once, and waits until it is gone."""
-        self.display.activate(win.id, what)
-        if not self.display.xdo("key", "Escape"):
-            self.fail("xdotool could not type Esc to " + what)
-        self.wait_for(what + " closed on Esc",
-                      lambda: (lambda o: o is not None and all(w.id != win.id for w in o))(self.others()))
-
-    def create(self, run_no):
-        step = "シフト表作成 %d" % run_no
-        self.settle(step)
-        started = time.monotonic()
-        before = self.log("log.txt")
-        self.press(*CREATE)
-
-        def begun():
-            now = self.log("log.txt")
-            return now != before and now.split("\n", 1)[0].rstrip().endswith("シフト表作成開始")
-        self.wait_for("%s started (its line シフト表作成開始 in log.txt) after one click" % step, begun)
-
-        def ended():
-            others = self.others()
-            if others is None:
-                return None
-            box = [w for w in others if w.name not in RUN_WINDOWS]
-            if box:
-                return box[0]
-            if "シフト表作成 End" in self.log("TimeStamp.txt"):
-                self.fail("%s ended without 作成完了 (TimeStamp.txt: シフト表作成 End)" % step)
-            return None
-        box = self.wait_for("end of " + step, ended)
-        if box.name != "作成完了":
-            self.fail("%s ended with 「%s」, not 作成完了" % (step, box.name))
-        self.check(step, started)
-        self.close(box, "作成完了")
-        self.wait_for("シフト表作成 End in TimeStamp.txt after " + step,
-                      lambda: "シフト表作成 End" in self.log("TimeStamp.txt"))
-
     def background(self, on):
         """バックグラウンドで実行, the last item of 設定 (the fourth menu shown)
         by the keyboard: the main window goes below the roster window (on)
@@ -137,12 +87,12 @@ def drive(sample, editors):
     # The start ends by putting the main window above the roster window.
     p.wait_for("the order probe's first line", lambda: os.path.exists(p.probe))
     p.check("the start", run.started)
-    p.create(1)
+    p.create("シフト表作成 1")
     p.background(True)
     p.background(False)
     for caption, top, height, title in editors:
         p.editor(caption, top, height, title)
-    p.create(2)
+    p.create("シフト表作成 2")
 
 
 def main():

@@ -405,6 +405,68 @@ class Program:
         self.click(self.main, round(left / TWIPS) + round(width / TWIPS) // 2,
                    client_top + round(top / TWIPS) + round(height / TWIPS) // 2, what)
 
+    def check(self, step, started):
+        """The order probe's file names no circle of owners (a window
+        standing above itself, which holds the program for good at the
+        next modal window)."""
+        lines = []
+        if self.probe and os.path.exists(self.probe):
+            with open(self.probe, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        circles = [line for line in lines if line.startswith("circle ")]
+        if circles:
+            self.fail("%s: a window stands above itself: %s" % (step, circles[0]))
+        if self.probe and not any(line.startswith("set ") for line in lines):
+            self.fail("%s: the order probe saw no window placed (not preloaded?)" % step)
+        print("  %s: %s (%.1f s)%s" % (self.name, step, time.monotonic() - started,
+                                       ": every chain of owners ends (%d placed)" % len(lines) if self.probe else ""),
+              flush=True)
+
+    def close(self, win, what):
+        """Esc to the window, once, and waits until it is gone."""
+        self.display.activate(win.id, what)
+        if not self.display.xdo("key", "Escape"):
+            self.fail("xdotool could not type Esc to " + what)
+        self.wait_for(what + " closed on Esc",
+                      lambda: (lambda o: o is not None and all(w.id != win.id for w in o))(self.others()))
+
+    def create(self, step, watch=lambda: None):
+        """One click of シフト表作成, confirmed by the run's line シフト表作成開始
+        in log.txt; the run's end is the first window that is neither its
+        progress (ロスタリオ) nor 分析結果, which must be 作成完了; closed, the
+        run writes シフト表作成 End in TimeStamp.txt. watch() is called at
+        each look from the click up to 作成完了."""
+        self.settle(step)
+        started = time.monotonic()
+        before = self.log("log.txt")
+        self.press("シフト表作成", 0, 30, 2595, 540)
+
+        def begun():
+            watch()
+            now = self.log("log.txt")
+            return now != before and now.split("\n", 1)[0].rstrip().endswith("シフト表作成開始")
+        self.wait_for("%s started (its line シフト表作成開始 in log.txt) after one click" % step, begun)
+
+        def ended():
+            watch()
+            others = self.others()
+            if others is None:
+                return None
+            box = [w for w in others if w.name not in ("ロスタリオ", "分析結果")]
+            if box:
+                return box[0]
+            if "シフト表作成 End" in self.log("TimeStamp.txt"):
+                self.fail("%s ended without 作成完了 (TimeStamp.txt: シフト表作成 End)" % step)
+            return None
+        box = self.wait_for("end of " + step, ended)
+        watch()
+        if box.name != "作成完了":
+            self.fail("%s ended with 「%s」, not 作成完了" % (step, box.name))
+        self.check(step, started)
+        self.close(box, "作成完了")
+        self.wait_for("シフト表作成 End in TimeStamp.txt after " + step,
+                      lambda: "シフト表作成 End" in self.log("TimeStamp.txt"))
+
     def keep_evidence(self, out):
         stem = os.path.join(out, self.name)
         if self.proc.poll() is None and shutil.which("gdb"):
