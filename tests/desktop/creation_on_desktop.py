@@ -51,7 +51,7 @@ class Driven(desktop.Program):
         started = time.monotonic()
         if not self.display.xdo("windowfocus", "--sync", "0x%x" % self.main):
             self.fail("xdotool could not give the main window the focus")
-        if not self.display.xdo("key", "--clearmodifiers", "alt", "Right", "Right", "Right", "Down", "Up", "Return"):
+        if not self.display.type("alt", "Right", "Right", "Right", "Down", "Up", "Return"):
             self.fail("xdotool could not type the keys of " + step)
 
         def moved():

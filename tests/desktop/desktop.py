@@ -186,6 +186,16 @@ class Display:
         """One xdotool command; whether it went through."""
         return self.ask("xdotool", *args) is not None
 
+    def type(self, *keys):
+        """Presses and releases the keys (to the window with the focus);
+        whether that went through. A key left down would repeat in the X
+        server for good (an Esc closing every window that shows after it):
+        where xdotool failed, the keys are released."""
+        if self.xdo("key", "--clearmodifiers", *keys):
+            return True
+        self.xdo("keyup", *keys)
+        return False
+
     def windows(self):
         """The managed top-level windows, the bottom one first; None where
         the list could not be read (ask again). A window that closes while
@@ -425,7 +435,7 @@ class Program:
     def close(self, win, what):
         """Esc to the window, once, and waits until it is gone."""
         self.display.activate(win.id, what)
-        if not self.display.xdo("key", "Escape"):
+        if not self.display.type("Escape"):
             self.fail("xdotool could not type Esc to " + what)
         self.wait_for(what + " closed on Esc",
                       lambda: (lambda o: o is not None and all(w.id != win.id for w in o))(self.others()))

@@ -97,7 +97,7 @@ def main():
 
     # Its OK (Esc) ends the second start.
     display.activate(box.id, "使用中")
-    if not display.xdo("key", "Escape"):
+    if not display.type("Escape"):
         run.fail("xdotool could not type Esc to 使用中")
     run.wait_for("end of the second start after its 使用中 box's OK", lambda: second.proc.poll() is not None,
                  seen=display.describe)
