@@ -9,7 +9,10 @@ that the program's own boxes titled ロスタリオ count as much as the others.
 A question that fails (a window closed while it was asked about) is asked
 again. xdotool moves the pointer, clicks and types; a click goes to a
 button's centre measured from the window's own origin and size, so the
-window manager's frame plays no part. Nothing waits by sleeping: each step
+window manager's frame plays no part; keys go to the window with the
+focus, made the active window first (xdotool's key --window fails when the
+key's press closes that window, before the release, and the key then
+repeats in the X server for good). Nothing waits by sleeping: each step
 waits for what shows that it happened (a window mapped, a line of the
 program's log, an order of the windows).
 
