@@ -27,7 +27,6 @@ import shutil
 import signal
 import struct
 import subprocess
-import sys
 import tempfile
 import threading
 import time
@@ -45,7 +44,7 @@ class Run:
     def __init__(self, out_dir, limit):
         self.out = os.path.abspath(out_dir)
         shutil.rmtree(self.out, ignore_errors=True)
-        os.makedirs(self.out)
+        os.makedirs(self.out, exist_ok=True)
         self.work = tempfile.mkdtemp(prefix="rostario_desktop_")
         self.children = []
         self.displays = []
