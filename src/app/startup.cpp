@@ -388,9 +388,18 @@ void runSteps(const QString& commandLine)
         // The running instance's windows are on the screen: this start's
         // window, raised every second while the box waits, would stay over
         // its sheet once the running instance raises its own windows over
-        // the box. The box alone tells the refusal.
+        // the box. The box alone tells the refusal, above the running
+        // instance's windows (another program's, which come to the front
+        // as it works: its roster window at a click, its progress windows
+        // during a run).
         DspBootSplash(QString());
-        MsgBox(text, btn::OkOnly, QStringLiteral("使用中"));
+        MsgBoxRequest box;
+        box.kind = MsgBoxRequest::Kind::Platform;
+        box.prompt = text;
+        box.buttons = btn::OkOnly;
+        box.title = QStringLiteral("使用中");
+        box.stayOnTop = true;
+        ui().msgBox(box);
         throw EndAtOnce{};
     }
     case DbUse::CannotLock:

@@ -268,16 +268,23 @@ TEST_F(StartupFaultTest, ARefusedStartLeavesTheRunningInstancesLogsAndOnlyAppend
 
 // A start refused as in use takes its start-up window away before its box:
 // raised every second while the box waits, it would stay over the running
-// instance's sheet once that instance raises its windows over the box.
+// instance's sheet once that instance raises its windows over the box. The
+// box itself stays above every window.
 TEST_F(StartupFaultTest, ARefusedStartClosesItsStartUpWindowBeforeItsBox)
 {
-    // Whether the start-up window was up when each box came.
+    // Whether the start-up window was up when each box came, and whether
+    // the box was to stay above the other windows.
+    struct Box {
+        QString title;
+        bool bootWindowUp = false;
+        bool stayOnTop = false;
+    };
     class BootWindowAtBoxUi final : public Ui {
     public:
-        std::vector<std::pair<QString, bool>> boxes;
+        std::vector<Box> boxes;
         int msgBox(const MsgBoxRequest& r) override
         {
-            boxes.emplace_back(r.title, noticeWindows().isLoaded(NoticeForm::Boot));
+            boxes.push_back({r.title, noticeWindows().isLoaded(NoticeForm::Boot), r.stayOnTop});
             return answer::Ok;
         }
         QString inputBox(const InputBoxRequest&, bool* cancelled) override
@@ -300,8 +307,11 @@ TEST_F(StartupFaultTest, ARefusedStartClosesItsStartUpWindowBeforeItsBox)
     }
     setNoticeWindows(nullptr);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].first, QStringLiteral("使用中"));
-    EXPECT_FALSE(ui.boxes[0].second) << "the start-up window was up under the box";
+    EXPECT_EQ(ui.boxes[0].title, QStringLiteral("使用中"));
+    EXPECT_FALSE(ui.boxes[0].bootWindowUp) << "the start-up window was up under the box";
+    // Above the running instance's windows, which come to the front as it
+    // works (the desktop test DesktopInUseBoxStaysAbove watches it there).
+    EXPECT_TRUE(ui.boxes[0].stayOnTop);
     EXPECT_EQ(notices.window(NoticeForm::Boot), nullptr);
 }
 

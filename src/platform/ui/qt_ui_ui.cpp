@@ -113,6 +113,7 @@ int escapeAnswer(int buttons)
 void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton*>* buttons, QList<int>* answers)
 {
     box.setWindowTitle(r.title.isEmpty() ? QApplication::applicationDisplayName() : r.title);
+    if (r.stayOnTop) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setTextFormat(Qt::PlainText);
     box.setText(withBreaks(r.prompt));
     new CopyWithoutBreaks(&box, r.prompt);

@@ -58,6 +58,9 @@ struct MsgBoxRequest {
     QString text3;
     qint32 colour3 = -1;
     qint32 mode = -1;  // 1 = plain text box, else rich text with highlights
+    // The platform box stays above every other window, another program's
+    // too: for a box that no window of the program's own stands under.
+    bool stayOnTop = false;
 };
 
 struct InputBoxRequest {

@@ -1,0 +1,503 @@
+"""What the desktop tests share: the real program on a real X display under
+a window manager, driven as a planner drives it.
+
+A display is Xvfb on a free number with openbox on it; Xvfb keeps its
+screen in a file, from which a failure takes its picture. The windows are
+read from the window manager's own list (_NET_CLIENT_LIST_STACKING, the
+bottom one first) and known by their id and their process (_NET_WM_PID), so
+that the program's own boxes titled ロスタリオ count as much as the others.
+A question that fails (a window closed while it was asked about) is asked
+again. xdotool moves the pointer, clicks and types; a click goes to a
+button's centre measured from the window's own origin and size, so the
+window manager's frame plays no part; keys go to the window with the
+focus, made the active window first (xdotool's key --window fails when the
+key's press closes that window, before the release, and the key then
+repeats in the X server for good). Nothing waits by sleeping: each step
+waits for what shows that it happened (a window mapped, a line of the
+program's log, an order of the windows).
+
+A watchdog fails the test rather than let it hang. A failure keeps in the
+test's output folder, per display, the list of the windows and a picture
+of the screen, and per program a backtrace of every thread (gdb), its
+logs, its output and its order probe's file.
+"""
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import zlib
+
+STEP_LIMIT = 90  # seconds for one step (a creation run on a busy machine)
+POLL = 0.1  # seconds between two looks at the screen or a file
+TWIPS = 15  # twips to a pixel at 96 dots an inch, as the program counts
+
+
+class Run:
+    """One test: its children, its displays and programs, its watchdog and
+    its output folder (emptied at the start, filled on a failure)."""
+
+    def __init__(self, out_dir, limit):
+        self.out = os.path.abspath(out_dir)
+        shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out, exist_ok=True)
+        self.work = tempfile.mkdtemp(prefix="rostario_desktop_")
+        self.children = []
+        self.displays = []
+        self.programs = []
+        self.ending = threading.Lock()
+        self.started = time.monotonic()
+        self.timer = threading.Timer(limit, lambda: self.fail(
+            "the watchdog: the whole test took more than %d s" % limit))
+        self.timer.daemon = True
+        self.timer.start()
+        for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo"):
+            if not shutil.which(tool):
+                self.fail(tool + " is not installed (scripts/setup installs it)")
+
+    def start(self, args, **kw):
+        p = subprocess.Popen(args, start_new_session=True, stdin=subprocess.DEVNULL, **kw)
+        self.children.append(p)
+        return p
+
+    def end_children(self):
+        for p in reversed(self.children):
+            try:
+                os.killpg(p.pid, signal.SIGKILL)
+            except (ProcessLookupError, PermissionError):
+                pass
+        for p in self.children:
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+        self.children.clear()
+
+    def fail(self, why):
+        """Ends the test as failed, keeping what shows why."""
+        self.ending.acquire()  # the first failure tells; any other waits for the end
+        print("FAILED: " + why, flush=True)
+        try:
+            with open(os.path.join(self.out, "why.txt"), "w", encoding="utf-8") as f:
+                f.write(why + "\n")
+            for d in self.displays:
+                d.keep_evidence(self.out)
+            for p in self.programs:
+                p.keep_evidence(self.out)
+            print("  kept in %s: the windows, the screen, the programs' backtraces and logs" % self.out, flush=True)
+        except BaseException as e:  # noqa: BLE001 - the failure is told whatever the evidence does
+            print("  (keeping the evidence failed: %s: %s)" % (type(e).__name__, e), flush=True)
+        self.end_children()
+        shutil.rmtree(self.work, ignore_errors=True)
+        os._exit(1)
+
+    def finish(self, what):
+        self.timer.cancel()
+        self.end_children()
+        shutil.rmtree(self.work, ignore_errors=True)
+        print("%s in %.0f s" % (what, time.monotonic() - self.started), flush=True)
+
+    def guarded(self, name, body, *args):
+        """Runs body, failing the test on any exception out of it."""
+        try:
+            body(*args)
+        except SystemExit:
+            raise
+        except BaseException as e:  # noqa: BLE001 - every way out ends the children
+            self.fail("%s: %s: %s" % (name, type(e).__name__, e))
+
+    def wait_for(self, what, test, limit=STEP_LIMIT, seen=None):
+        """The first true answer of test within limit seconds; otherwise
+        the test fails, naming what it waited for and what it saw last
+        (seen(), where given)."""
+        until = time.monotonic() + limit
+        while True:
+            got = test()
+            if got:
+                return got
+            if time.monotonic() > until:
+                self.fail("no %s within %d s%s" % (what, limit, ("; " + seen()) if seen else ""))
+            time.sleep(POLL)
+
+
+class Win:
+    """A top-level window as the window manager lists it."""
+
+    def __init__(self, wid, pid, title, state):
+        self.id, self.pid, self.title, self.state = wid, pid, title, state
+
+    @property
+    def name(self):
+        """The title as the program gave it (Qt adds " — " and the
+        program's name to any other title)."""
+        return self.title.split(" \u2014 ")[0]
+
+    @property
+    def mapped(self):
+        return self.state == "Normal"
+
+    def __repr__(self):
+        return "0x%x %s [%s] %s" % (self.id, self.pid, self.title, self.state)
+
+
+class Display:
+    """Xvfb on a free display number, with openbox on it."""
+
+    def __init__(self, run, size="1600x1000"):
+        self.run = run
+        self.number = None
+        self.fb = tempfile.mkdtemp(prefix="screen_", dir=run.work)
+        r, w = os.pipe()
+        run.start(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp",
+                   "-fbdir", self.fb], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                run.fail("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.number = int(number)
+        run.displays.append(self)
+        ready = os.path.join(run.work, "openbox_ready_%d" % self.number)
+        run.start(["openbox", "--sm-disable", "--startup", "touch " + ready], env=self.env(),
+                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run.wait_for("window manager on :%d" % self.number, lambda: os.path.exists(ready), 30)
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = ":%d" % self.number
+        env.pop("WAYLAND_DISPLAY", None)
+        env["LC_ALL"] = "C.UTF-8"  # xprop tells the titles in UTF-8
+        return env
+
+    def ask(self, *args):
+        """A tool's output, or None where it failed (ask again)."""
+        try:
+            r = subprocess.run(args, env=self.env(), capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            return None
+        return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
+
+    def xdo(self, *args):
+        """One xdotool command; whether it went through."""
+        return self.ask("xdotool", *args) is not None
+
+    def type(self, *keys):
+        """Presses and releases the keys (to the window with the focus);
+        whether that went through. A key left down would repeat in the X
+        server for good (an Esc closing every window that shows after it):
+        where xdotool failed, the keys are released."""
+        if self.xdo("key", "--clearmodifiers", *keys):
+            return True
+        self.xdo("keyup", *keys)
+        return False
+
+    def windows(self):
+        """The managed top-level windows, the bottom one first; None where
+        the list could not be read (ask again). A window that closes while
+        it is asked about is left out."""
+        out = self.ask("xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING")
+        if out is None:
+            return None
+        found = []
+        for wid in re.findall(r"0x[0-9a-fA-F]+", out):
+            props = self.ask("xprop", "-id", wid, "-notype", "_NET_WM_PID", "_NET_WM_NAME", "WM_STATE")
+            if props is None:
+                continue  # gone since the list was read
+            pid = re.search(r"^_NET_WM_PID = (\d+)", props, re.M)
+            title = re.search(r'^_NET_WM_NAME = "(.*)"$', props, re.M)
+            state = re.search(r"window state: (\w+)", props)
+            found.append(Win(int(wid, 16), int(pid.group(1)) if pid else None,
+                             title.group(1).replace('\\"', '"').replace("\\\\", "\\") if title else "",
+                             state.group(1) if state else "Withdrawn"))
+        return found
+
+    def active(self):
+        out = self.ask("xprop", "-root", "-notype", "_NET_ACTIVE_WINDOW")
+        found = re.search(r"0x[0-9a-fA-F]+", out or "")
+        return int(found.group(0), 16) if found else None
+
+    def geometry(self, wid):
+        """(x, y, width, height) of a window's own area on the screen, or
+        None where it cannot be read."""
+        out = self.ask("xwininfo", "-id", "0x%x" % wid)
+        if out is None:
+            return None
+        g = {}
+        for key, label in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"),
+                           ("w", "Width"), ("h", "Height")):
+            m = re.search(r"^\s*%s:\s*(-?\d+)" % label, out, re.M)
+            if not m:
+                return None
+            g[key] = int(m.group(1))
+        return g["x"], g["y"], g["w"], g["h"]
+
+    def activate(self, wid, what):
+        """Makes the window the active one (asking again until it is): keys
+        typed then go to it."""
+        def done():
+            if self.active() == wid:
+                return True
+            self.xdo("windowactivate", "--sync", "0x%x" % wid)
+            return False
+        self.run.wait_for("%s made the active window" % what, done, seen=self.describe)
+
+    def describe(self):
+        wins = self.windows()
+        if wins is None:
+            return "the window list could not be read"
+        return "the windows, bottom first: " + "; ".join(repr(w) for w in wins)
+
+    def picture(self, path):
+        """The screen as a PNG file, from Xvfb's screen file (XWD)."""
+        data = open(os.path.join(self.fb, "Xvfb_screen0"), "rb").read()
+        f = struct.unpack(">25I", data[:100])
+        header, width, height, order, bpl, ncolours = f[0], f[4], f[5], f[7], f[12], f[19]
+        masks = f[14:17]
+        shifts = [(m & -m).bit_length() - 1 for m in masks]
+        start = header + 12 * ncolours
+        rows = []
+        for y in range(height):
+            line = data[start + y * bpl: start + y * bpl + 4 * width]
+            pixels = struct.unpack(("<" if order == 0 else ">") + "%dI" % width, line)
+            row = bytearray(b"\0")
+            for p in pixels:
+                row += bytes(((p & masks[0]) >> shifts[0], (p & masks[1]) >> shifts[1], (p & masks[2]) >> shifts[2]))
+            rows.append(bytes(row))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                      chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+
+    def keep_evidence(self, out):
+        if self.number is None:
+            return
+        stem = os.path.join(out, "display_%d" % self.number)
+        lines = []
+        for w in self.windows() or []:
+            lines.append("%r geometry %s" % (w, self.geometry(w.id)))
+        lines.append("active: %s" % (hex(self.active() or 0)))
+        lines.append("")
+        lines.append(self.ask("xwininfo", "-root", "-children") or "(xwininfo -root -children failed)")
+        with open(stem + "_windows.txt", "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        try:
+            self.picture(stem + "_screen.png")
+        except (OSError, struct.error) as e:
+            print("  (no picture of :%d: %s)" % (self.number, e), flush=True)
+
+
+def program_folder(run, app_dir, dbgen, sources, name, sample):
+    """A program folder of the test's own: the program's files, the
+    databases made anew from the sources (never the build's, which a run in
+    place changes), the sample as the workplace database."""
+    folder = os.path.join(run.work, name)
+    os.makedirs(folder)
+    for entry in os.listdir(app_dir):
+        src = os.path.join(app_dir, entry)
+        if entry.startswith("rostario") and os.path.isfile(src):
+            shutil.copy2(src, folder)
+        elif entry == "parts":
+            shutil.copytree(src, os.path.join(folder, entry), symlinks=True)
+    made = subprocess.run([dbgen, "--sources", sources, "--app", folder], capture_output=True, text=True, timeout=120)
+    if made.returncode != 0:
+        run.fail("the databases were not made: " + made.stdout + made.stderr)
+    shutil.copyfile(os.path.join(folder, "rezevu", sample), os.path.join(folder, "Shift", "App_Data", "shift_db.mde"))
+    return folder
+
+
+class Program:
+    """The program started on a display from its folder."""
+
+    def __init__(self, run, display, folder, name, args=(), probe=None):
+        self.run, self.display, self.folder, self.name = run, display, folder, name
+        self.probe = os.path.join(folder, "order_probe_%s.txt" % name) if probe else None
+        env = display.env()
+        env["QT_QPA_PLATFORM"] = "xcb"
+        if probe:
+            env.update(LD_PRELOAD=probe, ROSTARIO_ORDER_PROBE=self.probe)
+        self.output = open(os.path.join(folder, "output_%s.txt" % name), "wb")
+        self.proc = run.start([os.path.join(folder, "rostario"), *args], env=env, cwd=folder,
+                              stdout=self.output, stderr=subprocess.STDOUT)
+        self.pid = self.proc.pid
+        run.programs.append(self)
+        self.main = self.roster = None
+
+    def fail(self, why):
+        self.run.fail("%s: %s" % (self.name, why))
+
+    def alive(self):
+        if self.proc.poll() is not None:
+            self.fail("the program ended (exit code %s)" % self.proc.returncode)
+        return True
+
+    def windows(self):
+        """Its mapped top-level windows, the bottom one first (None: ask again)."""
+        wins = self.display.windows()
+        return None if wins is None else [w for w in wins if w.pid == self.pid and w.mapped]
+
+    def others(self):
+        """Its mapped windows other than the main and the roster window."""
+        wins = self.windows()
+        return None if wins is None else [w for w in wins if w.id not in (self.main, self.roster)]
+
+    def describe(self):
+        return self.display.describe()
+
+    def wait_for(self, what, test, limit=STEP_LIMIT):
+        return self.run.wait_for("%s: %s" % (self.name, what), lambda: self.alive() and test(), limit, self.describe)
+
+    def wait_started(self):
+        """Waits for the main window (its title names the version) and the
+        roster window, and knows them by id from then on."""
+        def both():
+            wins = self.windows()
+            if not wins:
+                return None
+            main = [w for w in wins if re.search(r"Ver[0-9]", w.name)]
+            rest = [w for w in wins if not re.search(r"Ver[0-9]", w.name)]
+            return (main[0].id, rest[0].id) if len(main) == 1 and len(rest) == 1 else None
+        self.main, self.roster = self.wait_for("main and roster window", both, 60)
+
+    def settle(self, step):
+        """Waits until it shows no window but the main and the roster window
+        for a second and a half: what a step leaves to do (a refresh with
+        its notices) is done."""
+        quiet = [None]
+
+        def still():
+            now = self.others()
+            if now is None or now:
+                quiet[0] = None
+            elif quiet[0] is None:
+                quiet[0] = time.monotonic()
+            return quiet[0] is not None and time.monotonic() - quiet[0] > 1.5
+        self.wait_for("quiet before %s" % step, still)
+
+    def log(self, name):
+        try:
+            with open(os.path.join(self.folder, "log", name), encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def click(self, wid, x, y, what):
+        """One click at (x, y) of the window's own area, after making sure
+        that no other window stands over that point."""
+        g = self.wait_for("the geometry of the window of %s" % what, lambda: self.display.geometry(wid))
+        if not (0 <= x < g[2] and 0 <= y < g[3]):
+            self.fail("%s lies outside its window (%d, %d in %dx%d)" % (what, x, y, g[2], g[3]))
+        px, py = g[0] + x, g[1] + y
+        wins = self.wait_for("the window list", self.display.windows)
+        ids = [w.id for w in wins]
+        for w in wins[ids.index(wid) + 1:] if wid in ids else []:
+            if not w.mapped:
+                continue
+            o = self.display.geometry(w.id)
+            if o and o[0] <= px < o[0] + o[2] and o[1] <= py < o[1] + o[3]:
+                self.fail("%s is covered by %r" % (what, w))
+        if not self.display.xdo("mousemove", "--window", "0x%x" % wid, str(x), str(y), "click", "1"):
+            self.fail("xdotool could not click %s" % what)
+
+    def press(self, what, left, top, width, height):
+        """Clicks a button of the main window at its centre. The buttons are
+        placed in twips in the client area, which fills the bottom of the
+        window below the menu bar down to the bottom of 閉じる."""
+        g = self.wait_for("the geometry of the main window", lambda: self.display.geometry(self.main))
+        client_top = g[3] - (round(2550 / TWIPS) + round(555 / TWIPS))
+        self.click(self.main, round(left / TWIPS) + round(width / TWIPS) // 2,
+                   client_top + round(top / TWIPS) + round(height / TWIPS) // 2, what)
+
+    def check(self, step, started):
+        """The order probe's file names no circle of owners (a window
+        standing above itself, which holds the program for good at the
+        next modal window)."""
+        lines = []
+        if self.probe and os.path.exists(self.probe):
+            with open(self.probe, encoding="utf-8") as f:
+                lines = f.read().splitlines()
+        circles = [line for line in lines if line.startswith("circle ")]
+        if circles:
+            self.fail("%s: a window stands above itself: %s" % (step, circles[0]))
+        if self.probe and not any(line.startswith("set ") for line in lines):
+            self.fail("%s: the order probe saw no window placed (not preloaded?)" % step)
+        print("  %s: %s (%.1f s)%s" % (self.name, step, time.monotonic() - started,
+                                       ": every chain of owners ends (%d placed)" % len(lines) if self.probe else ""),
+              flush=True)
+
+    def close(self, win, what):
+        """Esc to the window, once, and waits until it is gone."""
+        self.display.activate(win.id, what)
+        if not self.display.type("Escape"):
+            self.fail("xdotool could not type Esc to " + what)
+        self.wait_for(what + " closed on Esc",
+                      lambda: (lambda o: o is not None and all(w.id != win.id for w in o))(self.others()))
+
+    def create(self, step, watch=lambda: None):
+        """One click of シフト表作成, confirmed by the run's line シフト表作成開始
+        in log.txt; the run's end is the first window that is neither its
+        progress (ロスタリオ) nor 分析結果, which must be 作成完了; closed, the
+        run writes シフト表作成 End in TimeStamp.txt. watch() is called at
+        each look from the click up to 作成完了."""
+        self.settle(step)
+        started = time.monotonic()
+        before = self.log("log.txt")
+        self.press("シフト表作成", 0, 30, 2595, 540)
+
+        def begun():
+            watch()
+            now = self.log("log.txt")
+            return now != before and now.split("\n", 1)[0].rstrip().endswith("シフト表作成開始")
+        self.wait_for("%s started (its line シフト表作成開始 in log.txt) after one click" % step, begun)
+
+        def ended():
+            watch()
+            others = self.others()
+            if others is None:
+                return None
+            box = [w for w in others if w.name not in ("ロスタリオ", "分析結果")]
+            if box:
+                return box[0]
+            if "シフト表作成 End" in self.log("TimeStamp.txt"):
+                self.fail("%s ended without 作成完了 (TimeStamp.txt: シフト表作成 End)" % step)
+            return None
+        box = self.wait_for("end of " + step, ended)
+        watch()
+        if box.name != "作成完了":
+            self.fail("%s ended with 「%s」, not 作成完了" % (step, box.name))
+        self.check(step, started)
+        self.close(box, "作成完了")
+        self.wait_for("シフト表作成 End in TimeStamp.txt after " + step,
+                      lambda: "シフト表作成 End" in self.log("TimeStamp.txt"))
+
+    def keep_evidence(self, out):
+        stem = os.path.join(out, self.name)
+        if self.proc.poll() is None and shutil.which("gdb"):
+            try:
+                bt = subprocess.run(["gdb", "-p", str(self.pid), "-batch", "-nx", "-ex", "set pagination off",
+                                     "-ex", "thread apply all bt"], capture_output=True, text=True, timeout=90)
+                text = bt.stdout + bt.stderr
+            except subprocess.TimeoutExpired:
+                text = "gdb took more than 90 s"
+        elif self.proc.poll() is None:
+            text = "gdb is not installed (scripts/setup installs it)"
+        else:
+            text = "the program had ended (exit code %s)" % self.proc.returncode
+        with open(stem + "_backtrace.txt", "w", encoding="utf-8") as f:
+            f.write(text)
+        logs = os.path.join(self.folder, "log")
+        if os.path.isdir(logs):
+            shutil.copytree(logs, stem + "_log", dirs_exist_ok=True)
+        self.output.flush()
+        for path, kept in ((self.probe, "_order_probe.txt"), (self.output.name, "_output.txt")):
+            if path and os.path.exists(path):
+                shutil.copy2(path, stem + kept)
