@@ -99,6 +99,9 @@ QString gRestoredNote;
 
 // The last run published a roster (LastRunPublished).
 bool g_published = false;
+// The best-shift candidate chosen at the run's end was restored onto the
+// sheet: the sheet shows a roster the run made, though not its own.
+bool g_bestRestored = false;
 
 // The model, the sheet and the unsaved mark as they stood before a run or a
 // restore changed them, put back when it keeps no roster of its own: the
@@ -439,7 +442,8 @@ void cmd勤務表作成_Click()
     }
     if (const RosError* fault = HeldFileFault()) {
         const QString text =
-            fileFaultText(*fault, HeldFileFaultInWrite(), LastRunPublished() || (gApp.ShiftUnsaved && !unsavedBefore));
+            fileFaultText(*fault, HeldFileFaultInWrite(),
+                          LastRunPublished() || g_bestRestored || (gApp.ShiftUnsaved && !unsavedBefore));
         LogOut(QStringLiteral("シフト表作成: ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         MsgBox(text, btn::OkOnly, TiTle());
     }
@@ -534,6 +538,7 @@ void setCreationStepCheck(CreationStepCheck check) { g_stepCheck = check; }
 void cmd開始_Click()
 {
     g_published = false;
+    g_bestRestored = false;
     // The run's logs stay open for the run, each line flushed as written.
     LogFilesKeptOpen keepLogs;
     // More active members than the roster sheet's rows: no run, so that
@@ -809,6 +814,7 @@ void Sub_mnuRestoreBestTimeTable()
         throw;
     }
     if (restored) {
+        g_bestRestored = true;
         作成後処理(QStringLiteral("成功"));
         optimiser().ShowBestShiftList();
     } else {

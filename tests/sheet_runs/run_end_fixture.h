@@ -71,19 +71,24 @@ public:
 };
 
 // "中止しますか？" answered stopAnswer (はい unless the test says), the
-// best-shift restore question with restoreAnswer, the rest as the quiet
-// run's UI answers them; the caption timer ticks while each box is up.
+// best-shift restore question with restoreAnswer (onRestore run as it is
+// asked), the rest as the quiet run's UI answers them; the caption timer
+// ticks while each box is up.
 class RunEndUi final : public Ui {
 public:
     explicit RunEndUi(const TitleHost& host) : host_(host) {}
     int stopAnswer = answer::Yes;
     int restoreAnswer = answer::No;
+    std::function<void()> onRestore;
     int msgBox(const MsgBoxRequest& r) override
     {
         host_.tick();
         const int quietAnswer = quiet_.msgBox(r);
         if (r.prompt == QStringLiteral("中止しますか？")) return stopAnswer;
-        if (r.prompt == QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")) return restoreAnswer;
+        if (r.prompt == QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")) {
+            if (onRestore) onRestore();
+            return restoreAnswer;
+        }
         return quietAnswer;
     }
     QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet_.inputBox(r, cancelled); }
@@ -98,6 +103,13 @@ public:
         int n = 0;
         for (const QString& p : quiet_.prompts) n += p.startsWith(start) ? 1 : 0;
         return n;
+    }
+    // The last box whose text starts with start (empty: none).
+    QString lastStartingWith(const QString& start) const
+    {
+        for (auto p = quiet_.prompts.crbegin(); p != quiet_.prompts.crend(); ++p)
+            if (p->startsWith(start)) return *p;
+        return QString();
     }
 
 private:

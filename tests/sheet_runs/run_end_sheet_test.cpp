@@ -10,8 +10,10 @@
 // it had; a roster of the run's own is marked unsaved. An exception is
 // told once.
 #include "sheet_runs/run_end_fixture.h"
+#include "support/faulty_vfs.h"
 
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -186,5 +188,46 @@ const EndCase kEndCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, RunEndSheetTest, ::testing::ValuesIn(kEndCases),
                          CaseTestName<EndCase>);
+
+// The disk fills once the best-shift run has asked its restore question:
+// the closing steps cannot store the random series, and the one box that
+// tells it says what the sheet shows. With the best candidate restored that
+// is a roster the run made, not stored, though the sheet was unsaved before
+// the run too; with none restored the roster from before is back.
+class RunEndFaultTest : public RunEndFixture {};
+
+TEST_F(RunEndFaultTest, AFileFaultAfterTheRestoreQuestionSaysWhatTheSheetShows)
+{
+    saveRosterOfARun();
+    if (HasFatalFailure()) return;
+    bestShiftOn();
+    for (const int restore : {answer::Yes, answer::No}) {
+        SCOPED_TRACE(restore == answer::Yes ? "the best restored" : "none restored");
+        const QString memoryBefore = memoryRoster();
+        stopAtTry(2);
+        std::optional<ScopedDiskFault> disk;
+        endUi_.restoreAnswer = restore;
+        endUi_.onRestore = [&] {
+            disk.emplace(QString(), ScopedDiskFault::Mode::Full);
+            CloseAllCn();  // the fault holds from the next open on
+        };
+        gApp.ShiftUnsaved = true;  // an edit not stored before the run
+        const int toldBefore = endUi_.toldStartingWith(QStringLiteral("シフト表作成"));
+
+        cmd勤務表作成_Click();
+
+        ASSERT_TRUE(disk.has_value()) << "the restore question was asked";
+        EXPECT_GT(disk->faults(), 0);
+        disk.reset();
+        endUi_.onRestore = nullptr;
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        EXPECT_EQ(memoryRoster() == memoryBefore, restore == answer::No);
+        EXPECT_EQ(endUi_.toldStartingWith(QStringLiteral("シフト表作成")) - toldBefore, 1) << "one box for the fault";
+        const QString box = endUi_.lastStartingWith(QStringLiteral("シフト表作成"));
+        EXPECT_TRUE(box.contains(QStringLiteral("ディスクの空きが足りません。"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("シートのシフト表はデータベースに保存されていません。"))) << box.toStdString();
+        EXPECT_EQ(box.contains(QStringLiteral("シフト表は作成前のままです。")), restore == answer::No) << box.toStdString();
+    }
+}
 
 }  // namespace
