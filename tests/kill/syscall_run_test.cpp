@@ -33,19 +33,26 @@ const QString kSeriesNotice = QStringLiteral("初期シード値 = -1");
 
 class SyscallRunTest : public FailingDiskTest {
 protected:
-    // The creation run in the helper: the listed calls on the database's
-    // folder fail with the error from the at-th onwards (0: counted only);
-    // atKill -1 stops after the preparations. lock: another connection
-    // holds the database from the run's start (see kill_child).
-    FaultRun run(const QString& dir, long at, long atKill = 0, const QString& calls = kRunWrites,
-                 const QString& error = QStringLiteral("EIO"), const QString& lock = QString())
+    // The creation run in the helper (runOf: set up to run beside others):
+    // the listed calls on the database's folder fail with the error from
+    // the at-th onwards (0: counted only); atKill -1 stops after the
+    // preparations. lock: another connection holds the database from the
+    // run's start (see kill_child).
+    static FailingDiskRun runOf(const QString& dir, long at, long atKill = 0, const QString& calls = kRunWrites,
+                                const QString& error = QStringLiteral("EIO"), const QString& lock = QString())
     {
         const QString faults =
             calls + u':' + error + u':' + QString::number(at) + (at > 0 ? QStringLiteral("+") : QString());
         QProcessEnvironment env =
             KillChildEnvironment(QStringLiteral("creation_run"), dir, kRunDb, atKill, QStringLiteral("Shift"));
         if (!lock.isEmpty()) env.insert(QStringLiteral("ROS_KILL_RUN_LOCK"), lock);
-        return onFailingDisk(env, faults, QDir(dir).filePath(QStringLiteral("Shift")));
+        return {env, faults, QDir(dir).filePath(QStringLiteral("Shift"))};
+    }
+    FaultRun run(const QString& dir, long at, long atKill = 0, const QString& calls = kRunWrites,
+                 const QString& error = QStringLiteral("EIO"), const QString& lock = QString())
+    {
+        const FailingDiskRun r = runOf(dir, at, atKill, calls, error, lock);
+        return onFailingDisk(r.env, r.faults, r.under);
     }
     // How many of the listed calls the preparations and the whole run make.
     std::pair<long, long> counted(const QString& calls)
@@ -136,9 +143,7 @@ TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBo
     std::vector<FailingDiskRun> runs;
     for (long k = prep + 1; k <= whole; ++k) {
         const QString dir = wardProgramFolder(QStringLiteral("failed-%1").arg(k));
-        runs.push_back({KillChildEnvironment(QStringLiteral("creation_run"), dir, kRunDb, 0, QStringLiteral("Shift")),
-                        kRunReadsAndWrites + QStringLiteral(":EIO:%1+").arg(k),
-                        QDir(dir).filePath(QStringLiteral("Shift"))});
+        runs.push_back(runOf(dir, k, 0, kRunReadsAndWrites));
     }
     const std::vector<FaultRun> results = onFailingDiskEach(runs);
     long leftFrom = 0;  // the first call from which on a failure leaves the run's roster
