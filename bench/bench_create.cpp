@@ -18,7 +18,9 @@
 // bench/data (a day shift on a Saturday or Sunday refused after a late
 // shift, or beyond four such days in the month; the same rule in
 // VBScript and in JavaScript), FILE a script of one's own (its language
-// from the extension, .vbs or .js).
+// from the extension, .vbs or .js). bench/data is that of the source tree
+// the build folder was configured from, found at run time from any
+// folder (no compile definition names a folder of the tree).
 //
 // --day-adjust switches the automatic work-day adjustment (勤務日数調整) on
 // in the copy before the run; --weekly N writes the weekly work-day limit
@@ -63,6 +65,7 @@
 // minimum count and the weeks over the weekly limit (once per member and
 // week; the weekly test's over-plan clause is the fill's guard, not a
 // broken rule), never what the reservations force.
+#include "support/build_paths.h"
 #include "support/roster_quality.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
@@ -264,7 +267,7 @@ int main(int argc, char** argv)
         }
         QString file = scriptChoice;
         if (scriptChoice == QStringLiteral("vbs") || scriptChoice == QStringLiteral("js"))
-            file = QStringLiteral(ROSTARIO_BENCH_DATA "/weekend_rule.") + scriptChoice;
+            file = BuildSourceDir(u"/bench/data/weekend_rule.") + scriptChoice;
         if (file.endsWith(QStringLiteral(".vbs"), Qt::CaseInsensitive)) scriptLang = QStringLiteral("VBScript");
         else if (file.endsWith(QStringLiteral(".js"), Qt::CaseInsensitive)) scriptLang = QStringLiteral("JavaScript");
         QFile f(file);

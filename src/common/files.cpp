@@ -284,6 +284,34 @@ unsigned RestrictNewFileAccess()
 
 void SetFileCreationMask(unsigned mask) { ::umask(static_cast<mode_t>(mask)); }
 
+namespace {
+
+// The file-creation mask, as the kernel tells it (reading it with umask()
+// would change it for a moment under the other threads); 077 where it
+// cannot be read, so that nothing is opened wider than the mask allows.
+mode_t creationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return static_cast<mode_t>(mask & 0777);
+        }
+    }
+    return 077;
+}
+
+}  // namespace
+
+bool TakeModeOf(const QString& from, const QString& to)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(from).constData(), &st) != 0) return false;
+    return ::chmod(QFile::encodeName(to).constData(), st.st_mode & 0777 & ~creationMask()) == 0;
+}
+
 QString MakeFolders(const QString& path)
 {
     QString p = path;

@@ -42,6 +42,11 @@ QString LastDurableFailureText();
 unsigned RestrictNewFileAccess();
 // Put a file-creation mask back (what RestrictNewFileAccess returned).
 void SetFileCreationMask(unsigned mask);
+// Give the file `to` the mode of `from` less the file-creation mask, the
+// mode a copy of `from` gets (durable::CopyFile): for a file made another
+// way (the database engine's backup) that replaces `from`. False when
+// either file cannot be reached.
+bool TakeModeOf(const QString& from, const QString& to);
 
 // A new empty file in the temporary folder (created by QTemporaryFile, so
 // no other process can take the name first); its path. Raises on failure.

@@ -505,7 +505,11 @@ bool makeWorkingCopy(const QString& database, const QString& work, QString* why)
             return false;
         }
     }
-    QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner);
+    // The copy replaces the database: it is open to whom the database was,
+    // as a restored backup is (and a database readable by all loses the
+    // access of other users). Where the mode cannot be given, the engine
+    // made the file within the creation mask: no wider than any new file.
+    TakeModeOf(database, work);
     const db::OpenResult r = CnOpenCheck(work, gPaths.Db_Password);
     if (!r.ok()) {
         *why = OpenError(r).text();

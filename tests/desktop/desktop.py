@@ -19,8 +19,11 @@ program's log, an order of the windows).
 A watchdog fails the test rather than let it hang. A failure keeps in the
 test's output folder, per display, the list of the windows and a picture
 of the screen, and per program a backtrace of every thread (gdb), its
-logs, its output and its order probe's file.
+logs, its output and its order probe's file, within EVIDENCE_LIMIT; once
+a failure has begun (the watchdog's, on a thread of its own) the test
+fails, whatever the steps do meanwhile: its end waits for the failure's.
 """
+import atexit
 import os
 import re
 import shutil
@@ -35,6 +38,11 @@ import zlib
 STEP_LIMIT = 90  # seconds for one step (a creation run on a busy machine)
 POLL = 0.1  # seconds between two looks at the screen or a file
 TWIPS = 15  # twips to a pixel at 96 dots an inch, as the program counts
+# Seconds a failure's evidence may take (the programs' backtraces took 90 to
+# 110 s on a loaded machine); each tool it runs is stopped at that bound.
+# CTest's TIMEOUT of each desktop test is its watchdog's limit, this and a
+# margin (tests/CMakeLists.txt), so that the evidence is never cut.
+EVIDENCE_LIMIT = 150
 
 
 class Run:
@@ -42,6 +50,9 @@ class Run:
     its output folder (emptied at the start, filled on a failure)."""
 
     def __init__(self, out_dir, limit):
+        # ROSTARIO_DESKTOP_WATCHDOG (seconds) puts the watchdog elsewhere:
+        # to see a test fail once it has fired.
+        limit = float(os.environ.get("ROSTARIO_DESKTOP_WATCHDOG") or limit)
         self.out = os.path.abspath(out_dir)
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out, exist_ok=True)
@@ -49,7 +60,10 @@ class Run:
         self.children = []
         self.displays = []
         self.programs = []
-        self.ending = threading.Lock()
+        self.ending = threading.Lock()  # held by the end: the first failure's, or finish's
+        self.finished = False
+        self.evidence_until = None  # while a failure keeps its evidence: when it must be done
+        atexit.register(self.wait_for_failure)
         self.started = time.monotonic()
         self.timer = threading.Timer(limit, lambda: self.fail(
             "the watchdog: the whole test took more than %d s" % limit))
@@ -78,24 +92,49 @@ class Run:
         self.children.clear()
 
     def fail(self, why):
-        """Ends the test as failed, keeping what shows why."""
-        self.ending.acquire()  # the first failure tells; any other waits for the end
-        print("FAILED: " + why, flush=True)
+        """Ends the test as failed (exit code 1), keeping what shows why."""
+        self.ending.acquire()  # the first end tells; any other waits for the process to end
         try:
-            with open(os.path.join(self.out, "why.txt"), "w", encoding="utf-8") as f:
-                f.write(why + "\n")
-            for d in self.displays:
-                d.keep_evidence(self.out)
-            for p in self.programs:
-                p.keep_evidence(self.out)
-            print("  kept in %s: the windows, the screen, the programs' backtraces and logs" % self.out, flush=True)
-        except BaseException as e:  # noqa: BLE001 - the failure is told whatever the evidence does
-            print("  (keeping the evidence failed: %s: %s)" % (type(e).__name__, e), flush=True)
-        self.end_children()
-        shutil.rmtree(self.work, ignore_errors=True)
-        os._exit(1)
+            kept = time.monotonic()
+            self.evidence_until = kept + EVIDENCE_LIMIT
+            print("FAILED: " + why, flush=True)
+            try:
+                with open(os.path.join(self.out, "why.txt"), "w", encoding="utf-8") as f:
+                    f.write(why + "\n")
+                for d in self.displays:
+                    d.keep_evidence(self.out)
+                for p in self.programs:
+                    p.keep_evidence(self.out)
+                print("  kept in %s in %.0f s: the windows, the screen, the programs' backtraces and logs"
+                      % (self.out, time.monotonic() - kept), flush=True)
+            except BaseException as e:  # noqa: BLE001 - the failure is told whatever the evidence does
+                print("  (keeping the evidence failed: %s: %s)" % (type(e).__name__, e), flush=True)
+            self.end_children()
+            shutil.rmtree(self.work, ignore_errors=True)
+        finally:
+            os._exit(1)
+
+    def time_left(self, most):
+        """Seconds a tool may take: most, or less while a failure keeps its
+        evidence (none once its time is up)."""
+        if self.evidence_until is None:
+            return most
+        return min(most, self.evidence_until - time.monotonic())
+
+    def wait_for_failure(self):
+        """At the interpreter's exit, however the main thread ended (finish
+        or not, sys.exit, an exception): a failure in progress on another
+        thread ends the process, with exit code 1, once its evidence is
+        kept."""
+        if self.finished or self.ending.acquire(blocking=False):
+            return
+        threading.Event().wait()
 
     def finish(self, what):
+        """Ends the test as passed, unless a failure has begun: then it
+        waits, and the failure ends the test."""
+        self.ending.acquire()
+        self.finished = True
         self.timer.cancel()
         self.end_children()
         shutil.rmtree(self.work, ignore_errors=True)
@@ -178,8 +217,11 @@ class Display:
 
     def ask(self, *args):
         """A tool's output, or None where it failed (ask again)."""
+        limit = self.run.time_left(30)
+        if limit <= 0:
+            return None
         try:
-            r = subprocess.run(args, env=self.env(), capture_output=True, timeout=30)
+            r = subprocess.run(args, env=self.env(), capture_output=True, timeout=limit)
         except subprocess.TimeoutExpired:
             return None
         return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
@@ -481,17 +523,20 @@ class Program:
 
     def keep_evidence(self, out):
         stem = os.path.join(out, self.name)
-        if self.proc.poll() is None and shutil.which("gdb"):
+        limit = self.run.time_left(90)
+        if self.proc.poll() is not None:
+            text = "the program had ended (exit code %s)" % self.proc.returncode
+        elif not shutil.which("gdb"):
+            text = "gdb is not installed (scripts/setup installs it)"
+        elif limit <= 0:
+            text = "no backtrace: the evidence had taken its %d s" % EVIDENCE_LIMIT
+        else:
             try:
                 bt = subprocess.run(["gdb", "-p", str(self.pid), "-batch", "-nx", "-ex", "set pagination off",
-                                     "-ex", "thread apply all bt"], capture_output=True, text=True, timeout=90)
+                                     "-ex", "thread apply all bt"], capture_output=True, text=True, timeout=limit)
                 text = bt.stdout + bt.stderr
             except subprocess.TimeoutExpired:
-                text = "gdb took more than 90 s"
-        elif self.proc.poll() is None:
-            text = "gdb is not installed (scripts/setup installs it)"
-        else:
-            text = "the program had ended (exit code %s)" % self.proc.returncode
+                text = "gdb took more than %.0f s" % limit
         with open(stem + "_backtrace.txt", "w", encoding="utf-8") as f:
             f.write(text)
         logs = os.path.join(self.folder, "log")

@@ -139,5 +139,27 @@ TEST(BenchSweep, EverySeriesStartsFromTheSameSheet)
     EXPECT_EQ(all.mid(last), readAll(alone));
 }
 
+// --script vbs and js find the weekend rule of the source tree whatever
+// the working folder (the build names no folder of the tree): the script
+// is read before the workplace, so a missing workplace file is the first
+// complaint and no run is made.
+TEST(BenchScript, TheWeekendRuleIsFoundFromAnyFolder)
+{
+    const QString bench = BuildBinaryDir(u"/bench/bench_create");
+    if (!QFile::exists(bench)) GTEST_SKIP() << "bench_create not built";
+    QTemporaryDir elsewhere;
+    const QString missing = QDir(elsewhere.path()).filePath(QStringLiteral("none.mdb"));
+    for (const QString& choice : {QStringLiteral("vbs"), QStringLiteral("js")}) {
+        SCOPED_TRACE(choice.toStdString());
+        QProcess p;
+        p.setWorkingDirectory(elsewhere.path());
+        p.start(bench, {QStringLiteral("--script"), choice, QStringLiteral("--db"), missing});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("no workplace file at ") + missing)) << err.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace ros::test

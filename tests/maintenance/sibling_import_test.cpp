@@ -4,6 +4,7 @@
 #include "maintenance/sibling_import.h"
 #include "support/build_paths.h"
 
+#include "common/files.h"
 #include "common/notices.h"
 #include "maintenance/backup.h"
 #include "model/ward_refresh.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ros::test {
@@ -220,6 +222,49 @@ TEST_F(SiblingImportTest, TheWholeSourceLandsAsTheMappingSays)
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM \"T_Work_予約\"")).toInt64(), 3);
     // The model shows the imported workplace.
     EXPECT_EQ(gModel.Mem_Rows, 20);
+}
+
+// The imported database is open to whom the database was, as a copy of it
+// (a backup, a restored one) is: its mode less the creation mask, so that
+// it never loses its group's access nor keeps that of other users.
+TEST_F(SiblingImportTest, TheDatabaseKeepsTheModeACopyOfItWouldHave)
+{
+    const unsigned atStart = RestrictNewFileAccess();
+    struct Back {
+        unsigned mask;
+        ~Back() { SetFileCreationMask(mask); }
+    } back{atStart};
+    auto modeOf = [](const QString& p) {
+        struct stat st = {};
+        EXPECT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0) << p.toStdString();
+        return st.st_mode & 0777;
+    };
+    const struct {
+        const char* what;
+        unsigned mask;
+        unsigned before;
+        unsigned after;
+    } cases[] = {
+        {"a usual login's mask with the program's own", 027, 0640, 0640},
+        {"a group that writes too", 007, 0660, 0660},
+        {"an older version's database readable by all", 027, 0644, 0640},
+        {"one closed to the group stays so", 027, 0600, 0600},
+    };
+    const QString copy = path(QStringLiteral("copy.mde"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFileCreationMask(c.mask);
+        ASSERT_EQ(::chmod(QFile::encodeName(CurrentDbFile()).constData(), c.before), 0);
+        QFile::remove(copy);
+        ASSERT_EQ(MyFileCopy(CurrentDbFile(), copy, false), QString());
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ui.answerFile(folderWith(QStringLiteral("集計")));
+        ui.answerMsg(answer::Ok, QStringLiteral("カレンドラからデータをインポートします"));
+        ASSERT_TRUE(ImportData()) << lastImportFailure().toStdString();
+        EXPECT_EQ(modeOf(CurrentDbFile()), c.after) << std::oct << modeOf(CurrentDbFile());
+        EXPECT_EQ(modeOf(copy), c.after) << std::oct << modeOf(copy);
+    }
 }
 
 TEST_F(SiblingImportTest, EveryFailedStepPutsTheDatabaseBackAsItWas)
