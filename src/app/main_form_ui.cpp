@@ -371,12 +371,9 @@ void frm勤務管理::showRosterWindow()
     roster_->show();
     if (xlSheet) InstallReadjustMenu(*xlSheet);
     SetRosterWindow(roster_.get());
-    SetExcelWindowActivator([this] {
-        if (!roster_) return;
-        roster_->raise();
-        RaiseWindowsAboveRoster();
-        roster_->activateWindow();
-    });
+    // Without the Esc of the utilities' activator: the program ends a cell
+    // edit in progress itself where it must (endRosterCellEdit).
+    SetExcelWindowActivator([] { BringRosterWindowForward(); });
 }
 
 void frm勤務管理::closeRosterWindow()

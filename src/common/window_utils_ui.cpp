@@ -106,18 +106,25 @@ void SetRosterWindow(QWidget* w)
     SetOrderRosterWindow(w);
     if (w) {
         SetExcelWindowActivator([] {
-            if (QWidget* r = RosterWindow()) {
-                r->show();
-                r->raise();
-                RaiseWindowsAboveRoster();
-                r->activateWindow();
-                SendEsc();
-                QApplication::processEvents();
-            }
+            if (!RosterWindow()) return;
+            BringRosterWindowForward();
+            SendEsc();
+            QApplication::processEvents();
         });
     } else {
         SetExcelWindowActivator(nullptr);
     }
+}
+
+void BringRosterWindowForward()
+{
+    QWidget* r = RosterWindow();
+    if (!r) return;
+    r->setWindowState(r->windowState() & ~Qt::WindowMinimized);
+    r->show();
+    r->raise();
+    RaiseWindowsAboveRoster();
+    r->activateWindow();
 }
 
 void CentreOnMainWindow(QWidget* w)

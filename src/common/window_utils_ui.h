@@ -32,6 +32,11 @@ namespace ros {
 // The roster window dialogs stand above (nullptr: none), registered in
 // the windows' order; the window that ExcelActivate brings to the front.
 void SetRosterWindow(QWidget* w);
+// The roster window to the front, shown again whatever hid it (its close
+// box and the window manager minimise it): un-minimised (a maximised
+// window stays maximised), shown, raised with the windows kept above it
+// and activated. Every activator of the roster window does this.
+void BringRosterWindowForward();
 // A window opened from the main window's commands: centred on the main
 // window (the roster window when the main window is not shown, the screen
 // when neither is), wholly inside the screen's free area and above the

@@ -1,9 +1,12 @@
 #include "app/main_form_ui.h"
 #include "app/commands.h"
+#include "app/editor_frame.h"
 #include "app/startup.h"
 #include "app/workbook_events.h"
 #include "engine/run_host.h"
 #include "common/program_end.h"
+#include "common/state.h"
+#include "common/window_activation.h"
 #include "model/model_state.h"
 #include "model/workbook/workbook_bridge.h"
 #include "platform/sheet/sheet_window_ui.h"
@@ -21,11 +24,14 @@
 #include "program_folder.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QPushButton>
 #include <QTextStream>
+
+#include <functional>
 
 namespace ros::test {
 namespace {
@@ -562,6 +568,72 @@ TEST_F(StartupTest, TheCreateButtonRunsACreationAndTheWindowIsIdleAgain)
     EXPECT_FALSE(form.Timer_Caption().isActive());
     EXPECT_TRUE(xlSheet->isProtected());
     EXPECT_EQ(ui.decisions().front(), QStringLiteral("frm分析結果"));
+}
+
+// After the roster window's close box (it is minimised), every way back
+// from the main window shows the sheet again, not minimised, the
+// application visible.
+TEST_F(StartupTest, EveryWayBackShowsTheSheetAgainAfterTheRosterWindowsCloseBox)
+{
+    // An editor that tells whether the sheet was on the screen while it
+    // was open.
+    bool shownInEditor = false;
+    RegisterEditor(QStringLiteral("frm不可勤務"), [&] {
+        const xl::SheetWindow* w = form.rosterWindow();
+        shownInEditor = w && w->isVisible() && !w->isMinimized();
+    });
+    struct Unregister {
+        ~Unregister() { ClearEditors(); }
+    } unregister;
+    InstallMainCommands();
+    makeProgramFolder(tmp_.path());
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    xl::SheetWindow* roster = form.rosterWindow();
+    ASSERT_NE(roster, nullptr);
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+
+    struct WayBack {
+        const char* name;
+        std::function<void()> run;
+    };
+    const WayBack ways[] = {
+        {"ActivateExcelWindow", [] { ActivateExcelWindow(); }},
+        {"an editor opened and closed from the main window",
+         [&] {
+             shownInEditor = false;
+             // what its button runs (the button was wired before the
+             // editor was registered)
+             EXPECT_TRUE(RunCommand(QStringLiteral("cmd個人不可設定")));
+             EXPECT_TRUE(shownInEditor);
+         }},
+        {"オプション → 強制更新", [&] { form.action(QStringLiteral("mnul強制情報更新"))->trigger(); }},
+        {"シフト表作成",
+         [&] {
+             setRunHost(&form);
+             ui.answerDecision(QStringLiteral("frm分析結果"), Value());
+             form.button(QStringLiteral("cmd勤務表作成"))->click();
+             setRunHost(nullptr);
+             EXPECT_EQ(gRun.CreateResult, 1);
+         }},
+    };
+    for (const WayBack& way : ways) {
+        SCOPED_TRACE(way.name);
+        roster->close();  // as the window manager's close does
+        settle();
+        ASSERT_TRUE(!roster->isVisible() || roster->isMinimized()) << "off the screen";
+
+        way.run();
+        settle();
+        EXPECT_TRUE(roster->isVisible());
+        EXPECT_FALSE(roster->isMinimized());
+        EXPECT_TRUE(xlApp->isVisible());
+        EXPECT_NE(xlApp->windowState(), xl::window::Minimized);
+        EXPECT_TRUE(form.isEnabled());
+    }
 }
 
 }  // namespace

@@ -7,9 +7,11 @@ order probe preloaded, and driven: シフト表作成 clicked as soon as the
 program has started and again at the end, each run to its 作成完了 box;
 バックグラウンドで実行 (最前面表示 off) switched on and off; on the ward,
 the window of each of the main window's editor buttons opened and closed
-with Esc. After each step the probe's file must name no circle of owners
-(a window standing above itself, which holds the program for good at the
-next modal window).
+with Esc; on the clinic, × on the roster window's title bar (it is
+minimised), then an editor opened and closed brings the sheet back, and
+× again, then a third シフト表作成 brings it back at the run's end. After
+each step the probe's file must name no circle of owners (a window standing
+above itself, which holds the program for good at the next modal window).
 
 Each step is one click or one set of keys, confirmed by what it makes:
 a run by its line シフト表作成開始 in log.txt, ended by the first window
@@ -76,6 +78,48 @@ class Driven(desktop.Program):
         self.close(win, title)
         self.check(caption, started)
 
+    def roster_state(self):
+        """The roster window as the window manager keeps it: Normal (on the
+        screen), Iconic (minimised) or Withdrawn (hidden: not in its list);
+        None: ask again."""
+        wins = self.display.windows()
+        if wins is None:
+            return None
+        found = [w for w in wins if w.id == self.roster]
+        return found[0].state if found else "Withdrawn"
+
+    def close_roster(self, step):
+        """× on the roster window's title bar: alt+F4 to it, openbox's key
+        for the Close of the title bar's close button (WM_DELETE_WINDOW to
+        the program). The window is minimised: still in the window
+        manager's list, off the screen."""
+        self.settle(step)
+        self.display.activate(self.roster, "the roster window")
+        if not self.display.type("alt+F4"):
+            self.fail("xdotool could not type alt+F4 to the roster window")
+        self.wait_for("the roster window minimised after its × (%s)" % step,
+                      lambda: self.roster_state() == "Iconic")
+
+    def roster_back(self, after):
+        """The roster window on the screen again, not minimised."""
+        self.wait_for("the roster window on the screen again after " + after,
+                      lambda: self.roster_state() == "Normal")
+        print("  %s: the roster window is on the screen again after %s" % (self.name, after), flush=True)
+
+
+def roster_closed_and_back(p):
+    """× on the roster window's title bar, then an editor opened and closed
+    from the main window: the sheet is on the screen again. × again, then
+    シフト表作成: the run ends with 作成完了, and once that is closed the
+    sheet is on the screen again (the run brings it forward last)."""
+    caption, top, height, title = EDITORS[0]
+    p.close_roster("× before " + caption)
+    p.editor(caption, top, height, title)
+    p.roster_back(caption + " closed")
+    p.close_roster("× before シフト表作成 3")
+    p.create("シフト表作成 3")
+    p.roster_back("シフト表作成 3")
+
 
 def drive(sample, editors):
     """One sample on a display of its own: the runs, the switch, the editors."""
@@ -93,6 +137,8 @@ def drive(sample, editors):
     for caption, top, height, title in editors:
         p.editor(caption, top, height, title)
     p.create("シフト表作成 2")
+    if sample == SAMPLES[1]:
+        roster_closed_and_back(p)
 
 
 def main():
@@ -104,7 +150,7 @@ def main():
         t.start()
     for t in threads:
         t.join()
-    run.finish("desktop: %d samples, 2 runs each" % len(SAMPLES))
+    run.finish("desktop: %d samples, 2 runs each, a third on the clinic after the roster window's ×" % len(SAMPLES))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyleOptionButton>
 #include <QStatusBar>
 #include <QTabBar>
@@ -953,6 +954,8 @@ void SheetWindow::applyDisplay()
     bottom_->setVisible(book_.displayWorkbookTabs());
     statusMessage_->setText(app_.statusBar().isEmpty() ? kReady : app_.statusBar());
     if (app_.isVisible() != lastVisible_ || app_.windowState() != lastWindowState_) {
+        if (app_.windowState() == window::Minimized && lastWindowState_ != window::Minimized)
+            restoreState_ = lastWindowState_;
         lastVisible_ = app_.isVisible();
         lastWindowState_ = app_.windowState();
         if (!lastVisible_) hide();
@@ -1312,10 +1315,36 @@ const QPixmap& SheetWindow::backgroundPixmap()
 
 void SheetWindow::closeEvent(QCloseEvent* e)
 {
-    // nothing to save: the roster lives in the database
-    app_.setVisible(false);
-    lastVisible_ = false;
-    e->accept();
+    // Nothing to save (the roster lives in the database) and nothing to
+    // end: the close box minimises the window. It stays in the window
+    // manager's list, and whatever brings the sheet forward shows it again.
+    e->ignore();
+    showMinimized();
+}
+
+void SheetWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Shown again by a way back after the application was made invisible:
+    // the application is visible as its window is.
+    if (picture_ || app_.isVisible()) return;
+    lastVisible_ = true;
+    app_.setVisible(true);
+}
+
+void SheetWindow::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && !picture_) followMinimised();
+}
+
+void SheetWindow::followMinimised()
+{
+    const bool minimised = isMinimized();
+    if (minimised == (app_.windowState() == window::Minimized)) return;
+    if (minimised) restoreState_ = app_.windowState();
+    lastWindowState_ = minimised ? window::Minimized : restoreState_;
+    app_.setWindowState(lastWindowState_);
 }
 
 }  // namespace ros::xl

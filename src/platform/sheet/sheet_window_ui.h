@@ -16,7 +16,9 @@
 // is Worksheet::userSelect (the workbook's selection hook and the
 // SheetSelectionChange event); clicking a shape runs its onClick; the
 // context menu offers the sheet's items and Copy. Copy puts tab-separated
-// text on the clipboard. The window never saves anything.
+// text on the clipboard. The window never saves anything: its close box
+// minimises it, and the application's visible flag and window state follow
+// the window however it is minimised or shown again.
 //
 // Program writes reach the window as notices; it repaints once per turn of
 // the event loop and not at all while screen updating is off. flush()
@@ -185,7 +187,10 @@ public:
     QStringList tabNames() const;
 
 protected:
+    // The close box minimises the window (see followMinimised).
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     friend class SheetPane;
@@ -196,6 +201,11 @@ private:
     void schedule();
     void applyLayout();
     void applyDisplay();
+    // The application's window state follows the window's minimising,
+    // whoever did it (the close box, the window manager, a way back that
+    // shows the window again): minimised, it remembers the state to come
+    // back to.
+    void followMinimised();
     void rebuildTabs();
     void showSheet(Worksheet* s);
     void syncSelectionFromSheet();
@@ -236,6 +246,7 @@ private:
     mutable QHash<QString, QFont> fontCache_;
     bool lastVisible_ = false;
     int lastWindowState_ = window::Normal;
+    int restoreState_ = window::Normal;
 };
 
 }  // namespace ros::xl

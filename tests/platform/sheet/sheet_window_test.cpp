@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace ros::xl {
 namespace {
@@ -346,6 +347,67 @@ TEST_F(SheetWindowTest, ALinkedCheckBoxAndButtonsAreTheScreensOnly)
     sheet.shape(box.name)->visible = true;
     sheet.shape(box.name)->printObject = true;
     EXPECT_NE(SheetWindow::renderPicture(block), without);
+}
+
+// The close box minimises the window: it stays shown to the window
+// manager, the application visible and minimised. Each way back (the
+// window un-minimised as the activator does it, or the application's own
+// window-state write of the display settings) shows it as it was before,
+// the application saying so; a window shown again after the application
+// was made invisible makes it visible.
+TEST_F(SheetWindowTest, TheCloseBoxMinimisesAndEveryWayBackShowsTheWindowAsItWas)
+{
+    struct WayBack {
+        const char* name;
+        std::function<void(SheetWindow&, int before)> run;
+    };
+    const WayBack ways[] = {
+        {"the window un-minimised",
+         [](SheetWindow& w, int) {
+             w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+             w.show();
+         }},
+        {"the application's window state written",
+         [this](SheetWindow& w, int before) {
+             app.setWindowState(before);
+             w.flush();
+         }},
+    };
+    for (const int before : {window::Normal, window::Maximized})
+        for (const WayBack& way : ways) {
+            SCOPED_TRACE(testing::Message() << way.name << ", before " << before);
+            app.setVisible(false);
+            SheetWindow w(app, book);
+            app.setWindowState(before);
+            app.setVisible(true);
+            w.flush();
+            ASSERT_TRUE(w.isVisible());
+            ASSERT_EQ(w.isMaximized(), before == window::Maximized);
+
+            EXPECT_FALSE(w.close());  // the close box, as the window manager's close does
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.isMinimized());
+            EXPECT_TRUE(app.isVisible());
+            EXPECT_EQ(app.windowState(), window::Minimized);
+
+            way.run(w, before);
+            w.flush();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_FALSE(w.isMinimized());
+            EXPECT_EQ(w.isMaximized(), before == window::Maximized);
+            EXPECT_TRUE(app.isVisible());
+            EXPECT_EQ(app.windowState(), before);
+        }
+
+    SheetWindow w(app, book);
+    w.show();
+    app.setVisible(false);
+    w.flush();
+    ASSERT_FALSE(w.isVisible());
+    w.show();
+    EXPECT_TRUE(app.isVisible());
+    w.flush();
+    EXPECT_TRUE(w.isVisible());
 }
 
 }  // namespace
