@@ -172,14 +172,18 @@ int UpdateRs()
 void UpdateRetry(db::Recordset& rs)
 {
     qint64 wait = 10;
+    std::optional<RosError> first;
     for (int i = 1; i <= 5; ++i) {
         if (UpdateTry(rs) == 0) return;
+        if (!first) first = gLastError;
         clock().sleep(static_cast<int>(wait));
         DoEvents();
         wait *= 2;
     }
     LogOut(QStringLiteral("DB更新失敗 Rs.Update ") + gLastError.text());
-    HoldFileFault(gLastError);
+    // A fault of the file is held as the first try met it: on a failing
+    // disk the write fails, and the tries after it fail already at reading.
+    if (!HoldFileFault(*first)) HoldFileFault(gLastError);
     throw gLastError;
 }
 
