@@ -37,7 +37,7 @@ constexpr FaultWords kFaultWords[] = {
     {SQLITE_CANTOPEN, FileFault::CannotOpen, "ファイルを開けません", ""},
 };
 
-const FaultWords* wordsOf(int rc)
+const FaultWords* faultWordsOf(int rc)
 {
     for (const FaultWords& w : kFaultWords)
         if (w.code == (rc & 0xff)) return &w;
@@ -50,7 +50,7 @@ bool isFileFault(int rc) { return !faultReason(rc).isEmpty(); }
 
 QString faultReason(int rc)
 {
-    const FaultWords* w = wordsOf(rc);
+    const FaultWords* w = faultWordsOf(rc);
     return w ? QString::fromUtf8(w->reason) : QString();
 }
 
@@ -83,7 +83,7 @@ int systemFaultCode(int rc, int systemErrno)
 
 FileFault fileFaultOf(int rc)
 {
-    const FaultWords* w = wordsOf(rc);
+    const FaultWords* w = faultWordsOf(rc);
     return w ? w->fault : FileFault::None;
 }
 
