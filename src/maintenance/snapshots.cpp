@@ -13,8 +13,12 @@
 #include "common/logs.h"
 #include "store/schema.h"
 #include "store/schema_ops.h"
+#include "store/recordset_access.h"
+#include "platform/db/db_error.h"
 
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace ros {
 
@@ -215,19 +219,42 @@ int saveFailed(bool silent, const QString& text, QString* failure)
     return -1;
 }
 
+// A failure of the roster's save: a fault of the database's file that the
+// save's hold kept is told as the creation run tells one, naming the file,
+// in place of `text`.
+int rosterSaveFailed(bool silent, const QString& text, QString* failure)
+{
+    if (const RosError* fault = HeldFileFault())
+        return saveFailed(silent,
+                          FileFaultBoxText(QStringLiteral("シフト表の保存中に"), *fault,
+                                           QStringLiteral("シートのシフト表はデータベースに保存されていません。")),
+                          failure);
+    return saveFailed(silent, text, failure);
+}
+
 QString snapshotFailure(const QString& why)
 {
     return QStringLiteral("条件のスナップショットを保存できませんでした。\r\n") + why;
 }
 
 // The notice of the save, closed on every way out (also when none was
-// shown).
-struct SaveNotice {
+// shown), and before a box that tells a failure.
+class SaveNotice {
+public:
     explicit SaveNotice(bool show)
     {
         if (show) DspSplashMsg(QStringLiteral("勤務データ保存中・・・"));
     }
-    ~SaveNotice() { DspSplashMsg(QString()); }
+    ~SaveNotice() { close(); }
+    SaveNotice(const SaveNotice&) = delete;
+    SaveNotice& operator=(const SaveNotice&) = delete;
+    void close()
+    {
+        if (std::exchange(open_, false)) DspSplashMsg(QString());
+    }
+
+private:
+    bool open_ = true;
 };
 
 }  // namespace
@@ -243,13 +270,19 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
         return 0;
     }
 
+    // A fault of the database's file, wherever the save meets it (the count
+    // of the stored rows, the rows, the snapshot, the commit), is told once
+    // and names the file; the open and the append show no boxes of their own.
+    FileFaultHold faults;
+    const int faultsBefore = db::fileFaultCount();
     const QDate first = m.基準開始日付;
     const QDate last = first.addDays(m.Day_Cnt - 1);
     qint64 stored = 0;
     try {
         stored = CountShiftRecords(first, last);
     } catch (const RosError& e) {
-        return saveFailed(silent, e.text(), failure);
+        HoldFileFault(e);
+        return rosterSaveFailed(silent, e.text(), failure);
     }
     const QString range = first.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("～") +
                           last.toString(QStringLiteral("yyyy/MM/dd"));
@@ -275,6 +308,7 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
                 int to = gModel.Day_Cnt;
                 ReadTimeTable(from, to);
             } catch (const RosError& e) {
+                notice.close();
                 return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text(), failure);
             }
         }
@@ -283,16 +317,26 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
             // The rows and the snapshot: one transaction, whole or not at all.
             db::Transaction tx(Cn());
             if (SaveShiftTable(stored > 0) != 0) {
+                notice.close();
+                if (HeldFileFault()) return rosterSaveFailed(silent, QString(), failure);
                 if (failure) *failure = QStringLiteral("データの追加に失敗しました！");
                 // The error itself is already shown.
                 MsgBox(QStringLiteral("データの追加に失敗しました！"), btn::OkOnly | btn::SystemModal, QStringLiteral("失敗"));
                 return -1;
             }
-            if (CopySnapshotTables(GetSnapshotTables(), QString(), prefix, &why) != 0)
-                return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + snapshotFailure(why), failure);
+            if (CopySnapshotTables(GetSnapshotTables(), QString(), prefix, &why) != 0) {
+                // The copy words its failure itself; a fault of the file
+                // under it is told as the save's.
+                if (db::fileFaultCount() != faultsBefore) HoldFileFault(db::lastFileFault());
+                notice.close();
+                return rosterSaveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + snapshotFailure(why),
+                                        failure);
+            }
             tx.commit();
         } catch (const RosError& e) {
-            return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text(), failure);
+            HoldFileFault(e);
+            notice.close();
+            return rosterSaveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text(), failure);
         }
         gApp.ShiftUnsaved = false;
     }

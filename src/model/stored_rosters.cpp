@@ -73,7 +73,8 @@ int SaveShiftTable(bool replace)
         tx.release();
         return 0;
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::Critical | btn::SystemModal, TiTle());
+        // A fault of the file met under a hold is the holder's to tell.
+        if (!HoldFileFault(e)) MsgBox(e.text(), btn::Critical | btn::SystemModal, TiTle());
         return -1;
     }
 }

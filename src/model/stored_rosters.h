@@ -18,8 +18,9 @@ namespace ros {
 // period to T_勤務表, in one transaction. With replace, the rows of the
 // period's dates are deleted first inside the same transaction, so the
 // stored period is the old one or the new one, never a mixture. 0 on
-// success; -1 after an error, which is shown in a box and leaves the table
-// as it was.
+// success; -1 after an error, which is shown in a box (a fault of the
+// file under a FileFaultHold is kept for the holder instead) and leaves the
+// table as it was.
 int SaveShiftTable(bool replace = false);
 // Rows of Q_勤務表 whose date lies in from..to (both included).
 qint64 CountShiftRecords(const QDate& from, const QDate& to);

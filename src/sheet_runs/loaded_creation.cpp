@@ -41,7 +41,6 @@
 #include "model/workbook/workbook_refresh.h"
 #include "optimise/best_shift_restore.h"
 #include "optimise/optimiser.h"
-#include "platform/db/db_error.h"
 #include "platform/os/clock.h"
 #include "platform/os/error.h"
 #include "platform/os/rnd.h"
@@ -251,9 +250,22 @@ qint32 loadForCreation()
 {
     RosterModel& md = gModel;
     RunHost& host = runHost();
-    host.notice2(QStringLiteral("準備中・・・・・"));
-    LoadModel(LoadWhat::Creation);
-    host.notice2(QString());
+    {
+        // Closed however the load ends: a fault of the file ends it with a
+        // box at the request's end, and the program idles after it.
+        struct PreparingNotice {
+            RunHost& host;
+            explicit PreparingNotice(RunHost& h) : host(h) { host.notice2(QStringLiteral("準備中・・・・・")); }
+            ~PreparingNotice()
+            {
+                try {
+                    host.notice2(QString());
+                } catch (...) {
+                }
+            }
+        } notice(host);
+        LoadModel(LoadWhat::Creation);
+    }
 
     // The roster every cycle and pass of the run starts from: the cells
     // cleared from the first day to create (or, remaking, the sheet's
@@ -348,39 +360,18 @@ void tellRequestError(std::exception_ptr e, bool fault)
 }
 
 // The one box of a request whose database file failed under it, however
-// often the run met the fault: what could not be done, what the fault
-// says of the file (the disk only for an input/output failure), the error
-// with the file it names, and what became of the roster (leftRoster: the
-// sheet shows one the run made, not stored).
-QString fileFaultText(const RosError& e, bool inWrite, bool leftRoster)
+// often the run met the fault: what could not be done, the error with the
+// file it names, and what became of the roster (leftRoster: the sheet
+// shows one the run made, not stored).
+QString fileFaultText(const RosError& e, bool leftRoster)
 {
-    QString cause;
-    switch (FileFaultOf(e)) {
-    case db::FileFault::Disk: cause = QStringLiteral("ディスクに障害があるおそれがあります。"); break;
-    case db::FileFault::Full: cause = QStringLiteral("ディスクの空きが足りません。"); break;
-    case db::FileFault::ReadOnly: cause = QStringLiteral("データベースのファイルが読み取り専用になっています。"); break;
-    case db::FileFault::Refused: cause = QStringLiteral("データベースのファイルへのアクセスが拒否されました。"); break;
-    case db::FileFault::Locked:
-        cause = QStringLiteral("データベースのファイルを他のプログラムが使用中（ロック中）です。");
-        break;
-    case db::FileFault::Damaged: cause = QStringLiteral("データベースのファイルが壊れているおそれがあります。"); break;
-    case db::FileFault::CannotOpen: cause = QStringLiteral("データベースのファイルを開けませんでした。"); break;
-    case db::FileFault::None: break;
-    }
-    QString error = e.text();
-    // The database layer names the file of the faults it raises; a failed
-    // open or a lock is named here.
-    if (!error.contains(QStringLiteral("ファイル: ")))
-        error += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(CurrentDbFile());
     QString roster = QStringLiteral("シートのシフト表はデータベースに保存されていません。");
     if (!leftRoster) {
         roster = QStringLiteral("シフト表は作成前のままです。") +
                  (gApp.ShiftUnsaved ? QStringLiteral("\r\n") + roster : QString());
     }
-    const QString what = inWrite ? QStringLiteral("データベースに書き込めませんでした。")
-                                 : QStringLiteral("データベースを読み込めませんでした。");
-    return (leftRoster ? QStringLiteral("シフト表作成の終了処理で") : QStringLiteral("シフト表作成中に")) + what + cause +
-           QStringLiteral("\r\n\r\n") + error + QStringLiteral("\r\n\r\n") + roster;
+    return FileFaultBoxText(leftRoster ? QStringLiteral("シフト表作成の終了処理で") : QStringLiteral("シフト表作成中に"), e,
+                            roster);
 }
 
 }  // namespace
@@ -412,7 +403,7 @@ void cmd勤務表作成_Click()
         runHost().bringRosterToFront();
         runHost().setMainWindowOrder(false);
     } catch (const RosError& e) {
-        tellRequestError(std::current_exception(), HoldFileFault(e, false));
+        tellRequestError(std::current_exception(), HoldFileFault(e));
     } catch (...) {
         tellRequestError(std::current_exception(), false);
     }
@@ -423,7 +414,7 @@ void cmd勤務表作成_Click()
             PutDt(kProgram, QStringLiteral("乱数系列"), Value(remembered));
         }
     } catch (const RosError& e) {
-        if (!HoldFileFault(e, true)) MsgBox(e.text(), btn::OkOnly, TiTle());
+        if (!HoldFileFault(e)) MsgBox(e.text(), btn::OkOnly, TiTle());
     }
     gCreation.running = false;
     try {
@@ -442,8 +433,7 @@ void cmd勤務表作成_Click()
     }
     if (const RosError* fault = HeldFileFault()) {
         const QString text =
-            fileFaultText(*fault, HeldFileFaultInWrite(),
-                          LastRunPublished() || g_bestRestored || (gApp.ShiftUnsaved && !unsavedBefore));
+            fileFaultText(*fault, LastRunPublished() || g_bestRestored || (gApp.ShiftUnsaved && !unsavedBefore));
         LogOut(QStringLiteral("シフト表作成: ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         MsgBox(text, btn::OkOnly, TiTle());
     }

@@ -81,7 +81,9 @@ db::Connection& OpenedCn()
 
 const db::OpenResult& LastOpenResult() { return gLastOpen; }
 
-RosError OpenError(const db::OpenResult& r)
+namespace {
+
+RosError openErrorOf(const db::OpenResult& r)
 {
     switch (r.status) {
     case db::OpenStatus::Ok: return RosError(0, QString());
@@ -97,6 +99,16 @@ RosError OpenError(const db::OpenResult& r)
     case db::OpenStatus::Other: break;
     }
     return RosError(r.engineCode ? err::Database + r.engineCode : err::PathNotFound, r.message);
+}
+
+}  // namespace
+
+RosError OpenError(const db::OpenResult& r)
+{
+    // Opening the file is reading it: a fault met there is told as a read.
+    RosError e = openErrorOf(r);
+    e.setAccess(FileAccess::Read);
+    return e;
 }
 
 void CloseAllCn()

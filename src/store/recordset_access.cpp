@@ -7,6 +7,8 @@
 #include "store/connections.h"
 #include "common/logs.h"
 
+#include <QDir>
+
 #include <optional>
 
 namespace ros {
@@ -18,7 +20,6 @@ RosError gLastError(0, QString());
 struct Held {
     int depth = 0;
     std::optional<RosError> first;
-    bool inWrite = false;
 };
 Held gHeld;
 
@@ -71,7 +72,7 @@ db::FileFault FileFaultOf(const RosError& e)
 
 FileFaultHold::FileFaultHold()
 {
-    if (gHeld.depth++ == 0) gHeld = Held{1, std::nullopt, false};
+    if (gHeld.depth++ == 0) gHeld = Held{1, std::nullopt};
 }
 
 FileFaultHold::~FileFaultHold()
@@ -80,21 +81,30 @@ FileFaultHold::~FileFaultHold()
 }
 
 const RosError* HeldFileFault() { return gHeld.first ? &*gHeld.first : nullptr; }
-bool HeldFileFaultInWrite() { return gHeld.first && gHeld.inWrite; }
 
 void RaiseHeldFileFault()
 {
     if (gHeld.first) throw *gHeld.first;
 }
 
-bool HoldFileFault(const RosError& e, bool inWrite)
+bool HoldFileFault(const RosError& e)
 {
     if (gHeld.depth == 0 || FileFaultOf(e) == db::FileFault::None) return false;
-    if (!gHeld.first) {
-        gHeld.first = e;
-        gHeld.inWrite = inWrite;
-    }
+    if (!gHeld.first) gHeld.first = e;
     return true;
+}
+
+QString FileFaultBoxText(const QString& during, const RosError& e, const QString& roster)
+{
+    const QString what = e.access() == FileAccess::Write ? QStringLiteral("データベースに書き込めませんでした。")
+                                                         : QStringLiteral("データベースを読み込めませんでした。");
+    QString error = e.text();
+    // The database layer names the file of the faults it raises; a failed
+    // open or a lock is named here.
+    if (!error.contains(QStringLiteral("ファイル: ")))
+        error += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(CurrentDbFile());
+    return during + what + db::faultNote(FileFaultOf(e)) + QStringLiteral("\r\n\r\n") + error +
+           QStringLiteral("\r\n\r\n") + roster;
 }
 
 int OpenRs(const QString& sql, bool readOnly, const QString& path, bool forwardOnly, bool silent)
@@ -109,7 +119,7 @@ int OpenRs(const QString& sql, const db::Params& params, bool readOnly, const QS
     RosError e(0, QString());
     if (tryOpen(Rs(), sql, params, readOnly, path, forwardOnly, &e)) return 0;
     gLastError = e;
-    const bool held = HoldFileFault(e, !readOnly);
+    const bool held = HoldFileFault(e);
     if (!silent && !gFlags.OpenFailedOnce) {
         if (!held) ShowOpenError(e, sql);
         gFlags.DbError = true;
@@ -130,7 +140,7 @@ int OpenRsObj(db::Recordset& rs, const QString& sql, const db::Params& params, b
     RosError e(0, QString());
     if (tryOpen(rs, sql, params, readOnly, path, forwardOnly, &e)) return 0;
     gLastError = e;
-    const bool held = HoldFileFault(e, !readOnly);
+    const bool held = HoldFileFault(e);
     if (!silent) {
         if (!held) ShowOpenError(e, sql);
         gFlags.DbError = true;
@@ -162,14 +172,18 @@ int UpdateRs()
 void UpdateRetry(db::Recordset& rs)
 {
     qint64 wait = 10;
+    std::optional<RosError> first;
     for (int i = 1; i <= 5; ++i) {
         if (UpdateTry(rs) == 0) return;
+        if (!first) first = gLastError;
         clock().sleep(static_cast<int>(wait));
         DoEvents();
         wait *= 2;
     }
     LogOut(QStringLiteral("DB更新失敗 Rs.Update ") + gLastError.text());
-    HoldFileFault(gLastError, true);
+    // A fault of the file is held as the first try met it: on a failing
+    // disk the write fails, and the tries after it fail already at reading.
+    if (!HoldFileFault(*first)) HoldFileFault(gLastError);
     throw gLastError;
 }
 

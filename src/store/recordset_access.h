@@ -42,12 +42,12 @@ void ShowOpenError(const RosError& e, const QString& sql);
 // for any other error (a statement, a missing table or column).
 db::FileFault FileFaultOf(const RosError& e);
 
-// While one lives (a creation run holds one for its whole request), a
-// failed open whose error is a fault of the file shows no box of its own
-// and sets the flags as the box would have (a loader that stops on
-// DbError still stops); the first fault met, by an open (silent or not)
-// or by an update that fails for good, is kept for the holder to tell
-// once. Holds nest: the outermost keeps the fault.
+// While one lives (a creation run holds one for its whole request, a
+// roster save for its own), a failed open whose error is a fault of the
+// file shows no box of its own and sets the flags as the box would have
+// (a loader that stops on DbError still stops); the first fault met, by
+// an open (silent or not) or by an update that fails for good, is kept
+// for the holder to tell once. Holds nest: the outermost keeps the fault.
 class FileFaultHold {
 public:
     FileFaultHold();
@@ -55,15 +55,21 @@ public:
     FileFaultHold(const FileFaultHold&) = delete;
     FileFaultHold& operator=(const FileFaultHold&) = delete;
 };
-// The fault kept while a hold lives, or null; whether it was met on the
-// way to a write (an update, or an open for one).
+// The fault kept while a hold lives, or null. It tells what its failing
+// call did (RosError::access): read the file or wrote it.
 const RosError* HeldFileFault();
-bool HeldFileFaultInWrite();
 // Raise the kept fault, when there is one.
 void RaiseHeldFileFault();
 // Whether e is a fault of the file met while a hold lives (kept when it
 // is the first): the caller then tells nothing of it.
-bool HoldFileFault(const RosError& e, bool inWrite);
+bool HoldFileFault(const RosError& e);
+
+// The one box that tells a fault e of the database's file: what could not
+// be done `during` (「シフト表作成中に」): read or write the database, as
+// the failing call did; what the fault says of the file where the error
+// does not; the error with the file it names; and `roster`, what became of
+// the roster.
+QString FileFaultBoxText(const QString& during, const RosError& e, const QString& roster);
 
 void CloseRs();
 void CloseRsObj(db::Recordset& rs);

@@ -37,7 +37,7 @@ QString checkedTable(const QString& table)
         e = OpenError(LastOpenResult());
     }
     gFlags.DbError = false;
-    const bool held = HoldFileFault(e, false);
+    const bool held = HoldFileFault(e);
     if (!gFlags.OpenFailedOnce) {
         if (!held) ShowOpenError(e, selectAll(table));
         gFlags.DbError = true;

@@ -7,6 +7,7 @@
 // So do the other paths that put a roster on the sheet: the optimiser
 // stopped, the best-shift list's restore, and the restore command that
 // fails once it has cleared the sheet.
+#include "app/commands.h"
 #include "app/shutdown.h"
 #include "app/workbook_events.h"
 #include "common/program_end.h"
@@ -17,6 +18,7 @@
 #include "platform/db/recordset.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/run_end_fixture.h"
+#include "support/faulty_vfs.h"
 
 #include <map>
 #include <ostream>
@@ -320,6 +322,93 @@ const PathCase kPathCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EditsAndPaths, OtherRosterPathsTest, ::testing::ValuesIn(kPathCases),
                          CaseTestName<PathCase>);
+
+// 保存確認 answered はい and the save's own question OK; every other box
+// kept.
+class SaveAnsweredYesUi final : public Ui {
+public:
+    std::vector<MsgBoxRequest> told;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        if (r.title == QStringLiteral("保存確認")) return answer::Yes;
+        if (r.title == QStringLiteral("既存データあり") || r.title == QStringLiteral("確認")) return answer::Ok;
+        told.push_back(r);
+        return defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override
+    {
+        ADD_FAILURE() << "unexpected input box: " << r.prompt.toStdString();
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+class SaveOnAFailingDiskTest : public UnsavedExitFixture {};
+
+// The run's roster on the sheet, not stored, and the disk failing under
+// the save, its reads or its writes: 閉じる → 保存確認 はい tells it in one
+// box that names the file and the cause and no statement of the save, and
+// says the roster is not stored; the program stays open with the roster
+// on the sheet, unsaved, and the stored roster as it was. ファイル →
+// シフト表保存 tells the same one box.
+TEST_F(SaveOnAFailingDiskTest, TheSaveIsToldInOneBoxNamingTheFileAndTheProgramStaysOpen)
+{
+    cmd勤務表作成_Click();
+    ASSERT_EQ(gRun.CreateResult, 1);
+    ASSERT_TRUE(gApp.ShiftUnsaved);
+    ASSERT_FALSE(OpenCn());
+    const QString stored = storedRoster();
+    const QString shown = sheetRoster();
+    ASSERT_NE(shown, stored);
+    const QString file = QDir::toNativeSeparators(CurrentDbFile());
+    InstallMainCommands();
+    struct Case {
+        const char* name;
+        ScopedDiskFault::Mode mode;
+        bool atExit;  // else from the menu
+        const char* said;
+    };
+    const Case cases[] = {
+        {"reads fail, at the exit", ScopedDiskFault::Mode::Unreadable, true,
+         "シフト表の保存中にデータベースを読み込めませんでした。ディスクに障害があるおそれがあります。"},
+        {"the disk full, at the exit", ScopedDiskFault::Mode::Full, true, "シフト表の保存中にデータベースに書き込めませんでした。"},
+        {"reads fail, from the menu", ScopedDiskFault::Mode::Unreadable, false,
+         "シフト表の保存中にデータベースを読み込めませんでした。ディスクに障害があるおそれがあります。"},
+        {"the disk full, from the menu", ScopedDiskFault::Mode::Full, false, "シフト表の保存中にデータベースに書き込めませんでした。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveAnsweredYesUi ui;
+        ScopedUi answers(&ui);
+        {
+            ScopedDiskFault disk(QString(), c.mode);
+            CloseAllCn();  // the fault holds from the next open on
+            if (c.atExit) {
+                EXPECT_FALSE(cmd閉じる_Click()) << "the exit is abandoned";
+            } else {
+                EXPECT_TRUE(RunCommand(QStringLiteral("mnuシフト表保存")));
+            }
+            EXPECT_GT(disk.faults(), 0);
+        }
+        EXPECT_TRUE(exitCodes.empty());
+        EXPECT_FALSE(app_.closed);
+        ASSERT_EQ(ui.told.size(), 1u) << (ui.told.empty() ? std::string() : ui.told.front().prompt.toStdString());
+        const QString box = ui.told.front().prompt;
+        EXPECT_EQ(ui.told.front().title, QStringLiteral("失敗"));
+        for (const QString& part : {QString::fromUtf8(c.said), QStringLiteral("ファイル: ") + file,
+                                    QStringLiteral("シートのシフト表はデータベースに保存されていません。")})
+            EXPECT_TRUE(box.contains(part)) << box.toStdString();
+        for (const char* sql : {"SQL", "SELECT", "INSERT", "DELETE", "T_勤務表"})
+            EXPECT_FALSE(box.contains(QString::fromUtf8(sql))) << box.toStdString();
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        EXPECT_EQ(sheetRoster(), shown);
+        ASSERT_FALSE(OpenCn());
+        EXPECT_EQ(storedRoster(), stored);
+    }
+    ClearCommands();
+}
 
 }  // namespace
 }  // namespace ros::test

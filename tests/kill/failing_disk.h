@@ -33,6 +33,7 @@ struct FaultRun {
     ChildRun run;
     long calls = 0;   // the listed calls counted
     long failed = 0;  // and failed
+    QString firstFailed;  // the name of the first call that failed
     bool done = false;
     QStringList boxes;  // "title|text", the text's lines joined by " / "
     QString box(const QString& title) const
@@ -66,7 +67,8 @@ protected:
         if (f.open(QIODevice::ReadOnly)) {
             const QString line = QString::fromUtf8(f.readAll());
             r.calls = line.section(QStringLiteral("calls="), 1).section(u' ', 0, 0).toLong();
-            r.failed = line.section(QStringLiteral("failed="), 1).trimmed().toLong();
+            r.failed = line.section(QStringLiteral("failed="), 1).section(u' ', 0, 0).toLong();
+            r.firstFailed = line.section(QStringLiteral("first="), 1).trimmed();
         }
         for (const QString& line : r.run.output.split(u'\n')) {
             if (line.startsWith(QStringLiteral("ROS_KILL_BOX="))) r.boxes << line.mid(13);

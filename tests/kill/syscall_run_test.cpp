@@ -26,7 +26,8 @@ const QString kRunDb = QStringLiteral("Shift/App_Data/shift_db.mde");
 const QString kRunWrites = QStringLiteral("write,pwrite,pwrite64,fsync,fdatasync");
 // Reads too: Qt's read of the file's first page when the connection
 // opens, the engine's reads of its pages.
-const QString kRunReadsAndWrites = QStringLiteral("read,pread,pread64,") + kRunWrites;
+const QStringList kRunReads = {QStringLiteral("read"), QStringLiteral("pread"), QStringLiteral("pread64")};
+const QString kRunReadsAndWrites = kRunReads.join(u',') + u',' + kRunWrites;
 const QString kSummary = QStringLiteral("作成完了|");
 // What the start says of the helper's repeatable random series.
 const QString kSeriesNotice = QStringLiteral("初期シード値 = -1");
@@ -130,11 +131,12 @@ TEST_F(SyscallRunTest, ADiskThatFailsDuringTheRunIsToldOnceWithTheFileAndTheUnsa
 
 // Reads and writes failing from each call of the run on, the run's first
 // read (at its start) to its last (the read-back of its closing write):
-// one box, the disk named as failing, the roster unchanged until the run
-// has left its own and on the sheet unsaved from there on, the database
-// whole. Only the last call's failure is told by nothing: the closing
-// write has gone through, and the update's retry passes over its
-// read-back.
+// one box, which tells a read as a read and a write as a write as the
+// first call that failed was one, the disk named as failing, the roster
+// unchanged until the run has left its own and on the sheet unsaved from
+// there on, the database whole. Only the last call's failure is told by
+// nothing: the closing write has gone through, and the update's retry
+// passes over its read-back.
 TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBox)
 {
     const auto [prep, whole] = counted(kRunReadsAndWrites);
@@ -159,9 +161,11 @@ TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBo
         EXPECT_EQ(r.done, leftFrom != 0) << r.run.output.toStdString();
         if (k < whole) {
             const QString box = toldOnce(r, dir);
+            const bool read = kRunReads.contains(r.firstFailed);
             for (const QString& part :
-                 {QStringLiteral("ディスクに障害があるおそれがあります。"), QStringLiteral("3010 ディスクの読み書きに失敗しました")})
-                EXPECT_TRUE(box.contains(part)) << box.toStdString();
+                 {read ? QStringLiteral("データベースを読み込めませんでした。") : QStringLiteral("データベースに書き込めませんでした。"),
+                  QStringLiteral("ディスクに障害があるおそれがあります。"), QStringLiteral("3010 ディスクの読み書きに失敗しました")})
+                EXPECT_TRUE(box.contains(part)) << r.firstFailed.toStdString() << " failed first\n" << box.toStdString();
         } else {
             EXPECT_EQ(r.failed, 1);
             EXPECT_EQ(r.boxes.size(), 1u) << r.run.output.toStdString();
@@ -181,7 +185,8 @@ TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBo
 // What is not the disk failing is not told as one: a drive gone read-only,
 // a refused access, a file the engine opens read-only, a full disk, and a
 // file another connection holds, at the run's start and in its closing
-// steps.
+// steps. Each is told as the read or the write that failed, its cause in
+// one wording.
 TEST_F(SyscallRunTest, AReadOnlyRefusedFullOrLockedFileIsToldAsSuchNotAsAFailingDisk)
 {
     const long writes = counted(kRunWrites).first;  // the run's first write is in its closing steps
@@ -196,27 +201,28 @@ TEST_F(SyscallRunTest, AReadOnlyRefusedFullOrLockedFileIsToldAsSuchNotAsAFailing
         const char* lock;
         bool left;  // the run's roster left on the sheet
         QString number;
-        QString cause;
+        QString cause;  // once in the box
+        bool write;  // told as a write (else as a read)
         bool disk;  // the box may speak of the disk
     };
     const Case cases[] = {
         {"the drive read-only under the closing steps' writes", kRunWrites, "EROFS", writes + 1, "", true,
-         QStringLiteral("3008 読み取り専用のため書き込めません（"), QStringLiteral("読み取り専用になっています。"), false},
+         QStringLiteral("3008 読み取り専用のため書き込めません（"), QStringLiteral("読み取り専用"), true, false},
         {"the closing steps' writes refused", kRunWrites, "EACCES", writes + 1, "", true,
-         QStringLiteral("3003 アクセス権がありません（"), QStringLiteral("アクセスが拒否されました。"), false},
+         QStringLiteral("3003 アクセス権がありません（"), QStringLiteral("アクセス"), true, false},
         {"reads and writes refused from the run's start", kRunReadsAndWrites, "EACCES", reads + 1, "", false,
-         QStringLiteral("3003 アクセス権がありません（"), QStringLiteral("アクセスが拒否されました。"), false},
+         QStringLiteral("3003 アクセス権がありません（"), QStringLiteral("アクセス"), false, false},
         {"the file opened read-only at the run's start (a file the user may not write)", QStringLiteral("open"), "EACCES",
          opens + 1, "", true, QStringLiteral("3008 読み取り専用のため書き込めません（attempt to write a readonly database）"),
-         QStringLiteral("読み取り専用になっています。"), false},
+         QStringLiteral("読み取り専用"), true, false},
         {"the file opened read-only at the run's start (a read-only drive)", QStringLiteral("open"), "EROFS", opens + 1, "",
-         true, QStringLiteral("3008 読み取り専用のため書き込めません（"), QStringLiteral("読み取り専用になっています。"), false},
+         true, QStringLiteral("3008 読み取り専用のため書き込めません（"), QStringLiteral("読み取り専用"), true, false},
         {"the disk full under the closing steps' writes", kRunWrites, "ENOSPC", writes + 1, "", true,
-         QStringLiteral("3013 ディスクがいっぱいです"), QStringLiteral("ディスクの空きが足りません。"), true},
+         QStringLiteral("3013 ディスクがいっぱいです"), QStringLiteral("ディスク"), true, true},
         {"another connection holding the file from the run's start", QString(), "EIO", 0, "exclusive", false,
-         QStringLiteral("3005 database is locked"), QStringLiteral("他のプログラムが使用中（ロック中）です。"), false},
+         QStringLiteral("3005 database is locked"), QStringLiteral("他のプログラムが使用中（ロック中）です。"), false, false},
         {"another connection holding the file for writing", QString(), "EIO", 0, "reserved", true,
-         QStringLiteral("3005 database is locked"), QStringLiteral("他のプログラムが使用中（ロック中）です。"), false},
+         QStringLiteral("3005 database is locked"), QStringLiteral("他のプログラムが使用中（ロック中）です。"), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +231,10 @@ TEST_F(SyscallRunTest, AReadOnlyRefusedFullOrLockedFileIsToldAsSuchNotAsAFailing
         ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
         EXPECT_EQ(r.done, c.left) << r.run.output.toStdString();
         const QString box = toldOnce(r, dir);
-        for (const QString& part : {c.number, c.cause}) EXPECT_TRUE(box.contains(part)) << box.toStdString();
+        for (const QString& part : {c.number, c.write ? QStringLiteral("データベースに書き込めませんでした。")
+                                                     : QStringLiteral("データベースを読み込めませんでした。")})
+            EXPECT_TRUE(box.contains(part)) << box.toStdString();
+        EXPECT_EQ(box.count(c.cause), 1) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("障害"))) << box.toStdString();
         if (!c.disk) {
             EXPECT_FALSE(box.contains(QStringLiteral("ディスク"))) << box.toStdString();

@@ -28,6 +28,7 @@
 #include "sheet_runs/run_controls.h"
 #include "support/quiet_run.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cctype>
@@ -118,15 +119,19 @@ private:
 };
 
 // Notices: the caption timer ticks at each; the first that starts with
-// trigger runs action, the next close of a notice onClose.
+// trigger runs action, the next close of a notice onClose. What each
+// notice window shows is kept (up).
 class RunEndNotices final : public NoticeWindows {
 public:
     explicit RunEndNotices(const TitleHost& host) : host_(host) {}
     QString trigger;
     std::function<void()> action;
     std::function<void()> onClose;
-    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
+    // The text the window shows, empty once it is closed.
+    QString up(NoticeForm f) const { return up_.value(static_cast<int>(f)); }
+    void show(NoticeForm f, const QString& msg, qint32, qint32, int, int) override
     {
+        up_[static_cast<int>(f)] = msg;
         host_.tick();
         if (!trigger.isEmpty() && msg.startsWith(trigger) && action) {
             auto a = std::move(action);
@@ -134,8 +139,9 @@ public:
             a();
         }
     }
-    void unload(NoticeForm) override
+    void unload(NoticeForm f) override
     {
+        up_.remove(static_cast<int>(f));
         host_.tick();
         if (onClose) std::exchange(onClose, nullptr)();
     }
@@ -147,6 +153,7 @@ public:
 
 private:
     const TitleHost& host_;
+    QHash<int, QString> up_;
 };
 
 // The processing window: onFill runs at each fill's progress ("d/n").

@@ -194,7 +194,77 @@ INSTANTIATE_TEST_SUITE_P(EveryEnd, RunEndSheetTest, ::testing::ValuesIn(kEndCase
 // tells it says what the sheet shows. With the best candidate restored that
 // is a roster the run made, not stored, though the sheet was unsaved before
 // the run too; with none restored the roster from before is back.
-class RunEndFaultTest : public RunEndFixture {};
+class RunEndFaultTest : public RunEndFixture {
+protected:
+    // シフト表作成 with the disk failing in `mode` from the moment the run
+    // shows 「準備中・・・・・」 as it loads the month; keyRowsGone: the
+    // next-day table emptied before, so that the load writes its key rows
+    // back. The one box that told the fault (empty: none, or more).
+    QString runFailingInTheLoad(ScopedDiskFault::Mode mode, bool keyRowsGone)
+    {
+        if (keyRowsGone) OpenedCn().execute(QStringLiteral("DELETE FROM \"T_翌日不可勤務\""));
+        std::optional<ScopedDiskFault> disk;
+        notices_.trigger = QStringLiteral("準備中");
+        notices_.action = [&disk, mode] {
+            disk.emplace(QString(), mode);
+            CloseAllCn();  // the fault holds from the next open on
+        };
+        const int toldBefore = endUi_.toldStartingWith(QStringLiteral("シフト表作成"));
+
+        cmd勤務表作成_Click();
+
+        EXPECT_TRUE(disk.has_value()) << "the load began";
+        if (disk) {
+            EXPECT_GT(disk->faults(), 0);
+        }
+        disk.reset();
+        const int told = endUi_.toldStartingWith(QStringLiteral("シフト表作成")) - toldBefore;
+        EXPECT_EQ(told, 1) << "one box for the fault";
+        return told == 1 ? endUi_.lastStartingWith(QStringLiteral("シフト表作成")) : QString();
+    }
+};
+
+// The disk fails while the run loads the month, its reads or (the key rows
+// written back) its writes: the load ends there, the fault is told in one
+// box, and the program idles with no notice left on the screen.
+TEST_F(RunEndFaultTest, AFaultWhileTheRunLoadsTheMonthLeavesNoNoticeBehind)
+{
+    for (const bool writes : {false, true}) {
+        SCOPED_TRACE(writes ? "writes fail" : "reads fail");
+        const QString box = runFailingInTheLoad(writes ? ScopedDiskFault::Mode::Full : ScopedDiskFault::Mode::Unreadable, writes);
+        EXPECT_TRUE(box.contains(QStringLiteral("シフト表は作成前のままです。"))) << box.toStdString();
+        EXPECT_EQ(notices_.up(NoticeForm::Splash2), QString());
+        EXPECT_EQ(notices_.up(NoticeForm::Splash), QString());
+    }
+}
+
+// The box tells what the failing call did, a read of the file or a write,
+// also of a fault raised below the table layer (the load's write of the
+// key rows), and words each cause one way.
+TEST_F(RunEndFaultTest, TheBoxTellsAFailedReadAsAReadAndAFailedWriteAsAWrite)
+{
+    struct Case {
+        const char* name;
+        ScopedDiskFault::Mode mode;
+        bool keyRowsGone;
+        const char* said;
+        const char* error;  // the cause in the error's words, once in the box
+    };
+    const Case cases[] = {
+        {"reads fail in the load", ScopedDiskFault::Mode::Unreadable, false, "シフト表作成中にデータベースを読み込めませんでした。",
+         "3010 ディスクの読み書きに失敗しました"},
+        {"the key rows' write fails on a full disk", ScopedDiskFault::Mode::Full, true,
+         "シフト表作成中にデータベースに書き込めませんでした。", "3013 ディスクがいっぱいです"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString box = runFailingInTheLoad(c.mode, c.keyRowsGone);
+        EXPECT_TRUE(box.startsWith(QString::fromUtf8(c.said))) << box.toStdString();
+        EXPECT_EQ(box.count(QString::fromUtf8(c.error).mid(5)), 1) << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(c.error))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("ディスクの空きが足りません"))) << box.toStdString();
+    }
+}
 
 TEST_F(RunEndFaultTest, AFileFaultAfterTheRestoreQuestionSaysWhatTheSheetShows)
 {
@@ -224,7 +294,9 @@ TEST_F(RunEndFaultTest, AFileFaultAfterTheRestoreQuestionSaysWhatTheSheetShows)
         EXPECT_EQ(memoryRoster() == memoryBefore, restore == answer::No);
         EXPECT_EQ(endUi_.toldStartingWith(QStringLiteral("シフト表作成")) - toldBefore, 1) << "one box for the fault";
         const QString box = endUi_.lastStartingWith(QStringLiteral("シフト表作成"));
-        EXPECT_TRUE(box.contains(QStringLiteral("ディスクの空きが足りません。"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("データベースに書き込めませんでした。"))) << box.toStdString();
+        EXPECT_EQ(box.count(QStringLiteral("ディスクがいっぱいです")), 1) << "a full disk worded once\n" << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("ディスクの空きが足りません"))) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("シートのシフト表はデータベースに保存されていません。"))) << box.toStdString();
         EXPECT_EQ(box.contains(QStringLiteral("シフト表は作成前のままです。")), restore == answer::No) << box.toStdString();
     }

@@ -228,13 +228,15 @@ TEST_F(SettingsTest, AHoldKeepsTheFirstFaultOfTheFileInPlaceOfItsBoxes)
             }
             ASSERT_NE(HeldFileFault(), nullptr);
             EXPECT_EQ(HeldFileFault()->number(), ioError);
-            EXPECT_TRUE(HeldFileFaultInWrite());
+            // PutDt opens its table to write, but what failed was a read.
+            EXPECT_EQ(HeldFileFault()->access(), FileAccess::Read);
             EXPECT_TRUE(GetDt(table, QStringLiteral("ID")).isEmpty());
             EXPECT_TRUE(gFlags.DbError);
             EXPECT_EQ(OpenRs(QStringLiteral("select * from \"T_名簿\"")), -1);
             EXPECT_TRUE(gFlags.DbError);
             EXPECT_TRUE(gFlags.OpenFailedOnce);
-            EXPECT_TRUE(HeldFileFaultInWrite()) << "the first fault stays";
+            EXPECT_TRUE(HoldFileFault(RosError(db::dberr::DiskFull, QStringLiteral("後の障害"))));
+            EXPECT_EQ(HeldFileFault()->number(), ioError) << "the first fault stays";
             EXPECT_THROW(RaiseHeldFileFault(), RosError);
         }
         EXPECT_EQ(HeldFileFault(), nullptr);

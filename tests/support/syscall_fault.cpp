@@ -9,7 +9,8 @@
 //   ROS_SYSFAULT_PATH   (optional) only calls on a path holding this text
 //                       count (a descriptor's path read from /proc)
 //   ROS_SYSFAULT_REPORT (optional) a file rewritten after every counted
-//                       call: "calls=n failed=k"
+//                       call: "calls=n failed=k first=name", name the
+//                       first call that failed ("-" while none has)
 //   ROS_SYSFAULT_PROGRAM (optional) the name of a program the process
 //                       starts (a helper such as rostario_mdbread): each
 //                       process of that name takes the faults, counted
@@ -88,6 +89,7 @@ struct Config {
 Config gConfig;
 std::atomic<long> gSeen{0};
 std::atomic<long> gFailed{0};
+std::atomic<const char*> gFirstFailed{"-"};
 // (a call made while the shim itself is working passes through)
 thread_local bool tBusy = false;
 
@@ -166,8 +168,9 @@ void writeReport()
     static const WriteFn write_ = real<WriteFn>("write");
     const int fd = open_(gConfig.report, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    char line[64];
-    const int len = std::snprintf(line, sizeof line, "calls=%ld failed=%ld\n", gSeen.load(), gFailed.load());
+    char line[96];
+    const int len = std::snprintf(line, sizeof line, "calls=%ld failed=%ld first=%s\n", gSeen.load(), gFailed.load(),
+                                  gFirstFailed.load());
     if (len > 0) (void)write_(fd, line, static_cast<size_t>(len));
     close(fd);
 }
@@ -180,7 +183,9 @@ bool fails(unsigned call, bool matches)
     tBusy = true;
     const long n = ++gSeen;
     const bool fail = gConfig.at > 0 && (n == gConfig.at || (gConfig.onwards && n > gConfig.at));
-    if (fail) ++gFailed;
+    if (fail && gFailed++ == 0)
+        for (const Named& c : kNames)
+            if (c.bit == call) gFirstFailed = c.name;
     writeReport();
     tBusy = false;
     if (fail) errno = gConfig.error;

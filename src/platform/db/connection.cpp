@@ -213,7 +213,7 @@ int Stmt::step()
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
     sqlite3* db = sqlite3_db_handle(s_);
     sqlite3_reset(s_);
-    throwEngine(db, rc);
+    throwEngine(db, rc, QString(), statementAccess(s_));
 }
 
 sqlite3* requireOpen(const std::shared_ptr<Session>& s)
@@ -477,7 +477,7 @@ void Connection::rekey(const QString& newKey)
     if (rc == SQLITE_OK) rc = detail::TakeFileFault();
     std::optional<RosError> failure;
     if (rc != SQLITE_OK) {
-        failure = engineError(db, rc, what);
+        failure = engineError(db, rc, what, FileAccess::Write);
     } else if (!s_->path.isEmpty() && s_->path != QLatin1String(":memory:") && !keyOpensFile(s_->path, k)) {
         // It also reports success when another connection's read lock kept
         // the file from being rewritten: the new key is proved on a handle
@@ -522,16 +522,17 @@ void Connection::backupTo(const QString& target, const QString& key)
         rc = sqlite3_exec(dst, "PRAGMA cipher_compatibility = 3", nullptr, nullptr, nullptr);
     RosError failure(0, QString());
     if (rc != SQLITE_OK) {
-        failure = engineError(dst, rc, QStringLiteral("バックアップ"));
+        failure = engineError(dst, rc, QStringLiteral("バックアップ"), FileAccess::Write);
     } else if (sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main")) {
         do {
             rc = sqlite3_backup_step(b, 256);
         } while (rc == SQLITE_OK);
         const int finish = sqlite3_backup_finish(b);
         if (rc == SQLITE_DONE) rc = finish;
-        if (rc != SQLITE_OK && rc != SQLITE_DONE) failure = engineError(dst, rc, QStringLiteral("バックアップ"));
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            failure = engineError(dst, rc, QStringLiteral("バックアップ"), FileAccess::Write);
     } else {
-        failure = engineError(dst, sqlite3_errcode(dst), QStringLiteral("バックアップ"));
+        failure = engineError(dst, sqlite3_errcode(dst), QStringLiteral("バックアップ"), FileAccess::Write);
     }
     sqlite3_close_v2(dst);
     if (failure.number() != 0) {

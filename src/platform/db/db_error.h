@@ -9,6 +9,7 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ros::db {
 
@@ -54,6 +55,11 @@ int systemFaultCode(int rc, int systemErrno);
 // a lock.
 enum class FileFault { None, Disk, Full, ReadOnly, Refused, Locked, Damaged, CannotOpen };
 FileFault fileFaultOf(int rc);
+// What a box that tells such a fault adds of the file, where the error's
+// own words (faultReason) do not say it: that the disk may be failing, that
+// another program holds the file; empty for the rest. One table words
+// both, so that no cause is told two ways in one box.
+QString faultNote(FileFault f);
 
 // The last such error raised by this layer, and how many were raised in
 // this process: a caller that counts before a long piece of work can tell
@@ -61,12 +67,20 @@ FileFault fileFaultOf(int rc);
 const RosError& lastFileFault();
 int fileFaultCount();
 
+// What a statement does to the file: Write for one that changes the
+// database, ends a transaction or takes the lock to write; Read for the
+// rest (a null statement: the schema read by a prepare).
+FileAccess statementAccess(sqlite3_stmt* s);
+
 // A RosError for the engine's last error on db (rc is the result code of
 // the failed call); `what` is put before the engine's text when given. A
 // fault the system's error number tells otherwise (systemFaultCode) takes
-// that code, with the system's words for the engine's.
-RosError engineError(sqlite3* db, int rc, const QString& what = QString());
-[[noreturn]] void throwEngine(sqlite3* db, int rc, const QString& what = QString());
+// that code, with the system's words for the engine's. The error carries
+// what the failing call did to the file, as the engine's code tells it,
+// else `statement`: what the statement that failed does.
+RosError engineError(sqlite3* db, int rc, const QString& what = QString(), FileAccess statement = FileAccess::Read);
+[[noreturn]] void throwEngine(sqlite3* db, int rc, const QString& what = QString(),
+                              FileAccess statement = FileAccess::Read);
 
 // The texts of the layer's own errors.
 [[noreturn]] void throwNoCurrentRecord();

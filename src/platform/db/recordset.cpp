@@ -232,7 +232,7 @@ bool Recordset::openCached(const std::shared_ptr<detail::Session>& session, cons
             // As a fresh statement would end: the lock was waited for once.
             sqlite3* db = sqlite3_db_handle(s);
             sqlite3_reset(s);
-            throwEngine(db, rc);
+            throwEngine(db, rc, QString(), statementAccess(s));
         }
         sqlite3_reset(s);
         sqlite3_finalize(std::exchange(k.stmt, nullptr));
@@ -252,7 +252,7 @@ bool Recordset::openCached(const std::shared_ptr<detail::Session>& session, cons
         if (rc != SQLITE_DONE) {
             sqlite3* db = sqlite3_db_handle(s);
             sqlite3_reset(s);
-            throwEngine(db, rc);
+            throwEngine(db, rc, QString(), statementAccess(s));
         }
     } catch (...) {
         close();

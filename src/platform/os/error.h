@@ -10,6 +10,11 @@
 
 namespace ros {
 
+// What the call behind a fault of a file did to it: read it, or wrote it
+// (a write, a sync, a truncation, a removal, or a statement that changes
+// it); Unknown where the error does not tell.
+enum class FileAccess { Unknown, Read, Write };
+
 class RosError : public std::exception {
 public:
     RosError(long number, const QString& description, const QString& source = QString())
@@ -23,12 +28,21 @@ public:
     // "number description", the form every error box shows.
     QString text() const { return QString::number(number_) + QLatin1Char(' ') + description_; }
     const char* what() const noexcept override { return what_.c_str(); }
+    // Set where the error is raised: whether the failing call read its file
+    // or wrote it.
+    FileAccess access() const { return access_; }
+    RosError& setAccess(FileAccess a)
+    {
+        access_ = a;
+        return *this;
+    }
 
 private:
     long number_;
     QString description_;
     QString source_;
     std::string what_;
+    FileAccess access_ = FileAccess::Unknown;
 };
 
 // Error numbers the program raises itself (the runtime's numbers where one
