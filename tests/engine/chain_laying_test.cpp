@@ -381,6 +381,11 @@ TEST_F(ChainLayingTest, ATeamLaidAheadTakesTheStartsThatLeadIntoItsPlace)
         const char* filled[3];  // A, B, C on days 9..12 after day 9's fill; nullptr: not filled
         int nights;  // on day 10 after the fill
     };
+    // The team's 夜 needed on day d instead of day 10.
+    static const auto teamOn = [](int d) {
+        gModel.Require_Table(ShiftPosOf(夜), 10) = 0;
+        gModel.Require_Table(ShiftPosOf(夜), d) = 2;
+    };
     // C's own 夜 on day 10 and the two days after it, reserved.
     static const auto cOnNight = [](qint32 on11, qint32 on12) {
         reserve(kLayC, 10, 夜);
@@ -417,11 +422,7 @@ TEST_F(ChainLayingTest, ATeamLaidAheadTakesTheStartsThatLeadIntoItsPlace)
          {"........H...", "........H...", "HHHH........"},
          {nullptr, nullptr, nullptr},
          0},
-        {"the team's day the run's first",
-         [] {
-             gModel.Require_Table(ShiftPosOf(夜), 10) = 0;
-             gModel.Require_Table(ShiftPosOf(夜), 1) = 2;
-         },
+        {"the team's day the run's first", [] { teamOn(1); },
          {"NAO.........", "NAO.........", "HHHH........"},
          {nullptr, nullptr, nullptr},
          0},
@@ -430,8 +431,7 @@ TEST_F(ChainLayingTest, ATeamLaidAheadTakesTheStartsThatLeadIntoItsPlace)
              gFlags.Sw_初期値使用 = true;
              gModel.Time_Table_Prev(kLayA, 1) = 夜;
              put(kLayA, 0, 夜);
-             gModel.Require_Table(ShiftPosOf(夜), 10) = 0;
-             gModel.Require_Table(ShiftPosOf(夜), 2) = 2;
+             teamOn(2);
          },
          {"AO..........", ".NAO........", "HHHH........"},
          {nullptr, nullptr, nullptr},
