@@ -58,13 +58,20 @@ protected:
         for (int o = 1; o <= 4; ++o)
             if (o != m) gModel.Fuka_Table(o, d) = bit(ShiftPosOf(s));
     }
-    // Member m's days from..to as 'N' 夜, 'A' 明, 'O' 公, 'D' 日, '.' empty.
+    // Member m's days from..to as 'N' 夜, 'A' 明, 'O' 公, 'D' 日, 'H' 半, '.'
+    // empty.
     static std::string cellsOf(int m, int from, int to)
     {
         std::string out;
         for (int d = from; d <= to; ++d) {
             const qint32 s = gModel.Time_Table(m, d);
-            out += s == kind::夜 ? 'N' : s == kind::明 ? 'A' : s == kind::公 ? 'O' : s == kind::日 ? 'D' : s == 0 ? '.' : '?';
+            out += s == kind::夜 ? 'N'
+                 : s == kind::明 ? 'A'
+                 : s == kind::公 ? 'O'
+                 : s == kind::日 ? 'D'
+                 : s == kind::半 ? 'H'
+                 : s == 0        ? '.'
+                                 : '?';
         }
         return out;
     }
@@ -353,32 +360,130 @@ TEST_F(ChainLayingTest, ATeamMemberWhoHoldsTheKindCountsAndEveryPlacedMemberBrin
 }
 
 // A team of A and B laid on the 夜 of day 10 at the run's start (with 明
-// and 公), 日 → 夜 required: on day 9 the two 日 go to A and B, whose 夜
-// stands already, rather than to members whose 夜 would staff day 10 once
-// more; and the 半 filled before the 日 (the larger minimum interval
-// first) is taken by the others, who worked more, while the 日 still needs
-// A and B.
+// and 公), 日 → 夜 required, 日 and 半 needed twice on day 9, and the others
+// (C..F) with more work done unless a case says otherwise. The start fixes
+// and counts every cell it lays (a team on a kind that starts no chain as
+// well), lays the run's first day like any other, passes by a member who
+// may not take the kind, and lets a chain running on from the previous
+// period stand before the team's place. On day 9 the two 日 go to A and B,
+// whose 夜 stands already, rather than to members whose 夜 would staff day
+// 10 once more, whatever the balance; and the 半 filled before the 日 (the
+// larger minimum interval first) goes to others while the 日 still needs A
+// and B. A 夜 without the rest of its chain after it stands for no 日, and
+// a month without a team is filled by the balance alone.
 TEST_F(ChainLayingTest, ATeamLaidAheadTakesTheStartsThatLeadIntoItsPlace)
 {
     using namespace kind;
-    for (const qint32 series : {-1, -2, -3, -4, -5, -6}) {
-        SCOPED_TRACE(series);
-        reset(true, true, 6);
-        gRun.乱数系列 = series;
-        RandomizeSeries();
-        gModel.CombMust_Table.push_back(rulePairAB(夜));
-        gModel.Require_Table(ShiftPosOf(夜), 10) = 2;
-        gModel.Require_Table(ShiftPosOf(日), 9) = 2;
-        gModel.Require_Table(ShiftPosOf(半), 9) = 2;
-        // The others worked more: by the balance alone A and B come first.
-        for (int m = 3; m <= 6; ++m) putRun(m, 1, 4, 半);
-        InvalidateRuleTables();
-        ready();
-        LayTeamPlacesOnModel();
-        for (const int m : {kLayA, kLayB}) EXPECT_EQ(cellsOf(m, 9, 12), ".NAO") << m;
-        ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
-        for (const int m : {kLayA, kLayB}) EXPECT_EQ(cellsOf(m, 9, 12), "DNAO") << m;
-        EXPECT_EQ(countOn(夜, 10), 2);
+    struct Case {
+        const char* name;
+        void (*setup)();
+        const char* laid[3];  // A, B, C on days 1..12 once the team is laid
+        const char* filled[3];  // A, B, C on days 9..12 after day 9's fill; nullptr: not filled
+        int nights;  // on day 10 after the fill
+    };
+    // The team's 夜 needed on day d instead of day 10.
+    static const auto teamOn = [](int d) {
+        gModel.Require_Table(ShiftPosOf(夜), 10) = 0;
+        gModel.Require_Table(ShiftPosOf(夜), d) = 2;
+    };
+    // C's own 夜 on day 10 and the two days after it, reserved.
+    static const auto cOnNight = [](qint32 on11, qint32 on12) {
+        reserve(kLayC, 10, 夜);
+        reserve(kLayC, 11, on11);
+        reserve(kLayC, 12, on12);
+    };
+    const Case cases[] = {
+        {"the others worked more", [] {}, {".........NAO", ".........NAO", "HHHH........"}, {"DNAO", "DNAO", nullptr}, 2},
+        {"A and B worked more",
+         [] {
+             for (const int m : {kLayA, kLayB}) putRun(m, 1, 6, 半);
+         },
+         {"HHHHHH...NAO", "HHHHHH...NAO", "HHHH........"},
+         {"DNAO", "DNAO", nullptr},
+         2},
+        {"A may not take 夜 on day 10",
+         [] { gModel.Fuka_Table(kLayA, 10) = bit(ShiftPosOf(夜)); },
+         {"............", ".........NAO", "HHHH........"},
+         {"H...", "DNAO", nullptr},
+         2},
+        {"C's 夜 on day 10 without its 明 after it",
+         [] {
+             putRun(kLayC, 1, 4, 0);
+             cOnNight(公, 公);
+         },
+         {".........NAO", ".........NAO", ".........NOO"},
+         {"DNAO", "DNAO", "HNOO"},
+         3},
+        {"a team on 半 (day 9's), which starts no chain",
+         [] {
+             gModel.CombMust_Table.back() = rulePairAB(半);
+             gModel.Require_Table(ShiftPosOf(夜), 10) = 0;
+         },
+         {"........H...", "........H...", "HHHH........"},
+         {nullptr, nullptr, nullptr},
+         0},
+        {"the team's day the run's first", [] { teamOn(1); },
+         {"NAO.........", "NAO.........", "HHHH........"},
+         {nullptr, nullptr, nullptr},
+         0},
+        {"A's 夜 on the previous period's last day",
+         [] {
+             gFlags.Sw_初期値使用 = true;
+             gModel.Time_Table_Prev(kLayA, 1) = 夜;
+             put(kLayA, 0, 夜);
+             teamOn(2);
+         },
+         {"AO..........", ".NAO........", "HHHH........"},
+         {nullptr, nullptr, nullptr},
+         0},
+        {"no team, C's 夜 明 公 reserved on days 10..12",
+         [] {
+             gModel.CombMust_Table.resize(1);
+             cOnNight(明, 公);
+         },
+         {"............", "............", "HHHH.....NAO"},
+         {"H...", "H...", ".NAO"},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qint32 series : {-1, -2, -3, -4, -5, -6}) {
+            SCOPED_TRACE(series);
+            reset(true, true, 6);
+            gFlags.Sw_初期値使用 = false;
+            gRun.乱数系列 = series;
+            RandomizeSeries();
+            gModel.CombMust_Table.push_back(rulePairAB(夜));
+            gModel.Require_Table(ShiftPosOf(夜), 10) = 2;
+            gModel.Require_Table(ShiftPosOf(日), 9) = 2;
+            gModel.Require_Table(ShiftPosOf(半), 9) = 2;
+            // The others worked more: by the balance alone A and B come first.
+            for (int m = 3; m <= 6; ++m) putRun(m, 1, 4, 半);
+            c.setup();
+            InvalidateRuleTables();
+            ready();
+            const Roster before = CurrentRoster();
+            LayTeamPlacesOnModel();
+            for (const int m : {kLayA, kLayB, kLayC}) EXPECT_EQ(cellsOf(m, 1, 12), c.laid[m - 1]) << m;
+            // Every cell laid is fixed, and counted: the tallies are those
+            // of the cells.
+            for (int m = 1; m <= 6; ++m)
+                for (int d = 1; d <= 12; ++d)
+                    if (gModel.Time_Table(m, d) != before.Time_Table(m, d)) {
+                        EXPECT_EQ(gModel.Reserve_Table(m, d), gModel.Time_Table(m, d)) << m << " " << d;
+                    }
+            const Roster laid = CurrentRoster();
+            RecountStatistics();
+            EXPECT_TRUE(CurrentRoster() == laid) << "a cell laid is not counted";
+            if (!c.filled[0]) continue;
+            ASSERT_EQ(AllocateDayOnModel(9, 1), 1);
+            for (const int m : {kLayA, kLayB, kLayC}) {
+                if (c.filled[m - 1]) {
+                    EXPECT_EQ(cellsOf(m, 9, 12), c.filled[m - 1]) << m;
+                }
+            }
+            EXPECT_EQ(countOn(夜, 10), c.nights);
+        }
     }
 }
 

@@ -35,6 +35,10 @@ struct FaultRun {
     long failed = 0;  // and failed
     QString firstFailed;  // the name of the first call that failed
     bool done = false;
+    // The creation run: the sheet shows the roster from before it, and the
+    // calls counted once it had made its roster (-1: never).
+    bool sheetAsBefore = false;
+    long creationCalls = -1;
     QStringList boxes;  // "title|text", the text's lines joined by " / "
     QString box(const QString& title) const
     {
@@ -74,6 +78,9 @@ protected:
             if (line.startsWith(QStringLiteral("ROS_KILL_BOX="))) r.boxes << line.mid(13);
             if (line.startsWith(QStringLiteral("ROS_KILL_DONE=")))
                 r.done = line.mid(14).trimmed() == QStringLiteral("1");
+            if (line.startsWith(QStringLiteral("ROS_KILL_SHEET_BEFORE=")))
+                r.sheetAsBefore = line.mid(22).trimmed() == QStringLiteral("1");
+            if (line.startsWith(QStringLiteral("ROS_KILL_CREATION_CALLS="))) r.creationCalls = line.mid(24).trimmed().toLong();
         }
         return r;
     }

@@ -14,6 +14,10 @@
 // with the database locked during the creation run (ROS_KILL_RUN_LOCK), it
 // prints what the operation did and said: "ROS_KILL_DONE=1" or 0, and each
 // box it showed as "ROS_KILL_BOX=title|text" (its lines joined by " / ");
+// the creation run adds "ROS_KILL_SHEET_BEFORE=1" or 0 (the sheet shows the
+// roster from before the run) and "ROS_KILL_CREATION_CALLS=n" (the calls
+// the failing disk had counted when the run had made its roster, before it
+// left it; -1 when it never got there);
 // the operations of the copies (new_database, backup, restore,
 // restore_no_base) and the password change through its window
 // (password_form) then let every box through.
@@ -52,6 +56,27 @@
 
 namespace ros::test {
 namespace {
+
+// The calls the failing disk has counted so far, from its report.
+long reportedCalls()
+{
+    QFile f(qEnvironmentVariable("ROS_SYSFAULT_REPORT"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return QString::fromUtf8(f.readAll()).section(QStringLiteral("calls="), 1).section(u' ', 0, 0).toLong();
+}
+// Those counted when the creation run had made its roster (its step
+// "candidates", after the run's last look at the file's faults).
+long gCreationCalls = -1;
+// Every cell of the sheet's roster block as the sheet shows it (read
+// whole: a run that failed may leave the model's sizes as they were not).
+QStringList shownRoster()
+{
+    const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+    QStringList out;
+    for (int r = 1; r <= t.rowCount(); ++r)
+        for (int c = 1; c <= t.columnCount(); ++c) out << t.cell(r, c).text();
+    return out;
+}
 
 // The second program (ROS_KILL_HOLD), run as a test of its own so that
 // every global of the program is made before it takes the lock.
@@ -131,6 +156,7 @@ TEST_F(KillChild, Run)
     const long at = qEnvironmentVariable("ROS_KILL_AT").toLong();
     const bool faulty = qEnvironmentVariableIsSet("ROS_SYSFAULT");
     bool done = false;
+    bool sheetAsBefore = false;
     std::function<void()> run;
     StoredPeriodForm periods;
     ImportSource src;
@@ -199,11 +225,17 @@ TEST_F(KillChild, Run)
                                                                   : QStringLiteral("BEGIN IMMEDIATE"));
             }
             ui_.answerDecision(QStringLiteral("frm分析結果"), Value());
+            const QStringList shownBefore = shownRoster();
+            setCreationStepCheck([](const char* step) {
+                if (QByteArrayView(step) == "candidates") gCreationCalls = reportedCalls();
+            });
             cmd勤務表作成_Click();
+            setCreationStepCheck(nullptr);
             // A run the failure ended before its analysis was not asked.
             if (faulty || !lock.isEmpty()) ui_.dropPending();
             // the run's roster kept, marked unsaved
             done = gRun.CreateResult == 1 && gApp.ShiftUnsaved;
+            sheetAsBefore = shownRoster() == shownBefore;
             if (!lock.isEmpty()) other.rollback();
         };
     } else if (op == QStringLiteral("exit")) {
@@ -340,6 +372,10 @@ TEST_F(KillChild, Run)
     std::printf("ROS_KILL_FILE_STEPS=%s\n", fileSteps.c_str());
     if (faulty || qEnvironmentVariableIsSet("ROS_KILL_RUN_LOCK")) {
         std::printf("ROS_KILL_DONE=%d\n", done ? 1 : 0);
+        if (op == QStringLiteral("creation_run")) {
+            std::printf("ROS_KILL_SHEET_BEFORE=%d\n", sheetAsBefore ? 1 : 0);
+            std::printf("ROS_KILL_CREATION_CALLS=%ld\n", gCreationCalls);
+        }
         for (const MsgBoxRequest& m : ui_.messages())
             std::printf("ROS_KILL_BOX=%s|%s\n", m.title.toUtf8().constData(),
                         QString(m.prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")).toUtf8().constData());

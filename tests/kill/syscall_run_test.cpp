@@ -55,7 +55,9 @@ protected:
         const FailingDiskRun r = runOf(dir, at, atKill, calls, error, lock);
         return onFailingDisk(r.env, r.faults, r.under);
     }
-    // How many of the listed calls the preparations and the whole run make.
+    // How many of the listed calls the preparations and the whole run make
+    // (and in creationCalls_, how many the whole run had made when its
+    // roster was made).
     std::pair<long, long> counted(const QString& calls)
     {
         const FaultRun prep = run(wardProgramFolder(QStringLiteral("count")), 0, -1, calls);
@@ -64,8 +66,10 @@ protected:
         EXPECT_EQ(whole.run.exitCode, 0) << whole.run.output.toStdString();
         EXPECT_TRUE(whole.done) << whole.run.output.toStdString();
         EXPECT_EQ(whole.boxes.size(), 1u) << whole.run.output.toStdString();
+        creationCalls_ = whole.creationCalls;
         return {prep.calls, whole.calls};
     }
+    long creationCalls_ = -1;
     // The database after a sound run: what every failed one must leave.
     DbState soundState()
     {
@@ -141,6 +145,9 @@ TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBo
 {
     const auto [prep, whole] = counted(kRunReadsAndWrites);
     ASSERT_GT(whole, prep);
+    const long made = creationCalls_;  // the calls made by the time the run's roster was
+    ASSERT_GT(made, prep);
+    ASSERT_LT(made, whole);
     const DbState sound = soundState();
     std::vector<FailingDiskRun> runs;
     for (long k = prep + 1; k <= whole; ++k) {
@@ -156,9 +163,12 @@ TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBo
         const FaultRun& r = results[static_cast<size_t>(k - prep - 1)];
         ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
         EXPECT_GE(r.failed, 1) << r.run.output.toStdString();
-        // A failure after the run left its roster never takes it back.
+        // A failure up to the last call of the making of the run's roster
+        // leaves the roster from before on the sheet; a later one leaves the
+        // run's, and never takes it back.
         if (r.done && leftFrom == 0) leftFrom = k;
-        EXPECT_EQ(r.done, leftFrom != 0) << r.run.output.toStdString();
+        EXPECT_EQ(r.done, k > made) << r.run.output.toStdString();
+        EXPECT_EQ(r.sheetAsBefore, k <= made) << r.run.output.toStdString();
         if (k < whole) {
             const QString box = toldOnce(r, dir);
             const bool read = kRunReads.contains(r.firstFailed);
