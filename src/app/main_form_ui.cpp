@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/menu_state.h"
 #include "app/menu_tree.h"
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "common/colour_ui.h"
 #include "common/state.h"
@@ -247,9 +248,9 @@ void frm勤務管理::closeEvent(QCloseEvent* e)
         return;
     }
     // The window has no close box: a close request from the window
-    // manager takes the orderly way out.
+    // manager takes the orderly way out, and never under a long run.
     e->ignore();
-    cmd閉じる_Click();
+    MainCloseRequest();
 }
 
 // ---- MainWindowServices ----------------------------------------------------
