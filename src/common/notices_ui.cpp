@@ -291,7 +291,7 @@ void frmPrgB::closeEvent(QCloseEvent* e)
 {
     e->ignore();
     RunGuarded(QStringLiteral("frmPrgB.Form_QueryUnload"), [this] {
-        if (cmdCancel_->geometry().bottom() < height())
+        if (cmdCancel_->y() < height())
             cmdCancel_->click();
         else
             RefuseCloseWhileHeld();
