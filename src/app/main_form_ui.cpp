@@ -236,6 +236,12 @@ void frm勤務管理::onTriggered(const QString& name, int index)
     // The mark is the program's: undo what the click did to it.
     const QString key = MenuKey(name, index);
     if (actions_.contains(key)) applyItem(key);
+    // The exit by its button or menu item is a close request as the close
+    // box's is: never under a long run.
+    if (name == QStringLiteral("cmd閉じる") || name == QStringLiteral("mnuClose")) {
+        MainCloseRequest();
+        return;
+    }
     RunCommand(name, index);
 }
 

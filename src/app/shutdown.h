@@ -16,7 +16,8 @@ namespace ros {
 bool cmd閉じる_Click();
 
 // A close request of the main window (the window manager's close box,
-// Alt+F4). With nothing holding the program, the exit command. While a
+// Alt+F4, the button 閉じる, the item 終了（閉じる）). With nothing holding
+// the program, the exit command. While a
 // long run holds it, never the exit: a run that still hears a stop request
 // is asked as ■停止 asks it (中止しますか？), any other run is answered
 // with a box that names it. A request while the exit runs changes nothing.

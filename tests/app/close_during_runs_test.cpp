@@ -1,7 +1,8 @@
 // The main window's close box during a long run never ends the program
 // under it. On the ward with a roster made and not stored (シフト表作成,
 // 作成完了), each long run is started from its command and the window
-// manager's close request reaches the main window in the middle of it: a
+// manager's close request (or the button 閉じる, or the menu item
+// 終了（閉じる）) reaches the main window in the middle of it: a
 // run that polls the stop request asks 中止しますか？ as ■停止 does (いいえ:
 // it goes on; はい: it stops), any other run is refused with a box that
 // names it. After the run the close box asks 保存確認 about the roster then
@@ -25,10 +26,12 @@
 #include "support/url_catcher.h"
 #include "support/window_keys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,11 +43,16 @@
 namespace ros::test {
 namespace {
 
-enum class Run { Creation, BestShift, Optimise };
+enum class Run { Creation, BestShift, Optimise, WorkDays };
+
+// How the planner asks to close mid-run: the window manager's close box,
+// the button 閉じる or the menu item 終了（閉じる）.
+enum class Way { CloseBox, Button, MenuItem };
 
 struct CloseCase {
     const char* name;
     Run run;
+    Way way;
     int stopAnswer;  // to 中止しますか？
     int saveAnswer;  // to 保存確認 after the run
 };
@@ -85,6 +93,18 @@ private:
     QString folder_;
 };
 
+// The host of the runs: at its next poll (a run polls it as it yields),
+// the action the test gave.
+class PollingHost final : public SheetRunHost {
+public:
+    std::function<void()> atPoll;
+    void poll(RunContext& c) override
+    {
+        if (atPoll) std::exchange(atPoll, nullptr)();
+        SheetRunHost::poll(c);
+    }
+};
+
 class CloseDuringRunsFixture : public RunEndFixture {
 protected:
     CloseDuringRunsFixture() : endHandler_([this](int code) { exitCodes.push_back(code); }) {}
@@ -105,6 +125,7 @@ protected:
         SetPublishingWindow([this] { CreateWebsite(site_); });
         InstallMainCommands();
         InstallOptimiserCommands();
+        setRunHost(&pollingHost_);
         form_ = std::make_unique<frm勤務管理>();
         form_->show();
         storedBefore_ = StoredRoster();
@@ -129,10 +150,15 @@ protected:
     }
 
     // The window manager's close request to the main window.
-    void pressCloseBox()
+    void pressCloseBox() { requestClose(Way::CloseBox); }
+    void requestClose(Way way)
     {
         ++closes_;
-        PressCloseBox(form_.get());
+        switch (way) {
+        case Way::CloseBox: PressCloseBox(form_.get()); break;
+        case Way::Button: form_->button(QStringLiteral("cmd閉じる"))->click(); break;
+        case Way::MenuItem: form_->action(QStringLiteral("mnuClose"))->trigger(); break;
+        }
     }
 
     // The close box at the first fill of best-shift try n (0: of the run).
@@ -152,10 +178,10 @@ protected:
 
     // 最適化(勤務交換) from its menu: the weights window's run button, and
     // the close box as the optimiser's first pass begins.
-    void optimiseFromTheMenu()
+    void optimiseFromTheMenu(Way way)
     {
         notices_.trigger = QStringLiteral("最適化(勤務交換)中");
-        notices_.action = [this] { pressCloseBox(); };
+        notices_.action = [this, way] { requestClose(way); };
         QTimer::singleShot(0, [] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* weights = dynamic_cast<frm最適化荷重設定*>(w); weights && weights->isVisible()) {
@@ -180,7 +206,11 @@ protected:
             EXPECT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
             break;
         case Run::Optimise:
-            optimiseFromTheMenu();
+            optimiseFromTheMenu(k.way);
+            break;
+        case Run::WorkDays:
+            pollingHost_.atPoll = [this, way = k.way] { requestClose(way); };
+            EXPECT_TRUE(RunCommand(QStringLiteral("mnuDayAdj")));
             break;
         }
     }
@@ -203,6 +233,7 @@ protected:
     FakeAppWindow app_;
     FakeSite site_;
     UrlCatcher urls_;
+    PollingHost pollingHost_;
     std::unique_ptr<frm勤務管理> form_;
     QString storedBefore_, firstRoster_;
     int closes_ = 0;
@@ -223,7 +254,7 @@ TEST_P(CloseDuringRunsTest, TheCloseBoxMidRunNeverEndsTheProgramAndAfterItAsksTo
         EXPECT_EQ(gRun.CreateResult, 1) << "the run went on to its end";
         EXPECT_NE(shown, firstRoster_);
     }
-    if (k.run != Run::Optimise && k.stopAnswer == answer::Yes) {
+    if ((k.run == Run::Creation || k.run == Run::BestShift) && k.stopAnswer == answer::Yes) {
         EXPECT_EQ(shown, firstRoster_) << "the roster from before";
     }
     EXPECT_TRUE(gApp.ShiftUnsaved);
@@ -236,11 +267,12 @@ TEST_P(CloseDuringRunsTest, TheCloseBoxMidRunNeverEndsTheProgramAndAfterItAsksTo
 }
 
 const CloseCase kCases[] = {
-    {"creation, stop No, save Yes", Run::Creation, answer::No, answer::Yes},
-    {"creation, stop Yes, save Yes", Run::Creation, answer::Yes, answer::Yes},
-    {"creation, stop No, save No", Run::Creation, answer::No, answer::No},
-    {"best shift, stop Yes, save Yes", Run::BestShift, answer::Yes, answer::Yes},
-    {"optimiser, stop Yes, save Yes", Run::Optimise, answer::Yes, answer::Yes},
+    {"creation, stop No, save Yes", Run::Creation, Way::CloseBox, answer::No, answer::Yes},
+    {"creation, stop Yes, save Yes", Run::Creation, Way::CloseBox, answer::Yes, answer::Yes},
+    {"creation, stop No, save No", Run::Creation, Way::CloseBox, answer::No, answer::No},
+    {"best shift, stop Yes, save Yes", Run::BestShift, Way::CloseBox, answer::Yes, answer::Yes},
+    {"optimiser by the button, stop Yes, save Yes", Run::Optimise, Way::Button, answer::Yes, answer::Yes},
+    {"work days by the menu, stop No, save No", Run::WorkDays, Way::MenuItem, answer::No, answer::No},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CloseDuringRunsTest, ::testing::ValuesIn(kCases), CaseTestName<CloseCase>);
@@ -253,6 +285,7 @@ enum class Held { Stopping, NewDatabase, Import, Backup, Restore, Publish };
 struct HeldCase {
     const char* name;
     Held run;
+    Way way;
     const char* told;  // the refusal box's text begins so
 };
 
@@ -312,14 +345,14 @@ TEST_P(CloseRefusedDuringRunsTest, TheCloseBoxMidRunIsRefusedWithABoxThatNamesTh
             break;
         case Held::NewDatabase:
             notices_.trigger = QStringLiteral("処理中・・・");
-            notices_.action = [this] { pressCloseBox(); };
+            notices_.action = [this, way = k.way] { requestClose(way); };
             EXPECT_TRUE(RunCommand(QStringLiteral("mnu新規作成")));
             EXPECT_TRUE(ui.prompts.contains(QStringLiteral("初期化完了")));
             EXPECT_EQ(members(), 0);
             break;
         case Held::Import:
             notices_.trigger = QStringLiteral("名簿読込中");
-            notices_.action = [this] { pressCloseBox(); };
+            notices_.action = [this, way = k.way] { requestClose(way); };
             EXPECT_TRUE(RunCommand(QStringLiteral("mnuImportData")));
             EXPECT_EQ(ui.titles.count(QStringLiteral("インポート完了")), 1) << lastImportFailure().toStdString();
             EXPECT_EQ(members(), 20);
@@ -376,12 +409,12 @@ TEST_P(CloseRefusedDuringRunsTest, TheCloseBoxMidRunIsRefusedWithABoxThatNamesTh
 }
 
 const HeldCase kHeldCases[] = {
-    {"creation already stopping", Held::Stopping, "「シフト表作成」を中止しています。"},
-    {"new database", Held::NewDatabase, "「新規作成（初期化）」を実行中のため、まだ終了できません。"},
-    {"import", Held::Import, "「カレンドラからインポート」を実行中のため、まだ終了できません。"},
-    {"backup", Held::Backup, "「バックアップと復元」を実行中のため、まだ終了できません。"},
-    {"restore", Held::Restore, "「バックアップと復元」を実行中のため、まだ終了できません。"},
-    {"site", Held::Publish, "「公開用HTML生成」を実行中のため、まだ終了できません。"},
+    {"creation already stopping", Held::Stopping, Way::CloseBox, "「シフト表作成」を中止しています。"},
+    {"new database by the button", Held::NewDatabase, Way::Button, "「新規作成（初期化）」を実行中のため、まだ終了できません。"},
+    {"import by the menu", Held::Import, Way::MenuItem, "「カレンドラからインポート」を実行中のため、まだ終了できません。"},
+    {"backup", Held::Backup, Way::CloseBox, "「バックアップと復元」を実行中のため、まだ終了できません。"},
+    {"restore", Held::Restore, Way::CloseBox, "「バックアップと復元」を実行中のため、まだ終了できません。"},
+    {"site", Held::Publish, Way::CloseBox, "「公開用HTML生成」を実行中のため、まだ終了できません。"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CloseRefusedDuringRunsTest, ::testing::ValuesIn(kHeldCases), CaseTestName<HeldCase>);
