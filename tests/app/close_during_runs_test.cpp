@@ -43,7 +43,7 @@
 namespace ros::test {
 namespace {
 
-enum class Run { Creation, BestShift, Optimise, WorkDays };
+enum class Run { Creation, BestShift, Optimise, WorkDays, DaysOff };
 
 // How the planner asks to close mid-run: the window manager's close box,
 // the button 閉じる or the menu item 終了（閉じる）.
@@ -55,9 +55,8 @@ struct CloseCase {
     Way way;
     int stopAnswer;  // to 中止しますか？
     int saveAnswer;  // to 保存確認 after the run
+    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 const QString kStop = QStringLiteral("中止しますか？");
 
@@ -212,6 +211,12 @@ protected:
             pollingHost_.atPoll = [this, way = k.way] { requestClose(way); };
             EXPECT_TRUE(RunCommand(QStringLiteral("mnuDayAdj")));
             break;
+        case Run::DaysOff:
+            // Runs of days off over a limit of one: the adjustment has work.
+            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
+            pollingHost_.atPoll = [this, way = k.way] { requestClose(way); };
+            EXPECT_TRUE(RunCommand(QStringLiteral("mnuAdjDayOffCnt")));
+            break;
         }
     }
 
@@ -273,6 +278,7 @@ const CloseCase kCases[] = {
     {"best shift, stop Yes, save Yes", Run::BestShift, Way::CloseBox, answer::Yes, answer::Yes},
     {"optimiser by the button, stop Yes, save Yes", Run::Optimise, Way::Button, answer::Yes, answer::Yes},
     {"work days by the menu, stop No, save No", Run::WorkDays, Way::MenuItem, answer::No, answer::No},
+    {"days off, stop Yes, save Yes", Run::DaysOff, Way::CloseBox, answer::Yes, answer::Yes},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CloseDuringRunsTest, ::testing::ValuesIn(kCases), CaseTestName<CloseCase>);
@@ -287,9 +293,8 @@ struct HeldCase {
     Held run;
     Way way;
     const char* told;  // the refusal box's text begins so
+    friend void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 };
-
-void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 
 class CloseRefusedDuringRunsTest : public CloseDuringRunsFixture, public ::testing::WithParamInterface<HeldCase> {
 protected:
