@@ -200,9 +200,39 @@ class Closed(desktop.Program):
     def closed_by_the_exit(self, step, keys):
         """The close after the run: 保存確認, answered with keys (and the
         save's own confirmation and its end with OK); the program ends with
-        0."""
-        wm_close(self.display, self.main)
-        box = self.wait_for("保存確認 after the main window's close " + step, lambda: self.box("保存確認"))
+        0. The run's last steps go on for a moment after its line in
+        TimeStamp.txt: the close waits until no window but the best-shift
+        list has come or gone for a second and a half, and a close that
+        still meets them is refused (確認, the only box of that title before
+        保存確認): it is answered and the close made again."""
+        quiet = [None, None]
+
+        def still():
+            now = self.others()
+            names = None if now is None else sorted(w.name for w in now if w.name != "ベストシフト一覧")
+            if names is None or names or names != quiet[1]:
+                quiet[0], quiet[1] = time.monotonic(), names
+            return names == [] and time.monotonic() - quiet[0] > 1.5
+        self.wait_for("quiet after the run, before the close " + step, still)
+        tries = [0]
+
+        def asked():
+            found = self.box("保存確認")
+            if found:
+                return found
+            refused = self.box("確認")
+            if refused or tries[0] == 0:
+                if tries[0] >= 3:
+                    self.fail("the close %s was refused %d times: the run did not end" % (step, tries[0]))
+                if refused:
+                    self.answer(refused, "確認", ["Return"])
+                tries[0] += 1
+                wm_close(self.display, self.main)
+            return None
+        box = self.wait_for("保存確認 after the main window's close " + step, asked)
+        if tries[0] > 1:
+            print("  %s: the close %s met the run's last steps: refused %d time(s)" % (self.name, step, tries[0] - 1),
+                  flush=True)
         self.display.activate(box.id, "保存確認")
         if not self.display.type(*keys):
             self.fail("xdotool could not type %s to 保存確認" % " ".join(keys))
