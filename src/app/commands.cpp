@@ -6,10 +6,12 @@
 #include "app/custom_query.h"
 #include "app/editor_frame.h"
 #include "app/menu_state.h"
+#include "app/menu_tree.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/workbook_events.h"
 #include "common/change_keys.h"
+#include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/online_help.h"
 #include "common/state.h"
@@ -80,6 +82,16 @@ constexpr HelpPage kHelpPages[] = {
     {"mnuHlpFaq", "faq/faq_index.htm"},
 };
 
+// What a message calls a running command: the caption of its menu item or
+// button as designed, without the blanks that indent it in its menu.
+QString commandCaption(const QString& name, int index)
+{
+    if (const MenuItemDef* d = FindMenuDef(MenuKey(name, index))) return d->caption.trimmed();
+    for (const ButtonDef& b : MainButtons())
+        if (b.name == name) return b.caption.trimmed();
+    return QString();
+}
+
 }  // namespace
 
 void cmd勤務表クリア_Click()
@@ -106,6 +118,9 @@ bool RunCommand(const QString& name, int index)
     const auto it = table().constFind(name);
     if (it == table().cend()) return false;
     const CommandFn fn = *it;
+    // The command holds the program until it returns, however long it
+    // waits for a window or a run of its own.
+    const RunHold hold(commandCaption(name, index));
     ++gCommandDepth;
     const bool ok = RunGuarded(name, [&] { fn(index); });
     --gCommandDepth;

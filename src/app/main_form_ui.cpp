@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/menu_state.h"
 #include "app/menu_tree.h"
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "common/colour_ui.h"
 #include "common/state.h"
@@ -235,6 +236,12 @@ void frm勤務管理::onTriggered(const QString& name, int index)
     // The mark is the program's: undo what the click did to it.
     const QString key = MenuKey(name, index);
     if (actions_.contains(key)) applyItem(key);
+    // The exit by its button or menu item is a close request as the close
+    // box's is: never under a long run.
+    if (name == QStringLiteral("cmd閉じる") || name == QStringLiteral("mnuClose")) {
+        MainCloseRequest();
+        return;
+    }
     RunCommand(name, index);
 }
 
@@ -247,9 +254,9 @@ void frm勤務管理::closeEvent(QCloseEvent* e)
         return;
     }
     // The window has no close box: a close request from the window
-    // manager takes the orderly way out.
+    // manager takes the orderly way out, and never under a long run.
     e->ignore();
-    cmd閉じる_Click();
+    MainCloseRequest();
 }
 
 // ---- MainWindowServices ----------------------------------------------------

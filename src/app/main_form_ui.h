@@ -1,8 +1,10 @@
 // The program's main window frm勤務管理: a narrow window beside the roster
 // window with the column of coloured buttons, the busy cover with the stop
 // button, the caption timer and the whole menu tree. It has no close box;
-// a close request from the window manager runs the exit command. It
-// implements MainWindowServices and AppWindow for the core code.
+// a close request from the window manager runs the exit command, or, while
+// a long run holds the program, is taken as its stop or refused
+// (MainCloseRequest). It implements MainWindowServices and AppWindow for
+// the core code.
 #pragma once
 
 #include "app/app_window.h"

@@ -1,8 +1,10 @@
 #include "app/shutdown.h"
 
 #include "app/app_window.h"
+#include "app/commands.h"
 #include "app/peers.h"
 #include "app/workbook_events.h"
+#include "common/main_busy.h"
 #include "common/notices.h"
 #include "common/program_end.h"
 #include "common/state.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/ui.h"
 
 #include <QDir>
+#include <QScopedValueRollback>
 
 namespace ros {
 
@@ -71,8 +74,24 @@ public:
 };
 
 bool g_exiting = false;
+// The exit runs (its save question is up, or its closing steps).
+bool g_inExit = false;
 
 }  // namespace
+
+void MainCloseRequest()
+{
+    if (g_inExit) return;
+    if (!ProgramHeld()) {
+        RunCommand(QStringLiteral("cmd閉じる"));
+        return;
+    }
+    if (HeldRunStoppable()) {
+        RunCommand(QStringLiteral("cmd停止"));
+        return;
+    }
+    RunGuarded(QStringLiteral("frm勤務管理.Form_QueryUnload"), [] { RefuseCloseWhileHeld(); });
+}
 
 bool ExitOnSignal(const QString& signalName)
 {
@@ -103,6 +122,7 @@ bool ExitOnSignal(const QString& signalName)
 
 bool cmd閉じる_Click()
 {
+    const QScopedValueRollback<bool> inExit(g_inExit, true);
     // A cell still being typed in is an edit like any other: it is kept
     // (and marks the roster unsaved) before the save question is asked.
     appWindow().endRosterCellEdit();

@@ -15,6 +15,14 @@ namespace ros {
 // call returns true).
 bool cmd閉じる_Click();
 
+// A close request of the main window (the window manager's close box,
+// Alt+F4, the button 閉じる, the item 終了（閉じる）). With nothing holding
+// the program, the exit command. While a
+// long run holds it, never the exit: a run that still hears a stop request
+// is asked as ■停止 asks it (中止しますか？), any other run is answered
+// with a box that names it. A request while the exit runs changes nothing.
+void MainCloseRequest();
+
 // The exit on SIGTERM or SIGHUP (named for the log): cmd閉じる_Click with
 // every question answered as nobody is there to answer it (the save
 // question: No), after a log line. While the program starts, the locks are

@@ -2,11 +2,12 @@
 
 #include "common/main_window_services.h"
 #include "common/notices.h"
-
-#include <QString>
+#include "common/state.h"
+#include "platform/ui/ui.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ros {
 
@@ -16,10 +17,59 @@ std::map<std::string, std::function<void()>>& unloaders()
     static std::map<std::string, std::function<void()>> m;
     return m;
 }
+
+struct Hold {
+    QString name;
+    RunStop stop;
+    QString stopHint;
+};
+std::vector<Hold> g_holds;
+// Between SetMainBusy(true) and SetMainBusy(false): ■停止 is offered.
+bool g_mainBusy = false;
+
+// The name of the innermost hold that has one.
+QString heldName()
+{
+    for (auto h = g_holds.crbegin(); h != g_holds.crend(); ++h)
+        if (!h->name.isEmpty()) return h->name;
+    return QString();
+}
+
+bool pollsStopRequest() { return !g_holds.empty() && (g_holds.back().stop == RunStop::StopRequest || g_mainBusy); }
 }  // namespace
+
+RunHold::RunHold(const QString& name, RunStop stop, const QString& stopHint)
+{
+    g_holds.push_back({name, stop, stopHint});
+}
+
+RunHold::~RunHold() { g_holds.pop_back(); }
+
+bool ProgramHeld() { return !g_holds.empty(); }
+
+bool HeldRunStoppable() { return pollsStopRequest() && !gFlags.StopFlag; }
+
+void RefuseCloseWhileHeld()
+{
+    const QString crLf = QStringLiteral("\r\n");
+    const QString name = heldName();
+    const QString what = name.isEmpty() ? QStringLiteral("処理") : QStringLiteral("「") + name + QStringLiteral("」");
+    QString text;
+    if (pollsStopRequest() && gFlags.StopFlag) {
+        text = what + QStringLiteral("を中止しています。") + crLf + crLf +
+               QStringLiteral("中止が終わってから、もう一度閉じて下さい。");
+    } else {
+        text = what + QStringLiteral("を実行中のため、まだ終了できません。") + crLf + crLf +
+               QStringLiteral("終わってから、もう一度閉じて下さい。");
+        const QString hint = g_holds.empty() ? QString() : g_holds.back().stopHint;
+        if (!hint.isEmpty()) text += crLf + hint;
+    }
+    MsgBox(text, btn::OkOnly | btn::Exclamation, QStringLiteral("確認"));
+}
 
 void SetMainBusy(bool busy)
 {
+    g_mainBusy = busy;
     MainWindowServices& w = mainWindow();
     w.SetMenuEnabled(QStringLiteral("cmd停止"), busy);
     for (const char* menu : {"munFile", "mnuData", "mnuオプション", "mnu設定"})

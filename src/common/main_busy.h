@@ -1,6 +1,9 @@
 // The main window's busy state around creation and other long commands,
-// and the unloading of the windows of a run.
+// the long run that holds the program, and the unloading of the windows of
+// a run.
 #pragma once
+
+#include <QString>
 
 #include <functional>
 
@@ -10,6 +13,39 @@ namespace ros {
 // mnuオプション and mnu設定 disabled, the cover over the window's controls
 // shown; not busy: the reverse.
 void SetMainBusy(bool busy);
+
+// From a long run's entry to its end the planner waits for it: a close
+// request (the main window's close box, the close boxes of the run's own
+// windows) must never end the program under it. Each command of the main
+// window holds the program for its life, named by its caption; a run
+// inside it may hold it again with a name and a way of stopping of its own.
+// The innermost hold is the one a close request asks.
+enum class RunStop {
+    None,         // no stop: a close request is refused
+    StopRequest,  // the run polls the stop request (StopFlag) that ■停止 raises
+};
+
+class RunHold {
+public:
+    // name: the run as the messages name it ("シフト表作成"); empty: the
+    // name of the hold around it. stopHint: for a run that stops only by
+    // a button of its own window, where the planner finds it.
+    explicit RunHold(const QString& name, RunStop stop = RunStop::None, const QString& stopHint = QString());
+    ~RunHold();
+    RunHold(const RunHold&) = delete;
+    RunHold& operator=(const RunHold&) = delete;
+};
+
+// A long run holds the program.
+bool ProgramHeld();
+// The run that holds the program still hears a stop request: it polls the
+// stop request (by its hold, or the main window is busy with ■停止
+// offered), and none is pending yet.
+bool HeldRunStoppable();
+// The box that answers a close request that neither ends the program nor
+// stops the run: what runs (or is stopping), and that the program can be
+// closed once it has ended; with the run's stop hint, how to stop it.
+void RefuseCloseWhileHeld();
 
 // Closes the processing and splash notices and every window of a run that
 // registered an unloader (the optimisation window, the best-shift list, the

@@ -1,12 +1,14 @@
 #include "common/notices_ui.h"
 
 #include "common/colour_ui.h"
+#include "common/main_busy.h"
 #include "common/state.h"
 #include "common/window_place_ui.h"
 #include "platform/os/clock.h"
 #include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -283,6 +285,17 @@ void frmPrgB::resizeEvent(QResizeEvent* e)
     progB2_->setGeometry(0, progB2_->y(), w, progB2_->height());
     cmdCancel_->move(w - cmdCancel_->width(), cmdCancel_->y());
     lblName_->resize(qMax(0, cmdCancel_->x() - lblName_->x()), lblName_->sizeHint().height());
+}
+
+void frmPrgB::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    RunGuarded(QStringLiteral("frmPrgB.Form_QueryUnload"), [this] {
+        if (cmdCancel_->y() < height())
+            cmdCancel_->click();
+        else
+            RefuseCloseWhileHeld();
+    });
 }
 
 QtProgressWindows::~QtProgressWindows()

@@ -103,6 +103,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // The close is the cancel button where the window shows it; without
+    // it, the run that shows the window cannot be left this way.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QProgressBar* progB_;

@@ -36,7 +36,7 @@ QString toneStyle(AnalysisPanel::Tone t)
 frm分析結果::frm分析結果(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("分析結果"));
-    // Left only through the buttons or the countdown.
+    // No close box: left through the buttons or the countdown.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint &
                    ~Qt::WindowContextHelpButtonHint);
     auto* top = new QVBoxLayout(this);
@@ -175,9 +175,14 @@ bool frm分析結果::eventFilter(QObject* watched, QEvent* e)
 
 void frm分析結果::closeEvent(QCloseEvent* e)
 {
-    // Only the buttons and the countdown close the window.
-    if (!closing_) e->ignore();
-    else QDialog::closeEvent(e);
+    if (closing_) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    // The buttons and the countdown close the window; a close request
+    // from the window manager is taken as 中止.
+    e->ignore();
+    cmdEnd_[1]->click();
 }
 
 int ShowAnalysisWindow()

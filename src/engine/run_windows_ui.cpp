@@ -1,5 +1,6 @@
 #include "engine/run_windows_ui.h"
 
+#include "common/main_busy.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/window_place_ui.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/guarded_slot.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +186,17 @@ bool frm処理中::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+void frm処理中::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    RunGuarded(QStringLiteral("frm処理中.Form_QueryUnload"), [this] {
+        if (cmd中止->isEnabled())
+            cmd中止->click();
+        else
+            RefuseCloseWhileHeld();
+    });
+}
+
 frm最適化::frm最適化(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frm最適化"));
@@ -235,6 +248,12 @@ bool frm最適化::eventFilter(QObject* watched, QEvent* e)
 {
     dragBy(this, dragFrom_, e);
     return QWidget::eventFilter(watched, e);
+}
+
+void frm最適化::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    RunGuarded(QStringLiteral("frm最適化.Form_QueryUnload"), [this] { cmd中止->click(); });
 }
 
 void InstallRunWindows()

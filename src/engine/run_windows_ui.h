@@ -2,8 +2,8 @@
 // run_progress: frm処理中 (try display, progress over the days, note line,
 // remaining time, stop button) and frm最適化 (message, score, progress,
 // stop button, fade-in). Both are modeless tool windows that can be dragged
-// by their bodies; they only draw, the time limit and the fade are decided
-// by the panels on the clock.
+// by their bodies and whose close is their stop button; they only draw,
+// the time limit and the fade are decided by the panels on the clock.
 #pragma once
 
 #include <QWidget>
@@ -31,6 +31,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // The close box is the stop button (refused once the stop is taken).
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QPoint dragFrom_;
@@ -49,6 +51,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // The close box is the stop button.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QPoint dragFrom_;

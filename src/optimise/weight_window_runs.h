@@ -2,6 +2,8 @@
 // (frm最適化荷重設定).
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace ros {
@@ -16,5 +18,7 @@ struct WeightWindowRuns {
     std::function<void(int n)> RandomSwap;          // button 2, with two-day exchanges
 };
 WeightWindowRuns& weightWindowRuns();
+// The run of button i (0..2) as the messages name it.
+QString WeightWindowRunName(int i);
 
 }  // namespace ros

@@ -1,6 +1,7 @@
 #include "optimise/weights_window_ui.h"
 
 
+#include "common/main_busy.h"
 #include "common/online_help.h"
 #include "common/show_wait_ui.h"
 #include "common/state.h"
@@ -434,6 +435,7 @@ void frm最適化荷重設定::cmd最適化_Click(int i)
             w->close();
         }
     } done{this};
+    const RunHold hold(WeightWindowRunName(i));
     WeightWindowRuns& runs = weightWindowRuns();
     switch (i) {
     case 0: runs.RunOptimization(n); break;
@@ -585,6 +587,9 @@ void frm最適化荷重設定::closeEvent(QCloseEvent* e)
 void ShowOptimiseWeights(int index)
 {
     gDialog.DialogParam = QString::number(index);
+    // Named by the window the planner sees (the menu item of index 1 has
+    // a caption that makes no name).
+    const RunHold hold(kTitle);
     auto* w = new frm最適化荷重設定;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->Form_Load();

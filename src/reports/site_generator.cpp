@@ -4,6 +4,7 @@
 #include "common/folders.h"
 #include "common/files.h"
 #include "common/logs.h"
+#include "common/main_busy.h"
 #include "common/msgbox.h"
 #include "common/notices.h"
 #include "common/state.h"
@@ -300,6 +301,10 @@ void CreateWebsite(SiteWindows& w)
         if (!ResetRoot(base, &root)) return;
 
         ProgressWindow prg(true, w.progressTopTwips());
+        // Stopped only by the progress window's cancel button, which a
+        // close request does not take for it.
+        const RunHold hold(QStringLiteral("公開用HTML生成"), RunStop::None,
+                           QStringLiteral("途中でやめるには、進行状況の「キャンセル」を押して下さい。"));
         const int chosen = static_cast<int>(sel.count(QLatin1Char('1')));
         if (chosen == 0) return;
         prg.setRange(2, 0, chosen);

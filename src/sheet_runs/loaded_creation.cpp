@@ -722,6 +722,9 @@ void PokeTimeTableCell()
 
 int AdjConsecutiveDaysOff()
 {
+    // The optimiser's loops poll the stop request: a close request asks to
+    // stop them.
+    const RunHold hold(QString(), RunStop::StopRequest);
     RunHost& host = runHost();
     const Problem p = BuildProblem();
     Roster r = CurrentRoster();

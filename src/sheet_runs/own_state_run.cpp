@@ -6,6 +6,7 @@
 #include "model/run_context.h"
 #include "optimise/optimiser.h"
 
+#include "common/main_busy.h"
 #include "common/state.h"
 #include "sheet_runs/host.h"
 #include "sheet_runs/loaded_optimiser.h"
@@ -27,6 +28,8 @@ bool rosterChanged(const Problem& p, const Roster& before, const Roster& after)
 
 void RunOnOwnState(const Problem& p, const OwnStateRun& run)
 {
+    // The run polls the stop request: a close request asks to stop it.
+    const RunHold hold(QString(), RunStop::StopRequest);
     Roster r = CurrentRoster();
     RunContext c = RunContextFromGlobals();
     RunHost& host = runHost();

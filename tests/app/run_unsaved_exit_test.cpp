@@ -12,15 +12,12 @@
 #include "app/workbook_events.h"
 #include "common/program_end.h"
 #include "fake_app_window.h"
-#include "model/lookups.h"
 #include "optimise/best_shift_restore.h"
 #include "optimise/best_shift_store.h"
-#include "platform/db/recordset.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "support/faulty_vfs.h"
 
-#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -74,7 +71,7 @@ protected:
         saveRosterOfARun();
         if (HasFatalFailure()) return;
         ASSERT_FALSE(OpenCn());
-        ASSERT_EQ(sheetRoster(), storedRoster()) << "the month stored as shown";
+        ASSERT_EQ(sheetRoster(), StoredRoster()) << "the month stored as shown";
         BindWorkbookEvents();
     }
     void TearDown() override
@@ -82,28 +79,6 @@ protected:
         shownBestShifts() = BestShiftStore{};
         UnbindWorkbookEvents();
         RunEndFixture::TearDown();
-    }
-
-    // The roster stored for the period, as sheetRoster() shows one.
-    static QString storedRoster()
-    {
-        std::map<std::pair<qint64, QDate>, qint32> stored;
-        db::Recordset rs;
-        rs.open(Cn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
-                {Value(DateOfDay(1)), Value(DateOfDay(gModel.Day_Cnt))});
-        for (; !rs.eof(); rs.moveNext())
-            stored[{rs.value(0).toInt64(), rs.value(1).toDateTime().date()}] = static_cast<qint32>(rs.value(2).toInt64());
-        QString out;
-        for (int m = 1; m <= gModel.Mem_Rows; ++m) {
-            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
-                const auto it = stored.find({MemberIdOf(m), DateOfDay(d)});
-                QString text = it == stored.end() ? QString() : ShiftAbbr(it->second);
-                if (text == gSettings.休み記号) text.clear();
-                out += text + QLatin1Char(',');
-            }
-            out += QLatin1Char('\n');
-        }
-        return out;
     }
 
     // The first unreserved day of member row 1 whose cell is not 日.
@@ -183,7 +158,7 @@ protected:
     bool exitAsked()
     {
         EXPECT_FALSE(OpenCn());
-        const bool differs = sheetRoster() != storedRoster();
+        const bool differs = sheetRoster() != StoredRoster();
         QuietRunUi exitUi;
         ScopedUi answers(&exitUi);
         EXPECT_TRUE(cmd閉じる_Click());

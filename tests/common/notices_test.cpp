@@ -1,10 +1,12 @@
 #include "common/colour_ui.h"
+#include "common/main_busy.h"
 #include "common/notices.h"
 #include "common/notices_ui.h"
 #include "common/show_wait_ui.h"
 #include "common/state.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "support/window_keys.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -155,6 +157,36 @@ TEST_F(NoticeTest, ProgressWindowBarsCancelAndPlacement)
         EXPECT_TRUE(w->isVisible());  // stays until its caller closes it
     }
     EXPECT_EQ(progress_.window(1), nullptr);
+}
+
+// The progress window's close (a close request of the window system) is
+// its cancel button where the window shows one; the short window has none
+// and refuses, naming the run. It stays until its caller closes it.
+TEST_F(NoticeTest, ProgressWindowCloseIsItsCancelOrIsRefused)
+{
+    const RunHold hold(QStringLiteral("シフト表読込"));
+    ScriptedUi ui;
+    {
+        ProgressWindow full(true);
+        frmPrgB* w = progress_.window(1);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        ASSERT_TRUE(PressCloseBox(w));
+        EXPECT_TRUE(gFlags.StopFlag);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(ui.messages().empty());
+    }
+    gFlags.StopFlag = false;
+    {
+        ProgressWindow bar(false);
+        frmPrgB* w = progress_.window(2);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        ui.answerMsg(answer::Ok, QStringLiteral("「シフト表読込」を実行中のため、まだ終了できません。"));
+        ASSERT_TRUE(PressCloseBox(w));
+        EXPECT_FALSE(gFlags.StopFlag);
+        EXPECT_TRUE(w->isVisible());
+    }
 }
 
 TEST_F(NoticeTest, MsgWaitCountsDownOrStops)

@@ -21,9 +21,18 @@ switch by the order of the main and the roster window; an editor by its
 window. Nothing is clicked twice: a click that shows nothing fails the
 step with what the screen showed.
 
+Beside them, on a display of 800x600, the ward's main window is closed by
+the window manager (_NET_CLOSE_WINDOW, as its close box does) during
+シフト表作成 and during a best-shift run: the program goes on (中止しますか？
+いいえ: the run goes on; はい: it stops); after the run the close asks
+保存確認, whose いいえ ends the program with the stored roster kept and
+whose はい ends it with the run's roster stored (read back with sqlcipher).
+
 Usage: creation_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES PROBE_LIBRARY OUT_DIR
 """
+import ctypes
 import os
+import subprocess
 import sys
 import threading
 import time
@@ -121,6 +130,228 @@ def roster_closed_and_back(p):
     p.roster_back("シフト表作成 3")
 
 
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def wm_close(display, wid):
+    """Asks the window manager to close the window, as its close box does:
+    a _NET_CLOSE_WINDOW message to the root window (openbox then sends the
+    window WM_DELETE_WINDOW). Alt+F4 would close whichever window has the
+    focus, and a run's windows take it; xdotool's windowkill would destroy
+    the window behind the program's back."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay((":%d" % display.number).encode())
+    if not dpy:
+        display.run.fail("the display :%d could not be opened to close a window" % display.number)
+    try:
+        ev = XEvent()
+        ev.xclient.type = 33  # ClientMessage
+        ev.xclient.window = wid
+        ev.xclient.message_type = x11.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
+        ev.xclient.format = 32
+        ev.xclient.l[1] = 2  # from a pager or the user
+        mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+        if not x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, mask, ctypes.byref(ev)):
+            display.run.fail("the close request for 0x%x could not be sent" % wid)
+        x11.XFlush(dpy)
+    finally:
+        x11.XCloseDisplay(dpy)
+
+
+def stored_roster(folder):
+    """The roster the workplace database holds for its period, one
+    "ID,day,shift" line per stored cell (the program has ended)."""
+    db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
+    sql = ("PRAGMA key = 'ZA460735';\n"
+           "SELECT \"ID\" || ',' || substr(\"日付\", 1, 10) || ',' || \"勤務No\" FROM \"T_勤務表\", \"T_PrimeData\" "
+           "WHERE substr(\"日付\", 1, 10) BETWEEN printf('%04d-%02d-01', \"作成年\", \"作成月\") "
+           "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;\n")
+    r = subprocess.run(["sqlcipher", "-batch", db], input=sql, capture_output=True, text=True, timeout=60)
+    if r.returncode != 0:
+        run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
+    return [line for line in r.stdout.splitlines() if line.count(",") == 2]
+
+
+class Closed(desktop.Program):
+    """The ward whose main window the window manager closes."""
+
+    def box(self, title):
+        others = self.others()
+        found = [w for w in others or [] if w.name == title]
+        return found[0] if found else None
+
+    def answer(self, box, title, keys):
+        """Keys to the box (its default button has the focus), and waits
+        until it is gone."""
+        self.display.activate(box.id, title)
+        if not self.display.type(*keys):
+            self.fail("xdotool could not type %s to %s" % (" ".join(keys), title))
+        self.wait_for(title + " answered with " + " ".join(keys),
+                      lambda: (lambda o: o is not None and all(w.id != box.id for w in o))(self.others()))
+
+    def start_run(self, step):
+        """One click of シフト表作成, confirmed by its line in log.txt; the
+        number of runs ended so far is kept for ended()."""
+        self.settle(step)
+        self.ends = self.log("TimeStamp.txt").count("シフト表作成 End")
+        before = self.log("log.txt")
+        self.press("シフト表作成", 0, 30, 2595, 540)
+        self.wait_for("%s started (シフト表作成開始 in log.txt)" % step,
+                      lambda: self.log("log.txt") != before and
+                      self.log("log.txt").split("\n", 1)[0].rstrip().endswith("シフト表作成開始"))
+
+    def ended(self, step):
+        self.wait_for("シフト表作成 End in TimeStamp.txt after " + step,
+                      lambda: self.log("TimeStamp.txt").count("シフト表作成 End") > self.ends)
+
+    def close_mid_run(self, step):
+        """The main window's close while the run is under way, until its
+        中止しますか？ shows (a close while 分析結果 is up is not delivered: that
+        window is modal); the run must not have ended first."""
+        asked = [0.0]
+
+        def shown():
+            others = self.others()
+            if others is None:
+                return None
+            names = [w.name for w in others]
+            if "作成完了" in names or "最優秀シフト表" in names:
+                self.fail("%s ended before the close box was answered (%s)" % (step, names))
+            found = self.box("中止")
+            if found:
+                return found
+            if "分析結果" not in names and time.monotonic() - asked[0] > 3:
+                asked[0] = time.monotonic()
+                wm_close(self.display, self.main)
+            return None
+        return self.wait_for("中止しますか？ after the main window's close during " + step, shown)
+
+    def closed_by_the_exit(self, step, keys):
+        """The close after the run: 保存確認, answered with keys (and the
+        save's own confirmation and its end with OK); the program ends with
+        0. The run's last steps go on for a moment after its line in
+        TimeStamp.txt: the close waits until no window but the best-shift
+        list has come or gone for a second and a half, and a close that
+        still meets them is refused (確認, the only box of that title before
+        保存確認): it is answered and the close made again."""
+        quiet = [None, None]
+
+        def still():
+            now = self.others()
+            names = None if now is None else sorted(w.name for w in now if w.name != "ベストシフト一覧")
+            if names is None or names or names != quiet[1]:
+                quiet[0], quiet[1] = time.monotonic(), names
+            return names == [] and time.monotonic() - quiet[0] > 1.5
+        self.wait_for("quiet after the run, before the close " + step, still)
+        tries = [0]
+
+        def asked():
+            found = self.box("保存確認")
+            if found:
+                return found
+            refused = self.box("確認")
+            if refused or tries[0] == 0:
+                if tries[0] >= 3:
+                    self.fail("the close %s was refused %d times: the run did not end" % (step, tries[0]))
+                if refused:
+                    self.answer(refused, "確認", ["Return"])
+                tries[0] += 1
+                wm_close(self.display, self.main)
+            return None
+        box = self.wait_for("保存確認 after the main window's close " + step, asked)
+        if tries[0] > 1:
+            print("  %s: the close %s met the run's last steps: refused %d time(s)" % (self.name, step, tries[0] - 1),
+                  flush=True)
+        self.display.activate(box.id, "保存確認")
+        if not self.display.type(*keys):
+            self.fail("xdotool could not type %s to 保存確認" % " ".join(keys))
+        answered = set()
+
+        def gone():
+            if self.proc.poll() is not None:
+                return True
+            for title in ("既存データあり", "確認", "保存"):
+                b = self.box(title)
+                if b and b.id not in answered:
+                    answered.add(b.id)
+                    self.display.activate(b.id, title)
+                    self.display.type("Return")
+            return False
+        self.run.wait_for("%s: the program's end after 保存確認 %s" % (self.name, step), gone, seen=self.describe)
+        if self.proc.returncode != 0:
+            self.fail("the program ended with exit code %s after 保存確認 %s" % (self.proc.returncode, step))
+        print("  %s: the close %s asked 保存確認; the program ended with 0" % (self.name, step), flush=True)
+
+
+def close_box_during_runs():
+    """The ward at 800x600: the main window's close during シフト表作成 and
+    during a best-shift run, and after each run the exit's 保存確認."""
+    display = desktop.Display(run, "800x600")
+    folder = desktop.program_folder(run, APP, DBGEN, SOURCES, "ward_close", SAMPLES[0])
+    stored = stored_roster(folder)
+
+    p = Closed(run, display, folder, "ward_close")
+    p.wait_started()
+    p.start_run("シフト表作成 with the close box")
+    asked = p.close_mid_run("シフト表作成")
+    # A close while the modal box is up does not reach the main window.
+    wm_close(display, p.main)
+    p.answer(asked, "中止しますか？", ["Return"])  # いいえ, the default
+
+    def completed():
+        if p.box("中止"):
+            p.fail("a close made while 中止しますか？ was up reached the main window")
+        return p.box("作成完了")
+    box = p.wait_for("作成完了 after 中止しますか？ いいえ", completed)
+    print("  ward_close: the close box during シフト表作成, いいえ: the run went on to 作成完了", flush=True)
+    p.answer(box, "作成完了", ["Escape"])
+    p.ended("シフト表作成")
+    p.closed_by_the_exit("after シフト表作成, いいえ", ["Tab", "Return"])
+    if stored_roster(folder) != stored:
+        run.fail("ward_close: 保存確認 いいえ changed the stored roster")
+
+    p = Closed(run, display, folder, "ward_close_best")
+    p.wait_started()
+    p.settle("ベストシフト on")
+    if not p.display.xdo("windowfocus", "--sync", "0x%x" % p.main) or \
+            not p.display.type("alt", "Right", "Right", "Right", "Down", "Return"):
+        p.fail("xdotool could not type the keys of ベストシフト")
+    p.answer(p.wait_for("ベストシフト作成 after the menu", lambda: p.box("ベストシフト作成")), "ベストシフト作成", ["Return"])
+    p.start_run("a best-shift run with the close box")
+    p.answer(p.close_mid_run("the best-shift run"), "中止しますか？", ["Return"])  # いいえ: it goes on
+
+    def candidate():
+        wins = p.windows()
+        main = [w for w in wins or [] if w.id == p.main]
+        return main and ("ok=" in main[0].name or "?=" in main[0].name)
+    p.wait_for("a best-shift candidate in the main window's title", candidate)
+    p.answer(p.close_mid_run("the best-shift run"), "中止しますか？", ["shift+Tab", "Return"])  # はい: it stops
+    restore = p.wait_for("最優秀シフト表 after 中止しますか？ はい", lambda: p.box("最優秀シフト表"))
+    p.answer(restore, "最優秀シフト表", ["Return"])  # はい: the best candidate on the sheet
+    p.ended("the best-shift run")
+    print("  ward_close: the close box during a best-shift run: いいえ went on, はい stopped it", flush=True)
+    p.closed_by_the_exit("after the best-shift run, はい", ["Return"])
+    now = stored_roster(folder)
+    if now == stored or len(now) <= len(stored):
+        run.fail("ward_close: 保存確認 はい did not store the run's roster (%d cells stored, %d before)" % (len(now), len(stored)))
+    print("  ward_close: はい stored the run's roster (%d cells, %d before)" % (len(now), len(stored)), flush=True)
+
+
 def drive(sample, editors):
     """One sample on a display of its own: the runs, the switch, the editors."""
     display = desktop.Display(run)
@@ -146,6 +377,7 @@ def main():
     # buttons' windows on the ward, whose are the largest.
     threads = [threading.Thread(target=run.guarded, args=(s, drive, s, EDITORS if i == 0 else ()))
                for i, s in enumerate(SAMPLES)]
+    threads.append(threading.Thread(target=run.guarded, args=("the close box", close_box_during_runs)))
     for t in threads:
         t.start()
     for t in threads:

@@ -10,6 +10,7 @@
 #include "platform/ui/qt_ui_ui.h"
 #include "sheet_runs/loaded_demand_analysis.h"
 #include "support/scripted_ui.h"
+#include "support/window_keys.h"
 #include "support/workplace_fixture.h"
 
 #include <QApplication>
@@ -257,6 +258,23 @@ TEST_F(AnalysisWindowTest, MousePressPausesUntilAButton)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.answer(), 0);
     EXPECT_EQ(gDialog.DialogValue.toInt64(), 0);
+}
+
+// A close request of the window system (the window shows no close box) is
+// taken as 中止.
+TEST_F(AnalysisWindowTest, TheCloseBoxIsTheStopButton)
+{
+    setWait(3000);
+    figures(1000, 1000);
+    frm分析結果 w;
+    w.show();
+    w.Form_Load();
+    ASSERT_EQ(gDialog.DialogValue.toInt64(), 0);
+    ASSERT_TRUE(PressCloseBox(&w));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.answer(), 1);
+    EXPECT_EQ(w.result(), 1);
+    EXPECT_EQ(gDialog.DialogValue.toInt64(), 1);
 }
 
 // As the run shows it: in the run's first pass the window comes to the

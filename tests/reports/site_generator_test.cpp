@@ -9,6 +9,7 @@
 #include "model/ward_refresh.h"
 #include "platform/os/encoding.h"
 #include "reports/site_pages.h"
+#include "reports/fake_site.h"
 #include "support/url_catcher.h"
 
 #include <QDirIterator>
@@ -20,45 +21,6 @@ using namespace ros;
 using namespace ros::test;
 
 namespace {
-
-class FakeSite : public SiteWindows {
-public:
-    Picture saveRangePicture(const xl::Range& block, const QString& gifPath) override
-    {
-        blocks.push_back(block.worksheet().name() + QLatin1Char('!') + block.address(false, false));
-        QFile f(gifPath);
-        if (f.open(QIODevice::WriteOnly)) f.write("GIF89a");
-        if (++pictures == stopAfter) gFlags.StopFlag = true;
-        return Picture::Saved;
-    }
-    void openTable(int which) override { opened.push_back(which); }
-    bool tableFilled(int) override { return !neverFilled; }
-    GridData tableGrid(int) override
-    {
-        GridData g(2, 2);
-        g.setTextMatrix(0, 0, QStringLiteral("氏名"));
-        g.setTextMatrix(1, 0, QStringLiteral("<b>&\"'𠮷"));
-        return g;
-    }
-    void closeTable(int which) override { closed.push_back(which); }
-    QString shiftKindsPage() override
-    {
-        return QStringLiteral("<!DOCTYPE html><html lang='ja'><head></head><body>早番</body></html>");
-    }
-    void takeWindowPictures(int section, const QString& folder) override
-    {
-        for (const site::WindowPicture& p : site::WindowPictures(section)) {
-            QFile f(QDir(folder).filePath(QStringLiteral("shift_") + p.name));
-            if (f.open(QIODevice::WriteOnly)) f.write("GIF89a");
-        }
-    }
-
-    int pictures = 0;
-    int stopAfter = -1;
-    bool neverFilled = false;
-    std::vector<QString> blocks;
-    std::vector<int> opened, closed;
-};
 
 class SiteRunTest : public WardRefreshFixture {
 protected:

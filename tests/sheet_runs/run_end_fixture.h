@@ -19,8 +19,10 @@
 #include "model/workbook/roster_layout.h"
 #include "maintenance/snapshots.h"
 #include "model/judge_script.h"
+#include "model/lookups.h"
 #include "optimise/optimiser.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/os/clock.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/host.h"
@@ -33,6 +35,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -173,6 +176,28 @@ public:
     void setRemaining(const QString&) override {}
     void setStopEnabled(bool) override {}
 };
+
+// The roster stored for the period, as sheetRoster() shows one.
+inline QString StoredRoster()
+{
+    std::map<std::pair<qint64, QDate>, qint32> stored;
+    db::Recordset rs;
+    rs.open(Cn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+            {Value(DateOfDay(1)), Value(DateOfDay(gModel.Day_Cnt))});
+    for (; !rs.eof(); rs.moveNext())
+        stored[{rs.value(0).toInt64(), rs.value(1).toDateTime().date()}] = static_cast<qint32>(rs.value(2).toInt64());
+    QString out;
+    for (int m = 1; m <= gModel.Mem_Rows; ++m) {
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+            const auto it = stored.find({MemberIdOf(m), DateOfDay(d)});
+            QString text = it == stored.end() ? QString() : ShiftAbbr(it->second);
+            if (text == gSettings.休み記号) text.clear();
+            out += text + QLatin1Char(',');
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
 
 // The colours the sheet gives a cell's text (as the forced refresh paints
 // it): a kind's abbreviation its kind's fill and ink, the rest symbol the

@@ -1,0 +1,428 @@
+// The main window's close box during a long run never ends the program
+// under it. On the ward with a roster made and not stored (シフト表作成,
+// 作成完了), each long run is started from its command and the window
+// manager's close request (or the button 閉じる, or the menu item
+// 終了（閉じる）) reaches the main window in the middle of it: a
+// run that polls the stop request asks 中止しますか？ as ■停止 does (いいえ:
+// it goes on; はい: it stops), any other run is refused with a box that
+// names it. After the run the close box asks 保存確認 about the roster then
+// on the sheet, and はい stores it, いいえ keeps the stored one.
+#include "app/analysis_commands.h"
+#include "app/commands.h"
+#include "app/database_commands.h"
+#include "app/editor_frame.h"
+#include "app/main_form_ui.h"
+#include "app/optimise_commands_ui.h"
+#include "common/program_end.h"
+#include "fake_app_window.h"
+#include "maintenance/backup_manager.h"
+#include "maintenance/backup_window_ui.h"
+#include "maintenance/sibling_import.h"
+#include "maintenance/table_maintenance.h"
+#include "optimise/weights_window_ui.h"
+#include "reports/fake_site.h"
+#include "sheet_runs/run_end_fixture.h"
+#include "support/build_paths.h"
+#include "support/url_catcher.h"
+#include "support/window_keys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace ros::test {
+namespace {
+
+enum class Run { Creation, BestShift, Optimise, WorkDays, DaysOff };
+
+// How the planner asks to close mid-run: the window manager's close box,
+// the button 閉じる or the menu item 終了（閉じる）.
+enum class Way { CloseBox, Button, MenuItem };
+
+struct CloseCase {
+    const char* name;
+    Run run;
+    Way way;
+    int stopAnswer;  // to 中止しますか？
+    int saveAnswer;  // to 保存確認 after the run
+    friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const QString kStop = QStringLiteral("中止しますか？");
+
+// The planner's answers: 保存確認 as the test says, OK wherever a box
+// offers it (the commands' own questions, the save's confirmation), the
+// default button otherwise; a folder dialog is answered with folder.
+class AnsweringUi final : public Ui {
+public:
+    explicit AnsweringUi(int save = answer::No, QString folder = QString()) : save_(save), folder_(std::move(folder)) {}
+    QStringList titles, prompts;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        titles << r.title;
+        prompts << r.prompt;
+        if (r.title == QStringLiteral("保存確認")) return save_;
+        return answersOf(r.buttons & 0x0F).contains(answer::Ok) ? answer::Ok : defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return folder_; }
+    Value decide(const QString&, const Value&) override { return Value(); }
+    // The boxes whose text starts with start.
+    int told(const QString& start) const
+    {
+        return static_cast<int>(std::count_if(prompts.cbegin(), prompts.cend(), [&](const QString& p) { return p.startsWith(start); }));
+    }
+
+private:
+    int save_;
+    QString folder_;
+};
+
+// The host of the runs: at its next poll (a run polls it as it yields),
+// the action the test gave.
+class PollingHost final : public SheetRunHost {
+public:
+    std::function<void()> atPoll;
+    void poll(RunContext& c) override
+    {
+        if (atPoll) std::exchange(atPoll, nullptr)();
+        SheetRunHost::poll(c);
+    }
+};
+
+class CloseDuringRunsFixture : public RunEndFixture {
+protected:
+    CloseDuringRunsFixture() : endHandler_([this](int code) { exitCodes.push_back(code); }) {}
+    void SetUp() override
+    {
+        RunEndFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The backup folder beside the workplace, which is the default
+        // database here.
+        gPaths.SharePath = path(QStringLiteral("Shift"));
+        QDir().mkpath(gPaths.SharePath);
+        gPaths.BaseDbPath = gPaths.DbPath;
+        gPaths.DbNameOrg = gPaths.DbName;
+        ClearCommands();
+        RegisterEditor(QStringLiteral("frmバックアップ"), [] { ShowBackupWindow(); });
+        SetFullResetEntry([] { return 全て初期化(true); });
+        SetImportEntry([] { ImportData(); });
+        SetPublishingWindow([this] { CreateWebsite(site_); });
+        InstallMainCommands();
+        InstallOptimiserCommands();
+        setRunHost(&pollingHost_);
+        form_ = std::make_unique<frm勤務管理>();
+        form_->show();
+        storedBefore_ = StoredRoster();
+        // The planner's first roster: made, 作成完了, not stored.
+        ASSERT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
+        ASSERT_EQ(gRun.CreateResult, 1);
+        ASSERT_TRUE(gApp.ShiftUnsaved);
+        ASSERT_NE(sheetRoster(), storedBefore_);
+        firstRoster_ = sheetRoster();
+        useSeries(-3);
+    }
+    void TearDown() override
+    {
+        form_.reset();
+        SetRestoreFaultHook(nullptr);
+        SetPublishingWindow({});
+        SetImportEntry({});
+        SetFullResetEntry({});
+        ClearEditors();
+        ClearCommands();
+        RunEndFixture::TearDown();
+    }
+
+    // The window manager's close request to the main window.
+    void pressCloseBox() { requestClose(Way::CloseBox); }
+    void requestClose(Way way)
+    {
+        ++closes_;
+        switch (way) {
+        case Way::CloseBox: PressCloseBox(form_.get()); break;
+        case Way::Button: form_->button(QStringLiteral("cmd閉じる"))->click(); break;
+        case Way::MenuItem: form_->action(QStringLiteral("mnuClose"))->trigger(); break;
+        }
+    }
+
+    // The close box at the first fill of best-shift try n (0: of the run).
+    void closeAtTry(int n)
+    {
+        if (n > 0) {
+            notices_.trigger = QStringLiteral("ベストシフト トライ %1回目").arg(n);
+            notices_.action = [this] { armed_ = true; };
+        } else {
+            armed_ = true;
+        }
+        view_.onFill = [this](int) {
+            if (!std::exchange(armed_, false)) return;
+            pressCloseBox();
+        };
+    }
+
+    // 最適化(勤務交換) from its menu: the weights window's run button, and
+    // the close box as the optimiser's first pass begins.
+    void optimiseFromTheMenu(Way way)
+    {
+        notices_.trigger = QStringLiteral("最適化(勤務交換)中");
+        notices_.action = [this, way] { requestClose(way); };
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* weights = dynamic_cast<frm最適化荷重設定*>(w); weights && weights->isVisible()) {
+                    weights->cmd試行回数->setEditText(QStringLiteral("3"));
+                    weights->cmd最適化_Click(0);
+                }
+        });
+        EXPECT_TRUE(RunCommand(QStringLiteral("mnuOptimize"), 0));
+    }
+
+    void start(const CloseCase& k)
+    {
+        endUi_.stopAnswer = k.stopAnswer;
+        switch (k.run) {
+        case Run::Creation:
+            closeAtTry(0);
+            EXPECT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
+            break;
+        case Run::BestShift:
+            bestShiftOn();
+            closeAtTry(2);
+            EXPECT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
+            break;
+        case Run::Optimise:
+            optimiseFromTheMenu(k.way);
+            break;
+        case Run::WorkDays:
+            pollingHost_.atPoll = [this, way = k.way] { requestClose(way); };
+            EXPECT_TRUE(RunCommand(QStringLiteral("mnuDayAdj")));
+            break;
+        case Run::DaysOff:
+            // Runs of days off over a limit of one: the adjustment has work.
+            PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
+            pollingHost_.atPoll = [this, way = k.way] { requestClose(way); };
+            EXPECT_TRUE(RunCommand(QStringLiteral("mnuAdjDayOffCnt")));
+            break;
+        }
+    }
+
+    // After the run: the close box asks 保存確認, answered save; the exit
+    // ends the program with 0.
+    void closeAfterTheRun(int save)
+    {
+        AnsweringUi exitUi(save);
+        {
+            ScopedUi answers(&exitUi);
+            pressCloseBox();
+        }
+        EXPECT_EQ(exitUi.titles.count(QStringLiteral("保存確認")), 1);
+        EXPECT_EQ(exitCodes, std::vector<int>{0});
+    }
+
+    std::vector<int> exitCodes;
+    ScopedEndProgramHandler endHandler_;
+    FakeAppWindow app_;
+    FakeSite site_;
+    UrlCatcher urls_;
+    PollingHost pollingHost_;
+    std::unique_ptr<frm勤務管理> form_;
+    QString storedBefore_, firstRoster_;
+    int closes_ = 0;
+    bool armed_ = false;
+};
+
+class CloseDuringRunsTest : public CloseDuringRunsFixture, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseDuringRunsTest, TheCloseBoxMidRunNeverEndsTheProgramAndAfterItAsksToSave)
+{
+    const CloseCase& k = GetParam();
+    start(k);
+    EXPECT_EQ(closes_, 1) << "the close box was pressed mid-run";
+    EXPECT_TRUE(exitCodes.empty()) << "the program went on";
+    EXPECT_EQ(endUi_.toldStartingWith(kStop), 1) << "taken as ■停止 is";
+    const QString shown = sheetRoster();
+    if (k.run == Run::Creation && k.stopAnswer == answer::No) {
+        EXPECT_EQ(gRun.CreateResult, 1) << "the run went on to its end";
+        EXPECT_NE(shown, firstRoster_);
+    }
+    if ((k.run == Run::Creation || k.run == Run::BestShift) && k.stopAnswer == answer::Yes) {
+        EXPECT_EQ(shown, firstRoster_) << "the roster from before";
+    }
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+
+    // After the run: the close box asks 保存確認 and the answer does what
+    // it says.
+    closeAfterTheRun(k.saveAnswer);
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(StoredRoster(), k.saveAnswer == answer::Yes ? shown : storedBefore_);
+}
+
+const CloseCase kCases[] = {
+    {"creation, stop No, save Yes", Run::Creation, Way::CloseBox, answer::No, answer::Yes},
+    {"creation, stop Yes, save Yes", Run::Creation, Way::CloseBox, answer::Yes, answer::Yes},
+    {"creation, stop No, save No", Run::Creation, Way::CloseBox, answer::No, answer::No},
+    {"best shift, stop Yes, save Yes", Run::BestShift, Way::CloseBox, answer::Yes, answer::Yes},
+    {"optimiser by the button, stop Yes, save Yes", Run::Optimise, Way::Button, answer::Yes, answer::Yes},
+    {"work days by the menu, stop No, save No", Run::WorkDays, Way::MenuItem, answer::No, answer::No},
+    {"days off, stop Yes, save Yes", Run::DaysOff, Way::CloseBox, answer::Yes, answer::Yes},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, CloseDuringRunsTest, ::testing::ValuesIn(kCases), CaseTestName<CloseCase>);
+
+// The runs that cannot be stopped by a close (and a run already stopping):
+// the close request is refused with one box that names the run; the run
+// goes on to its end, and the close box after it is the exit.
+enum class Held { Stopping, NewDatabase, Import, Backup, Restore, Publish };
+
+struct HeldCase {
+    const char* name;
+    Held run;
+    Way way;
+    const char* told;  // the refusal box's text begins so
+    friend void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CloseRefusedDuringRunsTest : public CloseDuringRunsFixture, public ::testing::WithParamInterface<HeldCase> {
+protected:
+    // A folder holding the test's カレンドラ file as 集計.mdb.
+    QString importFolder()
+    {
+        const QString folder = path(QStringLiteral("カレンドラ"));
+        QDir().mkpath(folder);
+        EXPECT_TRUE(QFile::copy(QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/集計.mdb")),
+                                QDir(folder).filePath(QStringLiteral("集計.mdb"))));
+        return folder;
+    }
+    // The backup window of バックアップと復元, once it shows: run does what
+    // the planner does there, then the window is closed.
+    void inTheBackupWindow(std::function<void(frmバックアップ&)> run)
+    {
+        QTimer::singleShot(0, [run = std::move(run)] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* backup = dynamic_cast<frmバックアップ*>(w); backup && backup->isVisible()) {
+                    run(*backup);
+                    backup->cmdClose_Click(0);
+                }
+        });
+        EXPECT_TRUE(RunCommand(QStringLiteral("mnuBackup")));
+    }
+    static int members()
+    {
+        EXPECT_FALSE(OpenCn());
+        return static_cast<int>(Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_名簿\"")).toInt64());
+    }
+};
+
+TEST_P(CloseRefusedDuringRunsTest, TheCloseBoxMidRunIsRefusedWithABoxThatNamesTheRun)
+{
+    const HeldCase& k = GetParam();
+    AnsweringUi ui(answer::No, importFolder());
+    const int membersBefore = members();
+    {
+        ScopedUi answers(&ui);
+        switch (k.run) {
+        case Held::Stopping:
+            // 停止 はい, and the close box again at once.
+            endUi_.stopAnswer = answer::Yes;
+            view_.onFill = [this](int n) {
+                if (n != 1) return;
+                ScopedUi stop(&endUi_);
+                pressCloseBox();
+                pressCloseBox();
+            };
+            EXPECT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
+            EXPECT_EQ(endUi_.toldStartingWith(kStop), 1);
+            EXPECT_EQ(sheetRoster(), firstRoster_);
+            break;
+        case Held::NewDatabase:
+            notices_.trigger = QStringLiteral("処理中・・・");
+            notices_.action = [this, way = k.way] { requestClose(way); };
+            EXPECT_TRUE(RunCommand(QStringLiteral("mnu新規作成")));
+            EXPECT_TRUE(ui.prompts.contains(QStringLiteral("初期化完了")));
+            EXPECT_EQ(members(), 0);
+            break;
+        case Held::Import:
+            notices_.trigger = QStringLiteral("名簿読込中");
+            notices_.action = [this, way = k.way] { requestClose(way); };
+            EXPECT_TRUE(RunCommand(QStringLiteral("mnuImportData")));
+            EXPECT_EQ(ui.titles.count(QStringLiteral("インポート完了")), 1) << lastImportFailure().toStdString();
+            EXPECT_EQ(members(), 20);
+            break;
+        case Held::Backup:
+            // The close box while the window waits, then its backup.
+            inTheBackupWindow([this](frmバックアップ& w) {
+                pressCloseBox();
+                w.cmdSave_Click();
+            });
+            EXPECT_TRUE(ui.prompts.contains(QStringLiteral("手動バックアップ完了！")));
+            EXPECT_EQ(QDir(path(QStringLiteral("Shift/BackUp"))).entryList(QDir::Files).size(), 1);
+            break;
+        case Held::Restore:
+            // The close box as the restore sets the default database aside.
+            inTheBackupWindow([this](frmバックアップ& w) {
+                w.cmdSave_Click();
+                SetRestoreFaultHook([this](const QString&) {
+                    if (closes_ == 0) pressCloseBox();
+                    return QString();
+                });
+                w.cmd復元_Click();
+            });
+            EXPECT_TRUE(ui.prompts.contains(QStringLiteral("復元完了！")));
+            EXPECT_EQ(members(), membersBefore);
+            break;
+        case Held::Publish:
+            PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("11000000000")));
+            PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(path(QStringLiteral("公開"))));
+            QDir().mkpath(path(QStringLiteral("公開")));
+            site_.atPicture = [this](int n) {
+                if (n == 1) pressCloseBox();
+            };
+            EXPECT_TRUE(RunCommand(QStringLiteral("mnuCreateHtml")));
+            EXPECT_TRUE(QFile::exists(path(QStringLiteral("公開/ShiftHtml/index.html"))));
+            EXPECT_EQ(ui.told(QString::fromUtf8(k.told)), 1);
+            EXPECT_TRUE(ui.prompts.filter(QStringLiteral("進行状況の「キャンセル」")).size() == 1) << "how to stop it";
+            break;
+        }
+    }
+    const QString told = QString::fromUtf8(k.told);
+    EXPECT_EQ(ui.told(told) + endUi_.toldStartingWith(told), 1) << "one box names the run";
+    EXPECT_EQ(closes_, k.run == Held::Stopping ? 2 : 1);
+    EXPECT_TRUE(exitCodes.empty()) << "the program went on";
+    EXPECT_EQ(endUi_.toldStartingWith(kStop), k.run == Held::Stopping ? 1 : 0);
+
+    // After the run the close box is the exit.
+    AnsweringUi exitUi(answer::No);
+    {
+        ScopedUi answers(&exitUi);
+        pressCloseBox();
+    }
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+const HeldCase kHeldCases[] = {
+    {"creation already stopping", Held::Stopping, Way::CloseBox, "「シフト表作成」を中止しています。"},
+    {"new database by the button", Held::NewDatabase, Way::Button, "「新規作成（初期化）」を実行中のため、まだ終了できません。"},
+    {"import by the menu", Held::Import, Way::MenuItem, "「カレンドラからインポート」を実行中のため、まだ終了できません。"},
+    {"backup", Held::Backup, Way::CloseBox, "「バックアップと復元」を実行中のため、まだ終了できません。"},
+    {"restore", Held::Restore, Way::CloseBox, "「バックアップと復元」を実行中のため、まだ終了できません。"},
+    {"site", Held::Publish, Way::CloseBox, "「公開用HTML生成」を実行中のため、まだ終了できません。"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, CloseRefusedDuringRunsTest, ::testing::ValuesIn(kHeldCases), CaseTestName<HeldCase>);
+
+}  // namespace
+}  // namespace ros::test
