@@ -334,7 +334,7 @@ TEST_F(SaveOnAFailingDiskTest, TheSaveIsToldInOneBoxNamingTheFileAndTheProgramSt
     ASSERT_EQ(gRun.CreateResult, 1);
     ASSERT_TRUE(gApp.ShiftUnsaved);
     ASSERT_FALSE(OpenCn());
-    const QString stored = storedRoster();
+    const QString stored = StoredRoster();
     const QString shown = sheetRoster();
     ASSERT_NE(shown, stored);
     const QString file = QDir::toNativeSeparators(CurrentDbFile());
@@ -380,7 +380,7 @@ TEST_F(SaveOnAFailingDiskTest, TheSaveIsToldInOneBoxNamingTheFileAndTheProgramSt
         EXPECT_TRUE(gApp.ShiftUnsaved);
         EXPECT_EQ(sheetRoster(), shown);
         ASSERT_FALSE(OpenCn());
-        EXPECT_EQ(storedRoster(), stored);
+        EXPECT_EQ(StoredRoster(), stored);
     }
     ClearCommands();
 }
