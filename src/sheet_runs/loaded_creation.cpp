@@ -64,6 +64,8 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace ros {
 
@@ -136,6 +138,25 @@ struct BeforeRun {
     }
 };
 
+// The model as the last load left it, with what the settings' load sets
+// beside it (the switch of the previous period's display, the mark of the
+// series count-up), put back whole when the run's own load fails: a fault
+// of the file ends the load half-way and leaves the model half-read (a
+// period of no days, no members, the holidays, the previous period and the
+// conditions emptied), which a save would then store as the planner's
+// month and clear the unsaved mark for.
+struct ModelBeforeLoad {
+    RosterModel model = gModel;
+    bool initialValues = gFlags.Sw_初期値使用;
+    bool countUp = mainWindow().IsMenuChecked(QStringLiteral("mnuDebugRndChange"));
+    void putBack()
+    {
+        gModel = std::move(model);
+        gFlags.Sw_初期値使用 = initialValues;
+        mainWindow().SetMenuChecked(QStringLiteral("mnuDebugRndChange"), countUp);
+    }
+};
+
 // The sheet painted from the roster it shows: with lettersFromModel the
 // model's roster written as letters first; without, the letters stay as
 // the sheet has them (a roster put back keeps the cells the planner saw)
@@ -181,9 +202,17 @@ void putBackAndPaint(const BeforeRun& before)
 // drew it.
 class RunEnd {
 public:
-    explicit RunEnd(RunHost& host) : host_(host) { before_.take(); }
+    explicit RunEnd(RunHost& host) : host_(host)
+    {
+        before_.take();
+        beforeLoad_.emplace();
+    }
     RunEnd(const RunEnd&) = delete;
     RunEnd& operator=(const RunEnd&) = delete;
+
+    // The run's load has read the model whole: from here on the run ends
+    // with the model as loaded.
+    void loaded() { beforeLoad_.reset(); }
 
     // The run's own roster r of problem p kept, or (r null) the roster from
     // before put back.
@@ -202,9 +231,10 @@ public:
         left_ = true;
     }
     // After an exception that the run did not get past its end with: the
-    // roster from before put back and painted, the title as before. Each
-    // step is tried on its own; the exception that ended the run is the one
-    // told, so nothing here throws.
+    // roster from before put back and painted (the whole model first, when
+    // the exception ended the load), the title as before. Each step is tried
+    // on its own; the exception that ended the run is the one told, so
+    // nothing here throws.
     void afterError() noexcept
     {
         if (left_) return;
@@ -217,6 +247,11 @@ public:
             endTitle();
         } catch (...) {
         }
+        try {
+            if (beforeLoad_) beforeLoad_->putBack();
+        } catch (...) {
+        }
+        beforeLoad_.reset();
         try {
             putBackAndPaint(before_);
         } catch (...) {
@@ -234,6 +269,7 @@ private:
 
     RunHost& host_;
     BeforeRun before_;
+    std::optional<ModelBeforeLoad> beforeLoad_;
     bool left_ = false;
 };
 
@@ -472,6 +508,7 @@ void runMarkedRunning(RunHost& host, RunEnd& runEnd)
     // Nothing read from a file that failed is run, or shown in the
     // analysis before the run.
     RaiseHeldFileFault();
+    runEnd.loaded();
     checkStep("problem");
     Roster r = CurrentRoster();
     // The run's own series, continuing the process's (a new series from the

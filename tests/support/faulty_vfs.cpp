@@ -18,6 +18,7 @@ struct State {
     QByteArray part;
     ScopedDiskFault::Mode mode = ScopedDiskFault::Mode::Full;
     sqlite3_int64 left = 0;
+    int readsLeft = 0;
     int faults = 0;
 };
 State g;
@@ -34,6 +35,10 @@ int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
 int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o)
 {
     if (reinterpret_cast<File*>(f)->faulty && g.mode == ScopedDiskFault::Mode::Unreadable) {
+        if (g.readsLeft > 0) {
+            --g.readsLeft;
+            return real(f)->pMethods->xRead(real(f), p, n, o);
+        }
         ++g.faults;
         return SQLITE_IOERR_READ;
     }
@@ -118,6 +123,7 @@ ScopedDiskFault::ScopedDiskFault(const QString& pathPart, Mode mode)
     g.mode = mode;
     g.faults = 0;
     g.left = 0;
+    g.readsLeft = 0;
     g.methods = sqlite3_io_methods{};
     g.methods.iVersion = 2;  // shared memory passed on, no memory mapping
     g.methods.xClose = xClose;
@@ -165,6 +171,7 @@ ScopedDiskFault::~ScopedDiskFault()
 void ScopedDiskFault::setMode(Mode mode) { g.mode = mode; }
 void ScopedDiskFault::setBytesLeft(std::int64_t bytes) { g.left = bytes; }
 std::int64_t ScopedDiskFault::bytesLeft() const { return g.left; }
+void ScopedDiskFault::setReadsLeft(int reads) { g.readsLeft = reads; }
 int ScopedDiskFault::faults() const { return g.faults; }
 
 }  // namespace ros::test

@@ -31,6 +31,9 @@ public:
     // The room for Mode::Little: every byte written to a matching file counts.
     void setBytesLeft(std::int64_t bytes);
     std::int64_t bytesLeft() const;
+    // The reads that still pass in Mode::Unreadable before every later one
+    // fails (0, the default: every read fails).
+    void setReadsLeft(int reads);
 
     // Writes refused or garbled, and reads failed, so far.
     int faults() const;

@@ -28,7 +28,10 @@ db::Connection& connection()
 
 // The shift kinds, their required staff, the rest symbol and colours, the
 // period and the holidays, from the database onto the sheets DB, CmbList
-// and 人員配置表.
+// and 人員配置表. Everything is read before the first cell is written, so
+// that a file that fails under the reads ends the macro with the workbook
+// as it was: never a period left blank or the kinds cleared, whose roster
+// would count no cells (and so not be asked for at the exit).
 void loadFromDatabase(Workbook& b)
 {
     db::Connection& cn = connection();
@@ -44,11 +47,18 @@ void loadFromDatabase(Workbook& b)
         for (; !rs.eof(); rs.moveNext()) complement.insert(int(rs.value(0).toReal()), int(rs.value(1).toReal()));
     }
     const auto inkOf = [&](int code) { return Color(ColorCodeToRgb(complement.value(code, 0))); };
-
-    // Period.
     const Value year = GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"));
     const Value month = GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"));
     const Value start = GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("基準開始日"));
+    db::Recordset kinds, required, holidays;
+    kinds.open(cn, QStringLiteral("SELECT \"No\", \"勤務名\", \"略称\", \"区分\", \"勤務時間\", \"色\", \"開始時刻\", \"終了時刻\""
+                                  " FROM \"T_勤務種別表\" ORDER BY \"並び順\", \"No\""));
+    required.open(cn, QStringLiteral("SELECT \"No\", \"日\", \"人数\" FROM \"T_Work_要員\""));
+    const int restCode = int(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("休み色")).toReal());
+    const QString restSymbol = GetDt(QStringLiteral("T_基本設定"), QStringLiteral("休み記号")).toText();
+    holidays.open(cn, QStringLiteral("SELECT \"休日\", \"祝日名\" FROM \"T_休日リスト\" ORDER BY rowid"));
+
+    // Period.
     r.setValue(rPeriod, cId, year.isNull() || year.isEmpty() ? Value() : Value(qint64(year.toReal())));
     r.setValue(rPeriod, cName, month.isNull() || month.isEmpty() ? Value() : Value(qint64(month.toReal())));
     r.setValue(ctl基準開始日, cCtlValue, Value(std::max<qint64>(1, qint64(start.toReal()))));
@@ -60,38 +70,27 @@ void loadFromDatabase(Workbook& b)
     dbs.setValue(1, dbsheet::cFirstRequired, Value(QStringLiteral("要員(日1..31)")));
     QHash<int, int> rowOfNo;
     int n = 0;
-    {
-        db::Recordset rs;
-        rs.open(cn, QStringLiteral("SELECT \"No\", \"勤務名\", \"略称\", \"区分\", \"勤務時間\", \"色\", \"開始時刻\", \"終了時刻\""
-                                   " FROM \"T_勤務種別表\" ORDER BY \"並び順\", \"No\""));
-        for (; !rs.eof() && n < kMaxKinds; rs.moveNext()) {
-            const int row = dbsheet::rFirstKind + n++;
-            const int no = int(rs.value(0).toReal());
-            const int code = int(rs.value(5).toReal());
-            dbs.setValue(row, dbsheet::cNo, Value(no));
-            dbs.setValue(row, dbsheet::cName, Value(rs.value(1).toText()));
-            dbs.setValue(row, dbsheet::cAbbr, Value(rs.value(2).toText()));
-            dbs.setValue(row, dbsheet::cDayValue, Value(rs.value(3).toReal()));
-            dbs.setValue(row, dbsheet::cHours, Value(rs.value(4).toReal()));
-            dbs.setValue(row, dbsheet::cFill, Value(qint64(ColorCodeToRgb(code))));
-            dbs.setValue(row, dbsheet::cInk, Value(qint64(inkOf(code))));
-            dbs.setValue(row, dbsheet::cStart, rs.value(6).isNull() ? Value() : rs.value(6));
-            dbs.setValue(row, dbsheet::cEnd, rs.value(7).isNull() ? Value() : rs.value(7));
-            rowOfNo.insert(no, row);
-        }
+    for (; !kinds.eof() && n < kMaxKinds; kinds.moveNext()) {
+        const int row = dbsheet::rFirstKind + n++;
+        const int no = int(kinds.value(0).toReal());
+        const int code = int(kinds.value(5).toReal());
+        dbs.setValue(row, dbsheet::cNo, Value(no));
+        dbs.setValue(row, dbsheet::cName, Value(kinds.value(1).toText()));
+        dbs.setValue(row, dbsheet::cAbbr, Value(kinds.value(2).toText()));
+        dbs.setValue(row, dbsheet::cDayValue, Value(kinds.value(3).toReal()));
+        dbs.setValue(row, dbsheet::cHours, Value(kinds.value(4).toReal()));
+        dbs.setValue(row, dbsheet::cFill, Value(qint64(ColorCodeToRgb(code))));
+        dbs.setValue(row, dbsheet::cInk, Value(qint64(inkOf(code))));
+        dbs.setValue(row, dbsheet::cStart, kinds.value(6).isNull() ? Value() : kinds.value(6));
+        dbs.setValue(row, dbsheet::cEnd, kinds.value(7).isNull() ? Value() : kinds.value(7));
+        rowOfNo.insert(no, row);
     }
-    {
-        db::Recordset rs;
-        rs.open(cn, QStringLiteral("SELECT \"No\", \"日\", \"人数\" FROM \"T_Work_要員\""));
-        for (; !rs.eof(); rs.moveNext()) {
-            const int row = rowOfNo.value(int(rs.value(0).toReal()), 0);
-            const int day = int(rs.value(1).toReal());
-            if (row && day >= 1 && day <= kMaxDays)
-                dbs.setValue(row, dbsheet::cFirstRequired + day - 1, Value(qint64(rs.value(2).toReal())));
-        }
+    for (; !required.eof(); required.moveNext()) {
+        const int row = rowOfNo.value(int(required.value(0).toReal()), 0);
+        const int day = int(required.value(1).toReal());
+        if (row && day >= 1 && day <= kMaxDays)
+            dbs.setValue(row, dbsheet::cFirstRequired + day - 1, Value(qint64(required.value(2).toReal())));
     }
-    const int restCode = int(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("休み色")).toReal());
-    const QString restSymbol = GetDt(QStringLiteral("T_基本設定"), QStringLiteral("休み記号")).toText();
     const char* sets[] = {"休み記号", "休み塗り", "休み文字色", "種別数", "期間開始"};
     for (int i = 0; i < 5; ++i) dbs.setValue(i + 1, dbsheet::cSetLabel, Value(QString::fromUtf8(sets[i])));
     dbs.setValue(dbsheet::setRestSymbol, dbsheet::cSetValue, Value(restSymbol));
@@ -106,14 +105,10 @@ void loadFromDatabase(Workbook& b)
 
     // Holidays of the period, one row per day in the list's order.
     Array2<Value> hol(1, kMaxDays);
-    {
-        db::Recordset rs;
-        rs.open(cn, QStringLiteral("SELECT \"休日\", \"祝日名\" FROM \"T_休日リスト\" ORDER BY rowid"));
-        for (int day = 1; !rs.eof() && day <= kMaxDays; rs.moveNext(), ++day) {
-            const QString name = rs.value(1).toText().trimmed();
-            hol(1, day) = Value(!name.isEmpty() ? QStringLiteral("祝") : rs.value(0).toReal() != 0 ? QStringLiteral("休")
-                                                                                                  : QString());
-        }
+    for (int day = 1; !holidays.eof() && day <= kMaxDays; holidays.moveNext(), ++day) {
+        const QString name = holidays.value(1).toText().trimmed();
+        const bool dayOff = holidays.value(0).toReal() != 0;
+        hol(1, day) = Value(!name.isEmpty() ? QStringLiteral("祝") : dayOff ? QStringLiteral("休") : QString());
     }
     b.name(QStringLiteral("休日調査")).setValues(hol);
     layoutKinds(r, readBookData(b));
