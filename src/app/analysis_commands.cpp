@@ -355,8 +355,12 @@ void Sub_mnuTimeAdj()
 void Sub_mnuAdjDayOffCnt()
 {
     gFlags.StopFlag = false;
-    作成条件読込(true);
-    readWholeRoster();
+    {
+        MonthLoad load;
+        作成条件読込(true);
+        readWholeRoster();
+        load.done();
+    }
     AdjConsecutiveDaysOff();
 }
 

@@ -17,6 +17,7 @@
 #include "common/state.h"
 #include "maintenance/snapshots.h"
 #include "model/model_state.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "optimise/reports.h"
@@ -121,6 +122,7 @@ bool RunCommand(const QString& name, int index)
     // The command holds the program until it returns, however long it
     // waits for a window or a run of its own.
     const RunHold hold(commandCaption(name, index));
+    if (gCommandDepth == 0) ForgetFailedLoad();  // what an earlier command left untold is not this one's
     ++gCommandDepth;
     const bool ok = RunGuarded(name, [&] { fn(index); });
     --gCommandDepth;

@@ -623,15 +623,20 @@ void Sub_mnu既定のデータベース()
                QStringLiteral("既定のデータベース")) != answer::Ok)
         return;
     DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));
-    CloseAllCn();
-    gPaths.DbPath = gPaths.BaseDbPath;
-    gPaths.DbName = gPaths.DbNameOrg;
-    ReleaseDbLocksExcept({BaseDbFile()});  // the sample's lock
-    if (xlSheet) {
-        WriteDbCells(*xlSheet, QString());
-        xlSheet->setBackgroundPicture(QString());
+    {
+        // Whole or not at all: a load that fails leaves the sample in use
+        // with its lock, the month and the workbook as they were.
+        MonthLoad month(MonthLoad::Workbook::Kept);
+        DatabaseInUse inUse(gPaths.BaseDbPath, gPaths.DbNameOrg);
+        if (xlSheet) {
+            WriteDbCells(*xlSheet, QString());
+            xlSheet->setBackgroundPicture(QString());
+        }
+        LoadModel(LoadWhat::DefaultDatabase);
+        month.done();
+        inUse.keep();
     }
-    LoadModel(LoadWhat::DefaultDatabase);
+    ReleaseDbLocksExcept({BaseDbFile()});  // the sample's lock
     TimeStamp(QStringLiteral("強制情報更新"));
     App更新履歴消去();
     TimeStamp(QStringLiteral("更新履歴消去"));

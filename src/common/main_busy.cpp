@@ -47,6 +47,8 @@ RunHold::~RunHold() { g_holds.pop_back(); }
 
 bool ProgramHeld() { return !g_holds.empty(); }
 
+QString HeldRunName() { return heldName(); }
+
 bool HeldRunStoppable() { return pollsStopRequest() && !gFlags.StopFlag; }
 
 void RefuseCloseWhileHeld()

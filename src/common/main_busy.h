@@ -38,6 +38,8 @@ public:
 
 // A long run holds the program.
 bool ProgramHeld();
+// The name of the innermost hold that has one (empty: none).
+QString HeldRunName();
 // The run that holds the program still hears a stop request: it polls the
 // stop request (by its hold, or the main window is busy with ■停止
 // offered), and none is pending yet.

@@ -210,8 +210,11 @@ bool StoredPeriodForm::cmd読み込み_Click()
     try {
         loaded = load();
     } catch (const RosError& e) {
-        LogOut(QStringLiteral("シフト表読込: ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        // A fault of the file is told in one box with the month kept.
+        const QString told = FailedLoadBoxText(QStringLiteral("シフト表読込"), e);
+        const QString text = told.isEmpty() ? e.text() : told;
+        LogOut(QStringLiteral("シフト表読込: ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        MsgBox(text, btn::OkOnly | btn::Critical, TiTle());
     }
     if (!loaded) buttonsEnabled_ = true;
     caption_ = QStringLiteral("既存シフト読込");
@@ -230,9 +233,14 @@ bool StoredPeriodForm::load()
     if (rows_.empty()) return false;
     const StoredPeriodRow row = rows_[static_cast<size_t>(selected_ >= 0 ? selected_ : 0)];
     const Value params[] = {Value(row.start), Value(row.end)};
+    // The period is loaded whole or not at all: a load that fails leaves
+    // the month shown before, the model, the workbook and the condition
+    // tables, as it was.
+    MonthLoad month(MonthLoad::Workbook::Kept);
     const Value maxId = OpenedCn().scalar(
         QStringLiteral("SELECT Max(\"ID\") FROM \"Q_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"), {params[0], params[1]});
     if (maxId.isNull() || maxId.isEmpty()) {
+        month.done();
         MsgBox(QStringLiteral("データがありません！"), btn::OkOnly | btn::SystemModal);
         return false;
     }
@@ -255,8 +263,12 @@ bool StoredPeriodForm::load()
     DspSplashMsg(caption_);
 
     bar(15);
+    LiveTablesKept liveTables;
     QString why;
-    if (RestoreSnapshotTables(GetSnapshotTables(), SnapshotPrefix(row.start.year(), row.start.month()), QString(), &why) != 0) {
+    const int restored = RestoreSnapshotTables(GetSnapshotTables(), SnapshotPrefix(row.start.year(), row.start.month()), QString(), &why);
+    month.raiseFault();  // a snapshot the file would not give is no missing one
+    liveTables.replaced();
+    if (restored != 0) {
         LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + why);
         MsgBox(row.start.toString(QStringLiteral("yyyy年MM月")) +
                    QStringLiteral("の条件データは保存されていません。\r\n\r\n現在の条件データが引き続き使用されます。"),
@@ -364,6 +376,8 @@ bool StoredPeriodForm::load()
     mainWindow().InitMenu(0);
     Cal(false, false, false);
     強制情報更新_後処理(false);
+    month.done();
+    liveTables.release();
     return true;
 }
 

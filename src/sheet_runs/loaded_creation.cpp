@@ -138,25 +138,6 @@ struct BeforeRun {
     }
 };
 
-// The model as the last load left it, with what the settings' load sets
-// beside it (the switch of the previous period's display, the mark of the
-// series count-up), put back whole when the run's own load fails: a fault
-// of the file ends the load half-way and leaves the model half-read (a
-// period of no days, no members, the holidays, the previous period and the
-// conditions emptied), which a save would then store as the planner's
-// month and clear the unsaved mark for.
-struct ModelBeforeLoad {
-    RosterModel model = gModel;
-    bool initialValues = gFlags.Sw_初期値使用;
-    bool countUp = mainWindow().IsMenuChecked(QStringLiteral("mnuDebugRndChange"));
-    void putBack()
-    {
-        gModel = std::move(model);
-        gFlags.Sw_初期値使用 = initialValues;
-        mainWindow().SetMenuChecked(QStringLiteral("mnuDebugRndChange"), countUp);
-    }
-};
-
 // The sheet painted from the roster it shows: with lettersFromModel the
 // model's roster written as letters first; without, the letters stay as
 // the sheet has them (a roster put back keeps the cells the planner saw)
@@ -205,14 +186,19 @@ public:
     explicit RunEnd(RunHost& host) : host_(host)
     {
         before_.take();
-        beforeLoad_.emplace();
+        load_.emplace();
     }
     RunEnd(const RunEnd&) = delete;
     RunEnd& operator=(const RunEnd&) = delete;
 
-    // The run's load has read the model whole: from here on the run ends
-    // with the model as loaded.
-    void loaded() { beforeLoad_.reset(); }
+    // The run's load has read the model whole (a fault of the file met on
+    // the way is raised here): from here on the run ends with the model as
+    // loaded.
+    void loaded()
+    {
+        load_->done();
+        load_.reset();
+    }
 
     // The run's own roster r of problem p kept, or (r null) the roster from
     // before put back.
@@ -247,11 +233,7 @@ public:
             endTitle();
         } catch (...) {
         }
-        try {
-            if (beforeLoad_) beforeLoad_->putBack();
-        } catch (...) {
-        }
-        beforeLoad_.reset();
+        load_.reset();  // a load that did not end puts the month back
         try {
             putBackAndPaint(before_);
         } catch (...) {
@@ -269,7 +251,8 @@ private:
 
     RunHost& host_;
     BeforeRun before_;
-    std::optional<ModelBeforeLoad> beforeLoad_;
+    // The month as it stood, until the run's load has read it whole.
+    std::optional<MonthLoad> load_;
     bool left_ = false;
 };
 
@@ -415,6 +398,10 @@ QString fileFaultText(const RosError& e, bool leftRoster)
 void cmd勤務表作成_Click()
 {
     gApp.ProcStatus = QStringLiteral("Go");
+    // What an earlier run left says nothing of this one: a fault at the
+    // request's first read is told with the roster as before.
+    g_published = false;
+    g_bestRestored = false;
     // A fault of the database's file met anywhere in the request is told
     // once, at its end; one met before the run has its roster ends the run
     // there, with the roster as it was.
@@ -473,6 +460,7 @@ void cmd勤務表作成_Click()
         LogOut(QStringLiteral("シフト表作成: ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         MsgBox(text, btn::OkOnly, TiTle());
     }
+    ForgetFailedLoad();  // a failed load of the run is told above
     gApp.ProcStatus.clear();
 }
 

@@ -8,6 +8,10 @@
 #include "store/msgbox_size.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <optional>
+#include <utility>
 
 namespace ros {
 
@@ -44,6 +48,40 @@ void ReadDbDriver()
     gPaths.DbDriver = d.isEmpty() ? QStringLiteral("auto") : d;
 }
 
+namespace {
+
+struct Repair {
+    QString file;
+    std::function<void()> run;
+};
+std::optional<Repair> g_repair;
+
+// The repair waiting for path, run once the file opens: false (the open
+// fails with the repair's error) while it cannot be made.
+bool repairBeforeUse(const QString& path)
+{
+    if (!g_repair || QFileInfo(g_repair->file).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) return true;
+    try {
+        g_repair->run();
+    } catch (const RosError& e) {
+        const bool engine = e.number() > err::Database && e.number() <= err::Database + 0xff;
+        gLastOpen = db::OpenResult{db::OpenStatus::Other, engine ? static_cast<int>(e.number() - err::Database) : 0,
+                                   e.description()};
+        return false;
+    }
+    g_repair.reset();
+    return true;
+}
+
+}  // namespace
+
+void RepairBeforeNextUse(const QString& file, std::function<void()> repair)
+{
+    g_repair = Repair{file, std::move(repair)};
+}
+
+bool RepairPending() { return g_repair.has_value(); }
+
 int OpenCnByDriver(db::Connection& cn, const QString& path, const QString& driver)
 {
     // "access", "jet", "auto" and any other name all reach the same keyed
@@ -51,7 +89,12 @@ int OpenCnByDriver(db::Connection& cn, const QString& path, const QString& drive
     Q_UNUSED(driver);
     if (cn.isOpen()) return 0;
     gLastOpen = cn.open(path, gPaths.Db_Password);
-    return gLastOpen.ok() ? 0 : -1;
+    if (!gLastOpen.ok()) return -1;
+    if (!repairBeforeUse(path)) {
+        cn.close();
+        return -1;
+    }
+    return 0;
 }
 
 bool OpenCnObj(db::Connection& cn, QString& path)

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ros {
 
 // The main connection (every recordset of the settings and recordset
@@ -47,6 +49,14 @@ const db::OpenResult& LastOpenResult();
 // The error a failed open reaches a caller with: "file not found" for a
 // missing file, else the engine's number (not a database 3026, ...).
 RosError OpenError(const db::OpenResult& r);
+
+// A repair that must reach the database file before anything else reads or
+// writes it (a put-back that a failing disk refused): tried at every open of
+// a connection on that file, until it succeeds; while it fails, the open
+// fails with its error. A new repair replaces the one before.
+void RepairBeforeNextUse(const QString& file, std::function<void()> repair);
+// A repair waits for the file's next open.
+bool RepairPending();
 
 // Close Cn, Cn2 and CnBase; never fails.
 void CloseAllCn();

@@ -87,12 +87,19 @@ void RaiseHeldFileFault()
     if (gHeld.first) throw *gHeld.first;
 }
 
+namespace {
+int g_heldFaults = 0;
+}  // namespace
+
 bool HoldFileFault(const RosError& e)
 {
     if (gHeld.depth == 0 || FileFaultOf(e) == db::FileFault::None) return false;
     if (!gHeld.first) gHeld.first = e;
+    ++g_heldFaults;
     return true;
 }
+
+int HeldFileFaultCount() { return g_heldFaults; }
 
 QString FileFaultBoxText(const QString& during, const RosError& e, const QString& roster)
 {

@@ -63,6 +63,9 @@ void RaiseHeldFileFault();
 // Whether e is a fault of the file met while a hold lives (kept when it
 // is the first): the caller then tells nothing of it.
 bool HoldFileFault(const RosError& e);
+// The faults of the file held so far in the process, the first of each hold
+// and every later one: a step can tell whether one was met while it ran.
+int HeldFileFaultCount();
 
 // The one box that tells a fault e of the database's file: what could not
 // be done `during` (「シフト表作成中に」): read or write the database, as

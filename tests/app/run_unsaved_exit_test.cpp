@@ -385,5 +385,59 @@ TEST_F(SaveOnAFailingDiskTest, TheSaveIsToldInOneBoxNamingTheFileAndTheProgramSt
     ClearCommands();
 }
 
+// A month that is not loaded (a period of no days, no member rows) is no
+// roster to store: 閉じる → 保存確認 はい and ファイル → シフト表保存 say so in
+// one box, store nothing, never say 保存完了 and keep the unsaved mark; the
+// exit is abandoned and the stored roster stays as it was.
+TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
+{
+    cmd勤務表作成_Click();
+    ASSERT_EQ(gRun.CreateResult, 1);
+    ASSERT_TRUE(gApp.ShiftUnsaved);
+    ASSERT_FALSE(OpenCn());
+    const QString stored = StoredRoster();
+    const qint64 storedRows = Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")).toInt64();
+    InstallMainCommands();
+    struct Case {
+        const char* name;
+        bool noDays;  // else no member rows
+        bool atExit;  // else from the menu
+    };
+    const Case cases[] = {
+        {"no days, at the exit", true, true},
+        {"no days, from the menu", true, false},
+        {"no members, at the exit", false, true},
+        {"no members, from the menu", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RosterModel loaded = gModel;
+        if (c.noDays)
+            gModel.Day_Cnt = 0;
+        else
+            gModel.Mem_Cnt = gModel.Mem_Rows = 0;
+        SaveAnsweredYesUi ui;
+        {
+            ScopedUi answers(&ui);
+            if (c.atExit)
+                EXPECT_FALSE(cmd閉じる_Click()) << "the exit is abandoned";
+            else
+                EXPECT_TRUE(RunCommand(QStringLiteral("mnuシフト表保存")));
+        }
+        EXPECT_TRUE(exitCodes.empty());
+        EXPECT_FALSE(app_.closed);
+        ASSERT_EQ(ui.told.size(), 1u) << ui.told.back().prompt.toStdString();
+        EXPECT_EQ(ui.told.front().title, QStringLiteral("失敗"));
+        for (const char* part : {"保存するシフト表がありません", "シートのシフト表はデータベースに保存されていません。"})
+            EXPECT_TRUE(ui.told.front().prompt.contains(QString::fromUtf8(part))) << ui.told.front().prompt.toStdString();
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        gModel = loaded;
+        ASSERT_FALSE(OpenCn());
+        EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")).toInt64(), storedRows);
+        EXPECT_EQ(StoredRoster(), stored);
+    }
+    ClearCommands();
+}
+
 }  // namespace
 }  // namespace ros::test

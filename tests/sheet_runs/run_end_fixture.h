@@ -199,6 +199,23 @@ inline QString StoredRoster()
     return out;
 }
 
+// The rows stored from first to last, one line each: member, date, shift,
+// day class, reserved.
+inline QStringList StoredRows(const QDate& first, const QDate& last)
+{
+    QStringList rows;
+    db::Recordset rs;
+    rs.open(OpenedCn(),
+            QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\", \"休平日\", \"予約\" FROM \"T_勤務表\" "
+                           "WHERE \"日付\" >= ?1 AND \"日付\" <= ?2 ORDER BY \"ID\", \"日付\""),
+            {Value(first), Value(last)});
+    for (; !rs.eof(); rs.moveNext())
+        rows << QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(rs.value(0).toText(), rs.value(1).toDateTime().date().toString(Qt::ISODate), rs.value(2).toText(),
+                         rs.value(3).toText(), rs.value(4).toText());
+    return rows;
+}
+
 // The colours the sheet gives a cell's text (as the forced refresh paints
 // it): a kind's abbreviation its kind's fill and ink, the rest symbol the
 // rest's, any other text (an empty cell when the rest symbol is not

@@ -268,97 +268,98 @@ TEST_F(RunEndFaultTest, TheBoxTellsAFailedReadAsAReadAndAFailedWriteAsAWrite)
     }
 }
 
-// The rows stored from first to last, one line each: member, date, shift,
-// day class, reserved.
-QStringList StoredRows(const QDate& first, const QDate& last)
-{
-    QStringList rows;
-    db::Recordset rs;
-    rs.open(OpenedCn(),
-            QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\", \"休平日\", \"予約\" FROM \"T_勤務表\" "
-                           "WHERE \"日付\" >= ?1 AND \"日付\" <= ?2 ORDER BY \"ID\", \"日付\""),
-            {Value(first), Value(last)});
-    for (; !rs.eof(); rs.moveNext())
-        rows << QStringLiteral("%1 %2 %3 %4 %5")
-                    .arg(rs.value(0).toText(), rs.value(1).toDateTime().date().toString(Qt::ISODate), rs.value(2).toText(),
-                         rs.value(3).toText(), rs.value(4).toText());
-    return rows;
-}
-
-// A first run's roster on the sheet, not stored; a second run whose load
-// meets reads failing from each of its reads on in turn, until the load
-// reads everything (the run then keeps a roster of its own). After each,
-// the disk sound again, the sheet shows the roster, its colours, the
+// A first run's roster on the sheet, stored or not; a second run with the
+// database's reads failing from each read on in turn, from the click on,
+// until the run gets past its load. After each, the disk sound again, the
+// one box says that the roster is as before the run, and that it is not
+// stored only when it is not; the sheet shows the roster, its colours, the
 // period's header and the previous period as before, and 閉じる's question
-// 保存確認 comes and, answered はい, stores the month the sheet shows,
-// every member and day with its day class and reservation, as the save
-// would have before the failed run. A load that the fault ended half-way
-// has left no half-read model (a period of no days, no members) for the
-// save to store as the month, nor a workbook without the period, whose
-// roster would count no cells and so not be asked for.
-TEST_F(RunEndFaultTest, AfterAFaultAnywhereInTheLoadTheExitStoresTheMonthTheSheetShows)
+// 保存確認 comes when the roster is not stored and, answered はい, stores
+// the month the sheet shows, every member and day with its day class and
+// reservation, as the save would have before the failed run. A load that
+// the fault ended half-way has left no half-read model (a period of no
+// days, no members) for the save to store as the month, nor a workbook
+// without the period, whose roster would count no cells and so not be
+// asked for; and what the earlier run left is not taken for this one's.
+TEST_F(RunEndFaultTest, AfterAFaultAtAnyReadFromTheClickTheBoxAndTheExitTellTheMonthAsItIs)
 {
     // The series counted up between tries: the load marks the menu item.
     PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数CountUp"), Value(true));
-    cmd勤務表作成_Click();
-    ASSERT_EQ(gRun.CreateResult, 1);
-    ASSERT_TRUE(gApp.ShiftUnsaved);
-    ASSERT_TRUE(mainWindow().IsMenuChecked(QStringLiteral("mnuDebugRndChange")));
-    const QString shown = Snapshot(*xlSheet, gModel.Mem_Rows);
-    const QDate first = gModel.基準開始日付, last = gModel.終了日付;
-    const auto unstore = [&] {
-        OpenedCn().execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
-                           {Value(first), Value(last)});
-        gApp.ShiftUnsaved = true;
-    };
-    ASSERT_EQ(SaveShiftData(true, true), 0);
-    const QStringList month = StoredRows(first, last);
-    ASSERT_EQ(month.size(), gModel.Mem_Rows * gModel.Day_Cnt);
-    unstore();
-
-    int reads = 0;
-    for (;; ++reads) {
-        SCOPED_TRACE("the reads of the load failing after the first " + std::to_string(reads));
-        std::optional<ScopedDiskFault> disk;
-        notices_.trigger = QStringLiteral("準備中");
-        notices_.action = [&disk, reads] {
-            disk.emplace(QString(), ScopedDiskFault::Mode::Unreadable);
-            disk->setReadsLeft(reads);
-            CloseAllCn();  // the fault holds from the next open on
-        };
-        const int toldBefore = endUi_.toldStartingWith(QStringLiteral("シフト表作成"));
-
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "the roster stored" : "the roster not stored");
+        useSeries(-1);
         cmd勤務表作成_Click();
+        ASSERT_EQ(gRun.CreateResult, 1);
+        ASSERT_TRUE(gApp.ShiftUnsaved);
+        ASSERT_TRUE(mainWindow().IsMenuChecked(QStringLiteral("mnuDebugRndChange")));
+        const QString shown = Snapshot(*xlSheet, gModel.Mem_Rows);
+        const QDate first = gModel.基準開始日付, last = gModel.終了日付;
+        const auto unstore = [&] {
+            OpenedCn().execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+                               {Value(first), Value(last)});
+            gApp.ShiftUnsaved = true;
+        };
+        ASSERT_EQ(SaveShiftData(true, true), 0);
+        const QStringList month = StoredRows(first, last);
+        ASSERT_EQ(month.size(), gModel.Mem_Rows * gModel.Day_Cnt);
+        if (!stored) unstore();
+        useSeries(-3);  // the failing runs would make another roster
 
-        ASSERT_TRUE(disk.has_value()) << "the load began";
-        const bool failed = disk->faults() > 0;
-        // The disk sound again, also under the connections the run opened.
-        disk->setMode(ScopedDiskFault::Mode::Free);
-        disk.reset();
-        if (LastRunPublished()) break;
-        ASSERT_TRUE(failed);
-        EXPECT_EQ(endUi_.toldStartingWith(QStringLiteral("シフト表作成")) - toldBefore, 1) << "one box for the fault";
-        EXPECT_TRUE(endUi_.lastStartingWith(QStringLiteral("シフト表作成")).contains(QStringLiteral("シフト表は作成前のままです。")));
-        EXPECT_TRUE(gApp.ShiftUnsaved);
-        EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), shown);
-        EXPECT_TRUE(mainWindow().IsMenuChecked(QStringLiteral("mnuDebugRndChange")));
-        {
-            ScriptedUi exit;
-            exit.answerMsg(answer::Yes, QStringLiteral("保存確認"))
-                .answerMsg(answer::Ok, QStringLiteral("追加します"))
-                .answerMsg(answer::Ok, QStringLiteral("保存完了"));
+        int reads = 0;
+        for (;; ++reads) {
+            SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
+            const int toldBefore = endUi_.toldStartingWith(QStringLiteral("シフト表作成"));
+            bool failed = false;
+            {
+                ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+                disk.setReadsLeft(reads);
+                CloseAllCn();  // the fault holds from the next open on
 
-            EXPECT_EQ(シフト保存確認(), answer::Yes);
+                cmd勤務表作成_Click();
 
-            EXPECT_EQ(exit.pending(), 0u) << "asked, saved and told";
-            exit.dropPending();
+                failed = disk.faults() > 0;
+                // The disk sound again, also under the connections the run opened.
+                disk.setMode(ScopedDiskFault::Mode::Free);
+            }
+            if (!failed) {
+                EXPECT_TRUE(LastRunPublished());
+                break;
+            }
+            EXPECT_EQ(endUi_.toldStartingWith(QStringLiteral("シフト表作成")) - toldBefore, 1) << "one box for the fault";
+            const QString box = endUi_.lastStartingWith(QStringLiteral("シフト表作成"));
+            if (box.startsWith(QStringLiteral("シフト表作成の終了処理で"))) {
+                // Past the load: the sheet shows the run's own roster.
+                EXPECT_TRUE(LastRunPublished());
+                EXPECT_NE(Snapshot(*xlSheet, gModel.Mem_Rows), shown);
+                EXPECT_TRUE(box.contains(QStringLiteral("シートのシフト表はデータベースに保存されていません。"))) << box.toStdString();
+                break;
+            }
+            EXPECT_TRUE(box.startsWith(QStringLiteral("シフト表作成中に"))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("シフト表は作成前のままです。"))) << box.toStdString();
+            EXPECT_EQ(box.contains(QStringLiteral("保存されていません")), !stored) << box.toStdString();
+            EXPECT_EQ(gApp.ShiftUnsaved, !stored);
+            EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), shown);
+            EXPECT_TRUE(mainWindow().IsMenuChecked(QStringLiteral("mnuDebugRndChange")));
+            {
+                ScriptedUi exit;
+                if (!stored)
+                    exit.answerMsg(answer::Yes, QStringLiteral("保存確認"))
+                        .answerMsg(answer::Ok, QStringLiteral("追加します"))
+                        .answerMsg(answer::Ok, QStringLiteral("保存完了"));
+
+                EXPECT_EQ(シフト保存確認(), stored ? answer::Ok : answer::Yes);
+
+                EXPECT_EQ(exit.pending(), 0u) << "asked, saved and told";
+                exit.dropPending();
+            }
+            EXPECT_EQ(StoredRows(first, last), month);
+            EXPECT_FALSE(gApp.ShiftUnsaved);
+            if (!stored) unstore();
+            if (HasFailure()) break;  // the first read that loses the month is enough
         }
-        EXPECT_EQ(StoredRows(first, last), month);
-        EXPECT_FALSE(gApp.ShiftUnsaved);
-        unstore();
-        if (HasFailure()) break;  // the first read that loses the month is enough
+        EXPECT_GT(reads, 100) << "the load's reads were reached";
+        if (HasFailure()) break;
     }
-    EXPECT_GT(reads, 100) << "the load's reads were reached";
 }
 
 TEST_F(RunEndFaultTest, AFileFaultAfterTheRestoreQuestionSaysWhatTheSheetShows)

@@ -42,6 +42,24 @@ QString DatabaseOpenFailureText(const QString& file, const db::OpenResult& r)
            QStringLiteral("\r\n\r\n現在のデータベース（") + gPaths.DbName + QStringLiteral("）のまま続けます。");
 }
 
+DatabaseInUse::DatabaseInUse(const QString& folder, const QString& name) : folder_(gPaths.DbPath), name_(gPaths.DbName)
+{
+    CloseAllCn();
+    gPaths.DbPath = folder;
+    gPaths.DbName = name;
+}
+
+DatabaseInUse::~DatabaseInUse()
+{
+    if (kept_) return;
+    try {
+        CloseAllCn();
+    } catch (...) {
+    }
+    gPaths.DbPath = folder_;
+    gPaths.DbName = name_;
+}
+
 bool ReopenDatabase(const QString& folder, const QString& name)
 {
     const QString file = QDir(folder).filePath(name);
@@ -75,13 +93,11 @@ bool ReopenDatabase(const QString& folder, const QString& name)
         MsgBox(DatabaseOpenFailureText(file, r), btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
         return false;
     }
-    CloseAllCn();
-    gPaths.DbPath = folder;
-    gPaths.DbName = name;
-    // From here the file is the one in use: keep its lock, give up that of
-    // the database it replaces (never the base database's).
-    unlock.release = false;
-    ReleaseDbLocksExcept({BaseDbFile(), file});
+    // Until the new database's month is loaded the one before keeps its
+    // lock, and a failure names it again with the month and the workbook
+    // as they were.
+    MonthLoad month(MonthLoad::Workbook::Kept);
+    DatabaseInUse inUse(folder, name);
     xl::Application& app = XlApplication();
     app.run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
     app.setScreenUpdating(false);
@@ -94,6 +110,12 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     app.setScreenUpdating(true);
     if (AddTableField() != 0) return false;
     LoadModel(LoadWhat::OpenedDatabase);
+    month.done();
+    // From here the file is the one in use: keep its lock, give up that of
+    // the database it replaces (never the base database's).
+    inUse.keep();
+    unlock.release = false;
+    ReleaseDbLocksExcept({BaseDbFile(), file});
     更新履歴消去();
     app.setScreenUpdating(true);
     mainWindow().InitMenu(0);

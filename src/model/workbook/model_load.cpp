@@ -11,11 +11,29 @@
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
+#include "common/main_window_services.h"
+#include "platform/db/db_error.h"
 #include "platform/os/error.h"
+#include "platform/sheet/workbook.h"
+
+#include <optional>
+#include <utility>
 
 namespace ros {
 
 namespace {
+
+// Loads of the month that live now: only the outermost keeps the month.
+int g_loads = 0;
+
+// The last load put back, until a box has told it, with the first fault of
+// the file it met (none: what ended it is the command's error).
+struct FailedLoad {
+    std::optional<RosError> fault;
+};
+std::optional<FailedLoad> g_untold;
+
+const QString kCountUpItem = QStringLiteral("mnuDebugRndChange");
 
 // The roster of days 1..Day_Cnt from the sheet, tallies added.
 void readWholeRoster()
@@ -26,9 +44,107 @@ void readWholeRoster()
 
 void runBasicInfoMacro() { XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定")); }
 
+// The steps of one sequence (model_load.h), into the global model.
+void loadSequence(LoadWhat what);
+
 }  // namespace
 
+struct MonthLoad::Before {
+    RosterModel model = gModel;
+    bool initialValues = gFlags.Sw_初期値使用;
+    bool background = gFlags.Sw_バックグラウンド;
+    qint32 series = gRun.乱数系列;
+    bool countUp = mainWindow().IsMenuChecked(kCountUpItem);
+    qint32 noticePlace = gApp.進行状況表示;
+    bool unsaved = gApp.ShiftUnsaved;
+    xl::Workbook* book = nullptr;
+    xl::Workbook::Contents sheets;
+
+    void putBack()
+    {
+        gModel = std::move(model);
+        gFlags.Sw_初期値使用 = initialValues;
+        gFlags.Sw_バックグラウンド = background;
+        gRun.乱数系列 = series;
+        gApp.進行状況表示 = noticePlace;
+        gApp.ShiftUnsaved = unsaved;
+        // The workbook the load began on, when it is still the open one.
+        if (book && book == xlBook) book->setContents(std::move(sheets));
+        mainWindow().SetMenuChecked(kCountUpItem, countUp);
+    }
+};
+
+MonthLoad::MonthLoad(Workbook workbook) : faultsBefore_(db::fileFaultCount()), heldBefore_(HeldFileFaultCount())
+{
+    if (g_loads++ > 0) return;
+    g_untold.reset();
+    before_ = std::make_unique<Before>();
+    if (workbook == Workbook::Kept && xlBook) {
+        before_->book = xlBook;
+        before_->sheets = xlBook->contents();
+    }
+}
+
+MonthLoad::~MonthLoad()
+{
+    --g_loads;
+    if (done_ || !before_) return;
+    // The first fault of the file that the load met tells why it ended
+    // (the exception under way may be what the fault led to).
+    g_untold.emplace();
+    if (metFault()) {
+        const RosError* held = HeldFileFault();
+        g_untold->fault = held ? *held : db::lastFileFault();
+    }
+    try {
+        before_->putBack();
+    } catch (...) {
+        // A window that cannot take its mark back: the model is back.
+    }
+}
+
+bool MonthLoad::metFault() const
+{
+    return db::fileFaultCount() != faultsBefore_ || HeldFileFaultCount() != heldBefore_;
+}
+
+void MonthLoad::raiseFault() const
+{
+    if (!metFault()) return;
+    if (const RosError* held = HeldFileFault()) throw *held;
+    throw db::lastFileFault();
+}
+
+void MonthLoad::done()
+{
+    raiseFault();
+    done_ = true;
+}
+
+QString FailedLoadBoxText(const QString& command, const RosError& e)
+{
+    if (!g_untold) return QString();
+    const RosError fault = g_untold->fault.value_or(e);
+    if (FileFaultOf(fault) == db::FileFault::None) return QString();
+    g_untold.reset();
+    QString roster = QStringLiteral("シフト表は実行前のままです。");
+    if (gApp.ShiftUnsaved) roster += QStringLiteral("\r\nシートのシフト表はデータベースに保存されていません。");
+    const QString during = command.isEmpty() ? QStringLiteral("処理中に") : command + QStringLiteral("中に");
+    return FileFaultBoxText(during, fault, roster);
+}
+
+void ForgetFailedLoad() { g_untold.reset(); }
+
 void LoadModel(LoadWhat what)
+{
+    MonthLoad load;
+    loadSequence(what);
+    load.done();
+}
+
+namespace {
+
+void loadSequence(LoadWhat what)
 {
     switch (what) {
     case LoadWhat::WorkArrays:
@@ -99,6 +215,8 @@ void LoadModel(LoadWhat what)
         return;
     }
 }
+
+}  // namespace
 
 void CollectCurrentStatus(bool silent)
 {

@@ -947,6 +947,68 @@ void Worksheet::addContextMenuItem(const QString& caption, std::function<void()>
     menu_.append({caption, std::move(action), std::move(enabled)});
 }
 
+SheetContents Worksheet::contents() const
+{
+    SheetContents c;
+    c.allocRows = allocRows_;
+    c.allocCols = allocCols_;
+    c.cells = cells_;
+    c.usedRows = usedRows_;
+    c.usedCols = usedCols_;
+    c.colWidths = colWidths_;
+    c.rowHeights = rowHeights_;
+    c.colHidden = colHidden_;
+    c.rowHidden = rowHidden_;
+    c.standardWidth = standardWidth_;
+    c.standardHeight = standardHeight_;
+    c.standardFont = standardFont_;
+    c.merges = merges_;
+    c.splitRow = splitRow_;
+    c.splitCol = splitCol_;
+    c.zoom = zoom_;
+    c.headings = headings_;
+    c.gridlines = gridlines_;
+    c.scrollRow = scrollRow_;
+    c.scrollCol = scrollCol_;
+    c.shapes = shapes_;
+    c.background = background_;
+    c.conditions = conditions_;
+    return c;
+}
+
+void Worksheet::setContents(SheetContents c)
+{
+    // The block the windows redraw: what was used before and what is used now.
+    const int rows = std::max(usedRows_, c.usedRows);
+    const int cols = std::max(usedCols_, c.usedCols);
+    allocRows_ = c.allocRows;
+    allocCols_ = c.allocCols;
+    cells_ = std::move(c.cells);
+    usedRows_ = c.usedRows;
+    usedCols_ = c.usedCols;
+    colWidths_ = std::move(c.colWidths);
+    rowHeights_ = std::move(c.rowHeights);
+    colHidden_ = std::move(c.colHidden);
+    rowHidden_ = std::move(c.rowHidden);
+    standardWidth_ = c.standardWidth;
+    standardHeight_ = c.standardHeight;
+    standardFont_ = std::move(c.standardFont);
+    merges_ = std::move(c.merges);
+    splitRow_ = c.splitRow;
+    splitCol_ = c.splitCol;
+    zoom_ = c.zoom;
+    headings_ = c.headings;
+    gridlines_ = c.gridlines;
+    scrollRow_ = c.scrollRow;
+    scrollCol_ = c.scrollCol;
+    shapes_ = std::move(c.shapes);
+    background_ = std::move(c.background);
+    conditions_ = std::move(c.conditions);
+    noteLayout();
+    if (rows > 0 && cols > 0) noteCells(1, 1, rows, cols);
+    dirty_ = true;
+}
+
 void Worksheet::noteCells(int row1, int col1, int row2, int col2, bool valuesChanged)
 {
     if (valuesChanged && !inRecalc_) dirty_ = true;
@@ -967,6 +1029,20 @@ Worksheet& Workbook::addSheet(const QString& name, int maxRows, int maxCols)
     sheets_.push_back(std::make_unique<Worksheet>(this, name, maxRows, maxCols));
     notify({Notice::Sheets, this, sheets_.back().get()});
     return *sheets_.back();
+}
+
+Workbook::Contents Workbook::contents() const
+{
+    Contents all;
+    all.reserve(sheets_.size());
+    for (const auto& s : sheets_) all.emplace_back(s.get(), s->contents());
+    return all;
+}
+
+void Workbook::setContents(Contents c)
+{
+    for (auto& [sheet, contents] : c)
+        if (indexOf(sheet) > 0) sheet->setContents(std::move(contents));
 }
 
 Worksheet* Workbook::findSheet(const QString& name)

@@ -233,6 +233,29 @@ struct FormatCondition {
     std::optional<Color> fill;
 };
 
+// What a sheet holds, taken whole by Worksheet::contents() and put back
+// whole by setContents(): its cells, sizes, hidden rows and columns,
+// merges, drawing objects, background picture, conditional formats and
+// view. Protection, selection, hooks and context menu are the sheet's own
+// and stay as they are.
+struct SheetContents {
+    int allocRows = 0, allocCols = 0;
+    std::vector<Cell> cells;
+    int usedRows = 0, usedCols = 0;
+    std::vector<double> colWidths, rowHeights;
+    std::vector<char> colHidden, rowHidden;
+    double standardWidth = 0, standardHeight = 0;
+    Font standardFont;
+    QList<QRect> merges;
+    int splitRow = 0, splitCol = 0;
+    int zoom = 100;
+    bool headings = true, gridlines = true;
+    int scrollRow = 1, scrollCol = 1;
+    std::vector<Shape> shapes;
+    QString background;
+    std::vector<FormatCondition> conditions;
+};
+
 struct ContextMenuItem {
     QString caption;
     std::function<void()> action;
@@ -414,6 +437,11 @@ public:
     bool needsCalculation() const { return dirty_; }
     const QString& lastCalculationError() const { return calcError_; }
 
+    // Everything the sheet holds, and the same put back (the windows
+    // redraw it; the next read recalculates).
+    SheetContents contents() const;
+    void setContents(SheetContents c);
+
     // Internal: the grid changed (block of cells) / layout changed.
     // valuesChanged: false for a format-only change (no recalculation due).
     void noteCells(int row1, int col1, int row2, int col2, bool valuesChanged = true);
@@ -501,6 +529,12 @@ public:
     // (after the sheet's own hook).
     void setRecalcHook(std::function<void(Worksheet&)> fn) { recalcHook_ = std::move(fn); }
     void calculate();
+
+    // What every sheet holds, as Worksheet::contents() takes it, and the
+    // same put back on the sheets it was taken from.
+    using Contents = std::vector<std::pair<Worksheet*, SheetContents>>;
+    Contents contents() const;
+    void setContents(Contents c);
 
     // Window options of the workbook.
     bool displayWorkbookTabs() const { return tabs_; }

@@ -89,7 +89,10 @@ bool RunGuarded(const QString& where, const std::function<void()>& fn)
     // The box is shown outside the handler of the exception: it runs an
     // event loop of its own.
     QString text;
-    quietly([&] { text = GuardedErrorText(error); });
+    quietly([&] {
+        if (const auto& own = hooks().text) text = own(error);
+    });
+    if (text.isEmpty()) quietly([&] { text = GuardedErrorText(error); });
     report(where, text, g_depth == 0);
     return false;
 }

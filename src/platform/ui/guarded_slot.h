@@ -29,6 +29,9 @@ struct SlotGuardHooks {
     std::function<void(const QString& where)> trace;
     // The title of the error box (the program's title).
     std::function<QString()> title;
+    // The box's text for an error the program words its own way; empty:
+    // "number description".
+    std::function<QString(std::exception_ptr error)> text;
     // One line for the log: the handler's name and "number description".
     std::function<void(const QString& line)> log;
     // Puts back what a handler left half done when it failed (speed mode,

@@ -362,5 +362,50 @@ TEST_F(WorkbookTest, BordersAreSharedWithTheNeighbour)
     EXPECT_EQ(sheet.range(QStringLiteral("B2:D4")).border(BorderIndex::InsideHorizontal), thin);
 }
 
+// What the sheets hold, taken and put back whole: values, formats, sizes,
+// merges, drawing objects, the background and the view come back as they
+// were, also where the sheet grew meanwhile; the windows hear of it and the
+// next read recalculates.
+TEST_F(WorkbookTest, ContentsPutBackLeaveEverySheetAsItWas)
+{
+    Worksheet& other = book.addSheet(QStringLiteral("勤務種別"));
+    sheet.range(QStringLiteral("B2")).setValue(Value(QStringLiteral("日")));
+    sheet.range(QStringLiteral("B2")).setFill(rgb(255, 0, 0));
+    sheet.range(QStringLiteral("C3:D3")).merge();
+    sheet.setColumnWidth(2, 4.5);
+    sheet.setZoom(85);
+    Shape frame;
+    frame.name = QStringLiteral("frame");
+    sheet.addShape(frame);
+    other.range(QStringLiteral("A1")).setValue(Value(7));
+    const QString before = sheet.range(QStringLiteral("A1:F400")).toTabText() + u'|' + other.range(QStringLiteral("A1")).text();
+    const Workbook::Contents kept = book.contents();
+
+    sheet.range(QStringLiteral("B2")).setValue(Value(QStringLiteral("夜")));
+    sheet.range(QStringLiteral("B2")).setFill(kNone);
+    sheet.range(QStringLiteral("F400")).setValue(Value(1));  // the sheet grows
+    sheet.setColumnWidth(2, 9);
+    sheet.setZoom(100);
+    sheet.setBackgroundPicture(QStringLiteral("/tmp/x.png"));
+    sheet.shapes().clear();
+    other.range(QStringLiteral("A1")).clearContents();
+    int notices = 0;
+    const int id = app.subscribe([&](const Notice&) { ++notices; });
+
+    book.setContents(kept);
+
+    EXPECT_TRUE(sheet.needsCalculation());
+    app.unsubscribe(id);
+    EXPECT_GT(notices, 0);
+    EXPECT_EQ(sheet.range(QStringLiteral("A1:F400")).toTabText() + u'|' + other.range(QStringLiteral("A1")).text(), before);
+    EXPECT_EQ(sheet.range(QStringLiteral("B2")).format().fill, rgb(255, 0, 0));
+    EXPECT_EQ(sheet.usedRows(), 3);
+    EXPECT_EQ(sheet.columnWidth(2), 4.5);
+    EXPECT_EQ(sheet.zoom(), 85);
+    EXPECT_EQ(sheet.backgroundPicture(), QString());
+    ASSERT_EQ(sheet.shapes().size(), 1u);
+    EXPECT_EQ(sheet.merges().size(), 1);
+}
+
 }  // namespace
 }  // namespace ros::xl

@@ -1,0 +1,225 @@
+// A load of the month that a failing disk ends leaves the month as it was.
+// On the ward with a roster made by シフト表作成 and not stored, each
+// command that loads the month runs with the database's reads failing after
+// the first k of them, k over the whole load; then, the disk sound again,
+// the sheet shows the roster as before and 閉じる's question 保存確認,
+// answered はい, stores the month the sheet shows: every member and day with
+// its day class and reservation, as a save before the command would have.
+// A load that failed is told in one box (the command, read or write, the
+// error with the file, the roster as before and not stored) and nothing
+// else: no box of a failed open with its SQL, no box of the command's own
+// success.
+#include "app/commands.h"
+#include "fake_app_window.h"
+#include "maintenance/save_question.h"
+#include "maintenance/snapshots.h"
+#include "maintenance/stored_periods.h"
+#include "sheet_runs/run_end_fixture.h"
+#include "store/connections.h"
+#include "support/build_paths.h"
+#include "support/faulty_vfs.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace ros::test {
+namespace {
+
+const QString kClinic = QStringLiteral("クリニック_10名.mdb");
+
+// Answers as a quiet run's windows do (いいえ to a question, the default
+// button otherwise), the sample chooser with the clinic; records the boxes.
+class RecordingUi final : public Ui {
+public:
+    QStringList titles, prompts;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        titles << r.title;
+        prompts << r.prompt;
+        const int set = r.buttons & 7;
+        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString& dialog, const Value&) override
+    {
+        return dialog == QStringLiteral("frm作成例") ? Value(kClinic) : Value();
+    }
+};
+
+struct LoadCase {
+    const char* name;
+    // The command's name in the command table; empty: the stored-period
+    // window's 読み込み on the newest stored month.
+    const char* command;
+    // How its box of a failed load begins, and what it says of the roster.
+    const char* told;
+    const char* asBefore;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const char* const kAsBefore = "シフト表は実行前のままです。";
+const LoadCase kLoadCases[] = {
+    {"creation", "cmd勤務表作成", "シフト表作成中に", "シフト表は作成前のままです。"},
+    {"work_days", "mnuDayAdj", "勤務日数調整中に", kAsBefore},
+    {"work_hours", "mnuTimeAdj", "勤務時間調整中に", kAsBefore},
+    {"priority", "mnu優先割当", "勤務優先割当調整中に", kAsBefore},
+    {"minimum_count_repair", "mnuDebugMinKinmuModefy", "勤務回数下限調整中に", kAsBefore},
+    {"single_day_exchange", "mnuErase1dayWork", "単日勤務除去中に", kAsBefore},
+    {"consecutive_days_off", "mnuAdjDayOffCnt", "連続休み日数調整中に", kAsBefore},
+    {"stored_period", "", "シフト表読込中に", kAsBefore},
+    {"database_switched", "mnu作成例の読込", "作成例の読込中に", kAsBefore},
+};
+
+class FailedLoadTest : public RunEndFixture, public ::testing::WithParamInterface<LoadCase> {
+protected:
+    void SetUp() override
+    {
+        RunEndFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QDir().mkpath(path(QStringLiteral("rezevu")));
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + kClinic));
+        gPaths.BaseDbPath = gPaths.DbPath;
+        gPaths.DbNameOrg = gPaths.DbName;
+        guard_ = SetSlotGuardHooks({});
+        InstallSlotGuard();
+        ClearCommands();
+        InstallMainCommands();
+        // The planner's roster: made, 作成完了, not stored.
+        ASSERT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
+        ASSERT_EQ(gRun.CreateResult, 1);
+        ASSERT_TRUE(gApp.ShiftUnsaved);
+        first_ = gModel.基準開始日付;
+        last_ = gModel.終了日付;
+        shown_ = Snapshot(*xlSheet, gModel.Mem_Rows);
+        // The month as a save stores it, then unstored again.
+        ASSERT_EQ(SaveShiftData(true, true), 0);
+        month_ = StoredRows(first_, last_);
+        ASSERT_EQ(month_.size(), gModel.Mem_Rows * gModel.Day_Cnt);
+        unstore();
+        useSeries(-3);
+    }
+    void TearDown() override
+    {
+        ClearCommands();
+        SetSlotGuardHooks(guard_);
+        RunEndFixture::TearDown();
+    }
+    void unstore()
+    {
+        OpenedCn().execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+                           {Value(first_), Value(last_)});
+        gApp.ShiftUnsaved = true;
+    }
+    // The stored-period window opened on the newest stored month (before
+    // the disk fails), for the row that loads it.
+    void prepare(const LoadCase& c)
+    {
+        if (*c.command) return;
+        periods_.emplace();
+        ASSERT_EQ(periods_->期間リスト作成(12), QString());
+        periods_->select(0);
+    }
+    void runCommand(const LoadCase& c)
+    {
+        if (*c.command)
+            RunCommand(QString::fromUtf8(c.command));
+        else
+            periods_->cmd読み込み_Click();
+    }
+    // 閉じる's question answered はい and the save's boxes OK: true when
+    // it asked, saved and told.
+    static bool exitSaves()
+    {
+        ScriptedUi exit;
+        exit.answerMsg(answer::Yes, QStringLiteral("保存確認"))
+            .answerMsg(answer::Ok, QStringLiteral("期間内"))
+            .answerMsg(answer::Ok, QStringLiteral("保存完了"));
+        const bool saved = シフト保存確認() == answer::Yes && exit.pending() == 0u;
+        exit.dropPending();
+        return saved;
+    }
+
+    FakeAppWindow app_;
+    std::optional<StoredPeriodForm> periods_;
+    SlotGuardHooks guard_;
+    QDate first_, last_;
+    QString shown_;
+    QStringList month_;
+};
+
+// The reads that pass before the disk fails, over the whole load: each of
+// the first ones, then more apart as the load goes on.
+int NextReads(int reads) { return reads + 1 + reads / 40; }
+
+TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
+{
+    const LoadCase& c = GetParam();
+    const QString told = QString::fromUtf8(c.told);
+    const QString database = gPaths.DbName;
+    int failedLoads = 0;
+    for (int reads = 0;; reads = NextReads(reads)) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
+        prepare(c);
+        ASSERT_FALSE(HasFatalFailure());
+        RecordingUi boxes;
+        bool faulted = false;
+        {
+            ScopedUi answers(&boxes);
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+            disk.setReadsLeft(reads);
+            CloseAllCn();  // the fault holds from the next open on
+
+            runCommand(c);
+
+            faulted = disk.faults() > 0;
+            disk.setMode(ScopedDiskFault::Mode::Free);
+        }
+        int toldBoxes = 0;
+        for (const QString& p : boxes.prompts) toldBoxes += p.startsWith(told) && p.contains(QString::fromUtf8(c.asBefore));
+        if (toldBoxes == 0) {
+            // The fault came before the load (the sample's open check) or
+            // after it, or not at all: what the sheet shows is what the
+            // exit stores, as long as the workplace is the same.
+            if (gPaths.DbName == database && gApp.ShiftUnsaved) {
+                EXPECT_TRUE(exitSaves());
+                EXPECT_EQ(StoredRoster(), sheetRoster());
+                unstore();
+            }
+            if (failedLoads > 0 || !faulted || gPaths.DbName != database || HasFailure()) break;
+            continue;
+        }
+        // The load failed: one box says so, and the month is as it was.
+        ++failedLoads;
+        ASSERT_TRUE(faulted);
+        EXPECT_EQ(boxes.prompts.size(), 1) << "one box and nothing else:\n" << boxes.prompts.join(u'\n').toStdString();
+        const QString box = boxes.prompts.value(0);
+        EXPECT_TRUE(box.startsWith(told + QStringLiteral("データベースを読み込めませんでした。"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("シートのシフト表はデータベースに保存されていません。"))) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("SQL"))) << box.toStdString();
+        EXPECT_EQ(gPaths.DbName, database);
+        EXPECT_EQ(gModel.基準開始日付, first_);
+        EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), shown_);
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        EXPECT_TRUE(exitSaves());
+        EXPECT_EQ(StoredRows(first_, last_), month_);
+        EXPECT_FALSE(gApp.ShiftUnsaved);
+        unstore();
+        if (HasFailure()) break;  // the first read that loses the month is enough
+    }
+    EXPECT_GT(failedLoads, 20) << "the load's reads were reached";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLoad, FailedLoadTest, ::testing::ValuesIn(kLoadCases), CaseTestName<LoadCase>);
+
+}  // namespace
+}  // namespace ros::test
