@@ -254,6 +254,30 @@ void SelectRosterSheet()
         if (xl::Worksheet* s = xlBook->findSheet(RosterSheetName())) xlBook->activate(*s);
 }
 
+// Shows the roster sheet again on the roster window when the run is left,
+// whichever way: finished, stopped, failed, or by an error it does not
+// catch. The picture stages leave the last sheet they drew active.
+class RosterSheetBack {
+public:
+    RosterSheetBack() = default;
+    RosterSheetBack(const RosterSheetBack&) = delete;
+    RosterSheetBack& operator=(const RosterSheetBack&) = delete;
+    ~RosterSheetBack()
+    {
+        if (!armed_) return;
+        try {
+            SelectRosterSheet();
+        } catch (...) {
+            LogOut(QStringLiteral("公開用HTML生成 人員配置表を選択できませんでした。"));
+        }
+    }
+    // A run refused before it began has drawn no sheet: the one shown stays.
+    void dismiss() { armed_ = false; }
+
+private:
+    bool armed_ = true;
+};
+
 // Removes <base>/ShiftHtml: a link as a link, a folder with everything
 // below it. False (and the user told) when base is no absolute existing
 // folder or the new root cannot be made.
@@ -293,12 +317,17 @@ void CreateWebsite(SiteWindows& w)
         if (notes.isEmpty()) return text;
         return text + kCrLf + kCrLf + QStringLiteral("【画面読込時のお知らせ】") + kCrLf + notes.join(kCrLf);
     };
+    // Outlives the endings' boxes and the progress window.
+    RosterSheetBack back;
     try {
         const QString base = cellText(GetDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"))).trimmed();
         const QString sel = SiteSelection(cellText(GetDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"))));
         gFlags.StopFlag = false;
         QString root;
-        if (!ResetRoot(base, &root)) return;
+        if (!ResetRoot(base, &root)) {
+            back.dismiss();
+            return;
+        }
 
         ProgressWindow prg(true, w.progressTopTwips());
         // Stopped only by the progress window's cancel button, which a
@@ -306,7 +335,10 @@ void CreateWebsite(SiteWindows& w)
         const RunHold hold(QStringLiteral("公開用HTML生成"), RunStop::None,
                            QStringLiteral("途中でやめるには、進行状況の「キャンセル」を押して下さい。"));
         const int chosen = static_cast<int>(sel.count(QLatin1Char('1')));
-        if (chosen == 0) return;
+        if (chosen == 0) {
+            back.dismiss();
+            return;
+        }
         prg.setRange(2, 0, chosen);
         prg.setValue(2, 0);
         const qint64 start = clock().msecs();
@@ -370,6 +402,7 @@ void CreateWebsite(SiteWindows& w)
         WritePage(QDir(root).filePath(QStringLiteral("bottom.html")),
                   site::StartPage(gModel.基準開始日付, gModel.終了日付, gModel.Mem_Cnt, clock().now(), MyVersion(),
                                   elapsed));
+        // Already before the browser and the closing box.
         SelectRosterSheet();
         ShellOpen(QDir(root).filePath(QStringLiteral("index.html")));
         Wait(1000);
@@ -378,10 +411,8 @@ void CreateWebsite(SiteWindows& w)
                btn::OkOnly | btn::SystemModal, TiTle());
     } catch (const RosError& e) {
         MsgBox(told(e.text()), btn::OkOnly, QStringLiteral("エラー発生！"));
-        SelectRosterSheet();
     } catch (const std::exception& e) {
         MsgBox(told(QStringLiteral("-1 ") + QString::fromLocal8Bit(e.what())), btn::OkOnly, QStringLiteral("エラー発生！"));
-        SelectRosterSheet();
     }
 }
 

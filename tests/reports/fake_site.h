@@ -1,7 +1,7 @@
 // The windows of a site run faked: each sheet picture and window picture
 // an empty GIF file, the editors' tables a small grid, the shift-kind page
 // a fixed page. A test may stop the run after a number of sheet pictures or
-// act at each one.
+// act at each one, and at each window's pictures.
 #pragma once
 
 #include "common/state.h"
@@ -47,11 +47,13 @@ public:
             QFile f(QDir(folder).filePath(QStringLiteral("shift_") + p.name));
             if (f.open(QIODevice::WriteOnly)) f.write("GIF89a");
         }
+        if (atWindow) atWindow(section);
     }
 
     int pictures = 0;
     int stopAfter = -1;
     std::function<void(int)> atPicture;
+    std::function<void(int)> atWindow;
     bool neverFilled = false;
     std::vector<QString> blocks;
     std::vector<int> opened, closed;

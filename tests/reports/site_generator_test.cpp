@@ -1,7 +1,8 @@
 // The site run on the ward sample with the windows faked: the file tree,
 // the root pages, a section page and the print page against golden CP932
-// files, the stop and error endings, and the refusals that keep the run
-// from deleting anything but its own ShiftHtml folder.
+// files, the stop and error endings, the roster sheet shown again at every
+// ending, and the refusals that keep the run from deleting anything but its
+// own ShiftHtml folder.
 #include "reports/site_generator.h"
 
 #include "common/files.h"
@@ -15,7 +16,9 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 
+#include <functional>
 #include <map>
+#include <stdexcept>
 
 using namespace ros;
 using namespace ros::test;
@@ -176,6 +179,75 @@ TEST_F(SiteRunTest, AnEditorThatNeverFillsItsGridEndsTheRunAfterTenSeconds)
     EXPECT_EQ(ui_.messages()[0].title, QStringLiteral("エラー発生！"));
     EXPECT_FALSE(QFile::exists(QDir(root()).filePath(QStringLiteral("fuka/index.html"))));
     EXPECT_FALSE(QFile::exists(QDir(root()).filePath(QStringLiteral("index.html"))));
+}
+
+// Every ending of a run that drew a work sheet on the roster window shows
+// the roster sheet there again: finished; stopped among the pictures or in
+// the window stages; failed with the run's own error, a library's, or one
+// the run does not catch. The boxes keep their place: the finished run's
+// box shows over the roster, the stop and error boxes over the sheet the
+// run left, which the roster replaces once they are answered.
+TEST_F(SiteRunTest, EveryEndingShowsTheRosterSheetAgain)
+{
+    struct Uncaught {};
+    const QString daySheet = QStringLiteral("日別シフト");
+    const struct {
+        const char* name;
+        const char* item;
+        std::function<void(FakeSite&)> arrange;
+        const char* box;     // part of the ending's box; none when the error leaves the run
+        const char* behind;  // the sheet shown while the box waits
+    } rows[] = {
+        {"finished", "00100000000", [](FakeSite&) {}, "合計ファイルサイズ：", "人員配置表"},
+        {"stopped among the pictures", "00100000000", [](FakeSite& s) { s.stopAfter = 5; }, "キャンセルされました！",
+         "日別シフト"},
+        {"stopped in the window stages", "00100000100",
+         [](FakeSite& s) { s.atWindow = [](int) { gFlags.StopFlag = true; }; }, "キャンセルされました！", "日別シフト"},
+        {"failed: an editor never fills its table", "00100100000", [](FakeSite& s) { s.neverFilled = true; },
+         "エラー発生！", "日別シフト"},
+        {"failed: a picture throws", "00100000000",
+         [](FakeSite& s) {
+             s.atPicture = [](int n) {
+                 if (n == 5) throw std::runtime_error("out of memory");
+             };
+         },
+         "エラー発生！", "日別シフト"},
+        {"failed: an error the run does not catch", "00100000000",
+         [](FakeSite& s) {
+             s.atPicture = [](int n) {
+                 if (n == 5) throw Uncaught{};
+             };
+         },
+         nullptr, nullptr},
+    };
+    ui_.allowAnyMsg(false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        xlBook->activate(RosterSheet());
+        choose(QString::fromUtf8(row.item), out_);
+        FakeSite site;
+        row.arrange(site);
+        QString drawn, behind;
+        site.atPicture = [&drawn, arranged = site.atPicture](int n) {
+            drawn = xlBook->activeSheet().name();
+            if (arranged) arranged(n);
+        };
+        ui_.atMsg = [&behind](const MsgBoxRequest&) { behind = xlBook->activeSheet().name(); };
+        const size_t before = ui_.messages().size();
+        if (row.box) ui_.answerMsg(answer::Ok, QString::fromUtf8(row.box));
+        bool escaped = false;
+        try {
+            CreateWebsite(site);
+        } catch (const Uncaught&) {
+            escaped = true;
+        }
+        ui_.atMsg = nullptr;
+        EXPECT_EQ(drawn, daySheet) << "the run drew no work sheet";
+        EXPECT_EQ(escaped, row.box == nullptr);
+        EXPECT_EQ(ui_.messages().size(), before + (row.box ? 1 : 0)) << said();
+        EXPECT_EQ(behind, row.behind ? QString::fromUtf8(row.behind) : QString());
+        EXPECT_EQ(xlBook->activeSheet().name(), RosterSheetName());
+    }
 }
 
 TEST_F(SiteRunTest, OnlyAnAbsoluteExistingFolderIsPublishedInto)
