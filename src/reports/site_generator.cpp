@@ -268,7 +268,7 @@ public:
         try {
             SelectRosterSheet();
         } catch (...) {
-            LogOut(QStringLiteral("公開用HTML生成 人員配置表を選択できませんでした。"));
+            LogOut(QStringLiteral("公開用HTML生成: 人員配置表を選択できませんでした。"));
         }
     }
     // A run refused before it began has drawn no sheet: the one shown stays.
