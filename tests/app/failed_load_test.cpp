@@ -33,26 +33,17 @@ namespace {
 const QString kClinic = QStringLiteral("クリニック_10名.mdb");
 
 // Answers as a quiet run's windows do (いいえ to a question, the default
-// button otherwise), the sample chooser with the clinic; records the boxes.
+// button otherwise, recording the boxes), the sample chooser with the
+// clinic.
 class RecordingUi final : public Ui {
 public:
-    QStringList titles, prompts;
-    int msgBox(const MsgBoxRequest& r) override
+    QuietRunUi quiet;
+    int msgBox(const MsgBoxRequest& r) override { return quiet.msgBox(r); }
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet.inputBox(r, cancelled); }
+    QString fileDialog(const FileDialogRequest& r) override { return quiet.fileDialog(r); }
+    Value decide(const QString& dialog, const Value& request) override
     {
-        titles << r.title;
-        prompts << r.prompt;
-        const int set = r.buttons & 7;
-        return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
-    }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString& dialog, const Value&) override
-    {
-        return dialog == QStringLiteral("frm作成例") ? Value(kClinic) : Value();
+        return dialog == QStringLiteral("frm作成例") ? Value(kClinic) : quiet.decide(dialog, request);
     }
 };
 
@@ -185,7 +176,7 @@ TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
             disk.setMode(ScopedDiskFault::Mode::Free);
         }
         int toldBoxes = 0;
-        for (const QString& p : boxes.prompts) toldBoxes += p.startsWith(told) && p.contains(QString::fromUtf8(c.asBefore));
+        for (const QString& p : boxes.quiet.prompts) toldBoxes += p.startsWith(told) && p.contains(QString::fromUtf8(c.asBefore));
         if (toldBoxes == 0) {
             // The fault came before the load (the sample's open check) or
             // after it, or not at all: what the sheet shows is what the
@@ -201,8 +192,8 @@ TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
         // The load failed: one box says so, and the month is as it was.
         ++failedLoads;
         ASSERT_TRUE(faulted);
-        EXPECT_EQ(boxes.prompts.size(), 1) << "one box and nothing else:\n" << boxes.prompts.join(u'\n').toStdString();
-        const QString box = boxes.prompts.value(0);
+        EXPECT_EQ(boxes.quiet.prompts.size(), 1) << "one box and nothing else:\n" << boxes.quiet.prompts.join(u'\n').toStdString();
+        const QString box = boxes.quiet.prompts.value(0);
         EXPECT_TRUE(box.startsWith(told + QStringLiteral("データベースを読み込めませんでした。"))) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("シートのシフト表はデータベースに保存されていません。"))) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("SQL"))) << box.toStdString();
