@@ -21,6 +21,7 @@
 
 #include <QRegularExpression>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -218,23 +219,34 @@ LiveTablesKept::LiveTablesKept() : copy_(std::make_shared<Copy>())
     if (!r.ok()) throw OpenError(r);
     cn.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     db::Transaction tx(cn);
+    // The catalogue read once: each table's statement, then those of its
+    // indexes and triggers (names compared as the engine does, without case).
+    std::map<QString, Copy::Table> catalogue;
+    {
+        db::Recordset rs;
+        rs.open(cn, QStringLiteral("SELECT \"type\", \"tbl_name\", \"sql\" FROM main.sqlite_master WHERE \"sql\" IS NOT NULL "
+                                   "ORDER BY \"type\" <> 'table', \"type\" <> 'index'"));
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString table = rs.value(1).toText();
+            const auto it = catalogue.find(table.toLower());
+            if (rs.value(0).toText() == QStringLiteral("table"))
+                catalogue.emplace(table.toLower(), Copy::Table{table, {rs.value(2).toText()}});
+            else if (it != catalogue.end())
+                it->second.statements << rs.value(2).toText();
+        }
+    }
+    QString copies;
     for (const QString& wanted : tablesALoadWrites()) {
-        const QString table = cn.tableName(wanted);
-        if (table.isEmpty()) {
+        const auto it = catalogue.find(wanted.toLower());
+        if (it == catalogue.end()) {
             copy_->absent << wanted;
             continue;
         }
-        Copy::Table kept{table, {}};
-        db::Recordset rs;
-        rs.open(cn,
-                QStringLiteral("SELECT \"sql\" FROM main.sqlite_master WHERE \"tbl_name\" = ?1 AND \"sql\" IS NOT NULL "
-                               "ORDER BY \"type\" <> 'table', \"type\" <> 'index'"),
-                {Value(table)});
-        for (; !rs.eof(); rs.moveNext()) kept.statements << rs.value(0).toText();
-        cn.execute(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM main.%2")
-                       .arg(db::quoteIdent(keptName(table)), db::quoteIdent(table)));
-        copy_->tables.push_back(std::move(kept));
+        copies += QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM main.%2;")
+                      .arg(db::quoteIdent(keptName(it->second.name)), db::quoteIdent(it->second.name));
+        copy_->tables.push_back(std::move(it->second));
     }
+    cn.execute(copies);
     tx.commit();
 }
 
