@@ -626,15 +626,13 @@ void Sub_mnu既定のデータベース()
     {
         // Whole or not at all: a load that fails leaves the sample in use
         // with its lock, the month and the workbook as they were.
-        MonthLoad month(MonthLoad::Workbook::Kept);
-        DatabaseInUse inUse(gPaths.BaseDbPath, gPaths.DbNameOrg);
+        DatabaseSwitch to(gPaths.BaseDbPath, gPaths.DbNameOrg);
         if (xlSheet) {
             WriteDbCells(*xlSheet, QString());
             xlSheet->setBackgroundPicture(QString());
         }
         LoadModel(LoadWhat::DefaultDatabase);
-        month.done();
-        inUse.keep();
+        to.done();
     }
     ReleaseDbLocksExcept({BaseDbFile()});  // the sample's lock
     TimeStamp(QStringLiteral("強制情報更新"));

@@ -228,11 +228,11 @@ LiveTablesKept::LiveTablesKept() : copy_(std::make_shared<Copy>())
                                    "ORDER BY \"type\" <> 'table', \"type\" <> 'index'"));
         for (; !rs.eof(); rs.moveNext()) {
             const QString table = rs.value(1).toText();
-            const auto it = catalogue.find(table.toLower());
+            const QString statement = rs.value(2).toText();
             if (rs.value(0).toText() == QStringLiteral("table"))
-                catalogue.emplace(table.toLower(), Copy::Table{table, {rs.value(2).toText()}});
-            else if (it != catalogue.end())
-                it->second.statements << rs.value(2).toText();
+                catalogue.emplace(table.toLower(), Copy::Table{table, {statement}});
+            else if (const auto it = catalogue.find(table.toLower()); it != catalogue.end())
+                it->second.statements << statement;
         }
     }
     QString copies;

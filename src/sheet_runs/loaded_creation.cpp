@@ -384,13 +384,10 @@ void tellRequestError(std::exception_ptr e, bool fault)
 // shows one the run made, not stored).
 QString fileFaultText(const RosError& e, bool leftRoster)
 {
-    QString roster = QStringLiteral("シートのシフト表はデータベースに保存されていません。");
-    if (!leftRoster) {
-        roster = QStringLiteral("シフト表は作成前のままです。") +
-                 (gApp.ShiftUnsaved ? QStringLiteral("\r\n") + roster : QString());
-    }
-    return FileFaultBoxText(leftRoster ? QStringLiteral("シフト表作成の終了処理で") : QStringLiteral("シフト表作成中に"), e,
-                            roster);
+    if (leftRoster)
+        return FileFaultBoxText(QStringLiteral("シフト表作成の終了処理で"), e,
+                                QStringLiteral("シートのシフト表はデータベースに保存されていません。"));
+    return FileFaultBoxText(QStringLiteral("シフト表作成中に"), e, RosterAsBeforeText(QStringLiteral("作成前")));
 }
 
 }  // namespace

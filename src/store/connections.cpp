@@ -80,8 +80,6 @@ void RepairBeforeNextUse(const QString& file, std::function<void()> repair)
     g_repair = Repair{file, std::move(repair)};
 }
 
-bool RepairPending() { return g_repair.has_value(); }
-
 int OpenCnByDriver(db::Connection& cn, const QString& path, const QString& driver)
 {
     // "access", "jet", "auto" and any other name all reach the same keyed

@@ -55,8 +55,6 @@ RosError OpenError(const db::OpenResult& r);
 // a connection on that file, until it succeeds; while it fails, the open
 // fails with its error. A new repair replaces the one before.
 void RepairBeforeNextUse(const QString& file, std::function<void()> repair);
-// A repair waits for the file's next open.
-bool RepairPending();
 
 // Close Cn, Cn2 and CnBase; never fails.
 void CloseAllCn();

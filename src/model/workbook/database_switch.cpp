@@ -42,22 +42,31 @@ QString DatabaseOpenFailureText(const QString& file, const db::OpenResult& r)
            QStringLiteral("\r\n\r\n現在のデータベース（") + gPaths.DbName + QStringLiteral("）のまま続けます。");
 }
 
-DatabaseInUse::DatabaseInUse(const QString& folder, const QString& name) : folder_(gPaths.DbPath), name_(gPaths.DbName)
+DatabaseSwitch::DatabaseSwitch(const QString& folder, const QString& name)
+    : month_(MonthLoad::Workbook::Kept), folder_(gPaths.DbPath), name_(gPaths.DbName)
 {
     CloseAllCn();
     gPaths.DbPath = folder;
     gPaths.DbName = name;
 }
 
-DatabaseInUse::~DatabaseInUse()
+DatabaseSwitch::~DatabaseSwitch()
 {
-    if (kept_) return;
+    if (done_) return;
+    // The database before named again; the month and the workbook follow
+    // as month_ ends.
     try {
         CloseAllCn();
     } catch (...) {
     }
     gPaths.DbPath = folder_;
     gPaths.DbName = name_;
+}
+
+void DatabaseSwitch::done()
+{
+    month_.done();
+    done_ = true;
 }
 
 bool ReopenDatabase(const QString& folder, const QString& name)
@@ -96,8 +105,7 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     // Until the new database's month is loaded the one before keeps its
     // lock, and a failure names it again with the month and the workbook
     // as they were.
-    MonthLoad month(MonthLoad::Workbook::Kept);
-    DatabaseInUse inUse(folder, name);
+    DatabaseSwitch to(folder, name);
     xl::Application& app = XlApplication();
     app.run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
     app.setScreenUpdating(false);
@@ -110,10 +118,9 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     app.setScreenUpdating(true);
     if (AddTableField() != 0) return false;
     LoadModel(LoadWhat::OpenedDatabase);
-    month.done();
+    to.done();
     // From here the file is the one in use: keep its lock, give up that of
     // the database it replaces (never the base database's).
-    inUse.keep();
     unlock.release = false;
     ReleaseDbLocksExcept({BaseDbFile(), file});
     更新履歴消去();

@@ -3,6 +3,7 @@
 // database changed).
 #pragma once
 
+#include "model/workbook/model_load.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -20,21 +21,27 @@ namespace ros {
 // in use, its lock, the model and the workbook as they were.
 bool ReopenDatabase(const QString& folder, const QString& name);
 
-// The database in use named folder/name (gPaths) for the life of a switch,
-// connections closed first; unless keep() said that the switch stands, the
-// end of the scope closes the connections and names the database before it
-// again.
-class DatabaseInUse {
+// A switch of the database in use, whole or not at all: the month as it
+// stands kept (a MonthLoad with the workbook), then the connections closed
+// and folder/name named in use (gPaths). Unless done() said that the new
+// database's month is loaded, the end of the scope closes the connections,
+// names the database before it again and puts the month and the workbook
+// back. The locks are the caller's: the one before is given up only after
+// done().
+class DatabaseSwitch {
 public:
-    DatabaseInUse(const QString& folder, const QString& name);
-    ~DatabaseInUse();
-    DatabaseInUse(const DatabaseInUse&) = delete;
-    DatabaseInUse& operator=(const DatabaseInUse&) = delete;
-    void keep() { kept_ = true; }
+    DatabaseSwitch(const QString& folder, const QString& name);
+    ~DatabaseSwitch();
+    DatabaseSwitch(const DatabaseSwitch&) = delete;
+    DatabaseSwitch& operator=(const DatabaseSwitch&) = delete;
+    // The new month is loaded: raises a fault of the file met on the way
+    // (the switch then goes back), else the switch stands.
+    void done();
 
 private:
+    MonthLoad month_;
     QString folder_, name_;
-    bool kept_ = false;
+    bool done_ = false;
 };
 
 // The text of ReopenDatabase's box for a file that did not open: the file,

@@ -34,6 +34,7 @@ struct FailedLoad {
 std::optional<FailedLoad> g_untold;
 
 const QString kCountUpItem = QStringLiteral("mnuDebugRndChange");
+const QString kRosterNotStored = QStringLiteral("シートのシフト表はデータベースに保存されていません。");
 
 // The roster of days 1..Day_Cnt from the sheet, tallies added.
 void readWholeRoster()
@@ -127,10 +128,15 @@ QString FailedLoadBoxText(const QString& command, const RosError& e)
     const RosError fault = g_untold->fault.value_or(e);
     if (FileFaultOf(fault) == db::FileFault::None) return QString();
     g_untold.reset();
-    QString roster = QStringLiteral("シフト表は実行前のままです。");
-    if (gApp.ShiftUnsaved) roster += QStringLiteral("\r\nシートのシフト表はデータベースに保存されていません。");
     const QString during = command.isEmpty() ? QStringLiteral("処理中に") : command + QStringLiteral("中に");
-    return FileFaultBoxText(during, fault, roster);
+    return FileFaultBoxText(during, fault, RosterAsBeforeText(QStringLiteral("実行前")));
+}
+
+QString RosterAsBeforeText(const QString& before)
+{
+    QString text = QStringLiteral("シフト表は") + before + QStringLiteral("のままです。");
+    if (gApp.ShiftUnsaved) text += QStringLiteral("\r\n") + kRosterNotStored;
+    return text;
 }
 
 void ForgetFailedLoad() { g_untold.reset(); }

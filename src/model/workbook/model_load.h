@@ -68,6 +68,10 @@ private:
 // the command. Empty when no load failed since the last was told, or when
 // neither is a fault of the file; asked once, it is told.
 QString FailedLoadBoxText(const QString& command, const RosError& e);
+// What a box says of a roster the failed command left as it was:
+// 「シフト表は<before>のままです。」 and, when the sheet holds unsaved work,
+// that it is not stored.
+QString RosterAsBeforeText(const QString& before);
 // The last failed load counts as told (its caller told it its own way, or
 // a new command begins).
 void ForgetFailedLoad();
