@@ -4,6 +4,7 @@
 #include "common/state.h"
 #include "model/judge_script.h"
 #include "model/lookups.h"
+#include "model/month_load.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
 #include "model/requirements_loader.h"
@@ -58,7 +59,9 @@ QString& BasicInfoState()
     return s;
 }
 
-qint16 作成条件読込(bool noReservations)
+namespace {
+
+qint16 readCreationConditions(bool noReservations)
 {
     RosterModel& m = gModel;
     LoaderSpeedScope speed;
@@ -105,8 +108,18 @@ qint16 作成条件読込(bool noReservations)
     return static_cast<qint16>(m.StartIdx);
 }
 
+}  // namespace
+
+qint16 作成条件読込(bool noReservations)
+{
+    // With the reservations the sheet's cells are written too.
+    return AsMonthLoad(noReservations ? MonthLoad::Workbook::Left : MonthLoad::Workbook::Kept,
+                       [noReservations] { return readCreationConditions(noReservations); });
+}
+
 void 連続条件読込()
 {
+    MonthLoad load;
     RosterModel& m = gModel;
     m.DayBefore_Table.assign(33, Value(0));
     const Value keyRows = GetRecordCount(QStringLiteral("T_翌日不可勤務"));
@@ -177,6 +190,7 @@ void 連続条件読込()
 
     PrepareRuleTables();
     ReportInvalidSequenceMasks();
+    load.done();
 }
 
 namespace {
@@ -205,6 +219,7 @@ qint64 readMemberDayRows(const QString& table, int back, Fn fn)
 
 void 個人禁止条件読込()
 {
+    MonthLoad load;
     RosterModel& m = gModel;
     const int byNumber = IsFlagNoBase() ? 1 : 0;
     m.Fuka_Table.redim(m.Mem_Rows + 1, m.Day_Cnt + 1, 0);
@@ -217,10 +232,12 @@ void 個人禁止条件読込()
         m.Fuka_Table(mem, d) = RemapFlagMask(mask, byNumber);
     });
     if (rows > 0) LogAnalyzeText(QStringLiteral("個人禁止条件"), QString::number(rows) + QStringLiteral(" 個"));
+    load.done();
 }
 
 void 個人予約条件読込(int startDay)
 {
+    MonthLoad load;
     RosterModel& m = gModel;
     m.Reserve_Table.redim(m.Mem_Rows + 1, m.Day_Cnt + 1, 0);
     const int w = FixedWeekdayOffset(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("不可予約_曜日固定")));
@@ -230,6 +247,7 @@ void 個人予約条件読込(int startDay)
     });
     if (rows > 0) LogAnalyzeText(QStringLiteral("個人予約条件"), QString::number(rows) + QStringLiteral(" 個"));
     m.Reserve_Flag = m.Reserve_Table;
+    load.done();
 }
 
 void 前期末日設定()
@@ -240,9 +258,11 @@ void 前期末日設定()
 
 void 前期データ読込()
 {
+    MonthLoad load;
     RosterModel& m = gModel;
     ClearPrevPeriodArray();
     ReadPreviousShifts(m.Time_Table_Prev, m.作成年, m.作成月, m.基準開始日);
+    load.done();
 }
 
 std::vector<qint32> 割当勤務リスト作成()

@@ -3,6 +3,7 @@
 #include "common/main_window_services.h"
 #include "common/state.h"
 #include "model/model_state.h"
+#include "model/month_load.h"
 #include "model/rule_tables.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/error.h"
@@ -237,7 +238,9 @@ void OrderShiftKinds(Array2<Value>& t)
     t = std::move(out);
 }
 
-int 勤務種別読込()
+namespace {
+
+int readShiftKinds()
 {
     Array2<Value> tmp;
     const int read = ReadTableToArray(tmp, kindQuery());
@@ -273,6 +276,10 @@ int 勤務種別読込()
     return n;
 }
 
+}  // namespace
+
+int 勤務種別読込() { return AsMonthLoad(MonthLoad::Workbook::Left, readShiftKinds); }
+
 namespace {
 int gActiveAtLoad = 0;  // what ActiveMembersAtLoad answers
 // A member's ID as the loader takes it: a whole number 1..2147483647.
@@ -284,7 +291,9 @@ bool validMemberId(const Value& id, qint64& idNo)
 }
 }  // namespace
 
-int 個人情報読込()
+namespace {
+
+int readMemberInfo()
 {
     InvalidateRuleTables();  // the rule checks rebuild their tables from what follows
     RosterModel& m = gModel;
@@ -343,13 +352,18 @@ int 個人情報読込()
                    QStringLiteral(" ID=%1 以降は読み込んでいません").arg(firstLeft));
     } catch (const RosError& e) {
         CloseRs();
-        MsgBox(e.text() + QStringLiteral("\r\n\r\n") + sql, btn::Critical, QStringLiteral("個人情報読込"));
+        // A fault of the file is the load's to tell.
+        if (!HoldFileFault(e)) MsgBox(e.text() + QStringLiteral("\r\n\r\n") + sql, btn::Critical, QStringLiteral("個人情報読込"));
         m.Mem_Rows = 0;
         return 0;
     }
     m.Mem_Rows = i;
     return i;
 }
+
+}  // namespace
+
+int 個人情報読込() { return AsMonthLoad(MonthLoad::Workbook::Left, readMemberInfo); }
 
 int ActiveMembersAtLoad() { return gActiveAtLoad; }
 
@@ -423,6 +437,7 @@ void readPrimeSteps();
 
 void ReadPrimeData()
 {
+    MonthLoad load;
     // Settings outside their ranges are told once the load ends, also when
     // it ends with an error.
     OutOfRange outOfRange;
@@ -438,6 +453,7 @@ void ReadPrimeData()
     }
     g_outOfRange = nullptr;
     outOfRange.report();
+    load.done();
 }
 
 namespace {

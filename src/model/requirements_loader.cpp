@@ -2,6 +2,7 @@
 
 #include "model/groups.h"
 #include "model/model_state.h"
+#include "model/month_load.h"
 #include "model/rule_tables.h"
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
@@ -185,6 +186,7 @@ QString GroupMembersSql()
 
 void 要員設定読込()
 {
+    MonthLoad load;
     InvalidateRuleTables();  // the rule checks rebuild their tables from what follows
     RosterModel& m = gModel;
     RosterSettings& s = gSettings;
@@ -220,6 +222,7 @@ void 要員設定読込()
     else if (s.UserScriptLang == QLatin1String("JavaScript")) s.UserScript = NullToSpc(GetDt(kBaseSettings, QStringLiteral("UserScriptJS")));
     else s.UserScript.clear();
     s.UserScriptUse = NullToZero(GetDt(kBaseSettings, QStringLiteral("UserScriptUse")));
+    load.done();
 }
 
 }  // namespace ros

@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/month_load.h"
 #include "model/shift_kinds.h"
 #include "model/creation_conditions.h"
 #include "model/prime_loader.h"
@@ -96,9 +97,11 @@ bool unavailable(int m, int d, qint32 all)
 
 void reloadAvailability()
 {
+    MonthLoad load;
     個人情報読込();
     個人禁止条件読込();
     個人予約条件読込(gModel.StartIdx);
+    load.done();
 }
 
 }  // namespace

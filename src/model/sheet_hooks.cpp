@@ -31,4 +31,6 @@ void WriteReservedThroughSheet(int startDay)
     g_sheet->writeReserved(startDay);
 }
 
+std::unique_ptr<KeptSheets> KeepSheetsForLoad() { return g_sheet ? g_sheet->keepSheets() : nullptr; }
+
 }  // namespace ros

@@ -3,7 +3,18 @@
 // before that no workbook is open.
 #pragma once
 
+#include <memory>
+
 namespace ros {
+
+// Every sheet of the roster workbook as a load of the month found it, until
+// the load fails and puts it back.
+class KeptSheets {
+public:
+    virtual ~KeptSheets() = default;
+    // The sheets as they were kept, when their workbook is still the open one.
+    virtual void putBack() = 0;
+};
 
 class LoaderSheet {
 public:
@@ -15,6 +26,8 @@ public:
     virtual void activateRosterSheet() = 0;
     // The reserved shifts from startDay on into the sheet and Time_Table.
     virtual void writeReserved(int startDay) = 0;
+    // Every sheet of the open workbook kept; null when none is open.
+    virtual std::unique_ptr<KeptSheets> keepSheets() = 0;
 };
 
 void SetLoaderSheet(LoaderSheet* sheet);
@@ -35,5 +48,8 @@ void ActivateRosterSheetForLoad();
 // The reserved shifts from startDay on into the sheet and into Time_Table.
 // Without a workbook: RosError 424 (object required), as the sheet is.
 void WriteReservedThroughSheet(int startDay);
+// Every sheet of the open roster workbook kept (LoaderSheet::keepSheets);
+// null while no workbook is installed or open.
+std::unique_ptr<KeptSheets> KeepSheetsForLoad();
 
 }  // namespace ros

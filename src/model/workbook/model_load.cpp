@@ -23,17 +23,6 @@ namespace ros {
 
 namespace {
 
-// Loads of the month that live now: only the outermost keeps the month.
-int g_loads = 0;
-
-// The last load put back, until a box has told it, with the first fault of
-// the file it met (none: what ended it is the command's error).
-struct FailedLoad {
-    std::optional<RosError> fault;
-};
-std::optional<FailedLoad> g_untold;
-
-const QString kCountUpItem = QStringLiteral("mnuDebugRndChange");
 const QString kRosterNotStored = QStringLiteral("シートのシフト表はデータベースに保存されていません。");
 
 // The roster of days 1..Day_Cnt from the sheet, tallies added.
@@ -43,91 +32,25 @@ void readWholeRoster()
     ReadTimeTable(from, to);
 }
 
-void runBasicInfoMacro() { XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定")); }
+// The macro rewrites the sheet: the load keeps it first.
+void runBasicInfoMacro()
+{
+    MonthLoad load(MonthLoad::Workbook::Kept);
+    XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
+    load.done();
+}
 
 // The steps of one sequence (model_load.h), into the global model.
 void loadSequence(LoadWhat what);
 
 }  // namespace
 
-struct MonthLoad::Before {
-    RosterModel model = gModel;
-    bool initialValues = gFlags.Sw_初期値使用;
-    bool background = gFlags.Sw_バックグラウンド;
-    qint32 series = gRun.乱数系列;
-    bool countUp = mainWindow().IsMenuChecked(kCountUpItem);
-    qint32 noticePlace = gApp.進行状況表示;
-    bool unsaved = gApp.ShiftUnsaved;
-    xl::Workbook* book = nullptr;
-    xl::Workbook::Contents sheets;
-
-    void putBack()
-    {
-        gModel = std::move(model);
-        gFlags.Sw_初期値使用 = initialValues;
-        gFlags.Sw_バックグラウンド = background;
-        gRun.乱数系列 = series;
-        gApp.進行状況表示 = noticePlace;
-        gApp.ShiftUnsaved = unsaved;
-        // The workbook the load began on, when it is still the open one.
-        if (book && book == xlBook) book->setContents(std::move(sheets));
-        mainWindow().SetMenuChecked(kCountUpItem, countUp);
-    }
-};
-
-MonthLoad::MonthLoad(Workbook workbook) : faultsBefore_(db::fileFaultCount()), heldBefore_(HeldFileFaultCount())
-{
-    if (g_loads++ > 0) return;
-    g_untold.reset();
-    before_ = std::make_unique<Before>();
-    if (workbook == Workbook::Kept && xlBook) {
-        before_->book = xlBook;
-        before_->sheets = xlBook->contents();
-    }
-}
-
-MonthLoad::~MonthLoad()
-{
-    --g_loads;
-    if (done_ || !before_) return;
-    // The first fault of the file that the load met tells why it ended
-    // (the exception under way may be what the fault led to).
-    g_untold.emplace();
-    if (metFault()) {
-        const RosError* held = HeldFileFault();
-        g_untold->fault = held ? *held : db::lastFileFault();
-    }
-    try {
-        before_->putBack();
-    } catch (...) {
-        // A window that cannot take its mark back: the model is back.
-    }
-}
-
-bool MonthLoad::metFault() const
-{
-    return db::fileFaultCount() != faultsBefore_ || HeldFileFaultCount() != heldBefore_;
-}
-
-void MonthLoad::raiseFault() const
-{
-    if (!metFault()) return;
-    if (const RosError* held = HeldFileFault()) throw *held;
-    throw db::lastFileFault();
-}
-
-void MonthLoad::done()
-{
-    raiseFault();
-    done_ = true;
-}
-
 QString FailedLoadBoxText(const QString& command, const RosError& e)
 {
-    if (!g_untold) return QString();
-    const RosError fault = g_untold->fault.value_or(e);
+    if (!FailedLoadUntold()) return QString();
+    const RosError fault = FailedLoadFault() ? *FailedLoadFault() : e;
     if (FileFaultOf(fault) == db::FileFault::None) return QString();
-    g_untold.reset();
+    ForgetFailedLoad();
     const QString during = command.isEmpty() ? QStringLiteral("処理中に") : command + QStringLiteral("中に");
     return FileFaultBoxText(during, fault, RosterAsBeforeText(QStringLiteral("実行前")));
 }
@@ -138,8 +61,6 @@ QString RosterAsBeforeText(const QString& before)
     if (gApp.ShiftUnsaved) text += QStringLiteral("\r\n") + kRosterNotStored;
     return text;
 }
-
-void ForgetFailedLoad() { g_untold.reset(); }
 
 void LoadModel(LoadWhat what)
 {
@@ -236,7 +157,10 @@ void ReloadConditions() { LoadModel(LoadWhat::Conditions); }
 void RunWorkbookMacroChecked(const QString& macro, bool arg)
 {
     QString name = QStringLiteral("!MyMainから起動.") + macro;
+    // The macro rewrites the sheet: a load that runs it keeps it first.
+    MonthLoad load(MonthLoad::Workbook::Kept);
     const QString failure = RunMacroArgs(name, {Value(arg)}).toText();
+    load.done();
     if (failure.isEmpty()) return;
     // "number description" as the macro's error was.
     bool numbered = false;

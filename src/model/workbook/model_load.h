@@ -10,55 +10,12 @@
 // written out once here, never composed by the callers.
 #pragma once
 
+#include "model/month_load.h"
 #include "platform/os/error.h"
-#include "store/recordset_access.h"
 
 #include <QString>
 
-#include <memory>
-
 namespace ros {
-
-// A load of the month, whole or not at all: every LoadModel runs inside
-// one, and a caller whose load reads more than one sequence (the creation
-// run, a stored period, a database switched) holds one around all of it.
-// The outermost that lives keeps the month as it stood: the model, what the
-// settings' load sets beside it (the previous period's display switch, the
-// background switch, the random series and the mark of its count-up, the
-// notice placement) and the unsaved mark; with Workbook::Kept every sheet
-// of the roster workbook too (a load that rewrites the sheet: the period or
-// the database replaced). A load that ends without done() (an exception)
-// puts all of that back, so that nothing half-read is left for a save to
-// store. A nested one keeps nothing and leaves the put-back to the
-// outermost, which its exception reaches.
-//
-// While one lives, a fault of the database's file shows no box of its own
-// (FileFaultHold); done() raises the fault when one was met since the load
-// began, also one the load went past, and the load is then put back. The
-// command tells it in one box (FailedLoadBoxText).
-class MonthLoad {
-public:
-    enum class Workbook { Left, Kept };
-    explicit MonthLoad(Workbook workbook = Workbook::Left);
-    ~MonthLoad();
-    MonthLoad(const MonthLoad&) = delete;
-    MonthLoad& operator=(const MonthLoad&) = delete;
-
-    // Raises the first fault of the file met since the load began, when
-    // there is one (a step that reports failure without raising).
-    void raiseFault() const;
-    // The load has read everything: raises the fault of the file met on
-    // the way, else keeps what was read.
-    void done();
-
-private:
-    struct Before;
-    bool metFault() const;
-    FileFaultHold faults_;
-    int faultsBefore_, heldBefore_;
-    std::unique_ptr<Before> before_;
-    bool done_ = false;
-};
 
 // The one box of a command whose load of the month a fault of the
 // database's file ended: in `command` (its caption) the database could not
@@ -72,10 +29,6 @@ QString FailedLoadBoxText(const QString& command, const RosError& e);
 // 「シフト表は<before>のままです。」 and, when the sheet holds unsaved work,
 // that it is not stored.
 QString RosterAsBeforeText(const QString& before);
-// The last failed load counts as told (its caller told it its own way, or
-// a new command begins).
-void ForgetFailedLoad();
-
 enum class LoadWhat {
     // The work arrays emptied; nothing read (the start-up before the
     // workbook opens).

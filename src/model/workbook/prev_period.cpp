@@ -5,6 +5,7 @@
 #include "model/workbook/workbook_display.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/month_load.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_layout.h"
 #include "model/workbook/roster_transfer.h"
@@ -54,6 +55,7 @@ void blockHeadings(bool prevUsed, bool pastUsed)
 
 void 過去結果読込(bool clearPast)
 {
+    MonthLoad load(MonthLoad::Workbook::Kept);
     RosterModel& m = gModel;
     SpeedModeScope speed;
     TimeStamp(QStringLiteral("過去結果読込 Start"));
@@ -125,6 +127,7 @@ void 過去結果読込(bool clearPast)
     if (RangeExists(RosterSheetName(), QStringLiteral("先月_結果更新")))
         NamedRange(QStringLiteral("先月_結果更新")).setValue(Value(QString()));
     TimeStamp(QStringLiteral("過去結果読込 End"));
+    load.done();
 }
 
 QString CheckLastMonthResult()

@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "model/model_state.h"
+#include "model/month_load.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/speed_mode.h"
 #include "model/tallies.h"
@@ -35,6 +36,7 @@ Array2<QString> ReadRangeTexts(const xl::Range& range)
 
 void ReadTimeTable(int& from, int& to, bool noTally, bool resetTallies)
 {
+    MonthLoad load;
     RosterModel& m = gModel;
     if (from == -1) from = 1;
     if (to == -1) to = m.Day_Cnt;
@@ -53,6 +55,7 @@ void ReadTimeTable(int& from, int& to, bool noTally, bool resetTallies)
             if (!noTally) メンバー集計設定(i, n, d, 1);
         }
     休日調査読込();
+    load.done();
 }
 
 void WriteReservedToSheet(int startDay)
@@ -88,11 +91,15 @@ void UpdateSwappedCells(int a, int b, int d)
 
 int 休日調査読込()
 {
+    MonthLoad load;
     RosterModel& m = gModel;
     bool overflow = false;
     try {
         db::Recordset rs;
-        if (OpenRsObj(rs, QStringLiteral("select \"休日\" from \"T_休日リスト\""), true) != 0) return 0;
+        if (OpenRsObj(rs, QStringLiteral("select \"休日\" from \"T_休日リスト\""), true) != 0) {
+            load.done();
+            return 0;
+        }
         if (m.Holiday_Flag.size() < static_cast<size_t>(lim::DayCols) + 1) m.Holiday_Flag.resize(lim::DayCols + 1, 0);
         int i = 0;
         for (; !rs.eof(); rs.moveNext()) {
@@ -103,9 +110,12 @@ int 休日調査読込()
             m.Holiday_Flag[static_cast<size_t>(i)] = static_cast<qint16>(cellInt(rs.value(0)));
         }
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly, QString());
+        // A fault of the file is the load's to tell.
+        if (!HoldFileFault(e)) MsgBox(e.text(), btn::OkOnly, QString());
+        load.done();
         return 0;
     }
+    load.done();
     if (overflow)
         MsgBox(QStringLiteral("月日数オーバー\r\nT_休日リスト , T_PrimeData を調べて見て下さい！\r\n\r\n"
                               "続行しても、休日関連のデータは正しく反映されません！\r\n\r\n"

@@ -11,6 +11,7 @@
 #include "model/groups.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
+#include "model/month_load.h"
 #include "model/workbook/prev_period.h"
 #include "model/prime_loader.h"
 #include "model/workbook/roster_colouring.h"
@@ -87,6 +88,7 @@ QString MonthlyDaysCaption()
 
 void 強制情報更新(bool initial)
 {
+    MonthLoad load(MonthLoad::Workbook::Kept);
     SpeedModeScope speed;
     trace(initial, QStringLiteral("強制情報更新:Start ----------"));
     const bool members = keyMarked("名簿データ");
@@ -166,10 +168,12 @@ void 強制情報更新(bool initial)
     setMonthlyDaysCaption();
     trace(initial, QStringLiteral("強制情報更新:End ----------"));
     LogOut(QStringLiteral("強制情報更新: End"));
+    load.done();
 }
 
 void 強制情報更新_後処理(bool noRead)
 {
+    MonthLoad load(MonthLoad::Workbook::Kept);
     LogOut(QStringLiteral("強制情報更新_後処理: Start"));
     DisplayOnAfterError display;
     XlApplication().setScreenUpdating(false);
@@ -233,10 +237,12 @@ void 強制情報更新_後処理(bool noRead)
     LogOut(QStringLiteral("   : Call CloseDb"));
     setMonthlyDaysCaption();
     LogOut(QStringLiteral("強制情報更新_後処理: End"));
+    load.done();
 }
 
 void シフト表初期化()
 {
+    MonthLoad load(MonthLoad::Workbook::Kept);
     SpeedModeScope speed;
     xl::Worksheet& sheet = RosterSheet();
     sheet.workbook().activate(sheet);
@@ -250,10 +256,12 @@ void シフト表初期化()
         個人予約条件読込(k);
         WriteReservedToSheet(k);
     }
+    load.done();
 }
 
 void 名簿更新()
 {
+    MonthLoad load(MonthLoad::Workbook::Kept);
     SpeedModeScope speed;
     ProtectAtExit protect(xlSheet);
     SheetUnprotect(xlSheet);
@@ -271,6 +279,7 @@ void 名簿更新()
             c.setFontColor(ink);
         }
     }
+    load.done();
 }
 
 void LoadTimeTableArrays()
