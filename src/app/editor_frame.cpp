@@ -15,6 +15,7 @@
 #include "model/workbook/sheet_appearance.h"
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
+#include "model/workbook/model_load.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
 #include "platform/os/error.h"
@@ -24,6 +25,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <exception>
 
 namespace ros {
 
@@ -33,11 +35,15 @@ int g_lastRefresh = 0;
 
 void protectSheet(bool allowSelection) { SheetProtect(xlSheet, allowSelection); }
 
-// Runs the closing steps of the after-step on every way out.
+// Runs the closing steps of the after-step on every way out. The change
+// keys and flags are consumed by a refresh that finished, or when none was
+// needed; a refresh that failed keeps them for the next one.
 class AfterStepGuard {
 public:
     ~AfterStepGuard()
     {
+        if (std::uncaught_exceptions() > uncaught_) KeepUnappliedChanges();
+        else ChangesApplied();
         try {
             Cal(true, true, true);
             gDialog.StartTabNo = 0;
@@ -47,11 +53,41 @@ public:
             DspBootSplash(QString());
         } catch (...) {
         }
+        gFlags.DataChanged = 0;
+        gFlags.SubDataChanged = 0;
         appWindow().setMainEnabled(true);
         gApp.ProcStatus.clear();
         TimeStamp(QStringLiteral("共通キー後処理 End"));
     }
+
+private:
+    int uncaught_ = std::uncaught_exceptions();
 };
+
+// The refresh of what the editors changed (the marked keys and flags), as
+// one load of the month with the sheet: a failure puts the model, the sheet
+// and the unsaved mark back as they were.
+void refreshChanges(bool fullRefresh)
+{
+    MonthLoad load(MonthLoad::Workbook::Kept);
+    const bool light = ChangeFlagsGet({QStringLiteral("名簿データ")}).isEmpty() && !fullRefresh &&
+                       gFlags.PeriodChanged == 0;
+    if (light) {
+        g_lastRefresh = 1;
+        AppReadPrimeData();
+        強制情報更新_後処理(false);
+        // The workbook's settings macro once more on the refreshed cells,
+        // then what the change keys name.
+        XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
+        if (!ChangeFlagsGet({QStringLiteral("名簿/グループ")}).isEmpty()) 名簿更新();
+        if (!ChangeFlagsGet({QStringLiteral("予約設定"), QStringLiteral("予約罫線")}).isEmpty()) 予約勤務強調表示();
+    } else {
+        g_lastRefresh = 2;
+        InitWorkAndRandom();
+        強制情報更新(true);
+    }
+    load.done();
+}
 
 }  // namespace
 
@@ -76,33 +112,12 @@ void 共通キー後処理(bool fullRefresh)
     AfterStepGuard guard;
     protectSheet(false);
     Wait(300);
+    // What an earlier refresh could not apply is applied with this one.
+    TakeUnappliedChanges();
     if (gFlags.DataChanged == 0 && gFlags.SubDataChanged == 0) return;
 
     DspBootSplash(QStringLiteral("処理中・・・"));
-    const bool light = ChangeFlagsGet({QStringLiteral("名簿データ")}).isEmpty() && !fullRefresh &&
-                       gFlags.PeriodChanged == 0;
-    // The flags are consumed whatever the refresh does.
-    struct ClearFlags {
-        ~ClearFlags()
-        {
-            gFlags.DataChanged = 0;
-            gFlags.SubDataChanged = 0;
-        }
-    } clearFlags;
-    if (light) {
-        g_lastRefresh = 1;
-        AppReadPrimeData();
-        強制情報更新_後処理(false);
-        // The workbook's settings macro once more on the refreshed cells,
-        // then what the change keys name.
-        XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
-        if (!ChangeFlagsGet({QStringLiteral("名簿/グループ")}).isEmpty()) 名簿更新();
-        if (!ChangeFlagsGet({QStringLiteral("予約設定"), QStringLiteral("予約罫線")}).isEmpty()) 予約勤務強調表示();
-    } else {
-        g_lastRefresh = 2;
-        InitWorkAndRandom();
-        強制情報更新(true);
-    }
+    refreshChanges(fullRefresh);
 }
 
 void RunEditorFrame(const EditorShow& show, int startTab, bool fullRefresh)
@@ -200,6 +215,16 @@ void mnul強制情報更新_Click()
     {
         Restore restore;
         DspSplashMsg(QStringLiteral("処理中・・・"));
+        // Whole or not at all: a failure puts the model, the sheet (its
+        // past totals among them) and the unsaved mark back, and keeps what
+        // an editors' refresh left to apply.
+        MonthLoad load(MonthLoad::Workbook::Kept);
+        if (ChangesUnapplied()) {
+            // First what an editors' refresh could not apply, whole (the
+            // members' new order with each roster moving with its member).
+            TakeUnappliedChanges();
+            refreshChanges(false);
+        }
         AppReadPrimeData();
         // The light refresh rebuilds the holiday list and reads the roster
         // back; the previous period and the sheet's abbreviations and
@@ -209,6 +234,11 @@ void mnul強制情報更新_Click()
         App更新履歴消去();
         勤務略称設定();
         勤務色設定();
+        load.done();
+        ChangesApplied();
+        ChangeFlagsClear();
+        gFlags.DataChanged = 0;
+        gFlags.SubDataChanged = 0;
     }
     MsgBox(QStringLiteral("強制更新完了"), btn::OkOnly | btn::SystemModal, TiTle());
 }

@@ -10,6 +10,24 @@ QStringList& items()
     static QStringList list;
     return list;
 }
+
+// What a refresh that did not finish left to apply.
+struct Unapplied {
+    bool kept = false;
+    QStringList keys;
+    qint32 dataChanged = 0, subDataChanged = 0, periodChanged = 0;
+};
+Unapplied& unapplied()
+{
+    static Unapplied u;
+    return u;
+}
+
+// A flag that stands for a change: either of two set is kept set.
+void keepFlag(qint32& kept, qint32 flag)
+{
+    if (flag != 0) kept = flag;
+}
 }  // namespace
 
 void ChangeFlagsClear()
@@ -32,5 +50,32 @@ QString ChangeFlagsGet(const QStringList& keys)
 }
 
 const QStringList& ChangedItems() { return items(); }
+
+void KeepUnappliedChanges()
+{
+    Unapplied& u = unapplied();
+    u.kept = true;
+    for (const QString& k : items())
+        if (!u.keys.contains(k)) u.keys.append(k);
+    keepFlag(u.dataChanged, gFlags.DataChanged);
+    keepFlag(u.subDataChanged, gFlags.SubDataChanged);
+    keepFlag(u.periodChanged, gFlags.PeriodChanged);
+}
+
+bool ChangesUnapplied() { return unapplied().kept; }
+
+void TakeUnappliedChanges()
+{
+    const Unapplied& u = unapplied();
+    if (!u.kept) return;
+    for (const QString& k : u.keys) ChangeFlagAdd(k);
+    keepFlag(gFlags.DataChanged, u.dataChanged);
+    keepFlag(gFlags.SubDataChanged, u.subDataChanged);
+    keepFlag(gFlags.PeriodChanged, u.periodChanged);
+    // A refresh runs only on a change flag: kept keys alone still ask for one.
+    if (gFlags.DataChanged == 0 && gFlags.SubDataChanged == 0) gFlags.DataChanged = 1;
+}
+
+void ChangesApplied() { unapplied() = Unapplied(); }
 
 }  // namespace ros

@@ -17,4 +17,20 @@ QString ChangeFlagsGet(const QStringList& keys);
 // The marked keys in the order they were added.
 const QStringList& ChangedItems();
 
+// The changes of an editors' refresh that did not finish (a failing disk):
+// the marked keys and the change flags (DataChanged, SubDataChanged,
+// PeriodChanged) kept apart, so that no editor's start or close drops
+// them, until a refresh applies them whole. Only a finished refresh
+// consumes them.
+//
+// The marked keys and flags of the moment added to those kept.
+void KeepUnappliedChanges();
+// Whether changes are kept for the next refresh.
+bool ChangesUnapplied();
+// The kept changes added to the marked keys and flags, for the refresh
+// that begins (they stay kept until ChangesApplied).
+void TakeUnappliedChanges();
+// A refresh has applied them: nothing is kept any more.
+void ChangesApplied();
+
 }  // namespace ros

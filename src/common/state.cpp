@@ -23,6 +23,7 @@ void resetState()
     gApp = AppState();
     gDialog = DialogState();
     ChangeFlagsClear();
+    ChangesApplied();
     ResetLogCounts();
     // The windows' commands draw from the process's series: each test
     // starts it where a new process does, whatever ran before.

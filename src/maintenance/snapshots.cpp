@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 #include "common/notices.h"
 #include "model/model_state.h"
+#include "model/month_load.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/workbook/workbook_handles.h"
 #include "store/connections.h"
@@ -341,6 +342,16 @@ int rosterSaveFailed(bool silent, const QString& text, QString* failure)
     return saveFailed(silent, text, failure);
 }
 
+// The refusal of a month that a failed read left part-read: what is so
+// and what to do.
+QString partReadText(const QString& detail)
+{
+    QString text = QStringLiteral("シフト表の読み込みが途中で失敗したため、保存できません。");
+    if (!detail.isEmpty()) text += QStringLiteral("\r\n") + detail;
+    return text + QStringLiteral("\r\n\r\nデータベースが読めるようになってから、オプション → 強制更新 を実行し、"
+                                 "もう一度保存して下さい。\r\n\r\nシートのシフト表はデータベースに保存されていません。");
+}
+
 QString snapshotFailure(const QString& why)
 {
     return QStringLiteral("条件のスナップショットを保存できませんでした。\r\n") + why;
@@ -386,6 +397,17 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
                           QStringLiteral("保存するシフト表がありません（期間の日数または要員が読み込まれていません）。\r\n\r\n"
                                          "シートのシフト表はデータベースに保存されていません。"),
                           failure);
+
+    // A month that a failed read of the database left part-read, or a sheet
+    // whose roster rows are not the loaded members' (a refresh that failed
+    // part-way), is never stored: a member's roster would go under another
+    // member's ID, or its marks read part-way.
+    if (MonthPartRead()) return saveFailed(silent, partReadText(QString()), failure);
+    if (xlSheet) {
+        const QString row = SheetMemberMismatch();
+        if (!row.isEmpty())
+            return saveFailed(silent, partReadText(QStringLiteral("シートの要員が読み込んだ名簿と合いません: ") + row), failure);
+    }
 
     // A fault of the database's file, wherever the save meets it (the count
     // of the stored rows, the rows, the snapshot, the commit), is told once

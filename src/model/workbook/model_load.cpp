@@ -1,5 +1,6 @@
 #include "model/workbook/model_load.h"
 
+#include "common/change_keys.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "model/creation_conditions.h"
@@ -52,7 +53,12 @@ QString FailedLoadBoxText(const QString& command, const RosError& e)
     if (FileFaultOf(fault) == db::FileFault::None) return QString();
     ForgetFailedLoad();
     const QString during = command.isEmpty() ? QStringLiteral("処理中に") : command + QStringLiteral("中に");
-    return FileFaultBoxText(during, fault, RosterAsBeforeText(QStringLiteral("実行前")));
+    QString roster = RosterAsBeforeText(QStringLiteral("実行前"));
+    // An editor's change that its refresh could not put on the sheet.
+    if (ChangesUnapplied())
+        roster += QStringLiteral("\r\n変更はデータベースに保存されていますが、シートにはまだ反映されていません。"
+                                 "データベースが読めるようになってから、オプション → 強制更新 で反映して下さい。");
+    return FileFaultBoxText(during, fault, roster);
 }
 
 QString RosterAsBeforeText(const QString& before)
@@ -147,9 +153,22 @@ void loadSequence(LoadWhat what)
 
 void CollectCurrentStatus(bool silent)
 {
-    if (!silent) DspSplashMsg(QStringLiteral("現在の状況を収集中・・・"));
+    if (silent) {
+        LoadModel(LoadWhat::CurrentStatus);
+        return;
+    }
+    // The notice goes however the load ends.
+    struct Notice {
+        Notice() { DspSplashMsg(QStringLiteral("現在の状況を収集中・・・")); }
+        ~Notice()
+        {
+            try {
+                DspSplashMsg(QString());
+            } catch (...) {
+            }
+        }
+    } notice;
     LoadModel(LoadWhat::CurrentStatus);
-    if (!silent) DspSplashMsg(QString());
 }
 
 void ReloadConditions() { LoadModel(LoadWhat::Conditions); }

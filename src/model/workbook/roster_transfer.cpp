@@ -125,4 +125,22 @@ int 休日調査読込()
     return 0;
 }
 
+QString SheetMemberMismatch()
+{
+    const RosterModel& m = gModel;
+    const Array2<Value> list = rosterRange(QStringLiteral("List_要員配置表")).values();
+    for (int i = 1; i <= m.Mem_Rows; ++i) {
+        const qint64 loaded = cellInt(m.Member_Table.get(i, mcol::ID));
+        const Value shown = i <= list.rowUpper() ? list(i, 1) : Value();
+        bool ok = false;
+        const qint64 id = shown.isEmpty() || shown.isNull() ? 0 : shown.toInt64(&ok);
+        if (ok && id == loaded) continue;
+        return QStringLiteral("%1 行目（シート: ID %2、名簿: ID %3）")
+            .arg(i)
+            .arg(shown.isEmpty() || shown.isNull() ? QStringLiteral("なし") : shown.toText())
+            .arg(loaded);
+    }
+    return QString();
+}
+
 }  // namespace ros

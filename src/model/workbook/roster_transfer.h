@@ -30,5 +30,10 @@ void WriteReservedToSheet(int startDay);
 void UpdateSwappedCells(int a, int b, int d);
 // Holiday_Flag of days 1..31 from T_休日リスト; 0.
 int 休日調査読込();
+// The first roster row of the sheet whose member ID (column B, the member
+// list) is not that of the loaded member of the row, told as
+// 「n 行目（シート: ID a、名簿: ID b）」; empty when every row of the loaded
+// members shows its own member.
+QString SheetMemberMismatch();
 
 }  // namespace ros
