@@ -87,10 +87,7 @@ qint16 readCreationConditions(bool noReservations)
     if (個人情報読込() == 0) return -1;
     個人禁止条件読込();
     要員設定読込();
-    if (!noReservations) {
-        個人予約条件読込(m.StartIdx);
-        WriteReservedThroughSheet(m.StartIdx);
-    }
+    if (!noReservations) 個人予約条件読込(m.StartIdx);
     前期末日設定();
 
     // The per-member rule texts, kept in memory for the checks.
@@ -103,6 +100,9 @@ qint16 readCreationConditions(bool noReservations)
     }
 
     PrepareRuleTables();
+    // The sheet is written once everything is read: a read that fails
+    // leaves it as it was.
+    if (!noReservations) WriteReservedThroughSheet(m.StartIdx);
     NoticeJudgeScriptMissing();
     BasicInfoState() = QStringLiteral("基本情報読込済");
     return static_cast<qint16>(m.StartIdx);
@@ -112,9 +112,7 @@ qint16 readCreationConditions(bool noReservations)
 
 qint16 作成条件読込(bool noReservations)
 {
-    // With the reservations the sheet's cells are written too.
-    return AsMonthLoad(noReservations ? MonthLoad::Workbook::Left : MonthLoad::Workbook::Kept,
-                       [noReservations] { return readCreationConditions(noReservations); });
+    return AsMonthLoad(MonthLoad::Workbook::Left, [noReservations] { return readCreationConditions(noReservations); });
 }
 
 void 連続条件読込()

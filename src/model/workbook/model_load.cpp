@@ -33,13 +33,7 @@ void readWholeRoster()
     ReadTimeTable(from, to);
 }
 
-// The macro rewrites the sheet: the load keeps it first.
-void runBasicInfoMacro()
-{
-    MonthLoad load(MonthLoad::Workbook::Kept);
-    XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
-    load.done();
-}
+void runBasicInfoMacro() { XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定")); }
 
 // The steps of one sequence (model_load.h), into the global model.
 void loadSequence(LoadWhat what);
@@ -176,10 +170,7 @@ void ReloadConditions() { LoadModel(LoadWhat::Conditions); }
 void RunWorkbookMacroChecked(const QString& macro, bool arg)
 {
     QString name = QStringLiteral("!MyMainから起動.") + macro;
-    // The macro rewrites the sheet: a load that runs it keeps it first.
-    MonthLoad load(MonthLoad::Workbook::Kept);
     const QString failure = RunMacroArgs(name, {Value(arg)}).toText();
-    load.done();
     if (failure.isEmpty()) return;
     // "number description" as the macro's error was.
     bool numbered = false;

@@ -55,7 +55,9 @@ void blockHeadings(bool prevUsed, bool pastUsed)
 
 void 過去結果読込(bool clearPast)
 {
-    MonthLoad load(MonthLoad::Workbook::Kept);
+    // Everything is read from the database before the first cell is
+    // written: a read that fails leaves the sheet's blocks as they were.
+    MonthLoad load;
     RosterModel& m = gModel;
     SpeedModeScope speed;
     TimeStamp(QStringLiteral("過去結果読込 Start"));
@@ -70,35 +72,46 @@ void 過去結果読込(bool clearPast)
     }
     ClearCounterArrays();
     ClearPrevPeriodArray();
+    const bool prevUsed = gFlags.Sw_初期値使用 && m.Mem_Cnt > 0;
+    if (prevUsed) {
+        TimeStamp(QStringLiteral("　　先月勤務 Start"));
+        ClearPrevPeriodArray();
+        ReadPreviousShifts(m.Time_Table_Prev, m.作成年, m.作成月, m.基準開始日);
+    }
+    qint64 spanDays = 0;
+    if (gSettings.Sw_過去累計使用) {
+        TimeStamp(QStringLiteral("　　過去期間累計 Start"));
+        spanDays = 過去勤務集計(m.Member_Sum_Past);
+        m.Member_HolPastDays.assign(152, 0.0f);
+        過去休日勤務集計(m.Member_HolPastDays);
+        m.Member_Sum_K = m.Member_HolPastDays;
+        m.Member_HolPast.redim(lim::MemberRows, lim::DayCols, 0.0f);
+        過去休日勤務種別集計(m.Member_HolPast);
+    }
+    load.raiseFault();
+
     if (clearPast) {
         TimeStamp(QStringLiteral("　　ClearXlRange Start"));
         ClearXlRange(NamedRange(QStringLiteral("過去計")));
         TimeStamp(QStringLiteral("　　ClearXlRange End"));
     }
-    if (gFlags.Sw_初期値使用 && m.Mem_Cnt > 0) {
-        TimeStamp(QStringLiteral("　　先月勤務 Start"));
+    if (prevUsed) {
         SetValue(NamedRange(QStringLiteral("先月_月")), Value(m.作成月 == 1 ? 12 : m.作成月 - 1));
-        {
-            ProtectAtExit protect(xlSheet);
-            SheetUnprotect(xlSheet);
-            const xl::Range days = NamedRange(QStringLiteral("先月_日"));
-            ClearXlRange(days);
-            Array2<Value> b = days.values();
-            const QDate d0 = PrevPeriodLastDay().addDays(1);
-            const int n = PrevPeriodDays();
-            for (int i = 1; i <= n && i <= 31; ++i) {
-                const QDate d = d0.addDays(-i);
-                b(1, 32 - i) = Value(d);
-                if (b.rowUpper() >= 2) b(2, 32 - i) = Value(jdate::weekdayShort(d));
-            }
-            SetValue(days, b);
+        ProtectAtExit protect(xlSheet);
+        SheetUnprotect(xlSheet);
+        const xl::Range days = NamedRange(QStringLiteral("先月_日"));
+        ClearXlRange(days);
+        Array2<Value> b = days.values();
+        const QDate d0 = PrevPeriodLastDay().addDays(1);
+        const int n = PrevPeriodDays();
+        for (int i = 1; i <= n && i <= 31; ++i) {
+            const QDate d = d0.addDays(-i);
+            b(1, 32 - i) = Value(d);
+            if (b.rowUpper() >= 2) b(2, 32 - i) = Value(jdate::weekdayShort(d));
         }
-        ClearPrevPeriodArray();
-        ReadPreviousShifts(m.Time_Table_Prev, m.作成年, m.作成月, m.基準開始日);
+        SetValue(days, b);
     }
     if (gSettings.Sw_過去累計使用) {
-        TimeStamp(QStringLiteral("　　過去期間累計 Start"));
-        const qint64 spanDays = 過去勤務集計(m.Member_Sum_Past);
         const xl::Range past = NamedRange(QStringLiteral("過去計"));
         Array2<Value> p = past.values();
         Array2<float>& sp = m.Member_Sum_Past;
@@ -112,11 +125,6 @@ void 過去結果読込(bool clearPast)
             if (sp(r, 32) != 0) p(r, 32) = Value(sp(r, 32));
             if (sp(r, 33) != 0) p(r, 33) = Value(sp(r, 33));
         }
-        m.Member_HolPastDays.assign(152, 0.0f);
-        過去休日勤務集計(m.Member_HolPastDays);
-        m.Member_Sum_K = m.Member_HolPastDays;
-        m.Member_HolPast.redim(lim::MemberRows, lim::DayCols, 0.0f);
-        過去休日勤務種別集計(m.Member_HolPast);
         for (int r = 1; r <= m.Mem_Cnt && r <= p.rowUpper(); ++r)
             p(r, 34) = Value(m.Member_Sum_K[static_cast<size_t>(r)]);
         SetValue(past, p);
