@@ -12,12 +12,14 @@
 #include "app/workbook_events.h"
 #include "common/program_end.h"
 #include "fake_app_window.h"
+#include "model/month_load.h"
 #include "optimise/best_shift_restore.h"
 #include "optimise/best_shift_store.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "support/faulty_vfs.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -386,7 +388,10 @@ TEST_F(SaveOnAFailingDiskTest, TheSaveIsToldInOneBoxNamingTheFileAndTheProgramSt
 }
 
 // A month that is not loaded (a period of no days, no member rows) is no
-// roster to store: 閉じる → 保存確認 はい and ファイル → シフト表保存 say so in
+// roster to store, nor one that a failed read left part-read (a load still
+// under way when the save is asked for, or a sheet whose roster rows show
+// other members than the loaded ones, as a refresh that failed part-way
+// leaves them): 閉じる → 保存確認 はい and ファイル → シフト表保存 say so in
 // one box, store nothing, never say 保存完了 and keep the unsaved mark; the
 // exit is abandoned and the stored roster stays as it was.
 TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
@@ -398,24 +403,50 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
     const QString stored = StoredRoster();
     const qint64 storedRows = Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")).toInt64();
     InstallMainCommands();
+    enum class Month { NoDays, NoMembers, LoadUnderWay, OtherMembersRows };
     struct Case {
         const char* name;
-        bool noDays;  // else no member rows
+        Month month;
         bool atExit;  // else from the menu
+        const char* told;
     };
+    const char* const notLoaded = "保存するシフト表がありません";
+    const char* const partRead = "シフト表の読み込みが途中で失敗したため、保存できません。";
     const Case cases[] = {
-        {"no days, at the exit", true, true},
-        {"no days, from the menu", true, false},
-        {"no members, at the exit", false, true},
-        {"no members, from the menu", false, false},
+        {"no days, at the exit", Month::NoDays, true, notLoaded},
+        {"no days, from the menu", Month::NoDays, false, notLoaded},
+        {"no members, at the exit", Month::NoMembers, true, notLoaded},
+        {"no members, from the menu", Month::NoMembers, false, notLoaded},
+        {"a load under way, at the exit", Month::LoadUnderWay, true, partRead},
+        {"a load under way, from the menu", Month::LoadUnderWay, false, partRead},
+        {"rows of other members, at the exit", Month::OtherMembersRows, true, partRead},
+        {"rows of other members, from the menu", Month::OtherMembersRows, false, partRead},
     };
+    const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
+    const Array2<Value> shownList = list.values();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RosterModel loaded = gModel;
-        if (c.noDays)
+        std::optional<MonthLoad> underWay;
+        switch (c.month) {
+        case Month::NoDays:
             gModel.Day_Cnt = 0;
-        else
+            break;
+        case Month::NoMembers:
             gModel.Mem_Cnt = gModel.Mem_Rows = 0;
+            break;
+        case Month::LoadUnderWay:
+            underWay.emplace();  // the save asked for from a load's event loop
+            break;
+        case Month::OtherMembersRows: {
+            // The first two members' rows exchanged on the sheet, names and
+            // rosters, the loaded members as they were.
+            Array2<Value> swapped = shownList;
+            for (int col = 1; col <= swapped.colUpper(); ++col) std::swap(swapped(1, col), swapped(2, col));
+            list.setValues(swapped);
+            break;
+        }
+        }
         SaveAnsweredYesUi ui;
         {
             ScopedUi answers(&ui);
@@ -424,11 +455,14 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
             else
                 EXPECT_TRUE(RunCommand(QStringLiteral("mnuシフト表保存")));
         }
+        if (underWay) underWay->done();
+        underWay.reset();
+        list.setValues(shownList);
         EXPECT_TRUE(exitCodes.empty());
         EXPECT_FALSE(app_.closed);
         ASSERT_EQ(ui.told.size(), 1u) << ui.told.back().prompt.toStdString();
         EXPECT_EQ(ui.told.front().title, QStringLiteral("失敗"));
-        for (const char* part : {"保存するシフト表がありません", "シートのシフト表はデータベースに保存されていません。"})
+        for (const char* part : {c.told, "シートのシフト表はデータベースに保存されていません。"})
             EXPECT_TRUE(ui.told.front().prompt.contains(QString::fromUtf8(part))) << ui.told.front().prompt.toStdString();
         EXPECT_TRUE(gApp.ShiftUnsaved);
         gModel = loaded;
