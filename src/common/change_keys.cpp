@@ -2,6 +2,8 @@
 
 #include "common/state.h"
 
+#include <utility>
+
 namespace ros {
 
 namespace {
@@ -77,5 +79,16 @@ void TakeUnappliedChanges()
 }
 
 void ChangesApplied() { unapplied() = Unapplied(); }
+
+struct UnappliedChangesAside::Kept {
+    Unapplied changes;
+};
+
+UnappliedChangesAside::UnappliedChangesAside() : kept_(new Kept{std::exchange(unapplied(), Unapplied())}) {}
+
+UnappliedChangesAside::~UnappliedChangesAside()
+{
+    if (!done_) unapplied() = std::move(kept_->changes);
+}
 
 }  // namespace ros

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace ros {
 
 // Remove every key and clear PeriodChanged.
@@ -32,5 +34,22 @@ bool ChangesUnapplied();
 void TakeUnappliedChanges();
 // A refresh has applied them: nothing is kept any more.
 void ChangesApplied();
+
+// The kept changes set aside while a switch of the database replaces the
+// month whole: back when the switch fails, gone once done() says it stands
+// (the other database's month is refreshed whole).
+class UnappliedChangesAside {
+public:
+    UnappliedChangesAside();
+    ~UnappliedChangesAside();
+    UnappliedChangesAside(const UnappliedChangesAside&) = delete;
+    UnappliedChangesAside& operator=(const UnappliedChangesAside&) = delete;
+    void done() { done_ = true; }
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+    bool done_ = false;
+};
 
 }  // namespace ros

@@ -66,6 +66,7 @@ DatabaseSwitch::~DatabaseSwitch()
 void DatabaseSwitch::done()
 {
     month_.done();
+    changes_.done();
     done_ = true;
 }
 

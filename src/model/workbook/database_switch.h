@@ -3,6 +3,7 @@
 // database changed).
 #pragma once
 
+#include "common/change_keys.h"
 #include "model/workbook/model_load.h"
 #include "platform/db/connection.h"
 
@@ -39,6 +40,8 @@ public:
     void done();
 
 private:
+    // What an editors' refresh left to apply belongs to the month before.
+    UnappliedChangesAside changes_;
     MonthLoad month_;
     QString folder_, name_;
     bool done_ = false;

@@ -1,5 +1,6 @@
 #include "model/workbook/roster_transfer.h"
 
+#include "common/change_keys.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "model/model_state.h"
@@ -38,6 +39,16 @@ void ReadTimeTable(int& from, int& to, bool noTally, bool resetTallies)
 {
     MonthLoad load;
     RosterModel& m = gModel;
+    // While an editor's change is not on the sheet (its refresh failed), a
+    // member list loaded since may order the members otherwise than the
+    // sheet's rows: no row is read as another member's.
+    if (ChangesUnapplied()) {
+        const QString row = SheetMemberMismatch();
+        if (!row.isEmpty())
+            throw RosError(err::ApplicationDefined,
+                           QStringLiteral("変更がシートにまだ反映されていないため、シフト表を読み込めません（") + row +
+                               QStringLiteral("）。\r\nオプション → 強制更新 を実行してから、もう一度実行して下さい。"));
+    }
     if (from == -1) from = 1;
     if (to == -1) to = m.Day_Cnt;
     集計配列再定義();
