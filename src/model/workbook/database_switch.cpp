@@ -67,6 +67,7 @@ void DatabaseSwitch::done()
 {
     month_.done();
     done_ = true;
+    gApp.ShiftUnsaved = false;
 }
 
 bool ReopenDatabase(const QString& folder, const QString& name)
