@@ -35,7 +35,7 @@
 namespace ros::test {
 namespace {
 
-const QString kClinic = QStringLiteral("クリニック_10名.mdb");
+const QString kClinicSample = QStringLiteral("クリニック_10名.mdb");
 const QString kCopy = QStringLiteral("shift_db_20261201_0900.mde");
 
 enum class Door {
@@ -105,7 +105,7 @@ public:
     QString fileDialog(const FileDialogRequest&) override { return std::exchange(file, QString()); }
     Value decide(const QString& dialog, const Value&) override
     {
-        return dialog == QStringLiteral("frm作成例") ? Value(kClinic) : Value();
+        return dialog == QStringLiteral("frm作成例") ? Value(kClinicSample) : Value();
     }
 };
 
@@ -117,7 +117,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ward_ = CurrentDbFile();
         QDir().mkpath(path(QStringLiteral("rezevu")));
-        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinic, path(QStringLiteral("rezevu/")) + kClinic));
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinicSample, path(QStringLiteral("rezevu/")) + kClinicSample));
         gPaths.BaseDbPath = gPaths.DbPath;
         gPaths.DbNameOrg = gPaths.DbName;
         gPaths.SharePath = path(QStringLiteral("share"));
@@ -175,7 +175,7 @@ protected:
             // The ward is a workplace of its own; the default database is
             // the clinic.
             QDir().mkpath(path(QStringLiteral("base")));
-            ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinic, path(QStringLiteral("base/shift_db.mde"))));
+            ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinicSample, path(QStringLiteral("base/shift_db.mde"))));
             gPaths.BaseDbPath = path(QStringLiteral("base"));
             gPaths.DbNameOrg = QStringLiteral("shift_db.mde");
             break;
@@ -198,7 +198,7 @@ protected:
             const bool import = door == Door::ImportAll;
             if (import) {
                 planner.file = path(QStringLiteral("other.mde"));
-                ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinic, planner.file));
+                ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinicSample, planner.file));
             }
             RegisterEditor(QStringLiteral("frm保守"), [import] {
                 frm保守 w(2);
@@ -214,7 +214,7 @@ protected:
         case Door::SharedFolder: {
             const QString folder = path(QStringLiteral("other_share"));
             QDir(folder).mkpath(QStringLiteral("App_Data"));
-            ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinic, QDir(folder).filePath(QStringLiteral("App_Data/shift_db.mde"))));
+            ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinicSample, QDir(folder).filePath(QStringLiteral("App_Data/shift_db.mde"))));
             planner.file = folder;
             break;
         }
