@@ -14,7 +14,9 @@
 #include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/online_help.h"
+#include "common/roster_replace.h"
 #include "common/state.h"
+#include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
 #include "model/model_state.h"
 #include "model/workbook/model_load.h"
@@ -136,6 +138,9 @@ void InstallMainCommands()
     RegisterCommand(QStringLiteral("mnuClose"), [](int) { cmd閉じる_Click(); });
     RegisterCommand(QStringLiteral("cmd停止"), [](int) { cmd停止_MouseUp(); });
     RegisterCommand(QStringLiteral("cmd勤務表作成"), [](int) { cmd勤務表作成_Click(); });
+    // The windows below the save (the period of 作成日・動作設定) ask the
+    // save question through this.
+    SetReplacingRosterQuestion(SaveQuestionBeforeReplacing);
     RegisterCommand(QStringLiteral("mnu既定のデータベース"), [](int) { Sub_mnu既定のデータベース(); });
     RegisterCommand(QStringLiteral("mnu作成例の読込"), [](int) {
         QString name;

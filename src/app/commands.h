@@ -35,7 +35,9 @@ void InstallSlotGuard();
 
 // The table of this build: every command that exists is wired. The
 // commands that open windows of the window libraries are added by
-// InstallWindowCommands (commands_ui.h).
+// InstallWindowCommands (commands_ui.h). The save question that the
+// windows below ask before they replace the roster on the sheet
+// (common/roster_replace.h) is installed with it.
 void InstallMainCommands();
 
 // The clear button: the roster of the sheet emptied by the workbook's own

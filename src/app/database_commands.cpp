@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/state.h"
 #include "maintenance/backup.h"
+#include "maintenance/save_question.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/db/connection.h"
@@ -104,6 +105,9 @@ QString NewDatabaseBackupName()
 
 void Sub_mnu新規作成()
 {
+    // An unsaved roster is stored first (はい), so that the backup below
+    // keeps it with the stored months.
+    if (!SaveQuestionBeforeReplacing()) return;
     // The command works on the file that is open, the default database or
     // a sample; the questions name it, and the backup carries its name.
     const QString current = CurrentDbFile();

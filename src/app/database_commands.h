@@ -17,7 +17,9 @@ namespace ros {
 void Sub_mnu作成例に保存();
 
 // The new-database command on the file that is open (the default database
-// or a sample): two questions that name it, the backup copy
+// or a sample): the save question when the sheet holds an unsaved roster
+// (はい stores it, so that the backup holds it too; キャンセル ends the
+// command), two questions that name the file, the backup copy
 // bk_<its name>_yyyymmdd_hhnn.mde into SharePath/BackUp (the next free
 // numbered name when one of the same minute is there), then the
 // initialisation (全て初期化), the forced refresh and the two closing

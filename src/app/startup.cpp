@@ -21,6 +21,7 @@
 #include "common/sysinfo.h"
 #include "common/text_utils.h"
 #include "maintenance/backup.h"
+#include "maintenance/save_question.h"
 #include "model/model_state.h"
 #include "model/workbook/model_load.h"
 #include "model/workbook/workbook_display.h"
@@ -565,6 +566,8 @@ void InitWorkAndRandom()
 
 bool Sub_mnu作成例の読込(QString& fileName)
 {
+    // Another workplace on the sheet: an unsaved roster is asked about first.
+    if (!SaveQuestionBeforeReplacing()) return false;
     if (fileName.isEmpty()) {
         fileName = ChooseSampleDatabase();
         if (fileName.isEmpty()) return false;
@@ -619,6 +622,7 @@ bool Sub_mnu作成例の読込(QString& fileName)
 
 void Sub_mnu既定のデータベース()
 {
+    if (!SaveQuestionBeforeReplacing()) return;
     if (MsgBox(QStringLiteral("既定のデータベースに戻します。\r\nよろしいですか？"), btn::OkCancel | btn::SystemModal,
                QStringLiteral("既定のデータベース")) != answer::Ok)
         return;

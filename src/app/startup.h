@@ -55,8 +55,11 @@ void SetForm();
 // Open a sample database of the sample folder by its file name and make it
 // the current database. A name with a path separator or ".." is refused
 // with a message (false); an empty name would need the sample chooser.
+// First the save question when the sheet holds an unsaved roster
+// (キャンセル: false, nothing changed).
 bool Sub_mnu作成例の読込(QString& fileName);
-// Back to the default database after a question.
+// Back to the default database after the save question (when the sheet
+// holds an unsaved roster) and a question.
 void Sub_mnu既定のデータベース();
 
 // The main window's InitWorkAndRandom: the work arrays, then the random

@@ -7,6 +7,7 @@
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "maintenance/backup.h"
+#include "maintenance/save_question.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
@@ -453,6 +454,9 @@ bool BackupManager::restoreSelected(QString& error, QString& notLasting)
 bool BackupManager::cmd復元_Click()
 {
     if (selected_.isEmpty()) return false;
+    // The restore clears the sheet: an unsaved roster is stored first (はい:
+    // with the database set aside as …_x.mde) or given up.
+    if (!SaveQuestionBeforeReplacing()) return false;
     const QString base = BaseDbFile();
     const QString current = QFileInfo::exists(base)
                                 ? QStringLiteral("現在のデータベースは [ ") + newBackupName_ +
@@ -479,6 +483,9 @@ bool BackupManager::cmd復元_Click()
         }
         return false;
     }
+    // The sheet gives way to the restored database: nothing on it is left
+    // to store, however its refresh ends.
+    gApp.ShiftUnsaved = false;
     try {
         ListBackupFiles();
         AddTableField();

@@ -84,7 +84,8 @@ public:
     // then a question names both files first, Cancel copying nothing).
     // True when it was made.
     bool cmdSave_Click();
-    // Restore the selected copy as the base database. True when restored.
+    // Restore the selected copy as the base database, after the save
+    // question when the sheet holds an unsaved roster. True when restored.
     bool cmd復元_Click();
     // Delete the selected copy (button or Delete key). True when deleted.
     bool cmd削除_Click();

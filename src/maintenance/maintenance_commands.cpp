@@ -12,6 +12,7 @@
 #include "common/share_path.h"
 #include "common/state.h"
 #include "maintenance/backup.h"
+#include "maintenance/save_question.h"
 #include "model/workbook/database_switch.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -108,6 +109,8 @@ QString SharedBaseDatabase(const QString& folder)
 
 bool ChooseSharedFolder()
 {
+    // Another database on the sheet: an unsaved roster is asked about first.
+    if (!SaveQuestionBeforeReplacing()) return false;
     QString named;
     const int status = ShareFileRead(named);
     QString start = named.isEmpty() || status != 0 ? defaultShareFolder() : named;
@@ -151,6 +154,7 @@ bool ReleaseSharedFolder()
         MsgBox(QStringLiteral("すでに解除されています。"), btn::OkOnly | btn::Information, QStringLiteral("解除不要"));
         return false;
     }
+    if (!SaveQuestionBeforeReplacing()) return false;
     if (MsgBox(QStringLiteral("共有設定ファイル(share_path.txt)をクリアします。") + kCrLf + kCrLf + QStringLiteral("よろしいですか？"),
                btn::OkCancel | btn::Question, QStringLiteral("共有解除")) != answer::Ok)
         return false;

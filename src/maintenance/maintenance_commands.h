@@ -19,11 +19,13 @@ QString BuildPathInfo();
 // without regard to letter case; empty when there is none.
 QString SharedBaseDatabase(const QString& folder);
 
-// Choose the shared data folder (browser, checks, question); true when the
-// database in use was switched to the chosen folder's base database.
+// Choose the shared data folder (the save question when the sheet holds
+// an unsaved roster, browser, checks, question); true when the database in
+// use was switched to the chosen folder's base database.
 bool ChooseSharedFolder();
 // Release the shared data folder: share_path.txt becomes empty and the
-// default folder's base database is opened. True when released.
+// default folder's base database is opened (after the save question when
+// the sheet holds an unsaved roster). True when released.
 bool ReleaseSharedFolder();
 
 // Repair and compaction of database files the user chooses: question,

@@ -9,6 +9,7 @@
 #include "common/state.h"
 #include "editors/conditions/help_label_ui.h"
 #include "maintenance/maintenance_commands.h"
+#include "maintenance/save_question.h"
 #include "maintenance/sibling_import.h"
 #include "maintenance/table_maintenance.h"
 #include "platform/os/conf_txt.h"
@@ -510,6 +511,9 @@ void frm保守::cmd全て初期化_Click()
 
 void frm保守::cmd全てインポート_Click()
 {
+    // Another workplace's members, kinds and stored months: an unsaved
+    // roster is stored first (はい) or given up.
+    if (!SaveQuestionBeforeReplacing()) return;
     const QString path = chooseSource();
     if (path.isEmpty()) return;
     ImportSource source;
@@ -525,6 +529,8 @@ void frm保守::cmd全てインポート_Click()
         MsgBox(error, btn::OkOnly | btn::Critical, QStringLiteral("インポートエラー"));
         return;
     }
+    // The roster on the sheet is no roster of the imported data.
+    gApp.ShiftUnsaved = false;
     marks_[0] = true;
     MsgBox(QStringLiteral("インポート完了"));
 }

@@ -43,4 +43,16 @@ int シフト保存確認()
     }
 }
 
+bool SaveQuestionBeforeReplacing()
+{
+    const bool unsaved = gApp.ShiftUnsaved;
+    switch (シフト保存確認()) {
+    case answer::Cancel: return false;
+    case answer::No:
+        gApp.ShiftUnsaved = unsaved;
+        return true;
+    default: return true;
+    }
+}
+
 }  // namespace ros

@@ -9,6 +9,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "maintenance/backup.h"
+#include "maintenance/save_question.h"
 #include "maintenance/table_maintenance.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
@@ -635,6 +636,9 @@ bool sourceInsideFolder(const QString& source)
 
 bool ImportData()
 {
+    // The import replaces the whole database and empties the sheet: an
+    // unsaved roster is stored first (はい) or given up.
+    if (!SaveQuestionBeforeReplacing()) return false;
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString preferred = QDir(docs).filePath(QStringLiteral("カレンドラ/シフト表作成"));
     const QString start = QDir(preferred).exists() ? preferred : docs;

@@ -40,7 +40,8 @@ int Import予約(const QString& source);
 // error ("" after a success).
 QString lastImportFailure();
 
-// The whole import with its dialogs; true when all fifteen steps finished.
+// The whole import with its dialogs, the save question first when the
+// sheet holds an unsaved roster; true when all fifteen steps finished.
 bool ImportData();
 
 // The source file of a chosen folder: 集計.mdb found without regard to

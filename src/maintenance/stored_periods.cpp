@@ -7,6 +7,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
+#include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
 #include "model/creation_conditions.h"
 #include "model/groups.h"
@@ -203,12 +204,15 @@ void StoredPeriodForm::Unload(bool visible)
 
 bool StoredPeriodForm::cmd読み込み_Click()
 {
+    if (!SaveQuestionBeforeReplacing()) return false;
     TimeStamp(QStringLiteral("シフト表読込 Start"), true);
     buttonsEnabled_ = false;
     notify();
     bool loaded = false;
     try {
         loaded = load();
+        // The sheet shows the stored month now: nothing of it is unsaved.
+        if (loaded) gApp.ShiftUnsaved = false;
     } catch (const RosError& e) {
         // A fault of the file is told in one box with the month kept.
         const QString told = FailedLoadBoxText(QStringLiteral("シフト表読込"), e);

@@ -42,8 +42,10 @@ public:
     // Delete the selected period's rows and its snapshot in one
     // transaction, then rebuild the list and refresh the workbook.
     void cmd削除_Click();
-    // Load the selected period into the workbook. True when it was loaded
-    // (the window is then to be unloaded).
+    // Load the selected period into the workbook, after the save question
+    // when the sheet holds an unsaved roster (キャンセル loads nothing). True
+    // when it was loaded (the window is then to be unloaded); the loaded
+    // month is not unsaved.
     bool cmd読み込み_Click();
     // Unload: with the window visible, store the option.
     void Unload(bool visible);

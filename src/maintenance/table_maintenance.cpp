@@ -4,6 +4,7 @@
 #include "common/logs.h"
 #include "common/state.h"
 #include "maintenance/backup.h"
+#include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
 #include "model/creation_conditions.h"
 #include "model/model_state.h"
@@ -238,6 +239,7 @@ int 全て初期化(bool silent, const MaintenanceProgress& progress, QString* f
 {
     const int okCancel = btn::OkCancel | btn::DefaultButton2 | btn::Exclamation;
     if (!silent) {
+        if (!SaveQuestionBeforeReplacing()) return 1;
         if (MsgBox(QStringLiteral("全て初期化します。よろしいですか？"), okCancel, QStringLiteral("初期化")) != answer::Ok) return 1;
         if (MsgBox(QStringLiteral("本当に初期化してよろしいですね？"), okCancel, QStringLiteral("再確認")) != answer::Ok) return 1;
     }
@@ -280,6 +282,9 @@ int 全て初期化(bool silent, const MaintenanceProgress& progress, QString* f
     // of it): the rest only follows it.
     確保優先初期化();
     ClearWorkArrays();
+    // The roster goes with the data it was made of: nothing is left on the
+    // sheet to store (the planner was asked before the command began).
+    gApp.ShiftUnsaved = false;
     if (xlBook) {
         RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
         for (const QString& s : {book::sDb(), book::sCmbList()}) {

@@ -49,7 +49,9 @@ using MaintenanceProgress = std::function<void(int value, int max, const QString
 // by its type, the settings to their factory values, the stored-period
 // snapshots dropped, the start of the period reset; one savepoint, so that a
 // failure changes nothing. Then the roster arrays and the workbook are
-// cleared. Unless silent, two questions come first and a box after.
+// cleared, and the roster counts as unsaved no more. Unless silent, the
+// save question (when the sheet holds an unsaved roster) and two questions
+// come first and a box after; a silent caller asks itself.
 // 1 when a question was cancelled, 0 when done, -1 after a failure
 // (nothing changed; the failure was shown in a box, or, when failure is
 // given, put there for the caller to tell as its own).

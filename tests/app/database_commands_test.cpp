@@ -38,6 +38,10 @@ protected:
         QDir().mkpath(gPaths.SharePath);
         makeRosterByRun();
         if (HasFatalFailure()) return;
+        // The run's roster counts as dealt with: the save question that
+        // 新規作成 asks first about an unsaved one is tested with the other
+        // commands that replace the sheet (roster_replace_question_test).
+        gApp.ShiftUnsaved = false;
         ui_.allowAnyMsg(false);
     }
     void TearDown() override

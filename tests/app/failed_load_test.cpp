@@ -34,11 +34,17 @@ const QString kClinic = QStringLiteral("クリニック_10名.mdb");
 
 // Answers as a quiet run's windows do (いいえ to a question, the default
 // button otherwise, recording the boxes), the sample chooser with the
-// clinic.
+// clinic. 保存確認, asked before a command puts another month on the sheet,
+// is answered いいえ apart from the boxes: the roster stays unsaved until
+// the load has replaced it.
 class RecordingUi final : public Ui {
 public:
     QuietRunUi quiet;
-    int msgBox(const MsgBoxRequest& r) override { return quiet.msgBox(r); }
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        if (r.title == QStringLiteral("保存確認")) return answer::No;
+        return quiet.msgBox(r);
+    }
     QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet.inputBox(r, cancelled); }
     QString fileDialog(const FileDialogRequest& r) override { return quiet.fileDialog(r); }
     Value decide(const QString& dialog, const Value& request) override

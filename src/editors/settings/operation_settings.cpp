@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/main_window_services.h"
 #include "common/not_built.h"
+#include "common/roster_replace.h"
 #include "common/state.h"
 #include "common/text_utils.h"
 #include "model/model_state.h"
@@ -406,6 +407,10 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok) return false;
+    // Another period puts another month on the sheet: an unsaved roster is
+    // asked about before the period is stored (キャンセル keeps it as it was).
+    const bool another = row.value(column).toInt64() != v;
+    if (another && !AskBeforeReplacingRoster()) return false;
     try {
         row.set(column, v);
         if (column == QStringLiteral("基準開始日")) row.set(QStringLiteral("作成開始日"), v);
@@ -418,6 +423,8 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
         }
         // The holiday list reads the stored period: store it first.
         row.write();
+        // The roster on the sheet is not the new period's to store.
+        if (another) gApp.ShiftUnsaved = false;
         rebuildHolidayList();
     } catch (const RosError& e) {
         showError(e);

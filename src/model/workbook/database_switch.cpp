@@ -68,6 +68,7 @@ void DatabaseSwitch::done()
     month_.done();
     changes_.done();
     done_ = true;
+    gApp.ShiftUnsaved = false;
 }
 
 bool ReopenDatabase(const QString& folder, const QString& name)

@@ -36,7 +36,8 @@ public:
     DatabaseSwitch(const DatabaseSwitch&) = delete;
     DatabaseSwitch& operator=(const DatabaseSwitch&) = delete;
     // The new month is loaded: raises a fault of the file met on the way
-    // (the switch then goes back), else the switch stands.
+    // (the switch then goes back), else the switch stands, and the roster
+    // on the sheet is the new database's, nothing of it unsaved.
     void done();
 
 private:
