@@ -317,7 +317,9 @@ void runSteps(const QString& commandLine)
     LogBoot(QStringLiteral("MyVersion = 'Ver' & App.Major & '.' & App.Minor & App.Revision"));
     gStart.InitMsg = TiTle() + QStringLiteral("　") + version;
     LogBoot(QStringLiteral("InitMsg = TiTle & '　' & MyVersion"));
-    DspBootSplash(gStart.InitMsg + QStringLiteral(" 起動中"));
+    // Closed once the start has gone far enough, and on every way out of
+    // it (a start that ends leaves no window behind).
+    ScopedNotice boot(gStart.InitMsg + QStringLiteral(" 起動中"), NoticeForm::Boot);
     TimeStamp(QStringLiteral("起動開始"), true);
     DoEvents();
     LogOut(QStringLiteral("起動"), true);

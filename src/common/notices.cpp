@@ -203,7 +203,12 @@ void StatusBarText(const QString& text)
 void SetNoticeStatusBar(std::function<void(const QString&)> fn) { statusBarMirror() = std::move(fn); }
 
 ScopedNotice::ScopedNotice(const QString& msg, NoticeForm form)
-    : ScopedNotice([form](const QString& text) { DspSplash(form, text); }, msg)
+    : ScopedNotice(
+          [form](const QString& text) {
+              if (form == NoticeForm::Boot) DspBootSplash(text);
+              else DspSplash(form, text);
+          },
+          msg)
 {
 }
 
@@ -222,7 +227,11 @@ ScopedNotice::~ScopedNotice()
 
 void ScopedNotice::show(const QString& msg)
 {
-    open_ = !msg.isEmpty();
+    if (msg.isEmpty()) {
+        close();
+        return;
+    }
+    open_ = true;
     show_(msg);
 }
 

@@ -114,12 +114,13 @@ bool ShowMsgWait(const QString& msg, qint32 waitMs);
 // The countdown length of frmMsgWait (WaitTime).
 qint32 MsgWaitTime();
 
-// A notice shown for a scope: the text at the start, closed at the end
-// however the scope ends, an exception's way included (closing never
-// raises), so that no notice stays on the screen after a failure. Every
-// step that shows a notice and closes it later holds one. show() puts
-// another text in the same window; close() closes it before the end (a box
-// that follows comes without it), and the end then leaves the window alone.
+// A notice shown for a scope: the text at the start (none for an empty
+// one), closed at the end however the scope ends, an exception's way
+// included (closing never raises), so that no notice stays on the screen
+// after a failure. Every step that shows a notice and closes it later holds
+// one. show() puts another text in the same window; close() closes it
+// before the end (a box that follows comes without it), and the end then
+// leaves the window alone.
 class ScopedNotice {
 public:
     // The text on one of the notice windows (the main one unless named).

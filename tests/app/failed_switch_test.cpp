@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <ostream>
 #include <string>
@@ -73,19 +72,6 @@ public:
     {
         return dialog == QStringLiteral("frm作成例") ? Value(sample) : quiet.decide(dialog, request);
     }
-};
-
-// The notice windows: what each shows, nothing once it is closed.
-class ShownNotices final : public NoticeWindows {
-public:
-    QHash<int, QString> up;
-    void show(NoticeForm f, const QString& msg, qint32, qint32, int, int) override { up[static_cast<int>(f)] = msg; }
-    void unload(NoticeForm f) override { up.remove(static_cast<int>(f)); }
-    bool isLoaded(NoticeForm f) const override { return up.contains(static_cast<int>(f)); }
-    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
-    void moveTo(NoticeForm, int, int) override {}
-    QSize screenTwips() const override { return QSize(28800, 16200); }
-    void setBootProgress(const QString&) override {}
 };
 
 // Locked by this program: it holds the lock, and the lock file beside the
@@ -185,7 +171,7 @@ TEST_P(FailedSwitchTest, TheDatabaseBeforeStaysInUseAndLockedAndTheBoxNamesTheFi
         SCOPED_TRACE("the new database's reads failing after the first " + std::to_string(reads));
         const QString baseBefore = BaseDbFile(), shareBefore = gPaths.SharePath, shareFile = SharedFolderNamed();
         SwitchUi ui;
-        ShownNotices notices;
+        QuietNotices notices;
         setNoticeWindows(&notices);
         int readsUnlocked = 0, readsLocked = 0;
         bool faulted = false;
@@ -207,7 +193,7 @@ TEST_P(FailedSwitchTest, TheDatabaseBeforeStaysInUseAndLockedAndTheBoxNamesTheFi
         }
         setNoticeWindows(nullptr);
         const QString boxes = ui.quiet.prompts.join(QStringLiteral("\n----\n"));
-        EXPECT_TRUE(notices.up.isEmpty()) << "a notice left on the screen: " << notices.up.values().join(u',').toStdString();
+        EXPECT_TRUE(notices.up().isEmpty()) << "a notice left on the screen: " << notices.up().join(u',').toStdString();
         for (const QString& box : ui.quiet.prompts) {
             if (!box.contains(QStringLiteral("データベースを読み込めませんでした"))) continue;
             EXPECT_TRUE(box.contains(QStringLiteral("ファイル: ") + QDir::toNativeSeparators(after))) << box.toStdString();
