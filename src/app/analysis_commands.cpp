@@ -307,19 +307,18 @@ bool runAdjustment(bool RosterSettings::*adjustSwitch, const OwnStateRun& adjust
     const bool background = gFlags.Sw_バックグラウンド;
     OnExit restore([&] {
         if (inForeground) gFlags.Sw_バックグラウンド = background;
-        DspSplashMsg(QString());
         Cal(true, true, true);
     });
     if (inForeground) gFlags.Sw_バックグラウンド = false;
     Cal(true, false, false);
-    DspSplashMsg(QStringLiteral("自動調整準備中"));
+    ScopedNotice notice(QStringLiteral("自動調整準備中"));
     LoadModel(LoadWhat::Adjustment);
     {
         Problem p = BuildProblem();
         p.settings.*adjustSwitch = true;
         RunOnOwnState(p, adjust);
     }
-    DspSplashMsg(QString());
+    notice.close();
     clearRestSymbolsAndRecolour();
     Cal(true, true, true);
     const bool completed = !gFlags.StopFlag;
@@ -408,11 +407,10 @@ void Sub_mnu単勤単休総数()
 
 void mnuChkAllAlert_Click()
 {
-    DspSplashMsg(QStringLiteral("解析中・・・・"));
-    OnExit close([] { DspSplashMsg(QString()); });
+    ScopedNotice notice(QStringLiteral("解析中・・・・"));
     CollectCurrentStatus(false);
     警告一覧作成(true);
-    DspSplashMsg(QString());
+    notice.close();
     Cal(true, true, true);
     RestoreWindowOrder();
 }
@@ -472,8 +470,7 @@ void mnuDebugMinKinmuModefyGrp_Click()
 
 void mnu優先割当_Click()
 {
-    DspSplashMsg(QStringLiteral("優先割当準備中・・・"));
-    OnExit close([] { DspSplashMsg(QString()); });
+    ScopedNotice notice(QStringLiteral("優先割当準備中・・・"));
     gFlags.StopFlag = false;
     gRun.StaffSecured = true;
     gRun.CreateResult = 1;
@@ -484,7 +481,7 @@ void mnu優先割当_Click()
     予約勤務強調表示();
     ExcelSpeedOn();
     ExcelSpeedOff();
-    DspSplashMsg(QString());
+    notice.close();
     MsgBox(QStringLiteral("優先割当完了"), btn::OkOnly, QStringLiteral("ロスタリオ"));
 }
 

@@ -186,12 +186,9 @@ void updateBlock(db::Recordset& rs)
         return;
     }
 
-    DspSplashMsg(QStringLiteral("更新中・・・"));
     {
         CalOnAtExit calOn;
-        struct NoticeClose {
-            ~NoticeClose() { DspSplashMsg(QString()); }
-        } noticeClose;
+        ScopedNotice notice(QStringLiteral("更新中・・・"));
         const int written = writeBlock(rs, block, last);
         LogOut(QStringLiteral("前期勤務更新: %1 ～ %2 %3 件")
                    .arg(jdate::storedDate(first), jdate::storedDate(last))

@@ -318,7 +318,9 @@ void runSteps(const QString& commandLine)
     LogBoot(QStringLiteral("MyVersion = 'Ver' & App.Major & '.' & App.Minor & App.Revision"));
     gStart.InitMsg = TiTle() + QStringLiteral("　") + version;
     LogBoot(QStringLiteral("InitMsg = TiTle & '　' & MyVersion"));
-    DspBootSplash(gStart.InitMsg + QStringLiteral(" 起動中"));
+    // Closed once the start has gone far enough, and on every way out of
+    // it (a start that ends leaves no window behind).
+    ScopedNotice boot(gStart.InitMsg + QStringLiteral(" 起動中"), NoticeForm::Boot);
     TimeStamp(QStringLiteral("起動開始"), true);
     DoEvents();
     LogOut(QStringLiteral("起動"), true);
@@ -597,10 +599,13 @@ bool Sub_mnu作成例の読込(QString& fileName)
         return false;
     }
     gStart.SamplePath = folder;
-    DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));
-    // What a cut-off import or table import left beside the sample.
-    RemoveInterruptedLeftovers(QDir(folder).filePath(fileName));
-    if (!ReopenDatabase(folder, fileName)) return false;
+    {
+        // Closed by the load on its way, and however the switch ends.
+        ScopedNotice notice(QStringLiteral("しばらくお待ち下さい・・"));
+        // What a cut-off import or table import left beside the sample.
+        RemoveInterruptedLeftovers(QDir(folder).filePath(fileName));
+        if (!ReopenDatabase(folder, fileName)) return false;
+    }
     ReportUnreadableRows(gModel.作成年, gModel.作成月);
     const bool booting = gApp.ProcStatus == QStringLiteral("Booting");
     if (isOn(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込"), true))) {
@@ -626,7 +631,7 @@ void Sub_mnu既定のデータベース()
     if (MsgBox(QStringLiteral("既定のデータベースに戻します。\r\nよろしいですか？"), btn::OkCancel | btn::SystemModal,
                QStringLiteral("既定のデータベース")) != answer::Ok)
         return;
-    DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));
+    ScopedNotice notice(QStringLiteral("しばらくお待ち下さい・・"));
     {
         // Whole or not at all: a load that fails leaves the sample in use
         // with its lock, the month and the workbook as they were.
@@ -649,7 +654,7 @@ void Sub_mnu既定のデータベース()
         LogOut(QStringLiteral("前回使用DB を保存できませんでした（既定のデータベース）"));
     Cal(true, true, true);
     appWindow().setWindowOrder(false);
-    DspSplashMsg(QString());
+    notice.close();
 }
 
 }  // namespace ros

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace ros {
 
@@ -201,12 +202,44 @@ void StatusBarText(const QString& text)
 
 void SetNoticeStatusBar(std::function<void(const QString&)> fn) { statusBarMirror() = std::move(fn); }
 
+ScopedNotice::ScopedNotice(const QString& msg, NoticeForm form)
+    : ScopedNotice(
+          [form](const QString& text) {
+              if (form == NoticeForm::Boot) DspBootSplash(text);
+              else DspSplash(form, text);
+          },
+          msg)
+{
+}
+
+ScopedNotice::ScopedNotice(std::function<void(const QString&)> show, const QString& msg) : show_(std::move(show))
+{
+    this->show(msg);
+}
+
 ScopedNotice::~ScopedNotice()
 {
     try {
-        DspSplashMsg(QString());
+        close();
     } catch (...) {
     }
+}
+
+void ScopedNotice::show(const QString& msg)
+{
+    if (msg.isEmpty()) {
+        close();
+        return;
+    }
+    open_ = true;
+    show_(msg);
+}
+
+void ScopedNotice::close()
+{
+    if (!open_) return;
+    open_ = false;
+    show_(QString());
 }
 
 }  // namespace ros

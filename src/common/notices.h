@@ -114,14 +114,29 @@ bool ShowMsgWait(const QString& msg, qint32 waitMs);
 // The countdown length of frmMsgWait (WaitTime).
 qint32 MsgWaitTime();
 
-// The main notice shown for a scope: the text at the start, closed at the
-// end however the scope ends (closing never raises).
+// A notice shown for a scope: the text at the start (none for an empty
+// one), closed at the end however the scope ends, an exception's way
+// included (closing never raises), so that no notice stays on the screen
+// after a failure. Every step that shows a notice and closes it later holds
+// one. show() puts another text in the same window; close() closes it
+// before the end (a box that follows comes without it), and the end then
+// leaves the window alone.
 class ScopedNotice {
 public:
-    explicit ScopedNotice(const QString& msg) { DspSplashMsg(msg); }
+    // The text on one of the notice windows (the main one unless named).
+    explicit ScopedNotice(const QString& msg, NoticeForm form = NoticeForm::Splash);
+    // A notice shown another way (a run's host): show(msg) at the start,
+    // show("") to close it.
+    ScopedNotice(std::function<void(const QString&)> show, const QString& msg);
     ~ScopedNotice();
     ScopedNotice(const ScopedNotice&) = delete;
     ScopedNotice& operator=(const ScopedNotice&) = delete;
+    void show(const QString& msg);
+    void close();
+
+private:
+    std::function<void(const QString&)> show_;
+    bool open_ = false;
 };
 
 }  // namespace ros

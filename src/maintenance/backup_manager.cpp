@@ -290,19 +290,11 @@ bool BackupManager::restoreSelected(QString& error, QString& notLasting)
     CloseDb();
     // The base under our lock for the swap: taken now when we do not hold
     // it (and given up after), it follows the base to the restored file.
-    const bool held = HoldsDbLock(base);
-    if (!held && ChkUsingDb(base)) {
+    const StepDbLock unlock(base);
+    if (!HoldsDbLock(base) && ChkUsingDb(base)) {
         error = QStringLiteral("既定のデータベースは他で使用中のため、復元できません。") + kCrLf + kCrLf + DescribeDbLock(InspectDbLock(base));
         return false;
     }
-    struct Unlock {
-        bool release;
-        QString base;
-        ~Unlock()
-        {
-            if (release) ReleaseDbLock(base);
-        }
-    } unlock{!held, base};
     // What an earlier restore or import left when it was cut off.
     RemoveInterruptedLeftovers(base, folder_);
     // The chosen copy: under the current password, or under an older one

@@ -66,23 +66,35 @@ bool sharedDatabaseOpens(const QString& folder, const QString& base)
 }
 
 // Switch to the folder's base database after share_path.txt was written
-// with its path; when the switch fails after all, the file and the paths
-// go back to what they were.
+// with its path; when the switch fails after all (a load that fails
+// raises), the file and the paths go back to what they were.
 bool switchTo(const QString& folder, const QString& previousShareFile)
 {
     const QString base = SharedBaseDatabase(folder);
     ScopedNotice notice(QStringLiteral("データベース変更中・・・"));
-    const QString sharePath = gPaths.SharePath;
-    const QString baseDbPath = gPaths.BaseDbPath;
+    struct Back {
+        QString sharePath = gPaths.SharePath;
+        QString baseDbPath = gPaths.BaseDbPath;
+        QString shareFile;
+        bool stands = false;
+        ~Back()
+        {
+            if (stands) return;
+            gPaths.SharePath = sharePath;
+            gPaths.BaseDbPath = baseDbPath;
+            try {
+                MyFileWrite(SharePathFile(), shareFile);
+            } catch (...) {
+            }
+        }
+    } back;
+    back.shareFile = previousShareFile;
     gPaths.SharePath = folder;
     gPaths.BaseDbPath = QFileInfo(base).absolutePath();
     // Held by us now: what a cut-off restore or import left there goes.
     RemoveInterruptedLeftovers(base, BackupFolder());
-    if (ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName())) return true;
-    gPaths.SharePath = sharePath;
-    gPaths.BaseDbPath = baseDbPath;
-    MyFileWrite(SharePathFile(), previousShareFile);
-    return false;
+    back.stands = ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName());
+    return back.stands;
 }
 
 }  // namespace
@@ -130,7 +142,9 @@ bool ChooseSharedFolder()
             continue;
         }
         const QString base = SharedBaseDatabase(folder);
-        const bool heldBefore = HoldsDbLock(base);
+        // Its lock goes again unless the switch stands (a load that fails
+        // raises).
+        StepDbLock lock(base);
         if (ChkUsingDb(base)) {
             MsgBox(QStringLiteral("データベースは使用中です。") + kCrLf + kCrLf + QDir::toNativeSeparators(base) + kCrLf + kCrLf +
                        QStringLiteral("使用中のデータベースを閉じてから、再度、実行して下さい！"),
@@ -138,10 +152,9 @@ bool ChooseSharedFolder()
             return false;
         }
         // Nothing changes before the new folder's database is known to open.
-        if (!sharedDatabaseOpens(folder, base) || UpdateSharePath(folder) != answer::Ok || !switchTo(folder, named)) {
-            if (!heldBefore) ReleaseDbLock(base);
+        if (!sharedDatabaseOpens(folder, base) || UpdateSharePath(folder) != answer::Ok || !switchTo(folder, named))
             return false;
-        }
+        lock.keep();
         return true;
     }
 }

@@ -41,8 +41,7 @@ qint64 fieldNumber(const db::Recordset& rs, const QString& name) { return cellIn
 // read that follows fails, as the loaders' callers expect.
 void openRead(db::Recordset& rs, const QString& sql)
 {
-    if (OpenRsObj(rs, sql, true) != 0)
-        throw RosError(LastDbError().number(), LastDbError().description());
+    if (OpenRsObj(rs, sql, true) != 0) throw LastDbError();
 }
 
 const char* const kWeightColumns[] = {

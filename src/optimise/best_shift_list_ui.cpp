@@ -311,11 +311,8 @@ bool frmベストシフトリスト::eventFilter(QObject* watched, QEvent* e)
 
 void frmベストシフトリスト::alert_Click(const QString& caption)
 {
-    DspSplashMsg(QStringLiteral("処理中・・・"));
     {
-        struct Close {
-            ~Close() { DspSplashMsg(QString()); }
-        } close;
+        ScopedNotice notice(QStringLiteral("処理中・・・"));
         作成条件読込(true);
         int from = -1, to = -1;
         ReadTimeTable(from, to);
@@ -336,10 +333,7 @@ void frmベストシフトリスト::cmdRestore_Click()
     if (!item || !item->isSelected()) return;
     const int k = item->text(0).toInt();
     const bool restored = RestoreBestShiftCandidate(k);
-    DspSplashMsg(QStringLiteral("No") + QString::number(k) + QStringLiteral("のシフト表復元中・・・"));
-    struct Close {
-        ~Close() { DspSplashMsg(QString()); }
-    } close;
+    const ScopedNotice notice(QStringLiteral("No") + QString::number(k) + QStringLiteral("のシフト表復元中・・・"));
     FinishRestoredRoster(restored ? QStringLiteral("成功") : QStringLiteral("失敗"));
     DspAlertLink(lstBestShiftList->indexOfTopLevelItem(item));
     lstBestShiftList->setFocus();

@@ -272,17 +272,7 @@ qint32 loadForCreation()
     {
         // Closed however the load ends: a fault of the file ends it with a
         // box at the request's end, and the program idles after it.
-        struct PreparingNotice {
-            RunHost& host;
-            explicit PreparingNotice(RunHost& h) : host(h) { host.notice2(QStringLiteral("準備中・・・・・")); }
-            ~PreparingNotice()
-            {
-                try {
-                    host.notice2(QString());
-                } catch (...) {
-                }
-            }
-        } notice(host);
+        const ScopedNotice notice([&host](const QString& text) { host.notice2(text); }, QStringLiteral("準備中・・・・・"));
         LoadModel(LoadWhat::Creation);
     }
 
@@ -624,11 +614,12 @@ void EndOfCreationRun(bool skipFinal)
         result = 0;
     } else {
         UnloadWorkForms();
-        DspSplashMsg(QStringLiteral("最終処理中"));
-        RefreshTimeTableCell();
-        if (警告一覧作成(false) > 0 && !gFlags.StopFlag) 警告一覧作成(true);
-        // The sheet was painted when the run left its roster (RunEnd).
-        DspSplashMsg(QString());
+        {
+            const ScopedNotice notice(QStringLiteral("最終処理中"));
+            RefreshTimeTableCell();
+            if (警告一覧作成(false) > 0 && !gFlags.StopFlag) 警告一覧作成(true);
+            // The sheet was painted when the run left its roster (RunEnd).
+        }
         if (BestShiftModeOn() && optimiser().BestShiftCount() > 0) {
             gRun.CreateResult = 1;
             if (AskWithRosterDrawn(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"), btn::YesNo,
@@ -780,7 +771,8 @@ bool RestoreBestShiftNo(int n)
     RosterModel& md = gModel;
     bool restored = false;
     if (optimiser().BestShiftCount() > 0) {
-        DspSplashMsg(QStringLiteral("No") + QString::number(n) + QStringLiteral("のシフト表復元中・・・"));
+        // Closed however the restore ends.
+        const ScopedNotice notice(QStringLiteral("No") + QString::number(n) + QStringLiteral("のシフト表復元中・・・"));
         Cal(false, false, false);
         if (const Array2<qint32>* cells = optimiser().BestShiftCells(n)) {
             md.Time_Table = *cells;
@@ -798,7 +790,6 @@ bool RestoreBestShiftNo(int n)
             gApp.ShiftUnsaved = true;
         }
     }
-    DspSplashMsg(QString());
     return restored;
 }
 
@@ -808,7 +799,7 @@ void Sub_mnuRestoreBestTimeTable()
         MsgBox(QStringLiteral("データがありません！"), btn::OkOnly, TiTle());
         return;
     }
-    DspSplashMsg(QStringLiteral("ベストシフト 復元処理中・・・"));
+    const ScopedNotice notice(QStringLiteral("ベストシフト 復元処理中・・・"));
     // The sheet is cleared for the candidate: a restore that restores
     // nothing, or fails on the way, puts back the roster shown before with
     // its unsaved mark, as a run that keeps nothing does.
@@ -823,7 +814,6 @@ void Sub_mnuRestoreBestTimeTable()
     } catch (...) {
         try {
             putBackAndPaint(before);
-            DspSplashMsg(QString());
         } catch (...) {
         }
         throw;
@@ -836,7 +826,6 @@ void Sub_mnuRestoreBestTimeTable()
         putBackAndPaint(before);
     }
     runHost().setMainWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
-    DspSplashMsg(QString());
 }
 
 }  // namespace ros

@@ -6,6 +6,7 @@
 
 #include "common/logs.h"
 #include "common/msgbox.h"
+#include "common/notices.h"
 #include "common/state.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
@@ -140,7 +141,7 @@ double MenuRunOptimization(int passes, bool quiet)
 {
     if (passes <= 0) return 0;
     RunHost& host = runHost();
-    if (!quiet) host.notice(QStringLiteral("最適化準備中"));
+    ScopedNotice notice([&host](const QString& text) { host.notice(text); }, quiet ? QString() : QStringLiteral("最適化準備中"));
     if (!quiet && xlBook) CollectCurrentStatus(false);
     // The run takes a stop request back itself ("最適化キャンセル") and
     // finishes the sheet's rest symbols and colours.
@@ -149,7 +150,7 @@ double MenuRunOptimization(int passes, bool quiet)
         return optimiser(c).RunOptimization(p, r, c, h, passes);
     });
     if (!quiet) {
-        host.notice(QString());
+        notice.close();
         showReport(host, report, QStringLiteral("完了"), true);
     }
     placeMainWindow(host);
@@ -161,7 +162,7 @@ void RandomSwap(int n, bool withTwoDay)
     RunHost& host = runHost();
     gFlags.StopFlag = false;
     gRun.StaffSecured = true;
-    host.notice(QStringLiteral("ランダム入替・・準備中・・"));
+    ScopedNotice notice([&host](const QString& text) { host.notice(text); }, QStringLiteral("ランダム入替・・準備中・・"));
     if (xlBook) CollectCurrentStatus(false);
     Cal(true, false, false);
     QString report;
@@ -173,7 +174,7 @@ void RandomSwap(int n, bool withTwoDay)
         report = reportText(p, r, start, before);
     });
     host.finishRosterSheet();
-    host.notice(QString());
+    notice.close();
     showReport(host, report, QStringLiteral("ランダム入替完了"), true);
     placeMainWindow(host);
 }

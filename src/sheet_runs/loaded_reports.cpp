@@ -215,9 +215,10 @@ void 勤務組合せ回数一覧()
 
 void 勤務日数調整可否一覧()
 {
-    DspSplashMsg(QStringLiteral("処理中・・・・"));
-    CollectCurrentStatus(false);
-    DspSplashMsg(QString());
+    {
+        const ScopedNotice notice(QStringLiteral("処理中・・・・"));
+        CollectCurrentStatus(false);
+    }
     const std::vector<qint32> kinds = 割当勤務リスト作成();
     QString last, answer;
     for (;;) {
@@ -259,15 +260,14 @@ void 交換可能勤務一覧()
             continue;
         }
         last = answer;
-        DspSplashMsg(QStringLiteral("処理中・・・・"));
-        ReloadConditions();
         QStringList items;
         {
+            const ScopedNotice notice(QStringLiteral("処理中・・・・"));
+            ReloadConditions();
             RunScope scope;
             items = ExchangeListLines(CurrentProblem(), CurrentRoster(), scope.ctx(), m, restOnly, refused);
         }
         if (items.isEmpty()) items << QString() << QStringLiteral("交換可能な勤務は有りません！\t");
-        DspSplashMsg(QString());
         gDialog.DialogParam = refused ? QStringLiteral("True") : QStringLiteral("False");
         resultLists().ShowExchangeList(QString::number(m) + QLatin1Char(':') + idText(m) + QLatin1Char(' ') + MemberNameOf(m),
                                        items, refused);

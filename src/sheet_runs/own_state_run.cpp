@@ -37,6 +37,9 @@ void RunOnOwnState(const Problem& p, const OwnStateRun& run)
     try {
         run(p, r, c, host);
     } catch (...) {
+        // No notice of the run stays on the screen.
+        host.notice(QString());
+        host.notice2(QString());
         host.showRoster(p, CurrentRoster(), 1, p.Day_Cnt);
         throw;
     }

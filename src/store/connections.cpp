@@ -148,7 +148,7 @@ RosError OpenError(const db::OpenResult& r)
 {
     // Opening the file is reading it: a fault met there is told as a read.
     RosError e = openErrorOf(r);
-    e.setAccess(FileAccess::Read);
+    e.setAccess(FileAccess::Read).setFile(r.file);
     return e;
 }
 
@@ -171,7 +171,7 @@ db::OpenResult CnOpenCheck(const QString& file, const QString& password)
             // Opening reads page one only: a damaged data page shows in
             // the quick check, before anything is written to the file.
             const QString findings = probe.quickCheck();
-            if (!findings.isEmpty()) r = db::OpenResult{db::OpenStatus::Damaged, 11, findings};
+            if (!findings.isEmpty()) r = db::OpenResult{db::OpenStatus::Damaged, 11, findings, file};
         }
     }
     CloseAllCn();

@@ -81,6 +81,26 @@ void ReleaseDbLocksExcept(const QStringList& keep);
 // Whether this process holds the lock of file.
 bool HoldsDbLock(const QString& file);
 
+// The lock of a database that a step takes for itself: made before the
+// step's in-use check, it gives the lock up again at the end of the scope
+// however the scope ends (an exception's way too), unless keep() says the
+// step stands; a lock this process held before is left alone.
+class StepDbLock {
+public:
+    explicit StepDbLock(const QString& file) : file_(file), release_(!HoldsDbLock(file)) {}
+    ~StepDbLock()
+    {
+        if (release_) ReleaseDbLock(file_);
+    }
+    StepDbLock(const StepDbLock&) = delete;
+    StepDbLock& operator=(const StepDbLock&) = delete;
+    void keep() { release_ = false; }
+
+private:
+    QString file_;
+    bool release_;
+};
+
 // Put the file replacement in place of the database file in one durable
 // rename. When this process holds the lock of file, the file that takes
 // the name is locked before it does, so that the database is locked at

@@ -107,9 +107,10 @@ QString FileFaultBoxText(const QString& during, const RosError& e, const QString
                                                          : QStringLiteral("データベースを読み込めませんでした。");
     QString error = e.text();
     // The database layer names the file of the faults it raises; a failed
-    // open or a lock is named here.
-    if (!error.contains(QStringLiteral("ファイル: ")))
-        error += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(CurrentDbFile());
+    // open or a lock is named here, by the file the error was met on (a
+    // load that failed has put the database before back in use by now).
+    if (!error.contains(QStringLiteral("ファイル: ")) && !e.file().isEmpty())
+        error += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(e.file());
     return during + what + db::faultNote(FileFaultOf(e)) + QStringLiteral("\r\n\r\n") + error +
            QStringLiteral("\r\n\r\n") + roster;
 }

@@ -8,7 +8,7 @@
 // A load that failed is told in one box (the command, read or write, the
 // error with the file, the roster as before and not stored) and nothing
 // else: no box of a failed open with its SQL, no box of the command's own
-// success.
+// success. However the command ends, no notice stays on the screen.
 #include "app/commands.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
@@ -181,6 +181,9 @@ TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
             faulted = disk.faults() > 0;
             disk.setMode(ScopedDiskFault::Mode::Free);
         }
+        // However the command ended, none of its notices stays on the screen.
+        for (const NoticeForm f : {NoticeForm::Splash, NoticeForm::Splash2, NoticeForm::Boot})
+            EXPECT_EQ(notices_.up(f), QString()) << "a notice left on the screen";
         int toldBoxes = 0;
         for (const QString& p : boxes.quiet.prompts) toldBoxes += p.startsWith(told) && p.contains(QString::fromUtf8(c.asBefore));
         if (toldBoxes == 0) {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ros::test {
@@ -20,6 +22,7 @@ struct State {
     sqlite3_int64 left = 0;
     int readsLeft = 0;
     int faults = 0;
+    std::function<void()> onRead;
 };
 State g;
 
@@ -34,6 +37,7 @@ sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
 int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o)
 {
+    if (reinterpret_cast<File*>(f)->faulty && g.onRead) g.onRead();
     if (reinterpret_cast<File*>(f)->faulty && g.mode == ScopedDiskFault::Mode::Unreadable) {
         if (g.readsLeft > 0) {
             --g.readsLeft;
@@ -124,6 +128,7 @@ ScopedDiskFault::ScopedDiskFault(const QString& pathPart, Mode mode)
     g.faults = 0;
     g.left = 0;
     g.readsLeft = 0;
+    g.onRead = nullptr;
     g.methods = sqlite3_io_methods{};
     g.methods.iVersion = 2;  // shared memory passed on, no memory mapping
     g.methods.xClose = xClose;
@@ -164,6 +169,7 @@ ScopedDiskFault::ScopedDiskFault(const QString& pathPart, Mode mode)
 
 ScopedDiskFault::~ScopedDiskFault()
 {
+    g.onRead = nullptr;
     sqlite3_vfs_unregister(&g.shim);
     sqlite3_vfs_register(g.real, 1);
 }
@@ -172,6 +178,7 @@ void ScopedDiskFault::setMode(Mode mode) { g.mode = mode; }
 void ScopedDiskFault::setBytesLeft(std::int64_t bytes) { g.left = bytes; }
 std::int64_t ScopedDiskFault::bytesLeft() const { return g.left; }
 void ScopedDiskFault::setReadsLeft(int reads) { g.readsLeft = reads; }
+void ScopedDiskFault::setOnRead(std::function<void()> onRead) { g.onRead = std::move(onRead); }
 int ScopedDiskFault::faults() const { return g.faults; }
 
 }  // namespace ros::test

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace ros::test {
 
@@ -34,6 +35,11 @@ public:
     // The reads that still pass in Mode::Unreadable before every later one
     // fails (0, the default: every read fails).
     void setReadsLeft(int reads);
+
+    // Called at every read of a matching file, before it passes or fails
+    // (what the program holds while it reads the file). It must not use
+    // the database.
+    void setOnRead(std::function<void()> onRead);
 
     // Writes refused or garbled, and reads failed, so far.
     int faults() const;

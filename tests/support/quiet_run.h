@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
@@ -61,16 +62,22 @@ public:
 class QuietNotices final : public NoticeWindows {
 public:
     QStringList texts;  // of the notices shown
-    void show(NoticeForm, const QString& msg, qint32, qint32, int, int) override
+    // The texts of the notice windows still up (none once each is closed).
+    QStringList up() const { return upTexts.values(); }
+    void show(NoticeForm f, const QString& msg, qint32, qint32, int, int) override
     {
         if (!msg.isEmpty()) texts << msg;
+        upTexts[static_cast<int>(f)] = msg;
     }
-    void unload(NoticeForm) override {}
+    void unload(NoticeForm f) override { upTexts.remove(static_cast<int>(f)); }
     bool isLoaded(NoticeForm) const override { return false; }
     QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
     void moveTo(NoticeForm, int, int) override {}
     QSize screenTwips() const override { return QSize(28800, 16200); }
     void setBootProgress(const QString&) override {}
+
+private:
+    QHash<int, QString> upTexts;
 };
 
 // A run's windows answered by the test for as long as this lives: its

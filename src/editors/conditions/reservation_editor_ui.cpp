@@ -156,9 +156,10 @@ frm予約勤務::frm予約勤務(QWidget* parent)
     };
 
     restoreStoredSize(WindowArea().size());
-    DspSplashMsg(QStringLiteral("予約勤務表示中・・"));
-    ed_->load();
-    DspSplashMsg(QString());
+    {
+        ScopedNotice notice(QStringLiteral("予約勤務表示中・・"));
+        ed_->load();
+    }
     ed_->loading = true;
     cmb予約罫線色->setCurrentText(ed_->borderText);
     ed_->loading = false;

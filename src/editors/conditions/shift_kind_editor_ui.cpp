@@ -334,7 +334,8 @@ frm勤務種別::~frm勤務種別() = default;
 
 void frm勤務種別::Form_Load()
 {
-    DspSplashMsg(QStringLiteral("勤務種別表示中"));
+    // Closed however the load ends (a failing disk raises).
+    ScopedNotice notice(QStringLiteral("勤務種別表示中"));
     qint32 w = 0, h = 0;
     const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800);
     LoadFormSize(6, w, h, screen.width() * 15, screen.height() * 15);
@@ -358,7 +359,7 @@ void frm勤務種別::Form_Load()
     flx連続勤務必須パターン->setMinimumWidth(TwipsToPxX(2500));
     TabStrip1->setCurrentIndex(ed_->tab - 1);
     frames_->setCurrentIndex(ed_->tab - 1);
-    DspSplashMsg(QString());
+    notice.close();
     QTimer::singleShot(10, this, guardedSlot(QStringLiteral("frm勤務種別.Timer_Bigin_Timer"), [this] { Timer_Bigin_Timer(); }));
 }
 

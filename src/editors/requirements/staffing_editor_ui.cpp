@@ -750,9 +750,10 @@ void frm要員設定::Form_Load()
     Command1->setVisible(gFlags.DebugMode);
     Command2->setVisible(gFlags.DebugMode);
     ed_->busy = true;
-    DspSplashMsg(QStringLiteral("要員数表示中・"));
+    // Closed however the load ends (a failing disk raises).
+    ScopedNotice notice(QStringLiteral("要員数表示中・"));
     restoreStoredSize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry().size() : QSize(1280, 1024));
-    DspSplashMsg(QStringLiteral("要員数読込中・・"));
+    notice.show(QStringLiteral("要員数読込中・・"));
 
     // The choice lists, before the rules are shown in them.
     const QStringList shifts = ed_->shiftChoices(), counts = ed_->countChoices(), groups = ed_->groupChoices();
@@ -770,7 +771,7 @@ void frm要員設定::Form_Load()
         setItems(g.alt, groups);
     }
     ed_->load();
-    DspSplashMsg(QStringLiteral("要員数読込中・・・"));
+    notice.show(QStringLiteral("要員数読込中・・・"));
     cmd簡単転記->setEnabled(ed_->quickFillEnabled);
     ed_->busy = true;
     syncing_ = true;
@@ -791,7 +792,7 @@ void frm要員設定::Form_Load()
     picSplitter->setSizes({top, qMax(1, height - top)});
     const int stored4 = TwipsToPxY(NullToZero(GetDt(QStringLiteral("T_設定値"), QStringLiteral("個別設定_Splitter"), true)));
     picSplitter4->setSizes({qMax(TwipsToPxY(120 * 15), stored4), TwipsToPxY(4000)});
-    DspSplashMsg(QString());
+    notice.close();
     gFlags.DataChanged = 0;
     ed_->busy = false;
 }

@@ -77,7 +77,7 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     // A sample is locked while it is open, as the base database is: two
     // programs (two copies sharing the sample folder included) never
     // write the same file.
-    const bool heldBefore = HoldsDbLock(file);
+    StepDbLock lock(file);
     if (const DbUse use = CheckDbUse(file); use != DbUse::Free) {
         // In use, or in a folder where no lock can be made (read-only).
         const QString text = DbInUseMessage(file);
@@ -88,14 +88,6 @@ bool ReopenDatabase(const QString& folder, const QString& name)
                btn::OkOnly | btn::Exclamation, use == DbUse::InUse ? QStringLiteral("使用中") : QStringLiteral("書き込めないフォルダ"));
         return false;
     }
-    struct Unlock {
-        QString file;
-        bool release;
-        ~Unlock()
-        {
-            if (release) ReleaseDbLock(file);
-        }
-    } unlock{file, !heldBefore};
     const db::OpenResult r = CnOpenCheck(file, gPaths.Db_Password);
     if (!r.ok()) {
         LogOut(QStringLiteral("ReopenDatabase: ") + QDir::toNativeSeparators(file) + QStringLiteral(" ") +
@@ -123,7 +115,7 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     to.done();
     // From here the file is the one in use: keep its lock, give up that of
     // the database it replaces (never the base database's).
-    unlock.release = false;
+    lock.keep();
     ReleaseDbLocksExcept({BaseDbFile(), file});
     更新履歴消去();
     app.setScreenUpdating(true);

@@ -59,7 +59,11 @@ void retry(const QString& what, F&& call)
     }
     const RosError last = lastError().value_or(RosError(err::ApplicationDefined, what));
     LogOut(QStringLiteral("%1 %2\r\n%3 (%4 回試行)").arg(last.number()).arg(last.description(), what).arg(kTries));
-    throw RosError(last.number(), last.description() + QStringLiteral(" (%1 を %2 回試みました)").arg(what).arg(kTries));
+    // What the failing call did to which file goes with it (a box names
+    // that file).
+    RosError raised(last.number(), last.description() + QStringLiteral(" (%1 を %2 回試みました)").arg(what).arg(kTries));
+    raised.setAccess(last.access()).setFile(last.file());
+    throw raised;
 }
 
 }  // namespace

@@ -357,6 +357,13 @@ QByteArray derivedRawKey(const QByteArray& salt, const QString& key) { return ra
 
 OpenResult Connection::open(const QString& path, const QString& key, OpenMode mode)
 {
+    OpenResult r = openFile(path, key, mode);
+    r.file = path;
+    return r;
+}
+
+OpenResult Connection::openFile(const QString& path, const QString& key, OpenMode mode)
+{
     detail::WatchFileFaults();
     close();
     if (!s_) s_ = std::make_shared<detail::Session>();

@@ -26,6 +26,7 @@ struct OpenResult {
     OpenStatus status = OpenStatus::Other;
     int engineCode = 0;  // the engine's result code, 0 when the layer decided
     QString message;     // the engine's text, or the layer's reason
+    QString file{};      // the file the open was of
     bool ok() const { return status == OpenStatus::Ok; }
 };
 
@@ -64,7 +65,7 @@ public:
 
     // Open path with the key (given to the engine with sqlite3_key, never
     // put into SQL). An open connection is closed first. On failure the
-    // connection stays closed and the result says why.
+    // connection stays closed and the result says why (and names path).
     OpenResult open(const QString& path, const QString& key, OpenMode mode = OpenMode::ReadWrite);
     void close();
     bool isOpen() const;
@@ -121,6 +122,7 @@ public:
     std::shared_ptr<detail::Session> session() const { return s_; }
 
 private:
+    OpenResult openFile(const QString& path, const QString& key, OpenMode mode);
     std::shared_ptr<detail::Session> s_;
 };
 

@@ -152,14 +152,15 @@ RosError engineError(sqlite3* db, int rc, const QString& what, FileAccess statem
         text = QString::fromLocal8Bit(std::strerror(sys));
     }
     const bool fault = isFileFault(primary);
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString file = name ? QString::fromUtf8(name) : QString();
     if (fault) {
         text = faultText(primary, text);
-        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-        if (file && *file) text += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(QString::fromUtf8(file));
+        if (!file.isEmpty()) text += QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(file);
     }
     if (!what.isEmpty()) text = what + QStringLiteral(": ") + text;
     RosError e(err::Database + primary, text, QStringLiteral("db"));
-    e.setAccess(accessOf(extended, statement));
+    e.setAccess(accessOf(extended, statement)).setFile(file);
     if (fault) {
         gLastFault = e;
         ++gFaultCount;

@@ -36,6 +36,15 @@ public:
         access_ = a;
         return *this;
     }
+    // Set where the error is raised: the file the failing call was on
+    // (empty where the error names none). A box that tells the error names
+    // this file, never the one in use when it is shown.
+    const QString& file() const { return file_; }
+    RosError& setFile(const QString& f)
+    {
+        file_ = f;
+        return *this;
+    }
 
 private:
     long number_;
@@ -43,6 +52,7 @@ private:
     QString source_;
     std::string what_;
     FileAccess access_ = FileAccess::Unknown;
+    QString file_;
 };
 
 // Error numbers the program raises itself (the runtime's numbers where one

@@ -1,10 +1,13 @@
 // The window itself on the ward sample: it opens on the stored tab with
 // its grids filled, closes only through 閉じる (which Esc and the close box
 // press, its 保存確認 included), and 閉じる without edits asks nothing and
-// stores the tab and the size.
+// stores the tab and the size; a load that a failing disk ends leaves no
+// notice on the screen.
 #include "common/flex_grid_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/conditions/shift_kind_table.h"
+#include "support/faulty_vfs.h"
+#include "support/quiet_run.h"
 #include "support/window_keys.h"
 #include "ward_sample.h"
 
@@ -57,6 +60,30 @@ TEST_F(ShiftKindWindowUi, EscAndTheCloseBoxAskWhat閉じるAsks)
         EXPECT_EQ(ui.pending(), 0u);
         EXPECT_EQ(dump(QStringLiteral("T_勤務種別表")), before) << "nothing saved";
     }
+}
+
+// Opened on a disk whose reads fail, its load ends in an error and its
+// notice does not stay on the screen.
+TEST_F(ShiftKindWindowUi, ALoadThatFailsLeavesNoNoticeOnTheScreen)
+{
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    QuietNotices notices;
+    setNoticeWindows(&notices);
+    bool failed = false;
+    {
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+        CloseAllCn();  // the fault holds from the next open on
+        try {
+            frm勤務種別 w;
+        } catch (const RosError&) {
+            failed = true;
+        }
+    }
+    setNoticeWindows(nullptr);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(notices.texts.contains(QStringLiteral("勤務種別表示中"))) << notices.texts.join(u',').toStdString();
+    EXPECT_TRUE(notices.up().isEmpty()) << "left on the screen: " << notices.up().join(u',').toStdString();
 }
 
 }  // namespace
