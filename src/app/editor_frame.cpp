@@ -116,7 +116,7 @@ void 共通キー後処理(bool fullRefresh)
     TakeUnappliedChanges();
     if (gFlags.DataChanged == 0 && gFlags.SubDataChanged == 0) return;
 
-    DspBootSplash(QStringLiteral("処理中・・・"));
+    const ScopedNotice notice(QStringLiteral("処理中・・・"), NoticeForm::Boot);
     refreshChanges(fullRefresh);
 }
 
@@ -193,7 +193,7 @@ void OpenEditorOf(const QString& control, int index)
         if (シフト保存確認() == answer::Cancel) return;
     }
     ActivateExcelWindow();
-    if (it->form == QStringLiteral("frm要員設定")) DspSplashMsg(QStringLiteral("要員数読込中"));
+    const ScopedNotice loading(it->form == QStringLiteral("frm要員設定") ? QStringLiteral("要員数読込中") : QString());
     RunEditorFrame(show, it->startTab == -2 ? index : it->startTab, it->fullRefresh);
     // The maintenance window may have changed the tables.
     if (it->fullRefresh) AppAddTableField();
@@ -206,7 +206,6 @@ void mnul強制情報更新_Click()
         {
             try {
                 Cal(true, true, true);
-                DspSplashMsg(QString());
             } catch (...) {
             }
             appWindow().setWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
@@ -214,7 +213,7 @@ void mnul強制情報更新_Click()
     };
     {
         Restore restore;
-        DspSplashMsg(QStringLiteral("処理中・・・"));
+        const ScopedNotice notice(QStringLiteral("処理中・・・"));
         // Whole or not at all: a failure puts the model, the sheet (its
         // past totals among them) and the unsaved mark back, and keeps what
         // an editors' refresh left to apply.

@@ -147,21 +147,7 @@ void loadSequence(LoadWhat what)
 
 void CollectCurrentStatus(bool silent)
 {
-    if (silent) {
-        LoadModel(LoadWhat::CurrentStatus);
-        return;
-    }
-    // The notice goes however the load ends.
-    struct Notice {
-        Notice() { DspSplashMsg(QStringLiteral("現在の状況を収集中・・・")); }
-        ~Notice()
-        {
-            try {
-                DspSplashMsg(QString());
-            } catch (...) {
-            }
-        }
-    } notice;
+    const ScopedNotice notice(silent ? QString() : QStringLiteral("現在の状況を収集中・・・"));
     LoadModel(LoadWhat::CurrentStatus);
 }
 
