@@ -43,7 +43,16 @@ private:
     QPointer<QWidget> w_;
 };
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+// The deletes the wait's own loop would leave pending, after the events
+// posted before them: a queued call that names an object (an item view's
+// delegate closing its cell editor after Return) must reach it before its
+// deferred delete does. Sent first, that delete left the queued call a
+// deleted editor.
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace
 

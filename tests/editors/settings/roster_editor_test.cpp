@@ -210,8 +210,10 @@ TEST_F(RosterEditorTest, RowTheDatabaseRefusesStaysAndHoldsTheWindow)
     RosterGridModel& g = ed.rosterGrid();
     const int row = g.dataRows();
     typeRow(row, {{rostercol::ID, "4005"}});  // no name
-    ui.answerMsg(answer::Ok, QStringLiteral("氏名 は必須です。"));
+    // The close asks about the new row; キャンセル keeps it and the window.
+    ui.answerMsg(answer::Cancel, QStringLiteral("氏名 は必須です。"));
     EXPECT_FALSE(ed.cmdClose_Click());
+    EXPECT_EQ(ui.messages().back().title, QStringLiteral("確認"));
     EXPECT_FALSE(ed.unloaded());
     EXPECT_EQ(ed.cancelMark(), QStringLiteral("Cancel"));
     EXPECT_EQ(g.text(row, rostercol::ID), QStringLiteral("4005"));  // nothing dropped
