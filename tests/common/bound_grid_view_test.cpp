@@ -8,6 +8,7 @@
 #include "common/bound_grid_view_ui.h"
 #include "platform/ui/ui.h"
 #include "support/fixture.h"
+#include "support/qt_warnings.h"
 #include "support/scripted_ui.h"
 
 #include <QAbstractTableModel>
@@ -51,27 +52,13 @@ public:
     }
 };
 
-// Qt's warnings while a test runs.
-QStringList* gWarnings = nullptr;
-void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (gWarnings && type != QtDebugMsg && type != QtInfoMsg) gWarnings->append(text);
-}
-
 class BoundGridViewTest : public StateFixture {
 protected:
     BoundGridViewTest()
     {
-        gWarnings = &warnings;
-        previous_ = qInstallMessageHandler(keepWarning);
         view.setModel(&model);
         view.show();
         QApplication::processEvents();
-    }
-    ~BoundGridViewTest() override
-    {
-        qInstallMessageHandler(previous_);
-        gWarnings = nullptr;
     }
     // Opens the editor of a row and types text into it.
     QLineEdit* typeInto(int row, const QString& text)
@@ -88,10 +75,9 @@ protected:
         QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(to, &k);
     }
-    QStringList notBelonging() const { return warnings.filter(QStringLiteral("does not belong")); }
+    QStringList notBelonging() const { return warnings.containing(QStringLiteral("does not belong")); }
 
-    QStringList warnings;
-    QtMessageHandler previous_ = nullptr;
+    QtWarnings warnings;
     CheckedColumn model;
     BoundGridView view;
     ScriptedUi ui;
