@@ -29,6 +29,14 @@ protected:
             if (e->isVisible()) return e;
         return nullptr;
     }
+    // Loaded on the roster tab and shown; false when the load failed.
+    static bool shownOnRoster(frm名簿設定& w)
+    {
+        gDialog.StartTabNo = 1;
+        if (!w.load()) return false;
+        w.show();
+        return true;
+    }
     ScriptedUi ui;
 };
 
@@ -135,10 +143,8 @@ TEST_F(RosterWindow, FastKeysInTheLastRowsNeverReachAClosedEditor)
         QApplication::processEvents();
         QApplication::processEvents();
     };
-    gDialog.StartTabNo = 1;
     frm名簿設定 w;
-    ASSERT_TRUE(w.load());
-    w.show();
+    ASSERT_TRUE(shownOnRoster(w));
     RosterGridView* grid = w.DataGrid_名簿;
     RosterGridModel& g = w.editor().rosterGrid();
     const auto press = [](QWidget* to, Qt::Key key) {
@@ -187,10 +193,8 @@ TEST_F(RosterWindow, AnIncompleteNewRowGoesWithEscOrWithTheClosesOneQuestion)
 {
     const QString ask = QStringLiteral("入力を取り消して閉じますか？");
     for (const char* way : {"Esc", "閉じる", "close box"}) {
-        gDialog.StartTabNo = 1;
         frm名簿設定 w;
-        ASSERT_TRUE(w.load());
-        w.show();
+        ASSERT_TRUE(shownOnRoster(w));
         RosterGridView* grid = w.DataGrid_名簿;
         RosterGridModel& g = w.editor().rosterGrid();
         const int fresh = g.dataRows();
