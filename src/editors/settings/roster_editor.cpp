@@ -548,7 +548,8 @@ bool RosterEditor::groupKeyPress(QChar ch)
         if (group_->commitRow() && gRow_ >= 0 && gRow_ < group_->rowCount() - 1) ++gRow_;
         return false;
     }
-    return gCol_ == groupcol::色 && !ColourKeyAllowed(ch);
+    // ESC is no character of the colour: it cancels the input there too.
+    return gCol_ == groupcol::色 && ch != QChar(27) && !ColourKeyAllowed(ch);
 }
 
 bool RosterEditor::groupDelete(int row, bool keyQuestion)

@@ -472,6 +472,7 @@ TEST_F(RosterEditorTest, ColourColumnTakesDigitsAndThePalette)
     EXPECT_TRUE(ed.groupKeyPress(QLatin1Char('a')));
     EXPECT_FALSE(ed.groupKeyPress(QLatin1Char('7')));
     EXPECT_FALSE(ed.groupKeyPress(QChar(8)));
+    EXPECT_FALSE(ed.groupKeyPress(QChar(27)));  // ESC: 入力取り消し, in this column too
     ed.setGroupCurrent(row, groupcol::メモ);
     EXPECT_FALSE(ed.groupKeyPress(QLatin1Char('a')));
 

@@ -29,10 +29,11 @@ protected:
             if (e->isVisible()) return e;
         return nullptr;
     }
-    // Loaded on the roster tab and shown; false when the load failed.
-    static bool shownOnRoster(frm名簿設定& w)
+    // Loaded on a tab (1 the roster, 2 the groups) and shown; false when
+    // the load failed.
+    static bool shownOn(frm名簿設定& w, int tab)
     {
-        gDialog.StartTabNo = 1;
+        gDialog.StartTabNo = tab;
         if (!w.load()) return false;
         w.show();
         return true;
@@ -144,7 +145,7 @@ TEST_F(RosterWindow, FastKeysInTheLastRowsNeverReachAClosedEditor)
         QApplication::processEvents();
     };
     frm名簿設定 w;
-    ASSERT_TRUE(shownOnRoster(w));
+    ASSERT_TRUE(shownOn(w, 1));
     RosterGridView* grid = w.DataGrid_名簿;
     RosterGridModel& g = w.editor().rosterGrid();
     const auto press = [](QWidget* to, Qt::Key key) {
@@ -187,54 +188,70 @@ TEST_F(RosterWindow, FastKeysInTheLastRowsNeverReachAClosedEditor)
 }
 
 // A value typed into the new-row line, then another row: the row is
-// refused (no ID). ESC drops it; 閉じる and the close box ask once whether
-// to drop it: キャンセル keeps the window on the row, OK closes it.
+// refused (no ID, no group name). ESC drops it (also in the group grid's
+// colour column, which takes digits only); 閉じる and the close box ask
+// once whether to drop it: キャンセル keeps the window on the row, OK
+// closes it. Nothing is written.
 TEST_F(RosterWindow, AnIncompleteNewRowGoesWithEscOrWithTheClosesOneQuestion)
 {
     const QString ask = QStringLiteral("入力を取り消して閉じますか？");
-    for (const char* way : {"Esc", "閉じる", "close box"}) {
-        frm名簿設定 w;
-        ASSERT_TRUE(shownOnRoster(w));
-        RosterGridView* grid = w.DataGrid_名簿;
-        RosterGridModel& g = w.editor().rosterGrid();
-        const int fresh = g.dataRows();
-        const QString before = dump(QStringLiteral("T_名簿"), QStringLiteral("ID"));
-        grid->setFocus();
-        ASSERT_TRUE(g.setData(g.index(fresh, rostercol::氏名), QStringLiteral("新人"), Qt::EditRole));
-        grid->setCurrentIndex(g.index(fresh, rostercol::氏名));
-        ui.answerMsg(answer::Ok, QStringLiteral("ID は必須です。"));
-        grid->setCurrentIndex(g.index(0, rostercol::氏名));
-        QApplication::processEvents();
-        EXPECT_EQ(grid->currentIndex().row(), fresh) << way;  // the grid stays on the row
-        const size_t asked = ui.messages().size();
-        const auto close = [&] {
-            if (std::string_view(way) == "閉じる")
-                w.findChild<QPushButton*>(QStringLiteral("cmdClose1"))->click();
-            else
-                PressCloseBox(&w);
+    struct Tab {
+        int tab;
+        int col;
+        const char* text;
+        const char* refusal;
+        const char* table;
+        const char* key;
+    };
+    const Tab tabs[] = {{1, rostercol::氏名, "新人", "ID は必須です。", "T_名簿", "ID"},
+                        {2, groupcol::色, "5", "グループ名は必須です。", "T_グループ", "グループNo"}};
+    for (const Tab& t : tabs)
+        for (const char* way : {"Esc", "閉じる", "close box"}) {
+            SCOPED_TRACE(std::string(way) + " on tab " + std::to_string(t.tab));
+            frm名簿設定 w;
+            ASSERT_TRUE(shownOn(w, t.tab));
+            RosterGridView* grid = t.tab == 1 ? w.DataGrid_名簿 : w.DataGrid_グループ;
+            RosterGridModel& g = t.tab == 1 ? w.editor().rosterGrid() : w.editor().groupGrid();
+            const int fresh = g.dataRows();
+            const QString before = dump(QString::fromUtf8(t.table), QString::fromUtf8(t.key));
+            grid->setFocus();
+            ASSERT_TRUE(g.setData(g.index(fresh, t.col), QString::fromUtf8(t.text), Qt::EditRole));
+            grid->setCurrentIndex(g.index(fresh, t.col));
+            ui.answerMsg(answer::Ok, QString::fromUtf8(t.refusal));
+            grid->setCurrentIndex(g.index(0, t.col));
             QApplication::processEvents();
-        };
-        if (std::string_view(way) == "Esc") {
-            PressEsc(&w);
-            EXPECT_FALSE(g.hasPending());
-            close();  // nothing typed is left: no question
-            EXPECT_EQ(ui.messages().size(), asked);
-        } else {
-            ui.answerMsg(answer::Cancel, ask);
-            close();
-            EXPECT_TRUE(w.isVisible()) << way;
-            EXPECT_EQ(g.text(fresh, rostercol::氏名), QStringLiteral("新人")) << way;
-            ui.answerMsg(answer::Ok, ask);
-            close();
-            ASSERT_EQ(ui.messages().size(), asked + 2) << way;
-            for (size_t i = asked; i < asked + 2; ++i) EXPECT_EQ(ui.messages()[i].title, QStringLiteral("確認"));
-            EXPECT_TRUE(ui.messages().back().prompt.contains(QStringLiteral("ID は必須です。")));
+            EXPECT_EQ(grid->currentIndex().row(), fresh);  // the grid stays on the row
+            grid->setCurrentIndex(g.index(fresh, 0));
+            grid->setCurrentIndex(g.index(fresh, t.col));  // the typed cell current again
+            const size_t asked = ui.messages().size();
+            const auto close = [&] {
+                if (std::string_view(way) == "閉じる")
+                    w.findChild<QPushButton*>(QStringLiteral("cmdClose1"))->click();
+                else
+                    PressCloseBox(&w);
+                QApplication::processEvents();
+            };
+            if (std::string_view(way) == "Esc") {
+                PressEsc(&w);
+                EXPECT_FALSE(g.hasPending());
+                close();  // nothing typed is left: no question
+                EXPECT_EQ(ui.messages().size(), asked);
+            } else {
+                ui.answerMsg(answer::Cancel, ask);
+                close();
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_EQ(g.text(fresh, t.col), QString::fromUtf8(t.text));
+                ui.answerMsg(answer::Ok, ask);
+                close();
+                ASSERT_EQ(ui.messages().size(), asked + 2);
+                for (size_t i = asked; i < asked + 2; ++i) EXPECT_EQ(ui.messages()[i].title, QStringLiteral("確認"));
+                EXPECT_TRUE(ui.messages().back().prompt.contains(QString::fromUtf8(t.refusal)));
+            }
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_TRUE(w.editor().unloaded());
+            EXPECT_EQ(ui.pending(), 0u);
+            EXPECT_EQ(dump(QString::fromUtf8(t.table), QString::fromUtf8(t.key)), before);
         }
-        EXPECT_FALSE(w.isVisible()) << way;
-        EXPECT_TRUE(w.editor().unloaded()) << way;
-        EXPECT_EQ(ui.pending(), 0u) << way;
-        EXPECT_EQ(dump(QStringLiteral("T_名簿"), QStringLiteral("ID")), before) << way;
-    }
 }
 
 TEST_F(RosterWindow, ShownModelessAndWaitedForUntilClosed)
