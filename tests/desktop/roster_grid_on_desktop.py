@@ -74,6 +74,11 @@ class Ward(desktop.Program):
         self.click(win.id, FIRST_CELL[0], FIRST_CELL[1], "the 除外 cell of the first row")
         self.keys(win, 100, ["ctrl+End", "Home", "Up"], "Ctrl+End Home Up")
 
+    def press_close(self, win):
+        """The top 閉じる of 名簿設定."""
+        g = self.wait_for("the geometry of " + TITLE, lambda: self.display.geometry(win.id))
+        self.click(win.id, g[2] - CLOSE_FROM_RIGHT[0], CLOSE_FROM_RIGHT[1], "閉じる")
+
     def answer_errors(self, step):
         """Answers each 入力エラー with its OK (Return) until none has come
         for a second and a half; any other box fails the step."""
@@ -111,10 +116,14 @@ class Ward(desktop.Program):
         self.wait_for("%s gone after %s" % (box.name, after),
                       lambda: (lambda b: b is not None and all(x.id != box.id for x in b))(self.boxes()))
 
-    def closed(self, win, after):
-        self.wait_for("%s closed after %s" % (TITLE, after), lambda: self.editor() is None)
-        if self.boxes():
-            self.fail("%s: a box is left after %s: %s" % (TITLE, after, self.boxes()))
+    def closed(self, after):
+        """名簿設定 gone, and no box asked anything on the way."""
+        def gone():
+            boxes = self.boxes()
+            if boxes:
+                self.fail("%s asked 「%s」 after %s" % (TITLE, boxes[0].name, after))
+            return boxes is not None and self.editor() is None
+        self.wait_for("%s closed after %s" % (TITLE, after), gone)
 
     def told_foreign_editor(self):
         self.output.flush()
@@ -153,8 +162,8 @@ def main():
               % (delay, time.monotonic() - started), flush=True)
         # ESC (入力取り消し) drops the new row: nothing is asked after it.
         p.keys(win, 100, ["Escape"], "Esc")
-    p.click(win.id, p.display.geometry(win.id)[2] - CLOSE_FROM_RIGHT[0], CLOSE_FROM_RIGHT[1], "閉じる")
-    p.closed(win, "ESC and 閉じる")
+    p.press_close(win)
+    p.closed("ESC and 閉じる")
     print("  ESC dropped the new row; 閉じる closed 名簿設定 without a question", flush=True)
 
     # The new-row trap: 閉じる and × each ask once.
@@ -162,15 +171,14 @@ def main():
     p.click(win.id, FIRST_CELL[0], FIRST_CELL[1], "the 除外 cell of the first row")
     p.keys(win, 100, ["ctrl+End", "Home", "1", "Up"], "a value into the new-row line and Up")
     p.answer(p.box("入力エラー", "Up from the incomplete new row"), ["Return"], "入力エラー's OK")
-    g = p.wait_for("the geometry of " + TITLE, lambda: display.geometry(win.id))
-    p.click(win.id, g[2] - CLOSE_FROM_RIGHT[0], CLOSE_FROM_RIGHT[1], "閉じる")
+    p.press_close(win)
     asked = p.box("確認", "閉じる")
     p.answer(asked, ["Return"], "確認's キャンセル")  # the default button
     if p.editor() is None:
         p.fail("確認's キャンセル closed %s" % TITLE)
     p.keys(win, 100, ["alt+F4"], "alt+F4 (the title bar's ×)")
     p.answer(p.box("確認", "×"), ["shift+Tab", "Return"], "確認's OK")
-    p.closed(win, "確認's OK")
+    p.closed("確認's OK")
     print("  an incomplete new row: 閉じる asked 確認 once (キャンセル kept the window), × asked again and OK closed it",
           flush=True)
 
