@@ -43,7 +43,17 @@ private:
     QPointer<QWidget> w_;
 };
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+// The deletes left once the wait is over: those posted at the wait's own
+// level, which its loop does not send (a delete posted while an event is
+// handled goes with the loop's events, in its place among them). The
+// events posted before them go first. The loop never sends deletes ahead
+// of the queue: an item view's editor closed by a key was deleted so
+// before its delegate's queued close, posted earlier, reached it.
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace
 
@@ -55,10 +65,8 @@ void ShowAndWait(QWidget* w)
     w->show();
     // Gone: destroyed, or closed and no longer on the screen (a close that
     // the window refused leaves it visible; a mere hide is not a close).
-    while (p && !(watch.closed && !p->isVisible())) {
-        Wait(10);
-        flushDeletes();
-    }
+    while (p && !(watch.closed && !p->isVisible())) Wait(10);
+    flushDeletes();
 }
 
 void ShowAndWaitVisible(QWidget* w)
@@ -68,9 +76,9 @@ void ShowAndWaitVisible(QWidget* w)
     w->show();
     while (p && p->isVisible()) {
         DoEvents();
-        flushDeletes();
         if (p && p->isVisible()) clock().sleep(100);
     }
+    flushDeletes();
 }
 
 void HideOrUnload(QWidget* w, bool hide)

@@ -1,5 +1,6 @@
 #include "store/table_viewer_ui.h"
 
+#include "common/bound_grid_view_ui.h"
 #include "common/colour_ui.h"
 #include "store/recordset_model.h"
 #include "common/state.h"
@@ -30,7 +31,7 @@ frmTable::frmTable(Source kind, const QString& text, QWidget* parent) : QDialog(
     chk_ = new QCheckBox(QStringLiteral("編集可"), this);
     chk_->setObjectName(QStringLiteral("chkAllowEdit"));
     chk_->move(TwipsToPxX(120), TwipsToPxY(60));
-    grid_ = new QTableView(this);
+    grid_ = new BoundGridView(this);
     grid_->setObjectName(QStringLiteral("DataGrid_Table"));
     grid_->move(TwipsToPxX(120), TwipsToPxY(420));
     grid_->viewport()->installEventFilter(this);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -245,6 +246,46 @@ TEST_F(NoticeTest, ShowAndWaitReturnsWhenTheWindowClosesNotWhenItHides)
     ShowAndWaitVisible(&dialog);
     EXPECT_GE(clock_.msecs() - start, 300);
     EXPECT_LT(clock_.msecs() - start, 500);
+}
+
+// What an item view leaves behind after Return in a cell editor: its
+// delegate's queued close of the editor, and the editor's deferred delete
+// posted after it. The wait delivers them in that order, so the close
+// finds the editor alive (sent first, the delete left it a deleted one).
+TEST_F(NoticeTest, ShowAndWaitDeliversAQueuedCallBeforeTheDeletePostedAfterIt)
+{
+    for (const bool visibleWait : {false, true}) {
+        QWidget window;
+        QPointer<QObject> editor(new QObject);
+        int calls = 0;
+        bool aliveAtCall = false;
+        const qint64 start = clock_.msecs();
+        // Both posted while an event is handled (the key press), as the
+        // view posts them.
+        clock_.at(start + 100, [&] {
+            QMetaObject::invokeMethod(
+                &window,
+                [&] {
+                    QMetaObject::invokeMethod(
+                        &window,
+                        [&] {
+                            ++calls;
+                            aliveAtCall = !editor.isNull();
+                        },
+                        Qt::QueuedConnection);
+                    editor->deleteLater();
+                },
+                Qt::QueuedConnection);
+        });
+        clock_.at(start + 300, [&] { visibleWait ? window.hide() : (void)window.close(); });
+        if (visibleWait)
+            ShowAndWaitVisible(&window);
+        else
+            ShowAndWait(&window);
+        EXPECT_EQ(calls, 1) << visibleWait;
+        EXPECT_TRUE(aliveAtCall) << visibleWait;
+        EXPECT_TRUE(editor.isNull()) << visibleWait;  // and deleted during the wait
+    }
 }
 
 }  // namespace

@@ -360,13 +360,14 @@ def program_folder(run, app_dir, dbgen, sources, name, sample):
 class Program:
     """The program started on a display from its folder."""
 
-    def __init__(self, run, display, folder, name, args=(), probe=None):
+    def __init__(self, run, display, folder, name, args=(), probe=None, env_extra=None):
         self.run, self.display, self.folder, self.name = run, display, folder, name
         self.probe = os.path.join(folder, "order_probe_%s.txt" % name) if probe else None
         env = display.env()
         env["QT_QPA_PLATFORM"] = "xcb"
         if probe:
             env.update(LD_PRELOAD=probe, ROSTARIO_ORDER_PROBE=self.probe)
+        env.update(env_extra or {})
         self.output = open(os.path.join(folder, "output_%s.txt" % name), "wb")
         self.proc = run.start([os.path.join(folder, "rostario"), *args], env=env, cwd=folder,
                               stdout=self.output, stderr=subprocess.STDOUT)

@@ -19,7 +19,7 @@ namespace ros::test {
 inline void PressEsc(QWidget* w)
 {
     QWidget* target = w->focusWidget() ? w->focusWidget() : w;
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));  // its text, as X gives it
     QApplication::sendEvent(target, &esc);
     QApplication::processEvents();
 }

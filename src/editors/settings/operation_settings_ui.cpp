@@ -1,5 +1,6 @@
 #include "editors/settings/operation_settings_ui.h"
 
+#include "common/bound_grid_view_ui.h"
 #include "common/clipboard.h"
 #include "common/colour_codes.h"
 #include "common/colour_pick.h"
@@ -1191,7 +1192,7 @@ void frm動作設定::buildHolidayList(QWidget* p)
     head->addWidget(copy);
     head->addStretch(1);
     v->addLayout(head);
-    t.DataGrid_祝日表 = new QTableView(p);
+    t.DataGrid_祝日表 = new BoundGridView(p);
     t.DataGrid_祝日表->setObjectName(QStringLiteral("DataGrid_祝日表"));
     t.holidayModel = new RecordsetModel(core_->holidayRs, this);
     t.DataGrid_祝日表->setModel(t.holidayModel);
@@ -1282,7 +1283,7 @@ void frm動作設定::buildAllData(QWidget* p)
     fl->addWidget(t.chk対象者のみ);
     fl->addStretch(1);
     v->addWidget(Frame9);
-    t.DataGrid_全勤務データ = new QTableView(p);
+    t.DataGrid_全勤務データ = new BoundGridView(p);
     t.DataGrid_全勤務データ->setObjectName(QStringLiteral("DataGrid_全勤務データ"));
     t.allModel = new AllDataModel(core_->allRs, this);
     t.DataGrid_全勤務データ->setModel(t.allModel);
@@ -1437,7 +1438,7 @@ void frm動作設定::buildCustomize(QWidget* p)
     auto* wait = new QGroupBox(QStringLiteral("動作 間　時間(ミリ秒)のみ編集可"), p);
     wait->setObjectName(QStringLiteral("frWaitTime"));
     auto* wl = new QVBoxLayout(wait);
-    t.DataGrid_動作_間 = new QTableView(p);
+    t.DataGrid_動作_間 = new BoundGridView(p);
     t.DataGrid_動作_間->setObjectName(QStringLiteral("DataGrid_動作_間"));
     t.waitModel = new WaitModel(core_->waitRs, this);
     t.DataGrid_動作_間->setModel(t.waitModel);

@@ -34,6 +34,16 @@ int askOkCancel(const QString& prompt, const QString& title)
 
 void showRosterError(const RosError& e) { MsgBox(e.text(), btn::OkOnly); }
 
+// The close's one question about a new row that cannot be written (why:
+// the refusal's own words, empty when a cell check refused already).
+bool askDiscardNewRow(const QString& why)
+{
+    QString prompt = QStringLiteral("入力中の新しい行は保存できません。\n");
+    if (!why.isEmpty()) prompt += why + u'\n';
+    prompt += QStringLiteral("\n入力を取り消して閉じますか？");
+    return MsgBox(prompt, btn::OkCancel | btn::DefaultButton2, QStringLiteral("確認")) == answer::Ok;
+}
+
 bool isWhole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
 }  // namespace
@@ -229,6 +239,11 @@ void RosterEditor::TabStrip1_Click(int tab)
 
 bool RosterEditor::cmdClose_Click()
 {
+    closing_ = true;
+    struct Done {
+        bool& b;
+        ~Done() { b = false; }
+    } done{closing_};
     if (tab_ != 0 && TabStrip1_BeforeClick()) return false;
     Form_Unload();
     return true;
@@ -261,9 +276,25 @@ void RosterEditor::closeGrid(db::Recordset& rs, RosterGridModel& m)
 }
 
 // The saver's commit: a row the database refuses (or a refused cell still
-// open) keeps the tab; nothing typed is dropped.
+// open) keeps the tab; nothing typed is dropped. At the window's close, a
+// new row that cannot be written is asked about once instead: OK drops it
+// and the window closes, キャンセル keeps the window on it.
 bool RosterEditor::commitOrRefuse(RosterGridModel& m)
 {
+    if (closing_ && m.newRowTyped()) {
+        QString why;
+        const auto refused = [&](const RosError& e) {
+            why = &m == group_.get() ? groupProblem(nullptr) : QString();
+            if (why.isEmpty()) why = e.description();
+        };
+        if (m.commitRow(refused)) return true;
+        if (askDiscardNewRow(why)) {
+            m.discardEdit();
+            return true;
+        }
+        cancelMark_ = kCancel;
+        return false;
+    }
     if (m.commitRow()) return true;
     cancelMark_ = kCancel;
     return false;
@@ -475,7 +506,7 @@ void RosterEditor::SaveTabGroups()
     if (groupRs_.isOpen()) commitOrRefuse(*group_);
 }
 
-void RosterEditor::groupRefused(const RosError& e)
+QString RosterEditor::groupProblem(int* column) const
 {
     const auto val = [&](int c) { return NullToSpc(group_->value(group_->pendingRow(), c)); };
     QString msg;
@@ -496,6 +527,14 @@ void RosterEditor::groupRefused(const RosError& e)
         msg = QStringLiteral("色番号は 1～15 の整数です。");
         col = groupcol::色;
     }
+    if (column) *column = col;
+    return msg;
+}
+
+void RosterEditor::groupRefused(const RosError& e)
+{
+    int col = -1;
+    const QString msg = groupProblem(&col);
     MsgBox(msg.isEmpty() ? e.text() : msg, btn::OkOnly, QStringLiteral("入力不正"));
     groupErrorCol_ = col;
     if (col >= 0) gCol_ = col;
@@ -509,7 +548,8 @@ bool RosterEditor::groupKeyPress(QChar ch)
         if (group_->commitRow() && gRow_ >= 0 && gRow_ < group_->rowCount() - 1) ++gRow_;
         return false;
     }
-    return gCol_ == groupcol::色 && !ColourKeyAllowed(ch);
+    // ESC is no character of the colour: it cancels the input there too.
+    return gCol_ == groupcol::色 && ch != QChar(27) && !ColourKeyAllowed(ch);
 }
 
 bool RosterEditor::groupDelete(int row, bool keyQuestion)

@@ -70,7 +70,8 @@ public:
     // The enter step.
     void TabStrip1_Click(int tab);
     // Either 閉じる: the leave step, then Form_Unload. False when the
-    // window stays open.
+    // window stays open. A new row that cannot be written asks once
+    // whether to drop it (確認, OK/キャンセル) instead of keeping the window.
     bool cmdClose_Click();
     // Form_Unload: everything closed, DataChanged and "名簿データ" when a
     // tab was changed.
@@ -144,6 +145,9 @@ private:
     bool commitOrRefuse(RosterGridModel& m);
     void rosterRefused(const RosError& e);
     void groupRefused(const RosError& e);
+    // What is wrong with the pending group row ("" when the checks see
+    // nothing) and the column it names (-1 none).
+    QString groupProblem(int* column) const;
     void setSplash(const QString& text);
     bool runPaste();
 
@@ -154,6 +158,7 @@ private:
     std::array<QString, 2> tag_;
     QString cancelMark_;
     bool unloaded_ = false;
+    bool closing_ = false;  // inside 閉じる's leave step
     bool showAll_ = false;
     bool initEnabled_ = true;
     bool pasting_ = false;

@@ -96,6 +96,7 @@ bool RosterGridModel::typeCell(int row, int col, const QString& typed)
         pendDirty_.assign(static_cast<size_t>(rs_.fieldCount()), 0);
         if (!isNew)
             for (int c = 0; c < rs_.fieldCount(); ++c) pendVals_[static_cast<size_t>(c)] = stored(row, c);
+        headerChanged(row);
     }
     pendVals_[static_cast<size_t>(col)] = GridCellValue(t);
     pendDirty_[static_cast<size_t>(col)] = 1;
@@ -112,25 +113,44 @@ void RosterGridModel::cancelEdit()
         emit dataChanged(index(r, c), index(r, c));
         return;
     }
+    dropPending();
+}
+
+void RosterGridModel::discardEdit()
+{
+    cancelEdit();
+    dropPending();
+}
+
+void RosterGridModel::dropPending()
+{
     if (pendRow_ < 0) return;
     const int r = pendRow_;
     pendRow_ = -1;
     pendVals_.clear();
     pendDirty_.clear();
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    headerChanged(r);
 }
 
-void RosterGridModel::refused(const RosError& e)
+void RosterGridModel::headerChanged(int row)
 {
-    if (hooks_.error) hooks_.error(e);
+    if (row >= 0 && row < rowCount()) emit headerDataChanged(Qt::Vertical, row, row);
 }
 
-bool RosterGridModel::commitRow()
+bool RosterGridModel::commitRow() { return commitRow(hooks_.error); }
+
+bool RosterGridModel::commitRow(const std::function<void(const RosError& e)>& refusedHook)
 {
     if (refRow_ >= 0) return false;
     if (pendRow_ < 0) return true;
     const int row = pendRow_;
     const bool isNew = row == dataRows();
+    // A new-row line whose typed cells were all cleared again is no record.
+    if (isNew && std::all_of(pendVals_.begin(), pendVals_.end(), [](const Value& v) { return v.isNull(); })) {
+        dropPending();
+        return true;
+    }
     try {
         db::Transaction tx(cn_);
         if (hooks_.checkRow) {
@@ -151,7 +171,7 @@ bool RosterGridModel::commitRow()
         tx.commit();
     } catch (const RosError& e) {
         if (rs_.editMode() != db::EditMode::None) rs_.cancelUpdate();
-        refused(e);
+        if (refusedHook) refusedHook(e);
         return false;
     }
     // The other tables' columns as written.
@@ -162,6 +182,7 @@ bool RosterGridModel::commitRow()
     pendRow_ = -1;
     pendVals_.clear();
     pendDirty_.clear();
+    headerChanged(row);
     if (isNew) {
         beginInsertRows(QModelIndex(), row + 1, row + 1);
         rebuild();
@@ -181,13 +202,8 @@ bool RosterGridModel::deleteRow(int row, const std::function<void(db::Connection
     if (row == pendRow_) {
         refRow_ = refCol_ = -1;
         refText_.clear();
-        pendRow_ = -1;
-        pendVals_.clear();
-        pendDirty_.clear();
-        if (row == dataRows()) {
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-            return true;
-        }
+        dropPending();
+        if (row == dataRows()) return true;
     }
     if (row == dataRows()) return false;
     std::vector<Value> vals(static_cast<size_t>(rs_.fieldCount()));
@@ -199,7 +215,7 @@ bool RosterGridModel::deleteRow(int row, const std::function<void(db::Connection
         rs_.deleteCurrent();
         tx.commit();
     } catch (const RosError& e) {
-        refused(e);
+        if (hooks_.error) hooks_.error(e);
         return false;
     }
     beginRemoveRows(QModelIndex(), row, row);

@@ -65,15 +65,22 @@ public:
     bool typeCell(int row, int col, const QString& text);
     // ESC: drops the refused text when there is one, else the pending row.
     void cancelEdit();
+    // Drops the refused text and the pending row together.
+    void discardEdit();
     bool hasPending() const { return pendRow_ >= 0; }
     int pendingRow() const { return pendRow_; }
     bool hasRefusedCell() const { return refRow_ >= 0; }
     int refusedRow() const { return refRow_; }
     int refusedColumn() const { return refCol_; }
-    // Writes the pending row. True when nothing is pending or the row was
-    // written; false when a refused cell is still open or the database
-    // refused the row (after the error hook; the row stays pending).
+    // Something typed into the new-row line (pending or refused).
+    bool newRowTyped() const { return (hasPending() && isNewRow(pendRow_)) || (hasRefusedCell() && isNewRow(refRow_)); }
+    // Writes the pending row. True when nothing is pending, the row was
+    // written, or it was the new-row line with every cell blank (dropped:
+    // no record); false when a refused cell is still open or the database
+    // refused the row (after the error hook, or `refused` where given,
+    // which then takes the hook's place; the row stays pending).
     bool commitRow();
+    bool commitRow(const std::function<void(const RosError& e)>& refused);
 
     // Deletes the stored row: also runs inside the same transaction first
     // (the row's values given). False after the error hook when the
@@ -92,7 +99,9 @@ private:
     bool columnEditable(int col) const;
     Value stored(int row, int col) const;
     void rebuild();
-    void refused(const RosError& e);
+    void dropPending();
+    // The row's header mark (● typed, not written) follows the pending row.
+    void headerChanged(int row);
 
     db::Connection& cn_;
     db::Recordset& rs_;

@@ -67,7 +67,7 @@ QToolButton* copyButton(QWidget* parent, int index)
 
 // ---------------------------------------------------------------- grid view
 
-RosterGridView::RosterGridView(QWidget* parent) : QTableView(parent)
+RosterGridView::RosterGridView(QWidget* parent) : BoundGridView(parent)
 {
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::SelectedClicked);
@@ -86,21 +86,31 @@ void RosterGridView::keyPressEvent(QKeyEvent* e)
 {
     bool handled = false;
     RunGuarded(QStringLiteral("RosterGridView.KeyDown"), [&] {
+        // Return in a cell editor comes on to the grid: the typed text goes
+        // into the row first, so that the Enter step writes the row as it
+        // is shown (the delegate's own close comes later and finds the
+        // editor closed).
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && openEditor()) commitAndCloseEditor();
         if (keyHook && keyHook(e)) {
             handled = true;
             return;
         }
-        if (e->key() == Qt::Key_Escape && model_ && state() != QAbstractItemView::EditingState) {
-            model_->cancelEdit();
+        if (e->key() == Qt::Key_Escape && model_) {
+            // ESC that no cell editor took (入力取り消し): an editor still open
+            // closes as its own ESC closes it; else the refused text, else
+            // the pending row goes, whatever state the view is in.
+            if (QWidget* open = openEditor())
+                closeEditor(open, QAbstractItemDelegate::RevertModelCache);
+            else
+                model_->cancelEdit();
             handled = true;
         }
     });
-    if (!handled) QTableView::keyPressEvent(e);
+    if (!handled) BoundGridView::keyPressEvent(e);
 }
 
-void RosterGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+void RosterGridView::editorClosed(QAbstractItemDelegate::EndEditHint hint)
 {
-    QTableView::closeEditor(editor, hint);
     if (!model_ || !model_->hasRefusedCell()) return;
     if (hint == QAbstractItemDelegate::RevertModelCache) {
         // ESC in the refused cell: the stored value comes back.
@@ -118,7 +128,7 @@ void RosterGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
 
 void RosterGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
+    BoundGridView::currentChanged(current, previous);
     if (restoring_ || !model_) return;
     RunGuarded(QStringLiteral("RosterGridView.RowColChange"), [&] {
         if (previous.isValid() && current.row() != previous.row() &&

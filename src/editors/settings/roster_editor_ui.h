@@ -4,10 +4,10 @@
 // in RosterEditor (roster_editor.h).
 #pragma once
 
+#include "common/bound_grid_view_ui.h"
 #include "editors/settings/roster_editor.h"
 
 #include <QDialog>
-#include <QTableView>
 
 #include <array>
 #include <functional>
@@ -24,8 +24,10 @@ namespace ros {
 
 // A data grid over a RosterGridModel: leaving a row writes it (a refused
 // row keeps the grid on it), a refused cell is opened again with its
-// typed text, ESC outside an editor cancels the pending row.
-class RosterGridView : public QTableView {
+// typed text, ESC outside an editor cancels the refused text, else the
+// pending row. Return in a cell editor hands the editor's text to the row
+// before the Enter step (keyHook) sees the key.
+class RosterGridView : public BoundGridView {
 public:
     explicit RosterGridView(QWidget* parent = nullptr);
     void bind(RosterGridModel* model);
@@ -35,7 +37,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void editorClosed(QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

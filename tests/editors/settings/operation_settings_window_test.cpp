@@ -10,12 +10,14 @@
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
 #include "model/ward_refresh.h"
+#include "support/qt_warnings.h"
 #include "support/window_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -361,6 +363,51 @@ TEST_F(OpSettingsWindow, StoredShiftGridRefusesAValueWithTheEscapeNote)
     w.cmdClose_Click(0);
     EXPECT_EQ(gFlags.DataChanged, 1);
     EXPECT_EQ(strict.pending(), 0u);
+}
+
+// Return, then Down before the delegate's queued close has run, on a value
+// the table refuses: the refusal's boxes run their own loops inside the
+// grid's commit, where the queued close arrives. The editor is closed once,
+// after the commit, and never reached again.
+TEST_F(OpSettingsWindow, StoredShiftGridTypedFastNeverReachesAClosedEditor)
+{
+    startUp();
+    for (const char* day : {"2027-01-05", "2027-01-06"})
+        sql(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\") VALUES (1001, '%1', 2)").arg(QString::fromUtf8(day)));
+    QtWarnings warnings;
+    ScriptedUi strict;
+    strict.atMsg = [](const MsgBoxRequest&) {  // the box's own loop
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    frm動作設定 w;
+    ASSERT_TRUE(w.selectTab(6));
+    w.show();
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DataGrid_全勤務データ"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    const QModelIndex cell = grid->model()->index(0, w.core().allRs.fieldIndex(QStringLiteral("勤務No")));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("夜"));
+    strict.answerMsg(answer::Ok);  // the database's refusal
+    strict.answerMsg(answer::Ok, QStringLiteral("「ESC」キー"));
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Down}) {
+        QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(editor, &k);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(strict.pending(), 0u);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>()) EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(warnings.containing(QStringLiteral("does not belong")), QStringList());
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\" WHERE \"ID\" = 1001 AND \"勤務No\" = 2 "
+                                         "AND substr(\"日付\", 1, 10) IN ('2027-01-05', '2027-01-06')")).toInt64(), 2);
+    w.cmdClose_Click(0);
 }
 
 }  // namespace

@@ -210,8 +210,10 @@ TEST_F(RosterEditorTest, RowTheDatabaseRefusesStaysAndHoldsTheWindow)
     RosterGridModel& g = ed.rosterGrid();
     const int row = g.dataRows();
     typeRow(row, {{rostercol::ID, "4005"}});  // no name
-    ui.answerMsg(answer::Ok, QStringLiteral("氏名 は必須です。"));
+    // The close asks about the new row; キャンセル keeps it and the window.
+    ui.answerMsg(answer::Cancel, QStringLiteral("氏名 は必須です。"));
     EXPECT_FALSE(ed.cmdClose_Click());
+    EXPECT_EQ(ui.messages().back().title, QStringLiteral("確認"));
     EXPECT_FALSE(ed.unloaded());
     EXPECT_EQ(ed.cancelMark(), QStringLiteral("Cancel"));
     EXPECT_EQ(g.text(row, rostercol::ID), QStringLiteral("4005"));  // nothing dropped
@@ -226,6 +228,89 @@ TEST_F(RosterEditorTest, RowTheDatabaseRefusesStaysAndHoldsTheWindow)
     ASSERT_TRUE(ed.cmdClose_Click());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 4005 AND \"氏名\" = '新人'")), 1);
     EXPECT_EQ(gFlags.DataChanged, 1);
+}
+
+// The close with something typed into the new-row line that cannot be
+// written (a required cell empty, or a cell its check refused): one
+// question (確認, naming the refusal); キャンセル keeps the window and the
+// row, OK drops the row and closes with nothing written. On either tab.
+TEST_F(RosterEditorTest, TheCloseAsksOnceAboutANewRowItCannotWrite)
+{
+    struct Case {
+        int tab;
+        std::vector<std::pair<int, const char*>> cells;
+        const char* refusedCell;  // typed last, refused by its check
+        const char* why;          // the refusal the question names ("" none)
+    };
+    const std::vector<Case> cases = {
+        {1, {{rostercol::氏名, "新人"}}, nullptr, "ID は必須です。"},
+        {1, {{rostercol::ID, "4010"}, {rostercol::予定休み数, "8"}}, nullptr, "氏名 は必須です。"},
+        {1, {{rostercol::氏名, "新人"}}, "0", ""},  // an ID the check refuses
+        {2, {{groupcol::No, "7"}}, nullptr, "グループ名は必須です。"},
+        {2, {{groupcol::グループ名, "新班"}}, nullptr, "グループNoは必須です。"},
+    };
+    const QString before = logicalDump();
+    for (const Case& c : cases) {
+        gDialog.StartTabNo = c.tab;
+        RosterEditor e;
+        ASSERT_TRUE(e.Form_Load());
+        RosterGridModel& g = c.tab == 1 ? e.rosterGrid() : e.groupGrid();
+        const int row = g.dataRows();
+        for (const auto& [col, text] : c.cells) ASSERT_TRUE(g.typeCell(row, col, QString::fromUtf8(text)));
+        if (c.refusedCell) {
+            ui.answerMsg(answer::Ok, QStringLiteral("１以上の整数を入力して下さい！"));
+            EXPECT_FALSE(g.typeCell(row, rostercol::ID, QString::fromUtf8(c.refusedCell)));
+        }
+        const size_t asked = ui.messages().size();
+        ui.answerMsg(answer::Cancel, QStringLiteral("入力を取り消して閉じますか？"));
+        EXPECT_FALSE(e.cmdClose_Click()) << c.why;
+        EXPECT_FALSE(e.unloaded());
+        EXPECT_EQ(e.currentTab(), c.tab);
+        EXPECT_TRUE(g.hasPending() || g.hasRefusedCell()) << c.why;  // kept
+        ui.answerMsg(answer::Ok, QStringLiteral("入力を取り消して閉じますか？"));
+        EXPECT_TRUE(e.cmdClose_Click()) << c.why;
+        EXPECT_TRUE(e.unloaded());
+        ASSERT_EQ(ui.messages().size(), asked + 2) << c.why;  // one question per close
+        for (size_t i = asked; i < asked + 2; ++i) {
+            EXPECT_EQ(ui.messages()[i].title, QStringLiteral("確認"));
+            EXPECT_EQ(ui.messages()[i].buttons, btn::OkCancel | btn::DefaultButton2);
+            EXPECT_TRUE(ui.messages()[i].prompt.contains(QString::fromUtf8(c.why))) << ui.messages()[i].prompt.toStdString();
+        }
+    }
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_EQ(logicalDump(), before);
+}
+
+// A new row whose typed cells were all emptied again is no record: leaving
+// it, Enter and the close write nothing and ask nothing. A complete new row
+// is written by the close without a question; an existing row the table
+// refuses still holds the window with the refusal (ESC gives it back).
+TEST_F(RosterEditorTest, TheNewRowLineEmptiedAgainIsNoRecordAndACompleteOneIsWrittenByTheClose)
+{
+    open(1);
+    RosterGridModel& g = ed.rosterGrid();
+    const int row = g.dataRows();
+    const QString before = logicalDump();
+    typeRow(row, {{rostercol::氏名, "新人"}, {rostercol::除外, "1"}});
+    typeRow(row, {{rostercol::氏名, ""}, {rostercol::除外, ""}});
+    ASSERT_TRUE(ed.rosterEnter());
+    EXPECT_FALSE(g.hasPending());
+    EXPECT_EQ(g.dataRows(), row);
+    typeRow(row, {{rostercol::メモ, "x"}, {rostercol::メモ, ""}});
+    EXPECT_TRUE(ed.selectTab(2));
+    EXPECT_TRUE(ed.selectTab(1));
+    EXPECT_EQ(ui.messages().size(), 0u);
+    EXPECT_EQ(logicalDump(), before);
+
+    typeRow(rowOf(1001), {{rostercol::氏名, ""}});
+    ui.answerMsg(answer::Ok, QStringLiteral("氏名 は必須です。"));
+    EXPECT_FALSE(ed.cmdClose_Click());
+    EXPECT_EQ(ui.messages().back().title, QStringLiteral("入力エラー"));
+    ed.rosterGrid().cancelEdit();
+    typeRow(row, {{rostercol::ID, "4012"}, {rostercol::氏名, "新人 次郎"}});
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 4012")), 1);
 }
 
 class RosterDeletion : public RosterEditorTest {
@@ -387,6 +472,7 @@ TEST_F(RosterEditorTest, ColourColumnTakesDigitsAndThePalette)
     EXPECT_TRUE(ed.groupKeyPress(QLatin1Char('a')));
     EXPECT_FALSE(ed.groupKeyPress(QLatin1Char('7')));
     EXPECT_FALSE(ed.groupKeyPress(QChar(8)));
+    EXPECT_FALSE(ed.groupKeyPress(QChar(27)));  // ESC: 入力取り消し, in this column too
     ed.setGroupCurrent(row, groupcol::メモ);
     EXPECT_FALSE(ed.groupKeyPress(QLatin1Char('a')));
 

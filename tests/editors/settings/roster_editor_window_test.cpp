@@ -1,9 +1,13 @@
 // The window frm名簿設定 on the ward sample, offscreen: it opens on the
 // start tab with its grids laid out, an edit typed through the grid view is
 // written when the row is left, a refused leave keeps the strip on its tab,
-// and the close buttons close it.
+// and the close buttons close it. Keys typed faster than their events are
+// handled never reach a closed cell editor, and a new row that cannot be
+// written is dropped by ESC and asked about once by the close.
 #include "editors/conditions/ward_sample.h"
 #include "editors/settings/roster_editor_ui.h"
+#include "support/qt_warnings.h"
+#include "support/window_keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,6 +28,15 @@ protected:
         for (QLineEdit* e : w.DataGrid_名簿->viewport()->findChildren<QLineEdit*>())
             if (e->isVisible()) return e;
         return nullptr;
+    }
+    // Loaded on a tab (1 the roster, 2 the groups) and shown; false when
+    // the load failed.
+    static bool shownOn(frm名簿設定& w, int tab)
+    {
+        gDialog.StartTabNo = tab;
+        if (!w.load()) return false;
+        w.show();
+        return true;
     }
     ScriptedUi ui;
 };
@@ -116,6 +129,129 @@ TEST_F(RosterWindow, RefusedCellReopensWithTheTypedTextUntilEscape)
     EXPECT_EQ(openEditor(w), nullptr);
     EXPECT_EQ(cell.data().toString(), stored);
     EXPECT_FALSE(w.editor().rosterGrid().hasRefusedCell());
+}
+
+// 除外 of the last member, then the new-row line: 1, Return, Down, round
+// after round, the keys coming faster than the events they post (Down
+// before the delegate's queued close of the editor, the deletes first as
+// the wait's loop once sent them), and the message box of the new row's
+// refusal running its own loop. No editor is touched once closed, the
+// member's row is written, and ESC drops the new row.
+TEST_F(RosterWindow, FastKeysInTheLastRowsNeverReachAClosedEditor)
+{
+    QtWarnings warnings;
+    ui.atMsg = [](const MsgBoxRequest&) {  // the box's own loop
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    frm名簿設定 w;
+    ASSERT_TRUE(shownOn(w, 1));
+    RosterGridView* grid = w.DataGrid_名簿;
+    RosterGridModel& g = w.editor().rosterGrid();
+    const auto press = [](QWidget* to, Qt::Key key) {
+        QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &k);
+    };
+    const int last = g.dataRows() - 1, fresh = g.dataRows();
+    const QString lastId = g.text(last, rostercol::ID);
+    for (int round = 0; round < 4; ++round) {
+        const int row = round == 0 ? last : fresh;
+        const QModelIndex cell = g.index(row, rostercol::除外);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* editor = openEditor(w);
+        ASSERT_NE(editor, nullptr) << round;
+        editor->setText(QStringLiteral("1"));
+        if (round > 0) ui.answerMsg(answer::Ok, QStringLiteral("[ID] の入力値を確認して下さい。"));
+        press(editor, Qt::Key_Return);
+        press(openEditor(w) ? openEditor(w) : static_cast<QWidget*>(grid), Qt::Key_Down);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(openEditor(w), nullptr) << round;
+        EXPECT_EQ(grid->currentIndex().row(), fresh) << round;
+    }
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_EQ(warnings.containing(QStringLiteral("does not belong")), QStringList());
+    EXPECT_NE(Cn().scalar(QStringLiteral("SELECT \"除外\" FROM \"T_名簿\" WHERE \"ID\" = ?1"), {Value(lastId)}).toInt64(), 0);
+    EXPECT_EQ(g.dataRows(), fresh);
+    EXPECT_EQ(g.pendingRow(), fresh);
+    EXPECT_EQ(g.headerData(fresh, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("●"));
+
+    press(grid, Qt::Key_Escape);  // 入力取り消し
+    EXPECT_FALSE(g.hasPending());
+    EXPECT_EQ(g.text(fresh, rostercol::除外), QString());
+    EXPECT_EQ(g.headerData(fresh, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("*"));
+    w.findChild<QPushButton*>(QStringLiteral("cmdClose1"))->click();  // nothing left to ask about
+    QApplication::processEvents();
+    EXPECT_TRUE(w.editor().unloaded());
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), fresh);
+}
+
+// A value typed into the new-row line, then another row: the row is
+// refused (no ID, no group name). ESC drops it (also in the group grid's
+// colour column, which takes digits only); 閉じる and the close box ask
+// once whether to drop it: キャンセル keeps the window on the row, OK
+// closes it. Nothing is written.
+TEST_F(RosterWindow, AnIncompleteNewRowGoesWithEscOrWithTheClosesOneQuestion)
+{
+    const QString ask = QStringLiteral("入力を取り消して閉じますか？");
+    struct Tab {
+        int tab;
+        int col;
+        const char* text;
+        const char* refusal;
+        const char* table;
+        const char* key;
+    };
+    const Tab tabs[] = {{1, rostercol::氏名, "新人", "ID は必須です。", "T_名簿", "ID"},
+                        {2, groupcol::色, "5", "グループ名は必須です。", "T_グループ", "グループNo"}};
+    for (const Tab& t : tabs)
+        for (const char* way : {"Esc", "閉じる", "close box"}) {
+            SCOPED_TRACE(std::string(way) + " on tab " + std::to_string(t.tab));
+            frm名簿設定 w;
+            ASSERT_TRUE(shownOn(w, t.tab));
+            RosterGridView* grid = t.tab == 1 ? w.DataGrid_名簿 : w.DataGrid_グループ;
+            RosterGridModel& g = t.tab == 1 ? w.editor().rosterGrid() : w.editor().groupGrid();
+            const int fresh = g.dataRows();
+            const QString before = dump(QString::fromUtf8(t.table), QString::fromUtf8(t.key));
+            grid->setFocus();
+            ASSERT_TRUE(g.setData(g.index(fresh, t.col), QString::fromUtf8(t.text), Qt::EditRole));
+            grid->setCurrentIndex(g.index(fresh, t.col));
+            ui.answerMsg(answer::Ok, QString::fromUtf8(t.refusal));
+            grid->setCurrentIndex(g.index(0, t.col));
+            QApplication::processEvents();
+            EXPECT_EQ(grid->currentIndex().row(), fresh);  // the grid stays on the row
+            grid->setCurrentIndex(g.index(fresh, 0));
+            grid->setCurrentIndex(g.index(fresh, t.col));  // the typed cell current again
+            const size_t asked = ui.messages().size();
+            const auto close = [&] {
+                if (std::string_view(way) == "閉じる")
+                    w.findChild<QPushButton*>(QStringLiteral("cmdClose1"))->click();
+                else
+                    PressCloseBox(&w);
+                QApplication::processEvents();
+            };
+            if (std::string_view(way) == "Esc") {
+                PressEsc(&w);
+                EXPECT_FALSE(g.hasPending());
+                close();  // nothing typed is left: no question
+                EXPECT_EQ(ui.messages().size(), asked);
+            } else {
+                ui.answerMsg(answer::Cancel, ask);
+                close();
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_EQ(g.text(fresh, t.col), QString::fromUtf8(t.text));
+                ui.answerMsg(answer::Ok, ask);
+                close();
+                ASSERT_EQ(ui.messages().size(), asked + 2);
+                for (size_t i = asked; i < asked + 2; ++i) EXPECT_EQ(ui.messages()[i].title, QStringLiteral("確認"));
+                EXPECT_TRUE(ui.messages().back().prompt.contains(QString::fromUtf8(t.refusal)));
+            }
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_TRUE(w.editor().unloaded());
+            EXPECT_EQ(ui.pending(), 0u);
+            EXPECT_EQ(dump(QString::fromUtf8(t.table), QString::fromUtf8(t.key)), before);
+        }
 }
 
 TEST_F(RosterWindow, ShownModelessAndWaitedForUntilClosed)
