@@ -453,6 +453,89 @@ void Connection::rollback()
 bool Connection::inTransaction() const { return isOpen() && !sqlite3_get_autocommit(s_->db); }
 
 namespace {
+
+const QString kNestedSavepoint = QStringLiteral("ros_tx");
+
+// What a transaction that the engine ended early (and no failure of the
+// file that it counted) raises.
+RosError rolledBackEarly()
+{
+    return RosError(err::Database + SQLITE_ERROR, QStringLiteral("トランザクションがデータベースによって取り消されました。"));
+}
+
+// The commit hook of a connection under an OuterTransaction: a commit
+// other than its own is turned into a rollback.
+int holdCommit(void* session) { return static_cast<detail::Session*>(session)->commitsHeld ? 1 : 0; }
+
+}  // namespace
+
+Transaction::Transaction(Connection& cn) : cn_(cn), faults_(fileFaultCount()), nested_(cn.inTransaction())
+{
+    if (nested_) cn_.execute(QStringLiteral("SAVEPOINT ") + kNestedSavepoint);
+    else cn_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (done_) return;
+    if (!nested_) {
+        cn_.rollback();
+        return;
+    }
+    if (!cn_.inTransaction()) return;  // the engine rolled the whole transaction back
+    try {
+        cn_.execute(QStringLiteral("ROLLBACK TO ") + kNestedSavepoint);
+        cn_.execute(QStringLiteral("RELEASE ") + kNestedSavepoint);
+    } catch (...) {
+    }
+}
+
+void Transaction::commit()
+{
+    if (!cn_.inTransaction()) {
+        if (fileFaultCount() > faults_) throw lastFileFault();
+        if (nested_) throw rolledBackEarly();
+    }
+    if (nested_) cn_.execute(QStringLiteral("RELEASE ") + kNestedSavepoint);
+    else cn_.commit();
+    done_ = true;
+}
+
+OuterTransaction::OuterTransaction(Connection& cn) : cn_(cn), session_(cn.session()), faults_(fileFaultCount())
+{
+    if (cn_.inTransaction())
+        throw RosError(err::InvalidProcedureCall, QStringLiteral("トランザクションの途中では始められません。"));
+    cn_.begin();
+    session_->commitsHeld = true;
+    sqlite3_commit_hook(session_->db, holdCommit, session_.get());
+}
+
+OuterTransaction::~OuterTransaction()
+{
+    session_->commitsHeld = false;
+    if (session_->db) sqlite3_commit_hook(session_->db, nullptr, nullptr);
+    if (!done_ && open()) cn_.rollback();
+}
+
+bool OuterTransaction::open() const { return cn_.session() == session_ && cn_.inTransaction(); }
+
+void OuterTransaction::commit()
+{
+    if (!open()) {
+        if (fileFaultCount() > faults_) throw lastFileFault();
+        throw rolledBackEarly();
+    }
+    session_->commitsHeld = false;
+    try {
+        cn_.commit();
+    } catch (...) {
+        session_->commitsHeld = true;
+        throw;
+    }
+    done_ = true;
+}
+
+namespace {
 // True when the file opens and reads with the key on a fresh handle.
 bool keyOpensFile(const QString& path, const QByteArray& key)
 {
