@@ -93,6 +93,7 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
     const Failure failures[] = {{0.02, true}, {0.3, true}, {0.6, true}, {0.97, true}, {0.45, false}, {0.9, false}};
     std::mt19937 series(41018);
     int kills = 0;
+    int journals = 0;  // kills that left the transaction's journal for the start
     for (const Failure& f : failures) {
         const long at = prep.calls + std::max(1L, static_cast<long>(f.at * static_cast<double>(reads)));
         const std::string where = "reads failing from " + std::to_string(at - prep.calls) + " of " + std::to_string(reads) +
@@ -111,7 +112,6 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
         EXPECT_TRUE(left == before) << difference(before, left);
         expectStartsOnJanuary(dir, started);
         ASSERT_GE(r.run.steps, 0) << r.run.output.toStdString();
-        std::printf("period_load: %s: %ld moments\n", where.c_str(), r.run.steps);
         if (r.run.steps == 0) continue;  // failed before it wrote anything
 
         // Killed at moments drawn over the load and its rollback, and at its
@@ -125,6 +125,7 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
             const FaultRun cut = load(cutDir, at, f.onwards, k);
             EXPECT_TRUE(cut.run.killed) << cut.run.output.toStdString();
             ++kills;
+            journals += QFile::exists(QDir(cutDir).filePath(kDb + QStringLiteral("-journal")));
             const DbState now = leftState(cutDir);
             EXPECT_EQ(now.check, QStringLiteral("ok"));
             EXPECT_TRUE(now == before) << difference(before, now);
@@ -132,7 +133,8 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
             if (HasFailure()) return;  // one case shows the fault
         }
     }
-    std::printf("period_load: %d kills\n", kills);
+    std::printf("period_load: %d kills, %d of them left a journal\n", kills, journals);
+    EXPECT_GT(journals, kills / 2) << "the kills came outside the load's transaction";
 }
 
 }  // namespace
