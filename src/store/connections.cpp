@@ -50,7 +50,7 @@ namespace {
 // The file Cn is held open on by a CnTransaction, empty when none lives.
 QString g_heldFile;
 
-bool sameFile(const QString& a, const QString& b) { return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath(); }
+bool isHeldFile(const QString& path) { return QFileInfo(path).absoluteFilePath() == QFileInfo(g_heldFile).absoluteFilePath(); }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ bool OpenCnObj(db::Connection& cn, QString& path)
     } else if (cn.isOpen()) {
         // Cn under a transaction stays on its file.
         if (&cn == &Cn() && !g_heldFile.isEmpty()) {
-            if (sameFile(path, g_heldFile)) return false;
+            if (isHeldFile(path)) return false;
             gLastOpen = db::OpenResult{db::OpenStatus::Other, 0,
                                        QStringLiteral("データベース %1 の処理中のため、ほかのファイルは開けません。").arg(g_heldFile)};
             return true;

@@ -24,7 +24,7 @@
 namespace ros::test {
 namespace {
 
-const QString kDb = QStringLiteral("Shift/App_Data/shift_db.mde");
+const QString kLoadDb = QStringLiteral("Shift/App_Data/shift_db.mde");
 const QString kReads = QStringLiteral("read,pread,pread64");
 const QDate kJanuary(2027, 1, 1);
 
@@ -35,7 +35,7 @@ protected:
     static FailingDiskRun loadOf(const QString& dir, long at, bool onwards, long atKill)
     {
         const QString faults = kReads + QStringLiteral(":EIO:") + QString::number(at) + (onwards && at > 0 ? QStringLiteral("+") : QString());
-        return {KillChildEnvironment(QStringLiteral("period_load"), dir, kDb, atKill, QStringLiteral("Shift")), faults,
+        return {KillChildEnvironment(QStringLiteral("period_load"), dir, kLoadDb, atKill, QStringLiteral("Shift")), faults,
                 QDir(dir).filePath(QStringLiteral("Shift"))};
     }
     FaultRun load(const QString& dir, long at, bool onwards, long atKill)
@@ -51,7 +51,7 @@ protected:
         const QString copy = path(QStringLiteral("left"));
         QDir(copy).removeRecursively();
         QDir().mkpath(copy);
-        const QString db = QDir(dir).filePath(kDb);
+        const QString db = QDir(dir).filePath(kLoadDb);
         for (const QString& suffix : {QString(), QStringLiteral("-journal")})
             if (QFile::exists(db + suffix)) {
                 EXPECT_TRUE(QFile::copy(db + suffix, QDir(copy).filePath(QStringLiteral("shift_db.mde") + suffix)));
@@ -62,7 +62,7 @@ protected:
     void expectStartsOnJanuary(const QString& dir, const DbState& started)
     {
         EXPECT_EQ(realStart(dir), kJanuary);
-        const DbState now = stateOf(QDir(dir).filePath(kDb), {DefaultDbPassword()});
+        const DbState now = stateOf(QDir(dir).filePath(kLoadDb), {DefaultDbPassword()});
         EXPECT_EQ(now.check, QStringLiteral("ok"));
         EXPECT_TRUE(now == started) << "from the start before the load:\n" << difference(started, now);
     }
@@ -74,7 +74,7 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
     const QString beforeDir = wardProgramFolder(QStringLiteral("before"));
     const FaultRun prep = load(beforeDir, 0, false, -1);
     ASSERT_EQ(prep.run.exitCode, 0) << prep.run.output.toStdString();
-    const DbState before = stateOf(QDir(beforeDir).filePath(kDb), {DefaultDbPassword()});
+    const DbState before = stateOf(QDir(beforeDir).filePath(kLoadDb), {DefaultDbPassword()});
     ASSERT_EQ(before.check, QStringLiteral("ok"));
     const FaultRun whole = load(wardProgramFolder(QStringLiteral("whole")), 0, false, 0);
     ASSERT_EQ(whole.run.exitCode, 0) << whole.run.output.toStdString();
@@ -83,7 +83,7 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
     ASSERT_GT(reads, 20);
     // What a start on the folder as the preparations left it makes of it.
     EXPECT_EQ(realStart(beforeDir), kJanuary);
-    const DbState started = stateOf(QDir(beforeDir).filePath(kDb), {DefaultDbPassword()});
+    const DbState started = stateOf(QDir(beforeDir).filePath(kLoadDb), {DefaultDbPassword()});
     std::printf("period_load: %ld reads\n", reads);
 
     struct Failure {
@@ -125,7 +125,7 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
             const FaultRun cut = load(cutDir, at, f.onwards, k);
             EXPECT_TRUE(cut.run.killed) << cut.run.output.toStdString();
             ++kills;
-            journals += QFile::exists(QDir(cutDir).filePath(kDb + QStringLiteral("-journal")));
+            journals += QFile::exists(QDir(cutDir).filePath(kLoadDb + QStringLiteral("-journal")));
             const DbState now = leftState(cutDir);
             EXPECT_EQ(now.check, QStringLiteral("ok"));
             EXPECT_TRUE(now == before) << difference(before, now);

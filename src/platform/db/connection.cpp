@@ -454,13 +454,13 @@ bool Connection::inTransaction() const { return isOpen() && !sqlite3_get_autocom
 
 namespace {
 
-const QString kNestedSavepoint = QStringLiteral("ros_tx");
-
-// What a transaction that the engine ended early (and no failure of the
-// file that it counted) raises.
-RosError rolledBackEarly()
+// What a transaction or savepoint that the engine rolled back (and no
+// failure of the file that it counted) raises; `what` names it.
+RosError rolledBackEarly(const QString& what = QString())
 {
-    return RosError(err::Database + SQLITE_ERROR, QStringLiteral("トランザクションがデータベースによって取り消されました。"));
+    return RosError(err::Database + SQLITE_ERROR, QStringLiteral("トランザクションがデータベースによって取り消されました") +
+                                                      (what.isEmpty() ? QString() : QStringLiteral("（") + what + QStringLiteral("）")) +
+                                                      QStringLiteral("。"));
 }
 
 // The commit hook of a connection under an OuterTransaction: a commit
@@ -469,35 +469,54 @@ int holdCommit(void* session) { return static_cast<detail::Session*>(session)->c
 
 }  // namespace
 
-Transaction::Transaction(Connection& cn) : cn_(cn), faults_(fileFaultCount()), nested_(cn.inTransaction())
+Savepoint::Savepoint(Connection& cn, const QString& name) : cn_(cn), name_(name), faults_(fileFaultCount())
 {
-    if (nested_) cn_.execute(QStringLiteral("SAVEPOINT ") + kNestedSavepoint);
+    cn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+Savepoint::~Savepoint()
+{
+    if (done_ || !cn_.inTransaction()) return;  // released, or already rolled back by the engine
+    try {
+        cn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
+        cn_.execute(QStringLiteral("RELEASE ") + name_);
+    } catch (...) {
+    }
+}
+
+void Savepoint::release()
+{
+    // After a disk-full or input/output failure the engine may have rolled
+    // the whole transaction back: the savepoint is gone, and what matters
+    // is why, not that there is nothing left to release.
+    if (!cn_.inTransaction()) {
+        done_ = true;
+        if (fileFaultCount() > faults_) throw lastFileFault();
+        throw rolledBackEarly(name_);
+    }
+    cn_.execute(QStringLiteral("RELEASE ") + name_);
+    done_ = true;
+}
+
+Transaction::Transaction(Connection& cn) : cn_(cn), faults_(fileFaultCount())
+{
+    if (cn_.inTransaction()) nested_.emplace(cn_, QStringLiteral("ros_tx"));
     else cn_.begin();
 }
 
 Transaction::~Transaction()
 {
-    if (done_) return;
-    if (!nested_) {
-        cn_.rollback();
-        return;
-    }
-    if (!cn_.inTransaction()) return;  // the engine rolled the whole transaction back
-    try {
-        cn_.execute(QStringLiteral("ROLLBACK TO ") + kNestedSavepoint);
-        cn_.execute(QStringLiteral("RELEASE ") + kNestedSavepoint);
-    } catch (...) {
-    }
+    if (!done_ && !nested_) cn_.rollback();
 }
 
 void Transaction::commit()
 {
-    if (!cn_.inTransaction()) {
-        if (fileFaultCount() > faults_) throw lastFileFault();
-        if (nested_) throw rolledBackEarly();
+    if (nested_) {
+        nested_->release();
+    } else {
+        if (!cn_.inTransaction() && fileFaultCount() > faults_) throw lastFileFault();
+        cn_.commit();
     }
-    if (nested_) cn_.execute(QStringLiteral("RELEASE ") + kNestedSavepoint);
-    else cn_.commit();
     done_ = true;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -124,6 +125,25 @@ private:
     std::shared_ptr<detail::Session> s_;
 };
 
+// A savepoint that rolls back unless released: whole or not at all, also
+// inside a caller's transaction (savepoints nest). `name` is a fixed
+// identifier of the caller. A savepoint that the engine has rolled back
+// (disk full) is never released: release() raises the fault instead.
+class Savepoint {
+public:
+    Savepoint(Connection& cn, const QString& name);
+    ~Savepoint();
+    void release();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+private:
+    Connection& cn_;
+    QString name_;
+    int faults_ = 0;  // file faults raised before the savepoint began
+    bool done_ = false;
+};
+
 // Rolls back unless committed. Begun on a connection that is in a
 // transaction already, it is a savepoint of that transaction: its commit
 // leaves what it did to the outer one, and its rollback undoes only what
@@ -141,7 +161,7 @@ public:
 private:
     Connection& cn_;
     int faults_;
-    bool nested_;
+    std::optional<Savepoint> nested_;
     bool done_ = false;
 };
 
