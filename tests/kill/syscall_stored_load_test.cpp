@@ -1,15 +1,17 @@
-// シフト表読込 on a disk whose reads fail part-way, cut off by a kill: the
-// helper (kill_child) loads the ward's newest stored month (December 2026)
-// on the ward as the default database, on January 2027, with the failing
-// disk preloaded (support/syscall_fault.cpp): the reads on the database's
+// シフト表読込 on a disk that fails part-way, cut off by a kill: the helper
+// (kill_child) loads the ward's newest stored month (December 2026) on the
+// ward as the default database, on January 2027, with the failing disk
+// preloaded (support/syscall_fault.cpp): the reads on the database's
 // folder fail with an input/output error from a given one onwards (a disk
-// gone bad) or at that one only (a read that fails once). The load fails
-// and is told in one box; the helper is killed at moments spread over the
-// load and its rollback, and also left to end. Each time the database as
-// the kill left it reads as before the load (the stored month's conditions
-// never left live, the rows of every table as before, integrity ok), and
-// the program's real start on the folder opens on January 2027 with the
-// database as a start on the folder before the load leaves it.
+// gone bad) or at that one only (a read that fails once), or its writes
+// and syncs fail from a given one onwards (the commit's among them). The
+// load fails and is told in one box; the helper is killed at moments
+// spread over the load and its rollback, and also left to end. Each time
+// the database as the kill left it reads as before the load (the stored
+// month's conditions never left live, the rows of every table as before,
+// integrity ok), and the program's real start on the folder opens on
+// January 2027 with the database as a start on the folder before the load
+// leaves it.
 #include "kill/db_state.h"
 #include "kill/failing_disk.h"
 #include "store/password_file.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -26,22 +29,30 @@ namespace {
 
 const QString kLoadDb = QStringLiteral("Shift/App_Data/shift_db.mde");
 const QString kReads = QStringLiteral("read,pread,pread64");
+const QString kWrites = QStringLiteral("write,pwrite,pwrite64,fsync,fdatasync");
 const QDate kJanuary(2027, 1, 1);
 
 class SyscallStoredLoadTest : public FailingDiskTest {
 protected:
-    // The load in the helper: the reads fail from the at-th on (onwards)
-    // or at the at-th only (0: counted only); atKill as ROS_KILL_AT.
-    static FailingDiskRun loadOf(const QString& dir, long at, bool onwards, long atKill)
+    // The load in the helper: the listed calls fail from the at-th on
+    // (onwards) or at the at-th only (0: counted only); atKill as
+    // ROS_KILL_AT.
+    FaultRun load(const QString& dir, const QString& calls, long at, bool onwards, long atKill)
     {
-        const QString faults = kReads + QStringLiteral(":EIO:") + QString::number(at) + (onwards && at > 0 ? QStringLiteral("+") : QString());
-        return {KillChildEnvironment(QStringLiteral("period_load"), dir, kLoadDb, atKill, QStringLiteral("Shift")), faults,
-                QDir(dir).filePath(QStringLiteral("Shift"))};
+        const QString faults = calls + QStringLiteral(":EIO:") + QString::number(at) + (onwards && at > 0 ? QStringLiteral("+") : QString());
+        return onFailingDisk(KillChildEnvironment(QStringLiteral("period_load"), dir, kLoadDb, atKill, QStringLiteral("Shift")),
+                             faults, QDir(dir).filePath(QStringLiteral("Shift")));
     }
-    FaultRun load(const QString& dir, long at, bool onwards, long atKill)
+    // The listed calls of the preparations, and of the whole load after
+    // them, on a sound disk.
+    std::pair<long, long> counted(const QString& calls)
     {
-        const FailingDiskRun r = loadOf(dir, at, onwards, atKill);
-        return onFailingDisk(r.env, r.faults, r.under);
+        const FaultRun prep = load(wardProgramFolder(QStringLiteral("count")), calls, 0, false, -1);
+        EXPECT_EQ(prep.run.exitCode, 0) << prep.run.output.toStdString();
+        const FaultRun whole = load(wardProgramFolder(QStringLiteral("count")), calls, 0, false, 0);
+        EXPECT_EQ(whole.run.exitCode, 0) << whole.run.output.toStdString();
+        EXPECT_TRUE(whole.done) << whole.run.output.toStdString();
+        return {prep.calls, whole.calls - prep.calls};
     }
     // The database as the helper left it, its journal with it, read on a
     // copy (the open rolls a journal left hot back), so that the start on
@@ -70,43 +81,46 @@ protected:
 
 TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonthItWasOn)
 {
-    // The reads of the preparations and of the whole load, on a sound disk.
     const QString beforeDir = wardProgramFolder(QStringLiteral("before"));
-    const FaultRun prep = load(beforeDir, 0, false, -1);
+    const FaultRun prep = load(beforeDir, kReads, 0, false, -1);
     ASSERT_EQ(prep.run.exitCode, 0) << prep.run.output.toStdString();
     const DbState before = stateOf(QDir(beforeDir).filePath(kLoadDb), {DefaultDbPassword()});
     ASSERT_EQ(before.check, QStringLiteral("ok"));
-    const FaultRun whole = load(wardProgramFolder(QStringLiteral("whole")), 0, false, 0);
-    ASSERT_EQ(whole.run.exitCode, 0) << whole.run.output.toStdString();
-    ASSERT_TRUE(whole.done) << whole.run.output.toStdString();
-    const long reads = whole.calls - prep.calls;
-    ASSERT_GT(reads, 20);
     // What a start on the folder as the preparations left it makes of it.
     EXPECT_EQ(realStart(beforeDir), kJanuary);
     const DbState started = stateOf(QDir(beforeDir).filePath(kLoadDb), {DefaultDbPassword()});
-    std::printf("period_load: %ld reads\n", reads);
+    const std::map<QString, std::pair<long, long>> counts = {{kReads, counted(kReads)}, {kWrites, counted(kWrites)}};
+    for (const auto& [calls, count] : counts) {
+        ASSERT_GT(count.second, 20) << calls.toStdString();
+        std::printf("period_load: %ld of %s\n", count.second, calls.toUtf8().constData());
+    }
 
     struct Failure {
-        double at;  // where the first read fails, as a share of the load's reads
+        QString calls;
+        double at;  // where the first call fails, as a share of the load's
         bool onwards;
     };
-    const Failure failures[] = {{0.02, true}, {0.3, true}, {0.6, true}, {0.97, true}, {0.45, false}, {0.9, false}};
+    const Failure failures[] = {{kReads, 0.02, true},  {kReads, 0.3, true},   {kReads, 0.6, true},   {kReads, 0.97, true},
+                                {kReads, 0.45, false}, {kReads, 0.9, false},  {kWrites, 0.4, true},  {kWrites, 0.99, true}};
     std::mt19937 series(41018);
     int kills = 0;
     int journals = 0;  // kills that left the transaction's journal for the start
     for (const Failure& f : failures) {
-        const long at = prep.calls + std::max(1L, static_cast<long>(f.at * static_cast<double>(reads)));
-        const std::string where = "reads failing from " + std::to_string(at - prep.calls) + " of " + std::to_string(reads) +
-                                  (f.onwards ? " onwards" : " once");
+        const auto [prepCalls, loadCalls] = counts.at(f.calls);
+        const long at = prepCalls + std::max(1L, static_cast<long>(f.at * static_cast<double>(loadCalls)));
+        const std::string where = f.calls.toStdString() + " failing from " + std::to_string(at - prepCalls) + " of " +
+                                  std::to_string(loadCalls) + (f.onwards ? " onwards" : " once");
         SCOPED_TRACE(where);
         // Left to end: the load is told as failed, the month as before.
         const QString dir = wardProgramFolder(QStringLiteral("failed"));
-        const FaultRun r = load(dir, at, f.onwards, 0);
+        const FaultRun r = load(dir, f.calls, at, f.onwards, 0);
         ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
         ASSERT_GE(r.failed, 1) << r.run.output.toStdString();
         EXPECT_FALSE(r.done) << r.run.output.toStdString();
         ASSERT_EQ(r.boxes.size(), 1) << r.run.output.toStdString();
-        for (const QString& part : {QStringLiteral("シフト表読込中にデータベースを読み込めませんでした。"), QStringLiteral("シフト表は実行前のままです。")})
+        const QString told = f.calls == kReads ? QStringLiteral("シフト表読込中にデータベースを読み込めませんでした。")
+                                               : QStringLiteral("シフト表読込中にデータベースに書き込めませんでした。");
+        for (const QString& part : {told, QStringLiteral("シフト表は実行前のままです。")})
             EXPECT_TRUE(r.boxes.front().contains(part)) << r.boxes.front().toStdString();
         const DbState left = leftState(dir);
         EXPECT_TRUE(left == before) << difference(before, left);
@@ -122,7 +136,7 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
         for (const long k : moments) {
             SCOPED_TRACE(where + ", killed at moment " + std::to_string(k) + " of " + std::to_string(r.run.steps));
             const QString cutDir = wardProgramFolder(QStringLiteral("cut"));
-            const FaultRun cut = load(cutDir, at, f.onwards, k);
+            const FaultRun cut = load(cutDir, f.calls, at, f.onwards, k);
             EXPECT_TRUE(cut.run.killed) << cut.run.output.toStdString();
             ++kills;
             journals += QFile::exists(QDir(cutDir).filePath(kLoadDb + QStringLiteral("-journal")));
