@@ -28,8 +28,8 @@ namespace ros::test {
 namespace {
 
 const QString kLoadDb = QStringLiteral("Shift/App_Data/shift_db.mde");
-const QString kReads = QStringLiteral("read,pread,pread64");
-const QString kWrites = QStringLiteral("write,pwrite,pwrite64,fsync,fdatasync");
+const QString kLoadReads = QStringLiteral("read,pread,pread64");
+const QString kLoadWrites = QStringLiteral("write,pwrite,pwrite64,fsync,fdatasync");
 const QDate kJanuary(2027, 1, 1);
 
 class SyscallStoredLoadTest : public FailingDiskTest {
@@ -82,14 +82,14 @@ protected:
 TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonthItWasOn)
 {
     const QString beforeDir = wardProgramFolder(QStringLiteral("before"));
-    const FaultRun prep = load(beforeDir, kReads, 0, false, -1);
+    const FaultRun prep = load(beforeDir, kLoadReads, 0, false, -1);
     ASSERT_EQ(prep.run.exitCode, 0) << prep.run.output.toStdString();
     const DbState before = stateOf(QDir(beforeDir).filePath(kLoadDb), {DefaultDbPassword()});
     ASSERT_EQ(before.check, QStringLiteral("ok"));
     // What a start on the folder as the preparations left it makes of it.
     EXPECT_EQ(realStart(beforeDir), kJanuary);
     const DbState started = stateOf(QDir(beforeDir).filePath(kLoadDb), {DefaultDbPassword()});
-    const std::map<QString, std::pair<long, long>> counts = {{kReads, counted(kReads)}, {kWrites, counted(kWrites)}};
+    const std::map<QString, std::pair<long, long>> counts = {{kLoadReads, counted(kLoadReads)}, {kLoadWrites, counted(kLoadWrites)}};
     for (const auto& [calls, count] : counts) {
         ASSERT_GT(count.second, 20) << calls.toStdString();
         std::printf("period_load: %ld of %s\n", count.second, calls.toUtf8().constData());
@@ -100,8 +100,8 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
         double at;  // where the first call fails, as a share of the load's
         bool onwards;
     };
-    const Failure failures[] = {{kReads, 0.02, true},  {kReads, 0.3, true},   {kReads, 0.6, true},   {kReads, 0.97, true},
-                                {kReads, 0.45, false}, {kReads, 0.9, false},  {kWrites, 0.4, true},  {kWrites, 0.99, true}};
+    const Failure failures[] = {{kLoadReads, 0.02, true},  {kLoadReads, 0.3, true},   {kLoadReads, 0.6, true},   {kLoadReads, 0.97, true},
+                                {kLoadReads, 0.45, false}, {kLoadReads, 0.9, false},  {kLoadWrites, 0.4, true},  {kLoadWrites, 0.99, true}};
     std::mt19937 series(41018);
     int kills = 0;
     int journals = 0;  // kills that left the transaction's journal for the start
@@ -118,7 +118,7 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
         ASSERT_GE(r.failed, 1) << r.run.output.toStdString();
         EXPECT_FALSE(r.done) << r.run.output.toStdString();
         ASSERT_EQ(r.boxes.size(), 1) << r.run.output.toStdString();
-        const QString told = f.calls == kReads ? QStringLiteral("シフト表読込中にデータベースを読み込めませんでした。")
+        const QString told = f.calls == kLoadReads ? QStringLiteral("シフト表読込中にデータベースを読み込めませんでした。")
                                                : QStringLiteral("シフト表読込中にデータベースに書き込めませんでした。");
         for (const QString& part : {told, QStringLiteral("シフト表は実行前のままです。")})
             EXPECT_TRUE(r.boxes.front().contains(part)) << r.boxes.front().toStdString();
