@@ -324,7 +324,7 @@ TEST_F(KillTest, AllTablesImportOfTheMaintenanceWindow)
 }
 // The period's conditions, the holiday list made from them and every
 // other write of the load come back in one transaction, committed at the
-// load's end (and its last moments, each of them: the commit).
+// load's end (its last four moments, each of them, are the commit's).
 TEST_F(KillTest, LoadOfAStoredPeriod)
 {
     killAtRandom({.op = QStringLiteral("period_load"), .accessSource = QStringLiteral("集計"), .seed = 41006, .lastMoments = 4});
