@@ -15,16 +15,11 @@
 #include "store/schema.h"
 #include "store/schema_ops.h"
 #include "store/recordset_access.h"
-#include "platform/db/connection.h"
 #include "platform/db/db_error.h"
-#include "platform/db/db_value.h"
-#include "platform/db/recordset.h"
 
 #include <QRegularExpression>
 
-#include <map>
 #include <utility>
-#include <vector>
 
 namespace ros {
 
@@ -180,110 +175,6 @@ int DropSnapshotTables(const QStringList& list, const QString& prefix, QString* 
                     [&](db::Connection& cn, const QString& table, const QString&) {
                         return DropTable(cn, prefix + table);
                     });
-}
-
-struct LiveTablesKept::Copy {
-    QString file;
-    db::Connection cn;
-    struct Table {
-        QString name;           // as the catalogue spells it
-        QStringList statements;  // the table's, then its indexes' and triggers'
-    };
-    std::vector<Table> tables;
-    // The list's tables the file did not have: dropped again by a put-back.
-    QStringList absent;
-
-    void putBack();
-};
-
-namespace {
-
-QString keptName(const QString& table) { return QStringLiteral("ros_keep_") + table; }
-
-// What a stored period's load writes: the snapshot list's tables and the
-// holiday list made from them.
-QStringList tablesALoadWrites()
-{
-    QStringList tables;
-    for (const QString& entry : GetSnapshotTables()) tables << entryTable(entry);
-    tables << QStringLiteral("T_休日リスト");
-    return tables;
-}
-
-}  // namespace
-
-LiveTablesKept::LiveTablesKept() : copy_(std::make_shared<Copy>())
-{
-    copy_->file = CurrentDbFile();
-    db::Connection& cn = copy_->cn;
-    const db::OpenResult r = cn.open(copy_->file, gPaths.Db_Password);
-    if (!r.ok()) throw OpenError(r);
-    cn.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    db::Transaction tx(cn);
-    // The catalogue read once: each table's statement, then those of its
-    // indexes and triggers (names compared as the engine does, without case).
-    std::map<QString, Copy::Table> catalogue;
-    {
-        db::Recordset rs;
-        rs.open(cn, QStringLiteral("SELECT \"type\", \"tbl_name\", \"sql\" FROM main.sqlite_master WHERE \"sql\" IS NOT NULL "
-                                   "ORDER BY \"type\" <> 'table', \"type\" <> 'index'"));
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString table = rs.value(1).toText();
-            const QString statement = rs.value(2).toText();
-            if (rs.value(0).toText() == QStringLiteral("table"))
-                catalogue.emplace(table.toLower(), Copy::Table{table, {statement}});
-            else if (const auto it = catalogue.find(table.toLower()); it != catalogue.end())
-                it->second.statements << statement;
-        }
-    }
-    QString copies;
-    for (const QString& wanted : tablesALoadWrites()) {
-        const auto it = catalogue.find(wanted.toLower());
-        if (it == catalogue.end()) {
-            copy_->absent << wanted;
-            continue;
-        }
-        copies += QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM main.%2;")
-                      .arg(db::quoteIdent(keptName(it->second.name)), db::quoteIdent(it->second.name));
-        copy_->tables.push_back(std::move(it->second));
-    }
-    cn.execute(copies);
-    tx.commit();
-}
-
-LiveTablesKept::~LiveTablesKept()
-{
-    if (!replaced_ || released_) return;
-    try {
-        copy_->putBack();
-        return;
-    } catch (const RosError& e) {
-        LogOut(QStringLiteral("シフト表読込: 条件データを読込前に戻せませんでした（次にデータベースを開く時に戻します）: ") + e.text());
-    } catch (...) {
-        LogOut(QStringLiteral("シフト表読込: 条件データを読込前に戻せませんでした（次にデータベースを開く時に戻します）"));
-    }
-    // Before anything reads the file again: the copies stay with the repair.
-    RepairBeforeNextUse(copy_->file, [copy = copy_] {
-        copy->putBack();
-        LogOut(QStringLiteral("シフト表読込: 条件データを読込前に戻しました"));
-    });
-}
-
-void LiveTablesKept::Copy::putBack()
-{
-    db::Transaction tx(cn);
-    for (const QString& table : absent)
-        if (const QString made = cn.tableName(table); !made.isEmpty())
-            cn.execute(QStringLiteral("DROP TABLE main.%1").arg(db::quoteIdent(made)));
-    for (const Table& t : tables) {
-        if (const QString now = cn.tableName(t.name); !now.isEmpty())
-            cn.execute(QStringLiteral("DROP TABLE main.%1").arg(db::quoteIdent(now)));
-        cn.execute(t.statements.value(0));
-        cn.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM temp.%2")
-                       .arg(db::quoteIdent(t.name), db::quoteIdent(keptName(t.name))));
-        for (int i = 1; i < t.statements.size(); ++i) cn.execute(t.statements[i]);
-    }
-    tx.commit();
 }
 
 bool LikeMatch(const QString& name, const QString& pattern)

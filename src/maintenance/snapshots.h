@@ -13,8 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 namespace ros {
 
 // The snapshot list: "table,key" (or the table alone), in copy order.
@@ -38,33 +36,6 @@ int RestoreSnapshotTables(const QStringList& list, const QString& sourcePrefix, 
                           QString* failure = nullptr);
 // Drop Prefix+table for every entry (a missing table counts as dropped).
 int DropSnapshotTables(const QStringList& list, const QString& prefix, QString* failure = nullptr);
-
-// The live condition tables of the snapshot list, and the holiday list the
-// load writes from them, kept aside while a stored period's snapshot
-// replaces them: copied, with the statements that made each table and its
-// indexes, into the memory of a connection of their own, so that nothing
-// of them reaches the file (a program killed meanwhile leaves the database
-// as the load left it). Once replaced() has said that the live tables were
-// written, the destructor puts them back as they were, in one transaction,
-// unless release() said that the replacement stands. A put-back that the
-// file refuses (a failing disk) is logged and made before the file's next
-// use (RepairBeforeNextUse). The constructor raises what keeps the copy
-// from being taken (a fault of the database's file as it is).
-class LiveTablesKept {
-public:
-    LiveTablesKept();
-    ~LiveTablesKept();
-    LiveTablesKept(const LiveTablesKept&) = delete;
-    LiveTablesKept& operator=(const LiveTablesKept&) = delete;
-    void replaced() { replaced_ = true; }
-    void release() { released_ = true; }
-
-private:
-    struct Copy;
-    std::shared_ptr<Copy> copy_;
-    bool replaced_ = false;
-    bool released_ = false;
-};
 
 // Whether a name matches a pattern of the wildcard rules: # one decimal
 // digit, ? one character, * any run of characters; case matters.

@@ -238,8 +238,8 @@ bool StoredPeriodForm::load()
     const StoredPeriodRow row = rows_[static_cast<size_t>(selected_ >= 0 ? selected_ : 0)];
     const Value params[] = {Value(row.start), Value(row.end)};
     // The period is loaded whole or not at all: a load that fails leaves
-    // the month shown before, the model, the workbook and the condition
-    // tables, as it was.
+    // the month shown before, the model and the workbook (month), and the
+    // condition tables with the holiday list made from them (tx), as it was.
     MonthLoad month(MonthLoad::Workbook::Kept);
     const Value maxId = OpenedCn().scalar(
         QStringLiteral("SELECT Max(\"ID\") FROM \"Q_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"), {params[0], params[1]});
@@ -267,11 +267,15 @@ bool StoredPeriodForm::load()
     DspSplashMsg(caption_);
 
     bar(15);
-    LiveTablesKept liveTables;
+    // The snapshot over the live tables and every read and write of the
+    // load after it, in one transaction on Cn committed once the load has
+    // read everything: no other month's conditions are ever left live, a
+    // program cut off on the way included (the next open rolls the
+    // transaction's journal back).
+    CnTransaction tx;
     QString why;
     const int restored = RestoreSnapshotTables(GetSnapshotTables(), SnapshotPrefix(row.start.year(), row.start.month()), QString(), &why);
     month.raiseFault();  // a snapshot the file would not give is no missing one
-    liveTables.replaced();
     if (restored != 0) {
         LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + why);
         MsgBox(row.start.toString(QStringLiteral("yyyy年MM月")) +
@@ -306,7 +310,7 @@ bool StoredPeriodForm::load()
 
     bar(10);
     bar(9);
-    CloseAllCn();
+    CloseAllCn();  // Cn stays open: the load's transaction holds it
     Cal(false, false, false);
 
     {
@@ -380,8 +384,9 @@ bool StoredPeriodForm::load()
     mainWindow().InitMenu(0);
     Cal(false, false, false);
     強制情報更新_後処理(false);
+    month.raiseFault();
+    tx.commit();
     month.done();
-    liveTables.release();
     return true;
 }
 

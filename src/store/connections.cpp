@@ -10,9 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <optional>
-#include <utility>
-
 namespace ros {
 
 namespace {
@@ -50,35 +47,27 @@ void ReadDbDriver()
 
 namespace {
 
-struct Repair {
-    QString file;
-    std::function<void()> run;
-};
-std::optional<Repair> g_repair;
+// The file Cn is held open on by a CnTransaction, empty when none lives.
+QString g_heldFile;
 
-// The repair waiting for path, run once the file opens: false (the open
-// fails with the repair's error) while it cannot be made.
-bool repairBeforeUse(const QString& path)
-{
-    if (!g_repair || QFileInfo(g_repair->file).absoluteFilePath() != QFileInfo(path).absoluteFilePath()) return true;
-    try {
-        g_repair->run();
-    } catch (const RosError& e) {
-        const bool engine = e.number() > err::Database && e.number() <= err::Database + 0xff;
-        gLastOpen = db::OpenResult{db::OpenStatus::Other, engine ? static_cast<int>(e.number() - err::Database) : 0,
-                                   e.description()};
-        return false;
-    }
-    g_repair.reset();
-    return true;
-}
+bool isHeldFile(const QString& path) { return QFileInfo(path).absoluteFilePath() == QFileInfo(g_heldFile).absoluteFilePath(); }
 
 }  // namespace
 
-void RepairBeforeNextUse(const QString& file, std::function<void()> repair)
+CnTransaction::CnTransaction()
 {
-    g_repair = Repair{file, std::move(repair)};
+    db::Connection& cn = OpenedCn();
+    tx_ = std::make_unique<db::OuterTransaction>(cn);
+    g_heldFile = cn.path();
 }
+
+CnTransaction::~CnTransaction()
+{
+    g_heldFile.clear();
+    tx_.reset();  // rolls back unless committed
+}
+
+void CnTransaction::commit() { tx_->commit(); }
 
 int OpenCnByDriver(db::Connection& cn, const QString& path, const QString& driver)
 {
@@ -87,12 +76,7 @@ int OpenCnByDriver(db::Connection& cn, const QString& path, const QString& drive
     Q_UNUSED(driver);
     if (cn.isOpen()) return 0;
     gLastOpen = cn.open(path, gPaths.Db_Password);
-    if (!gLastOpen.ok()) return -1;
-    if (!repairBeforeUse(path)) {
-        cn.close();
-        return -1;
-    }
-    return 0;
+    return gLastOpen.ok() ? 0 : -1;
 }
 
 bool OpenCnObj(db::Connection& cn, QString& path)
@@ -101,6 +85,13 @@ bool OpenCnObj(db::Connection& cn, QString& path)
         path = CurrentDbFile();
         if (cn.isOpen()) return false;
     } else if (cn.isOpen()) {
+        // Cn under a transaction stays on its file.
+        if (&cn == &Cn() && !g_heldFile.isEmpty()) {
+            if (isHeldFile(path)) return false;
+            gLastOpen = db::OpenResult{db::OpenStatus::Other, 0,
+                                       QStringLiteral("データベース %1 の処理中のため、ほかのファイルは開けません。").arg(g_heldFile)};
+            return true;
+        }
         cn.close();
     }
     return OpenCnByDriver(cn, path, gPaths.DbDriver) != 0;
@@ -154,7 +145,8 @@ RosError OpenError(const db::OpenResult& r)
 
 void CloseAllCn()
 {
-    Cn().close();
+    // Closed, Cn would roll its transaction back under the steps after it.
+    if (g_heldFile.isEmpty()) Cn().close();
     Cn2().close();
     CnBase().close();
 }

@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include <functional>
+#include <memory>
 
 namespace ros {
 
@@ -29,7 +29,8 @@ QString BaseDbFile();
 // folder) into gPaths.DbDriver, lower-cased; "auto" when the file names none.
 void ReadDbDriver();
 
-// Open Cn. A non-empty path always reopens Cn on that file; an empty one
+// Open Cn. A non-empty path always reopens Cn on that file (under a
+// CnTransaction: keeps Cn on its file, and fails for another); an empty one
 // stands for the current database (path receives it) and keeps Cn as it is
 // when it is open, on whatever file. True on failure (the reason is in
 // LastOpenResult()).
@@ -50,13 +51,32 @@ const db::OpenResult& LastOpenResult();
 // missing file, else the engine's number (not a database 3026, ...).
 RosError OpenError(const db::OpenResult& r);
 
-// A repair that must reach the database file before anything else reads or
-// writes it (a put-back that a failing disk refused): tried at every open of
-// a connection on that file, until it succeeds; while it fails, the open
-// fails with its error. A new repair replaces the one before.
-void RepairBeforeNextUse(const QString& file, std::function<void()> repair);
+// One transaction on Cn, opened on the current database, around a command
+// whose writes, and the reads that must see them, reach the file whole or
+// not at all (a stored period's load): a db::OuterTransaction, so that
+// what its steps begin nests in it and nothing commits before commit().
+// While one lives Cn stays open on that file: CloseAllCn leaves it open
+// (its close would roll the transaction back under the steps after it),
+// and an open of Cn on another file fails. Every step must read and write
+// through Cn: another connection would not see what the transaction wrote,
+// and its writes would meet the transaction's lock. A failure, the
+// transaction's end without commit(), rolls it back; a program cut off
+// meanwhile leaves a journal that the next open of the file rolls back
+// (CnOpenCheck's at the start). Raises what keeps Cn from opening.
+class CnTransaction {
+public:
+    CnTransaction();
+    ~CnTransaction();
+    CnTransaction(const CnTransaction&) = delete;
+    CnTransaction& operator=(const CnTransaction&) = delete;
+    // Raises the failure that ended the transaction early, or the commit's.
+    void commit();
 
-// Close Cn, Cn2 and CnBase; never fails.
+private:
+    std::unique_ptr<db::OuterTransaction> tx_;
+};
+
+// Close Cn (unless a CnTransaction holds it), Cn2 and CnBase; never fails.
 void CloseAllCn();
 
 // Can file be opened with password? Closes every connection first and

@@ -153,36 +153,6 @@ void splitDefinition(const QString& def, QString* name, QString* rest)
 
 }  // namespace
 
-Savepoint::Savepoint(db::Connection& cn, const QString& name) : cn_(cn), name_(name), faults_(db::fileFaultCount())
-{
-    cn_.execute(QStringLiteral("SAVEPOINT ") + name_);
-}
-
-Savepoint::~Savepoint()
-{
-    if (done_ || !cn_.inTransaction()) return;  // released, or already rolled back by the engine
-    try {
-        cn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
-        cn_.execute(QStringLiteral("RELEASE ") + name_);
-    } catch (...) {
-    }
-}
-
-void Savepoint::release()
-{
-    // After a disk-full or input/output failure the engine may have rolled
-    // the whole transaction back: the savepoint is gone, and what matters
-    // is why, not that there is nothing left to release.
-    if (!cn_.inTransaction()) {
-        done_ = true;
-        if (db::fileFaultCount() > faults_) throw db::lastFileFault();
-        throw RosError(err::Database + 1, QStringLiteral("トランザクションがデータベースによって取り消されました（") + name_ +
-                                              QStringLiteral("）。"));
-    }
-    cn_.execute(QStringLiteral("RELEASE ") + name_);
-    done_ = true;
-}
-
 QString lastSchemaError() { return g_lastError; }
 
 QString columnName(const db::Connection& cn, const QString& table, const QString& column)

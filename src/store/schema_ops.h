@@ -65,24 +65,8 @@ QString columnName(const db::Connection& cn, const QString& table, const QString
 bool hasPrimaryKey(const db::Connection& cn, const QString& table);
 bool hasIndexes(const db::Connection& cn, const QString& table);
 
-// A savepoint that rolls back unless released: whole or not at all, also
-// inside a caller's transaction (savepoints nest). `name` is a fixed
-// identifier of the caller. A savepoint that the engine has rolled back
-// (disk full) is never released: release() raises the fault instead.
-class Savepoint {
-public:
-    Savepoint(db::Connection& cn, const QString& name);
-    ~Savepoint();
-    void release();
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
-
-private:
-    db::Connection& cn_;
-    QString name_;
-    int faults_ = 0;  // file faults raised before the savepoint began
-    bool done_ = false;
-};
+// A savepoint that rolls back unless released (db::Savepoint).
+using Savepoint = db::Savepoint;
 
 // The reason of the last failure of these operations ("" after a success).
 QString lastSchemaError();

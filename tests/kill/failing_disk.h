@@ -9,6 +9,7 @@
 #include "common/logs.h"
 #include "common/program_end.h"
 #include "kill/child_run.h"
+#include "model/model_state.h"
 #include "model/workbook/workbook_bridge.h"
 #include "store/connections.h"
 #include "store/db_release.h"
@@ -17,6 +18,7 @@
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,9 +132,11 @@ protected:
 
     // The program's start on the folder, as a planner starts it after the
     // failure: it reaches its idle state and says nothing (a box fails the
-    // test through the scripted seam), or only what `told` names.
-    void realStart(const QString& dir, const QString& told = QString())
+    // test through the scripted seam), or only what `told` names. The
+    // month it opened on (its first day; invalid when it opened on none).
+    QDate realStart(const QString& dir, const QString& told = QString())
     {
+        QDate month;
         freshProcess();
         ResetLogState();
         gStart = StartupState();
@@ -145,6 +149,7 @@ protected:
             ScriptedUi ui;
             if (!told.isEmpty()) ui.answerMsg(answer::Ok, told);
             EXPECT_EQ(RunStartup(QString()), StartupOutcome::Idle);
+            month = QDate(gModel.作成年, gModel.作成月, 1);
             for (const MsgBoxRequest& m : ui.messages())
                 if (told.isEmpty() || !m.prompt.contains(told))
                     ADD_FAILURE() << "a box at the start: " << m.title.toStdString() << " " << m.prompt.toStdString();
@@ -158,6 +163,7 @@ protected:
         freshProcess();
         gPaths.MyPath = tmp_.path();
         gPaths.SharePath = path(QStringLiteral("shared"));
+        return month;
     }
 };
 

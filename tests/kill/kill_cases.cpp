@@ -322,15 +322,12 @@ TEST_F(KillTest, AllTablesImportOfTheMaintenanceWindow)
 {
     killAtRandom({.op = QStringLiteral("all_tables"), .accessSource = QStringLiteral("集計"), .seed = 41005});
 }
-// The period's conditions come back in one transaction; the holiday list
-// and the period's figures in T_PrimeData that the refresh after it writes
-// are made again from them by every start.
+// The period's conditions, the holiday list made from them and every
+// other write of the load come back in one transaction, committed at the
+// load's end (its last four moments, each of them, are the commit's).
 TEST_F(KillTest, LoadOfAStoredPeriod)
 {
-    killAtRandom({.op = QStringLiteral("period_load"),
-                  .accessSource = QStringLiteral("集計"),
-                  .seed = 41006,
-                  .derived = {QStringLiteral("T_休日リスト"), QStringLiteral("T_PrimeData")}});
+    killAtRandom({.op = QStringLiteral("period_load"), .accessSource = QStringLiteral("集計"), .seed = 41006, .lastMoments = 4});
 }
 TEST_F(KillTest, DeleteOfAStoredPeriod)
 {

@@ -193,7 +193,15 @@ TEST_F(KillChild, Run)
         ASSERT_FALSE(periods.rows().empty());
         periods.select(0);
         if (op == QStringLiteral("period_load")) {
-            run = [&] { EXPECT_TRUE(periods.cmd読み込み_Click()); };
+            // On a failing disk the load may fail: its box is what the
+            // planner reads.
+            run = [&] {
+                if (faulty) ui_.allowAnyMsg(true);
+                done = periods.cmd読み込み_Click();
+                if (!faulty) {
+                    EXPECT_TRUE(done);
+                }
+            };
         } else {
             run = [&] {
                 ui_.answerMsg(answer::Ok, QStringLiteral("の勤務データを削除します。"));

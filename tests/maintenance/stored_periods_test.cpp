@@ -334,13 +334,23 @@ TEST_F(StoredPeriodsTest, RestoreClearsAndRefreshesTheRosterSheet)
 namespace {
 
 // An error half-way through the load: shown as "number description", the
-// workbook's switches and the window's buttons come back, the notice goes.
+// workbook's switches and the window's buttons come back, the notice goes,
+// and the live conditions are the current month's (May's names, period
+// and holiday list never left in them).
 TEST_F(StoredPeriodsTest, AnErrorInsideTheLoadIsShownAndEverythingIsPutBack)
 {
     startUp();
     強制情報更新(true);
     storeRows(QDate(2027, 5, 1), QDate(2027, 5, 31), 30);
     snapshot(2027, 5);
+    sql(QStringLiteral("UPDATE \"202705_T_名簿\" SET \"氏名\" = '五月'"));
+    sql(QStringLiteral("UPDATE \"202705_T_PrimeData\" SET \"作成年\" = 2027, \"作成月\" = 5, \"月日数\" = 31"));
+    const auto live = [&] {
+        return scalar(QStringLiteral("SELECT group_concat(\"氏名\") FROM \"T_名簿\"")).toText() + u' ' +
+               scalar(QStringLiteral("SELECT \"作成年\" || '/' || \"作成月\" FROM \"T_PrimeData\"")).toText() + u' ' +
+               scalar(QStringLiteral("SELECT group_concat(\"d\") FROM \"T_休日リスト\"")).toText();
+    };
+    const QString before = live();
     StoredPeriodForm f;
     f.Form_Load();
     f.select(rowOf(f, QDate(2027, 5, 1)));
@@ -355,6 +365,7 @@ TEST_F(StoredPeriodsTest, AnErrorInsideTheLoadIsShownAndEverythingIsPutBack)
     EXPECT_TRUE(xlApp->screenUpdating());
     EXPECT_EQ(xlApp->calculation(), xl::calc::Automatic);
     EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("シフト表読込: 1004")));
+    EXPECT_EQ(live(), before);
 }
 
 }  // namespace

@@ -53,6 +53,40 @@ TEST_F(ConnectionsTest, AnEmptyPathReusesCnOnWhateverFileItIsOpen)
     EXPECT_EQ(GetDt(QStringLiteral("T_設定値"), QStringLiteral("ID")), Value(1));  // the current database again
 }
 
+// Under a transaction on Cn the steps that close the connections or open
+// Cn on its file again run inside the transaction: Cn stays open on its
+// file, so that what they read and write is the transaction's; Cn is
+// refused for another file. Ended without a commit, nothing stays.
+TEST_F(ConnectionsTest, CnStaysOpenOnItsFileUnderATransaction)
+{
+    const QString sample = path(QStringLiteral("rezevu/見本.mde"));
+    QDir().mkpath(path(QStringLiteral("rezevu")));
+    makeDb(sample, QStringLiteral("CREATE TABLE \"T_設定値\"(\"ID\" INTEGER); INSERT INTO \"T_設定値\" VALUES (99);"));
+    {
+        CnTransaction tx;
+        PutDt(QStringLiteral("T_設定値"), QStringLiteral("メモ"), Value(QStringLiteral("途中")));
+        CloseAllCn();
+        EXPECT_TRUE(Cn().isOpen() && Cn().inTransaction());
+        QString same = CurrentDbFile();
+        EXPECT_FALSE(OpenCn(same));
+        QString other = sample;
+        EXPECT_TRUE(OpenCn(other));
+        EXPECT_TRUE(LastOpenResult().message.contains(QStringLiteral("ほかのファイルは開けません"))) << LastOpenResult().message.toStdString();
+        EXPECT_EQ(GetDt(QStringLiteral("T_設定値"), QStringLiteral("メモ")), Value(QStringLiteral("途中")));
+        EXPECT_TRUE(Cn().inTransaction());
+    }
+    EXPECT_EQ(GetDt(QStringLiteral("T_設定値"), QStringLiteral("メモ")), Value(QStringLiteral("あ")));
+    CloseAllCn();
+    EXPECT_FALSE(Cn().isOpen());
+    {
+        CnTransaction tx;
+        PutDt(QStringLiteral("T_設定値"), QStringLiteral("メモ"), Value(QStringLiteral("読込済")));
+        tx.commit();
+    }
+    CloseAllCn();
+    EXPECT_EQ(GetDt(QStringLiteral("T_設定値"), QStringLiteral("メモ")), Value(QStringLiteral("読込済")));
+}
+
 TEST_F(ConnectionsTest, OpenCheckTellsAWrongPasswordByItsTypeAndLeavesNothingOpen)
 {
     OpenCn();

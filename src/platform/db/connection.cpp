@@ -460,6 +460,108 @@ void Connection::rollback()
 bool Connection::inTransaction() const { return isOpen() && !sqlite3_get_autocommit(s_->db); }
 
 namespace {
+
+// What a transaction or savepoint that the engine rolled back (and no
+// failure of the file that it counted) raises; `what` names it.
+RosError rolledBackEarly(const QString& what = QString())
+{
+    return RosError(err::Database + SQLITE_ERROR, QStringLiteral("トランザクションがデータベースによって取り消されました") +
+                                                      (what.isEmpty() ? QString() : QStringLiteral("（") + what + QStringLiteral("）")) +
+                                                      QStringLiteral("。"));
+}
+
+// The commit hook of a connection under an OuterTransaction: a commit
+// other than its own is turned into a rollback.
+int holdCommit(void* session) { return static_cast<detail::Session*>(session)->commitsHeld ? 1 : 0; }
+
+}  // namespace
+
+Savepoint::Savepoint(Connection& cn, const QString& name) : cn_(cn), name_(name), faults_(fileFaultCount())
+{
+    cn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+Savepoint::~Savepoint()
+{
+    if (done_ || !cn_.inTransaction()) return;  // released, or already rolled back by the engine
+    try {
+        cn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
+        cn_.execute(QStringLiteral("RELEASE ") + name_);
+    } catch (...) {
+    }
+}
+
+void Savepoint::release()
+{
+    // After a disk-full or input/output failure the engine may have rolled
+    // the whole transaction back: the savepoint is gone, and what matters
+    // is why, not that there is nothing left to release.
+    if (!cn_.inTransaction()) {
+        done_ = true;
+        if (fileFaultCount() > faults_) throw lastFileFault();
+        throw rolledBackEarly(name_);
+    }
+    cn_.execute(QStringLiteral("RELEASE ") + name_);
+    done_ = true;
+}
+
+Transaction::Transaction(Connection& cn) : cn_(cn), faults_(fileFaultCount())
+{
+    if (cn_.inTransaction()) nested_.emplace(cn_, QStringLiteral("ros_tx"));
+    else cn_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_ && !nested_) cn_.rollback();
+}
+
+void Transaction::commit()
+{
+    if (nested_) {
+        nested_->release();
+    } else {
+        if (!cn_.inTransaction() && fileFaultCount() > faults_) throw lastFileFault();
+        cn_.commit();
+    }
+    done_ = true;
+}
+
+OuterTransaction::OuterTransaction(Connection& cn) : cn_(cn), session_(cn.session()), faults_(fileFaultCount())
+{
+    if (cn_.inTransaction())
+        throw RosError(err::InvalidProcedureCall, QStringLiteral("トランザクションの途中では始められません。"));
+    cn_.begin();
+    session_->commitsHeld = true;
+    sqlite3_commit_hook(session_->db, holdCommit, session_.get());
+}
+
+OuterTransaction::~OuterTransaction()
+{
+    session_->commitsHeld = false;
+    if (session_->db) sqlite3_commit_hook(session_->db, nullptr, nullptr);
+    if (!done_ && open()) cn_.rollback();
+}
+
+bool OuterTransaction::open() const { return cn_.session() == session_ && cn_.inTransaction(); }
+
+void OuterTransaction::commit()
+{
+    if (!open()) {
+        if (fileFaultCount() > faults_) throw lastFileFault();
+        throw rolledBackEarly();
+    }
+    session_->commitsHeld = false;
+    try {
+        cn_.commit();
+    } catch (...) {
+        session_->commitsHeld = true;
+        throw;
+    }
+    done_ = true;
+}
+
+namespace {
 // True when the file opens and reads with the key on a fresh handle.
 bool keyOpensFile(const QString& path, const QByteArray& key)
 {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -126,27 +127,70 @@ private:
     std::shared_ptr<detail::Session> s_;
 };
 
-// Rolls back unless committed. When the engine has already rolled the
-// transaction back after a disk-full or input/output failure, commit()
-// raises that failure rather than "no transaction is active".
+// A savepoint that rolls back unless released: whole or not at all, also
+// inside a caller's transaction (savepoints nest). `name` is a fixed
+// identifier of the caller. A savepoint that the engine has rolled back
+// (disk full) is never released: release() raises the fault instead.
+class Savepoint {
+public:
+    Savepoint(Connection& cn, const QString& name);
+    ~Savepoint();
+    void release();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+private:
+    Connection& cn_;
+    QString name_;
+    int faults_ = 0;  // file faults raised before the savepoint began
+    bool done_ = false;
+};
+
+// Rolls back unless committed. Begun on a connection that is in a
+// transaction already, it is a savepoint of that transaction: its commit
+// leaves what it did to the outer one, and its rollback undoes only what
+// it did. When the engine has already rolled the transaction back after a
+// disk-full or input/output failure, commit() raises that failure rather
+// than "no transaction is active".
 class Transaction {
 public:
-    explicit Transaction(Connection& cn) : cn_(cn), faults_(fileFaultCount()) { cn_.begin(); }
-    ~Transaction()
-    {
-        if (!done_) cn_.rollback();
-    }
-    void commit()
-    {
-        if (!cn_.inTransaction() && fileFaultCount() > faults_) throw lastFileFault();
-        cn_.commit();
-        done_ = true;
-    }
+    explicit Transaction(Connection& cn);
+    ~Transaction();
+    void commit();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
 private:
     Connection& cn_;
+    int faults_;
+    std::optional<Savepoint> nested_;
+    bool done_ = false;
+};
+
+// The one transaction of a piece of work that must reach the file whole or
+// not at all, however many steps run on the connection meanwhile: a
+// Transaction or a savepoint that a step begins nests in it, and nothing
+// is committed but by its own commit(). A statement that would commit on
+// its own, because the engine has rolled the transaction back on a failure
+// of the file (a read that failed among them), is refused, so that no step
+// after such a failure writes the file. Rolls back unless committed; a
+// program cut off before the commit leaves a journal that the next open of
+// the file rolls back. Begun on a connection in a transaction, it raises.
+class OuterTransaction {
+public:
+    explicit OuterTransaction(Connection& cn);
+    ~OuterTransaction();
+    // Raises the failure that ended the transaction early (or the
+    // connection closed meanwhile), or the commit's own.
+    void commit();
+    OuterTransaction(const OuterTransaction&) = delete;
+    OuterTransaction& operator=(const OuterTransaction&) = delete;
+
+private:
+    // Whether cn_ is still the session it began on, in a transaction.
+    bool open() const;
+    Connection& cn_;
+    std::shared_ptr<detail::Session> session_;
     int faults_;
     bool done_ = false;
 };

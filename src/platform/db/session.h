@@ -32,6 +32,8 @@ struct Session {
     QString path;
     int busyMs = 1000;
     qint64 busyStart = 0;
+    // An OuterTransaction lives: nothing but its own commit commits.
+    bool commitsHeld = false;
     ~Session();
     // Finalises the kept statements, then closes the handle.
     void close();

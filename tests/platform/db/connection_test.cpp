@@ -402,6 +402,105 @@ TEST_F(ConnectionTest, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(cn.scalar(QStringLiteral("SELECT count(*) FROM \"T_設定値\"")).toInt64(), 2);
 }
 
+// A transaction begun inside another is a savepoint of it: its rollback
+// undoes only its own rows, its commit leaves them to the outer one.
+TEST_F(ConnectionTest, ATransactionInsideAnotherIsASavepointOfIt)
+{
+    makeKeyed();
+    Connection cn;
+    ASSERT_TRUE(cn.open(db(), QStringLiteral("A")).ok());
+    const auto insert = [&](int id) { cn.execute(QStringLiteral("INSERT INTO \"T_設定値\" VALUES (?1, 'x')"), {Value(id)}); };
+    const auto ids = [&] {
+        return cn.scalar(QStringLiteral("SELECT group_concat(\"ID\") FROM (SELECT \"ID\" FROM \"T_設定値\" ORDER BY \"ID\")")).toText();
+    };
+    {
+        Transaction outer(cn);
+        insert(2);
+        try {
+            Transaction inner(cn);
+            insert(3);
+            throw RosError(1, QStringLiteral("half-way"));
+        } catch (const RosError&) {
+        }
+        EXPECT_TRUE(cn.inTransaction());
+        {
+            Transaction inner(cn);
+            insert(4);
+            inner.commit();
+        }
+        EXPECT_TRUE(cn.inTransaction()) << "the inner commit committed the outer transaction";
+        Connection other;
+        ASSERT_TRUE(other.open(db(), QStringLiteral("A")).ok());
+        EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM \"T_設定値\"")).toInt64(), 1) << "nothing before the outer commit";
+        other.close();
+        outer.commit();
+    }
+    EXPECT_FALSE(cn.inTransaction());
+    EXPECT_EQ(ids(), QStringLiteral("1,2,4"));
+    // Unless the outer commits, nothing stays.
+    {
+        Transaction outer(cn);
+        Transaction inner(cn);
+        insert(5);
+        inner.commit();
+    }
+    EXPECT_EQ(ids(), QStringLiteral("1,2,4"));
+}
+
+// Once a read that failed has made the engine roll the outer transaction
+// back, the steps after it commit nothing on their own (a statement of its
+// own, a transaction begun afresh), and the outer commit raises the
+// failure: the file holds what it held before the outer transaction.
+TEST_F(ConnectionTest, AnOuterTransactionCommitsNothingAfterTheEngineEndedIt)
+{
+    makeKeyed();
+    {
+        Connection setup;
+        ASSERT_TRUE(setup.open(db(), QStringLiteral("A")).ok());
+        setup.execute(QStringLiteral("CREATE TABLE big(x TEXT)"));
+        for (int i = 0; i < 200; ++i)
+            setup.execute(QStringLiteral("INSERT INTO big VALUES (?1)"), {Value(QString(200, QChar(u'a' + i % 26)))});
+    }
+    ros::test::ScopedDiskFault disk(QStringLiteral("shift_db.mde"), ros::test::ScopedDiskFault::Mode::Free);
+    Connection cn;
+    ASSERT_TRUE(cn.open(db(), QStringLiteral("A")).ok());
+    const auto count = [&] { return cn.scalar(QStringLiteral("SELECT count(*) FROM \"T_設定値\"")).toInt64(); };
+    {
+        OuterTransaction whole(cn);
+        EXPECT_THROW(OuterTransaction{cn}, RosError) << "an outer transaction inside another";
+        {
+            Transaction step(cn);
+            cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"名前\" = '読込中'"));
+            step.commit();
+        }
+        disk.setMode(ros::test::ScopedDiskFault::Mode::Unreadable);
+        EXPECT_THROW(cn.scalar(QStringLiteral("SELECT count(*) FROM big")), RosError);
+        disk.setMode(ros::test::ScopedDiskFault::Mode::Free);
+        EXPECT_FALSE(cn.inTransaction()) << "the engine kept the transaction: nothing to show";
+        EXPECT_THROW(cn.execute(QStringLiteral("INSERT INTO \"T_設定値\" VALUES (2, '単独')")), RosError);
+        EXPECT_THROW(
+            {
+                Transaction step(cn);
+                cn.execute(QStringLiteral("INSERT INTO \"T_設定値\" VALUES (3, '新規')"));
+                step.commit();
+            },
+            RosError);
+        EXPECT_EQ(count(), 1);
+        try {
+            whole.commit();
+            ADD_FAILURE() << "the commit of a transaction the engine ended";
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), err::Database + SQLITE_IOERR) << e.text().toStdString();
+        }
+    }
+    Connection other;
+    ASSERT_TRUE(other.open(db(), QStringLiteral("A")).ok());
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT group_concat(\"ID\" || \"名前\") FROM \"T_設定値\"")).toText(), QStringLiteral("1最初"));
+    // With the outer transaction gone, a statement commits on its own again.
+    cn.execute(QStringLiteral("INSERT INTO \"T_設定値\" VALUES (2, '単独')"));
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM \"T_設定値\"")).toInt64(), 2);
+}
+
 TEST_F(ConnectionTest, CatalogueAnswersWithoutRegardToCase)
 {
     makeKeyed();
