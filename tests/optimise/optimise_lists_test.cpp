@@ -111,6 +111,19 @@ protected:
         cells(1, 1) = ShiftNoAt(k % gModel.Type_Cnt + 1);
         st.BestShift_Table.push_back(cells);
     }
+    // Best-shift mode for a run of シフト表作成 with the optimiser and its
+    // windows installed; with quick, no optimiser pass in the run's passes.
+    void bestShiftRun(bool quick)
+    {
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        InstallOptimiser();
+        InstallOptimiserWindows();
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
+        gSettings.ベストシフト = 1;
+        if (!quick) return;
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(0));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(0));
+    }
     frmベストシフトリスト* open(bool analysis = false)
     {
         ShowBestShiftList(shownBestShifts(), analysis);
@@ -491,13 +504,7 @@ public:
 
 TEST_F(WardListsTest, ABestShiftRunStoresItsTriesAndRestoresTheBestWithTheList)
 {
-    QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-    InstallOptimiser();
-    InstallOptimiserWindows();
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
-    gSettings.ベストシフト = 1;
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(0));
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(0));
+    bestShiftRun(true);
     PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
     gRun.乱数系列 = -1;
     for (int i = 0; i < 2; ++i) ui_.answerDecision(QStringLiteral("frm分析結果"), Value(0));
@@ -530,13 +537,7 @@ TEST_F(WardListsTest, ABestShiftRunStoresItsTriesAndRestoresTheBestWithTheList)
 // is not said to stay as before: the planner restores one or not).
 TEST_F(WardListsTest, AnAnalysisStopInALaterPassSaysWhyBeforeTheCandidatesAreOffered)
 {
-    QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-    InstallOptimiser();
-    InstallOptimiserWindows();
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
-    gSettings.ベストシフト = 1;
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(0));
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(0));
+    bestShiftRun(true);
     ui_.answerDecision(QStringLiteral("frm分析結果"), Value(0));
     ui_.answerDecision(QStringLiteral("frm分析結果"), Value(1));
     cmd勤務表作成_Click();
@@ -563,11 +564,7 @@ TEST_F(WardListsTest, AnAnalysisStopInALaterPassSaysWhyBeforeTheCandidatesAreOff
 // restore; its box says why and that the roster is as before.
 TEST_F(WardListsTest, AFailedAttemptInBestShiftModeStoresNothing)
 {
-    QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-    InstallOptimiser();
-    InstallOptimiserWindows();
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
-    gSettings.ベストシフト = 1;
+    bestShiftRun(false);
     ui_.answerDecision(QStringLiteral("frm分析結果"), Value(1));  // stop
     cmd勤務表作成_Click();
     EXPECT_EQ(gRun.BestTryNo, 1);
