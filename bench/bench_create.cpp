@@ -1,5 +1,5 @@
 // The creation run headless, as the create button runs it, on a workplace
-// file: the ward sample of build/app/rezevu (default), the ward copied five
+// file: the ward sample as the build ships it (default), the ward copied five
 // times (--ward5: 150 members with their impossible shifts, reservations
 // and planned days off, requirements x 5), or any file (--db FILE, keyed
 // with the default password and upgraded as at start). No window library:
@@ -277,7 +277,7 @@ int main(int argc, char** argv)
         }
         scriptText = QString::fromUtf8(f.readAll());
     }
-    const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
+    const QString sample = BuildAppDir(u"/rezevu/病棟_30名.mdb");  // the build's pristine copy
     const QString source = dbFile.isEmpty() ? sample : QFileInfo(dbFile).absoluteFilePath();
     if (!QFile::exists(source)) {
         std::fprintf(stderr, "no workplace file at %s\n", qPrintable(source));

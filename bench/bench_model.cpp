@@ -3,7 +3,7 @@
 // and the shift-kind look-ups the rule checks call in their loops.
 //
 // build/bench/bench_model [ward database file]
-// Without an argument the ward sample of build/app/rezevu is used when it
+// Without an argument the ward sample as the build ships it is used when it
 // is there (the file whose 説明 names a ward), else a ward made in a
 // temporary folder.
 #include "common/state.h"
@@ -18,6 +18,7 @@
 #include "store/connections.h"
 #include "model/stored_rosters.h"
 #include "store/upgrade.h"
+#include "support/build_paths.h"
 #include "support/ward_data.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ const char* kDefaultPassword = "ZA460735";
 
 QString findWardSample()
 {
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu"));
+    const QDir dir(BuildAppDir(u"/rezevu"));  // the build's pristine copies
     for (const QString& f : dir.entryList(QDir::Files)) {
         db::Connection cn;
         if (!cn.open(dir.filePath(f), QString::fromLatin1(kDefaultPassword), db::OpenMode::ReadOnly).ok()) continue;

@@ -1,5 +1,5 @@
 // Speed of the full workbook refresh on a 150-member roster sheet: the ward
-// sample of build/app/rezevu with its 30 members copied four more times
+// sample as the build ships it with its 30 members copied four more times
 // (new IDs, same groups), the previous period shown, reserved cells framed.
 //
 // build/bench/bench_refresh [runs]

@@ -10,6 +10,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/password_file.h"
+#include "support/build_paths.h"
 #include "support/text_clipboard.h"
 
 #include <QCoreApplication>
@@ -41,8 +42,7 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString sample = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
+    const QString sample = argc > 1 ? QString::fromLocal8Bit(argv[1]) : BuildAppDir(u"/rezevu/病棟_30名.mdb");
     QTemporaryDir tmp;
     gPaths.MyPath = tmp.path();
     gPaths.DbPath = tmp.path();

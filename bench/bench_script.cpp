@@ -6,7 +6,7 @@
 //     [--helper] [--no-memo]
 // The language follows the file's extension (.vbs, .js) unless --lang is
 // given. The database is keyed with the default password of Conf.txt; the
-// default is the ward sample of build/app/rezevu. Without --sweep one
+// default is the ward sample as the build ships it. Without --sweep one
 // evaluation (repeated --repeat times, default 1000) of the first member,
 // day 1 and the first kind; with --sweep every member, day and kind once.
 // --helper times the JavaScript helper's call of the function alone (no
@@ -30,6 +30,7 @@
 #include "platform/ui/ui.h"
 #include "script/judge_engine.h"
 #include "store/connections.h"
+#include "support/build_paths.h"
 #include "store/holiday_list.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ const char* kUsage =
     "usage: bench_script --script FILE [options]\n"
     "  --script FILE     the judgement script (.vbs or .js)\n"
     "  --lang LANG       VBScript or JavaScript (default: from the extension)\n"
-    "  --db FILE         the workplace file (default: the ward sample of build/app/rezevu)\n"
+    "  --db FILE         the workplace file (default: the ward sample as the build ships it)\n"
     "  --member ID       the member of the evaluation (default: the first)\n"
     "  --day D           the day of the evaluation (default: 1)\n"
     "  --kind N          the shift number (default: the first kind)\n"
@@ -66,7 +67,7 @@ const char* kUsage =
 
 QString findWardSample()
 {
-    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu"));
+    const QDir dir(BuildAppDir(u"/rezevu"));  // the build's pristine copies
     for (const QString& f : dir.entryList(QDir::Files)) {
         if (f.contains(QStringLiteral("病棟"))) return dir.filePath(f);
     }

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         if (args[i] == QLatin1String("--file")) source = args[i + 1];
     QTemporaryDir dir;
     ros::gPaths.MyPath = dir.path();
-    if (!ros::bench::OpenWorkplaceCopy(QDir(binary).filePath(QStringLiteral("app/Shift/App_Data/shift_db.mde")), dir.path(),
+    if (!ros::bench::OpenWorkplaceCopy(BuildAppDir(u"/Shift/App_Data/shift_db.mde"), dir.path(),
                                        QStringLiteral("shift_db.mde")))
         return 1;
 

@@ -1,4 +1,4 @@
-// Speed of publishing the whole site for the ward sample of build/app/rezevu:
+// Speed of publishing the whole site for the ward sample as the build ships it:
 // every section chosen, the roster filled, the real windows drawn offscreen.
 // The run's fixed waits pass on a fake clock, so the time is the work
 // itself: pictures drawn and converted, editor windows opened, pages written.

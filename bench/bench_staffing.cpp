@@ -12,6 +12,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "support/build_paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
     const QString appDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
     QDir().mkpath(tmp.path() + QStringLiteral("/parts"));
     QFile::copy(appDir + QStringLiteral("/parts/lunar-solar-calendar.txt"), tmp.path() + QStringLiteral("/parts/lunar-solar-calendar.txt"));
-    const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : appDir + QStringLiteral("/rezevu/病棟_30名.mdb");
+    const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : BuildAppDir(u"/rezevu/病棟_30名.mdb");
     gPaths.DbPath = tmp.path();
     gPaths.DbName = QStringLiteral("ward150.mdb");
     const QString work = QDir(tmp.path()).filePath(gPaths.DbName);

@@ -12,6 +12,8 @@
 // the last line is one JSON object.
 //
 // build/bench/bench_startup [runs] [--app DIR] [--keep]
+#include "support/build_paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -179,18 +181,25 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     QString appDir = QCoreApplication::applicationDirPath() + QStringLiteral("/../app");
+    // The build's program folder starts with the databases as the build
+    // ships them (its pristine copies): a run of the program there may
+    // have changed its own. A folder given with --app is taken as it is.
+    bool pristine = true;
     const bool keep = args.removeAll(QStringLiteral("--keep")) > 0;
     const qsizetype a = args.indexOf(QStringLiteral("--app"));
     if (a >= 0 && a + 1 < args.size()) {
         appDir = args[a + 1];
+        pristine = false;
         args.remove(a, 2);
     }
     const int runs = args.isEmpty() ? 5 : std::max(1, args[0].toInt());
     appDir = QDir::cleanPath(appDir);
-    for (const QString& need : {QStringLiteral("rostario"), QStringLiteral("rezevu/") + kSample,
-                                QStringLiteral("Shift/App_Data/shift_db.mde")}) {
-        if (!QFileInfo::exists(QDir(appDir).filePath(need))) {
-            std::fprintf(stderr, "missing %s in %s (build the program first)\n", qPrintable(need), qPrintable(appDir));
+    const QString databases = pristine ? BuildPristineDir() : appDir;
+    for (const QString& need : {QDir(appDir).filePath(QStringLiteral("rostario")),
+                                QDir(databases).filePath(QStringLiteral("rezevu/") + kSample),
+                                QDir(databases).filePath(QStringLiteral("Shift/App_Data/shift_db.mde"))}) {
+        if (!QFileInfo::exists(need)) {
+            std::fprintf(stderr, "missing %s (build the program first)\n", qPrintable(need));
             return 1;
         }
     }
@@ -199,7 +208,13 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     tmp.setAutoRemove(!keep);
     const QString folder = tmp.filePath(QStringLiteral("app"));
-    if (!copyTree(appDir, folder)) {
+    bool copied = copyTree(appDir, folder);
+    if (pristine)
+        for (const QString& sub : {QStringLiteral("Shift"), QStringLiteral("rezevu")}) {
+            QDir(QDir(folder).filePath(sub)).removeRecursively();
+            copied = copied && copyTree(QDir(databases).filePath(sub), QDir(folder).filePath(sub));
+        }
+    if (!copied) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(appDir));
         return 1;
     }

@@ -1,5 +1,5 @@
 // Speed of loading a stored period back into the workbook on the ward
-// sample of build/app/rezevu: its period saved once (roster rows and the
+// sample as the build ships it: its period saved once (roster rows and the
 // condition snapshot), then the list built and the period loaded again
 // and again (the snapshot restored, settings and conditions reloaded, the
 // roster written in one block, the workbook refreshed).

@@ -1,4 +1,4 @@
-// Speed of the tally window's crosstabs on the ward sample of build/app/rezevu
+// Speed of the tally window's crosstabs on the ward sample as the build ships it
 // over its three stored months (October to December 2026): each crosstab
 // run and pivoted, its list texts built, and the whole list tab filled in
 // the window (query, texts, items, fitted widths).

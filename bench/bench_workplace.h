@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/password_file.h"
+#include "support/build_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,11 +17,10 @@
 
 namespace ros::bench {
 
-// build/app/rezevu/病棟_30名.mdb, seen from the benchmark programs' folder.
-inline QString WardSamplePath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../app/rezevu/病棟_30名.mdb");
-}
+// The ward sample as the build ships it (病棟_30名.mdb of the build's
+// pristine copies, never the program folder's, which a run of the program
+// changes: tests/support/build_paths.h).
+inline QString WardSamplePath() { return BuildAppDir(u"/rezevu/病棟_30名.mdb"); }
 
 // Copy the workplace file into folder as name and open it as the current
 // database, keyed with the default password. False, with a line on the

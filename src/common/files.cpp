@@ -92,6 +92,13 @@ long numberFromErrno(int e, const QString& path)
     throw RosError(number, FileErrorDescription(number));
 }
 
+// The error of a failed call on the file or folder path, naming it: "number
+// description path" as its text.
+[[noreturn]] void raiseAt(long number, const QString& path)
+{
+    throw RosError(number, FileErrorDescription(number) + u' ' + QDir::toNativeSeparators(path));
+}
+
 }  // namespace
 
 QString FileErrorDescription(long number)
@@ -194,12 +201,13 @@ long copyOneFile(const QString& source, const QString& target, bool overwrite, Q
     return f.error ? numberFromErrno(f.error, f.path) : kDeviceIo;
 }
 
-// Copy a folder's contents into target (created when missing).
+// Copy a folder's contents into target (created when missing). A failure
+// names the file or folder it met.
 void copyTree(const QString& source, const QString& target)
 {
-    if (!QDir().mkpath(target)) raise(err::PermissionDenied);
+    MakeFolderOrRaise(target);
     const QDir dir(source);
-    if (!dir.isReadable()) raise(err::PermissionDenied);
+    if (!dir.isReadable()) raiseAt(err::PermissionDenied, source);
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& fi : entries) {
@@ -208,7 +216,8 @@ void copyTree(const QString& source, const QString& target)
         if (fi.isDir()) {
             copyTree(fi.filePath(), to);
         } else if (fi.isFile()) {
-            if (long n = copyOneFile(fi.filePath(), to, true)) raise(n);
+            QString failedAt;
+            if (long n = copyOneFile(fi.filePath(), to, true, &failedAt)) raiseAt(n, failedAt.isEmpty() ? to : failedAt);
         }
     }
 }
@@ -577,39 +586,66 @@ QString MyFileRead(const QString& path, bool, const QString& charset)
     return MyFileRead(path, charset);
 }
 
-bool MyFileWrite(const QString& path, const QString& text, enc::Encoding encoding)
-{
-    auto fail = [](long number) {
-        MsgBox(FileErrorText(number), btn::OkOnly, TiTle());
-        return false;
-    };
-    QString full;
-    try {
-        full = ResolvePath(path, QString());
-    } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly, TiTle());
-        return false;
-    }
-    if (full.isEmpty()) return fail(kPathFileAccess);
-    const QFileInfo fi(full);
-    if (fi.isDir()) return fail(kPathFileAccess);
-    if (!QFileInfo(folderOf(full)).isDir()) return fail(err::PathNotFound);
-    if (fi.exists() && isReadOnly(fi)) return fail(err::PermissionDenied);
+namespace {
 
-    QSaveFile f(full);
+// The text written as MyFileWrite writes it, into the path resolved against
+// the program folder (*full); 0 or the runtime's number of the failure. A
+// path that cannot be resolved raises.
+long writeTextFile(const QString& path, const QString& text, enc::Encoding encoding, QString* full)
+{
+    *full = ResolvePath(path, QString());
+    if (full->isEmpty()) return kPathFileAccess;
+    const QFileInfo fi(*full);
+    if (fi.isDir()) return kPathFileAccess;
+    if (!QFileInfo(folderOf(*full)).isDir()) return err::PathNotFound;
+    if (fi.exists() && isReadOnly(fi)) return err::PermissionDenied;
+
+    QSaveFile f(*full);
     f.setDirectWriteFallback(false);
     errno = 0;
-    if (!f.open(QIODevice::WriteOnly)) return fail(errno ? numberFromErrno(errno, full) : err::PermissionDenied);
+    if (!f.open(QIODevice::WriteOnly)) return errno ? numberFromErrno(errno, *full) : err::PermissionDenied;
     const QByteArray bytes = enc::encode(text, encoding);
     errno = 0;
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         const int e = errno;
         f.cancelWriting();
-        return fail(e ? numberFromErrno(e, full) : kDeviceIo);
+        return e ? numberFromErrno(e, *full) : kDeviceIo;
     }
     errno = 0;
-    if (!f.commit()) return fail(errno ? numberFromErrno(errno, full) : kDeviceIo);
-    return true;
+    if (!f.commit()) return errno ? numberFromErrno(errno, *full) : kDeviceIo;
+    return 0;
+}
+
+}  // namespace
+
+bool MyFileWrite(const QString& path, const QString& text, enc::Encoding encoding)
+{
+    QString full;
+    long n = 0;
+    try {
+        n = writeTextFile(path, text, encoding, &full);
+    } catch (const RosError& e) {
+        MsgBox(e.text(), btn::OkOnly, TiTle());
+        return false;
+    }
+    if (n == 0) return true;
+    MsgBox(FileErrorText(n), btn::OkOnly, TiTle());
+    return false;
+}
+
+void WriteTextFile(const QString& path, const QString& text, enc::Encoding encoding)
+{
+    QString full;
+    if (const long n = writeTextFile(path, text, encoding, &full)) raiseAt(n, full.isEmpty() ? path : full);
+}
+
+void MakeFolderOrRaise(const QString& path)
+{
+    errno = 0;
+    if (QDir().mkpath(path) && QFileInfo(path).isDir()) return;
+    const int e = errno;
+    // A file in the folder's place, or a folder the system would not make.
+    raiseAt(e ? numberFromErrno(e, path) : err::PathNotFound, path);
 }
 
 // ---- shell ------------------------------------------------------------------------

@@ -54,11 +54,15 @@ QString MakeTempFile();
 // Create the folder and every missing parent, top down. "" on success;
 // "0 " (error 0) when the path has no parent part (a root or a bare name).
 QString MakeFolders(const QString& path);
+// Create the folder and every missing parent; a failure raises, its text
+// "number description path" naming the folder.
+void MakeFolderOrRaise(const QString& path);
 // Delete the folder with everything in it, read-only files included.
 QString DeleteFolderAll(const QString& path);
 // When the source folder exists: copy it with everything in it into the
 // target folder (created when missing, existing files overwritten), 0;
-// else -1 and nothing touched. A failing copy raises.
+// else -1 and nothing touched. A failing copy raises, its text naming the
+// file or folder it failed on.
 int CopyFolderIfExists(const QString& source, const QString& target);
 // The folder's last-modified time; a missing folder raises.
 QDateTime GetFolderDate(const QString& path);
@@ -128,6 +132,9 @@ QString MyFileRead(const QString& path, bool unused, const QString& charset);
 // failure shows "number description" and leaves the old file as it was.
 // True when the file was written.
 bool MyFileWrite(const QString& path, const QString& text, enc::Encoding encoding = enc::Encoding::System);
+// The same without a box: a failure raises, its text "number description
+// path" naming the file.
+void WriteTextFile(const QString& path, const QString& text, enc::Encoding encoding = enc::Encoding::System);
 
 // ---- shell ------------------------------------------------------------------
 

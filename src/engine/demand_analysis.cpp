@@ -28,6 +28,26 @@ int AnalysisPreset(const AnalyzeStatRec& s)
     return (s.許容込み要求率 > 1 || weekly > 1) ? 1 : 0;
 }
 
+QString AnalysisStopText(const AnalyzeStatRec& s)
+{
+    const double required = static_cast<double>(s.要求人員総数);
+    const double weekly = s.週間上限動員可能人日 >= 0 ? DemandRatio(required, s.週間上限動員可能人日) : -1;
+    const QString stopped = QStringLiteral("が100%を超えているため、シフト表の作成を中止しました。\r\n（要求人員総数 ") +
+                            QString::number(s.要求人員総数);
+    if (s.要求人員総数 != 0 && weekly > 1)
+        return QStringLiteral("週間勤務日数上限からの要求率") + stopped + QStringLiteral("、週間勤務日数上限からの動員可能人日 ") +
+               QString::number(std::llround(s.週間上限動員可能人日)) + QStringLiteral("、要求率 ") + PercentText(weekly) +
+               QStringLiteral("）");
+    if (s.要求人員総数 != 0 && s.許容込み要求率 > 1) {
+        QString text = QStringLiteral("要求率") + stopped + QStringLiteral("、動員可能人日 ") + Value(s.動員可能人日).toText();
+        if (s.許容日数計 > 0) text += QStringLiteral(" (+") + Value(s.許容日数計).toText() + QStringLiteral(" 許容日数計)");
+        text += QStringLiteral("、要求率 ") + PercentText(s.要求率);
+        if (s.許容日数計 > 0) text += QStringLiteral(" (") + PercentText(s.許容込み要求率) + QLatin1Char(')');
+        return text + QStringLiteral("）");
+    }
+    return QStringLiteral("分析結果で「中止」が選ばれたため、シフト表の作成を中止しました。");
+}
+
 AnalyzeStatRec ComputeAnalyzeStat(const Problem& p, double toleranceDays)
 {
     AnalyzeStatRec s;

@@ -50,6 +50,12 @@ AnalyzeStatRec ComputeAnalyzeStat(const Problem& p, double toleranceDays);
 // 100 %, else 0 (start).
 int AnalysisPreset(const AnalyzeStatRec& s);
 
+// Why the analysis stopped a creation, for the box at the run's end: the
+// ratio over 100 % with its figures (the weekly limit's when that is over,
+// as the window warns), or, at a demand that can be met, that 中止 was
+// chosen.
+QString AnalysisStopText(const AnalyzeStatRec& s);
+
 // What the analysis window shows and decides, without any widget.
 class AnalysisPanel {
 public:

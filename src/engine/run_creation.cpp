@@ -285,6 +285,8 @@ bool CreateShiftOnce(const Problem& p, Roster& r, const Roster& start, RunContex
     int progress = p.settings.経過表示;
     int n = 0;
     bool C = true;
+    // This attempt's answer alone (a refusal of the conditions asks none).
+    s.analysisAnswer.clear();
 
     while (C && !c.StopFlag) {
         ++n;
@@ -471,6 +473,7 @@ CreationEnd RunCreation(const Problem& p, Roster& r, RunContext& c, RunHost& hos
 
         bool newPass = false;  // a retry notice ends the pass early
         const bool attempted = CreateShiftOnce(p, r, start, c, host);
+        end.analysisStopped = !attempted && answerSaysStop(s.analysisAnswer);
         if (!attempted) {
             if (!best) {
                 repeat = false;

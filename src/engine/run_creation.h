@@ -31,6 +31,10 @@ struct CreationEnd {
     // furthest of its failed cycles (the context's note says so) and is
     // published as a failed run's roster.
     bool partial = false;
+    // The demand analysis before the last pass's attempt answered stop (its
+    // countdown, a demand over 100 %, or the planner's 中止): the run made
+    // nothing in that pass.
+    bool analysisStopped = false;
 };
 
 // The run. r comes in as the starting roster (reservations placed, days

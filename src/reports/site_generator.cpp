@@ -44,19 +44,22 @@ QString Grouped(qint64 n)
     return n < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-void WritePage(const QString& path, const QString& text) { MyFileWrite(path, text, enc::Encoding::Cp932); }
+// A page that cannot be written ends the run (a full or failing disk would
+// fail every page after it), told once with the file it failed on.
+void WritePage(const QString& path, const QString& text) { WriteTextFile(path, text, enc::Encoding::Cp932); }
 
 void CheckStop()
 {
     if (gFlags.StopFlag) throw SiteStopped{};
 }
 
-// The folder of a section made ready: created, its old pictures and page
-// removed (failures ignored).
+// The folder of a section made ready: created (a folder that cannot be
+// made ends the run, named), its old pictures and page removed (failures
+// ignored).
 QString PrepareFolder(const QString& root, const QString& name)
 {
     const QString folder = QDir(root).filePath(name);
-    QDir().mkpath(folder);
+    MakeFolderOrRaise(folder);
     const QStringList old = QDir(folder).entryList({QStringLiteral("shift_*.gif")}, QDir::Files);
     for (const QString& f : old) QFile::remove(QDir(folder).filePath(f));
     QFile::remove(QDir(folder).filePath(QStringLiteral("index.html")));

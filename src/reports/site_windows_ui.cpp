@@ -329,7 +329,17 @@ void frm公開用HTML作成::storeChoice()
 
 void frm公開用HTML作成::cmd開始_Click()
 {
+    // Disabled for the run only: whatever ends it (a run that ends closes
+    // the dialog; an error before or after the run, told by the handlers'
+    // guard, leaves it open), its controls, Esc and 閉じる work again.
     setEnabled(false);
+    struct EnabledAgain {
+        QPointer<QWidget> w;
+        ~EnabledAgain()
+        {
+            if (w) w->setEnabled(true);
+        }
+    } again{this};
     storeChoice();
     ReadPrimeData();
     {

@@ -13,6 +13,7 @@
 #include "common/notices.h"
 #include "common/random_series.h"
 #include "common/state.h"
+#include "engine/demand_analysis.h"
 #include "engine/run_creation.h"
 #include "engine/run_entries.h"
 #include "engine/run_host.h"
@@ -455,6 +456,19 @@ void cmd勤務表作成_Click()
 
 namespace {
 
+// What the box of a run the analysis stopped adds when the demand is over
+// 100 %: how to make the roster all the same.
+const QString kAnalysisGoOnHint = QStringLiteral(
+    "\r\n\r\n要員設定・予定休み・不可勤務を見直して下さい。それでも作成するときは、分析結果の画面をクリックして"
+    "カウントダウンを止め、「やってくれ」を押して下さい。");
+
+// The one box of a run that ends without a roster of its own, logged too.
+void tellStoppedRun(const QString& text)
+{
+    LogOut(QStringLiteral("シフト表作成: ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    MsgBox(text, btn::OkOnly | btn::Exclamation, QStringLiteral("作成中止"));
+}
+
 // The run from the moment it is marked running to its end's questions and
 // messages; whatever throws before the roster is left goes through the
 // caller's afterError.
@@ -485,6 +499,15 @@ void runMarkedRunning(RunHost& host, RunEnd& runEnd)
     RaiseHeldFileFault();
     runEnd.loaded();
     checkStep("problem");
+    if (first < 0) {
+        // The members could not be read (their open has told why): nothing
+        // to make, and nothing of the load's cleared roster is kept.
+        runEnd.leave(nullptr, nullptr, true);
+        EndOfCreationRun(true);
+        tellStoppedRun(QStringLiteral("シフト対象のメンバーを読み込めなかったため、シフト表を作成できませんでした。\r\n") +
+                       RosterAsBeforeText(QStringLiteral("作成前")));
+        return;
+    }
     Roster r = CurrentRoster();
     // The run's own series, continuing the process's (a new series from the
     // clock starts from there); every cycle seeds it.
@@ -525,9 +548,23 @@ void runMarkedRunning(RunHost& host, RunEnd& runEnd)
         EndOfCreationRun(true);
         MsgBox(ScriptAbandonedText(p, c), btn::OkOnly | btn::Exclamation, QStringLiteral("作成中止"));
     } else if (refused) {
+        // A run that keeps no roster of its own never ends without a word:
+        // one the analysis stopped says why at once (its window may have
+        // closed by its countdown before it could be read), with what
+        // became of the roster unless best-shift candidates are offered
+        // next; any other says that it stopped before it had a roster,
+        // unless its end has asked or told the planner something already
+        // (the best-shift restore, the shortfall's log).
+        const bool offered = BestShiftModeOn() && optimiser().BestShiftCount() > 0;
+        if (end.analysisStopped)
+            tellStoppedRun(AnalysisStopText(AnalyzeStat) +
+                           (offered ? QString() : QStringLiteral("\r\n") + RosterAsBeforeText(QStringLiteral("作成前"))) +
+                           (AnalysisPreset(AnalyzeStat) == 1 ? kAnalysisGoOnHint : QString()));
         // Best-shift mode ends by its time limit and still offers its
         // candidates.
-        EndOfCreationRun(!BestShiftModeOn());
+        const bool told = EndOfCreationRun(!BestShiftModeOn());
+        if (!end.analysisStopped && !told)
+            tellStoppedRun(QStringLiteral("シフト表ができる前に作成を中止しました。\r\n") + RosterAsBeforeText(QStringLiteral("作成前")));
     } else {
         EndOfCreationRun(end.skipFinal);
     }
@@ -606,9 +643,10 @@ int AskWithRosterDrawn(const QString& prompt, int buttons, const QString& title)
     return a;
 }
 
-void EndOfCreationRun(bool skipFinal)
+bool EndOfCreationRun(bool skipFinal)
 {
     qint32 result = gRun.CreateResult;
+    bool told = false;
     if (skipFinal) {
         UnloadWorkForms();
         result = 0;
@@ -622,10 +660,12 @@ void EndOfCreationRun(bool skipFinal)
         }
         if (BestShiftModeOn() && optimiser().BestShiftCount() > 0) {
             gRun.CreateResult = 1;
+            told = true;
             if (AskWithRosterDrawn(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"), btn::YesNo,
                                    QStringLiteral("最優秀シフト表")) == answer::Yes)
                 Sub_mnuRestoreBestTimeTable();
         } else if (result == 1) {
+            told = true;  // the summary below
             if (!mainWindow().IsMenuChecked(QStringLiteral("mnuSkipEnding"))) {
                 DspSplashMsg(QStringLiteral("★★ 全て終了しました ★★"), 0xFF0000, 0xFFFFC0);
                 DspSplashMsg(QString());
@@ -648,7 +688,8 @@ void EndOfCreationRun(bool skipFinal)
         } else if (!gRun.StaffSecured) {
             // A run that showed its furthest failed cycle says so first.
             const QString shown = gRestoredNote.isEmpty() ? QString() : gRestoredNote + QStringLiteral("\r\n\r\n");
-            if (logHasText(QStringLiteral("log_result.txt")) &&
+            told = logHasText(QStringLiteral("log_result.txt"));
+            if (told &&
                 MsgBox(shown + QStringLiteral("確保失敗\r\n\r\nログファイルを表示しますか？\r\n< メニューの[ファイル]からも表示できます >\r\n\r\n"
                                       "設定条件値概要も[ファイル]から表示できます。"),
                        btn::YesNo | btn::SystemModal, QStringLiteral("確保エラー")) == answer::Yes)
@@ -679,6 +720,7 @@ void EndOfCreationRun(bool skipFinal)
     gRestoredNote.clear();
     TimeStamp(QStringLiteral("シフト表作成 End"), false);
     SheetUnprotect();
+    return told;
 }
 
 void 作成後処理(const QString&) { paintRosterSheet(true); }

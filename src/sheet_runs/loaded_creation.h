@@ -56,8 +56,9 @@ QString ScriptAbandonedText(const Problem& p, const RunContext& c);
 // End of the run, on the sheet cmd開始_Click has painted: final processing
 // (warnings, the best-shift restore question, the result's questions)
 // unless skipFinal, then the closing steps; result is CreateResult as the
-// loop left it.
-void EndOfCreationRun(bool skipFinal);
+// loop left it. True when it asked or told the planner how the run ended
+// (the restore question, the 作成完了 summary, the shortfall's question).
+bool EndOfCreationRun(bool skipFinal);
 // Abbreviations, colours and reservation frames of the sheet after a
 // creation or restore; the text has no effect.
 void 作成後処理(const QString& outcome);

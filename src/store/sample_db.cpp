@@ -347,16 +347,29 @@ bool buildWorkplaceFile(const QString& target, const QString& password, const QJ
     return true;
 }
 
+QDateTime NewestSampleSource(const QString& sourcesDir)
+{
+    QDateTime newest;
+    for (const QFileInfo& f :
+         QDir(sourcesDir).entryInfoList({QStringLiteral("*.json"), QStringLiteral("*.csv")}, QDir::Files))
+        if (!newest.isValid() || f.lastModified() > newest) newest = f.lastModified();
+    return newest;
+}
+
 QStringList generateDatabases(const QString& sourcesDir, const QString& appDir, const QString& password,
-                              const QDate& emptyPeriod, const QStringList& snapshotTables)
+                              const QDate& emptyPeriod, const QStringList& snapshotTables, bool remakeStale)
 {
     QStringList out;
     const QDir src(sourcesDir);
     const QJsonObject delivered = ReadSampleJson(src.filePath(QStringLiteral("delivered.json")));
+    const QDateTime newest = remakeStale ? NewestSampleSource(sourcesDir) : QDateTime();
     auto one = [&](const QString& rel, const QJsonObject* sample) {
         const QString target = QDir(appDir).filePath(rel);
+        const QFileInfo existing(target);
+        const bool stale = remakeStale && existing.exists() && existing.lastModified() < newest;
+        if (stale && !durable::Remove(target)) BadSampleSource(QStringLiteral("古い職場ファイルを削除できません: ") + target);
         const bool made = buildWorkplaceFile(target, password, delivered, sample, emptyPeriod, sourcesDir, snapshotTables);
-        out << (made ? QStringLiteral("作成: ") : QStringLiteral("既存のため変更なし: ")) + rel;
+        out << (made ? (stale ? QStringLiteral("更新: ") : QStringLiteral("作成: ")) : QStringLiteral("既存のため変更なし: ")) + rel;
     };
     one(QStringLiteral("Shift/App_Data/shift_db.mde"), nullptr);
     const QStringList files = src.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);

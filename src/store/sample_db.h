@@ -11,6 +11,7 @@
 #include "platform/db/connection.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -43,8 +44,16 @@ bool buildWorkplaceFile(const QString& target, const QString& password, const QJ
 // sourcesDir (delivered.json and one file per sample): Shift/App_Data/
 // shift_db.mde and each sample's file. One line per database: written or
 // kept. Throws RosError when a source cannot be read or a database made.
+// With remakeStale (a folder of copies nobody opens, such as the build's
+// pristine copies for the tests), a database older than a source of the
+// samples' folder is made again ("更新: "); the program folder's own are
+// the workplace's and are never made again.
 QStringList generateDatabases(const QString& sourcesDir, const QString& appDir, const QString& password,
-                              const QDate& emptyPeriod, const QStringList& snapshotTables = {});
+                              const QDate& emptyPeriod, const QStringList& snapshotTables = {},
+                              bool remakeStale = false);
+// The newest modification time of the samples' sources in sourcesDir
+// (*.json and *.csv: the samples, the delivered defaults, the stored months).
+QDateTime NewestSampleSource(const QString& sourcesDir);
 
 // A fault in the samples' sources: a RosError (InvalidProcedureCall) with
 // the text.

@@ -22,10 +22,9 @@ namespace {
 // stored months).
 QDateTime newestSource(const QDir& samples, const QString& variantFile)
 {
-    QDateTime newest = QFileInfo(variantFile).lastModified();
-    for (const QFileInfo& f : samples.entryInfoList({QStringLiteral("*.json"), QStringLiteral("*.csv")}, QDir::Files))
-        newest = std::max(newest, f.lastModified());
-    return newest;
+    const QDateTime own = QFileInfo(variantFile).lastModified();
+    const QDateTime theirs = NewestSampleSource(samples.path());
+    return theirs.isValid() ? std::max(own, theirs) : own;
 }
 
 }  // namespace

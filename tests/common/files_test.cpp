@@ -372,6 +372,16 @@ TEST_F(FilesTest, CopyFolder)
     EXPECT_EQ(bytesOf(S("to/other.txt")), QByteArray("kept"));
 
     EXPECT_THROW(CopyFolderIfExists(path(QStringLiteral("src")), path(QStringLiteral("src/inner"))), RosError);
+
+    // A copy that fails names the folder or file it failed on: here a file
+    // stands in the place of a folder to make.
+    put(S("blocked/sub dir"), "a file");
+    try {
+        CopyFolderIfExists(path(QStringLiteral("src")), path(QStringLiteral("blocked")));
+        ADD_FAILURE() << "no error";
+    } catch (const RosError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("58 既に同名のファイルが存在しています。 ") + QDir::toNativeSeparators(path(S("blocked/sub dir"))));
+    }
 }
 
 TEST_F(FilesTest, SizesAndDates)

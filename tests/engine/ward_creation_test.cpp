@@ -430,17 +430,94 @@ protected:
     {
         return r.prompt == QStringLiteral("中止しますか？") ? answer::Yes : -1;
     }
+    // The boxes of a run that ended without a roster of its own, saying so.
+    QStringList stoppedSaid() const
+    {
+        QStringList said;
+        for (const MsgBoxRequest& r : ui2_.asked)
+            if (r.title == QStringLiteral("作成中止")) said << r.prompt;
+        return said;
+    }
+    // One such box, with the text and what became of the roster.
+    void expectOneStoppedBox(const QString& text)
+    {
+        const QStringList said = stoppedSaid();
+        ASSERT_EQ(said.size(), 1) << said.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(said[0].contains(text)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QStringLiteral("シフト表は作成前のままです。"))) << said[0].toStdString();
+    }
     QString memoryBefore_, sheetBefore_;
 };
 
-// The demand analysis answered "stop": no attempt, nothing published.
-TEST_F(WardStopTest, TheAnalysisAnsweredStop)
+// The demand analysis stops the run: no attempt, nothing published, and one
+// box that stays until answered says why, with the figures, whether the
+// countdown decided (a demand over 100 %, the weekly limit's too, nobody
+// available) or the planner chose 中止.
+TEST_F(WardStopTest, AnAnalysisThatStopsTheRunSaysWhyInOneBox)
 {
+    const QString off = QStringLiteral("UPDATE \"T_Work_予定休み数\" SET \"予定休み数\" = ");
+    const QString weekly = QStringLiteral("UPDATE \"T_基本設定\" SET \"基点曜日\" = ?1, \"週間勤務日数上限\" = ?2");
+    const Value baseDay = GetDt(QStringLiteral("T_基本設定"), QStringLiteral("基点曜日"));
+    const Value weekLimit = GetDt(QStringLiteral("T_基本設定"), QStringLiteral("週間勤務日数上限"));
+    const struct {
+        const char* name;
+        std::function<void()> change, undo;
+        Value answer;  // the window's (empty: its countdown decides)
+        const char* said;
+        bool goOnHint;
+    } cases[] = {
+        {"中止 chosen at 94.8 %", [] {}, [] {}, Value(1), "分析結果で「中止」が選ばれたため、シフト表の作成を中止しました。", false},
+        {"a demand over 100 % (567 of 478: three planned days off more each)",
+         [&] { sql(off + QStringLiteral("\"予定休み数\" + 3")); }, [&] { sql(off + QStringLiteral("\"予定休み数\" - 3")); },
+         Value(),
+         "要求率が100%を超えているため、シフト表の作成を中止しました。\r\n（要求人員総数 567、動員可能人日 478 (+30 許容日数計)、"
+         "要求率 118.6% (111.6%)）",
+         true},
+        {"the weekly limit's demand over 100 %", [&] { sql(weekly, {Value(1), Value(4)}); },
+         [&] { sql(weekly, {baseDay, weekLimit}); }, Value(),
+         "週間勤務日数上限からの要求率が100%を超えているため、シフト表の作成を中止しました。\r\n（要求人員総数 567、"
+         "週間勤務日数上限からの動員可能人日 531、要求率 106.7%）",
+         true},
+        {"nobody available", [&] { sql(off + QStringLiteral("31")); }, [] {}, Value(),
+         "要求率が100%を超えているため、シフト表の作成を中止しました。\r\n（要求人員総数 567、動員可能人日 0 (+30 許容日数計)、"
+         "要求率 ∞% (1890.0%)）",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const QString before = dumpDb();
+        ui2_.asked.clear();
+        view_.trials.clear();
+        ui2_.analysisAnswer = c.answer;
+        cmd勤務表作成_Click();
+        EXPECT_TRUE(view_.trials.isEmpty()) << "no try";
+        expectStoppedCleanly(before);
+        EXPECT_FALSE(LastRunPublished());
+        expectOneStoppedBox(QString::fromUtf8(c.said));
+        EXPECT_EQ(stoppedSaid().value(0).contains(QStringLiteral("「やってくれ」を押して下さい。")), c.goOnHint);
+        EXPECT_TRUE(ReadLogText(QStringLiteral("log.txt")).contains(QStringLiteral("シフト表作成: ") + QString::fromUtf8(c.said).left(20)));
+        c.undo();
+    }
+}
+
+// Members the load cannot read (their table is gone): the open tells its
+// error, and the run, which has nothing to make, says so in one box; no
+// roster of its own (the load's cleared one) is published or marked
+// unsaved, and the database is as it was.
+TEST_F(WardStopTest, MembersThatCannotBeReadEndTheRunWithAWord)
+{
+    sql(QStringLiteral("ALTER TABLE \"T_Work_予定休み数\" RENAME TO \"x_予定休み数\""));
     const QString before = dumpDb();
-    ui2_.analysisAnswer = Value(1);
     cmd勤務表作成_Click();
+    EXPECT_TRUE(ui2_.askedText(QStringLiteral("no such table: T_Work_予定休み数")));
+    expectOneStoppedBox(QStringLiteral("シフト対象のメンバーを読み込めなかったため、シフト表を作成できませんでした。"));
+    EXPECT_FALSE(LastRunPublished());
+    EXPECT_FALSE(gApp.ShiftUnsaved);
     EXPECT_TRUE(view_.trials.isEmpty()) << "no try";
-    expectStoppedCleanly(before);
+    EXPECT_FALSE(ui2_.askedTitle(QStringLiteral("作成完了")));
+    EXPECT_EQ(dumpDb(), before);
+    expectIdle();
 }
 
 // A stop with the model and the sheet holding a roster already: both keep
@@ -463,6 +540,7 @@ TEST_F(WardStopTest, AStopKeepsTheRosterShownBefore)
     cmd勤務表作成_Click();
     EXPECT_EQ(fills, 10);
     expectStoppedCleanly(before);
+    expectOneStoppedBox(QStringLiteral("シフト表ができる前に作成を中止しました。"));
 }
 
 TEST_F(WardStopTest, StopInTheProcessingWindowDuringTheFill)
@@ -477,6 +555,7 @@ TEST_F(WardStopTest, StopInTheProcessingWindowDuringTheFill)
     EXPECT_EQ(fills, 10);  // no try after the stop
     EXPECT_TRUE(ui2_.askedTitle(QStringLiteral("中止の確認")));
     expectStoppedCleanly(before);
+    expectOneStoppedBox(QStringLiteral("シフト表ができる前に作成を中止しました。"));
 }
 
 TEST_F(WardStopTest, StopDuringTheCountdown)
@@ -546,6 +625,7 @@ TEST_F(WardStopTest, TimeLimitOnTheClock)
     EXPECT_TRUE(ui2_.askedText(QStringLiteral("制限時間の1分が過ぎました！")));
     EXPECT_LE(fills, 25);
     expectStoppedCleanly(before);
+    expectOneStoppedBox(QStringLiteral("シフト表ができる前に作成を中止しました。"));
 }
 
 TEST_F(WardStopTest, AStepThatThrows)
@@ -558,6 +638,7 @@ TEST_F(WardStopTest, AStepThatThrows)
     cmd勤務表作成_Click();
     EXPECT_TRUE(ui2_.askedText(QStringLiteral("9 インデックスが有効範囲にありません。")));
     expectStoppedCleanly(before);
+    EXPECT_TRUE(stoppedSaid().isEmpty()) << "the error's box says it";
 }
 
 // Settings at their edges: the run ends idle, inside the arrays, with the
@@ -948,3 +1029,4 @@ TEST_F(WardScriptRunTest, AScriptThatRefusesEveryCellEndsWithTheFailureBox)
 }
 
 }  // namespace
+

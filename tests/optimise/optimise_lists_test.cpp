@@ -111,6 +111,19 @@ protected:
         cells(1, 1) = ShiftNoAt(k % gModel.Type_Cnt + 1);
         st.BestShift_Table.push_back(cells);
     }
+    // Best-shift mode for a run of シフト表作成 with the optimiser and its
+    // windows installed; with quick, no optimiser pass in the run's passes.
+    void bestShiftRun(bool quick)
+    {
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        InstallOptimiser();
+        InstallOptimiserWindows();
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
+        gSettings.ベストシフト = 1;
+        if (!quick) return;
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(0));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(0));
+    }
     frmベストシフトリスト* open(bool analysis = false)
     {
         ShowBestShiftList(shownBestShifts(), analysis);
@@ -491,13 +504,7 @@ public:
 
 TEST_F(WardListsTest, ABestShiftRunStoresItsTriesAndRestoresTheBestWithTheList)
 {
-    QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-    InstallOptimiser();
-    InstallOptimiserWindows();
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
-    gSettings.ベストシフト = 1;
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化回数"), Value(0));
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("最適化休み回数"), Value(0));
+    bestShiftRun(true);
     PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数系列"), Value(-1));
     gRun.乱数系列 = -1;
     for (int i = 0; i < 2; ++i) ui_.answerDecision(QStringLiteral("frm分析結果"), Value(0));
@@ -525,16 +532,39 @@ TEST_F(WardListsTest, ABestShiftRunStoresItsTriesAndRestoresTheBestWithTheList)
     setBestShiftListOpener(nullptr);
 }
 
+// The analysis of a later pass stops a best-shift run that has a
+// candidate: its box says why, then the candidates are offered (the roster
+// is not said to stay as before: the planner restores one or not).
+TEST_F(WardListsTest, AnAnalysisStopInALaterPassSaysWhyBeforeTheCandidatesAreOffered)
+{
+    bestShiftRun(true);
+    ui_.answerDecision(QStringLiteral("frm分析結果"), Value(0));
+    ui_.answerDecision(QStringLiteral("frm分析結果"), Value(1));
+    cmd勤務表作成_Click();
+    EXPECT_EQ(gRun.BestTryNo, 2);
+    EXPECT_EQ(shownBestShifts().BestShift_Cnt, 1);
+    int why = -1, offered = -1;
+    for (int i = 0; i < static_cast<int>(ui_.messages().size()); ++i) {
+        const MsgBoxRequest& m = ui_.messages()[static_cast<size_t>(i)];
+        if (m.title == QStringLiteral("作成中止")) {
+            EXPECT_EQ(why, -1) << "one box";
+            why = i;
+            EXPECT_EQ(m.prompt, QStringLiteral("分析結果で「中止」が選ばれたため、シフト表の作成を中止しました。"));
+        }
+        if (m.prompt.contains(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？"))) offered = i;
+    }
+    EXPECT_GE(why, 0);
+    EXPECT_GT(offered, why);
+    setResultLists(nullptr);
+    setBestShiftListOpener(nullptr);
+}
+
 // A failed attempt is a pass without a candidate: the stop that the
 // pre-run analysis asks for stores no blank roster and offers nothing to
-// restore.
+// restore; its box says why and that the roster is as before.
 TEST_F(WardListsTest, AFailedAttemptInBestShiftModeStoresNothing)
 {
-    QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-    InstallOptimiser();
-    InstallOptimiserWindows();
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("ベストシフト"), Value(1));
-    gSettings.ベストシフト = 1;
+    bestShiftRun(false);
     ui_.answerDecision(QStringLiteral("frm分析結果"), Value(1));  // stop
     cmd勤務表作成_Click();
     EXPECT_EQ(gRun.BestTryNo, 1);
@@ -542,6 +572,7 @@ TEST_F(WardListsTest, AFailedAttemptInBestShiftModeStoresNothing)
     EXPECT_EQ(st.BestShift_Cnt, 0);
     EXPECT_EQ(st.BestShift_OkCnt + st.BestShift_NgCnt, 0);
     EXPECT_FALSE(shown(QStringLiteral("試行内で作成されたベストシフト表を復元しますか？")));
+    EXPECT_TRUE(shown(QStringLiteral("分析結果で「中止」が選ばれたため、シフト表の作成を中止しました。\r\nシフト表は作成前のままです。")));
     EXPECT_TRUE(window_.calls.filter(QStringLiteral("SetMenuEnabled mnuRestoreBestTimeTable 1")).isEmpty() &&
                 window_.calls.filter(QStringLiteral("SetMenuEnabled mnuRestoreBestTimeTable true")).isEmpty());
     EXPECT_NE(gRun.CreateResult, 1);

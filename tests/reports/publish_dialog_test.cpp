@@ -9,7 +9,9 @@
 #include "platform/os/encoding.h"
 #include "model/ward_refresh.h"
 #include "platform/sheet/sheet_window_ui.h"
+#include "support/faulty_vfs.h"
 #include "support/url_catcher.h"
+#include "support/window_keys.h"
 #include "support/workplace_fixture.h"
 
 #include <QApplication>
@@ -131,6 +133,41 @@ TEST_F(PublishTest, AllOffThenStartStoresTheChoiceEmptiesTheSiteAndCloses)
     ASSERT_FALSE(OpenCn());
     EXPECT_EQ(stored("HTML_ITEM"), QStringLiteral("00000000000"));
     EXPECT_EQ(stored("HTML_PATH"), out_);
+}
+
+// The dialog is disabled for its run only: after a run that fails (its box
+// told, the dialog closed) and after an error that ends the start before
+// the run (a database that takes no write: the dialog stays), its
+// controls work again, and Esc closes it.
+TEST_F(PublishTest, AFailedStartGivesTheControlsBack)
+{
+    fillRoster();
+    {
+        // No one may make a folder in /proc: the run's box, and the end.
+        PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(QStringLiteral("/proc")));
+        frm公開用HTML作成 dlg;
+        dlg.show();
+        dlg.cmd開始_Click();
+        EXPECT_TRUE(ui_.messages().back().prompt.startsWith(QStringLiteral("HTMLの保存先フォルダに書き込めません。"))) << said();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_TRUE(dlg.isEnabled());
+    }
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    frm公開用HTML作成 dlg;
+    dlg.show();
+    const size_t before = ui_.messages().size();
+    CloseAllCn();
+    {
+        ScopedDiskFault full(QString(), ScopedDiskFault::Mode::Full);
+        dlg.startButton()->click();  // through the handlers' guard, as a click
+    }
+    ASSERT_GT(ui_.messages().size(), before) << "the error is told";
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(dlg.isEnabled());
+    EXPECT_TRUE(dlg.startButton()->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(QDir(out_).filePath(QStringLiteral("ShiftHtml")))) << "no run";
+    PressEsc(&dlg);
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST_F(PublishTest, NoRosterOffersTheStoredPeriodsOnceAndClosesWhenNoneIsLoaded)

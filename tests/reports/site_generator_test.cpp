@@ -250,6 +250,58 @@ TEST_F(SiteRunTest, EveryEndingShowsTheRosterSheetAgain)
     }
 }
 
+// A file or folder of the site that cannot be made (a full disk, a file in
+// a folder's place) ends the run at once with one box naming it, never one
+// box per page or picture after it; the roster sheet is shown again and no
+// root page is written.
+TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
+{
+    const struct {
+        const char* name;
+        std::function<void()> atFirstPicture;  // under ShiftHtml
+        const char* failed;                    // the path the box names
+        const char* error;
+    } cases[] = {
+        {"the root gone, a file in its place: every page and folder after it fails",
+         [this] {
+             QDir(root()).removeRecursively();
+             QFile f(root());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         "shift/index.html", "76 パスが見つかりません。"},
+        {"a file in the place of a later section's folder",
+         [this] {
+             QFile f(QDir(root()).filePath(QStringLiteral("shift_betu")));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         "shift_betu", "58 既に同名のファイルが存在しています。"},
+        {"a folder in the place of a page", [this] { ASSERT_TRUE(QDir(root()).mkpath(QStringLiteral("shift/index.html"))); },
+         "shift/index.html", "75 パス名が無効です。"},
+    };
+    ui_.allowAnyMsg(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(QStringLiteral("11111111111"), out_);
+        const size_t before = ui_.messages().size();
+        ui_.answerMsg(answer::Ok, QStringLiteral("エラー発生！"));
+        FakeSite site;
+        site.atPicture = [&](int n) {
+            if (n == 1) c.atFirstPicture();
+        };
+        CreateWebsite(site);
+        EXPECT_EQ(site.pictures, 1) << "nothing after the failure";
+        ASSERT_EQ(ui_.messages().size(), before + 1) << said();
+        const MsgBoxRequest& box = ui_.messages().back();
+        EXPECT_EQ(box.title, QStringLiteral("エラー発生！"));
+        EXPECT_EQ(box.prompt, QString::fromUtf8(c.error) + QLatin1Char(' ') +
+                                  QDir::toNativeSeparators(QDir(root()).filePath(QString::fromUtf8(c.failed))))
+            << said();
+        EXPECT_EQ(xlBook->activeSheet().name(), RosterSheetName());
+        EXPECT_FALSE(QFileInfo(QDir(root()).filePath(QStringLiteral("top.html"))).isFile());
+        QFile::remove(root());  // the next run starts from a clean folder
+    }
+}
+
 TEST_F(SiteRunTest, OnlyAnAbsoluteExistingFolderIsPublishedInto)
 {
     // A file beside the output folder that a careless delete would take.

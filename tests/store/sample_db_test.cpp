@@ -288,6 +288,55 @@ TEST_F(SampleDbTest, AVariantOlderThanItsSourcesIsMadeAgain)
     EXPECT_FALSE(QFileInfo::exists(made + QStringLiteral(".part")));
 }
 
+// The build's pristine copies (for the tests) are made again from sources
+// newer than they are, a change in them and all; the program folder's own
+// databases are the workplace's and stay as they are whatever the sources.
+TEST_F(SampleDbTest, OnlyThePristineCopiesAreMadeAgainFromNewerSources)
+{
+    QTemporaryDir src, out;
+    const QDir to(src.path());
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const auto touch = [](const QString& file, const QDateTime& when) {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    for (const QFileInfo& f : QDir(sourcesDir()).entryInfoList({QStringLiteral("*.json"), QStringLiteral("*.csv")}, QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(f.filePath(), to.filePath(f.fileName())));
+        ASSERT_TRUE(touch(to.filePath(f.fileName()), hourAgo));
+    }
+    const QString pw = QString::fromLatin1(kDefaultPassword);
+    const QString ward = QDir(out.path()).filePath(QStringLiteral("rezevu/病棟_30名.mdb"));
+    const auto summary = [&] {
+        db::Connection r;
+        EXPECT_TRUE(r.open(ward, pw, db::OpenMode::ReadOnly).ok());
+        return r.scalar(QStringLiteral("SELECT 概要 FROM T_PrimeData")).toText();
+    };
+    const auto lines = [&](bool pristine) {
+        return generateDatabases(src.path(), out.path(), pw, QDate(2027, 3, 15), {}, pristine);
+    };
+    const auto all = [](const QString& how) {
+        return QStringList{how + QStringLiteral("Shift/App_Data/shift_db.mde"), how + QStringLiteral("rezevu/クリニック_10名.mdb"),
+                           how + QStringLiteral("rezevu/病棟_30名.mdb")};
+    };
+    EXPECT_EQ(lines(true), all(QStringLiteral("作成: ")));
+    {
+        db::Connection w;
+        ASSERT_TRUE(w.open(ward, pw).ok());
+        w.execute(QStringLiteral("UPDATE T_PrimeData SET 概要 = '変更'"));
+    }
+    // The databases half an hour old, newer than every source.
+    for (const QString& f : all(QString())) ASSERT_TRUE(touch(QDir(out.path()).filePath(f), hourAgo.addSecs(1800)));
+    for (const bool pristine : {false, true}) EXPECT_EQ(lines(pristine), all(QStringLiteral("既存のため変更なし: "))) << pristine;
+    EXPECT_EQ(summary(), QStringLiteral("変更"));
+
+    ASSERT_TRUE(touch(to.filePath(QStringLiteral("ward.json")), hourAgo.addSecs(2700)));
+    EXPECT_EQ(lines(false), all(QStringLiteral("既存のため変更なし: ")));
+    EXPECT_EQ(summary(), QStringLiteral("変更"));
+    EXPECT_EQ(lines(true), all(QStringLiteral("更新: ")));
+    EXPECT_NE(summary(), QStringLiteral("変更"));
+    EXPECT_EQ(lines(true), all(QStringLiteral("既存のため変更なし: ")));
+}
+
 // The generated workplaces of the build (variants gen_*.json, written by
 // bench/make_workplaces.py) hold what their names promise: their own members
 // only (none of the ward's, whose combination rules and reservations would
@@ -396,11 +445,14 @@ TEST_F(SampleDbTest, TheGeneratedWorkplacesHoldWhatTheirNamesPromise)
     }
 }
 
-TEST_F(SampleDbTest, TheBuildsOwnProgramFolderHasTheThreeDatabases)
+// The shipped databases as the tests take them: the build's pristine copies
+// in the program folder's layout (the program folder's own are the
+// program's to change once it has run there).
+TEST_F(SampleDbTest, TheBuildMakesTheThreeShippedDatabases)
 {
-    const QDir app(BuildAppDir());
-    for (const char* rel : {"Shift/App_Data/shift_db.mde", "rezevu/クリニック_10名.mdb", "rezevu/病棟_30名.mdb"}) {
-        const QString f = app.filePath(QString::fromUtf8(rel));
+    for (const char* rel : {"/Shift/App_Data/shift_db.mde", "/rezevu/クリニック_10名.mdb", "/rezevu/病棟_30名.mdb"}) {
+        const QString f = BuildAppDir(QString::fromUtf8(rel));
+        EXPECT_TRUE(f.startsWith(BuildPristineDir())) << f.toStdString();
         ASSERT_TRUE(QFileInfo::exists(f)) << rel << " (made by the build's generator)";
         db::Connection c;
         EXPECT_TRUE(c.open(f, QString::fromLatin1(kDefaultPassword), db::OpenMode::ReadOnly).ok()) << rel;

@@ -55,4 +55,19 @@ inline const BuildPaths& Paths()
 // by `rest` (a path starting with "/", or nothing).
 inline QString BuildSourceDir(QStringView rest = {}) { return QString(ros::test::Paths().source).append(rest); }
 inline QString BuildBinaryDir(QStringView rest = {}) { return QString(ros::test::Paths().binary).append(rest); }
-inline QString BuildAppDir(QStringView rest = {}) { return BuildBinaryDir(u"/app").append(rest); }
+// The program folder as the build made it. Its databases (everything under
+// Shift/ and rezevu/) are the program's to change once it has run there
+// (README's scripts/run: a month saved, the exit's snapshot, a sample
+// renamed or deleted, a new password), and the build never makes an
+// existing one again: those paths lead to the build's pristine copies
+// (build/pristine, made by every build from the samples' sources, never
+// opened by the program), so that no test reads what a run of the program
+// wrote. The program and its parts/ are those of build/app.
+inline QString BuildPristineDir(QStringView rest = {}) { return BuildBinaryDir(u"/pristine").append(rest); }
+inline QString BuildAppDir(QStringView rest = {})
+{
+    for (const QStringView shipped : {QStringView(u"/Shift"), QStringView(u"/rezevu")})
+        if (rest.startsWith(shipped) && (rest.size() == shipped.size() || rest.at(shipped.size()) == u'/'))
+            return BuildPristineDir(rest);
+    return BuildBinaryDir(u"/app").append(rest);
+}
