@@ -156,15 +156,9 @@ TEST_F(SheetCellEditorTest, AnEditorLeftOpenIsEndedBeforeTheProgramsCommand)
 // the button finds the cell written.
 TEST_F(SheetCellEditorTest, ASheetButtonSeesTheCellBeingTypedIn)
 {
-    Shape button;
-    button.name = QStringLiteral("★更新");
-    button.row = 3;
-    button.column = 8;
-    button.width = 64;
-    button.height = 20;
-    button.text = button.name;
     QStringList seen;
-    button.onClick = [&] { seen << sheet.text(kRow, kCol); };
+    const Shape button{.name = QStringLiteral("★更新"), .row = 3, .column = 8, .width = 64, .text = QStringLiteral("★更新"),
+                       .onClick = [&] { seen << sheet.text(kRow, kCol); }};
     sheet.addShape(button);
     SheetWindow w(app, book);
     QLineEdit* e = openEditor(w);
