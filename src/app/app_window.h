@@ -39,7 +39,10 @@ public:
     virtual void showRosterWindow() = 0;
     virtual void closeRosterWindow() = 0;
     // End a cell edit in progress in the roster window, keeping what was
-    // typed (its edit and events run before this returns).
+    // typed (its edit and events run before this returns, with those that
+    // editors closed before have queued); an editor left as it opened
+    // writes nothing. Every command of the main window calls it first
+    // (RunCommand), the exit too.
     virtual void endRosterCellEdit() {}
     // The roster window's caption (workplace and database).
     virtual void setRosterCaption(const QString& caption) = 0;

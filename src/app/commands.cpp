@@ -121,6 +121,14 @@ bool RunCommand(const QString& name, int index)
     const auto it = table().constFind(name);
     if (it == table().cend()) return false;
     const CommandFn fn = *it;
+    // A cell of the roster sheet still being typed in (the planner clicked
+    // the command without leaving it) is ended first, its edit and events
+    // run as if the cell had been left: the command works on the sheet as
+    // the planner sees it, and no edit of the sheet runs in the middle of
+    // the command's work. An editor opened and left as it was writes
+    // nothing. A command started by another one finds nothing of the
+    // planner's to end.
+    if (gCommandDepth == 0) appWindow().endRosterCellEdit();
     // The command holds the program until it returns, however long it
     // waits for a window or a run of its own.
     const RunHold hold(commandCaption(name, index));

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -378,9 +379,12 @@ void frm勤務管理::showRosterWindow()
     roster_->show();
     if (xlSheet) InstallReadjustMenu(*xlSheet);
     SetRosterWindow(roster_.get());
-    // Without the Esc of the utilities' activator: the program ends a cell
-    // edit in progress itself where it must (endRosterCellEdit).
-    SetExcelWindowActivator([] { BringRosterWindowForward(); });
+    // Without the Esc of the utilities' activator, which would drop what
+    // was typed: a cell edit in progress ends as leaving the cell ends it.
+    SetExcelWindowActivator([roster = QPointer<xl::SheetWindow>(roster_.get())] {
+        if (roster) roster->commitPendingEdit();
+        BringRosterWindowForward();
+    });
 }
 
 void frm勤務管理::closeRosterWindow()

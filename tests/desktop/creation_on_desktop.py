@@ -7,7 +7,8 @@ order probe preloaded, and driven: シフト表作成 clicked as soon as the
 program has started and again at the end, each run to its 作成完了 box;
 バックグラウンドで実行 (最前面表示 off) switched on and off; on the ward,
 the window of each of the main window's editor buttons opened and closed
-with Esc; on the clinic, × on the roster window's title bar (it is
+with Esc, and the second シフト表作成 clicked with a cell's editor left open
+on the sheet (a double click, nothing typed); on the clinic, × on the roster window's title bar (it is
 minimised), then an editor opened and closed brings the sheet back, and
 × again, then a third シフト表作成 brings it back at the run's end. After
 each step the probe's file must name no circle of owners (a window standing
@@ -86,6 +87,18 @@ class Driven(desktop.Program):
         win = self.wait_for("window %s after one click of %s" % (title, caption), shown)
         self.close(win, title)
         self.check(caption, started)
+
+    def cell_editor_left_open(self):
+        """A double click on a member's cell of the ward's sheet opens its
+        editor (the cell is the planner's, whatever the protection), and
+        nothing is typed: the next シフト表作成 is clicked with the editor
+        open, and must start after one click (the roster window's edit,
+        ended by the command first, writes nothing; written inside the run,
+        it met the run's protection box and the run never started)."""
+        self.settle("a cell's editor")
+        g = self.wait_for("the geometry of the roster window", lambda: self.display.geometry(self.roster))
+        self.click(self.roster, g[2] * 3 // 10, g[3] * 2 // 5, "a member's cell of the sheet", clicks=2)
+        print("  %s: a member's cell double-clicked, its editor left open" % self.name, flush=True)
 
     def roster_state(self):
         """The roster window as the window manager keeps it: Normal (on the
@@ -367,6 +380,8 @@ def drive(sample, editors):
     p.background(False)
     for caption, top, height, title in editors:
         p.editor(caption, top, height, title)
+    if sample == SAMPLES[0]:
+        p.cell_editor_left_open()
     p.create("シフト表作成 2")
     if sample == SAMPLES[1]:
         roster_closed_and_back(p)

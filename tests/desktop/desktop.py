@@ -433,9 +433,10 @@ class Program:
         except FileNotFoundError:
             return ""
 
-    def click(self, wid, x, y, what):
-        """One click at (x, y) of the window's own area, after making sure
-        that no other window stands over that point."""
+    def click(self, wid, x, y, what, clicks=1):
+        """One click (or a double click: clicks=2, 80 ms apart) at (x, y)
+        of the window's own area, after making sure that no other window
+        stands over that point."""
         g = self.wait_for("the geometry of the window of %s" % what, lambda: self.display.geometry(wid))
         if not (0 <= x < g[2] and 0 <= y < g[3]):
             self.fail("%s lies outside its window (%d, %d in %dx%d)" % (what, x, y, g[2], g[3]))
@@ -448,7 +449,8 @@ class Program:
             o = self.display.geometry(w.id)
             if o and o[0] <= px < o[0] + o[2] and o[1] <= py < o[1] + o[3]:
                 self.fail("%s is covered by %r" % (what, w))
-        if not self.display.xdo("mousemove", "--window", "0x%x" % wid, str(x), str(y), "click", "1"):
+        repeat = ["--repeat", str(clicks), "--delay", "80"] if clicks > 1 else []
+        if not self.display.xdo("mousemove", "--window", "0x%x" % wid, str(x), str(y), "click", *repeat, "1"):
             self.fail("xdotool could not click %s" % what)
 
     def press(self, what, left, top, width, height):

@@ -51,13 +51,17 @@ class Above:
                          w.id not in (self.first.main, self.first.roster))
 
 
-def click_sheet(first):
-    """A click on an empty cell of the first program's sheet (below the
-    roster, away from the screen's middle where the box shows): its roster
-    window comes to the front with the focus, then the program puts its
-    main window above it again."""
+def click_sheet(first, column):
+    """A click on the first program's sheet below its last row (below the
+    roster and its daily tallies, where no cell is; away from the screen's
+    middle where the box shows): its roster window comes to the front with
+    the focus, then the program puts its main window above it again. The
+    second start's box shows within half a second, so that the two clicks
+    can come within the double-click time: on one cell they would open its
+    editor (シフト表作成 with a cell's editor open is DesktopCreationRuns'
+    step); here they go where no cell is, each to a spot of its own."""
     g = first.wait_for("the geometry of the roster window", lambda: first.display.geometry(first.roster))
-    first.click(first.roster, g[2] // 4, g[3] * 9 // 10, "an empty cell of the sheet")
+    first.click(first.roster, g[2] * column // 12, g[3] * 19 // 20, "an empty cell of the sheet")
 
     def raised():
         wins = first.windows()
@@ -73,7 +77,7 @@ def main():
     first = desktop.Program(run, display, folder, "first")
     first.wait_started()
     first.settle("the second start")
-    click_sheet(first)
+    click_sheet(first, 3)
 
     started = time.monotonic()
     second = desktop.Program(run, display, folder, "second")
@@ -87,7 +91,7 @@ def main():
     above("as it shows")
     print("  second: 使用中 above the first program's windows as it shows (%.1f s)" % (time.monotonic() - started),
           flush=True)
-    click_sheet(first)
+    click_sheet(first, 4)
     above("after a click on the first program's sheet")
     print("  second: 使用中 above the first program's windows after a click on its sheet", flush=True)
 

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyleOptionButton>
@@ -37,6 +39,8 @@ const QColor kFreezeLine(0x9A, 0x9A, 0x9A);
 const QString kProtectedMessage = QStringLiteral(
     "変更しようとしているセルやグラフは保護されているシート上にあります。変更するには、シートの保護を解除してください。");
 const QString kReady = QStringLiteral("準備完了");
+// The text a cell editor opened with (a property of the editor).
+const char* const kOpenedText = "ros_openedText";
 
 QColor colorOf(Color c, const QColor& fallback)
 {
@@ -108,7 +112,12 @@ void drawEdge(QPainter& p, const Border& b, QPoint a, QPoint e)
 
 // ---------------------------------------------------------------- model
 
-SheetModel::SheetModel(QObject* parent) : QAbstractTableModel(parent) {}
+SheetModel::SheetModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    queueTimer_.setSingleShot(true);
+    queueTimer_.setInterval(0);
+    connect(&queueTimer_, &QTimer::timeout, this, &SheetModel::runQueuedEdits);
+}
 
 void SheetModel::setSheet(Worksheet* sheet)
 {
@@ -188,13 +197,26 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
     // Re-entering the same value is still an edit (a trigger cell fires on
     // it). The edit and its events run once the editor has closed: a
     // handler that asks the user must not meet a half-closed editor.
-    Worksheet* sheet = sheet_;
-    QTimer::singleShot(0, this, [this, sheet, r, c, v] {  // guarded by RunGuarded around the edit
-        bool ok = true;
-        RunGuarded(sheet->workbook().name(), [&] { ok = sheet->userEdit(r, c, v); });
-        if (!ok) emit editRefused();
-    });
+    queued_.push_back({sheet_, r, c, v});
+    queueTimer_.start();
     return true;
+}
+
+bool SheetModel::runQueuedEdits()
+{
+    queueTimer_.stop();
+    bool any = false;
+    // One at a time: a handler that waits (a box) may run the queue
+    // again, which goes on in order.
+    while (!queued_.empty()) {
+        const QueuedEdit e = queued_.front();
+        queued_.pop_front();
+        any = true;
+        bool ok = true;
+        RunGuarded(e.sheet->workbook().name(), [&] { ok = e.sheet->userEdit(e.row, e.col, e.value); });
+        if (!ok) emit editRefused();
+    }
+    return any;
 }
 
 Value SheetModel::parseInput(const QString& text)
@@ -319,11 +341,42 @@ void SheetDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) con
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+void SheetDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setModified(false);
+        line->setProperty(kOpenedText, line->text());
+    }
+}
+
+void SheetDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (quiet_)
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line && !line->isModified() && line->text() == line->property(kOpenedText).toString())
+            return;
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void SheetDelegate::endQuietly(const std::function<void()>& end)
+{
+    const QScopedValueRollback<bool> quiet(quiet_, true);
+    end();
+}
+
 bool SheetDelegate::eventFilter(QObject* editor, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) window_->moveDownAfterEdit_ = true;
+    }
+    // The window lost the focus to another (a click on the main window's
+    // command): Qt's delegate ends the edit, as a command would end it.
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() == Qt::ActiveWindowFocusReason) {
+        bool taken = false;
+        endQuietly([&] { taken = QStyledItemDelegate::eventFilter(editor, e); });
+        return taken;
     }
     return QStyledItemDelegate::eventFilter(editor, e);
 }
@@ -335,7 +388,7 @@ void SheetDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionView
 
 // ---------------------------------------------------------------- pane
 
-SheetPane::SheetPane(SheetWindow* window, Role role) : QTableView(window), window_(window), role_(role)
+SheetPane::SheetPane(SheetWindow* window, Role role) : CellEditorView(window), window_(window), role_(role)
 {
     setFrameShape(QFrame::NoFrame);
     setShowGrid(false);
@@ -418,7 +471,7 @@ void SheetPane::paintEvent(QPaintEvent* e)
             p.drawTiledPixmap(viewport()->rect(), bg, QPoint(ox % bg.width(), oy % bg.height()));
         }
     }
-    QTableView::paintEvent(e);
+    CellEditorView::paintEvent(e);
     QPainter p(viewport());
     paintBorders(p, e->rect());
     // the active cell
@@ -516,19 +569,15 @@ void SheetPane::moveDown()
     if (next.isValid()) selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
 }
 
-bool SheetPane::commitEditor()
+bool SheetPane::endEdit()
 {
-    if (state() != EditingState) return false;
-    QWidget* editor = indexWidget(currentIndex());
-    if (!editor) return false;
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!openEditor()) return false;
+    window_->delegate_->endQuietly([this] { commitAndCloseEditor(QAbstractItemDelegate::NoHint); });
     return true;
 }
 
-void SheetPane::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+void SheetPane::editorClosed(QAbstractItemDelegate::EndEditHint)
 {
-    QTableView::closeEditor(editor, hint);
     if (window_->moveDownAfterEdit_) {
         window_->moveDownAfterEdit_ = false;
         moveDown();
@@ -539,6 +588,10 @@ void SheetPane::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
         if (xl::Shape* sh = shapeAt(e->position().toPoint())) {
+            // A cell typed in and left for the button is written before it.
+            window_->commitPendingEdit();
+            sh = shapeAt(e->position().toPoint());  // the edit may change the shapes
+            if (!sh) return;
             if (sh->checkBox && sh->linkRow > 0 && sh->linkColumn > 0) {
                 Worksheet& s = window_->sheet();
                 const int row = sh->linkRow, col = sh->linkColumn;  // the write may change the shapes
@@ -552,7 +605,7 @@ void SheetPane::mousePressEvent(QMouseEvent* e)
             return;
         }
     }
-    QTableView::mousePressEvent(e);
+    CellEditorView::mousePressEvent(e);
 }
 
 void SheetPane::keyPressEvent(QKeyEvent* e)
@@ -573,7 +626,7 @@ void SheetPane::keyPressEvent(QKeyEvent* e)
         moveDown();
         return;
     }
-    QTableView::keyPressEvent(e);
+    CellEditorView::keyPressEvent(e);
 }
 
 void SheetPane::contextMenuEvent(QContextMenuEvent* e)
@@ -602,13 +655,13 @@ bool SheetPane::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
             return false;
         }
     }
-    return QTableView::edit(index, trigger, event);
+    return CellEditorView::edit(index, trigger, event);
 }
 
 QModelIndex SheetPane::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex cur = currentIndex();
-    if (!cur.isValid() || !model()) return QTableView::moveCursor(action, modifiers);
+    if (!cur.isValid() || !model()) return CellEditorView::moveCursor(action, modifiers);
     Worksheet& s = window_->sheet();
     const int rows = model()->rowCount(), cols = model()->columnCount();
     int r = cur.row(), c = cur.column();
@@ -633,7 +686,7 @@ QModelIndex SheetPane::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
         c = stepCol(-1, +1);
         if (modifiers & Qt::ControlModifier) r = stepRow(-1, +1);
         break;
-    default: return QTableView::moveCursor(action, modifiers);
+    default: return CellEditorView::moveCursor(action, modifiers);
     }
     return model()->index(r, c);
 }
@@ -880,10 +933,11 @@ bool SheetWindow::commitPendingEdit()
 {
     bool any = false;
     for (SheetPane* p : panes_)
-        if (p && p->commitEditor()) any = true;
-    // The model runs the edit once the editor has closed (a posted call):
-    // run it now.
-    if (any) QCoreApplication::sendPostedEvents(&model_, QEvent::MetaCall);
+        if (p && p->endEdit()) any = true;
+    // The model runs an edit once its editor has closed: run it now, and
+    // what an editor closed before has queued (the window lost the focus
+    // to the click that starts the command).
+    if (model_.runQueuedEdits()) any = true;
     if (!any && shown_ && formulaEdit_ && formulaEdit_->isModified() && focusWidget() == formulaEdit_) {
         formulaEdit_->setModified(false);
         userType(shown_->activeRow(), shown_->activeColumn(), formulaEdit_->text());

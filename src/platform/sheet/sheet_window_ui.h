@@ -12,7 +12,10 @@
 //
 // What the user does goes through the sheet: typing and pasting are user
 // edits (Worksheet::userEdit / userPaste: refused on protected cells with
-// the application's message through the UI seam, events raised); selecting
+// the application's message through the UI seam, events raised). A cell
+// editor's edit runs once the editor has closed, queued in the model; an
+// edit in progress is ended, and what it queued run, before the program
+// does anything of its own (commitPendingEdit). Selecting
 // is Worksheet::userSelect (the workbook's selection hook and the
 // SheetSelectionChange event); clicking a shape runs its onClick; the
 // context menu offers the sheet's items and Copy. Copy puts tab-separated
@@ -33,6 +36,7 @@
 #pragma once
 
 #include "platform/sheet/workbook.h"
+#include "platform/ui/cell_editor_view_ui.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -42,6 +46,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
+
+#include <deque>
+#include <functional>
 
 class QImage;
 class QLabel;
@@ -75,6 +82,9 @@ public:
     // What the user typed, as a cell value: numbers, TRUE/FALSE, text
     // ('-prefixed text stays text), empty.
     static Value parseInput(const QString& text);
+    // Runs now, in the order they came, the user edits that closed cell
+    // editors have queued (setData); false when none was waiting.
+    bool runQueuedEdits();
 
 signals:
     // A committed edit met a protected cell (protection came on while the
@@ -82,9 +92,16 @@ signals:
     void editRefused();
 
 private:
+    struct QueuedEdit {
+        Worksheet* sheet;
+        int row, col;
+        Value value;
+    };
     Worksheet* sheet_ = nullptr;
     int rows_ = 0, cols_ = 0;
     int minRows_ = 0, minCols_ = 0;
+    std::deque<QueuedEdit> queued_;
+    QTimer queueTimer_;
 };
 
 class SheetDelegate : public QStyledItemDelegate {
@@ -94,7 +111,15 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Runs `end`, an end of a cell edit that the planner did not make in
+    // the sheet (the window lost the focus to another, a command starts):
+    // an editor still as it opened, nothing typed, writes nothing then.
+    // Enter, Tab or a move to another cell writes the cell even unchanged,
+    // as a spreadsheet re-enters it.
+    void endQuietly(const std::function<void()>& end);
 
 protected:
     // Enter ends the edit and moves down, as a spreadsheet does.
@@ -102,15 +127,19 @@ protected:
 
 private:
     SheetWindow* window_;
+    bool quiet_ = false;
 };
 
-class SheetPane : public QTableView {
+// One pane of the sheet. The four panes share one delegate, whose commit
+// and close of an editor each of them hears: only the pane that opened
+// the editor takes them (CellEditorView).
+class SheetPane : public CellEditorView {
     Q_OBJECT
 public:
     enum Role { Corner, Top, Left, Main };
     SheetPane(SheetWindow* window, Role role);
     Role role() const { return role_; }
-    using QTableView::edit;
+    using CellEditorView::edit;
     // Pixel extent of the rows / columns this pane hides in front of its
     // scroll area (the frozen ones), for the background picture's origin.
     QPoint hiddenLead() const;
@@ -118,9 +147,10 @@ public:
     xl::Shape* shapeAt(const QPoint& pos);
     QRect shapeRect(const xl::Shape& s) const;
     void refreshGeometry() { updateGeometries(); }
-    // End a cell edit in progress, keeping what was typed (as leaving the
-    // cell does); false when no cell was being edited.
-    bool commitEditor();
+    // End a cell edit in progress, keeping what was typed (its edit is
+    // queued in the model); an editor left as it opened writes nothing.
+    // False when no cell was being edited in this pane.
+    bool endEdit();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -131,7 +161,7 @@ protected:
     // Arrow keys move over the whole sheet, into and out of the frozen
     // panes, skipping hidden rows and columns.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void editorClosed(QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void paintBorders(QPainter& p, const QRect& area);
@@ -174,10 +204,13 @@ public:
     void copySelection();
     // Show the application's refusal for a protected cell.
     void refuseEdit();
-    // End a cell edit in progress (in a cell or in the formula bar) as
-    // Enter would, its user edit and events run before this returns; false
-    // when nothing was being edited. The exit calls it first, so that a
-    // typed cell is not lost behind the save question.
+    // End a cell edit in progress (in a cell or in the formula bar), its
+    // user edit and events run before this returns, and run the edits that
+    // editors closed before have queued; false when nothing was being
+    // edited or waiting. What was typed is kept; an editor left as it
+    // opened writes nothing. Every command of the program and the sheet's
+    // own buttons and menu items call it first, so that a typed cell is
+    // neither lost behind them nor written in the middle of their work.
     bool commitPendingEdit();
 
     QString statusText() const;

@@ -1,12 +1,12 @@
-#include "common/bound_grid_view_ui.h"
+#include "platform/ui/cell_editor_view_ui.h"
 
 #include <algorithm>
 
 namespace ros {
 
-BoundGridView::BoundGridView(QWidget* parent) : QTableView(parent) {}
+CellEditorView::CellEditorView(QWidget* parent) : QTableView(parent) {}
 
-bool BoundGridView::isOpenEditor(const QWidget* editor) const
+bool CellEditorView::isOpenEditor(const QWidget* editor) const
 {
     if (!editor) return false;
     for (const Open& o : open_)
@@ -14,14 +14,14 @@ bool BoundGridView::isOpenEditor(const QWidget* editor) const
     return false;
 }
 
-QWidget* BoundGridView::openEditor() const
+QWidget* CellEditorView::openEditor() const
 {
     for (const Open& o : open_)
         if (o.editor && o.index.isValid() && indexWidget(o.index) == o.editor.data()) return o.editor.data();
     return nullptr;
 }
 
-void BoundGridView::commitAndCloseEditor(QAbstractItemDelegate::EndEditHint hint)
+void CellEditorView::commitAndCloseEditor(QAbstractItemDelegate::EndEditHint hint)
 {
     const QPointer<QWidget> editor = openEditor();
     if (!editor) return;
@@ -29,7 +29,7 @@ void BoundGridView::commitAndCloseEditor(QAbstractItemDelegate::EndEditHint hint
     if (editor) closeEditor(editor, hint);
 }
 
-bool BoundGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+bool CellEditorView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool editing = QTableView::edit(index, trigger, event);
     open_.erase(std::remove_if(open_.begin(), open_.end(),
@@ -40,7 +40,7 @@ bool BoundGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     return editing;
 }
 
-void BoundGridView::commitData(QWidget* editor)
+void CellEditorView::commitData(QWidget* editor)
 {
     // Qt takes one commit at a time; one asked for during another (a
     // queued close arriving in a message box's loop) has nothing to add.
@@ -48,7 +48,7 @@ void BoundGridView::commitData(QWidget* editor)
     committing_ = editor;
     closeAfterCommit_.reset();
     struct Done {
-        BoundGridView* v;
+        CellEditorView* v;
         ~Done() { v->committing_ = nullptr; }
     } done{this};
     QTableView::commitData(editor);
@@ -59,7 +59,7 @@ void BoundGridView::commitData(QWidget* editor)
     if (isOpenEditor(editor)) closeEditor(editor, hint);
 }
 
-void BoundGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+void CellEditorView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (!isOpenEditor(editor)) return;  // closed already, perhaps deleted: nothing of it is read
     if (committing_ && committing_.data() == editor) {
@@ -72,6 +72,6 @@ void BoundGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
     editorClosed(hint);
 }
 
-void BoundGridView::editorClosed(QAbstractItemDelegate::EndEditHint) {}
+void CellEditorView::editorClosed(QAbstractItemDelegate::EndEditHint) {}
 
 }  // namespace ros
