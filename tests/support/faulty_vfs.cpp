@@ -172,6 +172,7 @@ void ScopedDiskFault::setMode(Mode mode) { g.mode = mode; }
 void ScopedDiskFault::setBytesLeft(std::int64_t bytes) { g.left = bytes; }
 std::int64_t ScopedDiskFault::bytesLeft() const { return g.left; }
 void ScopedDiskFault::setReadsLeft(int reads) { g.readsLeft = reads; }
+int ScopedDiskFault::readsLeft() const { return g.readsLeft; }
 int ScopedDiskFault::faults() const { return g.faults; }
 
 }  // namespace ros::test

@@ -34,6 +34,7 @@ public:
     // The reads that still pass in Mode::Unreadable before every later one
     // fails (0, the default: every read fails).
     void setReadsLeft(int reads);
+    int readsLeft() const;
 
     // Writes refused or garbled, and reads failed, so far.
     int faults() const;

@@ -1,0 +1,607 @@
+// One sweep over every door to the month with the database's reads failing
+// part-way: every command of the command table (the names read from the
+// table itself, so that a command added later is swept too), each settings
+// editor closed after a change (what its own save writes and the change
+// keys and flags it marks, then the frame's after-step), the stored-period
+// window's 読み込み and the re-adjustment window's open. Each runs on the
+// ward with a roster made by シフト表作成 and not stored, with the reads
+// failing after the first k, k over the whole command, every run from the
+// same state. After each, the disk sound again: at most one box, telling
+// the failure as it is (no failed open with its SQL, no report or success
+// box after a failure), no notice left up, and 閉じる's 保存確認 answered
+// はい stores every member's roster under the member's own ID as a save
+// just before the command, or just after it on a sound disk, stores it;
+// or the save refuses in one box and stores it after the next 強制更新.
+#include "app/commands.h"
+#include "app/editor_frame.h"
+#include "app/menu_tree.h"
+#include "app/readjust.h"
+#include "common/change_keys.h"
+#include "common/random_series.h"
+#include "editors/conditions/impossible_shift_editor.h"
+#include "editors/conditions/planned_days_off_editor.h"
+#include "editors/conditions/reservation_editor.h"
+#include "editors/conditions/shift_kind_editor.h"
+#include "editors/conditions/shift_kind_table.h"
+#include "editors/requirements/staffing_editor.h"
+#include "editors/settings/operation_settings.h"
+#include "editors/settings/roster_editor.h"
+#include "fake_app_window.h"
+#include "maintenance/save_question.h"
+#include "maintenance/snapshots.h"
+#include "maintenance/stored_periods.h"
+#include "model/month_load.h"
+#include "platform/os/rnd.h"
+#include "sheet_runs/run_end_fixture.h"
+#include "store/connections.h"
+#include "support/build_paths.h"
+#include "support/faulty_vfs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <climits>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ros::test {
+namespace {
+
+const QString kClinic = QStringLiteral("クリニック_10名.mdb");
+
+// --- the doors
+
+enum class DoorKind { Command, StoredPeriod, Readjust };
+
+struct Door {
+    std::string name;  // the test's name
+    DoorKind kind = DoorKind::Command;
+    QString command;  // the table's name
+    int index = -1;   // the element of a control array
+    friend void PrintTo(const Door& d, std::ostream* os) { *os << d.command.toStdString() << " (" << d.name << ")"; }
+};
+
+// The commands of the table that the sweep leaves out, each with why.
+const std::map<QString, const char*>& NotSwept()
+{
+    static const std::map<QString, const char*> s = {
+        {QStringLiteral("cmd閉じる"), "the exit itself: the sweep runs it after every command"},
+        {QStringLiteral("mnuClose"), "the exit itself: the sweep runs it after every command"},
+        {QStringLiteral("cmdH個人不可設定"), "a help page in the browser: nothing loaded, not headless"},
+        {QStringLiteral("cmdH個人予約設定"), "a help page in the browser: nothing loaded, not headless"},
+        {QStringLiteral("cmdH要員"), "a help page in the browser: nothing loaded, not headless"},
+        {QStringLiteral("cmdH基本"), "a help page in the browser: nothing loaded, not headless"},
+        {QStringLiteral("cmdH設定値変更"), "a help page in the browser: nothing loaded, not headless"},
+        {QStringLiteral("mnuHelpDemo"), "a help page in the browser: nothing loaded, not headless"},
+        {QStringLiteral("mnuHelpInf"), "a help page in the browser: nothing loaded, not headless"},
+        {QStringLiteral("mnuHlpFaq"), "a help page in the browser: nothing loaded, not headless"},
+    };
+    return s;
+}
+
+// A test's name: the letters and digits of the command's name, the rest
+// an underscore, and for a name with other characters a short hash of it.
+std::string TestNameOf(const QString& command, int index)
+{
+    std::string n;
+    bool other = false;
+    for (const QChar c : command) {
+        const bool plain = c.unicode() < 128 && std::isalnum(static_cast<unsigned char>(c.unicode()));
+        if (plain) n += static_cast<char>(c.unicode());
+        else if (!other || n.empty() || n.back() != '_') n += '_';
+        other = other || !plain;
+    }
+    if (other) n += QStringLiteral("%1").arg(qHash(command) % 0x10000, 4, 16, QLatin1Char('0')).toStdString();
+    if (index >= 0) n += "_" + std::to_string(index);
+    return n;
+}
+
+// The element a command runs for: the first of its menu items (-1 for a
+// plain item or a button).
+int IndexOf(const QString& command)
+{
+    for (const MenuItemDef& d : MainMenuTree())
+        if (d.name == command) return d.index;
+    return -1;
+}
+
+// --- the editors, each closed after a change as its window closes it
+
+// Called by an editor's close once its own save is done: the disk begins
+// to fail from here.
+std::function<void()> g_editorClosed;
+
+void editorClosed()
+{
+    if (g_editorClosed) g_editorClosed();
+}
+
+// 名簿設定: the first member moved last, the second renamed, the third
+// excluded; グループ設定: the first group renamed.
+void closeRosterEditor()
+{
+    RosterEditor ed;
+    ASSERT_TRUE(ed.Form_Load());
+    if (ed.currentTab() == 1) {
+        RosterGridModel& g = ed.rosterGrid();
+        ASSERT_TRUE(g.typeCell(0, rostercol::並び順, QStringLiteral("999999")));
+        ASSERT_TRUE(g.typeCell(1, rostercol::氏名, QStringLiteral("改名 太郎")));
+        ASSERT_TRUE(g.typeCell(2, rostercol::除外, QStringLiteral("-1")));
+        ASSERT_TRUE(ed.rosterEnter());
+    } else {
+        ASSERT_TRUE(ed.groupGrid().typeCell(0, groupcol::グループ名, QStringLiteral("第一病棟")));
+    }
+    ASSERT_TRUE(ed.cmdClose_Click());
+    editorClosed();
+}
+
+// 勤務種別: the first kind's abbreviation changed and saved.
+void closeShiftKindEditor()
+{
+    ShiftKindEditor ed;
+    ed.load();
+    ed.kinds.setTextMatrix(1, kcol::略称, QStringLiteral("Ｘ"));
+    ed.setDirty(1);
+    ASSERT_TRUE(ed.cmd保存_Click());
+    ASSERT_TRUE(ed.cmd閉じる_Click());
+    editorClosed();
+}
+
+// 不可勤務: an impossible shift for the first member on day 4.
+void closeImpossibleShiftEditor()
+{
+    ImpossibleShiftEditor ed;
+    ed.load();
+    ed.grid.setTextMatrix(1, 4, ShiftAbbr(ShiftNoAt(1)));
+    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    editorClosed();
+}
+
+// 予約勤務: a reserved shift for the first member on day 9.
+void closeReservationEditor()
+{
+    ReservationEditor ed;
+    ed.load();
+    ed.grid.setTextMatrix(1, 9, ShiftAbbr(ShiftNoAt(2)));
+    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    editorClosed();
+}
+
+// 要員設定: the first kind's need on days 1 and 2.
+void closeStaffingEditor()
+{
+    StaffingEditor ed;
+    ed.load();
+    ed.daily.setRow(reqrow::FirstShift);
+    ed.daily.setCol(1);
+    ed.dailyPaste(QStringLiteral("3\t3\r\n"));
+    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    editorClosed();
+}
+
+// 月間休数: the first member's planned days off.
+void closePlannedDaysOffEditor()
+{
+    PlannedDaysOffEditor ed;
+    ed.load();
+    ed.grid.setTextMatrix(1, pdcol::日数, QStringLiteral("12"));
+    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    editorClosed();
+}
+
+// 作成日設定: the period moved to February.
+void closeOperationSettings()
+{
+    OperationSettings w;
+    ASSERT_TRUE(w.open());
+    ASSERT_TRUE(w.selectTab(1));
+    ASSERT_TRUE(w.periodClick(QStringLiteral("作成月"), QStringLiteral("2")));
+    ASSERT_TRUE(w.close());
+    editorClosed();
+}
+
+void RegisterSweptEditors()
+{
+    RegisterEditor(QStringLiteral("frm名簿設定"), closeRosterEditor);
+    RegisterEditor(QStringLiteral("frm勤務種別"), closeShiftKindEditor);
+    RegisterEditor(QStringLiteral("frm不可勤務"), closeImpossibleShiftEditor);
+    RegisterEditor(QStringLiteral("frm予約勤務"), closeReservationEditor);
+    RegisterEditor(QStringLiteral("frm要員設定"), closeStaffingEditor);
+    RegisterEditor(QStringLiteral("frm予定休み"), closePlannedDaysOffEditor);
+    RegisterEditor(QStringLiteral("frm動作設定"), closeOperationSettings);
+}
+
+bool IsSweptEditor(const QString& command)
+{
+    for (const EditorMenu& e : EditorMenus())
+        if (e.control == command) return IsEditorRegistered(e.form);
+    return false;
+}
+
+// The table as the program installs it, with the swept editors.
+void InstallSweptCommands()
+{
+    ClearCommands();
+    ClearEditors();
+    RegisterSweptEditors();
+    InstallMainCommands();
+}
+
+// Every door: the table's commands, then the two windows' loads.
+std::vector<Door> Doors()
+{
+    InstallSweptCommands();
+    const QStringList names = CommandNames();
+    ClearCommands();
+    ClearEditors();
+    std::vector<Door> doors;
+    std::set<std::string> taken;
+    for (const QString& c : names) {
+        if (NotSwept().count(c)) continue;
+        Door d;
+        d.command = c;
+        d.index = IndexOf(c);
+        d.name = TestNameOf(c, d.index);
+        while (!taken.insert(d.name).second) d.name += "_";
+        doors.push_back(d);
+    }
+    doors.push_back(Door{"StoredPeriodLoad", DoorKind::StoredPeriod, QStringLiteral("シフト表読込の読み込み"), -1});
+    doors.push_back(Door{"ReadjustOpen", DoorKind::Readjust, QStringLiteral("スケジュール再調整"), -1});
+    return doors;
+}
+
+// --- the surroundings
+
+// Answers as a quiet run's windows do (いいえ to a question, the default
+// button otherwise, recording the boxes), the sample chooser with the
+// clinic.
+class RecordingUi final : public Ui {
+public:
+    QuietRunUi quiet;
+    // The reads failed so far, at each box.
+    std::function<int()> faults;
+    QList<int> faultsAt;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        faultsAt << (faults ? faults() : 0);
+        return quiet.msgBox(r);
+    }
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet.inputBox(r, cancelled); }
+    QString fileDialog(const FileDialogRequest& r) override { return quiet.fileDialog(r); }
+    Value decide(const QString& dialog, const Value& request) override
+    {
+        return dialog == QStringLiteral("frm作成例") ? Value(kClinic) : quiet.decide(dialog, request);
+    }
+};
+
+// 閉じる's 保存確認 answered はい, the save's questions OK; the boxes kept.
+class ExitUi final : public Ui {
+public:
+    QStringList titles, prompts;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        titles << r.title;
+        prompts << r.prompt;
+        if (r.title == QStringLiteral("保存確認")) return answer::Yes;
+        if ((r.buttons & 7) == btn::OkCancel) return answer::Ok;
+        return defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+// Every row of T_勤務表: member, date, shift, day class, reserved.
+QStringList AllStoredRows()
+{
+    QStringList rows;
+    db::Recordset rs;
+    rs.open(OpenedCn(),
+            QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\", \"休平日\", \"予約\" FROM \"T_勤務表\" ORDER BY \"ID\", \"日付\""));
+    for (; !rs.eof(); rs.moveNext())
+        rows << QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(rs.value(0).toText(), rs.value(1).toDateTime().date().toString(Qt::ISODate), rs.value(2).toText(),
+                         rs.value(3).toText(), rs.value(4).toText());
+    return rows;
+}
+
+// The first lines where two lists of rows differ, for a failure's message.
+std::string FirstDifferences(const QStringList& got, const QStringList& want)
+{
+    QStringList out;
+    const QSet<QString> g(got.begin(), got.end()), w(want.begin(), want.end());
+    for (const QString& r : got)
+        if (!w.contains(r) && out.size() < 6) out << QStringLiteral("+ ") + r;
+    for (const QString& r : want)
+        if (!g.contains(r) && out.size() < 12) out << QStringLiteral("- ") + r;
+    return QStringLiteral("%1 rows, %2 expected\n").arg(got.size()).arg(want.size()).toStdString() +
+           out.join(u'\n').toStdString();
+}
+
+// What a run of a door left.
+struct RunResult {
+    int reads = 0;   // the reads it made (a sound run)
+    int faults = 0;  // reads that failed
+    QStringList prompts, titles;  // the boxes from the failing disk on
+    QString notices;              // the notices still up afterwards
+};
+
+// The state the sweep runs every door from: the process's month and the
+// database files.
+struct StartState {
+    RosterModel model;
+    ros::Paths paths;
+    Flags flags;
+    RunState run;
+    CreationState creation;
+    AppState app;
+    DialogState dialog;
+    VbRandom series;
+    xl::Workbook::Contents sheets;
+    xl::Worksheet* sheet = nullptr;
+    QStringList checked;
+    std::vector<std::pair<QString, QByteArray>> files;
+};
+
+class DoorSweep : public RunEndFixture, public ::testing::WithParamInterface<Door> {
+protected:
+    void SetUp() override
+    {
+        RunEndFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        QDir().mkpath(path(QStringLiteral("rezevu")));
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + kClinic));
+        gPaths.BaseDbPath = gPaths.DbPath;
+        gPaths.DbNameOrg = gPaths.DbName;
+        guard_ = SetSlotGuardHooks({});
+        InstallSlotGuard();
+        InstallSweptCommands();
+        // The planner's roster: made, 作成完了, not stored.
+        ASSERT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
+        ASSERT_EQ(gRun.CreateResult, 1);
+        ASSERT_TRUE(gApp.ShiftUnsaved);
+        useSeries(-3);
+        keepStart();
+        // What a save before any command stores.
+        restoreStart();
+        before_ = savedOnExit(nullptr);
+        ASSERT_FALSE(HasFailure());
+    }
+    void TearDown() override
+    {
+        g_editorClosed = nullptr;
+        periods_.reset();
+        ClearCommands();
+        ClearEditors();
+        SetSlotGuardHooks(guard_);
+        RunEndFixture::TearDown();
+    }
+
+    void keepStart()
+    {
+        CloseAllCn();
+        StartState& s = start_;
+        s.model = gModel;
+        s.paths = gPaths;
+        s.flags = gFlags;
+        s.run = gRun;
+        s.creation = gCreation;
+        s.app = gApp;
+        s.dialog = gDialog;
+        s.series = seriesGenerator();
+        s.sheets = xlBook->contents();
+        s.sheet = xlSheet;
+        s.checked = window_.checked;
+        QDirIterator it(tmp_.path(), {QStringLiteral("*.mdb"), QStringLiteral("*.mde")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile in(f);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f.toStdString();
+            s.files.emplace_back(f, in.readAll());
+        }
+    }
+    // Everything back as the sweep's start had it.
+    void restoreStart()
+    {
+        CloseAllCn();
+        for (const auto& [f, bytes] : start_.files) {
+            QFile out(f);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.toStdString();
+            ASSERT_EQ(out.write(bytes), bytes.size());
+        }
+        const StartState& s = start_;
+        gModel = s.model;
+        gPaths = s.paths;
+        gFlags = s.flags;
+        gRun = s.run;
+        gCreation = s.creation;
+        gApp = s.app;
+        gDialog = s.dialog;
+        seriesGenerator() = s.series;
+        xlBook->setContents(s.sheets);
+        xlSheet = s.sheet;
+        xlBook->activate(*xlSheet);
+        window_.checked = s.checked;
+        window_.calls.clear();
+        ChangeFlagsClear();
+        ChangesApplied();
+        ForgetFailedLoad();
+        if (MonthPartRead()) {
+            MonthLoad whole;
+            whole.done();
+        }
+        DspSplashMsg(QString());
+        DspSplash2(QString());
+        DspBootSplash(QString());
+        periods_.reset();
+    }
+
+    // Runs the door from the start with the reads failing after the first
+    // `reads` (from the editor's close on for an editor; none: a sound run).
+    RunResult runDoor(const Door& door, std::optional<int> reads)
+    {
+        constexpr int kSound = INT_MAX / 2;
+        restoreStart();
+        if (door.kind == DoorKind::StoredPeriod) {
+            // The window opened on the newest stored month before the disk fails.
+            periods_.emplace();
+            EXPECT_EQ(periods_->期間リスト作成(12), QString());
+            periods_->select(0);
+        }
+        RunResult r;
+        RecordingUi boxes;
+        {
+            ScopedUi answers(&boxes);
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+            CloseAllCn();  // every file from here on through the failing layer
+            boxes.faults = [&disk] { return disk.faults(); };
+            bool armed = false;
+            const auto arm = [&] {
+                armed = true;
+                disk.setMode(ScopedDiskFault::Mode::Unreadable);
+                disk.setReadsLeft(reads.value_or(kSound));
+            };
+            const bool editor = door.kind == DoorKind::Command && IsSweptEditor(door.command);
+            if (editor) g_editorClosed = arm;
+            else arm();
+            switch (door.kind) {
+            case DoorKind::Command: RunCommand(door.command, door.index); break;
+            case DoorKind::StoredPeriod: periods_->cmd読み込み_Click(); break;
+            case DoorKind::Readjust: {
+                // As the roster sheet's context menu opens the window.
+                ReadjustController window;
+                RunGuarded(QStringLiteral("shift.xlsm"), [&] { window.load(); });
+                break;
+            }
+            }
+            g_editorClosed = nullptr;
+            EXPECT_TRUE(armed) << "the editor was closed after its change";
+            r.faults = disk.faults();
+            r.reads = reads ? *reads - disk.readsLeft() : kSound - disk.readsLeft();
+            disk.setMode(ScopedDiskFault::Mode::Free);
+            // The boxes from the first failed read on.
+            for (qsizetype i = 0; i < boxes.faultsAt.size(); ++i)
+                if (boxes.faultsAt[i] > 0) {
+                    r.prompts << boxes.quiet.prompts[i];
+                    r.titles << boxes.quiet.titles[i];
+                }
+        }
+        for (NoticeForm f : {NoticeForm::Splash, NoticeForm::Splash2, NoticeForm::Boot}) r.notices += notices_.up(f);
+        return r;
+    }
+
+    // 閉じる's 保存確認 answered はい on a sound disk: what T_勤務表 then
+    // holds. A save that refuses in one box titled 失敗 is followed by
+    // 強制更新 and the question once more (refused set when so).
+    QStringList savedOnExit(bool* refused)
+    {
+        if (refused) *refused = false;
+        for (int attempt = 0;; ++attempt) {
+            ExitUi ui;
+            int a = 0;
+            {
+                ScopedUi scope(&ui);
+                a = シフト保存確認();
+            }
+            if (a == answer::Ok || a == answer::Yes) {
+                if (a == answer::Yes) {
+                    EXPECT_TRUE(ui.titles.contains(QStringLiteral("保存"))) << ui.prompts.join(u'\n').toStdString();
+                    EXPECT_FALSE(gApp.ShiftUnsaved);
+                }
+                return AllStoredRows();
+            }
+            // Refused: 保存確認 and the one box that says why.
+            EXPECT_EQ(ui.titles, QStringList({QStringLiteral("保存確認"), QStringLiteral("失敗")}))
+                << ui.prompts.join(u'\n').toStdString();
+            EXPECT_TRUE(gApp.ShiftUnsaved);
+            if (refused) *refused = true;
+            if (attempt > 0 || !refused) {
+                ADD_FAILURE() << "the save refused after 強制更新:\n" << ui.prompts.join(u'\n').toStdString();
+                return AllStoredRows();
+            }
+            EXPECT_TRUE(ui.prompts.value(1).contains(QStringLiteral("強制更新"))) << ui.prompts.value(1).toStdString();
+            RecordingUi quiet;
+            ScopedUi scope(&quiet);
+            EXPECT_TRUE(RunCommand(QStringLiteral("mnul強制情報更新")));
+            EXPECT_EQ(quiet.quiet.prompts, QStringList{QStringLiteral("強制更新完了")});
+        }
+    }
+
+    FakeAppWindow app_;
+    std::optional<StoredPeriodForm> periods_;
+    SlotGuardHooks guard_;
+    StartState start_;
+    QStringList before_, after_;
+};
+
+// The reads after which the disk fails: every one of the first (the opens),
+// then spread over the whole of a run that made `total`.
+std::vector<int> FailurePoints(int total)
+{
+    std::vector<int> points;
+    for (int k = 0; k < total; k = k + 1 + k / 40) points.push_back(k);
+    return points;
+}
+
+// The boxes of a failure that tell it as something else, or not at all.
+QString UntrueBox(const QStringList& prompts)
+{
+    for (const QString& p : prompts) {
+        if (p.contains(QStringLiteral("SQL")) || p.contains(QStringLiteral("テーブル／クエリ")))
+            return QStringLiteral("a failed open with its SQL: ") + p;
+        if (!p.contains(QStringLiteral("データベース"))) return QStringLiteral("a box that does not tell the failure: ") + p;
+    }
+    return QString();
+}
+
+TEST_P(DoorSweep, AFailingDiskLosesNothingAndTellsItOnce)
+{
+    const Door& door = GetParam();
+    // The sound run: its reads, and what a save after it stores.
+    const RunResult sound = runDoor(door, std::nullopt);
+    ASSERT_EQ(sound.faults, 0);
+    after_ = savedOnExit(nullptr);
+    ASSERT_FALSE(HasFailure()) << "the sound run";
+    int failed = 0;
+    std::vector<int> points = FailurePoints(sound.reads);
+    if (qEnvironmentVariableIsSet("SWEEP_READS")) points = {qEnvironmentVariableIntValue("SWEEP_READS")};
+    for (const int reads : points) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(sound.reads));
+        const RunResult r = runDoor(door, reads);
+        if (r.faults == 0) continue;
+        if (qEnvironmentVariableIsSet("SWEEP_VERBOSE"))
+            std::printf("k=%d boxes:\n%s\n", reads, qPrintable(r.prompts.join(QStringLiteral("\n----\n"))));
+        ++failed;
+        EXPECT_LE(r.prompts.size(), 1) << "one box at most:\n" << r.prompts.join(u'\n').toStdString();
+        EXPECT_EQ(r.prompts.size(), 1) << "the failure is told";
+        const QString untrue = UntrueBox(r.prompts);
+        EXPECT_TRUE(untrue.isEmpty()) << untrue.toStdString();
+        EXPECT_EQ(r.notices, QString()) << "a notice left up";
+        bool refused = false;
+        const QStringList saved = savedOnExit(&refused);
+        EXPECT_TRUE(saved == before_ || saved == after_)
+            << (refused ? "after 強制更新: " : "") << "against a save before: " << FirstDifferences(saved, before_)
+            << "\nagainst a save after a sound run: " << FirstDifferences(saved, after_);
+        if (HasFailure()) break;  // the first failing read is enough
+    }
+    RecordProperty("reads", sound.reads);
+    RecordProperty("failed", failed);
+    std::printf("%s: %d reads, %d runs failed\n", door.name.c_str(), sound.reads, failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDoor, DoorSweep, ::testing::ValuesIn(Doors()),
+                         [](const ::testing::TestParamInfo<Door>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace ros::test
