@@ -594,7 +594,7 @@ bool Sub_mnu作成例の読込(QString& fileName)
         return false;
     }
     gStart.SamplePath = folder;
-    DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));
+    const ScopedNotice notice(QStringLiteral("しばらくお待ち下さい・・"));
     // What a cut-off import or table import left beside the sample.
     RemoveInterruptedLeftovers(QDir(folder).filePath(fileName));
     if (!ReopenDatabase(folder, fileName)) return false;
@@ -622,7 +622,7 @@ void Sub_mnu既定のデータベース()
     if (MsgBox(QStringLiteral("既定のデータベースに戻します。\r\nよろしいですか？"), btn::OkCancel | btn::SystemModal,
                QStringLiteral("既定のデータベース")) != answer::Ok)
         return;
-    DspSplashMsg(QStringLiteral("しばらくお待ち下さい・・"));
+    const ScopedNotice notice(QStringLiteral("しばらくお待ち下さい・・"));
     {
         // Whole or not at all: a load that fails leaves the sample in use
         // with its lock, the month and the workbook as they were.
@@ -645,7 +645,6 @@ void Sub_mnu既定のデータベース()
         LogOut(QStringLiteral("前回使用DB を保存できませんでした（既定のデータベース）"));
     Cal(true, true, true);
     appWindow().setWindowOrder(false);
-    DspSplashMsg(QString());
 }
 
 }  // namespace ros

@@ -45,6 +45,10 @@ public:
     // Load the selected period into the workbook. True when it was loaded
     // (the window is then to be unloaded).
     bool cmd読み込み_Click();
+    // The selected period's load alone, a failure raised to the caller,
+    // which tells it (the newest period loaded for a command that opened a
+    // database). True when it was loaded.
+    bool loadOrRaise();
     // Unload: with the window visible, store the option.
     void Unload(bool visible);
 

@@ -17,6 +17,7 @@ namespace ros {
 
 namespace {
 db::OpenResult gLastOpen{db::OpenStatus::Ok, 0, QString()};
+QString gLastOpenPath;  // the file of the last open that gLastOpen answers
 }
 
 db::Connection& Cn()
@@ -86,6 +87,7 @@ int OpenCnByDriver(db::Connection& cn, const QString& path, const QString& drive
     // database. An open connection counts as success, whatever file it is on.
     Q_UNUSED(driver);
     if (cn.isOpen()) return 0;
+    gLastOpenPath = path;
     gLastOpen = cn.open(path, gPaths.Db_Password);
     if (!gLastOpen.ok()) return -1;
     if (!repairBeforeUse(path)) {
@@ -148,6 +150,11 @@ RosError OpenError(const db::OpenResult& r)
 {
     // Opening the file is reading it: a fault met there is told as a read.
     RosError e = openErrorOf(r);
+    // The last open's fault of the file names its file: by the time it is
+    // told another database may be the current one.
+    if (&r == &gLastOpen && r.status == db::OpenStatus::Other && db::fileFaultOf(r.engineCode) != db::FileFault::None &&
+        !gLastOpenPath.isEmpty())
+        e = RosError(e.number(), e.description() + QStringLiteral("\r\nファイル: ") + QDir::toNativeSeparators(gLastOpenPath));
     e.setAccess(FileAccess::Read);
     return e;
 }
@@ -169,9 +176,17 @@ db::OpenResult CnOpenCheck(const QString& file, const QString& password)
         r = probe.open(file, password);
         if (r.ok()) {
             // Opening reads page one only: a damaged data page shows in
-            // the quick check, before anything is written to the file.
-            const QString findings = probe.quickCheck();
-            if (!findings.isEmpty()) r = db::OpenResult{db::OpenStatus::Damaged, 11, findings};
+            // the quick check, before anything is written to the file. A
+            // check the disk did not let run to its end is no finding of
+            // damage: the file could not be read.
+            int failedRc = 0;
+            const QString findings = probe.quickCheck(&failedRc);
+            const db::FileFault fault = db::fileFaultOf(failedRc);
+            if (fault != db::FileFault::None && fault != db::FileFault::Damaged)
+                r = db::OpenResult{db::OpenStatus::Other, failedRc & 0xff,
+                                   db::faultText(failedRc, findings.section(QLatin1Char('\n'), -1).trimmed())};
+            else if (!findings.isEmpty())
+                r = db::OpenResult{db::OpenStatus::Damaged, 11, findings};
         }
     }
     CloseAllCn();

@@ -6,7 +6,9 @@
 // silent flag is set: for the shared recordset only at the first failure
 // of the process (and never after a silent failure), for a caller's own
 // recordset at every failure. gFlags.DbError tells that the last open
-// failed and showed its box.
+// failed and showed its box. A fault of the database's file that no hold
+// (FileFaultHold) keeps is raised instead of shown, unless the open is
+// silent: the command that met it stops and tells it once.
 #pragma once
 
 #include "platform/db/db_error.h"
@@ -66,6 +68,16 @@ bool HoldFileFault(const RosError& e);
 // The faults of the file held so far in the process, the first of each hold
 // and every later one: a step can tell whether one was met while it ran.
 int HeldFileFaultCount();
+
+// A failed open of one of the program's recordsets with its error e: a
+// fault of the database's file is held while a hold lives (true: the open
+// shows no box of its own); with no hold it is raised, so that the command
+// stops and tells it once, never an open's box with its SQL nor a closed
+// recordset read on as empty; unless the open is silent (its caller tells
+// it) or the connection's own open refused the database itself (no file, a
+// folder, another password, no database: told by the open's box as
+// always). False for those and for any other error.
+bool HoldOrRaiseFileFault(const RosError& e, bool silent, bool atConnectionOpen);
 
 // The one box that tells a fault e of the database's file: what could not
 // be done `during` (「シフト表作成中に」): read or write the database, as

@@ -26,11 +26,14 @@
 #include "editors/requirements/staffing_editor.h"
 #include "editors/settings/operation_settings.h"
 #include "editors/settings/roster_editor.h"
+#include "failing_disk_ui.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
 #include "maintenance/stored_periods.h"
+#include "model/creation_conditions.h"
 #include "model/month_load.h"
+#include "model/workbook/roster_transfer.h"
 #include "platform/os/rnd.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "store/connections.h"
@@ -41,7 +44,9 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -52,8 +57,6 @@
 
 namespace ros::test {
 namespace {
-
-const QString kClinic = QStringLiteral("クリニック_10名.mdb");
 
 // --- the doors
 
@@ -122,17 +125,29 @@ void editorClosed()
     if (g_editorClosed) g_editorClosed();
 }
 
+// What 名簿設定 changes before it is closed.
+enum class RosterChange { OrderNameAndExclusion, Order, Exclusion };
+RosterChange g_rosterChange = RosterChange::OrderNameAndExclusion;
+
 // 名簿設定: the first member moved last, the second renamed, the third
-// excluded; グループ設定: the first group renamed.
+// excluded (or only the move, or only the exclusion); グループ設定: the
+// first group renamed.
 void closeRosterEditor()
 {
     RosterEditor ed;
     ASSERT_TRUE(ed.Form_Load());
     if (ed.currentTab() == 1) {
         RosterGridModel& g = ed.rosterGrid();
-        ASSERT_TRUE(g.typeCell(0, rostercol::並び順, QStringLiteral("999999")));
-        ASSERT_TRUE(g.typeCell(1, rostercol::氏名, QStringLiteral("改名 太郎")));
-        ASSERT_TRUE(g.typeCell(2, rostercol::除外, QStringLiteral("-1")));
+        const RosterChange c = g_rosterChange;
+        if (c != RosterChange::Exclusion) {
+            ASSERT_TRUE(g.typeCell(0, rostercol::並び順, QStringLiteral("999999")));
+        }
+        if (c == RosterChange::OrderNameAndExclusion) {
+            ASSERT_TRUE(g.typeCell(1, rostercol::氏名, QStringLiteral("改名 太郎")));
+        }
+        if (c != RosterChange::Order) {
+            ASSERT_TRUE(g.typeCell(2, rostercol::除外, QStringLiteral("-1")));
+        }
         ASSERT_TRUE(ed.rosterEnter());
     } else {
         ASSERT_TRUE(ed.groupGrid().typeCell(0, groupcol::グループ名, QStringLiteral("第一病棟")));
@@ -178,6 +193,7 @@ void closeStaffingEditor()
 {
     StaffingEditor ed;
     ed.load();
+    DspSplashMsg(QString());  // as the window's load ends
     ed.daily.setRow(reqrow::FirstShift);
     ed.daily.setCol(1);
     ed.dailyPaste(QStringLiteral("3\t3\r\n"));
@@ -258,28 +274,6 @@ std::vector<Door> Doors()
 
 // --- the surroundings
 
-// Answers as a quiet run's windows do (いいえ to a question, the default
-// button otherwise, recording the boxes), the sample chooser with the
-// clinic.
-class RecordingUi final : public Ui {
-public:
-    QuietRunUi quiet;
-    // The reads failed so far, at each box.
-    std::function<int()> faults;
-    QList<int> faultsAt;
-    int msgBox(const MsgBoxRequest& r) override
-    {
-        faultsAt << (faults ? faults() : 0);
-        return quiet.msgBox(r);
-    }
-    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet.inputBox(r, cancelled); }
-    QString fileDialog(const FileDialogRequest& r) override { return quiet.fileDialog(r); }
-    Value decide(const QString& dialog, const Value& request) override
-    {
-        return dialog == QStringLiteral("frm作成例") ? Value(kClinic) : quiet.decide(dialog, request);
-    }
-};
-
 // 閉じる's 保存確認 answered はい, the save's questions OK; the boxes kept.
 class ExitUi final : public Ui {
 public:
@@ -332,7 +326,8 @@ std::string FirstDifferences(const QStringList& got, const QStringList& want)
 struct RunResult {
     int reads = 0;   // the reads it made (a sound run)
     int faults = 0;  // reads that failed
-    QStringList prompts, titles;  // the boxes from the failing disk on
+    QStringList all;              // every box it showed
+    QStringList prompts, titles;  // the boxes from the first failed read on
     QString notices;              // the notices still up afterwards
 };
 
@@ -353,14 +348,17 @@ struct StartState {
     std::vector<std::pair<QString, QByteArray>> files;
 };
 
-class DoorSweep : public RunEndFixture, public ::testing::WithParamInterface<Door> {
+// The ward with the planner's roster made by シフト表作成 and not stored,
+// every run of a door from it, on a sound or a failing disk, and 閉じる's
+// save afterwards.
+class MonthOnAFailingDisk : public RunEndFixture {
 protected:
     void SetUp() override
     {
         RunEndFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         QDir().mkpath(path(QStringLiteral("rezevu")));
-        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + kClinic));
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + ClinicSample()));
         gPaths.BaseDbPath = gPaths.DbPath;
         gPaths.DbNameOrg = gPaths.DbName;
         guard_ = SetSlotGuardHooks({});
@@ -380,6 +378,7 @@ protected:
     void TearDown() override
     {
         g_editorClosed = nullptr;
+        g_rosterChange = RosterChange::OrderNameAndExclusion;
         periods_.reset();
         ClearCommands();
         ClearEditors();
@@ -451,7 +450,6 @@ protected:
     // `reads` (from the editor's close on for an editor; none: a sound run).
     RunResult runDoor(const Door& door, std::optional<int> reads)
     {
-        constexpr int kSound = INT_MAX / 2;
         restoreStart();
         if (door.kind == DoorKind::StoredPeriod) {
             // The window opened on the newest stored month before the disk fails.
@@ -459,8 +457,30 @@ protected:
             EXPECT_EQ(periods_->期間リスト作成(12), QString());
             periods_->select(0);
         }
+        const bool editor = door.kind == DoorKind::Command && IsSweptEditor(door.command);
+        return runOnDisk(reads, editor, [&] {
+            switch (door.kind) {
+            case DoorKind::Command: RunCommand(door.command, door.index); break;
+            case DoorKind::StoredPeriod: periods_->cmd読み込み_Click(); break;
+            case DoorKind::Readjust: {
+                // As the roster sheet's context menu opens the window.
+                ReadjustController window;
+                RunGuarded(QStringLiteral("shift.xlsm"), [&] { window.load(); });
+                break;
+            }
+            }
+        });
+    }
+
+    // Runs `run` with the reads failing after the first `reads` (none: a
+    // sound disk), from the start or, atEditorClose, from an editor's close
+    // on: the reads it made, the failed ones, its boxes and the notices
+    // left up.
+    RunResult runOnDisk(std::optional<int> reads, bool atEditorClose, const std::function<void()>& run)
+    {
+        constexpr int kSound = INT_MAX / 2;
         RunResult r;
-        RecordingUi boxes;
+        FailingDiskUi boxes;
         {
             ScopedUi answers(&boxes);
             ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
@@ -472,24 +492,15 @@ protected:
                 disk.setMode(ScopedDiskFault::Mode::Unreadable);
                 disk.setReadsLeft(reads.value_or(kSound));
             };
-            const bool editor = door.kind == DoorKind::Command && IsSweptEditor(door.command);
-            if (editor) g_editorClosed = arm;
+            if (atEditorClose) g_editorClosed = arm;
             else arm();
-            switch (door.kind) {
-            case DoorKind::Command: RunCommand(door.command, door.index); break;
-            case DoorKind::StoredPeriod: periods_->cmd読み込み_Click(); break;
-            case DoorKind::Readjust: {
-                // As the roster sheet's context menu opens the window.
-                ReadjustController window;
-                RunGuarded(QStringLiteral("shift.xlsm"), [&] { window.load(); });
-                break;
-            }
-            }
+            run();
             g_editorClosed = nullptr;
             EXPECT_TRUE(armed) << "the editor was closed after its change";
             r.faults = disk.faults();
-            r.reads = reads ? *reads - disk.readsLeft() : kSound - disk.readsLeft();
+            r.reads = reads.value_or(kSound) - disk.readsLeft();
             disk.setMode(ScopedDiskFault::Mode::Free);
+            r.all = boxes.quiet.prompts;
             // The boxes from the first failed read on.
             for (qsizetype i = 0; i < boxes.faultsAt.size(); ++i)
                 if (boxes.faultsAt[i] > 0) {
@@ -531,11 +542,21 @@ protected:
                 return AllStoredRows();
             }
             EXPECT_TRUE(ui.prompts.value(1).contains(QStringLiteral("強制更新"))) << ui.prompts.value(1).toStdString();
-            RecordingUi quiet;
+            FailingDiskUi quiet;
             ScopedUi scope(&quiet);
             EXPECT_TRUE(RunCommand(QStringLiteral("mnul強制情報更新")));
             EXPECT_EQ(quiet.quiet.prompts, QStringList{QStringLiteral("強制更新完了")});
         }
+    }
+
+    // The door run on a sound disk: its reads, and what a save after it
+    // stores (after_).
+    RunResult soundRun(const Door& door)
+    {
+        const RunResult sound = runDoor(door, std::nullopt);
+        EXPECT_EQ(sound.faults, 0);
+        after_ = savedOnExit(nullptr);
+        return sound;
     }
 
     FakeAppWindow app_;
@@ -545,13 +566,30 @@ protected:
     QStringList before_, after_;
 };
 
-// The reads after which the disk fails: every one of the first (the opens),
-// then spread over the whole of a run that made `total`.
+class DoorSweep : public MonthOnAFailingDisk, public ::testing::WithParamInterface<Door> {};
+
+// The reads after which the disk fails, over the whole of a run that made
+// `total`: each of the first (the opens), then ever wider apart (a load's
+// steps come early), some evenly apart (the steps after the load), and the
+// last few (what a command does once its work is done). About 45 runs a
+// door, so that the sweep takes minutes.
 std::vector<int> FailurePoints(int total)
 {
-    std::vector<int> points;
-    for (int k = 0; k < total; k = k + 1 + k / 40) points.push_back(k);
-    return points;
+    std::set<int> points;
+    // ROSTARIO_SWEEP_EVERY_READ=1: every read, for a search (minutes a door).
+    if (qEnvironmentVariableIsSet("ROSTARIO_SWEEP_EVERY_READ")) {
+        for (int k = 0; k < total; ++k) points.insert(k);
+        return std::vector<int>(points.begin(), points.end());
+    }
+    constexpr int kFirst = 8, kWider = 24, kEven = 10, kLast = 3;
+    for (int k = 0; k < kFirst && k < total; ++k) points.insert(k);
+    if (total > kFirst) {
+        const double factor = std::pow(static_cast<double>(total) / kFirst, 1.0 / kWider);
+        for (double k = kFirst; k < total; k *= factor) points.insert(static_cast<int>(k));
+        for (int i = 1; i < kEven; ++i) points.insert(total * i / kEven);
+    }
+    for (int k = std::max(0, total - kLast); k < total; ++k) points.insert(k);
+    return std::vector<int>(points.begin(), points.end());
 }
 
 // The boxes of a failure that tell it as something else, or not at all.
@@ -560,6 +598,7 @@ QString UntrueBox(const QStringList& prompts)
     for (const QString& p : prompts) {
         if (p.contains(QStringLiteral("SQL")) || p.contains(QStringLiteral("テーブル／クエリ")))
             return QStringLiteral("a failed open with its SQL: ") + p;
+        if (p.contains(QStringLiteral("壊れています"))) return QStringLiteral("a file the disk could not read told as damaged: ") + p;
         if (!p.contains(QStringLiteral("データベース"))) return QStringLiteral("a box that does not tell the failure: ") + p;
     }
     return QString();
@@ -568,40 +607,195 @@ QString UntrueBox(const QStringList& prompts)
 TEST_P(DoorSweep, AFailingDiskLosesNothingAndTellsItOnce)
 {
     const Door& door = GetParam();
-    // The sound run: its reads, and what a save after it stores.
-    const RunResult sound = runDoor(door, std::nullopt);
-    ASSERT_EQ(sound.faults, 0);
-    after_ = savedOnExit(nullptr);
+    const RunResult sound = soundRun(door);
     ASSERT_FALSE(HasFailure()) << "the sound run";
     int failed = 0;
-    std::vector<int> points = FailurePoints(sound.reads);
-    if (qEnvironmentVariableIsSet("SWEEP_READS")) points = {qEnvironmentVariableIntValue("SWEEP_READS")};
-    for (const int reads : points) {
+    for (const int reads : FailurePoints(sound.reads)) {
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(sound.reads));
         const RunResult r = runDoor(door, reads);
         if (r.faults == 0) continue;
-        if (qEnvironmentVariableIsSet("SWEEP_VERBOSE"))
-            std::printf("k=%d boxes:\n%s\n", reads, qPrintable(r.prompts.join(QStringLiteral("\n----\n"))));
         ++failed;
-        EXPECT_LE(r.prompts.size(), 1) << "one box at most:\n" << r.prompts.join(u'\n').toStdString();
-        EXPECT_EQ(r.prompts.size(), 1) << "the failure is told";
-        const QString untrue = UntrueBox(r.prompts);
-        EXPECT_TRUE(untrue.isEmpty()) << untrue.toStdString();
         EXPECT_EQ(r.notices, QString()) << "a notice left up";
         bool refused = false;
         const QStringList saved = savedOnExit(&refused);
+        // A failed read the command could pass over (the read-back of a
+        // write that had gone through) leaves it ending as on a sound disk,
+        // its boxes and what a save stores; any other failure is told in
+        // one box, and nothing after it tells otherwise.
+        if (r.all != sound.all || refused || saved != after_) {
+            EXPECT_EQ(r.prompts.size(), 1) << "one box:\n" << r.prompts.join(u'\n').toStdString();
+            const QString untrue = UntrueBox(r.prompts);
+            EXPECT_TRUE(untrue.isEmpty()) << untrue.toStdString();
+        }
         EXPECT_TRUE(saved == before_ || saved == after_)
             << (refused ? "after 強制更新: " : "") << "against a save before: " << FirstDifferences(saved, before_)
             << "\nagainst a save after a sound run: " << FirstDifferences(saved, after_);
         if (HasFailure()) break;  // the first failing read is enough
     }
+    EXPECT_TRUE(sound.reads == 0 || failed > 0) << "the disk failed under the command";
     RecordProperty("reads", sound.reads);
     RecordProperty("failed", failed);
-    std::printf("%s: %d reads, %d runs failed\n", door.name.c_str(), sound.reads, failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDoor, DoorSweep, ::testing::ValuesIn(Doors()),
                          [](const ::testing::TestParamInfo<Door>& i) { return i.param.name; });
+
+// The sheet's members in their order, and each one's roster as the sheet
+// shows it.
+struct SheetRows {
+    QList<qint64> ids;
+    std::map<qint64, QString> rosters;
+};
+SheetRows RowsOfTheSheet()
+{
+    SheetRows rows;
+    const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
+    const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+    for (int i = 1; i <= gModel.Mem_Rows && i <= list.rowUpper(); ++i) {
+        const qint64 id = list(i, 1).toInt64();
+        QString roster;
+        for (int d = 1; d <= gModel.Day_Cnt; ++d) roster += t.cell(i, d).text() + QLatin1Char(',');
+        rows.ids << id;
+        rows.rosters[id] = roster;
+    }
+    return rows;
+}
+
+// The members whose roster on the sheet is not the one `start` showed them
+// with, one line each.
+QStringList RostersMoved(const SheetRows& shown, const SheetRows& start)
+{
+    QStringList out;
+    for (const auto& [id, roster] : shown.rosters) {
+        const auto it = start.rosters.find(id);
+        if (it == start.rosters.end() || it->second != roster) out << QStringLiteral("ID %1: %2").arg(id).arg(roster);
+    }
+    return out;
+}
+
+const Door kRosterEditor{"", DoorKind::Command, QStringLiteral("mnu名簿設定"), -1};
+const Door kForcedRefresh{"", DoorKind::Command, QStringLiteral("mnul強制情報更新"), -1};
+const Door kReadjustWindow{"", DoorKind::Readjust, QStringLiteral("スケジュール再調整"), -1};
+
+// 名簿設定 closed after a change of the order or of 除外, the disk failing
+// in the refresh after it: the sheet and the month stay as they were (no
+// roster beside another member's ID), the next save stores what a save
+// before stored; 強制更新 once the disk reads again shows the members as a
+// sound refresh shows them, each roster moved with its member, and a save
+// then stores what one after a sound refresh stores.
+TEST_F(MonthOnAFailingDisk, TheMembersNewOrderIsAppliedWholeOrNotAtAll)
+{
+    for (const RosterChange change : {RosterChange::Order, RosterChange::Exclusion}) {
+        SCOPED_TRACE(change == RosterChange::Order ? "the order" : "除外");
+        g_rosterChange = change;
+        restoreStart();
+        const SheetRows start = RowsOfTheSheet();
+        const RunResult sound = soundRun(kRosterEditor);
+        const SheetRows refreshed = RowsOfTheSheet();
+        ASSERT_NE(refreshed.ids, start.ids) << "the change reaches the sheet";
+        ASSERT_EQ(RostersMoved(refreshed, start), QStringList()) << "a sound refresh moves each roster with its member";
+        int failed = 0;
+        for (const int reads : FailurePoints(sound.reads)) {
+            SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
+            const RunResult r = runDoor(kRosterEditor, reads);
+            if (r.faults == 0) continue;
+            ++failed;
+            EXPECT_EQ(r.prompts.size(), 1) << r.prompts.join(u'\n').toStdString();
+            EXPECT_EQ(RowsOfTheSheet().ids, start.ids);
+            EXPECT_EQ(RostersMoved(RowsOfTheSheet(), start), QStringList());
+            EXPECT_EQ(SheetMemberMismatch(), QString());
+            EXPECT_EQ(savedOnExit(nullptr), before_);
+            // 強制更新 on a sound disk applies what the refresh could not.
+            {
+                FailingDiskUi quiet;
+                ScopedUi scope(&quiet);
+                EXPECT_TRUE(RunCommand(QStringLiteral("mnul強制情報更新")));
+                EXPECT_EQ(quiet.quiet.prompts, QStringList{QStringLiteral("強制更新完了")});
+            }
+            EXPECT_EQ(RowsOfTheSheet().ids, refreshed.ids);
+            EXPECT_EQ(RostersMoved(RowsOfTheSheet(), start), QStringList());
+            EXPECT_EQ(SaveShiftData(true, true), 0);
+            EXPECT_EQ(AllStoredRows(), after_);
+            if (HasFailure()) break;
+        }
+        EXPECT_GT(failed, 0);
+    }
+}
+
+// 強制更新 on a failing disk: one box that tells it, never 強制更新完了,
+// and the month left loaded as it was: the model's period and members, the
+// sheet with its previous period and its 過去計 block.
+TEST_F(MonthOnAFailingDisk, TheForcedRefreshOnAFailingDiskLeavesTheMonthLoaded)
+{
+    restoreStart();
+    const QString sheet = Snapshot(*xlSheet, gModel.Mem_Rows);
+    const auto pastTotals = [] {
+        QStringList cells;
+        const Array2<Value> past = NamedRange(QStringLiteral("過去計")).values();
+        for (int r = 1; r <= past.rowUpper(); ++r)
+            for (int c = 1; c <= past.colUpper(); ++c) cells << past(r, c).toText();
+        return cells;
+    };
+    const QStringList past = pastTotals();
+    const int members = gModel.Mem_Rows;
+    const QDate first = gModel.基準開始日付;
+    const RunResult sound = soundRun(kForcedRefresh);
+    int failed = 0;
+    for (const int reads : FailurePoints(sound.reads)) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
+        const RunResult r = runDoor(kForcedRefresh, reads);
+        if (r.faults == 0) continue;
+        ++failed;
+        EXPECT_EQ(r.prompts.size(), 1);
+        EXPECT_TRUE(r.prompts.value(0).startsWith(QStringLiteral("強制更新中にデータベースを読み込めませんでした。")))
+            << r.prompts.value(0).toStdString();
+        EXPECT_FALSE(r.all.contains(QStringLiteral("強制更新完了")));
+        EXPECT_EQ(gModel.Mem_Rows, members);
+        EXPECT_EQ(gModel.基準開始日付, first);
+        EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), sheet);
+        EXPECT_EQ(pastTotals(), past);
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(failed, 0);
+}
+
+// A read failing inside 個人予約条件読込 (here on its own, as the
+// reservation editor's close calls it): the reservations are put back, and
+// a save stores the 予約 marks a save before stored, never 0.
+TEST_F(MonthOnAFailingDisk, AReservationsReadFailingPartWayLeavesTheirMarks)
+{
+    const auto readReservations = [] { RunGuarded(QStringLiteral("個人予約条件読込"), [] { 個人予約条件読込(1); }); };
+    restoreStart();
+    const Array2<qint32> reserved = gModel.Reserve_Table;
+    const int total = runOnDisk(std::nullopt, false, readReservations).reads;
+    ASSERT_GT(total, 0);
+    for (int reads = 0; reads < total; ++reads) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(total));
+        restoreStart();
+        const RunResult r = runOnDisk(reads, false, readReservations);
+        ASSERT_GT(r.faults, 0);
+        EXPECT_EQ(r.prompts.size(), 1);
+        EXPECT_TRUE(gModel.Reserve_Table == reserved);
+        EXPECT_EQ(savedOnExit(nullptr), before_);
+        if (HasFailure()) break;
+    }
+}
+
+// The re-adjustment window's first load failing: one box that tells it, and
+// the window loads when it is opened next on a sound disk.
+TEST_F(MonthOnAFailingDisk, TheReadjustWindowLoadsAgainAfterItsFirstLoadFailed)
+{
+    const RunResult sound = soundRun(kReadjustWindow);
+    ASSERT_TRUE(gCreation.ReadjustLoaded);
+    const RunResult r = runDoor(kReadjustWindow, sound.reads / 2);
+    ASSERT_GT(r.faults, 0);
+    EXPECT_EQ(r.prompts.size(), 1);
+    EXPECT_FALSE(gCreation.ReadjustLoaded);
+    ReadjustController again;
+    again.load();
+    EXPECT_TRUE(gCreation.ReadjustLoaded);
+}
 
 }  // namespace
 }  // namespace ros::test

@@ -10,6 +10,7 @@
 // else: no box of a failed open with its SQL, no box of the command's own
 // success.
 #include "app/commands.h"
+#include "failing_disk_ui.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
@@ -29,23 +30,6 @@
 
 namespace ros::test {
 namespace {
-
-const QString kClinic = QStringLiteral("クリニック_10名.mdb");
-
-// Answers as a quiet run's windows do (いいえ to a question, the default
-// button otherwise, recording the boxes), the sample chooser with the
-// clinic.
-class RecordingUi final : public Ui {
-public:
-    QuietRunUi quiet;
-    int msgBox(const MsgBoxRequest& r) override { return quiet.msgBox(r); }
-    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet.inputBox(r, cancelled); }
-    QString fileDialog(const FileDialogRequest& r) override { return quiet.fileDialog(r); }
-    Value decide(const QString& dialog, const Value& request) override
-    {
-        return dialog == QStringLiteral("frm作成例") ? Value(kClinic) : quiet.decide(dialog, request);
-    }
-};
 
 struct LoadCase {
     const char* name;
@@ -78,7 +62,7 @@ protected:
         RunEndFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         QDir().mkpath(path(QStringLiteral("rezevu")));
-        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + kClinic));
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + ClinicSample()));
         gPaths.BaseDbPath = gPaths.DbPath;
         gPaths.DbNameOrg = gPaths.DbName;
         guard_ = SetSlotGuardHooks({});
@@ -162,7 +146,7 @@ TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
         prepare(c);
         ASSERT_FALSE(HasFatalFailure());
-        RecordingUi boxes;
+        FailingDiskUi boxes;
         bool faulted = false;
         {
             ScopedUi answers(&boxes);
