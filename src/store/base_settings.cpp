@@ -106,10 +106,13 @@ bool BaseRsUpdateRetry(db::Recordset& rs)
     qint64 wait = 10;
     for (int i = 1; i <= 10; ++i) {
         if (BaseRsUpdateTry(rs)) return true;
-        // A write the disk refused (the edit still pending) is no lock to
-        // wait for: its fault is held or raised as an open's is.
+        // A write the disk refused is no lock to wait for, and a try after
+        // a write that went through but whose read-back failed (nothing
+        // left pending) would pass over the fault: it is held or raised as
+        // an open's is.
         const db::FileFault fault = FileFaultOf(gBaseError);
-        if (rs.editMode() != db::EditMode::None && fault != db::FileFault::None && fault != db::FileFault::Locked) {
+        const bool pending = rs.editMode() != db::EditMode::None;
+        if (fault != db::FileFault::None && (!pending || fault != db::FileFault::Locked)) {
             rs.cancelUpdate();
             LogOut(QStringLiteral("DB更新失敗 Rs.Update ") + gBaseError.text());
             if (HoldOrRaiseFileFault(gBaseError, false, false)) return false;

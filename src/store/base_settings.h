@@ -33,8 +33,9 @@ int BaseCnOpen(const QString& path);
 bool BaseRsUpdateTry(db::Recordset& rs);
 // Up to 10 tries, Wait of 10, 20, ... 5120 ms after each failure; then
 // the failure is logged, the "Warning!" box shown and false returned. A
-// write the disk refused (a fault of the file other than a lock) is not
-// tried again: held (false, no box) or raised.
+// write the disk refused (a fault of the file other than a lock), or one
+// that went through but whose read-back failed, is not tried again: its
+// fault is held (false, no box) or raised.
 [[nodiscard]] bool BaseRsUpdateRetry(db::Recordset& rs);
 
 }  // namespace ros

@@ -198,6 +198,9 @@ void UpdateRetry(db::Recordset& rs)
     for (int i = 1; i <= 5; ++i) {
         if (UpdateTry(rs) == 0) return;
         if (!first) first = gLastError;
+        // The write went through and only its read-back failed (nothing is
+        // left pending): a try after it would pass over the fault.
+        if (rs.editMode() == db::EditMode::None && FileFaultOf(gLastError) != db::FileFault::None) break;
         clock().sleep(static_cast<int>(wait));
         DoEvents();
         wait *= 2;

@@ -352,6 +352,10 @@ struct StartState {
 // every run of a door from it, on a sound or a failing disk, and 閉じる's
 // save afterwards.
 class MonthOnAFailingDisk : public RunEndFixture {
+public:
+    const QStringList& before() const { return before_; }
+    const QStringList& after() const { return after_; }
+
 protected:
     void SetUp() override
     {
@@ -446,6 +450,7 @@ protected:
         periods_.reset();
     }
 
+public:
     // Runs the door from the start with the reads failing after the first
     // `reads` (from the editor's close on for an editor; none: a sound run).
     RunResult runDoor(const Door& door, std::optional<int> reads)
@@ -549,6 +554,7 @@ protected:
         }
     }
 
+protected:
     // The door run on a sound disk: its reads, and what a save after it
     // stores (after_).
     RunResult soundRun(const Door& door)
@@ -571,7 +577,7 @@ class DoorSweep : public MonthOnAFailingDisk, public ::testing::WithParamInterfa
 // The reads after which the disk fails, over the whole of a run that made
 // `total`: each of the first (the opens), then ever wider apart (a load's
 // steps come early), some evenly apart (the steps after the load), and the
-// last few (what a command does once its work is done). About 45 runs a
+// last few (what a command does once its work is done). About 50 runs a
 // door, so that the sweep takes minutes.
 std::vector<int> FailurePoints(int total)
 {
@@ -581,7 +587,7 @@ std::vector<int> FailurePoints(int total)
         for (int k = 0; k < total; ++k) points.insert(k);
         return std::vector<int>(points.begin(), points.end());
     }
-    constexpr int kFirst = 8, kWider = 24, kEven = 10, kLast = 3;
+    constexpr int kFirst = 8, kWider = 24, kEven = 10, kLast = 8;
     for (int k = 0; k < kFirst && k < total; ++k) points.insert(k);
     if (total > kFirst) {
         const double factor = std::pow(static_cast<double>(total) / kFirst, 1.0 / kWider);
@@ -599,9 +605,38 @@ QString UntrueBox(const QStringList& prompts)
         if (p.contains(QStringLiteral("SQL")) || p.contains(QStringLiteral("テーブル／クエリ")))
             return QStringLiteral("a failed open with its SQL: ") + p;
         if (p.contains(QStringLiteral("壊れています"))) return QStringLiteral("a file the disk could not read told as damaged: ") + p;
-        if (!p.contains(QStringLiteral("データベース"))) return QStringLiteral("a box that does not tell the failure: ") + p;
+        // The cause as the disk gave it, and the database it hit.
+        if (!p.contains(QStringLiteral("データベース")) || !p.contains(QStringLiteral("ディスクの読み書きに失敗しました")))
+            return QStringLiteral("a box that does not tell the failure: ") + p;
     }
     return QString();
+}
+
+// Runs the door with the reads failing after each of `points` that fails
+// a read under it: from the failure on at most one box, which tells it; no
+// notice left up; and 閉じる's save, the disk sound again, stores what a save
+// before the door or after it on a sound disk stores (after 強制更新 when
+// it refuses). The runs that failed a read.
+int SweepDoor(MonthOnAFailingDisk& f, const Door& door, int total, const std::vector<int>& points)
+{
+    int failed = 0;
+    for (const int reads : points) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(total));
+        const RunResult r = f.runDoor(door, reads);
+        if (r.faults == 0) continue;
+        ++failed;
+        EXPECT_EQ(r.notices, QString()) << "a notice left up";
+        bool refused = false;
+        const QStringList saved = f.savedOnExit(&refused);
+        EXPECT_LE(r.prompts.size(), 1) << "one box at most:\n" << r.prompts.join(u'\n').toStdString();
+        const QString untrue = UntrueBox(r.prompts);
+        EXPECT_TRUE(untrue.isEmpty()) << untrue.toStdString();
+        EXPECT_TRUE(saved == f.before() || saved == f.after())
+            << (refused ? "after 強制更新: " : "") << "against a save before: " << FirstDifferences(saved, f.before())
+            << "\nagainst a save after a sound run: " << FirstDifferences(saved, f.after());
+        if (::testing::Test::HasFailure()) break;  // the first failing read is enough
+    }
+    return failed;
 }
 
 TEST_P(DoorSweep, AFailingDiskLosesNothingAndTellsItOnce)
@@ -609,29 +644,7 @@ TEST_P(DoorSweep, AFailingDiskLosesNothingAndTellsItOnce)
     const Door& door = GetParam();
     const RunResult sound = soundRun(door);
     ASSERT_FALSE(HasFailure()) << "the sound run";
-    int failed = 0;
-    for (const int reads : FailurePoints(sound.reads)) {
-        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(sound.reads));
-        const RunResult r = runDoor(door, reads);
-        if (r.faults == 0) continue;
-        ++failed;
-        EXPECT_EQ(r.notices, QString()) << "a notice left up";
-        bool refused = false;
-        const QStringList saved = savedOnExit(&refused);
-        // A failed read the command could pass over (the read-back of a
-        // write that had gone through) leaves it ending as on a sound disk,
-        // its boxes and what a save stores; any other failure is told in
-        // one box, and nothing after it tells otherwise.
-        if (r.all != sound.all || refused || saved != after_) {
-            EXPECT_EQ(r.prompts.size(), 1) << "one box:\n" << r.prompts.join(u'\n').toStdString();
-            const QString untrue = UntrueBox(r.prompts);
-            EXPECT_TRUE(untrue.isEmpty()) << untrue.toStdString();
-        }
-        EXPECT_TRUE(saved == before_ || saved == after_)
-            << (refused ? "after 強制更新: " : "") << "against a save before: " << FirstDifferences(saved, before_)
-            << "\nagainst a save after a sound run: " << FirstDifferences(saved, after_);
-        if (HasFailure()) break;  // the first failing read is enough
-    }
+    const int failed = SweepDoor(*this, door, sound.reads, FailurePoints(sound.reads));
     EXPECT_TRUE(sound.reads == 0 || failed > 0) << "the disk failed under the command";
     RecordProperty("reads", sound.reads);
     RecordProperty("failed", failed);
@@ -780,6 +793,18 @@ TEST_F(MonthOnAFailingDisk, AReservationsReadFailingPartWayLeavesTheirMarks)
         EXPECT_EQ(savedOnExit(nullptr), before_);
         if (HasFailure()) break;
     }
+}
+
+// 作成例の読込 with the reads failing at every one of its last steps (the
+// sample's newest stored month loaded, its name kept for the next start):
+// as the sweep asks of every run.
+TEST_F(MonthOnAFailingDisk, ASampleOpenedOnADiskFailingInItsLastStepsIsToldOnce)
+{
+    const Door sample{"", DoorKind::Command, QStringLiteral("mnu作成例の読込"), -1};
+    const RunResult sound = soundRun(sample);
+    std::vector<int> points;
+    for (int k = std::max(0, sound.reads - 80); k < sound.reads; ++k) points.push_back(k);
+    EXPECT_GT(SweepDoor(*this, sample, sound.reads, points), 0);
 }
 
 // The re-adjustment window's first load failing: one box that tells it, and
