@@ -26,7 +26,7 @@
 #include "editors/requirements/staffing_editor.h"
 #include "editors/settings/operation_settings.h"
 #include "editors/settings/roster_editor.h"
-#include "failing_disk_ui.h"
+#include "failing_disk.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
@@ -168,22 +168,16 @@ void closeShiftKindEditor()
     editorClosed();
 }
 
-// 不可勤務: an impossible shift for the first member on day 4.
-void closeImpossibleShiftEditor()
+// An editor of one grid closed with its save: the cell (row, col) given
+// text (不可勤務: an impossible shift for the first member on day 4; 予約勤務:
+// a reserved shift for the first member on day 9; 月間休数: the first
+// member's planned days off).
+template <class Editor>
+void closeGridEditor(int row, int col, const QString& text)
 {
-    ImpossibleShiftEditor ed;
+    Editor ed;
     ed.load();
-    ed.grid.setTextMatrix(1, 4, ShiftAbbr(ShiftNoAt(1)));
-    ASSERT_TRUE(ed.cmd閉じる_Click(0));
-    editorClosed();
-}
-
-// 予約勤務: a reserved shift for the first member on day 9.
-void closeReservationEditor()
-{
-    ReservationEditor ed;
-    ed.load();
-    ed.grid.setTextMatrix(1, 9, ShiftAbbr(ShiftNoAt(2)));
+    ed.grid.setTextMatrix(row, col, text);
     ASSERT_TRUE(ed.cmd閉じる_Click(0));
     editorClosed();
 }
@@ -197,16 +191,6 @@ void closeStaffingEditor()
     ed.daily.setRow(reqrow::FirstShift);
     ed.daily.setCol(1);
     ed.dailyPaste(QStringLiteral("3\t3\r\n"));
-    ASSERT_TRUE(ed.cmd閉じる_Click(0));
-    editorClosed();
-}
-
-// 月間休数: the first member's planned days off.
-void closePlannedDaysOffEditor()
-{
-    PlannedDaysOffEditor ed;
-    ed.load();
-    ed.grid.setTextMatrix(1, pdcol::日数, QStringLiteral("12"));
     ASSERT_TRUE(ed.cmd閉じる_Click(0));
     editorClosed();
 }
@@ -226,10 +210,12 @@ void RegisterSweptEditors()
 {
     RegisterEditor(QStringLiteral("frm名簿設定"), closeRosterEditor);
     RegisterEditor(QStringLiteral("frm勤務種別"), closeShiftKindEditor);
-    RegisterEditor(QStringLiteral("frm不可勤務"), closeImpossibleShiftEditor);
-    RegisterEditor(QStringLiteral("frm予約勤務"), closeReservationEditor);
+    RegisterEditor(QStringLiteral("frm不可勤務"),
+                   [] { closeGridEditor<ImpossibleShiftEditor>(1, 4, ShiftAbbr(ShiftNoAt(1))); });
+    RegisterEditor(QStringLiteral("frm予約勤務"), [] { closeGridEditor<ReservationEditor>(1, 9, ShiftAbbr(ShiftNoAt(2))); });
     RegisterEditor(QStringLiteral("frm要員設定"), closeStaffingEditor);
-    RegisterEditor(QStringLiteral("frm予定休み"), closePlannedDaysOffEditor);
+    RegisterEditor(QStringLiteral("frm予定休み"),
+                   [] { closeGridEditor<PlannedDaysOffEditor>(1, pdcol::日数, QStringLiteral("12")); });
     RegisterEditor(QStringLiteral("frm動作設定"), closeOperationSettings);
 }
 
@@ -351,27 +337,17 @@ struct StartState {
 // The ward with the planner's roster made by シフト表作成 and not stored,
 // every run of a door from it, on a sound or a failing disk, and 閉じる's
 // save afterwards.
-class MonthOnAFailingDisk : public RunEndFixture {
+class MonthOnAFailingDisk : public UnsavedWardRosterFixture {
 public:
     const QStringList& before() const { return before_; }
     const QStringList& after() const { return after_; }
 
 protected:
+    void installCommands() override { InstallSweptCommands(); }
     void SetUp() override
     {
-        RunEndFixture::SetUp();
+        UnsavedWardRosterFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        QDir().mkpath(path(QStringLiteral("rezevu")));
-        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + ClinicSample()));
-        gPaths.BaseDbPath = gPaths.DbPath;
-        gPaths.DbNameOrg = gPaths.DbName;
-        guard_ = SetSlotGuardHooks({});
-        InstallSlotGuard();
-        InstallSweptCommands();
-        // The planner's roster: made, 作成完了, not stored.
-        ASSERT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
-        ASSERT_EQ(gRun.CreateResult, 1);
-        ASSERT_TRUE(gApp.ShiftUnsaved);
         useSeries(-3);
         keepStart();
         // What a save before any command stores.
@@ -384,10 +360,8 @@ protected:
         g_editorClosed = nullptr;
         g_rosterChange = RosterChange::OrderNameAndExclusion;
         periods_.reset();
-        ClearCommands();
         ClearEditors();
-        SetSlotGuardHooks(guard_);
-        RunEndFixture::TearDown();
+        UnsavedWardRosterFixture::TearDown();
     }
 
     void keepStart()
@@ -567,7 +541,6 @@ protected:
 
     FakeAppWindow app_;
     std::optional<StoredPeriodForm> periods_;
-    SlotGuardHooks guard_;
     StartState start_;
     QStringList before_, after_;
 };

@@ -10,7 +10,7 @@
 // else: no box of a failed open with its SQL, no box of the command's own
 // success.
 #include "app/commands.h"
-#include "failing_disk_ui.h"
+#include "failing_disk.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
@@ -55,24 +55,12 @@ const LoadCase kLoadCases[] = {
     {"database_switched", "mnu作成例の読込", "作成例の読込中に", kAsBefore},
 };
 
-class FailedLoadTest : public RunEndFixture, public ::testing::WithParamInterface<LoadCase> {
+class FailedLoadTest : public UnsavedWardRosterFixture, public ::testing::WithParamInterface<LoadCase> {
 protected:
     void SetUp() override
     {
-        RunEndFixture::SetUp();
+        UnsavedWardRosterFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        QDir().mkpath(path(QStringLiteral("rezevu")));
-        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + ClinicSample()));
-        gPaths.BaseDbPath = gPaths.DbPath;
-        gPaths.DbNameOrg = gPaths.DbName;
-        guard_ = SetSlotGuardHooks({});
-        InstallSlotGuard();
-        ClearCommands();
-        InstallMainCommands();
-        // The planner's roster: made, 作成完了, not stored.
-        ASSERT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
-        ASSERT_EQ(gRun.CreateResult, 1);
-        ASSERT_TRUE(gApp.ShiftUnsaved);
         first_ = gModel.基準開始日付;
         last_ = gModel.終了日付;
         shown_ = Snapshot(*xlSheet, gModel.Mem_Rows);
@@ -82,12 +70,6 @@ protected:
         ASSERT_EQ(month_.size(), gModel.Mem_Rows * gModel.Day_Cnt);
         unstore();
         useSeries(-3);
-    }
-    void TearDown() override
-    {
-        ClearCommands();
-        SetSlotGuardHooks(guard_);
-        RunEndFixture::TearDown();
     }
     void unstore()
     {
@@ -126,7 +108,6 @@ protected:
 
     FakeAppWindow app_;
     std::optional<StoredPeriodForm> periods_;
-    SlotGuardHooks guard_;
     QDate first_, last_;
     QString shown_;
     QStringList month_;
