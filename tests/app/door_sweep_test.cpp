@@ -552,12 +552,21 @@ class DoorSweep : public MonthOnAFailingDisk, public ::testing::WithParamInterfa
 // steps come early), some evenly apart (the steps after the load), and the
 // last few (what a command does once its work is done). About 50 runs a
 // door, so that the sweep takes minutes.
+//
+// The sweep in full is CTest's, which runs each test in a process of its
+// own and many at once; a process that runs many tests one after the other
+// (the whole binary, the shuffled runs of scripts/test-shuffled) sweeps at
+// the first, middle and last reads only. ROSTARIO_SWEEP_EVERY_READ=1 fails
+// the disk after every read, for a search (minutes a door).
 std::vector<int> FailurePoints(int total)
 {
     std::set<int> points;
-    // ROSTARIO_SWEEP_EVERY_READ=1: every read, for a search (minutes a door).
     if (qEnvironmentVariableIsSet("ROSTARIO_SWEEP_EVERY_READ")) {
         for (int k = 0; k < total; ++k) points.insert(k);
+        return std::vector<int>(points.begin(), points.end());
+    }
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1) {
+        if (total > 0) points = {0, total / 2, total - 1};
         return std::vector<int>(points.begin(), points.end());
     }
     constexpr int kFirst = 8, kWider = 24, kEven = 10, kLast = 8;
