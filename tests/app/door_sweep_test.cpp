@@ -1,17 +1,20 @@
 // One sweep over every door to the month with the database's reads failing
 // part-way: every command of the command table (the names read from the
 // table itself, so that a command added later is swept too), each settings
-// editor closed after a change (what its own save writes and the change
-// keys and flags it marks, then the frame's after-step), the stored-period
-// window's 読み込み and the re-adjustment window's open. Each runs on the
-// ward with a roster made by シフト表作成 and not stored, with the reads
-// failing after the first k, k over the whole command, every run from the
-// same state. After each, the disk sound again: at most one box, telling
-// the failure as it is (no failed open with its SQL, no report or success
-// box after a failure), no notice left up, and 閉じる's 保存確認 answered
-// はい stores every member's roster under the member's own ID as a save
-// just before the command, or just after it on a sound disk, stores it;
-// or the save refuses in one box and stores it after the next 強制更新.
+// editor closed after a change (its logic class driven as its window drives
+// it, on a sound disk: what its own save writes and the change keys and
+// flags it marks; then the frame's after-step, on the failing disk), the
+// stored-period window's 読み込み and the re-adjustment window's open. Each
+// runs on the ward with a roster made by シフト表作成 and not stored, with
+// the reads failing after the first k, k over the whole command (over the
+// after-step for an editor), every run from the same state. After each,
+// the disk sound again: at most one box from the failure on, telling the
+// failure as it is (no failed open with its SQL, no report or success box
+// after a failure), no notice left up, and 閉じる's 保存確認 answered はい
+// stores every member's roster under the member's own ID as a save just
+// before the command, or just after it on a sound disk, stores it; or the
+// save refuses in one box and stores it after the next 強制更新. Focused
+// cases follow the sweep.
 #include "app/commands.h"
 #include "app/editor_frame.h"
 #include "app/menu_tree.h"
