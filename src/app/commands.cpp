@@ -112,6 +112,13 @@ void RegisterCommand(const QString& name, CommandFn fn) { table().insert(name, s
 
 bool IsCommandWired(const QString& name) { return table().contains(name); }
 
+QStringList CommandNames()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
 void ClearCommands() { table().clear(); }
 
 bool IsCommandRunning() { return gCommandDepth > 0; }

@@ -9,6 +9,7 @@
 #include "platform/ui/guarded_slot.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +21,8 @@ using CommandFn = std::function<void(int index)>;
 // Wire a control name (without index) to its handler.
 void RegisterCommand(const QString& name, CommandFn fn);
 bool IsCommandWired(const QString& name);
+// The names of the table in alphabetical order.
+QStringList CommandNames();
 // Run the handler of name with the project's exception caught; false when
 // an error was shown (or nothing is wired).
 bool RunCommand(const QString& name, int index = -1);

@@ -123,6 +123,11 @@ void 共通キー後処理(bool fullRefresh)
 void RunEditorFrame(const EditorShow& show, int startTab, bool fullRefresh)
 {
     共通キー前処理();
+    // The editor's own save may read parts of the month into the model (the
+    // members, the kinds, the reservations) before the after-step brings
+    // the sheet along: a refresh that fails puts back the month as the
+    // sheet shows it.
+    MonthAsShown shown;
     if (startTab >= 0) gDialog.StartTabNo = startTab;
     try {
         show();

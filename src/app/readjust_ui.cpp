@@ -141,8 +141,15 @@ frm再調整& ShowReadjustWindow()
 {
     QPointer<frm再調整>& w = openWindow();
     if (!w) {
-        w = new frm再調整;
-        w->Form_Load();
+        // A window whose load failed is not kept: the next open loads again.
+        auto* created = new frm再調整;
+        try {
+            created->Form_Load();
+        } catch (...) {
+            delete created;
+            throw;
+        }
+        w = created;
     }
     w->show();
     w->raise();

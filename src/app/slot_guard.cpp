@@ -17,12 +17,12 @@ void InstallSlotGuard()
     h.log = [](const QString& line) { LogOut(QStringLiteral("Error ") + line); };
     // A load of the month that a fault of the database's file ended is told
     // as the creation run tells one: the file, read or write, why, and the
-    // roster as before.
+    // roster as before; any other step that such a fault ended the same way.
     h.text = [](std::exception_ptr error) {
         try {
             std::rethrow_exception(error);
         } catch (const RosError& e) {
-            return FailedLoadBoxText(HeldRunName(), e);
+            return CommandFaultBoxText(HeldRunName(), e);
         } catch (...) {
         }
         return QString();

@@ -3,7 +3,9 @@
 // in prev_period_edits.cpp.
 #include "app/workbook_events.h"
 
+#include "common/main_busy.h"
 #include "common/state.h"
+#include "model/workbook/model_load.h"
 #include "platform/os/value_utils.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
@@ -88,7 +90,10 @@ void RunEventHandler(const char* where, const std::function<void()>& fn)
         fn();
         return;
     } catch (const RosError& e) {
-        text = e.text();
+        // A fault of the database's file is told as a command's guard tells
+        // it: the file, read or write, why, and what became of the roster.
+        text = CommandFaultBoxText(HeldRunName(), e);
+        if (text.isEmpty()) text = e.text();
     } catch (const std::exception& e) {
         text = QString::number(err::ApplicationDefined) + QLatin1Char(' ') + QString::fromUtf8(e.what());
     }

@@ -14,6 +14,8 @@
 #include "common/logs.h"
 #include "store/schema.h"
 #include "store/schema_ops.h"
+#include "store/settings.h"
+#include "platform/os/value_utils.h"
 #include "store/recordset_access.h"
 #include "platform/db/db_error.h"
 
@@ -243,6 +245,27 @@ QString partReadText(const QString& detail)
                                  "もう一度保存して下さい。\r\n\r\nシートのシフト表はデータベースに保存されていません。");
 }
 
+// What a box says of a loaded month that is not the database's period
+// (an editor moved the period and the refresh after it failed: the sheet
+// shows the month before, whose day classes the database no longer
+// holds); empty when they agree.
+QString periodNotLoaded()
+{
+    const RosterModel& m = gModel;
+    const QString prime = QStringLiteral("T_PrimeData");
+    SettingsReadScope oneRead;
+    const qint64 year = cellInt(GetDt(prime, QStringLiteral("作成年")));
+    const qint64 month = cellInt(GetDt(prime, QStringLiteral("作成月")));
+    const qint64 start = cellInt(GetDt(prime, QStringLiteral("基準開始日")));
+    // A database that holds no period (a new one) has none to differ.
+    if (year < 100 || (year == m.作成年 && month == m.作成月 && start == m.基準開始日)) return QString();
+    return QStringLiteral("シートの期間（%1年%2月）がデータベースの期間（%3年%4月）と合いません。")
+        .arg(m.作成年)
+        .arg(m.作成月)
+        .arg(year)
+        .arg(month);
+}
+
 QString snapshotFailure(const QString& why)
 {
     return QStringLiteral("条件のスナップショットを保存できませんでした。\r\n") + why;
@@ -308,7 +331,11 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
     const QDate first = m.基準開始日付;
     const QDate last = first.addDays(m.Day_Cnt - 1);
     qint64 stored = 0;
+    QString otherPeriod;
     try {
+        otherPeriod = periodNotLoaded();
+        if (HeldFileFault()) return rosterSaveFailed(silent, QString(), failure);
+        if (!otherPeriod.isEmpty()) return saveFailed(silent, partReadText(otherPeriod), failure);
         stored = CountShiftRecords(first, last);
     } catch (const RosError& e) {
         HoldFileFault(e);
@@ -333,13 +360,19 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
         // (tests, tools) the roster in memory is the one shown.
         if (xlSheet) {
             try {
+                // One load: a read that fails leaves the roster in memory
+                // as it was, not emptied.
+                MonthLoad load;
                 ClearWorkArrays();
                 int from = 1;
                 int to = gModel.Day_Cnt;
                 ReadTimeTable(from, to);
+                load.done();
             } catch (const RosError& e) {
+                HoldFileFault(e);
+                ForgetFailedLoad();  // told here
                 notice.close();
-                return saveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text(), failure);
+                return rosterSaveFailed(silent, QStringLiteral("データの追加に失敗しました！\r\n") + e.text(), failure);
             }
         }
         try {

@@ -232,6 +232,21 @@ bool StoredPeriodForm::cmd読み込み_Click()
     return loaded;
 }
 
+bool StoredPeriodForm::loadOrRaise()
+{
+    struct Close {
+        ~Close()
+        {
+            try {
+                CloseDb();
+                Cal(true, true, true);
+            } catch (...) {
+            }
+        }
+    } close;
+    return load();
+}
+
 bool StoredPeriodForm::load()
 {
     if (rows_.empty()) return false;
@@ -413,11 +428,18 @@ bool LoadLatestStoredPeriod()
             LogOut(QStringLiteral("最新シフト自動読込: ") + shown + QStringLiteral("は保存済みの最新期間（") +
                    form.rows().front().start.toString(QStringLiteral("yyyy年M月")) + QStringLiteral("）より後のため、そのまま表示します"));
         } else {
-            loaded = form.cmd読み込み_Click();
+            loaded = form.loadOrRaise();
         }
         PutDt(kValues, kAutoLoad, Value(true));
     } catch (const RosError& e) {
         LogOut(QStringLiteral("最新シフト自動読込: ") + e.text());
+        if (FileFaultOf(e) != db::FileFault::None) {
+            // A fault of the file ends the caller's command, which tells it
+            // once: not as a month left as before the command (the caller
+            // may have opened another database), only the fault.
+            ForgetFailedLoad();
+            throw;
+        }
         MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
     }
     return loaded;

@@ -47,6 +47,10 @@ public:
     // when it was loaded (the window is then to be unloaded); the loaded
     // month is not unsaved.
     bool cmd読み込み_Click();
+    // The selected period's load alone, a failure raised to the caller,
+    // which tells it (the newest period loaded for a command that opened a
+    // database). True when it was loaded.
+    bool loadOrRaise();
     // Unload: with the window visible, store the option.
     void Unload(bool visible);
 

@@ -31,7 +31,9 @@ std::optional<FailedLoad> g_untold;
 
 }  // namespace
 
-struct MonthLoad::Before {
+// The month in memory as it stands: the model and what the settings' load
+// sets beside it, the unsaved mark and the part-read mark.
+struct MonthState {
     RosterModel model = gModel;
     bool initialValues = gFlags.Sw_初期値使用;
     bool background = gFlags.Sw_バックグラウンド;
@@ -40,6 +42,22 @@ struct MonthLoad::Before {
     qint32 noticePlace = gApp.進行状況表示;
     bool unsaved = gApp.ShiftUnsaved;
     bool partRead = g_partRead;
+};
+
+namespace {
+// The month as the sheet shows it, while a MonthAsShown lives.
+const MonthState* g_asShown = nullptr;
+}  // namespace
+
+MonthAsShown::MonthAsShown() : shown_(std::make_unique<MonthState>()), previous_(g_asShown) { g_asShown = shown_.get(); }
+
+MonthAsShown::~MonthAsShown() { g_asShown = previous_; }
+
+struct MonthLoad::Before : MonthState {
+    Before() = default;
+    // The month as the sheet showed it; the unsaved mark follows the sheet,
+    // which the load keeps itself, and is taken now.
+    explicit Before(const MonthState& month) : MonthState(month) { unsaved = gApp.ShiftUnsaved; }
     std::unique_ptr<KeptSheets> sheets;
     bool sheetsTaken = false;
 
@@ -73,7 +91,7 @@ MonthLoad::MonthLoad(Workbook workbook) : faultsBefore_(db::fileFaultCount()), h
     if (g_loads++ == 0) {
         g_untold.reset();
         g_nestedFailed = false;
-        before_ = std::make_unique<Before>();
+        before_ = g_asShown ? std::make_unique<Before>(*g_asShown) : std::make_unique<Before>();
         outermost_ = before_.get();
         g_partRead = true;
     }

@@ -59,6 +59,26 @@ private:
     bool done_ = false;
 };
 
+struct MonthState;
+
+// While one lives, a failed outermost load puts back the month as it stood
+// when this began, not the month the load found. A window that may read
+// parts of the month into the model itself before the refresh that brings
+// the sheet along (a settings editor's save, then its frame's after-step)
+// keeps the month so: a refresh that fails leaves the model as the sheet
+// shows it, and the changes for the next refresh to apply.
+class MonthAsShown {
+public:
+    MonthAsShown();
+    ~MonthAsShown();
+    MonthAsShown(const MonthAsShown&) = delete;
+    MonthAsShown& operator=(const MonthAsShown&) = delete;
+
+private:
+    std::unique_ptr<MonthState> shown_;
+    const MonthState* previous_;
+};
+
 // read() run as one load of the month, done() once it returns: its result.
 template <class Read>
 decltype(auto) AsMonthLoad(MonthLoad::Workbook workbook, Read&& read)

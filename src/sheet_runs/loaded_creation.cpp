@@ -706,15 +706,20 @@ bool EndOfCreationRun(bool skipFinal)
     PokeTimeTableCell();
     SetStatusBar(QString());
     gRun.CreateResult = result;
-    if (result == 1) {
+    if (result == 1 && !HeldFileFault()) {
         const QString hint = QStringLiteral("さらに最適(均等)化を行うには、下記から行って下さい。\r\n"
                                             "・オプション＞作成後の個別調整＞最適化(勤務/休み 交換)\r\n\r\n");
         const Problem p = BuildProblem();
         const QString text = gRestoredNote +
                              optimiser().分散値レポート(p, CurrentRoster(), clock().msecs() - gCreation.StartTick, hint) +
                              QStringLiteral("\r\n") + optimiser().荷重パラメータ表示(p);
-        MyMsgBox(text, 0, QStringLiteral("作成完了"), 500, 450, 0, QString(), -1, QString(), -1, QString(), -1, -1);
-        SetStatusBar(text);
+        // A fault of the file met on the way (the report's own reads
+        // among them) is told at the request's end, in place of the
+        // report: no 作成完了 after it.
+        if (!HeldFileFault()) {
+            MyMsgBox(text, 0, QStringLiteral("作成完了"), 500, 450, 0, QString(), -1, QString(), -1, QString(), -1, -1);
+            SetStatusBar(text);
+        }
         // The roster is marked unsaved where the run left it (RunEnd).
     }
     gRestoredNote.clear();

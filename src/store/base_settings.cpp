@@ -42,7 +42,8 @@ int BaseRsOpen(const QString& sql, bool readOnly, const QString& path, bool forw
 {
     gFlags.DbError = false;
     db::Recordset& rs = RsBase();
-    if (BaseCnOpen(path) == 0) {
+    const bool atConnectionOpen = BaseCnOpen(path) != 0;
+    if (!atConnectionOpen) {
         try {
             rs.close();
             rs.open(CnBase(), sql, {}, readOnly ? db::LockType::ReadOnly : db::LockType::Optimistic,
@@ -53,8 +54,10 @@ int BaseRsOpen(const QString& sql, bool readOnly, const QString& path, bool forw
             gBaseError = e;
         }
     }
+    // A fault of the file is held or raised as the other opens do.
+    const bool held = HoldOrRaiseFileFault(gBaseError, silent, atConnectionOpen);
     if (!silent) {
-        ShowOpenError(gBaseError, sql);
+        if (!held) ShowOpenError(gBaseError, sql);
         gFlags.DbError = true;
     }
     return -1;
@@ -103,6 +106,17 @@ bool BaseRsUpdateRetry(db::Recordset& rs)
     qint64 wait = 10;
     for (int i = 1; i <= 10; ++i) {
         if (BaseRsUpdateTry(rs)) return true;
+        // A write the disk refused is no lock to wait for, and a try after
+        // a write that went through but whose read-back failed (nothing
+        // left pending) would pass over the fault: it is held or raised as
+        // an open's is.
+        const db::FileFault fault = FileFaultOf(gBaseError);
+        const bool pending = rs.editMode() != db::EditMode::None;
+        if (fault != db::FileFault::None && (!pending || fault != db::FileFault::Locked)) {
+            rs.cancelUpdate();
+            LogOut(QStringLiteral("DB更新失敗 Rs.Update ") + gBaseError.text());
+            if (HoldOrRaiseFileFault(gBaseError, false, false)) return false;
+        }
         Wait(wait);
         wait *= 2;
     }

@@ -161,9 +161,17 @@ db::OpenResult CnOpenCheck(const QString& file, const QString& password)
         r = probe.open(file, password);
         if (r.ok()) {
             // Opening reads page one only: a damaged data page shows in
-            // the quick check, before anything is written to the file.
-            const QString findings = probe.quickCheck();
-            if (!findings.isEmpty()) r = db::OpenResult{db::OpenStatus::Damaged, 11, findings, file};
+            // the quick check, before anything is written to the file. A
+            // check the disk did not let run to its end is no finding of
+            // damage: the file could not be read.
+            int failedRc = 0;
+            const QString findings = probe.quickCheck(&failedRc);
+            const db::FileFault fault = db::fileFaultOf(failedRc);
+            if (fault != db::FileFault::None && fault != db::FileFault::Damaged)
+                r = db::OpenResult{db::OpenStatus::Other, failedRc & 0xff,
+                                   db::faultText(failedRc, findings.section(QLatin1Char('\n'), -1).trimmed()), file};
+            else if (!findings.isEmpty())
+                r = db::OpenResult{db::OpenStatus::Damaged, 11, findings, file};
         }
     }
     CloseAllCn();

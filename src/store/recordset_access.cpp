@@ -26,13 +26,16 @@ Held gHeld;
 db::LockType lockOf(bool readOnly) { return readOnly ? db::LockType::ReadOnly : db::LockType::Optimistic; }
 db::CursorType cursorOf(bool forwardOnly) { return forwardOnly ? db::CursorType::ForwardOnly : db::CursorType::Keyset; }
 
-// Open rs on Cn; the error, when it failed.
+// Open rs on Cn; the error, when it failed, and whether the connection's
+// own open failed.
 bool tryOpen(db::Recordset& rs, const QString& sql, const db::Params& params, bool readOnly, const QString& path,
-             bool forwardOnly, RosError* error)
+             bool forwardOnly, RosError* error, bool* atConnectionOpen)
 {
+    *atConnectionOpen = false;
     QString p = path;
     if (OpenCn(p)) {
         *error = OpenError(LastOpenResult());
+        *atConnectionOpen = true;
         return false;
     }
     try {
@@ -101,6 +104,16 @@ bool HoldFileFault(const RosError& e)
 
 int HeldFileFaultCount() { return g_heldFaults; }
 
+bool HoldOrRaiseFileFault(const RosError& e, bool silent, bool atConnectionOpen)
+{
+    if (HoldFileFault(e)) return true;
+    const db::FileFault f = FileFaultOf(e);
+    const bool refused = atConnectionOpen && (f == db::FileFault::CannotOpen || f == db::FileFault::Damaged);
+    if (silent || refused || f == db::FileFault::None) return false;
+    gFlags.DbError = true;
+    throw e;
+}
+
 QString FileFaultBoxText(const QString& during, const RosError& e, const QString& roster)
 {
     const QString what = e.access() == FileAccess::Write ? QStringLiteral("データベースに書き込めませんでした。")
@@ -125,9 +138,10 @@ int OpenRs(const QString& sql, const db::Params& params, bool readOnly, const QS
 {
     gFlags.DbError = false;
     RosError e(0, QString());
-    if (tryOpen(Rs(), sql, params, readOnly, path, forwardOnly, &e)) return 0;
+    bool atConnectionOpen = false;
+    if (tryOpen(Rs(), sql, params, readOnly, path, forwardOnly, &e, &atConnectionOpen)) return 0;
     gLastError = e;
-    const bool held = HoldFileFault(e);
+    const bool held = HoldOrRaiseFileFault(e, silent, atConnectionOpen);
     if (!silent && !gFlags.OpenFailedOnce) {
         if (!held) ShowOpenError(e, sql);
         gFlags.DbError = true;
@@ -146,9 +160,10 @@ int OpenRsObj(db::Recordset& rs, const QString& sql, const db::Params& params, b
 {
     gFlags.DbError = false;
     RosError e(0, QString());
-    if (tryOpen(rs, sql, params, readOnly, path, forwardOnly, &e)) return 0;
+    bool atConnectionOpen = false;
+    if (tryOpen(rs, sql, params, readOnly, path, forwardOnly, &e, &atConnectionOpen)) return 0;
     gLastError = e;
-    const bool held = HoldFileFault(e);
+    const bool held = HoldOrRaiseFileFault(e, silent, atConnectionOpen);
     if (!silent) {
         if (!held) ShowOpenError(e, sql);
         gFlags.DbError = true;
@@ -184,6 +199,9 @@ void UpdateRetry(db::Recordset& rs)
     for (int i = 1; i <= 5; ++i) {
         if (UpdateTry(rs) == 0) return;
         if (!first) first = gLastError;
+        // The write went through and only its read-back failed (nothing is
+        // left pending): a try after it would pass over the fault.
+        if (rs.editMode() == db::EditMode::None && FileFaultOf(gLastError) != db::FileFault::None) break;
         clock().sleep(static_cast<int>(wait));
         DoEvents();
         wait *= 2;

@@ -6,7 +6,9 @@
 // silent flag is set: for the shared recordset only at the first failure
 // of the process (and never after a silent failure), for a caller's own
 // recordset at every failure. gFlags.DbError tells that the last open
-// failed and showed its box.
+// failed and showed its box. A fault of the database's file that no hold
+// (FileFaultHold) keeps is raised instead of shown, unless the open is
+// silent: the command that met it stops and tells it once.
 #pragma once
 
 #include "platform/db/db_error.h"
@@ -67,6 +69,16 @@ bool HoldFileFault(const RosError& e);
 // and every later one: a step can tell whether one was met while it ran.
 int HeldFileFaultCount();
 
+// A failed open of one of the program's recordsets with its error e: a
+// fault of the database's file is held while a hold lives (true: the open
+// shows no box of its own); with no hold it is raised, so that the command
+// stops and tells it once, never an open's box with its SQL nor a closed
+// recordset read on as empty; unless the open is silent (its caller tells
+// it) or the connection's own open refused the database itself (no file, a
+// folder, another password, no database: told by the open's box as
+// always). False for those and for any other error.
+bool HoldOrRaiseFileFault(const RosError& e, bool silent, bool atConnectionOpen);
+
 // The one box that tells a fault e of the database's file: what could not
 // be done `during` (「シフト表作成中に」): read or write the database, as
 // the failing call did; what the fault says of the file where the error
@@ -82,7 +94,9 @@ int UpdateRs();
 // One Update: 0, or -1 when it raised.
 int UpdateTry(db::Recordset& rs);
 // Up to 5 tries, waiting 10, 20, 40, 80 and 160 ms after the failures.
-// When the fifth try fails too, the last error reaches the caller.
+// When the fifth try fails too, the last error reaches the caller; so does
+// at once a fault of the file met reading back a write that went through
+// (a later try would find nothing to write and pass).
 void UpdateRetry(db::Recordset& rs);
 // Update then Close; never raises: a failed update is logged, the pending
 // row dropped and -1 answered.

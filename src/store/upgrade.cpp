@@ -4,6 +4,7 @@
 #include "common/state.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
@@ -374,7 +375,16 @@ QString UpgradeProblemText(const schema::UpgradeReport& r)
 int AddTableField()
 {
     if (OpenCn()) {
-        MsgBox(QStringLiteral("データベースのオープンに失敗しました！\nデータベース ") + BaseDbFile() +
+        const RosError e = OpenError(LastOpenResult());
+        // A file the disk fails to read is no missing database: raised, so
+        // that the load that opened it puts itself back and its command
+        // tells the fault once.
+        const db::FileFault fault = FileFaultOf(e);
+        if (fault != db::FileFault::None && fault != db::FileFault::CannotOpen && fault != db::FileFault::Damaged) {
+            HoldFileFault(e);
+            throw e;
+        }
+        MsgBox(QStringLiteral("データベースのオープンに失敗しました！\nデータベース ") + CurrentDbFile() +
                    QStringLiteral(" の有無をお確かめ下さい！"),
                btn::OkOnly);
         return -1;

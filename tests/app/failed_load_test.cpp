@@ -12,6 +12,7 @@
 // else: no box of a failed open with its SQL, no box of the command's own
 // success. However the command ends, no notice stays on the screen.
 #include "app/commands.h"
+#include "failing_disk.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
@@ -32,29 +33,6 @@
 
 namespace ros::test {
 namespace {
-
-const QString kClinic = QStringLiteral("クリニック_10名.mdb");
-
-// Answers as a quiet run's windows do (いいえ to a question, the default
-// button otherwise, recording the boxes), the sample chooser with the
-// clinic. 保存確認, asked before a command puts another month on the sheet,
-// is answered いいえ apart from the boxes: the roster stays unsaved until
-// the load has replaced it.
-class RecordingUi final : public Ui {
-public:
-    QuietRunUi quiet;
-    int msgBox(const MsgBoxRequest& r) override
-    {
-        if (r.title == QStringLiteral("保存確認")) return answer::No;
-        return quiet.msgBox(r);
-    }
-    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet.inputBox(r, cancelled); }
-    QString fileDialog(const FileDialogRequest& r) override { return quiet.fileDialog(r); }
-    Value decide(const QString& dialog, const Value& request) override
-    {
-        return dialog == QStringLiteral("frm作成例") ? Value(kClinic) : quiet.decide(dialog, request);
-    }
-};
 
 struct LoadCase {
     const char* name;
@@ -80,24 +58,12 @@ const LoadCase kLoadCases[] = {
     {"database_switched", "mnu作成例の読込", "作成例の読込中に", kAsBefore},
 };
 
-class FailedLoadTest : public RunEndFixture, public ::testing::WithParamInterface<LoadCase> {
+class FailedLoadTest : public UnsavedWardRosterFixture, public ::testing::WithParamInterface<LoadCase> {
 protected:
     void SetUp() override
     {
-        RunEndFixture::SetUp();
+        UnsavedWardRosterFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        QDir().mkpath(path(QStringLiteral("rezevu")));
-        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), path(QStringLiteral("rezevu/")) + kClinic));
-        gPaths.BaseDbPath = gPaths.DbPath;
-        gPaths.DbNameOrg = gPaths.DbName;
-        guard_ = SetSlotGuardHooks({});
-        InstallSlotGuard();
-        ClearCommands();
-        InstallMainCommands();
-        // The planner's roster: made, 作成完了, not stored.
-        ASSERT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
-        ASSERT_EQ(gRun.CreateResult, 1);
-        ASSERT_TRUE(gApp.ShiftUnsaved);
         first_ = gModel.基準開始日付;
         last_ = gModel.終了日付;
         shown_ = Snapshot(*xlSheet, gModel.Mem_Rows);
@@ -107,12 +73,6 @@ protected:
         ASSERT_EQ(month_.size(), gModel.Mem_Rows * gModel.Day_Cnt);
         unstore();
         useSeries(-3);
-    }
-    void TearDown() override
-    {
-        ClearCommands();
-        SetSlotGuardHooks(guard_);
-        RunEndFixture::TearDown();
     }
     void unstore()
     {
@@ -170,7 +130,6 @@ protected:
 
     FakeAppWindow app_;
     std::optional<StoredPeriodForm> periods_;
-    SlotGuardHooks guard_;
     QDate first_, last_;
     QString shown_;
     QStringList month_;
@@ -191,7 +150,7 @@ TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
         prepare(c);
         ASSERT_FALSE(HasFatalFailure());
-        RecordingUi boxes;
+        FailingDiskUi boxes;
         bool faulted = false;
         {
             ScopedUi answers(&boxes);

@@ -11,6 +11,8 @@
 #include "model/workbook/roster_colouring.h"
 #include "pictures/picture_path.h"
 #include "platform/sheet/sheet_window_ui.h"
+#include "store/connections.h"
+#include "support/faulty_vfs.h"
 #include "support/utf8_text.h"
 
 #include <QApplication>
@@ -113,6 +115,25 @@ TEST_F(ReadjustWindowTest, FollowsTheSelectionProposesAppliesAndUndoes)
     EXPECT_TRUE(gModel.Time_Table == before);
     w->cmd閉じる->click();
     QApplication::processEvents();
+}
+
+// The window's first load failing (a disk that cannot be read) leaves no
+// window behind for a later open to show unloaded: the next open, on a
+// sound disk, loads.
+TEST_F(ReadjustWindowTest, AWindowWhoseLoadFailedIsNotKept)
+{
+    ASSERT_FALSE(gCreation.ReadjustLoaded);
+    {
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+        CloseAllCn();
+        EXPECT_THROW(ShowReadjustWindow(), RosError);
+        disk.setMode(ScopedDiskFault::Mode::Free);
+    }
+    EXPECT_EQ(ReadjustWindow(), nullptr);
+    EXPECT_FALSE(gCreation.ReadjustLoaded);
+    ShowReadjustWindow();
+    ASSERT_NE(ReadjustWindow(), nullptr);
+    EXPECT_TRUE(gCreation.ReadjustLoaded);
 }
 
 TEST_F(ReadjustWindowTest, TheExitUnloadsTheWindow)

@@ -138,9 +138,9 @@ TEST_F(SyscallRunTest, ADiskThatFailsDuringTheRunIsToldOnceWithTheFileAndTheUnsa
 // one box, which tells a read as a read and a write as a write as the
 // first call that failed was one, the disk named as failing, the roster
 // unchanged until the run has left its own and on the sheet unsaved from
-// there on, the database whole. Only the last call's failure is told by
-// nothing: the closing write has gone through, and the update's retry
-// passes over its read-back.
+// there on, the database whole. The last call's failure comes after the
+// run's summary: the closing write has gone through, its read-back failed,
+// and that is told too.
 TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBox)
 {
     const auto [prep, whole] = counted(kRunReadsAndWrites);
@@ -169,16 +169,14 @@ TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBo
         if (r.done && leftFrom == 0) leftFrom = k;
         EXPECT_EQ(r.done, k > made) << r.run.output.toStdString();
         EXPECT_EQ(r.sheetAsBefore, k <= made) << r.run.output.toStdString();
-        if (k < whole) {
-            const QString box = toldOnce(r, dir);
-            const bool read = kRunReads.contains(r.firstFailed);
-            for (const QString& part :
-                 {read ? QStringLiteral("データベースを読み込めませんでした。") : QStringLiteral("データベースに書き込めませんでした。"),
-                  QStringLiteral("ディスクに障害があるおそれがあります。"), QStringLiteral("3010 ディスクの読み書きに失敗しました")})
-                EXPECT_TRUE(box.contains(part)) << r.firstFailed.toStdString() << " failed first\n" << box.toStdString();
-        } else {
+        const QString box = toldOnce(r, dir);
+        const bool read = kRunReads.contains(r.firstFailed);
+        for (const QString& part :
+             {read ? QStringLiteral("データベースを読み込めませんでした。") : QStringLiteral("データベースに書き込めませんでした。"),
+              QStringLiteral("ディスクに障害があるおそれがあります。"), QStringLiteral("3010 ディスクの読み書きに失敗しました")})
+            EXPECT_TRUE(box.contains(part)) << r.firstFailed.toStdString() << " failed first\n" << box.toStdString();
+        if (k == whole) {
             EXPECT_EQ(r.failed, 1);
-            EXPECT_EQ(r.boxes.size(), 1u) << r.run.output.toStdString();
             EXPECT_FALSE(r.box(QStringLiteral("作成完了")).isEmpty()) << r.run.output.toStdString();
         }
         const DbState now = stateOf(QDir(dir).filePath(kRunDb), {DefaultDbPassword()});

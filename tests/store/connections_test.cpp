@@ -1,6 +1,8 @@
 #include "db_fixture.h"
+#include "support/faulty_vfs.h"
 #include "support/scripted_ui.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace ros;
@@ -103,6 +105,35 @@ TEST_F(ConnectionsTest, OpenCheckTellsAWrongPasswordByItsTypeAndLeavesNothingOpe
     EXPECT_TRUE(OpenCn());
     EXPECT_EQ(LastOpenResult().status, db::OpenStatus::WrongPassword);
     EXPECT_EQ(OpenError(LastOpenResult()).number(), err::Database + 26);
+}
+
+// A disk that fails reading the database: the open check says that the
+// file could not be read, never that it is damaged (the quick check did not
+// get the pages it lists), and a failed open of Cn names its file in its
+// error, which may be told after another database has become the current one.
+TEST_F(ConnectionsTest, ADiskThatFailsReadingIsToldAsSuchAndNamesItsFile)
+{
+    const QString file = BaseDbFile();
+    int failed = 0;
+    for (int reads = 0;; ++reads) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
+        test::ScopedDiskFault disk(QString(), test::ScopedDiskFault::Mode::Unreadable);
+        disk.setReadsLeft(reads);
+        const db::OpenResult r = CnOpenCheck(file, QStringLiteral("pw"));
+        if (r.ok()) break;
+        ++failed;
+        EXPECT_EQ(r.status, db::OpenStatus::Other) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QStringLiteral("ディスクの読み書きに失敗しました"))) << r.message.toStdString();
+        ASSERT_LT(reads, 1000);
+    }
+    EXPECT_GT(failed, 1) << "the check itself met the failing disk";
+
+    CloseAllCn();
+    test::ScopedDiskFault disk(QString(), test::ScopedDiskFault::Mode::Unreadable);
+    ASSERT_TRUE(OpenCn());
+    const RosError e = OpenError(LastOpenResult());
+    EXPECT_EQ(FileFaultOf(e), db::FileFault::Disk) << e.text().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("ファイル: ") + QDir::toNativeSeparators(file))) << e.text().toStdString();
 }
 
 }  // namespace

@@ -191,9 +191,10 @@ TEST_F(SettingsTest, ErrorBoxPolicy)
     }
 }
 
-// A failing file: its opens show their boxes as always and PutDt raises
-// the file's fault, not the closed recordset it was left with. While a
-// hold lives (a creation run), they show none: the first fault is kept,
+// A failing file: GetDt and PutDt raise the file's fault, with no box of
+// the open and its SQL, not the closed recordset it was left with (GetDt
+// does not read on as empty). While a hold lives (a creation run), they
+// raise nothing and show no box: the first fault is kept,
 // the flags are set as the box would have set them, and a failure that is
 // no fault of the file is shown as always. A failure of the shared
 // recordset held in a run is its first in the process all the same.
@@ -214,9 +215,17 @@ TEST_F(SettingsTest, AHoldKeepsTheFirstFaultOfTheFileInPlaceOfItsBoxes)
         closeAll();
         {
             test::ScriptedUi ui;
-            ui.answerMsg(answer::Ok, QStringLiteral("3010  ")).answerMsg(answer::Ok, QStringLiteral("3010  "));
-            EXPECT_TRUE(GetDt(table, QStringLiteral("ID")).isEmpty());
+            try {
+                GetDt(table, QStringLiteral("ID"));
+                ADD_FAILURE() << "GetDt read on";
+            } catch (const RosError& e) {
+                EXPECT_EQ(e.number(), ioError);
+            }
             EXPECT_EQ(putDtError(), ioError);
+            db::Recordset own;
+            EXPECT_EQ(OpenRsObj(own, QStringLiteral("select * from \"T_名簿\""), false, QString(), false, true), -1)
+                << "a silent open leaves the fault to its caller";
+            EXPECT_TRUE(ui.messages().empty());
             EXPECT_FALSE(gFlags.OpenFailedOnce);
         }
         test::ScriptedUi ui;

@@ -179,6 +179,7 @@ void ScopedDiskFault::setBytesLeft(std::int64_t bytes) { g.left = bytes; }
 std::int64_t ScopedDiskFault::bytesLeft() const { return g.left; }
 void ScopedDiskFault::setReadsLeft(int reads) { g.readsLeft = reads; }
 void ScopedDiskFault::setOnRead(std::function<void()> onRead) { g.onRead = std::move(onRead); }
+int ScopedDiskFault::readsLeft() const { return g.readsLeft; }
 int ScopedDiskFault::faults() const { return g.faults; }
 
 }  // namespace ros::test

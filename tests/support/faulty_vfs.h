@@ -35,6 +35,7 @@ public:
     // The reads that still pass in Mode::Unreadable before every later one
     // fails (0, the default: every read fails).
     void setReadsLeft(int reads);
+    int readsLeft() const;
 
     // Called at every read of a matching file, before it passes or fails
     // (what the program holds while it reads the file). It must not use

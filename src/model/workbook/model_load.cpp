@@ -55,6 +55,20 @@ QString FailedLoadBoxText(const QString& command, const RosError& e)
     return FileFaultBoxText(during, fault, roster);
 }
 
+QString CommandFaultBoxText(const QString& command, const RosError& e)
+{
+    const QString told = FailedLoadBoxText(command, e);
+    const db::FileFault fault = FileFaultOf(e);
+    // A file that is not there is told by its own error, as always.
+    if (!told.isEmpty() || fault == db::FileFault::None || fault == db::FileFault::CannotOpen) return told;
+    // No load of the month was put back: what the command did to the sheet
+    // before the fault stays, and only the unsaved roster is told.
+    const QString during = command.isEmpty() ? QStringLiteral("処理中に") : command + QStringLiteral("中に");
+    QString text = FileFaultBoxText(during, e, gApp.ShiftUnsaved ? kRosterNotStored : QString());
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    return text;
+}
+
 QString RosterAsBeforeText(const QString& before)
 {
     QString text = QStringLiteral("シフト表は") + before + QStringLiteral("のままです。");

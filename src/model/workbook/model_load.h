@@ -25,6 +25,12 @@ namespace ros {
 // the command. Empty when no load failed since the last was told, or when
 // neither is a fault of the file; asked once, it is told.
 QString FailedLoadBoxText(const QString& command, const RosError& e);
+// The box of a command that a fault of the database's file ended: the
+// failed load's (FailedLoadBoxText) when one was put back, else the fault
+// told the same way with only whether the sheet's roster is stored. Empty
+// when no load failed and e is no fault of the file, or a file that is not
+// there (told by its own error).
+QString CommandFaultBoxText(const QString& command, const RosError& e);
 // What a box says of a roster the failed command left as it was:
 // 「シフト表は<before>のままです。」 and, when the sheet holds unsaved work,
 // that it is not stored.

@@ -161,7 +161,12 @@ QString CheckLastMonthResult()
             out += QString::number(id) + QStringLiteral("：") + Value(date).toText() + QLatin1Char(' ') +
                    ShiftAbbrOrRest(no) + QStringLiteral(" > ") + text + QStringLiteral("\r\n");
         }
-    } catch (const RosError&) {
+    } catch (const RosError& e) {
+        // A fault of the file is no "nothing changed": the caller stops.
+        if (FileFaultOf(e) != db::FileFault::None) {
+            CloseRsObj(rs);
+            throw;
+        }
     }
     CloseRsObj(rs);
     return out;

@@ -10,6 +10,7 @@
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/error.h"
 #include "common/logs.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
 #include <QDate>
@@ -213,6 +214,8 @@ void 予約勤務強調表示()
         }
     } catch (const RosError& e) {
         LogOut(e.text() + QStringLiteral("\r\n\r\n予約勤務強調表示"));
+        // A fault of the file is the command's: it stops and tells it.
+        if (FileFaultOf(e) != db::FileFault::None) throw;
     }
 }
 

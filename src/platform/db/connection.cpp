@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <openssl/evp.h>
 
@@ -601,8 +602,9 @@ void Connection::rekey(const QString& newKey)
     throw *failure;
 }
 
-QString Connection::quickCheck()
+QString Connection::quickCheck(int* failedRc)
 {
+    if (failedRc) *failedRc = 0;
     sqlite3* db = detail::requireOpen(s_);
     sqlite3_stmt* st = nullptr;
     QStringList findings;
@@ -613,8 +615,20 @@ QString Connection::quickCheck()
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         const QString line = t ? QString::fromUtf8(t) : QString();
         if (line != QLatin1String("ok")) findings << line;
+        // A page the disk could not give is no finding of damage: the
+        // check did not see it.
+        static const QRegularExpression unread(QStringLiteral("unable to get the page\\. error code=(\\d+)"));
+        const QRegularExpressionMatch m = unread.match(line);
+        if (failedRc && *failedRc == 0 && m.hasMatch()) {
+            const int code = m.captured(1).toInt();
+            const FileFault f = fileFaultOf(code);
+            if (f != FileFault::None && f != FileFault::Damaged) *failedRc = code;
+        }
     }
-    if (rc != SQLITE_DONE) findings << faultText(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+    if (rc != SQLITE_DONE) {
+        findings << faultText(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        if (failedRc) *failedRc = rc;
+    }
     sqlite3_finalize(st);
     return findings.join(QLatin1Char('\n')).left(500);
 }

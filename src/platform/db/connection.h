@@ -94,8 +94,10 @@ public:
 
     // The engine's quick integrity check (every page read and decrypted,
     // the tree structure checked): empty when the file is sound, else the
-    // engine's first findings (or its error) as one text.
-    QString quickCheck();
+    // engine's first findings (or its error) as one text. failedRc, when
+    // given, is the engine's code when the check itself could not run to
+    // its end (a page the disk could not read), else 0.
+    QString quickCheck(int* failedRc = nullptr);
     // Copy the open database page by page into target, keyed with key,
     // through the engine's online backup: the copy is of the database as
     // this connection reads it (a hot journal rolled back, nothing torn).
