@@ -38,7 +38,7 @@ namespace {
 const QString kClinicSample = QStringLiteral("クリニック_10名.mdb");
 const QString kCopy = QStringLiteral("shift_db_20261201_0900.mde");
 
-enum class Door {
+enum class ReplaceDoor {
     Period,           // 作成日・動作設定: the month 1 → 2
     StoredMonth,      // シフト表読込: the newest stored month
     Sample,           // ファイル → 作成例の読込: the clinic
@@ -51,25 +51,25 @@ enum class Door {
     SharedFolder,     // 保守: another shared folder's database
 };
 
-struct DoorCase {
+struct ReplaceDoorCase {
     const char* name;
-    Door door;
-    friend void PrintTo(const DoorCase& c, std::ostream* os) { *os << c.name; }
+    ReplaceDoor door;
+    friend void PrintTo(const ReplaceDoorCase& c, std::ostream* os) { *os << c.name; }
 };
-const DoorCase kDoors[] = {
-    {"period", Door::Period},
-    {"stored_month", Door::StoredMonth},
-    {"sample", Door::Sample},
-    {"default_database", Door::DefaultDatabase},
-    {"new_database", Door::NewDatabase},
-    {"restore", Door::Restore},
-    {"sibling_import", Door::SiblingImport},
-    {"init_all", Door::InitAll},
-    {"import_all", Door::ImportAll},
-    {"shared_folder", Door::SharedFolder},
+const ReplaceDoorCase kDoors[] = {
+    {"period", ReplaceDoor::Period},
+    {"stored_month", ReplaceDoor::StoredMonth},
+    {"sample", ReplaceDoor::Sample},
+    {"default_database", ReplaceDoor::DefaultDatabase},
+    {"new_database", ReplaceDoor::NewDatabase},
+    {"restore", ReplaceDoor::Restore},
+    {"sibling_import", ReplaceDoor::SiblingImport},
+    {"init_all", ReplaceDoor::InitAll},
+    {"import_all", ReplaceDoor::ImportAll},
+    {"shared_folder", ReplaceDoor::SharedFolder},
 };
 
-using Param = std::tuple<DoorCase, int>;
+using Param = std::tuple<ReplaceDoorCase, int>;
 
 std::string ParamName(const ::testing::TestParamInfo<Param>& i)
 {
@@ -163,15 +163,15 @@ protected:
     }
 
     // What the door needs before it opens: its files, its window's state.
-    void prepare(Door door, PlannerUi& planner)
+    void prepare(ReplaceDoor door, PlannerUi& planner)
     {
         switch (door) {
-        case Door::StoredMonth:
+        case ReplaceDoor::StoredMonth:
             periods_.emplace();
             ASSERT_EQ(periods_->期間リスト作成(12), QString());
             periods_->select(0);
             break;
-        case Door::DefaultDatabase: {
+        case ReplaceDoor::DefaultDatabase: {
             // The ward is a workplace of its own; the default database is
             // the clinic.
             QDir().mkpath(path(QStringLiteral("base")));
@@ -180,12 +180,12 @@ protected:
             gPaths.DbNameOrg = QStringLiteral("shift_db.mde");
             break;
         }
-        case Door::Restore:
+        case ReplaceDoor::Restore:
             backups_.emplace(BackupFolder(), QStringLiteral("shift_db"));
             backups_->ListBackupFiles();
             ASSERT_TRUE(backups_->Select(kCopy));
             break;
-        case Door::SiblingImport: {
+        case ReplaceDoor::SiblingImport: {
             const QString folder = path(QStringLiteral("kalendra"));
             QDir().mkpath(folder);
             ASSERT_TRUE(QFile::copy(QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/集計.mdb")),
@@ -193,9 +193,9 @@ protected:
             planner.file = folder;
             break;
         }
-        case Door::InitAll:
-        case Door::ImportAll: {
-            const bool import = door == Door::ImportAll;
+        case ReplaceDoor::InitAll:
+        case ReplaceDoor::ImportAll: {
+            const bool import = door == ReplaceDoor::ImportAll;
             if (import) {
                 planner.file = path(QStringLiteral("other.mde"));
                 ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinicSample, planner.file));
@@ -211,7 +211,7 @@ protected:
             InstallMainCommands();
             break;
         }
-        case Door::SharedFolder: {
+        case ReplaceDoor::SharedFolder: {
             const QString folder = path(QStringLiteral("other_share"));
             QDir(folder).mkpath(QStringLiteral("App_Data"));
             ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kClinicSample, QDir(folder).filePath(QStringLiteral("App_Data/shift_db.mde"))));
@@ -222,19 +222,19 @@ protected:
             break;
         }
     }
-    void open(Door door)
+    void open(ReplaceDoor door)
     {
         switch (door) {
-        case Door::Period: RunCommand(QStringLiteral("cmd作成日設定")); break;
-        case Door::StoredMonth: periods_->cmd読み込み_Click(); break;
-        case Door::Sample: RunCommand(QStringLiteral("mnu作成例の読込")); break;
-        case Door::DefaultDatabase: RunCommand(QStringLiteral("mnu既定のデータベース")); break;
-        case Door::NewDatabase: RunCommand(QStringLiteral("mnu新規作成")); break;
-        case Door::Restore: backups_->cmd復元_Click(); break;
-        case Door::SiblingImport: RunCommand(QStringLiteral("mnuImportData")); break;
-        case Door::InitAll:
-        case Door::ImportAll: RunCommand(QStringLiteral("mnu保守タブ"), 2); break;
-        case Door::SharedFolder: ChooseSharedFolder(); break;
+        case ReplaceDoor::Period: RunCommand(QStringLiteral("cmd作成日設定")); break;
+        case ReplaceDoor::StoredMonth: periods_->cmd読み込み_Click(); break;
+        case ReplaceDoor::Sample: RunCommand(QStringLiteral("mnu作成例の読込")); break;
+        case ReplaceDoor::DefaultDatabase: RunCommand(QStringLiteral("mnu既定のデータベース")); break;
+        case ReplaceDoor::NewDatabase: RunCommand(QStringLiteral("mnu新規作成")); break;
+        case ReplaceDoor::Restore: backups_->cmd復元_Click(); break;
+        case ReplaceDoor::SiblingImport: RunCommand(QStringLiteral("mnuImportData")); break;
+        case ReplaceDoor::InitAll:
+        case ReplaceDoor::ImportAll: RunCommand(QStringLiteral("mnu保守タブ"), 2); break;
+        case ReplaceDoor::SharedFolder: ChooseSharedFolder(); break;
         }
     }
 
@@ -283,7 +283,7 @@ protected:
 
 TEST_P(RosterReplaceQuestion, TheUnsavedRosterIsAskedAboutFirst)
 {
-    const Door door = std::get<0>(GetParam()).door;
+    const ReplaceDoor door = std::get<0>(GetParam()).door;
     const int save = std::get<1>(GetParam());
     PlannerUi planner;
     planner.save = save;

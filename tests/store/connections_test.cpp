@@ -133,7 +133,9 @@ TEST_F(ConnectionsTest, ADiskThatFailsReadingIsToldAsSuchAndNamesItsFile)
     ASSERT_TRUE(OpenCn());
     const RosError e = OpenError(LastOpenResult());
     EXPECT_EQ(FileFaultOf(e), db::FileFault::Disk) << e.text().toStdString();
-    EXPECT_TRUE(e.description().contains(QStringLiteral("ファイル: ") + QDir::toNativeSeparators(file))) << e.text().toStdString();
+    EXPECT_EQ(e.file(), file);
+    EXPECT_TRUE(FileFaultBoxText(QString(), e, QString()).contains(QStringLiteral("ファイル: ") + QDir::toNativeSeparators(file)))
+        << e.text().toStdString();
 }
 
 }  // namespace
