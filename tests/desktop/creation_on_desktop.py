@@ -153,12 +153,9 @@ class XEvent(ctypes.Union):
     _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def wm_close(display, wid):
-    """Asks the window manager to close the window, as its close box does:
-    a _NET_CLOSE_WINDOW message to the root window (openbox then sends the
-    window WM_DELETE_WINDOW). Alt+F4 would close whichever window has the
-    focus, and a run's windows take it; xdotool's windowkill would destroy
-    the window behind the program's back."""
+def wm_message(display, wid, message, *data):
+    """A client message about the window to the window manager (sent to
+    the root window, as pagers and close boxes send theirs)."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -170,20 +167,48 @@ def wm_close(display, wid):
     x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     dpy = x11.XOpenDisplay((":%d" % display.number).encode())
     if not dpy:
-        display.run.fail("the display :%d could not be opened to close a window" % display.number)
+        display.run.fail("the display :%d could not be opened to send %s" % (display.number, message))
     try:
         ev = XEvent()
         ev.xclient.type = 33  # ClientMessage
         ev.xclient.window = wid
-        ev.xclient.message_type = x11.XInternAtom(dpy, b"_NET_CLOSE_WINDOW", 0)
+        ev.xclient.message_type = x11.XInternAtom(dpy, message.encode(), 0)
         ev.xclient.format = 32
-        ev.xclient.l[1] = 2  # from a pager or the user
+        for i, d in enumerate(data):
+            ev.xclient.l[i] = x11.XInternAtom(dpy, d.encode(), 0) if isinstance(d, str) else d
         mask = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
         if not x11.XSendEvent(dpy, x11.XDefaultRootWindow(dpy), 0, mask, ctypes.byref(ev)):
-            display.run.fail("the close request for 0x%x could not be sent" % wid)
+            display.run.fail("%s for 0x%x could not be sent" % (message, wid))
         x11.XFlush(dpy)
     finally:
         x11.XCloseDisplay(dpy)
+
+
+def wm_close(display, wid):
+    """Asks the window manager to close the window, as its close box does:
+    a _NET_CLOSE_WINDOW message to the root window (openbox then sends the
+    window WM_DELETE_WINDOW). Alt+F4 would close whichever window has the
+    focus, and a run's windows take it; xdotool's windowkill would destroy
+    the window behind the program's back."""
+    wm_message(display, wid, "_NET_CLOSE_WINDOW", 0, 2)  # 2: from a pager or the user
+
+
+def wm_handled(display, wid):
+    """Returns once the window manager has handled every message sent to
+    it before (it handles them in turn): a close asked for is then on its
+    way to the program ahead of any key typed after this. A state that
+    only pagers read (skip pager) is set on the window, seen set, and
+    taken back. On a machine under load the window manager may handle a
+    close only after keys typed later have reached the program."""
+    def state(on):
+        def seen():
+            props = display.ask("xprop", "-id", "0x%x" % wid, "_NET_WM_STATE")
+            return props is not None and ("_NET_WM_STATE_SKIP_PAGER" in props) == on
+        wm_message(display, wid, "_NET_WM_STATE", 1 if on else 0, "_NET_WM_STATE_SKIP_PAGER", 0, 2)
+        display.run.wait_for("the window manager's turn (skip pager %s on 0x%x)" % ("set" if on else "cleared", wid),
+                             seen)
+    state(True)
+    state(False)
 
 
 def stored_roster(folder):
@@ -252,7 +277,11 @@ class Closed(desktop.Program):
                 asked[0] = time.monotonic()
                 wm_close(self.display, self.main)
             return None
-        return self.wait_for("中止しますか？ after the main window's close during " + step, shown)
+        box = self.wait_for("中止しますか？ after the main window's close during " + step, shown)
+        # A close asked for again while the box was on its way is handled
+        # before the box is answered.
+        wm_handled(self.display, self.main)
+        return box
 
     def closed_by_the_exit(self, step, keys):
         """The close after the run: 保存確認, answered with keys (and the
@@ -324,6 +353,7 @@ def close_box_during_runs():
     asked = p.close_mid_run("シフト表作成")
     # A close while the modal box is up does not reach the main window.
     wm_close(display, p.main)
+    wm_handled(display, p.main)
     p.answer(asked, "中止しますか？", ["Return"])  # いいえ, the default
 
     def completed():
