@@ -6,6 +6,7 @@
 #include "common/main_busy.h"
 #include "common/state.h"
 #include "model/workbook/model_load.h"
+#include "model/workbook/roster_transfer.h"
 #include "platform/os/value_utils.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
@@ -54,6 +55,19 @@ void sheetCalculate(xl::Worksheet& sheet)
     mirror(book->findName(QStringLiteral("シート見出し")), "T_基本設定", "Excel_WorkbookTabs");
 }
 
+// Text that names no kind, typed or pasted into the roster: the sheet keeps
+// it as typed (a spreadsheet's cell), and the planner is told at once which
+// cells the roster cannot keep, as the save will refuse them.
+void tellCellsOfNoKind(const xl::Range& target)
+{
+    const std::vector<RosterCellOfNoKind> cells = RosterCellsOfNoKind(target);
+    if (cells.empty()) return;
+    MsgBox(QStringLiteral("次のセルは勤務種別の略称ではありません。\r\n\r\n") + RosterCellsText(cells) +
+               QStringLiteral("\r\n\r\nシートには入力のまま残りますが、このままではシフト表を保存できません。"
+                              "勤務種別の略称に直すか、消して下さい。"),
+           btn::OkOnly | btn::Exclamation, TiTle());
+}
+
 // An edit that touches the block is a block edit, whatever else it spans;
 // the trigger cells count only when the block is not touched.
 void sheetChange(xl::Worksheet& sheet, const xl::Range& target)
@@ -61,7 +75,10 @@ void sheetChange(xl::Worksheet& sheet, const xl::Range& target)
     if (!isRosterSheet(sheet)) return;
     // A roster cell typed, pasted or cleared by the planner: the roster on
     // the sheet is no longer the stored one, and the exit asks for it.
-    if (meets(sheet, target, QStringLiteral("Time_Table"))) gApp.ShiftUnsaved = true;
+    if (meets(sheet, target, QStringLiteral("Time_Table"))) {
+        gApp.ShiftUnsaved = true;
+        tellCellsOfNoKind(target);
+    }
     if (meets(sheet, target, QStringLiteral("先月_結果"))) {
         WarnPrevPeriodEdit(target);
         return;

@@ -12,6 +12,8 @@
 //   difference list and two confirmations, or for its restore from memory.
 // - Edits of the roster itself (Time_Table: typed, pasted or cleared) mark
 //   the roster unsaved (gApp.ShiftUnsaved), so that the exit asks for it.
+//   A text that names no kind stays on the sheet as typed, and one box
+//   names its cells: no save stores it (SaveShiftData refuses them).
 //
 // Program writes to the sheet are silent (no event), so only what the user
 // and the workbook's own buttons do reaches these handlers. No exception

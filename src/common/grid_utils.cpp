@@ -143,11 +143,11 @@ void FlexCopy(GridData& g)
     }
 }
 
-int FlexPasteText(GridData& g, const QString& text, const QString& accept, int maxCols)
+std::vector<PastedCell> FlexPasteCells(const GridData& g, const QString& text, const QString& accept, int maxCols)
 {
+    std::vector<PastedCell> out;
     const QStringList lines = PastedLines(text);
-    if (lines.isEmpty()) return 0;
-    RedrawOff off(g);
+    if (lines.isEmpty()) return out;
     const int nLines = static_cast<int>(lines.size());
     const int nCols = static_cast<int>(lines.first().split(QLatin1Char('\t')).size());
     const int selRows = g.RowSel() - g.Row() + 1;
@@ -160,7 +160,6 @@ int FlexPasteText(GridData& g, const QString& text, const QString& accept, int m
     }
     const int row0 = g.Row();
     const int col0 = g.Col();
-    int written = 0;
     for (int h = 0; h < hRep; ++h)
         for (int j = 0; j < nLines; ++j) {
             const QStringList cells = lines.at(j).split(QLatin1Char('\t'));
@@ -174,11 +173,19 @@ int FlexPasteText(GridData& g, const QString& text, const QString& accept, int m
                     if (r <= 0 || c <= 0 || r >= g.Rows() || c >= g.Cols()) continue;
                     const QString& value = cells.at(l);
                     if (!accept.isEmpty() && !value.isEmpty() && value != accept) continue;
-                    g.setTextMatrix(r, c, value);
-                    ++written;
+                    out.push_back({r, c, value});
                 }
         }
-    return written;
+    return out;
+}
+
+int FlexPasteText(GridData& g, const QString& text, const QString& accept, int maxCols)
+{
+    const std::vector<PastedCell> cells = FlexPasteCells(g, text, accept, maxCols);
+    if (cells.empty()) return 0;
+    RedrawOff off(g);
+    for (const PastedCell& p : cells) g.setTextMatrix(p.row, p.col, p.text);
+    return static_cast<int>(cells.size());
 }
 
 void FlexPaste(GridData& g, bool flag, const QString& accept, int maxCols)

@@ -57,6 +57,14 @@ void FlexPaste(GridData& g, bool flag, const QString& accept, int maxCols);
 // The same with the text given (what FlexPaste does with the clipboard);
 // returns the number of cells written.
 int FlexPasteText(GridData& g, const QString& text, const QString& accept, int maxCols);
+// The cells that paste would write, in its order, nothing written (a grid
+// that checks the values first).
+struct PastedCell {
+    int row = 0;
+    int col = 0;
+    QString text;
+};
+std::vector<PastedCell> FlexPasteCells(const GridData& g, const QString& text, const QString& accept, int maxCols);
 
 // Reloads the member conditions through the per-day count of unavailable
 // members (called by the workbook refresh; defined with the refresh in

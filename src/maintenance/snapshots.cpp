@@ -222,6 +222,16 @@ int saveFailed(bool silent, const QString& text, QString* failure)
     return -1;
 }
 
+// A refusal of what the sheet shows (nothing failed): shown unless
+// silent, always logged.
+int saveRefused(bool silent, const QString& text, QString* failure)
+{
+    if (failure) *failure = text;
+    LogOut(text);
+    if (!silent) MsgBox(text, btn::OkOnly | btn::Exclamation | btn::SystemModal, QStringLiteral("入力エラー"));
+    return -1;
+}
+
 // A failure of the roster's save: a fault of the database's file that the
 // save's hold kept is told as the creation run tells one, naming the file,
 // in place of `text`.
@@ -321,6 +331,16 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
         const QString row = SheetMemberMismatch();
         if (!row.isEmpty())
             return saveFailed(silent, partReadText(QStringLiteral("シートの要員が読み込んだ名簿と合いません: ") + row), failure);
+        // A cell whose text names no kind would be stored as rest: the
+        // save names the cells and stores nothing until they are put right.
+        const std::vector<RosterCellOfNoKind> cells = RosterCellsOfNoKind();
+        if (!cells.empty())
+            return saveRefused(silent,
+                               QStringLiteral("次のセルは勤務種別の略称ではないため、シフト表を保存できません。\r\n\r\n") +
+                                   RosterCellsText(cells) +
+                                   QStringLiteral("\r\n\r\n勤務種別の略称に直すか消してから、もう一度保存して下さい。"
+                                                  "\r\n\r\nシートのシフト表はデータベースに保存されていません。"),
+                               failure);
     }
 
     // A fault of the database's file, wherever the save meets it (the count

@@ -268,5 +268,79 @@ TEST_F(RosterEditsExitTest, TheCloseButtonWithACellStillBeingTypedInAsksAndKeeps
     EXPECT_EQ(stored(), other);
 }
 
+// Text that names no kind (a slip, a number, a note) typed or pasted into
+// the roster stays on the sheet as typed, and one box names its cell at
+// once. No save stores it as rest: シフト表保存 and the exit's はい name every
+// such cell and store nothing, the exit does not go on, and the roster
+// stays unsaved. Put right, the roster is saved.
+TEST_F(RosterEditsExitTest, TextThatNamesNoKindStaysOnTheSheetAndNoSaveStoresIt)
+{
+    start();
+    if (HasFatalFailure()) return;
+    const xl::Range first = cell();  // member row 1, 12/3
+    const QString member = editsText("%1 ").arg(id);
+    const struct {
+        const char* text;
+        bool pasted;
+        int day;
+    } typed[] = {{"zz", false, 3}, {"1e9", false, 4}, {"😀", true, 5}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.text);
+        const int col = first.column() + t.day - 3;
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, editsText("勤務種別の略称ではありません"));
+        if (t.pasted) {
+            ASSERT_TRUE(rosterWindow()->userSelect(first.row(), col));
+            ASSERT_TRUE(rosterWindow()->userPasteText(editsText(t.text)));
+        } else {
+            ASSERT_TRUE(rosterWindow()->userType(first.row(), col, editsText(t.text)));
+        }
+        ASSERT_EQ(ui.pending(), 0u);
+        const QString prompt = ui.messages().back().prompt;
+        EXPECT_TRUE(prompt.contains(editsText("12月%1日 ").arg(t.day) + member)) << prompt.toStdString();
+        EXPECT_FALSE(xlSheet->text(first.row(), col).isEmpty()) << "kept on the sheet as typed";
+    }
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    const auto namesEveryCell = [&](const QString& prompt) {
+        for (int day : {3, 4, 5})
+            EXPECT_TRUE(prompt.contains(editsText("12月%1日 ").arg(day) + member)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(editsText("「zz」"))) << prompt.toStdString();
+    };
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, editsText("シフト表を保存できません"));
+        ASSERT_TRUE(RunCommand(editsText("mnuシフト表保存")));
+        ASSERT_EQ(ui.pending(), 0u);
+        EXPECT_EQ(ui.messages().size(), 1u) << "no question before, no 保存完了 after";
+        EXPECT_EQ(ui.messages().back().title, editsText("入力エラー"));
+        namesEveryCell(ui.messages().back().prompt);
+    }
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer::Yes, editsText("保存しますか"));
+        ui.answerMsg(answer::Ok, editsText("シフト表を保存できません"));
+        cmd閉じる_Click();
+        ASSERT_EQ(ui.pending(), 0u);
+        namesEveryCell(ui.messages().back().prompt);
+    }
+    EXPECT_TRUE(exitCodes.empty()) << "the exit stays for the roster";
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+
+    // Put right (cleared: rest), the roster is saved.
+    {
+        ScriptedUi ui;
+        ASSERT_TRUE(rosterWindow()->userSelect(first.row(), first.column(), first.row(), first.column() + 2));
+        rosterWindow()->userDeleteSelection();
+        EXPECT_EQ(ui.messages().size(), 0u);
+    }
+    const QStringList asked = exitAnswering(answer::Yes, [] { cmd閉じる_Click(); });
+    EXPECT_TRUE(asked.contains(editsText("保存確認")));
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    EXPECT_EQ(stored(), 0) << "12/3 stored as rest, as the sheet shows it";
+}
+
 }  // namespace
 }  // namespace ros::test

@@ -30,6 +30,7 @@
 #include "store/upgrade.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -143,6 +144,20 @@ void FlexGridFromText(GridData& g, const QString& text)
             g.setTextMatrix(l + 1, k + 1, cells[k]);
         }
     }
+}
+
+bool ReadNeedText(const QString& text, QString* kept)
+{
+    // A count as a spreadsheet shows one: a sign, digits and a decimal
+    // point; a half is rounded to the even number when it is stored.
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+    if (!t.isEmpty()) {
+        if (!number.match(t).hasMatch()) return false;
+        if (std::fabs(vb::Val(t)) > 32767.0) return false;
+    }
+    if (kept) *kept = t;
+    return true;
 }
 
 namespace {
@@ -446,9 +461,41 @@ bool StaffingEditor::dailyKeyDown(int key, bool ctrl)
     return true;
 }
 
+QString StaffingEditor::dailyCellName(int row, int col) const
+{
+    const QDate date = gModel.基準開始日付.addDays(col - 1);
+    const int p = row - 3;
+    const QString name = NullToSpc(gModel.Type_Table.get(p, tcol::勤務名, Value()));
+    const QString abbr = NullToSpc(gModel.Type_Table.get(p, tcol::略称, Value()));
+    return QStringLiteral("%1月%2日 の %3（%4）").arg(date.month()).arg(date.day()).arg(name, abbr);
+}
+
 void StaffingEditor::dailyPaste(const QString& text)
 {
-    FlexPasteText(daily, text, QString(), 999);
+    // Every cell is checked before any is written: a block with a text
+    // that is no need changes nothing, and the message names its cells.
+    std::vector<PastedCell> cells = FlexPasteCells(daily, text, QString(), 999);
+    QStringList bad;
+    int more = 0;
+    for (PastedCell& p : cells) {
+        if (p.row < reqrow::FirstShift || ReadNeedText(p.text, &p.text)) continue;
+        if (bad.size() < 5)
+            bad << dailyCellName(p.row, p.col) + QStringLiteral("「") + p.text + QStringLiteral("」");
+        else
+            ++more;
+    }
+    if (!bad.isEmpty()) {
+        QString msg = QStringLiteral("要員数にできない値があるため、貼り付けませんでした。\r\n\r\n") + bad.join(kCrLf);
+        if (more > 0) msg += kCrLf + QStringLiteral("ほか %1 か所").arg(more);
+        msg += QStringLiteral("\r\n\r\n要員数は数（32767 まで）で入力して下さい。空白と 0 は要員なしです。");
+        MsgBox(msg, btn::OkOnly | btn::Exclamation, QStringLiteral("貼り付けエラー"));
+        return;
+    }
+    const bool redraw = daily.Redraw();
+    daily.setRedraw(false);
+    for (const PastedCell& p : cells)
+        if (p.row >= reqrow::FirstShift) daily.setTextMatrix(p.row, p.col, p.text);
+    daily.setRedraw(redraw);
     edited();
 }
 
@@ -1381,8 +1428,27 @@ QString StaffingEditor::minCountNoGroupNote() const
 
 // ------------------------------------------------------------ save
 
+bool StaffingEditor::checkDaily()
+{
+    for (int c = 1; c < daily.Cols(); ++c)
+        for (int r = reqrow::FirstShift; r < daily.Rows(); ++r) {
+            const QString t = daily.TextMatrix(r, c);
+            if (ReadNeedText(t)) continue;
+            daily.setRow(r);
+            daily.setCol(c);
+            focus = Focus{0, 4, r, c};
+            MsgBox(dailyCellName(r, c) + QStringLiteral("の要員数「") + t + QStringLiteral("」は保存できません。") + kCrLf +
+                       QStringLiteral("数（32767 まで）に直すか消してから、もう一度保存して下さい。") + kCrLf + kCrLf +
+                       QStringLiteral("何も保存していません。"),
+                   btn::OkOnly | btn::Exclamation, QStringLiteral("入力エラー"));
+            return false;
+        }
+    return true;
+}
+
 bool StaffingEditor::checkAll()
 {
+    if (!checkDaily()) return false;
     if (組合せ条件入力チェック()) return false;
     if (tabInitialised(4)) {
         QString minText;

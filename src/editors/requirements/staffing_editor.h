@@ -77,6 +77,12 @@ void FlexGridFromText(GridData& g, const QString& text);
 // line without an abbreviation.
 std::vector<std::array<QString, 3>> ParseMinCountText(const QString& text);
 
+// A need of the daily grid as the grid keeps it: empty, or a number (blanks
+// around it and full-width digits allowed) whose whole value lies within
+// ±32767, written back as typed in half-width form. False when the text is
+// no need the grid can store.
+bool ReadNeedText(const QString& text, QString* kept = nullptr);
+
 // Where a changed watch condition goes besides T_基本設定 (the script
 // engine's copy); installed by the application.
 void SetWatchConditionHook(std::function<void(const QString&)> hook);
@@ -115,6 +121,9 @@ public:
     std::function<void()> scriptSave;
     // 保存 (index 0) and キャンセル (1). True when the window may unload.
     bool cmd閉じる_Click(int index);
+    // The daily grid's cells: false after a message naming the first cell
+    // whose text cannot be stored (made current).
+    bool checkDaily();
     // Every check of 保存: false after its message (tab and cell made current).
     bool checkAll();
     // The writes of 保存 in one transaction; false after "number description".
@@ -134,7 +143,11 @@ public:
     // flx要員設定_KeyDown with a Qt key; ctrl alone held. True when taken.
     bool dailyKeyDown(int key, bool ctrl);
     void dailySelChange() { typedRow_ = typedCol_ = 0; }
-    void dailyPaste(const QString& text);  // menu 貼り付け
+    // Menu 貼り付け and Ctrl+V: a block with a text that is no need is
+    // refused whole, with a message naming its cells.
+    void dailyPaste(const QString& text);
+    // The cell of the daily grid as the planner reads it ("1月5日 の 日勤（日）").
+    QString dailyCellName(int row, int col) const;
     void dailyCut();                       // menu 切り取り (clipboard by caller)
     QString dailyHtmlCaption() const;
 
@@ -227,10 +240,11 @@ public:
     // holds nobody ("" when none does).
     QString minCountNoGroupNote() const;
 
-    // Where a refused check points (tab 5): grid, row and column.
+    // Where a refused check points (tab 5, or the daily grid above the
+    // tabs): grid, row and column.
     struct Focus {
         int tab = 0;
-        int grid = -1;  // 0..2 flex, 3 the minimum-count grid
+        int grid = -1;  // 0..2 flex, 3 the minimum-count grid, 4 the daily grid
         int row = -1, col = -1;
     } focus;
 

@@ -1123,8 +1123,10 @@ void frm要員設定::cmd閉じる_Click(int index)
         }
         // A refused grid takes the keyboard focus (a grid marks its current
         // cell only while it has it), the faulty cell current and in view.
-        if (const int grid = ed_->focus.grid; grid >= 0 && grid <= 3) {
-            FlexGrid* g = grid == 3 ? flx_個別_勤務回数下限 : flx_フレックス要員[static_cast<size_t>(grid)];
+        if (const int grid = ed_->focus.grid; grid >= 0 && grid <= 4) {
+            FlexGrid* g = grid == 4   ? flx要員設定
+                          : grid == 3 ? flx_個別_勤務回数下限
+                                      : flx_フレックス要員[static_cast<size_t>(grid)];
             g->setFocus(Qt::OtherFocusReason);
             g->ensureCurrentVisible();
         }

@@ -16,6 +16,7 @@
 #include "store/settings.h"
 
 #include <cmath>
+#include <map>
 
 namespace ros {
 
@@ -24,6 +25,8 @@ namespace {
 const QString kDirty = QStringLiteral("dirty");
 // The error of a row that would pass the limit of active members.
 constexpr long kMemberLimit = 32010;
+// The error of a row whose value a column cannot keep.
+constexpr long kRowRefused = 3421;
 const QString kCancel = QStringLiteral("Cancel");
 const QString kDeleteAsk = QStringLiteral("選択しているレコードを削除します。よろしいですか？");
 
@@ -117,6 +120,55 @@ bool ReadNumber(const QString& text, double* out)
     return true;
 }
 
+QString RosterColumnName(int col)
+{
+    static const char* const names[] = {"除外", "ID", "並び順", "氏名", "フリガナ", "グループNo",
+                                        "補助GrpNo", "予定休み数", "許容日数", "予定勤務時間", "メモ"};
+    return col >= 0 && col < rostercol::Count ? QString::fromUtf8(names[col]) : QString();
+}
+
+QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& maxLengths, int* column)
+{
+    const int n = static_cast<int>(row.size());
+    const auto text = [&](int c) { return c < n ? NullToSpc(row[static_cast<size_t>(c)]) : QString(); };
+    const auto whole = [](const QString& t) {
+        double v = 0;
+        return ReadNumber(t, &v) && isWhole(v) && std::fabs(v) <= 2147483647.0;
+    };
+    // The first reason of each column; the leftmost column at fault is named.
+    std::map<int, QString> faults;
+    const auto fault = [&](int c, const QString& reason) { faults.emplace(c, reason); };
+    if (n > rostercol::除外 && !row[rostercol::除外].isNull()) {
+        bool ok = false;
+        row[rostercol::除外].toBool(&ok);
+        if (!ok) fault(rostercol::除外, QStringLiteral("除外 は 0 または -1 で入力して下さい。"));
+    }
+    double v = 0;
+    if (text(rostercol::ID).isEmpty())
+        fault(rostercol::ID, QStringLiteral("ID は必須です。"));
+    else if (!ReadNumber(text(rostercol::ID), &v) || !isWhole(v) || v < 1 || v > 1999999999)
+        fault(rostercol::ID, QStringLiteral("１以上の整数を入力して下さい！"));
+    if (!text(rostercol::並び順).isEmpty() && !whole(text(rostercol::並び順)))
+        fault(rostercol::並び順, QStringLiteral("空白または整数を入力して下さい！"));
+    if (text(rostercol::氏名).isEmpty()) fault(rostercol::氏名, QStringLiteral("氏名 は必須です。"));
+    if (!text(rostercol::グループNo).isEmpty() && !whole(text(rostercol::グループNo)))
+        fault(rostercol::グループNo, QStringLiteral("グループNo は整数で入力して下さい（グループ一覧から選べます）。"));
+    if (!text(rostercol::予定休み数).isEmpty() && !ReadNumber(text(rostercol::予定休み数), &v))
+        fault(rostercol::予定休み数, QStringLiteral("予定休み数 は数字で入力して下さい。"));
+    if (!text(rostercol::予定勤務時間).isEmpty() && !whole(text(rostercol::予定勤務時間)))
+        fault(rostercol::予定勤務時間, QStringLiteral("予定勤務時間 は整数で入力して下さい。"));
+    for (int c = 0; c < n && c < static_cast<int>(maxLengths.size()); ++c) {
+        const int max = maxLengths[static_cast<size_t>(c)];
+        if (max > 0 && text(c).size() > max)
+            fault(c, QStringLiteral("%1 は %2 文字までです（%3 文字入力されています）。")
+                         .arg(RosterColumnName(c))
+                         .arg(max)
+                         .arg(text(c).size()));
+    }
+    if (column) *column = faults.empty() ? -1 : faults.begin()->first;
+    return faults.empty() ? QString() : faults.begin()->second;
+}
+
 // ---------------------------------------------------------------- frame
 
 RosterEditor::RosterEditor()
@@ -154,8 +206,12 @@ RosterEditor::RosterEditor()
         if (allow || isNew)
             cn.execute(QStringLiteral("UPDATE \"T_Work_予定休み数\" SET \"許容日数\" = ?1 WHERE \"Id\" = ?2"), {tolerance, key});
     };
-    // A row that makes one more member active must stay within the limit.
-    rh.checkRow = [](db::Connection& cn, const std::vector<Value>& row, const std::vector<Value>& before) {
+    // A row with a value its column cannot keep is refused whole, the
+    // column named; one that makes one more member active must stay
+    // within the limit.
+    rh.checkRow = [this](db::Connection& cn, const std::vector<Value>& row, const std::vector<Value>& before) {
+        const QString why = RosterRowProblem(row, rosterMaxLengths(), nullptr);
+        if (!why.isEmpty()) throw RosError(kRowRefused, why);
         const auto active = [](const std::vector<Value>& r) {
             return static_cast<int>(r.size()) > rostercol::除外 && !r[rostercol::除外].toBool();
         };
@@ -388,8 +444,33 @@ void RosterEditor::rosterRefused(const RosError& e)
         cancelMark_ = kCancel;
         return;
     }
-    MsgBox(QStringLiteral("[ID] の入力値を確認して下さい。\n") + e.text(), btn::OkOnly, QStringLiteral("入力エラー"));
+    // The column at fault is named; a refusal no column explains (the ID
+    // another row holds, the database's own) keeps the ID's words.
+    int col = -1;
+    const QString why = rosterProblem(&col);
+    if (col >= 0)
+        MsgBox(QStringLiteral("[%1] の入力値を確認して下さい。\n").arg(RosterColumnName(col)) + why, btn::OkOnly,
+               QStringLiteral("入力エラー"));
+    else
+        MsgBox(QStringLiteral("[ID] の入力値を確認して下さい。\n") + e.text(), btn::OkOnly, QStringLiteral("入力エラー"));
     cancelMark_ = kCancel;
+}
+
+std::vector<int> RosterEditor::rosterMaxLengths() const
+{
+    std::vector<int> out;
+    if (!rosterRs_.isOpen()) return out;
+    for (int c = 0; c < rosterRs_.fieldCount(); ++c) out.push_back(rosterRs_.field(c).maxLength);
+    return out;
+}
+
+QString RosterEditor::rosterProblem(int* column) const
+{
+    if (column) *column = -1;
+    if (!roster_->hasPending()) return QString();
+    std::vector<Value> row;
+    for (int c = 0; c < roster_->columnCount(); ++c) row.push_back(roster_->value(roster_->pendingRow(), c));
+    return RosterRowProblem(row, rosterMaxLengths(), column);
 }
 
 bool RosterEditor::rosterEnter()

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ros {
 
@@ -48,6 +49,15 @@ bool ColourKeyAllowed(QChar ch);
 // A text as a number the way the checks read it: blanks around, full-width
 // digits and signs allowed; false when it is no number.
 bool ReadNumber(const QString& text, double* out);
+
+// The caption of a column of the roster grid.
+QString RosterColumnName(int col);
+// What keeps a row of the roster grid from being stored, as the row
+// would be written (every column of the grid): the first column at fault
+// from the left and a short reason naming it ("" and -1 when the checks
+// see nothing). maxLengths: the declared text length of each column (0
+// none; missing entries none).
+QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& maxLengths, int* column);
 
 class RosterEditor {
 public:
@@ -144,6 +154,9 @@ private:
     void closeGrid(db::Recordset& rs, RosterGridModel& m);
     bool commitOrRefuse(RosterGridModel& m);
     void rosterRefused(const RosError& e);
+    // RosterRowProblem of the pending roster row.
+    QString rosterProblem(int* column) const;
+    std::vector<int> rosterMaxLengths() const;
     void groupRefused(const RosError& e);
     // What is wrong with the pending group row ("" when the checks see
     // nothing) and the column it names (-1 none).

@@ -85,6 +85,7 @@ void RosterGridView::bind(RosterGridModel* model)
 void RosterGridView::keyPressEvent(QKeyEvent* e)
 {
     bool handled = false;
+    bool escapeToWindow = false;
     RunGuarded(QStringLiteral("RosterGridView.KeyDown"), [&] {
         // Return in a cell editor comes on to the grid: the typed text goes
         // into the row first, so that the Enter step writes the row as it
@@ -95,17 +96,25 @@ void RosterGridView::keyPressEvent(QKeyEvent* e)
             handled = true;
             return;
         }
-        if (e->key() == Qt::Key_Escape && model_) {
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && model_) {
             // ESC that no cell editor took (入力取り消し): an editor still open
             // closes as its own ESC closes it; else the refused text, else
-            // the pending row goes, whatever state the view is in.
-            if (QWidget* open = openEditor())
+            // the pending row goes, whatever state the view is in. With
+            // nothing typed left to cancel, ESC goes on to the window, which
+            // closes as 閉じる does.
+            if (QWidget* open = openEditor()) {
                 closeEditor(open, QAbstractItemDelegate::RevertModelCache);
-            else
+                handled = true;
+            } else if (model_->hasRefusedCell() || model_->hasPending()) {
                 model_->cancelEdit();
-            handled = true;
+                handled = true;
+            } else {
+                e->ignore();
+                escapeToWindow = true;
+            }
         }
     });
+    if (escapeToWindow) return;  // ignored: the window's Esc takes it
     if (!handled) BoundGridView::keyPressEvent(e);
 }
 

@@ -25,7 +25,8 @@ namespace ros {
 // A data grid over a RosterGridModel: leaving a row writes it (a refused
 // row keeps the grid on it), a refused cell is opened again with its
 // typed text, ESC outside an editor cancels the refused text, else the
-// pending row. Return in a cell editor hands the editor's text to the row
+// pending row, and with nothing of that left goes on to the window (which
+// closes as 閉じる does). Return in a cell editor hands the editor's text to the row
 // before the Enter step (keyHook) sees the key.
 class RosterGridView : public BoundGridView {
 public:
@@ -60,7 +61,8 @@ public:
     RosterGridView* DataGrid_名簿 = nullptr;
     RosterGridView* DataGrid_グループ = nullptr;
 
-    // Esc outside the grids presses 閉じる; a reject() that reaches the
+    // Esc outside the grids, or in a grid with nothing typed to cancel,
+    // presses 閉じる; a reject() that reaches the
     // window otherwise closes it the way 閉じる does too.
     void reject() override { close(); }
 

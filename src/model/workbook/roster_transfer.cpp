@@ -13,6 +13,11 @@
 #include "platform/ui/ui.h"
 #include "store/recordset_access.h"
 
+#include <QDate>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace ros {
 
 namespace {
@@ -152,6 +157,45 @@ QString SheetMemberMismatch()
             .arg(loaded);
     }
     return QString();
+}
+
+std::vector<RosterCellOfNoKind> RosterCellsOfNoKind(const std::optional<xl::Range>& only)
+{
+    const RosterModel& m = gModel;
+    std::vector<RosterCellOfNoKind> out;
+    if (m.Mem_Rows < 1 || m.Day_Cnt < 1) return out;
+    const xl::Range table = rosterRange(QStringLiteral("Time_Table"));
+    const std::optional<xl::Range> block =
+        intersect(table.resize(std::min(m.Mem_Rows, table.rowCount()), std::min(m.Day_Cnt, table.columnCount())),
+                  only ? *only : table);
+    if (!block) return out;
+    xl::Worksheet& s = table.worksheet();
+    for (int r = block->row(); r <= block->lastRow(); ++r)
+        for (int c = block->column(); c <= block->lastColumn(); ++c) {
+            // Read as ReadTimeTable reads the cell: its shown text, trimmed.
+            const QString text = s.text(r, c).trimmed();
+            if (ShiftNoOfAbbr(text) >= 0) continue;
+            out.push_back({r - table.row() + 1, c - table.column() + 1, text});
+        }
+    return out;
+}
+
+QString RosterCellsText(const std::vector<RosterCellOfNoKind>& cells, int limit)
+{
+    if (cells.empty()) return QString();
+    const Array2<Value> list = rosterRange(QStringLiteral("List_要員配置表")).values();
+    QStringList lines;
+    for (const RosterCellOfNoKind& c : cells) {
+        if (static_cast<int>(lines.size()) >= limit) break;
+        const QDate date = gModel.基準開始日付.addDays(c.day - 1);
+        const QString id = c.row <= list.rowUpper() ? list(c.row, 1).toText() : QString();
+        const QString name = c.row <= list.rowUpper() && list.colUpper() >= 2 ? list(c.row, 2).toText() : QString();
+        lines << QStringLiteral("%1月%2日 %3 %4「%5」").arg(date.month()).arg(date.day()).arg(id, name, c.text);
+    }
+    QString text = lines.join(QStringLiteral("\r\n"));
+    if (static_cast<int>(cells.size()) > limit)
+        text += QStringLiteral("\r\nほか %1 か所").arg(static_cast<int>(cells.size()) - limit);
+    return text;
 }
 
 }  // namespace ros

@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace ros {
 
 // Read days from..to (-1: 1 and Day_Cnt, written back) of every member row
@@ -35,5 +38,21 @@ int 休日調査読込();
 // 「n 行目（シート: ID a、名簿: ID b）」; empty when every row of the loaded
 // members shows its own member.
 QString SheetMemberMismatch();
+
+// A roster cell of the sheet whose shown text is no abbreviation of a kind
+// (nor the rest symbol, "??" or "*"): what ReadTimeTable reads as rest and
+// no save may store as such. row is the member row, day the day.
+struct RosterCellOfNoKind {
+    int row = 0;
+    int day = 0;
+    QString text;
+};
+// Those cells of member rows 1..Mem_Rows and days 1..Day_Cnt, row by row;
+// within `only` (a block of the sheet) when given.
+std::vector<RosterCellOfNoKind> RosterCellsOfNoKind(const std::optional<xl::Range>& only = std::nullopt);
+// The cells one per line as the planner finds them on the sheet (the day,
+// then the member's ID and name of the row's member list, then the text:
+// 「1月5日 1001 山田 花子「zz」」), at most `limit`, then how many more.
+QString RosterCellsText(const std::vector<RosterCellOfNoKind>& cells, int limit = 5);
 
 }  // namespace ros

@@ -172,13 +172,13 @@ TEST_F(Staffing, EnterWalksDownThenToTheNextDay)
     EXPECT_EQ(gFlags.DataChanged, 0);
 }
 
-TEST_F(Staffing, PastedTextIsStoredAsTheNumberItStartsWith)
+TEST_F(Staffing, PastedNumbersAreStoredRoundedHalfToEven)
 {
     GridData& g = ed.daily;
     const int r = reqrow::FirstShift;
     g.setRow(r);
     g.setCol(1);
-    ed.dailyPaste(QStringLiteral("abc\t1.5\t2.5\t-1\t0\r\n"));
+    ed.dailyPaste(QStringLiteral("\t1.5\t2.5\t-1\t0\r\n"));
     // A block larger than the grid is clipped at its edges.
     g.setRow(g.Rows() - 1);
     g.setCol(30);
@@ -189,6 +189,66 @@ TEST_F(Staffing, PastedTextIsStoredAsTheNumberItStartsWith)
     const qint32 no = ShiftNoAt(1);
     const QString w = QStringLiteral("WHERE \"No\" = %1 AND \"日\" <= 5").arg(no);
     EXPECT_EQ(requirementRows(w), QStringLiteral("%1,2,2;%1,3,2;%1,4,-1;").arg(no));
+}
+
+// A need the grid cannot store is refused where it comes in, the paste
+// whole, with a box naming its cells; one typed past what a count holds is
+// named by 保存, which stores nothing. Nothing is dropped without a word.
+TEST_F(Staffing, TextThatIsNoNeedIsRefusedWithItsCellNamed)
+{
+    const int r = rowOf(QStringLiteral("夜"));
+    const QString before = everything();
+    struct Case {
+        const char* pasted;
+        const char* named;  // the cell's text the box names; "" when taken
+        const char* kept;   // day 5 and 6 afterwards
+    };
+    const Case cases[] = {
+        {"日", "1月5日 の 夜勤（夜）「日」", "|"},
+        {"夜", "1月5日 の 夜勤（夜）「夜」", "|"},
+        {"3\t夜", "1月6日 の 夜勤（夜）「夜」", "|"},         // a block with one: nothing of it
+        {"2\r\n日\t1", "1月5日 の 明け（明）「日」", "|"},  // the next row's text refuses the block
+        {"1e9", "1月5日 の 夜勤（夜）「1e9」", "|"},
+        {"99999", "1月5日 の 夜勤（夜）「99999」", "|"},
+        {"😀", "1月5日 の 夜勤（夜）「😀」", "|"},
+        {"1人", "1月5日 の 夜勤（夜）「1人」", "|"},
+        {"２\t 3 ", "", "2|3"},  // full-width and blanks: kept as the number
+        {"1.5\t-1", "", "1.5|-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        ed.daily.setTextMatrix(r, 5, QString());
+        ed.daily.setTextMatrix(r, 6, QString());
+        ed.daily.setRow(r);
+        ed.daily.setCol(5);
+        gFlags.DataChanged = 0;
+        const bool refused = *c.named != 0;
+        if (refused) ui.answerMsg(answer::Ok, QString::fromUtf8(c.named));
+        ed.dailyPaste(QString::fromUtf8(c.pasted));
+        EXPECT_EQ(ui.pending(), 0u);
+        if (refused) {
+            EXPECT_EQ(ui.messages().back().title, QStringLiteral("貼り付けエラー"));
+        }
+        EXPECT_EQ(ed.daily.TextMatrix(r, 5) + QLatin1Char('|') + ed.daily.TextMatrix(r, 6), QString::fromUtf8(c.kept));
+        EXPECT_EQ(gFlags.DataChanged, refused ? 0 : -1);
+    }
+    // Digits typed past what a need holds: 保存 names the cell, makes it
+    // current, and stores nothing.
+    type(r, 7, {Qt::Key_4, Qt::Key_0, Qt::Key_0, Qt::Key_0, Qt::Key_0});
+    ed.daily.setRow(reqrow::FirstShift);
+    ui.answerMsg(answer::Ok, QStringLiteral("1月7日 の 夜"));
+    EXPECT_FALSE(ed.cmd閉じる_Click(0));
+    EXPECT_EQ(ui.messages().back().title, QStringLiteral("入力エラー"));
+    EXPECT_TRUE(ui.messages().back().prompt.contains(QStringLiteral("「40000」"))) << ui.messages().back().prompt.toStdString();
+    EXPECT_EQ(ed.daily.Row(), r);
+    EXPECT_EQ(ed.daily.Col(), 7);
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(gFlags.DataChanged, -1);
+    type(r, 7, {Qt::Key_4});
+    ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
+    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    const QString w = QStringLiteral("WHERE \"No\" = %1 AND \"日\" BETWEEN 5 AND 7").arg(ShiftNoAt(r - 3));
+    EXPECT_EQ(requirementRows(w), QStringLiteral("%1,5,2;%1,6,-1;%1,7,4;").arg(ShiftNoAt(r - 3)));
 }
 
 TEST_F(Staffing, RowsForDaysOrKindsThatNoLongerExistAreDroppedAtTheNextSave)

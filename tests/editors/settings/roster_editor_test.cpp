@@ -217,7 +217,7 @@ TEST_F(RosterEditorTest, RowTheDatabaseRefusesStaysAndHoldsTheWindow)
     EXPECT_FALSE(ed.unloaded());
     EXPECT_EQ(ed.cancelMark(), QStringLiteral("Cancel"));
     EXPECT_EQ(g.text(row, rostercol::ID), QStringLiteral("4005"));  // nothing dropped
-    ui.answerMsg(answer::Ok, QStringLiteral("[ID] の入力値を確認して下さい。"));
+    ui.answerMsg(answer::Ok, QStringLiteral("[氏名] の入力値を確認して下さい。"));
     EXPECT_FALSE(ed.selectTab(2));
     // A text in a number column is refused by the table, not dropped.
     typeRow(row, {{rostercol::氏名, "新人"}, {rostercol::グループNo, "abc"}});
@@ -228,6 +228,49 @@ TEST_F(RosterEditorTest, RowTheDatabaseRefusesStaysAndHoldsTheWindow)
     ASSERT_TRUE(ed.cmdClose_Click());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = 4005 AND \"氏名\" = '新人'")), 1);
     EXPECT_EQ(gFlags.DataChanged, 1);
+}
+
+// A row whose value its column cannot keep is refused as a whole when it
+// is written: 入力エラー names the column at fault (the leftmost of
+// several), the row keeps what was typed, and nothing is stored, not even
+// a number rounded to fit.
+TEST_F(RosterEditorTest, ARefusedRowNamesTheColumnAtFault)
+{
+    open(1);
+    RosterGridModel& g = ed.rosterGrid();
+    const QString before = logicalDump();
+    struct Case {
+        bool newRow;
+        std::vector<std::pair<int, QString>> cells;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {false, {{rostercol::グループNo, QStringLiteral("abc")}}, "[グループNo]"},
+        {false, {{rostercol::グループNo, QStringLiteral("2.5")}}, "[グループNo]"},
+        {false, {{rostercol::予定勤務時間, QStringLiteral("160.5")}}, "[予定勤務時間]"},
+        {false, {{rostercol::予定勤務時間, QStringLiteral("百六十")}}, "[予定勤務時間]"},
+        {false, {{rostercol::予定休み数, QStringLiteral("x")}}, "[予定休み数]"},
+        {false, {{rostercol::除外, QStringLiteral("abc")}}, "[除外]"},
+        {false, {{rostercol::フリガナ, QString(256, QChar(u'ア'))}}, "[フリガナ]"},
+        {false, {{rostercol::氏名, QString()}}, "[氏名]"},
+        {true, {{rostercol::氏名, QStringLiteral("新人")}, {rostercol::グループNo, QStringLiteral("x")}}, "[ID]"},
+        {true, {{rostercol::ID, QStringLiteral("4020")}, {rostercol::氏名, QStringLiteral("新人")},
+                {rostercol::メモ, QStringLiteral("m")}, {rostercol::グループNo, QStringLiteral("x")}}, "[グループNo]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        const int row = c.newRow ? g.dataRows() : 0;
+        for (const auto& [col, text] : c.cells) ASSERT_TRUE(g.typeCell(row, col, text));
+        ui.answerMsg(answer::Ok, QString::fromUtf8(c.named) + QStringLiteral(" の入力値を確認して下さい。"));
+        EXPECT_FALSE(ed.rosterEnter());
+        ASSERT_EQ(ui.pending(), 0u) << ui.messages().back().prompt.toStdString();
+        EXPECT_EQ(ui.messages().back().title, QStringLiteral("入力エラー"));
+        EXPECT_EQ(g.text(row, c.cells.back().first), c.cells.back().second);  // kept as typed
+        EXPECT_EQ(logicalDump(), before);
+        g.cancelEdit();
+    }
+    ASSERT_TRUE(ed.cmdClose_Click());
+    EXPECT_EQ(logicalDump(), before);
 }
 
 // The close with something typed into the new-row line that cannot be

@@ -71,6 +71,49 @@ TEST_F(RosterWindow, OpensOnTheStartTabAndClosesWithEitherButtonOrEscape)
     }
 }
 
+// ESC in a grid that has the focus takes back what is typed first (an open
+// editor, then the row not yet written); with nothing typed left it closes
+// the window as 閉じる does. On either tab.
+TEST_F(RosterWindow, EscapeInAGridCancelsTheTypingThenClosesTheWindow)
+{
+    for (int tab : {1, 2}) {
+        SCOPED_TRACE(tab);
+        frm名簿設定 w;
+        ASSERT_TRUE(shownOn(w, tab));
+        RosterGridView* grid = tab == 1 ? w.DataGrid_名簿 : w.DataGrid_グループ;
+        RosterGridModel& g = tab == 1 ? w.editor().rosterGrid() : w.editor().groupGrid();
+        const int col = tab == 1 ? static_cast<int>(rostercol::メモ) : static_cast<int>(groupcol::メモ);
+        const QModelIndex cell = g.index(0, col);
+        const QString stored = g.text(0, col);
+        QApplication::setActiveWindow(&w);
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        ASSERT_TRUE(g.typeCell(0, col, QStringLiteral("typed")));  // pending, not written
+        grid->edit(cell);
+        QApplication::processEvents();
+        const auto esc = [&] { PressEsc(&w); };
+        const auto editorOpen = [&] {
+            for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible()) return true;
+            return false;
+        };
+        ASSERT_TRUE(editorOpen());
+        esc();  // the editor closes
+        EXPECT_FALSE(editorOpen());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(g.hasPending());
+        esc();  // the row goes back
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(g.hasPending());
+        EXPECT_EQ(g.text(0, col), stored);
+        ASSERT_EQ(w.focusWidget(), grid);
+        esc();  // as 閉じる
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(w.editor().unloaded());
+    }
+    EXPECT_EQ(ui.pending(), 0u);
+}
+
 TEST_F(RosterWindow, TypedRowIsWrittenWhenTheGridLeavesIt)
 {
     gDialog.StartTabNo = 1;
