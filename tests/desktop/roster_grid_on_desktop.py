@@ -15,6 +15,9 @@ program rather than pass unseen. In 名簿設定 (データ → 名簿設定):
 - A value typed into the new-row line and Up: 入力エラー, OK. 閉じる asks
   確認 once; its キャンセル (the default) keeps the window; × on the title
   bar asks again, and OK closes the window.
+- ESC in the grid: a character typed into a cell, ESC: the cell's editor
+  goes and the window stays; ESC again, with nothing typed left, closes
+  the window as 閉じる does, without a question.
 
 At the end the stored roster has the last member excluded (the rounds'
 first Return wrote him) and no member more (sqlcipher).
@@ -125,6 +128,23 @@ class Ward(desktop.Program):
             return boxes is not None and self.editor() is None
         self.wait_for("%s closed after %s" % (TITLE, after), gone)
 
+    def stays_open(self, after):
+        """名簿設定 still there a second and a half after a step, and no box."""
+        since = [None]
+
+        def still():
+            boxes = self.boxes()
+            if boxes:
+                self.fail("%s asked 「%s」 after %s" % (TITLE, boxes[0].name, after))
+            if boxes is None:
+                return False
+            if self.editor() is None:
+                self.fail("%s closed after %s" % (TITLE, after))
+            if since[0] is None:
+                since[0] = time.monotonic()
+            return time.monotonic() - since[0] > 1.5
+        self.wait_for("%s open after %s" % (TITLE, after), still)
+
     def told_foreign_editor(self):
         self.output.flush()
         with open(self.output.name, encoding="utf-8", errors="replace") as f:
@@ -182,6 +202,15 @@ def main():
     print("  an incomplete new row: 閉じる asked 確認 once (キャンセル kept the window), × asked again and OK closed it",
           flush=True)
 
+    # ESC in the grid: what is typed goes first, then the window as 閉じる.
+    win = p.open_editor("ESC in the grid")
+    p.click(win.id, FIRST_CELL[0], FIRST_CELL[1], "the 除外 cell of the first row")
+    p.keys(win, 100, ["x", "Escape"], "x and Esc in the cell")
+    p.stays_open("Esc in the cell's editor")
+    p.keys(win, 100, ["Escape"], "Esc in the grid")
+    p.closed("Esc in the grid with nothing typed")
+    print("  ESC in the grid: the cell's editor went first, then ESC closed 名簿設定 without a question", flush=True)
+
     p.alive()
     if p.told_foreign_editor():
         p.fail("Qt told: %s" % p.told_foreign_editor()[0])
@@ -189,7 +218,7 @@ def main():
     excluded = stored(folder, 'SELECT COALESCE("除外", 0) FROM "T_名簿" WHERE "ID" = 3006;')  # the last row
     if now != members or excluded in ("0", ""):
         run.fail("the stored roster: %s members (%s before), the last member's 除外 %r" % (now, members, excluded))
-    run.finish("desktop: 名簿設定's grid at keys 300 to 40 ms apart, ESC, 閉じる and ×")
+    run.finish("desktop: 名簿設定's grid at keys 300 to 40 ms apart, ESC, 閉じる and ×, ESC in the grid")
 
 
 if __name__ == "__main__":
