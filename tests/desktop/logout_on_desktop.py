@@ -89,6 +89,9 @@ def logout(name, with_sigterm, in_run):
     p.output.flush()
     with open(p.output.name, encoding="utf-8", errors="replace") as f:
         output = f.read()
+    for finding in ("Sanitizer", "runtime error:"):
+        if finding in output:
+            run.fail("%s: the output names a finding (%s):\n%s" % (what, finding, output[-3000:]))
     log = p.log("log.txt")
     # The exit on SIGTERM may also have run to its end before the program
     # heard of the display (a busy machine): exit code 0, its own line.
@@ -100,9 +103,6 @@ def logout(name, with_sigterm, in_run):
         run.fail("%s: the program ended by signal %d; its output:\n%s" % (what, -code, output[-3000:]))
     else:
         run.fail("%s: the program ended with exit code %d, and log.txt does not say why:\n%s" % (what, code, log[:1000]))
-    for finding in ("Sanitizer", "runtime error:"):
-        if finding in output:
-            run.fail("%s: the output names a finding (%s):\n%s" % (what, finding, output[-3000:]))
     if os.path.exists(database(folder) + ".lock"):
         run.fail("%s: the database's lock file is left" % what)
     check, now = read_database(folder)
