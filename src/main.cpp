@@ -6,6 +6,8 @@
 #include "app/optimise_commands_ui.h"
 #include "app/custom_query.h"
 #include "app/data_window_ui.h"
+#include "app/display_loss.h"
+#include "app/display_loss_ui.h"
 #include "app/database_commands.h"
 #include "app/editor_frame.h"
 #include "app/main_form_ui.h"
@@ -80,6 +82,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     ros::gPaths.MyPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
     ros::InstallSignalExit();
+    // A logout that takes the display away ends the program our way, not
+    // the window system layer's.
+    const ros::DisplayLossWatch displayLoss(&ros::X11DisplayLost);
     if (!ros::InstallQtTranslations())
         std::fprintf(stderr, "rostario: Qt's Japanese texts not found in %s\n",
                      qUtf8Printable(ros::QtTranslationsFolder()));

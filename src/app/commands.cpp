@@ -38,12 +38,14 @@
 #include <QHash>
 
 #include <cstdio>
+#include <utility>
 
 namespace ros {
 
 namespace {
 
 int gCommandDepth = 0;
+std::function<void()> gAfterCommand;
 
 QHash<QString, CommandFn>& table()
 {
@@ -119,7 +121,11 @@ QStringList CommandNames()
     return names;
 }
 
-void ClearCommands() { table().clear(); }
+void ClearCommands()
+{
+    table().clear();
+    gAfterCommand = nullptr;
+}
 
 bool IsCommandRunning() { return gCommandDepth > 0; }
 
@@ -143,8 +149,11 @@ bool RunCommand(const QString& name, int index)
     ++gCommandDepth;
     const bool ok = RunGuarded(name, [&] { fn(index); });
     --gCommandDepth;
+    if (gCommandDepth == 0 && gAfterCommand) gAfterCommand();
     return ok;
 }
+
+void SetAfterCommandStep(std::function<void()> step) { gAfterCommand = std::move(step); }
 
 void InstallMainCommands()
 {

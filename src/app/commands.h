@@ -28,7 +28,11 @@ QStringList CommandNames();
 bool RunCommand(const QString& name, int index = -1);
 // A handler of the table is running (it may be waiting for a window).
 bool IsCommandRunning();
-// Forget every handler (tests).
+// A step run after each command the planner starts, once its handler has
+// returned (not after one that another command runs inside it); none
+// until the windows' side installs one (InstallWindowCommands).
+void SetAfterCommandStep(std::function<void()> step);
+// Forget every handler and the step after them (tests).
 void ClearCommands();
 
 // The program's side of the handlers' guard: the box titled with the

@@ -4,6 +4,8 @@
 #include "app/script_windows_ui.h"
 #include "model/debug_views_ui.h"
 
+#include <QPixmapCache>
+
 namespace ros {
 
 void InstallWindowCommands()
@@ -12,6 +14,7 @@ void InstallWindowCommands()
     RegisterCommand(QStringLiteral("mnuShowTimeTable"), [](int) { ShowDebugTimeTable(); });
     RegisterCommand(QStringLiteral("mnuShowMemberSum"), [](int) { ShowDebugMemberSum(); });
     InstallScriptWindows();
+    SetAfterCommandStep([] { QPixmapCache::clear(); });
 }
 
 }  // namespace ros

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 namespace ros {
 
 namespace {
@@ -48,16 +50,18 @@ QString ExitFailureText(const QString& snapshotFailure, const QString& file, con
     return text;
 }
 
-// The seam while the program ends on a signal: nobody is there to answer,
-// so every question takes "No" where it offers it (the save question: the
-// roster is not saved), else its default button; each is logged.
-class SignalExitUi final : public Ui {
+// The seam while the program ends with nobody there to answer (on a
+// signal, or with the display gone): every question takes "No" where it
+// offers it (the save question: the roster is not saved), else its default
+// button; each is logged under the end's name.
+class UnattendedExitUi final : public Ui {
 public:
+    explicit UnattendedExitUi(QString why) : why_(std::move(why)) {}
     int msgBox(const MsgBoxRequest& r) override
     {
         const int a = answersOf(r.buttons).contains(answer::No) ? answer::No : defaultAnswer(r.buttons);
-        LogOut(QStringLiteral("終了処理（シグナル）: 「") + r.title + QStringLiteral("」に応答 ") + QString::number(a) +
-               QStringLiteral(": ") + QString(r.prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        LogOut(QStringLiteral("終了処理（") + why_ + QStringLiteral("）: 「") + r.title + QStringLiteral("」に応答 ") +
+               QString::number(a) + QStringLiteral(": ") + QString(r.prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         return a;
     }
     QString inputBox(const InputBoxRequest&, bool* cancelled) override
@@ -68,9 +72,12 @@ public:
     QString fileDialog(const FileDialogRequest&) override { return QString(); }
     Value decide(const QString& dialog, const Value&) override
     {
-        LogOut(QStringLiteral("終了処理（シグナル）: ") + dialog + QStringLiteral(" を取り消し"));
+        LogOut(QStringLiteral("終了処理（") + why_ + QStringLiteral("）: ") + dialog + QStringLiteral(" を取り消し"));
         return Value();
     }
+
+private:
+    QString why_;
 };
 
 bool g_exiting = false;
@@ -103,7 +110,7 @@ bool ExitOnSignal(const QString& signalName)
     struct Reset {
         ~Reset() { g_exiting = false; }
     } reset;
-    SignalExitUi answers;
+    UnattendedExitUi answers(QStringLiteral("シグナル"));
     ScopedUi scope(&answers);
     if (gApp.ProcStatus == QStringLiteral("Booting") || !xlApp) {
         // Not started yet, nothing of a period loaded: only the locks are
@@ -118,6 +125,33 @@ bool ExitOnSignal(const QString& signalName)
     }
     LogOut(signalName + QStringLiteral(" を受け取りました。シフトを保存せずに終了処理をします。"));
     return cmd閉じる_Click();
+}
+
+void EndOnLostDisplay()
+{
+    // A warning from one of the steps below comes back here: the first
+    // call ends the process.
+    static bool ending = false;
+    if (ending) return;
+    ending = true;
+    UnattendedExitUi answers(QStringLiteral("画面の切断"));
+    ScopedUi scope(&answers);
+    ignoringFailure([] {
+        LogOut(QStringLiteral("画面との接続が切れました（ログオフなど）。") +
+               (gCreation.running ? QStringLiteral("シフト表作成を中断し、") : QString()) +
+               QStringLiteral("シフトを保存せずに終了します。"));
+    });
+    // A transaction still open (a save or a load that was showing its
+    // progress) is rolled back as its connection closes: the database
+    // keeps what it held before it.
+    ignoringFailure([] {
+        Cn().close();
+        Cn2().close();
+        CnBase().close();
+    });
+    ignoringFailure([] { ReleaseAllDbLocks(); });
+    EndProgram(1);
+    ending = false;  // a test's end handler returns
 }
 
 bool cmd閉じる_Click()

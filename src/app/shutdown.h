@@ -30,4 +30,16 @@ void MainCloseRequest();
 // is only logged (false).
 bool ExitOnSignal(const QString& signalName);
 
+// The end when the display has gone away under the program (a logout that
+// takes the X server's connection with it, with or without SIGTERM):
+// nothing can be shown any more, and the platform would end the process
+// from inside whatever was running, a creation run or the exit's own
+// steps, with the run's windows still alive. So the program ends here at
+// once, without the exit's steps: a line in the log, the database's
+// connections closed (a transaction still open is rolled back, so the
+// database holds what it held before it; an unsaved roster is not
+// stored), its locks given up, exit code 1. Questions met on the way are
+// answered as ExitOnSignal answers them.
+void EndOnLostDisplay();
+
 }  // namespace ros

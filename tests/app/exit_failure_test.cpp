@@ -1,9 +1,12 @@
 // The exit on a full disk: the failures of the snapshot and of the
 // compaction are told in one box, and a lost snapshot ends the process
-// with a non-zero code.
+// with a non-zero code. The exit on a signal, and the end when the
+// display goes away.
+#include "app/display_loss.h"
 #include "app/shutdown.h"
 #include "app/signal_exit.h"
 #include "common/logs.h"
+#include "common/state.h"
 #include "store/db_release.h"
 #include "common/program_end.h"
 #include "maintenance/snapshots.h"
@@ -24,6 +27,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace ros::test {
@@ -178,6 +182,56 @@ TEST_F(ExitFailureTest, ATerminationSignalEndsTheWayTheCloseButtonDoes)
     // The test binary ends on these signals again.
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
+}
+
+// The display gone under a creation run (a logout): the window system
+// layer warns and would end the process from inside the run. The watch
+// ends it first, and without the exit's steps: a line in the log, the
+// transaction under way rolled back, the lock given up, exit code 1, no
+// question, no snapshot, the windows left alone. A warning while the
+// display is there, or from another thread, changes nothing.
+TEST_F(ExitFailureTest, ALostDisplayEndsAtOnceWithTheWriteUnderWayRolledBack)
+{
+    bool lost = false;
+    const DisplayLossWatch watch([&lost] { return lost; });
+    const QString file = CurrentDbFile();
+    const QString snapshot = SnapshotPrefix(2026, 4) + QStringLiteral("T_名簿");
+    const QString log = QDir(LogFolder()).filePath(QStringLiteral("log.txt"));
+    ASSERT_FALSE(OpenCn());
+    Cn().execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(snapshot));
+    ASSERT_FALSE(ChkUsingDb(file));
+    QFile::remove(log);
+    ScriptedUi ui;  // expects nothing
+
+    qWarning("a warning with the display there");
+    lost = true;
+    std::thread other([] { qWarning("a warning of another thread"); });
+    other.join();
+    EXPECT_TRUE(codes.empty());
+
+    gCreation.running = true;
+    {
+        CnTransaction tx;
+        Cn().execute(QStringLiteral("CREATE TABLE lost_display_probe(x)"));
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        EXPECT_EQ(codes, std::vector<int>{1});
+    }
+    gCreation.running = false;
+    EXPECT_FALSE(Cn().isOpen());
+    EXPECT_FALSE(HoldsDbLock(file));
+    EXPECT_FALSE(QFile::exists(DbLockPath(file)));
+    EXPECT_FALSE(app.closed);
+    EXPECT_TRUE(ui.messages().empty());
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString said = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("画面との接続が切れました（ログオフなど）。シフト表作成を中断し、シフトを保存せずに終了します。")))
+        << said.toStdString();
+    db::Connection cn;
+    ASSERT_TRUE(cn.open(file, gPaths.Db_Password).ok());
+    EXPECT_FALSE(cn.hasTable(QStringLiteral("lost_display_probe")));
+    EXPECT_FALSE(cn.hasTable(snapshot));
+    EXPECT_EQ(cn.scalar(QStringLiteral("PRAGMA integrity_check")).toText(), QStringLiteral("ok"));
 }
 
 }  // namespace

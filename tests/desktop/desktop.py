@@ -191,8 +191,8 @@ class Display:
         self.number = None
         self.fb = tempfile.mkdtemp(prefix="screen_", dir=run.work)
         r, w = os.pipe()
-        run.start(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp",
-                   "-fbdir", self.fb], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.server = run.start(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp",
+                                 "-fbdir", self.fb], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
         while not number.endswith(b"\n"):

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""A logout during シフト表作成, on a real X display under a window manager:
+the display goes away under the running program, with SIGTERM or alone.
+
+Three wards side by side, each on a display of its own (desktop.py),
+started on the xcb platform and driven to シフト表作成 with one click; then,
+as a session's end does it, the X server is killed at once:
+
+- with SIGTERM sent to the program in the same moment, as soon as the
+  run's line シフト表作成開始 is in log.txt;
+- the same once the run shows a window of its own (its progress or 分析結果);
+- alone, once the run shows a window of its own.
+
+Each program must end by itself with exit code 1 (not by a signal, which a
+crash is) and say in log.txt that the display went (or, with SIGTERM, end
+with 0 when the exit on the signal ran to its end before the display was
+missed); its output names no finding of a sanitizer; the database passes its integrity check, holds the
+roster it held before the run (a roster not saved is not stored) and has
+no lock file left beside it.
+
+Usage: logout_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
+"""
+import os
+import signal
+import subprocess
+import sys
+import threading
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+
+APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
+SAMPLE = "病棟_30名.mdb"
+WHOLE_LIMIT = 180  # seconds for everything: the watchdog
+END_LIMIT = 60  # seconds for a program to end once its display is gone
+SAID = "画面との接続が切れました"
+SIGTERM_SAID = "SIGTERM を受け取りました"
+
+run = desktop.Run(OUT, WHOLE_LIMIT)
+
+
+def database(folder):
+    return os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
+
+
+def read_database(folder):
+    """(integrity check's answer, the stored roster of the period as
+    "ID,day,shift" lines) of the workplace database (no program on it)."""
+    sql = ("PRAGMA key = 'ZA460735';\n"
+           "PRAGMA integrity_check;\n"
+           "SELECT \"ID\" || ',' || substr(\"日付\", 1, 10) || ',' || \"勤務No\" FROM \"T_勤務表\", \"T_PrimeData\" "
+           "WHERE substr(\"日付\", 1, 10) BETWEEN printf('%04d-%02d-01', \"作成年\", \"作成月\") "
+           "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;\n")
+    r = subprocess.run(["sqlcipher", "-batch", database(folder)], input=sql, capture_output=True, text=True,
+                       timeout=60)
+    if r.returncode != 0:
+        run.fail("sqlcipher could not read %s: %s" % (database(folder), r.stderr))
+    lines = r.stdout.splitlines()
+    return (lines[0] if lines else ""), [line for line in lines if line.count(",") == 2]
+
+
+def logout(name, with_sigterm, in_run):
+    display = desktop.Display(run)
+    folder = desktop.program_folder(run, APP, DBGEN, SOURCES, name, SAMPLE)
+    _, stored = read_database(folder)
+    p = desktop.Program(run, display, folder, name)
+    p.wait_started()
+    p.settle("シフト表作成")
+    before = p.log("log.txt")
+    p.press("シフト表作成", 0, 30, 2595, 540)
+    p.wait_for("シフト表作成開始 in log.txt after one click",
+               lambda: p.log("log.txt") != before and
+               p.log("log.txt").split("\n", 1)[0].rstrip().endswith("シフト表作成開始"))
+    if in_run:
+        p.wait_for("a window of the run (its progress or 分析結果)",
+                   lambda: any(w.name in ("ロスタリオ", "分析結果") for w in p.others() or []))
+    # The session ends: the program told to end and the display gone in
+    # the same moment. The display's windows cannot be asked about any more.
+    if with_sigterm:
+        os.kill(p.pid, signal.SIGTERM)
+    os.kill(display.server.pid, signal.SIGKILL)
+    what = "%s (%s, %s)" % (name, "SIGTERM and the display gone" if with_sigterm else "the display gone",
+                            "in the run" if in_run else "at the run's start")
+    try:
+        code = p.proc.wait(timeout=END_LIMIT)
+    except subprocess.TimeoutExpired:
+        p.fail("the program did not end within %d s after its display went" % END_LIMIT)
+    p.output.flush()
+    with open(p.output.name, encoding="utf-8", errors="replace") as f:
+        output = f.read()
+    for finding in ("Sanitizer", "runtime error:"):
+        if finding in output:
+            run.fail("%s: the output names a finding (%s):\n%s" % (what, finding, output[-3000:]))
+    log = p.log("log.txt")
+    # The exit on SIGTERM may also have run to its end before the program
+    # heard of the display (a busy machine): exit code 0, its own line.
+    if code == 0 and with_sigterm and SIGTERM_SAID in log and SAID not in log:
+        ended = "the exit on SIGTERM ran to its end before the display was missed: exit code 0"
+    elif code == 1 and SAID in log:
+        ended = "ended with exit code 1, the display's loss in log.txt"
+    elif code < 0:
+        run.fail("%s: the program ended by signal %d; its output:\n%s" % (what, -code, output[-3000:]))
+    else:
+        run.fail("%s: the program ended with exit code %d, and log.txt does not say why:\n%s" % (what, code, log[:1000]))
+    if os.path.exists(database(folder) + ".lock"):
+        run.fail("%s: the database's lock file is left" % what)
+    check, now = read_database(folder)
+    if check != "ok":
+        run.fail("%s: the database fails its integrity check: %s" % (what, check))
+    if now != stored:
+        run.fail("%s: the stored roster changed (%d cells, %d before)" % (what, len(now), len(stored)))
+    print("  %s: %s; the database whole and as stored, no lock left" % (what, ended), flush=True)
+
+
+def main():
+    cases = (("ward_sigterm_start", True, False), ("ward_sigterm_run", True, True), ("ward_display", False, True))
+    threads = [threading.Thread(target=run.guarded, args=(c[0], logout) + c) for c in cases]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    run.finish("desktop: %d logouts during シフト表作成" % len(cases))
+
+
+if __name__ == "__main__":
+    run.guarded("the test", main)
