@@ -102,10 +102,10 @@ private:
 // put on again (the loaded snapshot may hold it off). Nothing stored, or
 // a current period later than every stored one, loads nothing and leaves
 // the current period as it is, with one line in the log and no box. True
-// when a period was loaded; an error is shown and logged, never raised,
-// but a fault of the database's file, which ends the caller's command
-// (and which `loaded`, when given, tells apart: the first date of the month
-// loaded before it, or an invalid date when none was).
+// when a period was loaded. An error is shown and logged, never raised,
+// except a fault of the database's file, which is raised for the caller's
+// command to tell; `loaded` (when given) is then the first date of the
+// month loaded before the fault, or an invalid date when none was.
 bool LoadLatestStoredPeriod(QDate* loaded = nullptr);
 
 }  // namespace ros
