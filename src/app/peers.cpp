@@ -38,6 +38,6 @@ bool AppShowDbPasswordDialog() { return ShowDbPasswordDialog(); }
 
 int AppSaveShiftData(bool silent, bool roster, QString* failure) { return SaveShiftData(silent, roster, failure); }
 
-void AppLoadLatestStoredPeriod() { LoadLatestStoredPeriod(); }
+void AppLoadLatestStoredPeriod(QDate* loaded) { LoadLatestStoredPeriod(loaded); }
 
 }  // namespace ros

@@ -7,6 +7,7 @@
 // The full and light workbook refresh (強制情報更新, 強制情報更新_後処理).
 #include "model/workbook/workbook_refresh.h"
 
+#include <QDate>
 #include <QString>
 
 namespace ros {
@@ -29,8 +30,9 @@ bool AppShowDbPasswordDialog();
 // *failure when given.
 int AppSaveShiftData(bool silent, bool roster, QString* failure = nullptr);
 // The stored-period loader: load the latest stored period without showing
-// its window.
-void AppLoadLatestStoredPeriod();
+// its window (LoadLatestStoredPeriod: `loaded` the first date of the month
+// loaded, also when a fault of the file after the load is raised).
+void AppLoadLatestStoredPeriod(QDate* loaded = nullptr);
 
 
 }  // namespace ros

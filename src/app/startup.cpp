@@ -38,6 +38,7 @@
 #include "store/connections.h"
 #include "store/unreadable_rows.h"
 #include "store/db_release.h"
+#include "store/recordset_access.h"
 #include "common/logs.h"
 #include "store/password_change.h"
 #include "store/password_file.h"
@@ -48,6 +49,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 namespace ros {
 
@@ -599,27 +601,77 @@ bool Sub_mnu作成例の読込(QString& fileName)
         return false;
     }
     gStart.SamplePath = folder;
+    const bool booting = gApp.ProcStatus == QStringLiteral("Booting");
+    // Once the sample is in use its month is on the sheet: a fault of the
+    // database's file from there on is told as what it is (the sample open,
+    // the month shown, what was not done or not stored), in one box at the
+    // end, never as a failed 作成例の読込. At start the start-up tells it.
+    bool switched = false;
+    std::optional<RosError> fault;
+    const auto afterSwitch = [&](const RosError& e) {
+        if (booting || !switched || FileFaultOf(e) == db::FileFault::None) return false;
+        LogOut(QStringLiteral("作成例の読込: ") + e.text());
+        if (!fault) fault = e;
+        return true;
+    };
     {
         // Closed by the load on its way, and however the switch ends.
         ScopedNotice notice(QStringLiteral("しばらくお待ち下さい・・"));
         // What a cut-off import or table import left beside the sample.
         RemoveInterruptedLeftovers(QDir(folder).filePath(fileName));
-        if (!ReopenDatabase(folder, fileName)) return false;
+        try {
+            if (!ReopenDatabase(folder, fileName, &switched)) return false;
+        } catch (const RosError& e) {
+            if (!afterSwitch(e)) throw;
+        }
     }
-    ReportUnreadableRows(gModel.作成年, gModel.作成月);
-    const bool booting = gApp.ProcStatus == QStringLiteral("Booting");
-    if (isOn(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込"), true))) {
-        // At start the start-up's own next step loads the sample's latest
-        // period: loading it here as well would do it twice.
-        if (!booting) AppLoadLatestStoredPeriod();
-    } else if (!booting) {
-        MsgBox(QStringLiteral("作成済みシフト表は[ファイル]メニューの、[シフト表読込]から表示できます。"),
-               btn::OkOnly | btn::SystemModal, QStringLiteral("作成例読込完了"));
+    QDate latest;  // the sample's newest stored month, once it is on the sheet
+    // The auto-load step did not run to its end: the newest month not
+    // loaded, or (loaded) the option not put on again after it.
+    bool autoLoadLeft = fault.has_value();
+    if (!fault) {
+        try {
+            ReportUnreadableRows(gModel.作成年, gModel.作成月);
+            if (isOn(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込"), true))) {
+                // At start the start-up's own next step loads the sample's latest
+                // period: loading it here as well would do it twice.
+                if (!booting) AppLoadLatestStoredPeriod(&latest);
+            } else if (!booting) {
+                MsgBox(QStringLiteral("作成済みシフト表は[ファイル]メニューの、[シフト表読込]から表示できます。"),
+                       btn::OkOnly | btn::SystemModal, QStringLiteral("作成例読込完了"));
+            }
+        } catch (const RosError& e) {
+            if (!afterSwitch(e)) throw;
+            autoLoadLeft = true;
+        }
     }
     // The sample is open; when its name cannot be kept for the next start
     // the box has said so and the stored name stays as it was.
-    if (!PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(gPaths.DbName)))
-        LogOut(QStringLiteral("前回使用DB を保存できませんでした: ") + gPaths.DbName);
+    bool nameLeft = false;
+    try {
+        if (!PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(gPaths.DbName)))
+            LogOut(QStringLiteral("前回使用DB を保存できませんでした: ") + gPaths.DbName);
+    } catch (const RosError& e) {
+        if (!afterSwitch(e)) throw;
+        nameLeft = true;
+    }
+    if (fault) {
+        const QString sample = QStringLiteral("作成例「") + fileName + QStringLiteral("」を開");
+        const QString loaded =
+            latest.isValid() ? sample + QStringLiteral("き、%1年%2月のシフト表を読み込みました。"
+                                                       "シートのシフト表はデータベースに保存されているとおりです。")
+                                            .arg(latest.year())
+                                            .arg(latest.month())
+                             : sample + QStringLiteral("きました。シートは%1年%2月です。").arg(gModel.作成年).arg(gModel.作成月);
+        QStringList left;
+        if (autoLoadLeft && latest.isValid()) left << QStringLiteral("「起動時に自動読込」の設定は保存されていません。");
+        else if (autoLoadLeft)
+            left << QStringLiteral("保存済みのシフト表は読み込んでいません。データベースが読めるようになってから、"
+                                   "[ファイル]メニューの[シフト表読込]から表示できます。");
+        if (nameLeft) left << QStringLiteral("次回の起動時にこの作成例を開く設定は保存されていません。");
+        MsgBox(LoadedMonthFaultBoxText(loaded, *fault, left.join(QStringLiteral("\r\n"))), btn::OkOnly | btn::Exclamation,
+               TiTle());
+    }
     Cal(true, true, true);
     if (!booting) appWindow().setWindowOrder(false);
     return true;

@@ -7,6 +7,7 @@
 #include "common/window_place_ui.h"
 #include "platform/os/clock.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/qt_ui_ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,8 +370,7 @@ void frmMsgBox::cmdClose_Click(int index)
 
 int ShowMyMsgBox(const MsgBoxRequest& r)
 {
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent) parent = QApplication::activeWindow();
+    QWidget* parent = AskingWindow();
     frmMsgBox box(r, parent);
     // Opened centred on the screen, above the window that asks.
     PlaceAbove(&box, parent);

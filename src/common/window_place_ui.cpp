@@ -2,6 +2,7 @@
 
 #include "common/window_order_ui.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/qt_ui_ui.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -85,8 +86,8 @@ QMargins frameOf(QWidget* w, QWidget* over, bool* guessed)
 
 QWidget* openerOf(QWidget* w)
 {
-    QWidget* candidates[] = {w->parentWidget() ? w->parentWidget()->window() : nullptr, QApplication::activeModalWidget(),
-                             QApplication::activeWindow(), MainFormWindow(), RosterWindow()};
+    QWidget* candidates[] = {w->parentWidget() ? w->parentWidget()->window() : nullptr, AskingWindow(), MainFormWindow(),
+                             RosterWindow()};
     for (QWidget* c : candidates)
         if (c && c != w && shownWindow(c)) return c;
     return nullptr;

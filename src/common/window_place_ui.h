@@ -39,8 +39,9 @@ enum class Placing {
 // does not fit then scrolling inside it: the parts it marked with
 // ScrollsWhenLarger each on its own, else (or where that is not enough)
 // its whole content. `over` defaults to the window w is
-// opened from: its parent's window, else the active modal window, the
-// active window, the main window, the roster window.
+// opened from: its parent's window, else the window that asks
+// (AskingWindow: the active modal window, a window kept on top, the active
+// window), the main window, the roster window.
 void PlaceWindow(QWidget* w, QWidget* over = nullptr, Placing how = Placing::KeepOrCentre);
 // Marks a part of a window (its grids, its tab pages) to scroll on its own
 // when the window does not fit the screen, so that the rest of it (the

@@ -65,6 +65,13 @@ void runMacroArgs(const char* macro, bool arg) { RunWorkbookMacroChecked(QString
 
 }  // namespace
 
+QString LoadedMonthText(const QDate& start)
+{
+    return QStringLiteral("%1年%2月のシフト表を読み込みました。シートのシフト表はデータベースに保存されているとおりです。")
+        .arg(start.year())
+        .arg(start.month());
+}
+
 QDate CalendarDate(int year, int month, int day)
 {
     const int m0 = month - 1;
@@ -198,7 +205,22 @@ void StoredPeriodForm::cmd削除_Click()
 
 void StoredPeriodForm::Unload(bool visible)
 {
-    if (visible) PutDt(kValues, kAutoLoad, Value(autoLoad_));
+    if (visible) {
+        try {
+            PutDt(kValues, kAutoLoad, Value(autoLoad_));
+        } catch (const RosError& e) {
+            // After a load the month is on the sheet and in the file: a fault
+            // of the file now costs the option alone, and is told so.
+            if (!loaded_.isValid() || FileFaultOf(e) == db::FileFault::None) throw;
+            LogOut(QStringLiteral("シフト表読込: 読込後、起動時に自動読込を保存できませんでした ") + e.text());
+            MsgBox(LoadedMonthFaultBoxText(LoadedMonthText(loaded_), e,
+                                           QStringLiteral("「起動時に自動読込」の設定（%1）は保存されていません。"
+                                                          "データベースが読めるようになってから、ファイル → シフト表読込 で"
+                                                          "設定し直して下さい。")
+                                               .arg(autoLoad_ ? QStringLiteral("オン") : QStringLiteral("オフ"))),
+                   btn::OkOnly | btn::Exclamation, TiTle());
+        }
+    }
     unloaded_ = true;
 }
 
@@ -399,17 +421,24 @@ bool StoredPeriodForm::load()
     mainWindow().InitMenu(0);
     Cal(false, false, false);
     強制情報更新_後処理(false);
-    month.raiseFault();
+    // Nothing is made last with a fault held: a read that a step went past,
+    // or a nested load that failed, ends the load here and the file keeps
+    // the month before.
+    month.ready();
     tx.commit();
-    month.done();
+    // The file holds the loaded month from here: the model and the sheet
+    // keep it, whatever follows.
+    month.keep();
+    loaded_ = row.start;
     return true;
 }
 
-bool LoadLatestStoredPeriod()
+bool LoadLatestStoredPeriod(QDate* loadedMonth)
 {
     // A period that cannot be listed or loaded is reported; the caller (the
     // start-up, the sample command) goes on with what is shown.
     bool loaded = false;
+    if (loadedMonth) *loadedMonth = QDate();
     try {
         StoredPeriodForm form;
         // Nothing to load is no fault of the planner's: the workplace opens
@@ -429,6 +458,7 @@ bool LoadLatestStoredPeriod()
                    form.rows().front().start.toString(QStringLiteral("yyyy年M月")) + QStringLiteral("）より後のため、そのまま表示します"));
         } else {
             loaded = form.loadOrRaise();
+            if (loaded && loadedMonth) *loadedMonth = form.loaded();
         }
         PutDt(kValues, kAutoLoad, Value(true));
     } catch (const RosError& e) {

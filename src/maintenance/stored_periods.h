@@ -19,6 +19,10 @@ namespace ros {
 // year before, day 0 the last day of the month before).
 QDate CalendarDate(int year, int month, int day);
 
+// What a box says of a stored month the load put on the sheet (and in the
+// database): 「<year>年<month>月のシフト表を読み込みました。…」.
+QString LoadedMonthText(const QDate& start);
+
 // One row of the period list.
 struct StoredPeriodRow {
     QDate start;             // PeriodStart
@@ -51,8 +55,13 @@ public:
     // which tells it (the newest period loaded for a command that opened a
     // database). True when it was loaded.
     bool loadOrRaise();
-    // Unload: with the window visible, store the option.
+    // Unload: with the window visible, store the option. After a load, a
+    // fault of the file that keeps the option from being stored is told in
+    // one box as such (the month loaded, the option not stored) and not
+    // raised.
     void Unload(bool visible);
+    // The first date of the month this window loaded (invalid: none).
+    const QDate& loaded() const { return loaded_; }
 
     const std::vector<StoredPeriodRow>& rows() const { return rows_; }
     int selected() const { return selected_; }  // 0-based, -1 none
@@ -85,6 +94,7 @@ private:
     bool dispAllEnabled_ = true;
     bool unloaded_ = false;
     bool nothingStored_ = false;
+    QDate loaded_;
 };
 
 // The start-up and the sample-database command: the window's list
@@ -92,7 +102,10 @@ private:
 // put on again (the loaded snapshot may hold it off). Nothing stored, or
 // a current period later than every stored one, loads nothing and leaves
 // the current period as it is, with one line in the log and no box. True
-// when a period was loaded; an error is shown and logged, never raised.
-bool LoadLatestStoredPeriod();
+// when a period was loaded. An error is shown and logged, never raised,
+// except a fault of the database's file, which is raised for the caller's
+// command to tell; `loaded` (when given) is then the first date of the
+// month loaded before the fault, or an invalid date when none was.
+bool LoadLatestStoredPeriod(QDate* loaded = nullptr);
 
 }  // namespace ros

@@ -136,9 +136,19 @@ void MonthLoad::raiseFault() const
 
 void MonthLoad::done()
 {
+    ready();
+    keep();
+}
+
+void MonthLoad::ready() const
+{
     raiseFault();
     if (before_ && g_nestedFailed)
         throw RosError(err::ApplicationDefined, QStringLiteral("月のデータの読み込みが途中で終わりました。"));
+}
+
+void MonthLoad::keep() noexcept
+{
     done_ = true;
     if (!before_) return;
     outermost_ = nullptr;

@@ -45,8 +45,15 @@ public:
     void raiseFault() const;
     // The load has read everything: raises the fault of the file met on
     // the way (or, outermost, the failure of a nested load a caller went
-    // past), else keeps what was read.
+    // past), else keeps what was read. ready() then keep().
     void done();
+    // A load that ends by making what it wrote last (a commit): ready()
+    // raises what done() would and keeps nothing yet, the commit follows,
+    // and keep() then keeps what was read whatever it meets, so that the
+    // model and the sheet never go back to a month the file no longer
+    // holds.
+    void ready() const;
+    void keep() noexcept;
 
 private:
     struct Before;

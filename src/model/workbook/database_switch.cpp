@@ -71,8 +71,9 @@ void DatabaseSwitch::done()
     gApp.ShiftUnsaved = false;
 }
 
-bool ReopenDatabase(const QString& folder, const QString& name)
+bool ReopenDatabase(const QString& folder, const QString& name, bool* switched)
 {
+    if (switched) *switched = false;
     const QString file = QDir(folder).filePath(name);
     // A sample is locked while it is open, as the base database is: two
     // programs (two copies sharing the sample folder included) never
@@ -113,6 +114,7 @@ bool ReopenDatabase(const QString& folder, const QString& name)
     if (AddTableField() != 0) return false;
     LoadModel(LoadWhat::OpenedDatabase);
     to.done();
+    if (switched) *switched = true;
     // From here the file is the one in use: keep its lock, give up that of
     // the database it replaces (never the base database's).
     lock.keep();

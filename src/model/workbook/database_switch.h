@@ -19,8 +19,11 @@ namespace ros {
 // settings and conditions, refreshes the workbook fully and rebuilds the
 // menus (true). Errors of the refresh reach the caller. The switch is
 // whole or not at all: an upgrade or a load that fails leaves the database
-// in use, its lock, the model and the workbook as they were.
-bool ReopenDatabase(const QString& folder, const QString& name);
+// in use, its lock, the model and the workbook as they were. *switched
+// (when given) turns true once the new database's month stands, so that a
+// caller tells an error raised after that (the menus' rebuild) as one of a
+// database that is in use.
+bool ReopenDatabase(const QString& folder, const QString& name, bool* switched = nullptr);
 
 // A switch of the database in use, whole or not at all: the month as it
 // stands kept (a MonthLoad with the workbook), then the connections closed

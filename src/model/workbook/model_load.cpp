@@ -69,6 +69,13 @@ QString CommandFaultBoxText(const QString& command, const RosError& e)
     return text;
 }
 
+QString LoadedMonthFaultBoxText(const QString& loaded, const RosError& e, const QString& notDone)
+{
+    QString text = FileFaultBoxText(loaded + QStringLiteral("\r\nその後、"), e, notDone);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    return text;
+}
+
 QString RosterAsBeforeText(const QString& before)
 {
     QString text = QStringLiteral("シフト表は") + before + QStringLiteral("のままです。");

@@ -31,6 +31,12 @@ QString FailedLoadBoxText(const QString& command, const RosError& e);
 // when no load failed and e is no fault of the file, or a file that is not
 // there (told by its own error).
 QString CommandFaultBoxText(const QString& command, const RosError& e);
+// The one box of a command that loaded a month and met a fault of the
+// database's file afterwards: never a failed load. What it loaded and what
+// the sheet shows (`loaded`), then that the database could not be read or
+// written, why, the error with the file, and what was not stored or not
+// done because of it (`notDone`).
+QString LoadedMonthFaultBoxText(const QString& loaded, const RosError& e, const QString& notDone);
 // What a box says of a roster the failed command left as it was:
 // 「シフト表は<before>のままです。」 and, when the sheet holds unsaved work,
 // that it is not stored.

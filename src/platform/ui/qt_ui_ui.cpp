@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include <utility>
 
@@ -148,20 +149,55 @@ void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)
     }
 }
 
-// The window that asks: the modal window in front, else the active one. A
-// box opens centred over it and stays above it. The box is a child of it
-// made on the heap: a window closed and deleted while its box is open
-// takes the box with it, and the answer is then None.
-static QWidget* askingWindow()
+namespace {
+
+// Whether w, or a window it stands above (its parent's window or its
+// owner, and theirs), is kept above the other windows.
+bool keptOnTop(const QWidget* w)
+{
+    for (int depth = 0; w && depth < 32; ++depth) {
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint) return true;
+        const QWidget* next = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (!next && w->windowHandle())
+            if (const QWindow* owner = w->windowHandle()->transientParent())
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (t->windowHandle() == owner) next = t;
+        w = next;
+    }
+    return false;
+}
+
+// A shown window of the program kept above the others that the user works
+// in (not a notice, a progress strip or a tool tip, which take no focus).
+QWidget* shownWindowKeptOnTop()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || !(w->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+        if (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog) continue;
+        if ((w->windowFlags() & Qt::WindowDoesNotAcceptFocus) || w->testAttribute(Qt::WA_ShowWithoutActivating)) continue;
+        return w;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QWidget* AskingWindow()
 {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
-    return QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (active && keptOnTop(active)) return active;
+    // A window kept on top would stand over a box of any other window (the
+    // active one, or the main window that takes a box while the focus is on
+    // its way from a closed box to the next window): the box opens over it.
+    if (QWidget* top = shownWindowKeptOnTop()) return top;
+    return active;
 }
 
 int QtUi::msgBox(const MsgBoxRequest& r)
 {
     if (ownMsgBox_ && r.kind == MsgBoxRequest::Kind::Own) return ownMsgBox_(r);
-    QPointer<QMessageBox> box = new QMessageBox(askingWindow());
+    QPointer<QMessageBox> box = new QMessageBox(AskingWindow());
     QList<QPushButton*> buttons;
     QList<int> answers;
     SetUpMessageBox(*box, r, &buttons, &answers);
@@ -176,7 +212,7 @@ int QtUi::msgBox(const MsgBoxRequest& r)
 
 QString QtUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 {
-    QPointer<QInputDialog> dlg = new QInputDialog(askingWindow());
+    QPointer<QInputDialog> dlg = new QInputDialog(AskingWindow());
     SetUpInputDialog(*dlg, r);
     const bool ok = dlg->exec() == QDialog::Accepted && dlg;
     const QString text = ok ? dlg->textValue() : QString();
@@ -187,7 +223,7 @@ QString QtUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 
 QString QtUi::fileDialog(const FileDialogRequest& r)
 {
-    QWidget* owner = QApplication::activeWindow();
+    QWidget* owner = AskingWindow();
     if (r.kind == FileDialogRequest::Kind::Folder) {
         QFileDialog::Options options = QFileDialog::ShowDirsOnly;
         if (r.noNewFolder) options |= QFileDialog::ReadOnly;

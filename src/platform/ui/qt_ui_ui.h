@@ -12,6 +12,7 @@
 class QInputDialog;
 class QMessageBox;
 class QPushButton;
+class QWidget;
 
 namespace ros {
 
@@ -29,6 +30,15 @@ int escapeAnswer(int buttons);
 // The input dialog of a request, ready to be shown; its prompt is plain
 // text too, and wraps as a message box's does.
 void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r);
+
+// The window that asks: the modal window in front; else the active window,
+// unless a shown window of the program is kept on top and the active one is
+// not (nor does it stand above such a window): that window then; else the
+// active window (nullptr: none, the focus on its way between two windows).
+// A box opens centred over it and stays above it. The box is a child of it
+// made on the heap: a window closed and deleted while its box is open
+// takes the box with it, and the answer is then None.
+QWidget* AskingWindow();
 
 class QtUi : public Ui {
 public:

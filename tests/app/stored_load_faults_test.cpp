@@ -1,0 +1,457 @@
+// A stored month's load on a disk whose reads fail part-way, through its two
+// doors: ファイル → シフト表読込 (the window's 読み込み on the newest stored
+// month, December 2026, then its unload, which stores 起動時に自動読込) and
+// 作成例の読込 of a sample on September 2026 with its auto-load on (the
+// switch, then the load of the sample's newest stored month, then the
+// option put on again and the sample's name kept for the next start). The
+// ward with a roster made by シフト表作成 and not stored, the reads failing
+// after the first k, k over the command's reads from 読み込み on (over the
+// sample's last reads: its load and what follows), every run from the same
+// state. After each run, the disk sound again:
+//
+// - one box from the first failed read on;
+// - the sheet shows the month that the database in use holds as its period,
+//   and a stored month that the sheet shows is the one stored;
+// - a month on the sheet that the command loaded (December, or the sample's
+//   September) is told as loaded, with what was not stored: never as a load
+//   that failed; a load that failed is told as failed, the roster as before.
+//
+// And the load never commits with a failure held: a step near its end that
+// goes past a read that failed, or past a load of the month that failed,
+// leaves the month, the sheet and the database as they were, told in one
+// box as a load that failed.
+#include "app/commands.h"
+#include "app/editor_frame.h"
+#include "common/random_series.h"
+#include "failing_disk.h"
+#include "fake_app_window.h"
+#include "maintenance/snapshots.h"
+#include "maintenance/stored_period_window_ui.h"
+#include "maintenance/stored_periods.h"
+#include "model/month_load.h"
+#include "platform/db/recordset.h"
+#include "platform/os/rnd.h"
+#include "store/base_settings.h"
+#include "store/connections.h"
+#include "support/build_paths.h"
+#include "support/faulty_vfs.h"
+#include "support/workplace_fixture.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+
+#include <climits>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ros::test {
+namespace {
+
+// The sample 作成例の読込 opens: the ward on September 2026, its auto-load on.
+const QString kSample = QStringLiteral("ward_on_september.mdb");
+
+// The boxes as a failing disk's run answers them (保存確認 いいえ), the
+// sample chooser with kSample.
+class DoorUi final : public Ui {
+public:
+    FailingDiskUi boxes;
+    int msgBox(const MsgBoxRequest& r) override { return boxes.msgBox(r); }
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return boxes.inputBox(r, cancelled); }
+    QString fileDialog(const FileDialogRequest& r) override { return boxes.fileDialog(r); }
+    Value decide(const QString& dialog, const Value& request) override
+    {
+        return dialog == QStringLiteral("frm作成例") ? Value(kSample) : boxes.decide(dialog, request);
+    }
+};
+
+struct LoadDoor {
+    const char* name;
+    // The command of the command table.
+    const char* command;
+    // How its box of a load that failed begins.
+    const char* failed;
+    // How its box of a month it loaded before the fault begins: the newest
+    // stored month, and (a sample) the sample's own month.
+    const char* loaded;
+    const char* opened;
+    // The reads swept: the last ones of the command (0: from 読み込み on),
+    // every stride-th.
+    int lastReads;
+    int stride;
+    friend void PrintTo(const LoadDoor& d, std::ostream* os) { *os << d.name; }
+};
+
+const LoadDoor kLoadDoors[] = {
+    {"stored_period_window", "mnuシフト表読込", "シフト表読込中にデータベースを読み込めませんでした。",
+     "2026年12月のシフト表を読み込みました。シートのシフト表はデータベースに保存されているとおりです。\r\nその後、"
+     "データベースを読み込めませんでした。",
+     "", 0, 1},
+    {"sample", "mnu作成例の読込", "作成例の読込中にデータベースを読み込めませんでした。",
+     "作成例「ward_on_september.mdb」を開き、2026年12月のシフト表を読み込みました。"
+     "シートのシフト表はデータベースに保存されているとおりです。\r\nその後、データベースを読み込めませんでした。",
+     "作成例「ward_on_september.mdb」を開きました。シートは2026年9月です。\r\nその後、データベースを読み込めませんでした。",
+     180, 3},
+};
+
+// What a run left.
+struct DiskRun {
+    int reads = 0;               // the reads it made
+    int faults = 0;              // the reads that failed
+    QStringList prompts;         // the boxes from the first failed read on
+    QStringList all;             // every box
+};
+
+// The state every run starts from: the process's month and the database files.
+struct MonthAtStart {
+    RosterModel model;
+    ros::Paths paths;
+    Flags flags;
+    RunState run;
+    CreationState creation;
+    AppState app;
+    DialogState dialog;
+    VbRandom series;
+    xl::Workbook::Contents sheets;
+    xl::Worksheet* sheet = nullptr;
+    QStringList checked;
+    std::vector<std::pair<QString, QByteArray>> files;
+};
+
+class StoredLoadOnAFailingDisk : public UnsavedWardRosterFixture {
+protected:
+    // The table with the stored-period window as the program registers it.
+    void installCommands() override
+    {
+        ClearCommands();
+        ClearEditors();
+        RegisterEditor(QStringLiteral("frm既存シフト読込"), [] { ShowStoredPeriodWindow(); });
+        InstallMainCommands();
+    }
+    void SetUp() override
+    {
+        UnsavedWardRosterFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        useSeries(-3);
+        placeSample();
+        ASSERT_FALSE(HasFatalFailure());
+        keepStart();
+        shown_ = Snapshot(*xlSheet, gModel.Mem_Rows);
+        conditions_ = conditionTables();
+    }
+    void TearDown() override
+    {
+        ClearEditors();
+        UnsavedWardRosterFixture::TearDown();
+    }
+
+    // The ward copied as kSample into rezevu/, on September 2026 with its
+    // auto-load on: its newest stored month (December) comes after it.
+    void placeSample()
+    {
+        const QString file = path(QStringLiteral("rezevu/")) + kSample;
+        ASSERT_TRUE(QFile::copy(WardSampleFile(), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(file, gPaths.Db_Password).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
+        cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = 9, \"月日数\" = 30"));
+    }
+    void keepStart()
+    {
+        CloseAllCn();
+        MonthAtStart& s = start_;
+        s.model = gModel;
+        s.paths = gPaths;
+        s.flags = gFlags;
+        s.run = gRun;
+        s.creation = gCreation;
+        s.app = gApp;
+        s.dialog = gDialog;
+        s.series = seriesGenerator();
+        s.sheets = xlBook->contents();
+        s.sheet = xlSheet;
+        s.checked = window_.checked;
+        QDirIterator it(tmp_.path(), {QStringLiteral("*.mdb"), QStringLiteral("*.mde")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile in(f);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f.toStdString();
+            s.files.emplace_back(f, in.readAll());
+        }
+    }
+    void restoreStart()
+    {
+        CloseAllCn();
+        for (const auto& [f, bytes] : start_.files) {
+            QFile out(f);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.toStdString();
+            ASSERT_EQ(out.write(bytes), bytes.size());
+        }
+        const MonthAtStart& s = start_;
+        gModel = s.model;
+        gPaths = s.paths;
+        gFlags = s.flags;
+        gRun = s.run;
+        gCreation = s.creation;
+        gApp = s.app;
+        gDialog = s.dialog;
+        seriesGenerator() = s.series;
+        xlBook->setContents(s.sheets);
+        xlSheet = s.sheet;
+        xlBook->activate(*xlSheet);
+        window_.checked = s.checked;
+        ForgetFailedLoad();
+        if (MonthPartRead()) {
+            MonthLoad whole;
+            whole.done();
+        }
+        DspSplashMsg(QString());
+        DspSplash2(QString());
+        DspBootSplash(QString());
+    }
+
+    // The live condition tables and the holiday list, every row, as the
+    // database in use holds them.
+    static QString conditionTables()
+    {
+        QStringList tables;
+        for (const QString& entry : GetSnapshotTables()) tables << entry.section(u',', 0, 0);
+        tables << QStringLiteral("T_休日リスト");
+        QString out;
+        for (const QString& table : tables) {
+            db::Recordset rs;
+            rs.open(OpenedCn(), QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+            out += table + u'\n';
+            for (; !rs.eof(); rs.moveNext()) {
+                for (int c = 0; c < rs.fieldCount(); ++c) out += rs.value(c).toText() + u'|';
+                out += u'\n';
+            }
+        }
+        return out;
+    }
+    // The period the database in use holds, as year/month.
+    static QString storedPeriod()
+    {
+        return OpenedCn().scalar(QStringLiteral("SELECT \"作成年\" || '/' || \"作成月\" FROM \"T_PrimeData\"")).toText();
+    }
+    static QString shownPeriod()
+    {
+        return QStringLiteral("%1/%2").arg(gModel.作成年).arg(gModel.作成月);
+    }
+
+    // Runs `run` from the start (prepare() first, on a sound disk) with the
+    // reads failing after the first `reads` (none: a sound disk).
+    DiskRun runOnDisk(std::optional<int> reads, const std::function<void()>& prepare, const std::function<void()>& run)
+    {
+        constexpr int kSound = INT_MAX / 2;
+        restoreStart();
+        if (prepare) prepare();
+        DiskRun r;
+        DoorUi ui;
+        {
+            ScopedUi answers(&ui);
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+            CloseAllCn();  // every file from here on through the failing layer
+            ui.boxes.faults = [&disk] { return disk.faults(); };
+            disk_ = &disk;
+            readsSoFar_ = [&disk, left = reads.value_or(kSound)] { return left - disk.readsLeft(); };
+            disk.setMode(ScopedDiskFault::Mode::Unreadable);
+            disk.setReadsLeft(reads.value_or(kSound));
+            run();
+            readsSoFar_ = nullptr;
+            disk_ = nullptr;
+            r.faults = disk.faults();
+            r.reads = reads.value_or(kSound) - disk.readsLeft();
+            disk.setMode(ScopedDiskFault::Mode::Free);
+            r.all = ui.boxes.quiet.prompts;
+            for (qsizetype i = 0; i < ui.boxes.faultsAt.size(); ++i)
+                if (ui.boxes.faultsAt[i] > 0) r.prompts << ui.boxes.quiet.prompts[i];
+        }
+        return r;
+    }
+
+    // The door's command; the stored-period window's 読み込み pressed once
+    // it shows (its list selects the newest stored month).
+    void runDoor(const LoadDoor& d)
+    {
+        const int run = ++runs_;
+        pressWhenShown(run, clock_.msecs() + 60000);
+        RunCommand(QString::fromUtf8(d.command));
+    }
+    void pressWhenShown(int run, qint64 until)
+    {
+        if (run != runs_) return;
+        QPointer<QWidget> w = shownLoader();
+        if (!w) {
+            if (clock_.msecs() < until) clock_.at(clock_.msecs() + 50, [this, run, until] { pressWhenShown(run, until); });
+            return;
+        }
+        if (readsSoFar_) pressedAt_ = readsSoFar_();
+        static_cast<frm既存シフト読込*>(w.data())->cmd読み込み->click();
+        // A load that failed leaves the window open: the planner, having
+        // read its box, closes it (on a sound disk: that is another step).
+        if (w && w->isVisible()) {
+            if (disk_) disk_->setMode(ScopedDiskFault::Mode::Free);
+            w->close();
+        }
+    }
+    static QWidget* shownLoader()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<frm既存シフト読込*>(w) && w->isVisible()) return w;
+        return nullptr;
+    }
+
+    FakeAppWindow app_;
+    MonthAtStart start_;
+    QString shown_, conditions_;
+    int runs_ = 0;
+    std::function<int()> readsSoFar_;
+    ScopedDiskFault* disk_ = nullptr;  // the run's disk
+    int pressedAt_ = -1;  // the reads made when 読み込み was pressed
+};
+
+class LoadedMonthOnAFailingDisk : public StoredLoadOnAFailingDisk, public ::testing::WithParamInterface<LoadDoor> {};
+
+TEST_P(LoadedMonthOnAFailingDisk, IsToldAsLoadedWithWhatWasNotStored)
+{
+    const LoadDoor& d = GetParam();
+    const QString base = gPaths.DbName;
+    const DiskRun sound = runOnDisk(std::nullopt, nullptr, [&] { runDoor(d); });
+    ASSERT_EQ(sound.faults, 0);
+    ASSERT_EQ(shownPeriod(), QStringLiteral("2026/12")) << "a sound run loads the newest stored month";
+    // From 読み込み on (the window's list read on a sound disk), or over the
+    // sample's last reads: its load and what follows it.
+    const int from = d.lastReads > 0 ? sound.reads - d.lastReads : pressedAt_;
+    ASSERT_GT(from, 0);
+    ASSERT_GT(sound.reads - from, 100);
+    int loaded = 0, opened = 0, failed = 0;
+    for (int reads = from; reads < sound.reads; reads += d.stride) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(sound.reads));
+        const DiskRun r = runOnDisk(reads, nullptr, [&] { runDoor(d); });
+        if (r.faults == 0) continue;
+        ASSERT_EQ(r.prompts.size(), 1) << "one box:\n" << r.prompts.join(u'\n').toStdString();
+        const QString box = r.prompts.front();
+        // The sheet shows the period of the database in use, as stored.
+        EXPECT_EQ(shownPeriod(), storedPeriod()) << box.toStdString();
+        if (shownPeriod() == QStringLiteral("2026/12")) {
+            ++loaded;
+            EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.loaded))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("保存されていません。"))) << box.toStdString();
+            EXPECT_EQ(sheetRoster(), StoredRoster());
+            EXPECT_FALSE(gApp.ShiftUnsaved);
+        } else if (gPaths.DbName == kSample) {
+            ++opened;
+            EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.opened))) << box.toStdString();
+            EXPECT_EQ(shownPeriod(), QStringLiteral("2026/9"));
+        } else {
+            ++failed;
+            EXPECT_EQ(gPaths.DbName, base);
+            EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.failed))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("シフト表は実行前のままです。"))) << box.toStdString();
+            EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), shown_);
+            EXPECT_EQ(conditionTables(), conditions_);
+        }
+        EXPECT_FALSE(box.contains(QStringLiteral("SQL"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("ディスクの読み書きに失敗しました"))) << box.toStdString();
+        if (HasFailure()) break;  // the first run that shows the fault is enough
+    }
+    EXPECT_GT(loaded, 0) << "a read failing after the load's commit";
+    EXPECT_GT(failed + opened, 0) << "a read failing before it";
+    RecordProperty("loaded", loaded);
+    RecordProperty("failed", failed + opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDoors, LoadedMonthOnAFailingDisk, ::testing::ValuesIn(kLoadDoors), CaseTestName<LoadDoor>);
+
+// A step of the load that goes past what failed under it, as a step that
+// reads may: a read of the database that failed (held: a setting read as
+// empty, no box of its own), or a load of the month that failed and was
+// caught. Planted in the workbook's 基本情報設定 as the load runs it after
+// the past results (its argument false), the window's 読み込み on the
+// newest stored month: the load ends as one that failed, in one box,
+// nothing of it committed.
+TEST_F(StoredLoadOnAFailingDisk, TheLoadNeverCommitsWithAFailureHeld)
+{
+    struct Plant {
+        const char* name;
+        // What the step meets and goes past; the disk is the run's.
+        std::function<void(ScopedDiskFault& disk)> meet;
+        const char* told;
+    };
+    const Plant plants[] = {
+        {"a read that failed",
+         [](ScopedDiskFault& disk) {
+             // A setting of the base database, on its own connection: its
+             // open reads the file.
+             CnBase().close();
+             disk.setMode(ScopedDiskFault::Mode::Unreadable);
+             disk.setReadsLeft(0);
+             const Value v = GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), true);
+             disk.setMode(ScopedDiskFault::Mode::Free);
+             EXPECT_TRUE(v.isEmpty());
+             EXPECT_NE(HeldFileFault(), nullptr) << "the planted read failed and was held";
+         },
+         "シフト表読込中にデータベースを読み込めませんでした。"},
+        {"a load that failed",
+         [](ScopedDiskFault&) {
+             try {
+                 MonthLoad nested;
+                 throw RosError(err::ApplicationDefined, QStringLiteral("planted"));
+             } catch (const RosError&) {
+             }
+         },
+         "月のデータの読み込みが途中で終わりました。"},
+    };
+    const QString macro = book::kModule() + QStringLiteral(".基本情報設定");
+    const xl::Macro* found = xlBook->findMacro(macro);
+    ASSERT_NE(found, nullptr);
+    const xl::Macro real = *found;
+    std::function<void()> planted;
+    xlBook->registerMacro(macro, [&real, &planted](const xl::MacroArgs& a) -> Value {
+        const Value v = real(a);
+        const bool afterPastResults = a.size() == 1 && a.front().kind() == Value::Kind::Bool && !a.front().asBool();
+        if (planted && afterPastResults) std::exchange(planted, nullptr)();
+        return v;
+    });
+    struct PutBack {
+        QString name;
+        xl::Macro macro;
+        ~PutBack() { xlBook->registerMacro(name, macro); }
+    } putBack{macro, real};
+    for (const Plant& p : plants) {
+        SCOPED_TRACE(p.name);
+        StoredPeriodForm form;
+        const DiskRun r = runOnDisk(
+            std::nullopt,
+            [&] {
+                ASSERT_EQ(form.期間リスト作成(12), QString());
+                form.select(0);
+            },
+            [&] {
+                planted = [&] { p.meet(*disk_); };
+                EXPECT_FALSE(form.cmd読み込み_Click());
+                EXPECT_EQ(planted, nullptr) << "the step was reached";
+                planted = nullptr;
+            });
+        EXPECT_EQ(r.all.size(), 1) << r.all.join(u'\n').toStdString();
+        EXPECT_TRUE(r.all.value(0).contains(QString::fromUtf8(p.told))) << r.all.value(0).toStdString();
+        EXPECT_EQ(shownPeriod(), QStringLiteral("2027/1"));
+        EXPECT_EQ(storedPeriod(), QStringLiteral("2027/1"));
+        EXPECT_EQ(conditionTables(), conditions_);
+        EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), shown_);
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        EXPECT_FALSE(MonthPartRead());
+    }
+}
+
+}  // namespace
+}  // namespace ros::test
