@@ -313,7 +313,6 @@ bool StoredPeriodForm::load()
     const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
     Array2<Value> grid = table.values();
     ClearAllSheetData();
-    const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
     const xl::Range holidays = NamedRange(QStringLiteral("休日調査"));
     bar(13);
     holidays.clearContents();
@@ -322,6 +321,10 @@ bool StoredPeriodForm::load()
     ReadPrimeData();
     NamedRange(QStringLiteral("年")).setValue(Value(gModel.作成年));
     NamedRange(QStringLiteral("月")).setValue(Value(gModel.作成月));
+    // Every loaded member on his row, with or without stored rows (a
+    // member the month did not store keeps the row the grid holds: his
+    // reservations).
+    名簿更新();
 
     bar(10);
     bar(9);
@@ -337,7 +340,6 @@ bool StoredPeriodForm::load()
                 {params[0], params[1]});
         const int gridRows = grid.rowUpper();
         const int gridDays = grid.colUpper();
-        std::vector<char> written(static_cast<size_t>(gridRows) + 1, 0);
         QElapsedTimer sinceYield;
         sinceYield.start();
         int outside = 0;
@@ -354,15 +356,6 @@ bool StoredPeriodForm::load()
             if (r > gridRows || d < 1 || d > gridDays || d > gModel.Day_Cnt) {
                 ++outside;
                 continue;
-            }
-            if (!written[static_cast<size_t>(r)]) {
-                const xl::Range cells = list.cell(r, 1).resize(1, 2);
-                list.cell(r, 1).setValue(Value(id));
-                list.cell(r, 2).setValue(rs.value(1));
-                const int code = GroupColorCode(GroupNoOfId(id));
-                cells.setFill(ColorCodeToRgb(code));
-                cells.setFontColor(ColorCodeToRgb(TextColorNoOf(code)));
-                written[static_cast<size_t>(r)] = 1;
             }
             grid(r, static_cast<int>(d)) = Value(ShiftAbbr(static_cast<qint32>(rs.value(3).toInt64())));
         }
