@@ -13,7 +13,8 @@
 //   its kind under the new abbreviation; a deleted kind's cells are emptied
 //   and told in one box.
 // - Doors that put another month or another database's data on the sheet
-//   (作成日・動作設定, a backup at February restored, 全てインポート, 全て初期化):
+//   (作成日・動作設定, the month changed in the file and 強制更新, a backup at
+//   February restored, 全てインポート, 全て初期化):
 //   the sheet equals a start on the database as it is then (the ward loads
 //   its month's stored roster at start, an empty roster with its
 //   reservations when the month is not stored), and no box tells a
@@ -65,6 +66,7 @@ enum class Door {
     KindRename,     // 勤務種別: 夜 renamed N
     KindDelete,     // 勤務種別: 半, the last kind, deleted
     Period,         // 作成日・動作設定: 月 1 → 2
+    OutsidePeriod,  // the month changed in the file by another program, then 強制更新
     Restore,        // バックアップと復元: a copy at February restored
     ImportAll,      // 保守 → 全てインポート from a copy in reverse member order
     InitAll,        // 保守 → 全て初期化
@@ -80,12 +82,16 @@ const DoorCase kDoors[] = {
     {"init_members", Door::InitMembers},   {"import_members", Door::ImportMembers},
     {"outside", Door::Outside},            {"kind_rename", Door::KindRename},
     {"kind_delete", Door::KindDelete},     {"period", Door::Period},
+    {"outside_period", Door::OutsidePeriod},
     {"restore", Door::Restore},            {"import_all", Door::ImportAll},
     {"init_all", Door::InitAll},
 };
 
 // The doors after which the sheet is what a start shows.
-bool asAtStart(Door d) { return d == Door::Period || d == Door::Restore || d == Door::ImportAll || d == Door::InitAll; }
+bool asAtStart(Door d)
+{
+    return d == Door::Period || d == Door::OutsidePeriod || d == Door::Restore || d == Door::ImportAll || d == Door::InitAll;
+}
 
 using Param = std::tuple<DoorCase, bool>;  // the door, the roster saved before
 
@@ -346,6 +352,10 @@ protected:
                 },
                 0);
             break;
+        case Door::OutsidePeriod:
+            sql(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28"));
+            mnul強制情報更新_Click();
+            break;
         case Door::Restore: {
             copyOfWard(QDir(BackupFolder()).filePath(kCopy), true, false);
             ASSERT_FALSE(OpenCn());
@@ -396,7 +406,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     ASSERT_FALSE(HasFatalFailure());
     const std::string told = planner.titles.join(u',').toStdString();
     EXPECT_EQ(planner.count(QStringLiteral("失敗")), 0) << planner.prompts.join(u'\n').toStdString();
-    const bool asks = asAtStart(door) || door == Door::InitMembers || door == Door::ImportMembers;
+    const bool asks = (asAtStart(door) && door != Door::OutsidePeriod) || door == Door::InitMembers || door == Door::ImportMembers;
     EXPECT_EQ(planner.count(QStringLiteral("保存確認")), !saved && asks ? 1 : 0) << told;
     if (!saved && asks) {
         EXPECT_EQ(planner.titles.value(0), QStringLiteral("保存確認")) << told;
