@@ -1,7 +1,6 @@
 #include "maintenance/stored_periods.h"
 #include "platform/os/value_date.h"
 
-#include "common/colour_codes.h"
 #include "common/logs.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
@@ -10,7 +9,6 @@
 #include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
 #include "model/creation_conditions.h"
-#include "model/groups.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
