@@ -16,6 +16,7 @@
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/model_load.h"
+#include "model/workbook/roster_keeping.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
 #include "platform/os/error.h"
@@ -230,9 +231,14 @@ void mnul強制情報更新_Click()
             refreshChanges(false);
         }
         AppReadPrimeData();
-        // The light refresh rebuilds the holiday list and reads the roster
-        // back; the previous period and the sheet's abbreviations and
-        // colours follow whether or not a change key names them.
+        // Another period in the database than the sheet shows (changed
+        // outside the program): only the full refresh puts a month on the
+        // sheet, as a start on it would show it.
+        if (SheetShowsAnotherMonth()) 強制情報更新(false);
+        // The light refresh rebuilds the holiday list and brings the member
+        // list along, each roster row with its member; the previous period
+        // and the sheet's abbreviations and colours follow whether or not a
+        // change key names them.
         強制情報更新_後処理(false);
         過去結果読込(true);
         App更新履歴消去();

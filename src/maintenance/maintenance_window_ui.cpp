@@ -461,17 +461,25 @@ void frm保守::flx_TableList_DblClick(int row, int col)
                 openMemberPanel(false, QString());
                 return;
             }
+            // The roster shown goes with the table: an unsaved one is stored
+            // first (はい) or given up, as 全て初期化 asks.
+            const bool shown = SheetShowsTable(table);
+            if (shown && !SaveQuestionBeforeReplacing()) return;
             if (MsgBox(table + QStringLiteral("初期化します。よろしいですか？"), btn::OkCancel | btn::DefaultButton2 | btn::Question,
                        QStringLiteral("初期化")) != answer::Ok)
                 return;
             int result = InitTable(table, list_->item(row, 3)->text());
             marks_[0] = true;
+            // Asked before: nothing of the roster shown is left to store.
+            if (shown && result == 0) gApp.ShiftUnsaved = false;
             if (table == QStringLiteral("T_名簿") && result == 0) result = InitTable(QStringLiteral("T_Work_予定休み数"), QStringLiteral("レコード削除"));
             if (result == 0)
                 MsgBox(QStringLiteral("初期化を完了しました。"), btn::OkOnly | btn::Information, QStringLiteral("初期化完了"));
             else
                 MsgBox(QStringLiteral("初期化に失敗しました。"), btn::OkOnly | btn::Exclamation, QStringLiteral("初期化失敗"));
         } else if (col == 6) {
+            const bool shown = SheetShowsTable(table);
+            if (shown && !SaveQuestionBeforeReplacing()) return;
             const QString path = chooseSource();
             if (path.isEmpty()) return;
             ImportSource source;
@@ -495,6 +503,7 @@ void frm保守::flx_TableList_DblClick(int row, int col)
                 return;
             }
             marks_[0] = true;
+            if (shown) gApp.ShiftUnsaved = false;
             MsgBox(table + QStringLiteral(" インポート完了"), btn::OkOnly | btn::Information, QStringLiteral("正常終了"));
         }
     } catch (const RosError& e) {
@@ -529,8 +538,7 @@ void frm保守::cmd全てインポート_Click()
         MsgBox(error, btn::OkOnly | btn::Critical, QStringLiteral("インポートエラー"));
         return;
     }
-    // The roster on the sheet is no roster of the imported data.
-    gApp.ShiftUnsaved = false;
+    RosterGivesWayToImport();
     marks_[0] = true;
     MsgBox(QStringLiteral("インポート完了"));
 }

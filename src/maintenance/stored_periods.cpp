@@ -1,7 +1,6 @@
 #include "maintenance/stored_periods.h"
 #include "platform/os/value_date.h"
 
-#include "common/colour_codes.h"
 #include "common/logs.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
@@ -10,7 +9,6 @@
 #include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
 #include "model/creation_conditions.h"
-#include "model/groups.h"
 #include "model/lookups.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
@@ -335,7 +333,6 @@ bool StoredPeriodForm::load()
     const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
     Array2<Value> grid = table.values();
     ClearAllSheetData();
-    const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
     const xl::Range holidays = NamedRange(QStringLiteral("休日調査"));
     bar(13);
     holidays.clearContents();
@@ -344,6 +341,10 @@ bool StoredPeriodForm::load()
     ReadPrimeData();
     NamedRange(QStringLiteral("年")).setValue(Value(gModel.作成年));
     NamedRange(QStringLiteral("月")).setValue(Value(gModel.作成月));
+    // Every loaded member on his row, with or without stored rows (a
+    // member the month did not store keeps the row the grid holds: his
+    // reservations).
+    名簿更新();
 
     bar(10);
     bar(9);
@@ -359,7 +360,6 @@ bool StoredPeriodForm::load()
                 {params[0], params[1]});
         const int gridRows = grid.rowUpper();
         const int gridDays = grid.colUpper();
-        std::vector<char> written(static_cast<size_t>(gridRows) + 1, 0);
         QElapsedTimer sinceYield;
         sinceYield.start();
         int outside = 0;
@@ -376,15 +376,6 @@ bool StoredPeriodForm::load()
             if (r > gridRows || d < 1 || d > gridDays || d > gModel.Day_Cnt) {
                 ++outside;
                 continue;
-            }
-            if (!written[static_cast<size_t>(r)]) {
-                const xl::Range cells = list.cell(r, 1).resize(1, 2);
-                list.cell(r, 1).setValue(Value(id));
-                list.cell(r, 2).setValue(rs.value(1));
-                const int code = GroupColorCode(GroupNoOfId(id));
-                cells.setFill(ColorCodeToRgb(code));
-                cells.setFontColor(ColorCodeToRgb(TextColorNoOf(code)));
-                written[static_cast<size_t>(r)] = 1;
             }
             grid(r, static_cast<int>(d)) = Value(ShiftAbbr(static_cast<qint32>(rs.value(3).toInt64())));
         }

@@ -235,6 +235,19 @@ int InitTable(const QString& table, const QString& type)
     }
 }
 
+bool SheetShowsTable(const QString& table)
+{
+    for (const char* t : {"T_名簿", "T_グループ", "T_勤務種別表", "T_Work_予約"})
+        if (table == QString::fromUtf8(t)) return true;
+    return false;
+}
+
+void RosterGivesWayToImport()
+{
+    gApp.ShiftUnsaved = false;
+    if (xlBook) RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
+}
+
 int 全て初期化(bool silent, const MaintenanceProgress& progress, QString* failure)
 {
     const int okCancel = btn::OkCancel | btn::DefaultButton2 | btn::Exclamation;

@@ -42,6 +42,18 @@ TableList LoadTableListData();
 // an error, which is shown in a box titled "frm保守".
 int InitTable(const QString& table, const QString& type);
 
+// Whether the roster sheet shows what the table holds (its members, their
+// groups' colours, the kinds of its cells, the reserved cells): initialising
+// or importing it alone changes the roster shown, so an unsaved roster is
+// asked about first (保存確認), as the whole initialisation does.
+bool SheetShowsTable(const QString& table);
+
+// After an import of every table: the roster on the sheet is no roster of
+// the imported data. Nothing of it is left to store and its block is
+// cleared, so that the refresh after the window shows the imported
+// database's own roster of the month (its stored rows, else an empty one).
+void RosterGivesWayToImport();
+
 // Progress of a long operation: value, maximum, status text.
 using MaintenanceProgress = std::function<void(int value, int max, const QString& status)>;
 

@@ -88,6 +88,27 @@ qint64 CountShiftRecords(const QDate& from, const QDate& to)
     return n;
 }
 
+StoredShifts StoredShiftsOf(const QDate& from, const QDate& to)
+{
+    StoredShifts out;
+    if (!from.isValid() || !to.isValid() || to < from) return out;
+    db::Recordset rs;
+    rs.open(OpenedCn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+            {dateValue(from), dateValue(to)});
+    out.reserve(static_cast<qsizetype>(rs.rows()));
+    for (; !rs.eof(); rs.moveNext()) {
+        bool ok = false;
+        const QDate d = ValueDate(rs.value(1), &ok);
+        if (!ok || !d.isValid()) {
+            LogOut(QStringLiteral("勤務データ読込: 日付が読めない行を読み飛ばしました (ID=%1, 日付=%2)")
+                       .arg(rs.value(0).toText(), rs.value(1).toText()));
+            continue;
+        }
+        out.insert({cellInt(rs.value(0)), d.toJulianDay()}, static_cast<qint32>(cellInt(rs.value(2))));
+    }
+    return out;
+}
+
 int DeleteShiftDays(const QDate& from, const QDate& to)
 {
     OpenedCn();

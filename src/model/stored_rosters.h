@@ -8,8 +8,10 @@
 #include "platform/os/array2.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace ros {
@@ -24,6 +26,11 @@ namespace ros {
 int SaveShiftTable(bool replace = false);
 // Rows of Q_勤務表 whose date lies in from..to (both included).
 qint64 CountShiftRecords(const QDate& from, const QDate& to);
+// The stored shifts of from..to (both included): (member ID, Julian day of
+// the date) -> 勤務No, one per stored row (a row whose date cannot be read
+// is left out and logged). A statement that fails raises.
+using StoredShifts = QHash<std::pair<qint64, qint64>, qint32>;
+StoredShifts StoredShiftsOf(const QDate& from, const QDate& to);
 // Delete the rows of T_勤務表 in from..to (both included); 0.
 int DeleteShiftDays(const QDate& from, const QDate& to);
 // arr(member row, k) := the shift stored k days (1..31) before the date

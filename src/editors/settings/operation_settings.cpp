@@ -3,6 +3,8 @@
 // settings and the display options.
 #include "editors/settings/operation_settings.h"
 
+#include <QScopedValueRollback>
+
 #include "common/folders.h"
 #include "common/change_keys.h"
 #include "common/colour_pick.h"
@@ -25,6 +27,7 @@
 #include "store/settings.h"
 
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QFileInfo>
 
 #include <cmath>
@@ -403,7 +406,10 @@ void OperationSettings::SetMonthDays()
 
 bool OperationSettings::periodClick(const QString& column, const QString& text)
 {
-    if (loading) return true;
+    // One change of the period at a time: its question and its notice are
+    // asked once, and the roster stored once, before anything is written.
+    if (loading || periodChanging_) return true;
+    const QScopedValueRollback<bool> changing(periodChanging_, true);
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok) return false;

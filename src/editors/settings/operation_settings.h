@@ -234,6 +234,8 @@ public:
     // cmb年_Click, cmb月_Click, cmb基準開始日_Click with the chosen text:
     // the period stored, the holiday list rebuilt, the notice, the clamp,
     // the mark and PeriodChanged. False (message) when the value is refused.
+    // A call while one is under way (the list's edit ends as the question
+    // or the notice takes the focus) does nothing.
     bool periodClick(const QString& column, const QString& text);
     // cmb作成開始日_Click, cmb作成期間, txt概要, txt説明: stored in the row and
     // the tab marked (作成期間 also counts as a period change).
@@ -362,6 +364,7 @@ private:
     int startTab_ = 1;
     int current_ = 0;
     bool closed_ = false;
+    bool periodChanging_ = false;  // periodClick under way
 };
 
 // What the window's two sources share: the names of the settings tables

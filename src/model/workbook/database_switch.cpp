@@ -48,6 +48,21 @@ DatabaseSwitch::DatabaseSwitch(const QString& folder, const QString& name)
     CloseAllCn();
     gPaths.DbPath = folder;
     gPaths.DbName = name;
+    // The sheet gives way to the other database's month: its roster is
+    // cleared and nothing of it is left to store, so that the refresh shows
+    // that database's own roster (a switch that fails puts the sheet and
+    // the mark back with the month).
+    gApp.ShiftUnsaved = false;
+    try {
+        if (xlApp) XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
+    } catch (...) {
+        // No switch: the database before named again (month_ puts the
+        // month and the sheet back as it ends).
+        CloseAllCn();
+        gPaths.DbPath = folder_;
+        gPaths.DbName = name_;
+        throw;
+    }
 }
 
 DatabaseSwitch::~DatabaseSwitch()
@@ -102,7 +117,6 @@ bool ReopenDatabase(const QString& folder, const QString& name, bool* switched)
     // as they were.
     DatabaseSwitch to(folder, name);
     xl::Application& app = XlApplication();
-    app.run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
     app.setScreenUpdating(false);
     xl::Worksheet& sheet = RosterSheet();
     sheet.setBackgroundPicture(QString());

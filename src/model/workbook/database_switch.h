@@ -27,7 +27,9 @@ bool ReopenDatabase(const QString& folder, const QString& name, bool* switched =
 
 // A switch of the database in use, whole or not at all: the month as it
 // stands kept (a MonthLoad with the workbook), then the connections closed
-// and folder/name named in use (gPaths). Unless done() said that the new
+// and folder/name named in use (gPaths), and the sheet's roster cleared with
+// nothing of it left unsaved, so that the refresh shows the new database's
+// own roster of its month. Unless done() said that the new
 // database's month is loaded, the end of the scope closes the connections,
 // names the database before it again and puts the month and the workbook
 // back. The locks are the caller's: the one before is given up only after

@@ -394,6 +394,19 @@ void WriteDbCells(xl::Worksheet& roster, const QString& status)
 
 void RecalcRosterWorkbook(xl::Workbook& book) { book.calculate(); }
 
+ShownMonth ShownMonthOf(xl::Workbook& b)
+{
+    const BookData d = readBookData(b);
+    ShownMonth m;
+    m.first = d.start;
+    m.days = d.dayCnt;
+    m.members = d.memberCnt;
+    m.kinds.reserve(d.kinds.size());
+    for (const Kind& k : d.kinds) m.kinds.emplace_back(k.no, k.abbr);
+    m.restSymbol = d.restSymbol;
+    return m;
+}
+
 QString RosterMacroRef(const QString& macro)
 {
     return gPaths.ExcelName + QLatin1Char('!') + kModule() + QLatin1Char('.') + macro;

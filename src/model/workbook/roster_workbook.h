@@ -19,7 +19,11 @@
 
 #include "platform/sheet/workbook.h"
 
+#include <QDate>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace ros {
 
@@ -39,6 +43,22 @@ void WriteDbCells(xl::Worksheet& roster, const QString& status);
 // Recalculate every computed cell of the workbook now (the benchmark and
 // the macros; the sheets also do it by themselves).
 void RecalcRosterWorkbook(xl::Workbook& book);
+
+// The month the roster sheet shows, from its own cells: the first day and
+// the number of days (from 年, 月 and 基準開始日: no valid first day while
+// they hold no period), the rows of its member list (Member_Cnt), and its
+// kinds as its sheet DB keeps them (No and abbreviation, in its order)
+// with the rest symbol. What the sheet's cells mean until a refresh
+// rewrites them, whatever the database or the model say by then.
+struct ShownMonth {
+    QDate first;
+    int days = 0;
+    int members = 0;
+    std::vector<std::pair<int, QString>> kinds;
+    QString restSymbol;
+    bool shown() const { return first.isValid() && days > 0; }
+};
+ShownMonth ShownMonthOf(xl::Workbook& book);
 
 // The workbook's macros by name, for callers that hold a name ("基本情報設定"
 // …): the full reference "shift.xlsm!MyMainから起動.<name>".

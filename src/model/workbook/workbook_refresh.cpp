@@ -15,6 +15,7 @@
 #include "model/workbook/prev_period.h"
 #include "model/prime_loader.h"
 #include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_keeping.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/roster_utils.h"
 #include "model/workbook/sheet_appearance.h"
@@ -34,11 +35,6 @@ namespace ros {
 
 namespace {
 
-// The values of the two blocks before a full refresh (only while the key
-// "名簿データ" is marked).
-Array2<Value> gOldRoster;
-Array2<Value> gOldList;
-
 // The roster state saved before the day-count repair passes.
 struct SavedShifts {
     Array2<qint32> timeTable;
@@ -49,6 +45,15 @@ struct SavedShifts {
 SavedShifts gSaved;
 
 bool keyMarked(const char* key) { return !ChangeFlagsGet({QString::fromUtf8(key)}).isEmpty(); }
+
+// What a put-back leaves to the unsaved mark: a sheet that shows another
+// month shows the database's (nothing of the month before is left on it to
+// store); a cell emptied because its kind is gone is a change not stored.
+void markAfterPutBack(const KeptRoster::Result& r)
+{
+    if (r.otherMonth) gApp.ShiftUnsaved = false;
+    if (!r.deleted.isEmpty()) gApp.ShiftUnsaved = true;
+}
 
 void trace(bool on, const QString& line)
 {
@@ -91,8 +96,10 @@ void 強制情報更新(bool initial)
     MonthLoad load(MonthLoad::Workbook::Kept);
     SpeedModeScope speed;
     trace(initial, QStringLiteral("強制情報更新:Start ----------"));
-    const bool members = keyMarked("名簿データ");
-    if (members) LoadTimeTableArrays();
+    // The roster as the sheet shows it, before anything is reloaded: put
+    // back below by member ID and date, whatever changed the member list,
+    // the period or the kinds.
+    const KeptRoster shown = KeptRoster::take();
     Cal(false, false, false);
     trace(initial, QStringLiteral("強制情報更新: Cal False, False, False"));
     ReadPrimeData();
@@ -112,12 +119,11 @@ void 強制情報更新(bool initial)
     XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
     TimeStamp(QStringLiteral("　MyMainから起動.基本情報設定 End"));
     trace(initial, QStringLiteral("強制情報更新: xlApp.Run ExcelName & '!MyMainから起動.基本情報設定'"));
-    if (!initial) {
-        int from = 1, to = gModel.Day_Cnt;
-        ReadTimeTable(from, to, false, false);
-    }
     名簿更新();
     trace(initial, QStringLiteral("強制情報更新: Call 名簿更新"));
+    // Each cell on its member's row and its date's column, with its kind's
+    // abbreviation of now; read back with the whole period below.
+    const KeptRoster::Result kept = shown.putBack();
     Cal(false, false, false);
     作成条件読込(false);
     trace(initial, QStringLiteral("強制情報更新: Call 作成条件読込"));
@@ -156,25 +162,24 @@ void 強制情報更新(bool initial)
     LogOut(QStringLiteral("   : Call SetCustomMenu"));
     CloseDb();
     LogOut(QStringLiteral("   : Call CloseDb"));
-    if (members) {
-        ReorderTimeTableRows();
-        // The rows moved after they were coloured and read: memory, colours
-        // and reservation frames follow the moved rows.
-        int from = 1, to = gModel.Day_Cnt;
-        ReadTimeTable(from, to, false, true);
-        勤務色設定();
-        予約勤務強調表示();
-    }
+    markAfterPutBack(kept);
     setMonthlyDaysCaption();
     trace(initial, QStringLiteral("強制情報更新:End ----------"));
     LogOut(QStringLiteral("強制情報更新: End"));
     load.done();
+    TellDeletedKindCells(kept.deleted);
 }
 
 void 強制情報更新_後処理(bool noRead)
 {
     MonthLoad load(MonthLoad::Workbook::Kept);
     LogOut(QStringLiteral("強制情報更新_後処理: Start"));
+    // The roster as the sheet shows it, read by the kinds the sheet shows
+    // (the macro below writes the new ones onto it).
+    const KeptRoster shown = KeptRoster::take();
+    // A member list the database changed (the caller read the members) is
+    // written onto the sheet below, each row's cells moving with it.
+    const bool list = !SheetListsLoadedMembers();
     DisplayOnAfterError display;
     XlApplication().setScreenUpdating(false);
     writeCounters();
@@ -196,9 +201,14 @@ void 強制情報更新_後処理(bool noRead)
     LogOut(QStringLiteral("   : xlApp.Run ExcelName & '!MyMainから起動.基本情報設定'"));
     TimeStamp(QStringLiteral("　MyMainから起動.基本情報設定 End"));
     const bool kinds = keyMarked("勤務種別");
-    const bool past = keyMarked("過去データ");
+    // The previous period's block is one row per member too.
+    const bool past = keyMarked("過去データ") || list;
     const bool colours = past || kinds || keyMarked("文字色") || keyMarked("休み色");
     if (kinds) 勤務種別読込();
+    // Each cell back on its member and date with its kind's abbreviation of
+    // now.
+    if (list) 名簿更新();
+    const KeptRoster::Result kept = shown.putBack();
     if (!noRead) {
         TimeStamp(QStringLiteral("　ReadTimeTable"));
         int from = 1, to = gModel.Day_Cnt;
@@ -217,7 +227,12 @@ void 強制情報更新_後処理(bool noRead)
         TimeStamp(QStringLiteral("　勤務色設定"));
         勤務色設定();
         LogOut(QStringLiteral("   :Call 勤務色設定"));
+    } else if (kept.changed) {
+        // The cells' colours follow the cells that moved or changed text.
+        勤務色設定();
     }
+    // The reservation frames follow the rows that moved.
+    if (list) 予約勤務強調表示();
     TimeStamp(QStringLiteral("　稼働可能人数"));
     稼働可能人数();
     LogOut(QStringLiteral("   : Call 稼働可能人数"));
@@ -235,9 +250,11 @@ void 強制情報更新_後処理(bool noRead)
     LogOut(QStringLiteral("   : Cal True, True, False"));
     CloseDb();
     LogOut(QStringLiteral("   : Call CloseDb"));
+    markAfterPutBack(kept);
     setMonthlyDaysCaption();
     LogOut(QStringLiteral("強制情報更新_後処理: End"));
     load.done();
+    TellDeletedKindCells(kept.deleted);
 }
 
 void シフト表初期化()
@@ -280,42 +297,6 @@ void 名簿更新()
         }
     }
     load.done();
-}
-
-void LoadTimeTableArrays()
-{
-    gOldRoster = NamedRange(QStringLiteral("Time_Table")).values();
-    gOldList = NamedRange(QStringLiteral("List_要員配置表")).values();
-}
-
-void ReorderTimeTableRows()
-{
-    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
-    const Array2<Value> newList = NamedRange(QStringLiteral("List_要員配置表")).values();
-    if (gOldRoster.rowUpper() < 1 || gOldList.rowUpper() < 1) return;  // nothing was kept
-    Array2<Value> roster = gOldRoster;
-    const int u = newList.rowUpper();
-    const int cols = gOldRoster.colUpper();
-    const QString rest = gSettings.休み記号;
-    for (int a = 1; a <= u; ++a) {
-        // Member IDs are 32-bit; an empty or unreadable cell gives 0.
-        bool ok = false;
-        const qint64 key64 = newList(a, 1).isEmpty() ? 0 : newList(a, 1).toInt64(&ok);
-        const qint32 key = ok ? static_cast<qint32>(key64) : 0;
-        if (key <= 0) continue;
-        int b = u + 1;
-        for (int i = 1; i <= u && i <= gOldList.rowUpper(); ++i)
-            if (cellIs(gOldList(i, 1), key)) {
-                b = i;
-                break;
-            }
-        for (int c = 1; c <= cols; ++c)
-            roster(a, c) = (b <= u && b <= gOldRoster.rowUpper()) ? gOldRoster(b, c) : Value(rest);
-    }
-    XlApplication().setEnableEvents(true);
-    table.setValues(roster);
-    gOldRoster = Array2<Value>();
-    gOldList = Array2<Value>();
 }
 
 void SaveShiftArrays()

@@ -1,10 +1,10 @@
 // The workbook is never saved: everything it shows is rebuilt from the
 // database. 強制情報更新 reloads all settings and tables and rewrites every
 // block of the roster sheet; 強制情報更新_後処理 rewrites what the change
-// keys name. Also here: the roster re-initialisation, the member list, the
-// row re-ordering that keeps each member's roster row when the member list
-// changes, and the save and restore of the roster between the day-count
-// repair passes of a creation run.
+// keys name. Both keep every roster cell with its member, date and kind
+// (model/workbook/roster_keeping.h). Also here: the roster
+// re-initialisation, the member list, and the save and restore of the
+// roster between the day-count repair passes of a creation run.
 //
 // None of these routines catches errors: a failing step ends the refresh
 // and reaches the caller (speed mode is put back by a scope guard).
@@ -16,13 +16,12 @@
 namespace ros {
 
 // Initial: start-up, import, the editors' after-step (trace lines go to the
-// start-up log; the sheet's roster is not read back first).
+// start-up log). Both refreshes keep every roster cell with its member, date
+// and kind (model/workbook/roster_keeping.h).
 void 強制情報更新(bool initial);
 void 強制情報更新_後処理(bool noRead = false);
 void シフト表初期化();
 void 名簿更新();
-void LoadTimeTableArrays();
-void ReorderTimeTableRows();
 void SaveShiftArrays();
 void RestoreShiftArrays();
 void WriteTimeTableCells();

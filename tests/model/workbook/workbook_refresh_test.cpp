@@ -150,9 +150,14 @@ TEST_F(WorkbookRefreshTest, MemberInsertedAtTheTopMovesEveryRosterRowDown)
     ASSERT_EQ(gModel.Mem_Rows, members + 1);
     EXPECT_EQ(named("List_要員配置表").cell(1, 1).value().toInt64(), 999999);
     const Array2<Value> after = table.values();
+    // Each row one down; a reservation the refresh writes takes its cell.
     for (int d = 1; d <= gModel.Day_Cnt; ++d) {
         EXPECT_EQ(after(1, d).toText(), gSettings.休み記号) << d;
-        for (int r = 1; r <= members; ++r) EXPECT_EQ(after(r + 1, d).toText(), before(r, d).toText()) << r << "," << d;
+        for (int r = 1; r <= members; ++r) {
+            const qint32 reserved = gModel.Reserve_Table(r + 1, d);
+            const QString expected = reserved > 0 ? ShiftAbbr(reserved) : before(r, d).toText();
+            EXPECT_EQ(after(r + 1, d).toText(), expected) << r << "," << d;
+        }
     }
     // Memory and colours follow the moved rows.
     for (int r = 1; r <= members + 1; ++r) {

@@ -1,0 +1,180 @@
+#include "model/workbook/roster_keeping.h"
+
+#include "common/logs.h"
+#include "common/state.h"
+#include "model/model_state.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_workbook.h"
+#include "model/workbook/workbook_bridge.h"
+#include "model/workbook/workbook_handles.h"
+#include "platform/os/value_utils.h"
+#include "platform/ui/ui.h"
+#include "store/settings.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace ros {
+
+namespace {
+
+// A member ID of the sheet's list: 0 for an empty cell or a text that is
+// no whole number.
+qint64 listId(const Value& v)
+{
+    if (v.isEmpty() || v.isNull()) return 0;
+    bool ok = false;
+    const qint64 id = v.toInt64(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+qint64 loadedId(int row) { return cellInt(gModel.Member_Table.get(row, mcol::ID)); }
+
+bool isDisplayCode(qint32 no)
+{
+    return no == shiftcode::Undecided || no == shiftcode::Any || no == shiftcode::Marker;
+}
+
+}  // namespace
+
+KeptRoster KeptRoster::take()
+{
+    KeptRoster k;
+    if (!xlBook || !xlSheet) return k;
+    const ShownMonth month = ShownMonthOf(*xlBook);
+    if (!month.shown()) return k;
+    k.first_ = month.first;
+    k.days_ = std::min(month.days, static_cast<int>(lim::Days));
+    k.unsaved_ = gApp.ShiftUnsaved;
+    QHash<QString, qint32> byAbbr;
+    for (const auto& [no, abbr] : month.kinds) {
+        k.kindAbbr_.insert(no, abbr);
+        if (!abbr.isEmpty() && !byAbbr.contains(abbr)) byAbbr.insert(abbr, no);
+    }
+    const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
+    const Array2<Value> block = NamedRange(QStringLiteral("Time_Table")).values();
+    const int rows = std::min({month.members, list.rowUpper(), block.rowUpper()});
+    const int days = std::min(k.days_, block.colUpper());
+    const qint64 firstDay = k.first_.toJulianDay();
+    for (int r = 1; r <= rows; ++r) {
+        const qint64 id = listId(list(r, 1));
+        if (id == 0) continue;
+        for (int d = 1; d <= days; ++d) {
+            const QString text = cellText(block(r, d)).trimmed();
+            Cell c;
+            if (text.isEmpty() || text == month.restSymbol) c.no = shiftcode::Rest;
+            else if (const auto it = byAbbr.constFind(text); it != byAbbr.cend()) c.no = it.value();
+            else if (text == ShiftAbbr(shiftcode::Undecided)) c.no = shiftcode::Undecided;
+            else if (text == ShiftAbbr(shiftcode::Any)) c.no = shiftcode::Any;
+            else {
+                c.no = shiftcode::Error;
+                c.text = text;
+            }
+            k.cells_.insert({id, firstDay + d - 1}, c);
+        }
+    }
+    return k;
+}
+
+KeptRoster::Result KeptRoster::putBack() const
+{
+    Result result;
+    const RosterModel& m = gModel;
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    const Array2<Value> before = table.values();
+    const int rows = table.rowCount(), cols = table.columnCount();
+    const QString rest = gSettings.休み記号;
+    Array2<Value> block(rows, cols);
+    for (int r = 1; r <= rows; ++r)
+        for (int d = 1; d <= cols; ++d) block(r, d) = Value(QString());
+
+    const QDate first = m.基準開始日付;
+    const int days = std::min(m.Day_Cnt, cols);
+    const int members = std::min(m.Mem_Rows, rows);
+    result.otherMonth = showsMonth() && first != first_;
+    // The stored rows, where the rule reads them: another month, or the
+    // same month (cells the sheet did not show, or nothing unsaved).
+    StoredShifts stored;
+    if (showsMonth() && first.isValid() && days > 0) stored = StoredShiftsOf(first, first.addDays(days - 1));
+
+    for (int r = 1; r <= members; ++r) {
+        const qint64 id = loadedId(r);
+        for (int d = 1; d <= days; ++d) {
+            const std::pair<qint64, qint64> key{id, first.addDays(d - 1).toJulianDay()};
+            Cell c;
+            const auto kept = cells_.constFind(key);
+            const auto was = stored.constFind(key);
+            if (!showsMonth()) {
+                // Nothing shown: an empty roster.
+            } else if (result.otherMonth || !unsaved_) {
+                if (was != stored.cend()) c.no = was.value();
+                else if (!result.otherMonth && kept != cells_.cend()) c = kept.value();
+            } else if (kept != cells_.cend()) {
+                c = kept.value();
+            } else if (was != stored.cend()) {
+                c.no = was.value();
+            }
+            QString text;
+            if (c.no == shiftcode::Error) {
+                text = c.text;
+            } else if (c.no == shiftcode::Rest || c.no < 0) {
+                text = rest;
+            } else if (isDisplayCode(c.no) || ShiftPosOf(c.no) > 0) {
+                text = ShiftAbbr(c.no);
+            } else {
+                // A kind that is gone: never read as another, and told.
+                const QString shown = kindAbbr_.value(c.no);
+                ++result.deleted[shown.isEmpty() ? QStringLiteral("No %1").arg(c.no)
+                                                 : QStringLiteral("%1（No %2）").arg(shown).arg(c.no)];
+                text = rest;
+            }
+            block(r, d) = Value(text);
+        }
+    }
+    for (int r = 1; r <= rows && !result.changed; ++r)
+        for (int d = 1; d <= cols; ++d) {
+            const QString now = cellText(block(r, d)), then = cellText(before(r, d));
+            const bool restNow = now.isEmpty() || now == rest, restThen = then.isEmpty() || then == rest;
+            if (now != then && !(restNow && restThen)) {
+                result.changed = true;
+                break;
+            }
+        }
+    SetValueRetry(table, block);
+    return result;
+}
+
+bool SheetListsLoadedMembers()
+{
+    if (!xlBook || !xlSheet) return true;
+    const RosterModel& m = gModel;
+    if (ShownMonthOf(*xlBook).members != m.Mem_Rows) return false;
+    const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
+    for (int r = 1; r <= m.Mem_Rows; ++r)
+        if (r > list.rowUpper() || listId(list(r, 1)) != loadedId(r)) return false;
+    return true;
+}
+
+bool SheetShowsAnotherMonth()
+{
+    if (!xlBook || !xlSheet) return false;
+    const ShownMonth month = ShownMonthOf(*xlBook);
+    return month.shown() && month.first != gModel.基準開始日付;
+}
+
+void TellDeletedKindCells(const QMap<QString, int>& deleted)
+{
+    if (deleted.isEmpty()) return;
+    QStringList lines;
+    for (auto it = deleted.cbegin(); it != deleted.cend(); ++it)
+        lines << QStringLiteral("　%1: %2 セル").arg(it.key()).arg(it.value());
+    const QString text = QStringLiteral("次の勤務種別は削除されたため、シフト表のそのセルを空にしました。\r\n\r\n") +
+                         lines.join(QStringLiteral("\r\n")) +
+                         QStringLiteral("\r\n\r\nこのまま保存すると、これらのセルは休みとして保存されます。");
+    LogOut(QStringLiteral("勤務種別の削除: ") + lines.join(QLatin1Char(' ')).trimmed());
+    MsgBox(text, btn::OkOnly | btn::Exclamation, QStringLiteral("勤務種別の削除"));
+}
+
+}  // namespace ros

@@ -1,0 +1,88 @@
+// The roster block through a refresh of the workbook. What a cell of the
+// roster sheet means is (member ID, date, kind); where it stands (row,
+// column, text) follows from the member list, the period and the kinds,
+// which a refresh reloads. Both refreshes take the block as the sheet shows
+// it before they reload anything, and put it back once the member list,
+// the period and the kinds are the database's: each cell on its member's
+// row and its date's column, written with its kind's abbreviation of now.
+//
+// A cell after the refresh, for a member of the loaded list on a day of the
+// loaded period:
+// - the sheet showed no month (a new workbook): empty;
+// - the sheet showed another month (the period changed, or the database
+//   gave way to another): the stored roster of the date (T_勤務表), else
+//   empty, as a fresh start on the month shows it;
+// - the same month with unsaved work: the sheet's cell of the member and
+//   date, else the stored one, else empty (a member the sheet did not
+//   show gets the database's row, a new one an empty row);
+// - the same month with nothing unsaved: the stored cell, else the sheet's,
+//   else empty (what is shown with nothing unsaved is the database's).
+// A member who left takes his cells with him. A cell whose kind no longer
+// exists is emptied and told (TellDeletedKindCells), never read as another
+// kind; a text that names no kind of the sheet's stays as it was typed.
+// The full refresh writes the reservations over the block afterwards (from
+// the creation's first day, as シフト表初期化 always has): a reserved cell
+// shows its reserved kind, whatever was kept there.
+#pragma once
+
+#include "model/stored_rosters.h"
+
+#include <QDate>
+#include <QHash>
+#include <QMap>
+#include <QString>
+
+#include <utility>
+
+namespace ros {
+
+class KeptRoster {
+public:
+    // The block as the sheet shows it now, and whether it holds unsaved
+    // work (gApp.ShiftUnsaved). Reads the sheet only.
+    static KeptRoster take();
+
+    // What a put-back did.
+    struct Result {
+        // The sheet showed another month: nothing of it was kept.
+        bool otherMonth = false;
+        // A cell's text changed (the rows moved, a kind was renamed).
+        bool changed = false;
+        // Cells emptied because their kind is gone: the kind as the sheet
+        // showed it ("夜（No 3）") -> cells.
+        QMap<QString, int> deleted;
+    };
+    // Writes the block of the loaded members (gModel.Member_Table) and
+    // period (基準開始日付, Day_Cnt) with the loaded kinds onto the sheet's
+    // range Time_Table in one write; rows and days beyond them are
+    // emptied. Reads the stored rows of the period when the rule above
+    // needs them. Memory is not touched (the caller reads the sheet back).
+    Result putBack() const;
+
+    // The sheet showed a month (a period and kinds).
+    bool showsMonth() const { return first_.isValid(); }
+    const QDate& first() const { return first_; }
+
+private:
+    struct Cell {
+        qint32 no = 0;   // the kind's No, 0 empty, 200 "??", 999 "*"; -1 a text of no kind
+        QString text;    // that text
+    };
+    QDate first_;
+    int days_ = 0;
+    bool unsaved_ = false;
+    QHash<std::pair<qint64, qint64>, Cell> cells_;  // (member ID, Julian day)
+    QHash<qint32, QString> kindAbbr_;               // the sheet's kinds: No -> abbreviation
+};
+
+// Whether the sheet's member list (column B, List_要員配置表) shows the
+// loaded members, row by row, and no more.
+bool SheetListsLoadedMembers();
+// Whether the sheet shows a month other than the loaded period (another
+// first day); false while it shows none.
+bool SheetShowsAnotherMonth();
+// One box naming the kinds whose cells a refresh emptied, and how many;
+// nothing when there are none.
+void TellDeletedKindCells(const QMap<QString, int>& deleted);
+
+}  // namespace ros

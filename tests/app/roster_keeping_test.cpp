@@ -1,0 +1,473 @@
+// Every door that changes the member list, the period or a kind, on the
+// ward with a roster on the sheet, saved or not: afterwards each roster
+// cell is where its member, date and kind put it, checked by member ID,
+// date and kind, not by row and text.
+//
+// - Member doors (名簿設定, the maintenance window's table editor, 初期化 and
+//   インポート of T_名簿, a change made outside the program and 強制更新):
+//   the sheet lists the database's members in its order (as a start
+//   shows them) and every member's cells are those he had; a member who
+//   left takes his with him. The exit's save then stores them under
+//   their own IDs.
+// - Kind doors (勤務種別: a kind renamed, a kind deleted): every cell keeps
+//   its kind under the new abbreviation; a deleted kind's cells are emptied
+//   and told in one box.
+// - Doors that put another month or another database's data on the sheet
+//   (作成日・動作設定, the month changed in the file and 強制更新, a backup at
+//   February restored, 全てインポート, 全て初期化):
+//   the sheet equals a start on the database as it is then (the ward loads
+//   its month's stored roster at start, an empty roster with its
+//   reservations when the month is not stored), and no box tells a
+//   failure; a change of month leaves January stored as it was.
+// 保存確認 is answered はい wherever it is asked, and asked once at most:
+// first, before anything is written, where the door replaces what the sheet
+// shows (the month's list ending its edit while the first box is up hands
+// the month in again).
+#include "app/editor_frame.h"
+#include "app/fake_app_window.h"
+#include "common/backup_settings.h"
+#include "common/roster_replace.h"
+#include "editors/conditions/shift_kind_editor.h"
+#include "editors/conditions/shift_kind_table.h"
+#include "editors/settings/operation_settings.h"
+#include "editors/settings/roster_editor.h"
+#include "maintenance/backup_manager.h"
+#include "maintenance/maintenance_window_ui.h"
+#include "maintenance/save_question.h"
+#include "maintenance/snapshots.h"
+#include "model/ward_refresh.h"
+#include "model/workbook/roster_transfer.h"
+#include "platform/os/value_date.h"
+#include "store/recordset_model.h"
+#include "store/table_viewer_ui.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTableWidget>
+
+#include <functional>
+#include <utility>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+
+namespace ros::test::roster_keeping {
+namespace {
+
+enum class Door {
+    RosterEditor,   // 名簿設定: the first member moved last
+    TableEditor,    // 保守 → T_名簿 in the table editor: the first member excluded
+    InitMembers,    // 保守 → 初期化 of T_名簿: every member gone
+    ImportMembers,  // 保守 → インポート of T_名簿 from a copy in reverse order
+    Outside,        // the order reversed in the file by another program, then 強制更新
+    KindRename,     // 勤務種別: 夜 renamed N
+    KindDelete,     // 勤務種別: 半, the last kind, deleted
+    Period,         // 作成日・動作設定: 月 1 → 2
+    OutsidePeriod,  // the month changed in the file by another program, then 強制更新
+    Restore,        // バックアップと復元: a copy at February restored
+    ImportAll,      // 保守 → 全てインポート from a copy in reverse member order
+    InitAll,        // 保守 → 全て初期化
+};
+
+struct DoorCase {
+    const char* name;
+    Door door;
+    friend void PrintTo(const DoorCase& c, std::ostream* os) { *os << c.name; }
+};
+const DoorCase kDoors[] = {
+    {"roster_editor", Door::RosterEditor}, {"table_editor", Door::TableEditor},
+    {"init_members", Door::InitMembers},   {"import_members", Door::ImportMembers},
+    {"outside", Door::Outside},            {"kind_rename", Door::KindRename},
+    {"kind_delete", Door::KindDelete},     {"period", Door::Period},
+    {"outside_period", Door::OutsidePeriod},
+    {"restore", Door::Restore},            {"import_all", Door::ImportAll},
+    {"init_all", Door::InitAll},
+};
+
+// The doors after which the sheet is what a start shows.
+bool asAtStart(Door d)
+{
+    return d == Door::Period || d == Door::OutsidePeriod || d == Door::Restore || d == Door::ImportAll || d == Door::InitAll;
+}
+
+using Param = std::tuple<DoorCase, bool>;  // the door, the roster saved before
+
+std::string ParamName(const ::testing::TestParamInfo<Param>& i)
+{
+    return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "_saved" : "_unsaved");
+}
+
+const QString kCopy = QStringLiteral("shift_db_20270101_0900.mde");
+
+// (member ID, date) -> the kind's No (0 a rest, -1 a text of no kind).
+using Cells = QMap<std::pair<qint64, QDate>, qint32>;
+
+// The planner: はい to 保存確認, OK or はい to every other box, the
+// prepared file in a file dialog; the boxes' titles.
+class PlannerUi final : public Ui {
+public:
+    QString file;
+    QStringList titles, prompts;
+    // Runs while the box is up (as a list's edit ends under it).
+    std::function<void()> whileAsked;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        titles << r.title;
+        prompts << r.prompt;
+        if (whileAsked) std::exchange(whileAsked, nullptr)();
+        const QList<int> offered = answersOf(r.buttons & 0x0F);
+        if (offered.contains(answer::Yes)) return answer::Yes;
+        if (offered.contains(answer::Ok)) return answer::Ok;
+        return defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return file; }
+    Value decide(const QString&, const Value&) override { return Value(); }
+    int count(const QString& title) const { return static_cast<int>(titles.count(title)); }
+};
+
+class RosterKeeping : public WardRefreshFixture, public ::testing::WithParamInterface<Param> {
+protected:
+    void SetUp() override
+    {
+        WardRefreshFixture::SetUp();
+        if (HasFatalFailure()) return;
+        gPaths.BaseDbPath = gPaths.DbPath;
+        gPaths.DbNameOrg = gPaths.DbName;
+        gPaths.SharePath = path(QStringLiteral("share"));
+        QDir().mkpath(path(QStringLiteral("share/BackUp")));
+        SetReplacingRosterQuestion(SaveQuestionBeforeReplacing);
+        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
+        startUp();
+        強制情報更新(false);
+        ASSERT_EQ(gModel.作成月, 1);
+        ASSERT_EQ(gModel.Mem_Rows, 30);
+        fillRoster();
+        if (std::get<1>(GetParam())) {
+            ASSERT_EQ(SaveShiftData(true, true), 0);
+            ASSERT_FALSE(gApp.ShiftUnsaved);
+        }
+        january_ = {gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1)};
+        before_ = sheetCells();
+        ASSERT_EQ(before_.size(), 30 * 31);
+    }
+    void TearDown() override
+    {
+        SetReplacingRosterQuestion({});
+        WardRefreshFixture::TearDown();
+    }
+
+    // A roster of every kind and the rest on the cells no reservation
+    // holds, read back: unsaved work on the sheet.
+    void fillRoster()
+    {
+        const xl::Range table = named("Time_Table");
+        for (int r = 1; r <= gModel.Mem_Rows; ++r) {
+            const qint64 id = cellInt(gModel.Member_Table(r, mcol::ID));
+            for (int d = 1; d <= gModel.Day_Cnt; ++d)
+                if (gModel.Reserve_Flag(r, d) == 0)
+                    table.cell(r, d).setValue(Value(ShiftAbbrOrRest(ShiftNoAt(static_cast<int>((id + d) % (gModel.Type_Cnt + 1))))));
+        }
+        int from = 1, to = gModel.Day_Cnt;
+        ReadTimeTable(from, to, false, true);
+        gApp.ShiftUnsaved = true;
+    }
+    // The sheet's cells by member ID (column B) and date, read by the
+    // loaded kinds.
+    static Cells sheetCells()
+    {
+        Cells out;
+        const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
+        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+        for (int r = 1; r <= gModel.Mem_Rows; ++r)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d)
+                out.insert({cellInt(list(r, 1)), gModel.基準開始日付.addDays(d - 1)}, ShiftNoOfAbbr(t.cell(r, d).text()));
+        return out;
+    }
+    // The sheet's member IDs, row by row.
+    static QList<qint64> sheetMembers()
+    {
+        QList<qint64> out;
+        const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
+        for (int r = 1; r <= gModel.Mem_Rows; ++r) out << cellInt(list(r, 1));
+        return out;
+    }
+    // The database's active members in the order a start lists them.
+    QList<qint64> databaseMembers()
+    {
+        QList<qint64> out;
+        db::Recordset rs;
+        rs.open(OpenedCn(), QStringLiteral("SELECT \"ID\" FROM \"T_名簿\" WHERE COALESCE(\"除外\", 0) = 0 "
+                                           "ORDER BY COALESCE(\"並び順\", 9999999), \"ID\""));
+        for (; !rs.eof(); rs.moveNext()) out << rs.value(0).toInt64();
+        return out;
+    }
+    // The stored rows of from..to by member ID and date.
+    static Cells stored(const QDate& from, const QDate& to)
+    {
+        Cells out;
+        db::Recordset rs;
+        rs.open(OpenedCn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+                {Value(from), Value(to)});
+        for (; !rs.eof(); rs.moveNext())
+            out.insert({rs.value(0).toInt64(), ValueDate(rs.value(1))}, static_cast<qint32>(rs.value(2).toInt64()));
+        return out;
+    }
+    // The sheet as a start on the database shows it: a new workbook, the
+    // full refresh, and the month's stored roster where the month is
+    // stored (the ward loads it at start; its reservations are stored as
+    // the cells show them).
+    Cells freshStart()
+    {
+        ReleaseXlApps();
+        startUp();
+        強制情報更新(true);
+        Cells out = sheetCells();
+        const Cells month = stored(gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1));
+        for (auto it = out.begin(); it != out.end(); ++it)
+            if (month.contains(it.key())) it.value() = month.value(it.key());
+        return out;
+    }
+    // A copy of the ward as it stands, at February 2027 when asked, in
+    // reverse member order when asked.
+    QString copyOfWard(const QString& file, bool february, bool reversed)
+    {
+        CloseAllCn();
+        EXPECT_TRUE(QFile::copy(CurrentDbFile(), file));
+        db::Connection cn;
+        EXPECT_TRUE(cn.open(file, gPaths.Db_Password).ok());
+        if (february) {
+            cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28"));
+        }
+        if (reversed) cn.execute(QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\""));
+        cn.close();
+        return file;
+    }
+    int tableRow(frm保守& w, const QString& table)
+    {
+        for (int r = 0; r < w.tableList()->rowCount(); ++r)
+            if (w.tableList()->item(r, 1)->text() == table) return r;
+        ADD_FAILURE() << "no row " << table.toStdString();
+        return 0;
+    }
+
+    void open(Door door, PlannerUi& planner)
+    {
+        const qint64 first = cellInt(gModel.Member_Table(1, mcol::ID));
+        switch (door) {
+        case Door::RosterEditor:
+            RunEditorFrame(
+                [] {
+                    RosterEditor ed;
+                    ASSERT_TRUE(ed.Form_Load());
+                    ASSERT_TRUE(ed.rosterGrid().typeCell(0, rostercol::並び順, QStringLiteral("999999")));
+                    ASSERT_TRUE(ed.rosterEnter());
+                    ASSERT_TRUE(ed.cmdClose_Click());
+                },
+                1);
+            break;
+        case Door::TableEditor:
+            RunEditorFrame(
+                [first] {
+                    frmTable t(frmTable::Source::Table, QStringLiteral("T_名簿"));
+                    ASSERT_TRUE(t.opened());
+                    t.chkAllowEdit()->setChecked(true);
+                    RecordsetModel* m = t.model();
+                    int idCol = -1, outCol = -1;
+                    for (int c = 0; c < m->columnCount(); ++c) {
+                        const QString h = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                        if (h == QStringLiteral("ID")) idCol = c;
+                        if (h == QStringLiteral("除外")) outCol = c;
+                    }
+                    ASSERT_GE(idCol, 0);
+                    ASSERT_GE(outCol, 0);
+                    for (int r = 0; r < m->rowCount(); ++r)
+                        if (m->data(m->index(r, idCol), Qt::DisplayRole).toLongLong() == first) {
+                            ASSERT_TRUE(m->setData(m->index(r, outCol), QStringLiteral("-1"), Qt::EditRole));
+                        }
+                    // What the window marks when the table editor reports a change.
+                    gFlags.DataChanged = 1;
+                },
+                2, true);
+            break;
+        case Door::InitMembers:
+            RunEditorFrame(
+                [this] {
+                    frm保守 w(2);
+                    w.flx_TableList_DblClick(tableRow(w, QStringLiteral("T_名簿")), 5);
+                    w.cmdCLose_Click();
+                },
+                2, true);
+            break;
+        case Door::ImportMembers:
+            planner.file = copyOfWard(path(QStringLiteral("reversed.mde")), false, true);
+            ASSERT_FALSE(OpenCn());
+            RunEditorFrame(
+                [this] {
+                    frm保守 w(2);
+                    w.flx_TableList_DblClick(tableRow(w, QStringLiteral("T_名簿")), 6);
+                    w.cmdCLose_Click();
+                },
+                2, true);
+            break;
+        case Door::Outside:
+            sql(QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\""));
+            mnul強制情報更新_Click();
+            break;
+        case Door::KindRename:
+        case Door::KindDelete:
+            RunEditorFrame([door] {
+                ShiftKindEditor ed;
+                ed.load();
+                if (door == Door::KindRename) {
+                    for (int r = 1; r <= 8; ++r)
+                        if (ed.kinds.TextMatrix(r, kcol::略称) == QStringLiteral("夜")) ed.kinds.setTextMatrix(r, kcol::略称, QStringLiteral("N"));
+                } else {
+                    ASSERT_EQ(ed.kinds.TextMatrix(8, kcol::略称), QStringLiteral("半"));
+                    for (int c = 0; c < kcol::Count; ++c) ed.kinds.setTextMatrix(8, c, QString());
+                }
+                ed.setDirty(1);
+                ASSERT_TRUE(ed.cmd保存_Click());
+                ASSERT_TRUE(ed.cmd閉じる_Click());
+            });
+            break;
+        case Door::Period:
+            RunEditorFrame(
+                [&planner] {
+                    OperationSettings s;
+                    ASSERT_TRUE(s.open());
+                    ASSERT_TRUE(s.selectTab(1));
+                    // The list's edit ends as the first box takes the focus,
+                    // and hands the month in again.
+                    planner.whileAsked = [&s] { s.periodClick(QStringLiteral("作成月"), QStringLiteral("2")); };
+                    ASSERT_TRUE(s.periodClick(QStringLiteral("作成月"), QStringLiteral("2")));
+                    ASSERT_TRUE(s.close());
+                },
+                0);
+            break;
+        case Door::OutsidePeriod:
+            sql(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28"));
+            mnul強制情報更新_Click();
+            break;
+        case Door::Restore: {
+            copyOfWard(QDir(BackupFolder()).filePath(kCopy), true, false);
+            ASSERT_FALSE(OpenCn());
+            BackupManager backups(BackupFolder(), QStringLiteral("shift_db"));
+            backups.ListBackupFiles();
+            ASSERT_TRUE(backups.Select(kCopy));
+            ASSERT_TRUE(backups.cmd復元_Click());
+            break;
+        }
+        case Door::ImportAll:
+            planner.file = copyOfWard(path(QStringLiteral("other.mde")), false, true);
+            ASSERT_FALSE(OpenCn());
+            RunEditorFrame(
+                [] {
+                    frm保守 w(2);
+                    w.cmd全てインポート_Click();
+                    w.cmdCLose_Click();
+                },
+                2, true);
+            break;
+        case Door::InitAll:
+            RunEditorFrame(
+                [] {
+                    frm保守 w(2);
+                    w.cmd全て初期化_Click();
+                    w.cmdCLose_Click();
+                },
+                2, true);
+            break;
+        }
+    }
+
+    FakeAppWindow app_;
+    std::pair<QDate, QDate> january_;
+    Cells before_;
+};
+
+TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
+{
+    const Door door = std::get<0>(GetParam()).door;
+    const bool saved = std::get<1>(GetParam());
+    const QList<qint64> shownBefore = sheetMembers();
+    PlannerUi planner;
+    {
+        ScopedUi answers(&planner);
+        open(door, planner);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string told = planner.titles.join(u',').toStdString();
+    EXPECT_EQ(planner.count(QStringLiteral("失敗")), 0) << planner.prompts.join(u'\n').toStdString();
+    const bool asks = (asAtStart(door) && door != Door::OutsidePeriod) || door == Door::InitMembers || door == Door::ImportMembers;
+    EXPECT_EQ(planner.count(QStringLiteral("保存確認")), !saved && asks ? 1 : 0) << told;
+    if (!saved && asks) {
+        EXPECT_EQ(planner.titles.value(0), QStringLiteral("保存確認")) << told;
+    }
+    const Cells after = sheetCells();
+    const QList<qint64> members = databaseMembers();
+    EXPECT_EQ(sheetMembers(), members);
+
+    if (asAtStart(door)) {
+        if (door == Door::Period) {
+            EXPECT_EQ(planner.count(QStringLiteral("日付変更時のご注意")), 1) << told;
+        }
+        EXPECT_FALSE(gApp.ShiftUnsaved);
+        // January as the planner had it, stored (はい, or saved before),
+        // unless the whole database was replaced or initialised.
+        if (door == Door::Period) {
+            EXPECT_EQ(stored(january_.first, january_.second), before_);
+        }
+        // The sheet equals a start on the database as it is now.
+        const QDate first = gModel.基準開始日付;
+        if (door != Door::ImportAll) {
+            EXPECT_NE(first, january_.first);
+        }
+        const Cells fresh = freshStart();
+        EXPECT_EQ(gModel.基準開始日付, first);
+        EXPECT_EQ(after, fresh);
+        return;
+    }
+
+    // The cells each member had, on his row, with his kinds; a member who
+    // left took his.
+    Cells expected;
+    for (auto it = before_.cbegin(); it != before_.cend(); ++it) {
+        if (!members.contains(it.key().first)) continue;
+        qint32 no = it.value();
+        if (door == Door::KindDelete && no == 8) no = 0;
+        expected.insert(it.key(), no);
+    }
+    EXPECT_EQ(after, expected);
+    const bool moves = door == Door::RosterEditor || door == Door::TableEditor || door == Door::ImportMembers || door == Door::Outside;
+    if (moves) {
+        EXPECT_NE(members, shownBefore.mid(0, members.size())) << "nothing moved";
+    }
+    if (door == Door::KindRename) {
+        EXPECT_EQ(ShiftAbbr(4), QStringLiteral("N"));
+        EXPECT_EQ(std::count(after.cbegin(), after.cend(), 4), std::count(before_.cbegin(), before_.cend(), 4));
+    }
+    if (door == Door::KindDelete) {
+        EXPECT_EQ(planner.count(QStringLiteral("勤務種別の削除")), 1) << told;
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+    }
+    // The exit's save: each member's cells stored under his own ID.
+    if (gModel.Mem_Rows > 0) {
+        ScriptedUi exit;
+        exit.allowAnyMsg();
+        ASSERT_EQ(SaveShiftData(true, true), 0);
+        EXPECT_EQ(stored(january_.first, january_.second), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDoor, RosterKeeping, ::testing::Combine(::testing::ValuesIn(kDoors), ::testing::Bool()), ParamName);
+
+}  // namespace
+}  // namespace ros::test::roster_keeping
