@@ -12,6 +12,7 @@
 #include "model/prime_loader.h"
 #include "model/roster_utils.h"
 #include "model/shift_kinds.h"
+#include "model/stored_rosters.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr qint32 kAidBack = 0xE0E0E0;
 constexpr qint32 kBitsOfKinds = 0x7FFFFFFF;  // kinds 1..31
 const QString kMixedText = QStringLiteral("混");
+// The editor as its boxes name it.
+const QString kImpossibleEditorName = QStringLiteral("不可勤務設定");
 
 // A whole number of a flag cell; false when the text is no mask (too
 // large, negative or a fraction).
@@ -422,15 +425,14 @@ bool ImpossibleShiftEditor::keyDown(int key, bool ctrl)
     return false;
 }
 
-bool ImpossibleShiftEditor::convertStored(bool withGrid)
+bool ImpossibleShiftEditor::convertStored(bool withGrid, bool tell)
 {
     const int members = grid.Rows() - 1;
     const int days = gModel.Day_Cnt;
     const int numFlag = gSettings.不可_NUM_FLAG;
     const int w = GetFixedWeekdayOffset();
     const int first = w > 0 ? w : 1;
-    const bool ok = SaveByReplacement(
-        [&](db::Connection& cn) {
+    const auto write = [&](db::Connection& cn) {
             if (numFlag != 1) {
                 // Rows the grid does not replace take the current form too.
                 db::Recordset rs;
@@ -461,8 +463,22 @@ bool ImpossibleShiftEditor::convertStored(bool withGrid)
                 }
             }
             cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
-        },
-        {QStringLiteral("from Q_不可")});
+        };
+    bool ok = false;
+    if (tell) {
+        ok = SaveByReplacement(write, {QStringLiteral("from Q_不可")}, kImpossibleEditorName);
+    } else {
+        try {
+            db::Connection& cn = OpenedCn();
+            db::Transaction tx(cn);
+            write(cn);
+            AddUpdateHistory(QStringLiteral("from Q_不可"));
+            tx.commit();
+            ok = true;
+        } catch (const RosError& e) {
+            LogOut(QStringLiteral("不可勤務 変換 ") + e.text());
+        }
+    }
     if (ok) gSettings.不可_NUM_FLAG = 1;
     return ok;
 }
@@ -496,10 +512,17 @@ bool ImpossibleShiftEditor::cmd閉じる_Click(int index)
 {
     gDialog.DialogOk = false;
     if (index == 0) {
-        if (Check不可予約重複() &&
-            MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
-                   btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("データ重複")) != answer::Ok)
+        try {
+            if (Check不可予約重複() &&
+                MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
+                       btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("データ重複")) != answer::Ok)
+                return false;
+        } catch (const RosError& e) {
+            // The overlap check reads the database first: nothing is stored.
+            LogOut(QStringLiteral("Check不可予約重複 ") + e.text());
+            ShowEditorFailure(EditorSaveFailureText(kImpossibleEditorName, e, SaveOrCancelAgain()));
             return false;
+        }
         if (!Save不可勤務()) return false;
         if (GridSnapshot({&grid}) != snapshot) ChangeFlagAdd(QStringLiteral("不可勤務"));
         gFlags.DataChanged = 1;
@@ -511,7 +534,9 @@ bool ImpossibleShiftEditor::cmd閉じる_Click(int index)
         if (!ConfirmCancelClose()) return false;
     } else if (gSettings.不可_NUM_FLAG != 1) {
         // Nothing edited: only the stored masks move to the current form.
-        if (!convertStored(false)) return false;
+        // They are read in either form, so a conversion the database could
+        // not take is left for the next save and the window closes.
+        convertStored(false, false);
     }
     forgetTyped();
     return true;

@@ -4,6 +4,7 @@
 #include "editors/settings/operation_settings.h"
 
 #include "common/folders.h"
+#include "common/logs.h"
 #include "common/change_keys.h"
 #include "common/colour_pick.h"
 #include "common/common_dialogs.h"
@@ -13,6 +14,7 @@
 #include "common/roster_replace.h"
 #include "common/state.h"
 #include "common/text_utils.h"
+#include "editors/conditions/grid_frame.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "platform/db/db_value.h"
@@ -53,7 +55,39 @@ std::function<void(int)>& queryRunner()
 
 }  // namespace
 
-void operation_settings::showError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle()); }
+void operation_settings::showError(const RosError& e, Failed step, int tab)
+{
+    const QString name = QStringLiteral("作成日・動作設定");
+    const QString advice = FileFaultAdvice(e);
+    QString text;
+    switch (step) {
+    case Failed::Open:
+        text = EditorFailureText(name + QStringLiteral("を開くときに"), e,
+                                 QStringLiteral("設定は変更されていません。\r\n") + advice +
+                                     QStringLiteral("もう一度 作成日・動作設定 を開いて下さい。"));
+        break;
+    case Failed::Read:
+        text = EditorFailureText(name + QStringLiteral("の読み込み中に"), e,
+                                 QStringLiteral("設定は変更されていません。\r\n") + advice +
+                                     QStringLiteral("もう一度タブを選んで下さい。"));
+        break;
+    case Failed::Change:
+        text = EditorFailureText(name + QStringLiteral("の保存中に"), e,
+                                 QStringLiteral("この変更はデータベースに保存されていません。\r\n") + advice +
+                                     QStringLiteral("もう一度やり直して下さい。"));
+        break;
+    case Failed::Tab: {
+        const QStringList tabs = OperationSettings::TabCaptions();
+        const QString which = tab >= 1 && tab <= tabs.size() ? QStringLiteral("「") + tabs.at(tab - 1) + QStringLiteral("」タブ")
+                                                             : QStringLiteral("このタブ");
+        text = EditorSaveFailureText(name, e,
+                                     QStringLiteral("もう一度［閉じる］を押して下さい（%1の変更を保存します）。").arg(which));
+        break;
+    }
+    }
+    LogOut(name + QStringLiteral(" ") + e.text());
+    ShowEditorFailure(text);
+}
 
 // ---- BoundRow ---------------------------------------------------------------
 
@@ -263,7 +297,7 @@ bool OperationSettings::open()
     // The program's keyed connection on the current database; never a
     // reopen without the password.
     if (OpenCn()) {
-        showError(OpenError(LastOpenResult()));
+        showError(OpenError(LastOpenResult()), operation_settings::Failed::Open);
         return false;
     }
     bool ok = false;
@@ -310,7 +344,9 @@ bool OperationSettings::close()
     try {
         PutDt(kBase, QStringLiteral("動作設定タブNo"), current_ == 0 ? startTab_ : current_);
     } catch (const RosError& e) {
-        showError(e);  // the settings were stored; only the tab number is lost
+        // The settings were stored; only the tab the window opens on next
+        // is lost, which is no box's worth.
+        LogOut(QStringLiteral("動作設定タブNo ") + e.text());
     }
     row.close();
     holidayRs.close();
@@ -337,7 +373,7 @@ bool OperationSettings::enterTab(int k)
         }
     } catch (const RosError& e) {
         loading = false;
-        showError(e);
+        showError(e, operation_settings::Failed::Read);
         return false;
     }
     loading = false;
@@ -361,7 +397,7 @@ bool OperationSettings::saveTab(int k)
         }
     } catch (const RosError& e) {
         loading = wasLoading;
-        showError(e);
+        showError(e, operation_settings::Failed::Tab, k);
         return false;
     }
     loading = wasLoading;

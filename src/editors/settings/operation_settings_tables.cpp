@@ -360,7 +360,7 @@ bool OperationSettings::LoadHolidayGrid()
     try {
         holidayRs.open(Cn(), sql, p, db::LockType::Optimistic);
     } catch (const RosError& e) {
-        showError(e);
+        showError(e, operation_settings::Failed::Read);
         return false;
     }
     return true;
@@ -475,7 +475,7 @@ bool OperationSettings::QueryAllData()
         allRs.open(Cn(), QStringLiteral("SELECT * FROM \"T_勤務表\" WHERE ") + f.where + QStringLiteral(" ORDER BY date(\"日付\"), \"ID\""),
                    f.params, db::LockType::Optimistic);
     } catch (const RosError& e) {
-        showError(e);
+        showError(e, operation_settings::Failed::Read);
         return false;
     }
     allCount = allRs.recordCount();
