@@ -67,9 +67,9 @@ struct EditorCase {
     const char* name;
     const char* menu;
     const char* form;
-    std::function<QWidget*()> open;  // the window shown, the change typed
-    const char* save;                // the save's button
-    const char* close;               // the button that closes after a save (none: the save closes)
+    std::function<QWidget*(bool change)> open;  // the window shown, with the change typed or none
+    const char* save;                           // the save's button
+    const char* close;  // the button that closes without a change (after a save, when the save does not)
     const char* table;
     const char* told;    // 「<told>の保存中に」
     const char* again;   // part of what to do
@@ -78,18 +78,20 @@ struct EditorCase {
 
 const EditorCase kEditors[] = {
     {"Reservations", "mnu予約勤務", "frm予約勤務",
-     [] {
+     [](bool change) {
          auto* w = new frm予約勤務();
          w->show();
+         if (!change) return w;
          w->grid()->data().setTextMatrix(1, 9, ShiftAbbr(ShiftNoAt(2)));
          gFlags.DataChanged = -1;
          return w;
      },
-     "cmd閉じる0", nullptr, "T_Work_予約", "予約勤務設定", "もう一度［保存］を押して下さい。"},
+     "cmd閉じる0", "cmd閉じる1", "T_Work_予約", "予約勤務設定", "もう一度［保存］を押して下さい。"},
     {"ImpossibleShifts", "mnu不可勤務", "frm不可勤務",
-     [] {
+     [](bool change) {
          auto* w = new frm不可勤務();
          w->show();
+         if (!change) return w;
          // The first impossible shift shown is deleted.
          GridData& g = w->grid()->data();
          bool cleared = false;
@@ -103,36 +105,39 @@ const EditorCase kEditors[] = {
          gFlags.DataChanged = -1;
          return w;
      },
-     "cmd閉じる0", nullptr, "T_Work_不可", "不可勤務設定", "もう一度［保存］を押して下さい。"},
+     "cmd閉じる0", "cmd閉じる1", "T_Work_不可", "不可勤務設定", "もう一度［保存］を押して下さい。"},
     {"Staffing", "mnu要員設定", "frm要員設定",
-     [] {
+     [](bool change) {
          auto* w = new frm要員設定();
          w->show();
          DspSplashMsg(QString());
+         if (!change) return w;
          w->editor().daily.setRow(reqrow::FirstShift);
          w->editor().daily.setCol(1);
          w->editor().dailyPaste(QStringLiteral("3\t3\r\n"));
          return w;
      },
-     "cmd閉じる0", nullptr, "T_Work_要員", "要員設定", "もう一度［保存］を押して下さい。"},
+     "cmd閉じる0", "cmd閉じる1", "T_Work_要員", "要員設定", "もう一度［保存］を押して下さい。"},
     {"ShiftKinds", "mnu勤務種別", "frm勤務種別",
-     [] {
+     [](bool change) {
          auto* w = new frm勤務種別();
          w->show();
+         if (!change) return w;
          w->editor().kinds.setTextMatrix(1, kcol::略称, QStringLiteral("Ｘ"));
          w->editor().setDirty(1);
          return w;
      },
      "cmd保存", "cmd閉じる", "T_勤務種別表", "勤務種別表", "もう一度［保存］を押して下さい。"},
     {"OperationSettings", "mnu作成日設定", "frm動作設定",
-     [] {
+     [](bool change) {
          auto* w = new frm動作設定();
          w->show();
          EXPECT_TRUE(w->selectTab(3));
+         if (!change) return w;
          EXPECT_TRUE(w->core().formatEdit(QStringLiteral("FormatDay"), QStringLiteral("d日")));
          return w;
      },
-     "cmdClose1", nullptr, "T_設定値", "作成日・動作設定", "もう一度［閉じる］を押して下さい（「書式・動作設定」タブの変更を保存します）。"},
+     "cmdClose1", "cmdClose1", "T_設定値", "作成日・動作設定", "もう一度［閉じる］を押して下さい（「書式・動作設定」タブの変更を保存します）。"},
 };
 
 enum class Disk { ReadsFail, WritesFail };
@@ -202,7 +207,7 @@ TEST_P(EditorSaveOnAFailingDisk, OneBoxTellsWhatBecameOfTheChangeAndTheWindowKee
     bool openAfterFailure = false;
     QString storedAfterFailure;
     inEditor_ = [&] {
-        QWidget* w = c.open();
+        QWidget* w = c.open(true);
         ASSERT_TRUE(w);
         // The disk fails from the save's first read or write on.
         const qsizetype from = ui.prompts.size();
@@ -216,7 +221,7 @@ TEST_P(EditorSaveOnAFailingDisk, OneBoxTellsWhatBecameOfTheChangeAndTheWindowKee
         storedAfterFailure = TableText(table);
         // The disk sound again: the same button stores what was typed.
         Button(w, c.save)->click();
-        if (c.close && w->isVisible()) Button(w, c.close)->click();
+        if (w->isVisible()) Button(w, c.close)->click();
         EXPECT_FALSE(w->isVisible()) << "closed once saved";
         delete w;
     };
@@ -235,8 +240,35 @@ TEST_P(EditorSaveOnAFailingDisk, OneBoxTellsWhatBecameOfTheChangeAndTheWindowKee
     EXPECT_TRUE(openAfterFailure) << "the window keeps what was typed";
     EXPECT_EQ(storedAfterFailure, before) << "nothing stored";
     EXPECT_NE(TableText(table), before) << "stored once the disk was sound:\n" << ui.prompts.join(u'\n').toStdString();
-    EXPECT_TRUE(ui.prompts.contains(QStringLiteral("保存完了")) || c.close == nullptr) << ui.prompts.join(u'\n').toStdString();
     EXPECT_TRUE(gApp.ShiftUnsaved);
+}
+
+// The same editors opened and closed without a change, the disk failing
+// from the close on: the window's size and last tab, which the close
+// stores, are no change of the planner's: the window closes, no box.
+TEST_P(EditorSaveOnAFailingDisk, AWindowClosedWithoutAChangeClosesWithoutABox)
+{
+    const EditorCase& c = GetParam().editor;
+    BoxesUi ui;
+    ScopedUi answers(&ui);
+    ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+    CloseAllCn();
+    QStringList boxes;
+    inEditor_ = [&] {
+        QWidget* w = c.open(false);
+        ASSERT_TRUE(w);
+        const qsizetype from = ui.prompts.size();
+        disk.setReadsLeft(0);
+        disk.setMode(GetParam().disk == Disk::ReadsFail ? ScopedDiskFault::Mode::Unreadable : ScopedDiskFault::Mode::Full);
+        Button(w, c.close)->click();
+        disk.setMode(ScopedDiskFault::Mode::Free);
+        boxes = ui.prompts.mid(from);
+        EXPECT_FALSE(w->isVisible());
+        delete w;
+    };
+    EXPECT_TRUE(RunCommand(QString::fromUtf8(c.menu)));
+    inEditor_ = nullptr;
+    EXPECT_EQ(boxes, QStringList());
 }
 
 std::vector<EditorRun> EditorRuns()

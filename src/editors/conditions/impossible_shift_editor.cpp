@@ -536,7 +536,11 @@ bool ImpossibleShiftEditor::cmd閉じる_Click(int index)
         // Nothing edited: only the stored masks move to the current form.
         // They are read in either form, so a conversion the database could
         // not take is left for the next save and the window closes.
-        convertStored(false, false);
+        try {
+            convertStored(false, false);
+        } catch (const RosError& e) {
+            LogOut(QStringLiteral("不可勤務 変換 ") + e.text());
+        }
     }
     forgetTyped();
     return true;

@@ -727,8 +727,12 @@ bool OperationSettings::choosePicture()
 void OperationSettings::SaveTabFormat()
 {
     writeRow();
+    // The menu shows what the row holds now that it is written (read from
+    // the table only when the tab's row could not be opened).
+    const QString reMake = QStringLiteral("シフト表非初期化");
+    const bool on = row.isOpen() ? row.value(reMake).toBool() : GetDt(kFormat, reMake).toBool();
     row.close();
-    mainWindow().SetMenuChecked(QStringLiteral("mnuReMake"), GetDt(kFormat, QStringLiteral("シフト表非初期化")).toBool());
+    mainWindow().SetMenuChecked(QStringLiteral("mnuReMake"), on);
 }
 
 }  // namespace ros
