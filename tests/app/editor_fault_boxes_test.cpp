@@ -233,7 +233,7 @@ TEST_P(EditorSaveOnAFailingDisk, OneBoxTellsWhatBecameOfTheChangeAndTheWindowKee
     for (const QString& part :
          {QString::fromUtf8(c.told) + QStringLiteral("の保存中に") +
               (reads ? QStringLiteral("データベースを読み込めませんでした。") : QStringLiteral("データベースに書き込めませんでした。")),
-          QStringLiteral("ファイル: ") + file, QStringLiteral("変更はデータベースに保存されていません（データベースは保存前のままです）。"),
+          QStringLiteral("ファイル: ") + file, QStringLiteral("変更はデータベースに保存されていません"),
           QStringLiteral("入力した内容は画面に残っています。"), QString::fromUtf8(c.again),
           QStringLiteral("シートのシフト表は変わっていません。\r\nシートのシフト表はデータベースに保存されていません。")})
         EXPECT_TRUE(box.contains(part)) << "missing: " << part.toStdString() << "\nin: " << box.toStdString();

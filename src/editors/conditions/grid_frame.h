@@ -118,8 +118,9 @@ QString EditorFailureText(const QString& during, const RosError& e, const QStrin
 // The box of an editor's save that failed, its window left open with what
 // was typed: in `editor` the change could not be stored (why, as above),
 // the database holds what it held before the save, the window keeps what
-// was typed; the cause's advice (FileFaultAdvice) and `again`, how to save once more and how
-// to leave without saving; the roster on the sheet as it was.
+// was typed; the cause's advice (FileFaultAdvice) and `again`, how to save
+// once more and how to leave without saving; the roster on the sheet as it
+// was.
 QString EditorSaveFailureText(const QString& editor, const RosError& e, const QString& again);
 // again for the editors with 保存 and キャンセル.
 QString SaveOrCancelAgain();

@@ -433,37 +433,37 @@ bool ImpossibleShiftEditor::convertStored(bool withGrid, bool tell)
     const int w = GetFixedWeekdayOffset();
     const int first = w > 0 ? w : 1;
     const auto write = [&](db::Connection& cn) {
-            if (numFlag != 1) {
-                // Rows the grid does not replace take the current form too.
-                db::Recordset rs;
-                rs.open(cn, QStringLiteral("SELECT rowid, \"勤務\" FROM \"T_Work_不可\""));
-                for (int i = 0; i < rs.rows(); ++i) {
-                    const qint64 raw = rs.cell(i, 1).toInt64();
-                    const qint32 v = 不可勤務値変換(static_cast<qint32>(raw & kBitsOfKinds), numFlag);
-                    if (v != raw)
-                        cn.execute(QStringLiteral("UPDATE \"T_Work_不可\" SET \"勤務\" = ?1 WHERE rowid = ?2"), {Value(v), rs.cell(i, 0)});
-                }
+        if (numFlag != 1) {
+            // Rows the grid does not replace take the current form too.
+            db::Recordset rs;
+            rs.open(cn, QStringLiteral("SELECT rowid, \"勤務\" FROM \"T_Work_不可\""));
+            for (int i = 0; i < rs.rows(); ++i) {
+                const qint64 raw = rs.cell(i, 1).toInt64();
+                const qint32 v = 不可勤務値変換(static_cast<qint32>(raw & kBitsOfKinds), numFlag);
+                if (v != raw)
+                    cn.execute(QStringLiteral("UPDATE \"T_Work_不可\" SET \"勤務\" = ?1 WHERE rowid = ?2"), {Value(v), rs.cell(i, 0)});
             }
-            if (withGrid) {
+        }
+        if (withGrid) {
+            if (w > 0)
+                cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"条件開始曜日_不可\" = ?1"), {Value(w)});
+            for (int m = 1; m <= members; ++m) {
+                const qint32 id = MemberIdOf(m);
                 if (w > 0)
-                    cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"条件開始曜日_不可\" = ?1"), {Value(w)});
-                for (int m = 1; m <= members; ++m) {
-                    const qint32 id = MemberIdOf(m);
-                    if (w > 0)
-                        cn.execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = ?1 AND \"日付\" >= ?2 AND \"日付\" <= ?3"),
-                                   {Value(id), Value(first), Value(first + days - 1)});
-                    else
-                        cn.execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = ?1"), {Value(id)});
-                    for (int d = 1; d <= days; ++d) {
-                        const qint32 v = cellMask(m, d + 1);
-                        if (v > 0)
-                            cn.execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") VALUES (?1, ?2, ?3)"),
-                                       {Value(id), Value(first + d - 1), Value(v)});
-                    }
+                    cn.execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = ?1 AND \"日付\" >= ?2 AND \"日付\" <= ?3"),
+                               {Value(id), Value(first), Value(first + days - 1)});
+                else
+                    cn.execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = ?1"), {Value(id)});
+                for (int d = 1; d <= days; ++d) {
+                    const qint32 v = cellMask(m, d + 1);
+                    if (v > 0)
+                        cn.execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") VALUES (?1, ?2, ?3)"),
+                                   {Value(id), Value(first + d - 1), Value(v)});
                 }
             }
-            cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
-        };
+        }
+        cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
+    };
     bool ok = false;
     if (tell) {
         ok = SaveByReplacement(write, {QStringLiteral("from Q_不可")}, kImpossibleEditorName);

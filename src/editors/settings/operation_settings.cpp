@@ -77,11 +77,14 @@ void operation_settings::showError(const RosError& e, Failed step, int tab)
                                      QStringLiteral("もう一度やり直して下さい。"));
         break;
     case Failed::Tab: {
+        // A tab's save may write in more than one step: what it did not
+        // store is stored by the next close or tab switch.
         const QStringList tabs = OperationSettings::TabCaptions();
         const QString which = tab >= 1 && tab <= tabs.size() ? QStringLiteral("「") + tabs.at(tab - 1) + QStringLiteral("」タブ")
                                                              : QStringLiteral("このタブ");
-        text = EditorSaveFailureText(name, e,
-                                     QStringLiteral("もう一度［閉じる］を押して下さい（%1の変更を保存します）。").arg(which));
+        text = EditorFailureText(name + QStringLiteral("の保存中に"), e,
+                                 which + QStringLiteral("の変更はデータベースに保存されていません。入力した内容は画面に残っています。\r\n") +
+                                     advice + QStringLiteral("もう一度［閉じる］を押して下さい（%1の変更を保存します）。").arg(which));
         break;
     }
     }
@@ -419,6 +422,15 @@ void OperationSettings::rebuildHolidayList()
     休日リスト作成(gModel.Holiday_List, year, month);
 }
 
+void OperationSettings::rebuildHolidayListAfterSave()
+{
+    try {
+        rebuildHolidayList();
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("作成日・動作設定 休日リスト作成 ") + e.text());
+    }
+}
+
 // ---- tab 1 ----------------------------------------------------------------------
 
 void OperationSettings::LoadTabDate()
@@ -506,7 +518,7 @@ void OperationSettings::SaveTabDate()
 {
     writeRow();
     row.close();
-    if (changed[1]) rebuildHolidayList();
+    if (changed[1]) rebuildHolidayListAfterSave();
 }
 
 // ---- tab 2 ----------------------------------------------------------------------

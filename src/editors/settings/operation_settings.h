@@ -356,6 +356,10 @@ private:
     void SaveTabAllData();
     void SaveTabCustomize();
     void rebuildHolidayList();
+    // The same after a tab's settings were stored: a failure is logged and
+    // left to the refresh after the window, which remakes the list (and
+    // tells a failure), so that a stored change is never told as unsaved.
+    void rebuildHolidayListAfterSave();
     void openRow(const QString& table);
     void writeRow();
 

@@ -323,7 +323,7 @@ void OperationSettings::SaveTabHoliday()
         if (cn.changes() == 0) throw RosError(err::Database, QStringLiteral("T_休日 に行がありません。"));
         tx.commit();
     }
-    if (changed[4]) rebuildHolidayList();
+    if (changed[4]) rebuildHolidayListAfterSave();
 }
 
 // ---- tab 5 ----------------------------------------------------------------------
@@ -447,7 +447,7 @@ bool OperationSettings::importHolidayFile(const QString& path)
 void OperationSettings::SaveTabHolidayList()
 {
     holidayRs.close();
-    if (changed[5]) rebuildHolidayList();
+    if (changed[5]) rebuildHolidayListAfterSave();
 }
 
 // ---- tab 6 ----------------------------------------------------------------------
