@@ -13,6 +13,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "common/logs.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
 namespace ros {
@@ -107,6 +108,13 @@ void RunEventHandler(const char* where, const std::function<void()>& fn)
         fn();
         return;
     } catch (const RosError& e) {
+        // An event raised inside a command's load of the month (its sheet
+        // recalculated on the way): a fault of the database's file that the
+        // load holds is told once, by the command, when the load ends.
+        if (FileFaultOf(e) != db::FileFault::None && HeldFileFault()) {
+            LogOut(QString::fromUtf8(where) + QStringLiteral(": ") + e.text());
+            return;
+        }
         // A fault of the database's file is told as a command's guard tells
         // it: the file, read or write, why, and what became of the roster.
         text = CommandFaultBoxText(HeldRunName(), e);

@@ -20,14 +20,17 @@
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
 #include "reports/site_pages.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ros {
@@ -200,11 +203,28 @@ void PrintPageStage(const QString& folder)
 
 void TableStage(SiteWindows& w, int which, const QString& folder)
 {
+    // The editor's window is closed however the stage ends.
+    struct Closer {
+        SiteWindows& w;
+        int which;
+        bool open = true;
+        void close()
+        {
+            if (std::exchange(open, false)) w.closeTable(which);
+        }
+        ~Closer()
+        {
+            try {
+                close();
+            } catch (...) {
+            }
+        }
+    } table{w, which};
     w.openTable(which);
     const qint64 start = clock().msecs();
     while (!w.tableFilled(which)) {
         if (clock().msecs() - start >= kSiteTableWaitMs) {
-            w.closeTable(which);
+            table.close();
             throw RosError(
                 -1, (which == 0 ? QStringLiteral("不可勤務") : QStringLiteral("予約勤務")) +
                         QStringLiteral("の画面が10秒たっても表を作り終えませんでした。"));
@@ -213,7 +233,7 @@ void TableStage(SiteWindows& w, int which, const QString& folder)
         DoEvents();
     }
     const GridData grid = w.tableGrid(which);
-    w.closeTable(which);
+    table.close();
     const QString rows = site::HTML行作成(grid);
     WritePage(QDir(folder).filePath(QStringLiteral("index.html")),
               site::TablePage(which == 0 ? QStringLiteral("不可勤務") : QStringLiteral("予約勤務"), rows,
@@ -281,30 +301,115 @@ private:
     bool armed_ = true;
 };
 
-// Removes <base>/ShiftHtml: a link as a link, a folder with everything
-// below it. False (and the user told) when base is no absolute existing
-// folder or the new root cannot be made.
-bool ResetRoot(const QString& base, QString* root)
+// Removes a path: a link as a link, a folder with everything below it.
+void RemovePath(const QString& path)
 {
-    if (base.isEmpty() || !QDir::isAbsolutePath(base) || !QFileInfo(base).isDir()) {
-        MsgBox(QStringLiteral("HTMLの保存先フォルダがありません。") + kCrLf + kCrLf +
-                   (base.isEmpty() ? QStringLiteral("（未設定）") : base) + kCrLf + kCrLf +
-                   QStringLiteral("「変更」で保存先を選んでください。"),
-               btn::OkOnly | btn::Exclamation, TiTle());
-        return false;
-    }
-    *root = QDir(base).filePath(QStringLiteral("ShiftHtml"));
-    const QFileInfo fi(*root);
+    const QFileInfo fi(path);
     if (fi.isSymLink() || (fi.exists() && !fi.isDir()))
-        QFile::remove(*root);
+        QFile::remove(path);
     else if (fi.isDir())
-        DeleteFolderAll(*root);
-    if (!QDir().mkpath(*root) || !QFileInfo(*root).isWritable()) {
-        MsgBox(QStringLiteral("HTMLの保存先フォルダに書き込めません。") + kCrLf + kCrLf + *root, btn::OkOnly | btn::Exclamation,
-               TiTle());
-        return false;
+        DeleteFolderAll(path);
+}
+
+// The site is made in a folder of its own beside <base>/ShiftHtml and put
+// in its place only once the run has ended (finished or stopped): a run
+// that fails leaves the site made before as it was, and no half-made one.
+// The folder is removed with the stage unless it was put in place.
+class SiteStage {
+public:
+    SiteStage() = default;
+    SiteStage(const SiteStage&) = delete;
+    SiteStage& operator=(const SiteStage&) = delete;
+    ~SiteStage()
+    {
+        if (!folder_.isEmpty()) RemovePath(folder_);
     }
-    return true;
+
+    // The stage made in base, for the root <base>/ShiftHtml. False (and
+    // the user told) when base is no absolute existing folder or no folder
+    // can be made in it.
+    bool make(const QString& base)
+    {
+        if (base.isEmpty() || !QDir::isAbsolutePath(base) || !QFileInfo(base).isDir()) {
+            MsgBox(QStringLiteral("HTMLの保存先フォルダがありません。") + kCrLf + kCrLf +
+                       (base.isEmpty() ? QStringLiteral("（未設定）") : base) + kCrLf + kCrLf +
+                       QStringLiteral("「変更」で保存先を選んでください。"),
+                   btn::OkOnly | btn::Exclamation, TiTle());
+            return false;
+        }
+        root_ = QDir(base).filePath(QStringLiteral("ShiftHtml"));
+        hadSite_ = QFileInfo(root_).isDir() && !QFileInfo(root_).isSymLink();
+        for (int n = 0; n < 100 && folder_.isEmpty(); ++n) {
+            const QString name = QStringLiteral(".ShiftHtml-作成中-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
+            const QString candidate = QDir(base).filePath(name);
+            if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink() && QDir().mkdir(candidate))
+                folder_ = candidate;
+        }
+        if (folder_.isEmpty() || !QFileInfo(folder_).isWritable()) {
+            MsgBox(QStringLiteral("HTMLの保存先フォルダに書き込めません。") + kCrLf + kCrLf + root_,
+                   btn::OkOnly | btn::Exclamation, TiTle());
+            return false;
+        }
+        return true;
+    }
+    // Where the run writes the site.
+    const QString& folder() const { return folder_; }
+    // Where the site goes.
+    const QString& root() const { return root_; }
+    // A site stood there before the run.
+    bool hadSite() const { return hadSite_; }
+    // The path as the planner knows it: under the root, not the stage.
+    QString shown(QString text) const
+    {
+        if (folder_.isEmpty()) return text;
+        return text.replace(QDir::toNativeSeparators(folder_), QDir::toNativeSeparators(root_));
+    }
+    // The stage put in the root's place, the site before removed (a link
+    // as a link). The site before stays when the stage cannot take its
+    // place; that raises.
+    void place()
+    {
+        const QFileInfo before(root_);
+        QString aside;
+        if (before.exists() || before.isSymLink()) {
+            aside = folder_ + QStringLiteral("-前回");
+            if (!QFile::rename(root_, aside))
+                throw RosError(75, QStringLiteral("パス名が無効です。 ") + QDir::toNativeSeparators(root_));
+        }
+        if (!QFile::rename(folder_, root_)) {
+            if (!aside.isEmpty()) QFile::rename(aside, root_);
+            throw RosError(75, QStringLiteral("パス名が無効です。 ") + QDir::toNativeSeparators(root_));
+        }
+        folder_.clear();
+        if (!aside.isEmpty()) RemovePath(aside);
+    }
+
+private:
+    QString root_;
+    QString folder_;
+    bool hadSite_ = false;
+};
+
+// A fault of the database's file (not one of the site's own files).
+bool DatabaseFault(const RosError& e)
+{
+    return e.number() > err::Database && e.number() <= err::Database + 0xff && FileFaultOf(e) != db::FileFault::None;
+}
+
+// What the box of a failed run adds: the site not made, the one before
+// (if any) kept, what to do, and the roster on the sheet as it was.
+QString NotMadeText(const SiteStage& stage, const RosError* e)
+{
+    QString text = QStringLiteral("公開用HTMLは作成されていません。");
+    if (stage.root().isEmpty())
+        text += QStringLiteral("保存先のフォルダには何も書き込んでいません。");
+    else if (stage.hadSite())
+        text += QStringLiteral("前回作成したHTML（%1）はそのまま残っています。").arg(QDir::toNativeSeparators(stage.root()));
+    else
+        text += QStringLiteral("作成途中のファイルは残していません。");
+    text += kCrLf + (e && DatabaseFault(*e) ? FileFaultAdvice(*e) : QString()) +
+            QStringLiteral("もう一度［作成開始］を押して下さい。");
+    return text + kCrLf + kCrLf + SheetRosterUntouchedText();
 }
 
 }  // namespace
@@ -322,15 +427,17 @@ void CreateWebsite(SiteWindows& w)
     };
     // Outlives the endings' boxes and the progress window.
     RosterSheetBack back;
+    // Removed after the endings' boxes unless it took the site's place.
+    SiteStage stage;
     try {
         const QString base = cellText(GetDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"))).trimmed();
         const QString sel = SiteSelection(cellText(GetDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"))));
         gFlags.StopFlag = false;
-        QString root;
-        if (!ResetRoot(base, &root)) {
+        if (!stage.make(base)) {
             back.dismiss();
             return;
         }
+        const QString root = stage.folder();
 
         ProgressWindow prg(true, w.progressTopTwips());
         // Stopped only by the progress window's cancel button, which a
@@ -339,6 +446,7 @@ void CreateWebsite(SiteWindows& w)
                            QStringLiteral("途中でやめるには、進行状況の「キャンセル」を押して下さい。"));
         const int chosen = static_cast<int>(sel.count(QLatin1Char('1')));
         if (chosen == 0) {
+            stage.place();
             back.dismiss();
             return;
         }
@@ -392,6 +500,8 @@ void CreateWebsite(SiteWindows& w)
             }
             CheckStop();
         } catch (const SiteStopped&) {
+            // What was made so far takes the old site's place.
+            stage.place();
             MsgBox(told(QStringLiteral("キャンセルされました！")), btn::OkOnly, QStringLiteral("処理中止"));
             return;
         }
@@ -405,17 +515,24 @@ void CreateWebsite(SiteWindows& w)
         WritePage(QDir(root).filePath(QStringLiteral("bottom.html")),
                   site::StartPage(gModel.基準開始日付, gModel.終了日付, gModel.Mem_Cnt, clock().now(), MyVersion(),
                                   elapsed));
+        stage.place();
         // Already before the browser and the closing box.
         SelectRosterSheet();
-        ShellOpen(QDir(root).filePath(QStringLiteral("index.html")));
+        ShellOpen(QDir(stage.root()).filePath(QStringLiteral("index.html")));
         Wait(1000);
-        const qint64 size = GetFolderSizeAll(root);
+        const qint64 size = GetFolderSizeAll(stage.root());
         MsgBox(told(elapsed + kCrLf + QStringLiteral("合計ファイルサイズ：") + Grouped(size) + QStringLiteral(" バイト")),
                btn::OkOnly | btn::SystemModal, TiTle());
     } catch (const RosError& e) {
-        MsgBox(told(e.text()), btn::OkOnly, QStringLiteral("エラー発生！"));
+        // A fault of the database's file (an editor's window read for the
+        // site) told as every box of a failing disk tells it.
+        const QString text = DatabaseFault(e)
+                                 ? FileFaultBoxText(QStringLiteral("公開用HTMLの作成中に"), e, NotMadeText(stage, &e))
+                                 : stage.shown(e.text()) + kCrLf + kCrLf + NotMadeText(stage, &e);
+        MsgBox(told(text), btn::OkOnly, QStringLiteral("エラー発生！"));
     } catch (const std::exception& e) {
-        MsgBox(told(QStringLiteral("-1 ") + QString::fromLocal8Bit(e.what())), btn::OkOnly, QStringLiteral("エラー発生！"));
+        MsgBox(told(QStringLiteral("-1 ") + QString::fromLocal8Bit(e.what()) + kCrLf + kCrLf + NotMadeText(stage, nullptr)),
+               btn::OkOnly, QStringLiteral("エラー発生！"));
     }
 }
 

@@ -124,14 +124,21 @@ void QtSiteWindows::closeTable(int)
 QString QtSiteWindows::shiftKindsPage()
 {
     QPointer<frm勤務種別> w(new frm勤務種別());
+    // Off the screen however the stage ends.
+    struct Gone {
+        QPointer<frm勤務種別>& w;
+        ~Gone()
+        {
+            if (w) {
+                w->hide();
+                delete w.data();
+            }
+        }
+    } gone{w};
     w->show();
     DoEvents();
     const QString page = GridsToHtmlPage({&w->kindGrid()->data()});
     w->cmd閉じる_Click();
-    if (w) {
-        w->hide();
-        delete w.data();
-    }
     return page;
 }
 
@@ -147,6 +154,21 @@ void QtSiteWindows::takeWindowPictures(int section, const QString& folder)
     if (!s.window)
         throw RosError(-1, QStringLiteral("設定画面を開けませんでした。"));
     QPointer<QWidget> w(s.window);
+    // Closed however the stage ends: a failed read of the window leaves
+    // no window of the run on the screen.
+    struct Gone {
+        QPointer<QWidget>& w;
+        SitePictureWindow& s;
+        QLabel* picture;
+        ~Gone()
+        {
+            try {
+                if (w) s.close();
+                picture->setPixmap(QPixmap());
+            } catch (...) {
+            }
+        }
+    } gone{w, s, picture_};
     w->show();
     w->raise();
     settle();
@@ -160,8 +182,6 @@ void QtSiteWindows::takeWindowPictures(int section, const QString& folder)
         CaptureWindow(part, picture_);
         SavePixmapAsGif(picture_->pixmap().toImage(), QDir(folder).filePath(QStringLiteral("shift_") + pic.name));
     }
-    if (w) s.close();
-    picture_->setPixmap(QPixmap());
 }
 
 int QtSiteWindows::progressTopTwips()

@@ -128,6 +128,23 @@ QString FileFaultBoxText(const QString& during, const RosError& e, const QString
            QStringLiteral("\r\n\r\n") + roster;
 }
 
+QString FileFaultAdvice(const RosError& e)
+{
+    switch (FileFaultOf(e)) {
+    case db::FileFault::None: return QString();
+    case db::FileFault::Full: return QStringLiteral("ディスクの空きを確かめてから、");
+    case db::FileFault::Locked: return QStringLiteral("データベースを使っているほかのプログラムが終わってから、");
+    default: return QStringLiteral("ディスクを確かめてから、");
+    }
+}
+
+QString SheetRosterUntouchedText()
+{
+    QString text = QStringLiteral("シートのシフト表は変わっていません。");
+    if (gApp.ShiftUnsaved) text += QStringLiteral("\r\nシートのシフト表はデータベースに保存されていません。");
+    return text;
+}
+
 int OpenRs(const QString& sql, bool readOnly, const QString& path, bool forwardOnly, bool silent)
 {
     return OpenRs(sql, db::Params{}, readOnly, path, forwardOnly, silent);

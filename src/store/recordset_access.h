@@ -85,6 +85,14 @@ bool HoldOrRaiseFileFault(const RosError& e, bool silent, bool atConnectionOpen)
 // does not; the error with the file it names; and `roster`, what became of
 // the roster.
 QString FileFaultBoxText(const QString& during, const RosError& e, const QString& roster);
+// What to do first about the cause of e, to be followed by the step to
+// take again: 「ディスクを確かめてから、」 for a fault of the file, 「ディスクの
+// 空きを確かめてから、」 for a full disk, for a lock that the other program
+// is done with the database; empty for any other error.
+QString FileFaultAdvice(const RosError& e);
+// What the box of a step that leaves the roster sheet alone says of it:
+// its roster is as it was, and, when it holds unsaved work, not stored.
+QString SheetRosterUntouchedText();
 
 void CloseRs();
 void CloseRsObj(db::Recordset& rs);

@@ -20,10 +20,12 @@ QString selectAll(const QString& table) { return QStringLiteral("select * from "
 // The table or view as the catalogue names it; empty when there is none
 // (or the database or its catalogue cannot be read). The open-error box of
 // the shared recordset is shown for it, under the same rule as a failed
-// open.
+// open: a fault of the database's file is held, or raised when no hold
+// keeps it, never shown as a failed open with its statement.
 QString checkedTable(const QString& table)
 {
     RosError e(0, QString());
+    bool atConnectionOpen = false;
     if (!OpenCn()) {
         try {
             const QString name = Cn().objectName(table);
@@ -31,13 +33,14 @@ QString checkedTable(const QString& table)
             e = RosError(db::dberr::UnknownTable,
                          QStringLiteral("テーブルまたはクエリ '%1' が見つかりません。").arg(table));
         } catch (const RosError& failed) {
-            e = failed;  // a file that cannot be read: the callers never raise
+            e = failed;
         }
     } else {
         e = OpenError(LastOpenResult());
+        atConnectionOpen = true;
     }
     gFlags.DbError = false;
-    const bool held = HoldFileFault(e);
+    const bool held = HoldOrRaiseFileFault(e, false, atConnectionOpen);
     if (!gFlags.OpenFailedOnce) {
         if (!held) ShowOpenError(e, selectAll(table));
         gFlags.DbError = true;

@@ -5,7 +5,8 @@
 // once: the sheet, the period, the database as they were, the roster still
 // unsaved), はい (the month is stored as the sheet showed it before the
 // command goes on) or いいえ (the command goes on). After はい or いいえ the
-// exit asks nothing: what the sheet shows is the database's.
+// exit asks nothing: what the sheet shows is the database's. After いいえ
+// and a キャンセル of the command's own question it still asks.
 #include "app/analysis_commands.h"
 #include "app/commands.h"
 #include "app/database_commands.h"
@@ -77,12 +78,16 @@ std::string ParamName(const ::testing::TestParamInfo<Param>& i)
     return std::string(std::get<0>(i.param).name) + (a == answer::Cancel ? "_cancel" : a == answer::Yes ? "_yes" : "_no");
 }
 
-// The planner: 保存確認 as the test says, OK (or はい) to every other box,
+// The planner: 保存確認 as the test says, OK (or はい) to every other box
+// (or キャンセル to the first after 保存確認 that offers it),
 // the clinic in the sample chooser, the prepared file or folder in the
 // first file dialog; what the database held when the save said 保存完了.
 class PlannerUi final : public Ui {
 public:
     int save = answer::Cancel;
+    // After 保存確認, キャンセル to the first question that offers it.
+    bool cancelLater = false;
+    QString cancelledBox;  // that question
     QString file;
     QStringList titles, prompts;
     std::function<void()> atSaved;
@@ -93,6 +98,10 @@ public:
         if (r.title == QStringLiteral("保存確認")) return save;
         if (r.prompt.startsWith(QStringLiteral("保存完了")) && atSaved) atSaved();
         const QList<int> offered = answersOf(r.buttons & 0x0F);
+        if (cancelLater && cancelledBox.isEmpty() && titles.contains(QStringLiteral("保存確認")) && offered.contains(answer::Cancel)) {
+            cancelledBox = r.title + u'|' + r.prompt;
+            return answer::Cancel;
+        }
         if (offered.contains(answer::Ok)) return answer::Ok;
         if (offered.contains(answer::Yes)) return answer::Yes;
         return defaultAnswer(r.buttons);
@@ -324,6 +333,43 @@ TEST_P(RosterReplaceQuestion, TheUnsavedRosterIsAskedAboutFirst)
 INSTANTIATE_TEST_SUITE_P(EveryDoor, RosterReplaceQuestion,
                          ::testing::Combine(::testing::ValuesIn(kDoors),
                                             ::testing::Values(answer::Cancel, answer::Yes, answer::No)),
+                         ParamName);
+
+// The doors that ask a question of their own after 保存確認.
+const ReplaceDoorCase kDoorsAskingLater[] = {
+    {"default_database", ReplaceDoor::DefaultDatabase}, {"new_database", ReplaceDoor::NewDatabase},
+    {"restore", ReplaceDoor::Restore},                   {"sibling_import", ReplaceDoor::SiblingImport},
+    {"init_all", ReplaceDoor::InitAll},                   {"import_all", ReplaceDoor::ImportAll},
+    {"shared_folder", ReplaceDoor::SharedFolder},
+};
+
+class RosterReplaceLaterCancel : public RosterReplaceQuestion {};
+
+// 保存確認 answered いいえ, then the command's own question answered
+// キャンセル: the command ends there with nothing changed, and the roster is
+// still marked unsaved: the exit asks for it.
+TEST_P(RosterReplaceLaterCancel, NoThenALaterCancelKeepsTheRosterUnsaved)
+{
+    const ReplaceDoor door = std::get<0>(GetParam()).door;
+    PlannerUi planner;
+    planner.save = answer::No;
+    planner.cancelLater = true;
+    prepare(door, planner);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString before = state();
+    {
+        ScopedUi answers(&planner);
+        open(door);
+    }
+    ASSERT_FALSE(planner.titles.isEmpty()) << "nothing asked";
+    EXPECT_EQ(planner.titles.front(), QStringLiteral("保存確認")) << planner.titles.join(u',').toStdString();
+    ASSERT_FALSE(planner.cancelledBox.isEmpty()) << "no question after 保存確認: " << planner.titles.join(u',').toStdString();
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+}
+
+INSTANTIATE_TEST_SUITE_P(DoorsAskingLater, RosterReplaceLaterCancel,
+                         ::testing::Combine(::testing::ValuesIn(kDoorsAskingLater), ::testing::Values(answer::No)),
                          ParamName);
 
 }  // namespace

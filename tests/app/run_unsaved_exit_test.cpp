@@ -17,6 +17,7 @@
 #include "optimise/best_shift_store.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/run_end_fixture.h"
+#include "store/settings.h"
 #include "support/faulty_vfs.h"
 
 #include <optional>
@@ -391,9 +392,11 @@ TEST_F(SaveOnAFailingDiskTest, TheSaveIsToldInOneBoxNamingTheFileAndTheProgramSt
 // roster to store, nor one that a failed read left part-read (a load still
 // under way when the save is asked for, or a sheet whose roster rows show
 // other members than the loaded ones, as a refresh that failed part-way
-// leaves them): 閉じる → 保存確認 はい and ファイル → シフト表保存 say so in
-// one box, store nothing, never say 保存完了 and keep the unsaved mark; the
-// exit is abandoned and the stored roster stays as it was.
+// leaves them: the first rows or only the last), nor a month that is not
+// the database's period (another year, or another month, of the same
+// first day): 閉じる → 保存確認 はい and ファイル → シフト表保存 say so in one box,
+// store nothing, never say 保存完了 and keep the unsaved mark; the exit is
+// abandoned and the stored roster stays as it was.
 TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
 {
     cmd勤務表作成_Click();
@@ -403,7 +406,7 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
     const QString stored = StoredRoster();
     const qint64 storedRows = Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")).toInt64();
     InstallMainCommands();
-    enum class Month { NoDays, NoMembers, LoadUnderWay, OtherMembersRows };
+    enum class Month { NoDays, NoMembers, LoadUnderWay, OtherMembersRows, LastRowOtherMember, OtherYear, OtherMonth };
     struct Case {
         const char* name;
         Month month;
@@ -421,7 +424,13 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
         {"a load under way, from the menu", Month::LoadUnderWay, false, partRead},
         {"rows of other members, at the exit", Month::OtherMembersRows, true, partRead},
         {"rows of other members, from the menu", Month::OtherMembersRows, false, partRead},
+        {"the last row another member's, at the exit", Month::LastRowOtherMember, true, partRead},
+        {"the database's period a year on, from the menu", Month::OtherYear, false, partRead},
+        {"the database's period a month on, at the exit", Month::OtherMonth, true, partRead},
     };
+    const QString prime = QStringLiteral("T_PrimeData");
+    const Value storedYear = GetDt(prime, QStringLiteral("作成年"));
+    const Value storedMonth = GetDt(prime, QStringLiteral("作成月"));
     const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
     const Array2<Value> shownList = list.values();
     for (const Case& c : cases) {
@@ -446,6 +455,18 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
             list.setValues(swapped);
             break;
         }
+        case Month::LastRowOtherMember: {
+            Array2<Value> last = shownList;
+            last(gModel.Mem_Rows, 1) = shownList(1, 1);
+            list.setValues(last);
+            break;
+        }
+        case Month::OtherYear:
+            PutDt(prime, QStringLiteral("作成年"), Value(storedYear.toInt64() + 1));
+            break;
+        case Month::OtherMonth:
+            PutDt(prime, QStringLiteral("作成月"), Value(storedMonth.toInt64() % 12 + 1));
+            break;
         }
         SaveAnsweredYesUi ui;
         {
@@ -458,6 +479,8 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
         if (underWay) underWay->done();
         underWay.reset();
         list.setValues(shownList);
+        PutDt(prime, QStringLiteral("作成年"), storedYear);
+        PutDt(prime, QStringLiteral("作成月"), storedMonth);
         EXPECT_TRUE(exitCodes.empty());
         EXPECT_FALSE(app_.closed);
         ASSERT_EQ(ui.told.size(), 1u) << ui.told.back().prompt.toStdString();

@@ -12,9 +12,14 @@
 #include "app/editor_frame.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
+#include "model/workbook/roster_transfer.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "store/connections.h"
+#include "support/build_paths.h"
 #include "support/faulty_vfs.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <map>
 #include <optional>
@@ -22,6 +27,22 @@
 
 namespace ros::test {
 namespace {
+
+const QString kSample = QStringLiteral("クリニック_10名.mdb");
+
+// The sample chooser answered with the sample, the rest as a quiet run's
+// windows answer.
+class SampleUi final : public Ui {
+public:
+    QuietRunUi quiet;
+    int msgBox(const MsgBoxRequest& r) override { return quiet.msgBox(r); }
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet.inputBox(r, cancelled); }
+    QString fileDialog(const FileDialogRequest& r) override { return quiet.fileDialog(r); }
+    Value decide(const QString& dialog, const Value& request) override
+    {
+        return dialog == QStringLiteral("frm作成例") ? Value(kSample) : quiet.decide(dialog, request);
+    }
+};
 
 // Each member's roster as the sheet shows it, by the ID its row shows.
 std::map<qint64, QString> SheetRostersById()
@@ -73,7 +94,12 @@ protected:
             disk_->setReadsLeft(reads_);
             CloseAllCn();
         });
+        // An editor opened and closed without a change.
+        RegisterEditor(QStringLiteral("frm不可勤務"), [] {});
         InstallMainCommands();
+        // A sample beside the ward, for a switch.
+        QDir().mkpath(path(QStringLiteral("rezevu")));
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/") + kSample, path(QStringLiteral("rezevu/")) + kSample));
         ASSERT_TRUE(RunCommand(QStringLiteral("cmd勤務表作成")));
         ASSERT_EQ(gRun.CreateResult, 1);
         ASSERT_TRUE(gApp.ShiftUnsaved);
@@ -165,6 +191,72 @@ TEST_F(UnappliedChangesTest, ACommandBetweenRefusesAndTheForcedRefreshMovesEachR
     exit.dropPending();
     ASSERT_FALSE(OpenCn());
     EXPECT_EQ(StoredRostersById(), rosters);
+}
+
+// What a failed refresh kept is applied by the next editor's after-step,
+// also of an editor closed without a change: the new order on the sheet,
+// each roster with its member.
+TEST_F(UnappliedChangesTest, TheNextEditorsAfterStepAppliesWhatAFailedRefreshKept)
+{
+    const std::map<qint64, QString> rosters = SheetRostersById();
+    const qint64 lastId = MemberIdOf(gModel.Mem_Rows);
+    reads_ = 0;
+    RunCommand(QStringLiteral("mnu名簿設定"));
+    soundDisk();
+    ASSERT_TRUE(ChangesUnapplied());
+    QuietRunUi boxes;
+    {
+        ScopedUi answers(&boxes);
+        EXPECT_TRUE(RunCommand(QStringLiteral("mnu不可勤務")));
+    }
+    EXPECT_EQ(boxes.prompts, QStringList()) << boxes.prompts.join(u'\n').toStdString();
+    EXPECT_FALSE(ChangesUnapplied());
+    EXPECT_EQ(MemberIdOf(1), lastId) << "the new order";
+    EXPECT_EQ(NamedRange(QStringLiteral("List_要員配置表")).cell(1, 1).value().toInt64(), lastId);
+    EXPECT_EQ(SheetRostersById(), rosters);
+    EXPECT_EQ(SheetMemberMismatch(), QString());
+}
+
+// A switch to another database (作成例の読込) that a failing disk ends after
+// it has set the kept changes aside gives them back: the month before is
+// on the sheet, and 強制更新 then applies them whole.
+TEST_F(UnappliedChangesTest, AFailedSwitchOfTheDatabaseKeepsWhatAFailedRefreshKept)
+{
+    const std::map<qint64, QString> rosters = SheetRostersById();
+    const qint64 lastId = MemberIdOf(gModel.Mem_Rows);
+    const QString ward = CurrentDbFile();
+    reads_ = 0;
+    RunCommand(QStringLiteral("mnu名簿設定"));
+    soundDisk();
+    ASSERT_TRUE(ChangesUnapplied());
+    int failedInTheLoad = 0;
+    for (const int reads : {20, 40, 80, 160, 320, 640, 1280}) {
+        SCOPED_TRACE("the sample's reads failing after the first " + std::to_string(reads));
+        SampleUi ui;
+        {
+            ScopedUi answers(&ui);
+            ScopedDiskFault disk(QStringLiteral("rezevu"), ScopedDiskFault::Mode::Unreadable);
+            disk.setReadsLeft(reads);
+            CloseAllCn();
+            RunCommand(QStringLiteral("mnu作成例の読込"));
+            disk.setMode(ScopedDiskFault::Mode::Free);
+            CloseAllCn();
+        }
+        if (CurrentDbFile() != ward) break;  // the switch went through
+        EXPECT_TRUE(ChangesUnapplied()) << ui.quiet.prompts.join(u'\n').toStdString();
+        if (ui.quiet.prompts.join(u'\n').contains(QStringLiteral("作成例の読込中にデータベースを読み込めませんでした"))) ++failedInTheLoad;
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(failedInTheLoad, 0) << "no switch failed in its load";
+    if (CurrentDbFile() != ward) return;
+    QuietRunUi boxes;
+    {
+        ScopedUi answers(&boxes);
+        RunCommand(QStringLiteral("mnul強制情報更新"));
+    }
+    EXPECT_EQ(boxes.prompts, QStringList{QStringLiteral("強制更新完了")});
+    EXPECT_EQ(MemberIdOf(1), lastId) << "the new order";
+    EXPECT_EQ(SheetRostersById(), rosters);
 }
 
 }  // namespace

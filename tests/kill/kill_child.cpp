@@ -32,6 +32,8 @@
 #include "app/database_commands.h"
 #include "common/backup_settings.h"
 #include "common/clipboard.h"
+#include "editors/conditions/grid_frame.h"
+#include "editors/conditions/reservation_editor.h"
 #include "editors/settings/roster_editor.h"
 #include "kill/kill_vfs.h"
 #include "maintenance/backup_manager.h"
@@ -163,6 +165,7 @@ TEST_F(KillChild, Run)
     QString error;
     std::unique_ptr<BackupManager> backups;
     RosterEditor members;
+    std::unique_ptr<ReservationEditor> reservations;
     DbPasswordForm passwordForm;
     if (op.startsWith(QStringLiteral("import"))) {
         startUp();
@@ -359,6 +362,21 @@ TEST_F(KillChild, Run)
             ui_.answerMsg(answer::Ok, QStringLiteral("追加・更新確認"));
             members.cmdPaste_Click();
             EXPECT_TRUE(members.cmdClose_Click());
+        };
+    } else if (op == QStringLiteral("reservation_save")) {
+        // 予約勤務設定 with a reserved shift typed, 保存 pressed, and the
+        // window closed (after キャンセル when the save failed), which stores
+        // its size.
+        startUp();
+        強制情報更新(true);
+        reservations = std::make_unique<ReservationEditor>();
+        reservations->load();
+        reservations->grid.setTextMatrix(1, 9, ShiftAbbr(ShiftNoAt(2)));
+        gFlags.DataChanged = -1;
+        run = [&] {
+            ui_.allowAnyMsg(true);
+            done = reservations->cmd閉じる_Click(0);
+            SaveFormSize(2, 15285, 9735);
         };
     } else {
         FAIL() << "unknown operation " << op.toStdString();

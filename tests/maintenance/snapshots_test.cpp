@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "model/model_state.h"
 
+#include "support/faulty_vfs.h"
 #include "support/workplace_fixture.h"
 #include "support/scripted_ui.h"
 
@@ -377,4 +378,49 @@ TEST_F(RosterSaveTest, AFailedAppendTakesNoSnapshot)
     EXPECT_TRUE(tablesWith(QStringLiteral("202404_")).isEmpty());
     EXPECT_TRUE(gApp.ShiftUnsaved);
     EXPECT_EQ(ui.pending(), 0u);
+}
+
+// A save whose commit fails (the disk full at the last write of the save,
+// which the commit makes): nothing stored, no snapshot, and the roster on
+// the sheet still marked unsaved, so that the exit asks for it again.
+TEST_F(RosterSaveTest, ACommitThatFailsKeepsTheUnsavedMark)
+{
+    const QString file = CurrentDbFile();
+    CloseAllCn();
+    QByteArray before;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    // The bytes a sound save writes.
+    constexpr std::int64_t kRoom = std::int64_t(1) << 32;
+    std::int64_t written = 0;
+    {
+        test::ScopedDiskFault disk(QString(), test::ScopedDiskFault::Mode::Little);
+        disk.setBytesLeft(kRoom);
+        ASSERT_EQ(SaveShiftData(true, true), 0);
+        written = kRoom - disk.bytesLeft();
+        CloseAllCn();
+    }
+    ASSERT_FALSE(gApp.ShiftUnsaved);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(before), before.size());
+    }
+    gApp.ShiftUnsaved = true;
+    {
+        test::ScopedDiskFault disk(QString(), test::ScopedDiskFault::Mode::Little);
+        disk.setBytesLeft(written - 1);
+        QString failure;
+        EXPECT_EQ(SaveShiftData(true, true, &failure), -1);
+        EXPECT_GT(disk.faults(), 0);
+        EXPECT_TRUE(failure.contains(QStringLiteral("データベースに書き込めませんでした"))) << failure.toStdString();
+        CloseAllCn();
+    }
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(stored(1), 0);
+    EXPECT_TRUE(tablesWith(QStringLiteral("202404_")).isEmpty());
 }

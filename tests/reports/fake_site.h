@@ -21,6 +21,7 @@ public:
     Picture saveRangePicture(const xl::Range& block, const QString& gifPath) override
     {
         blocks.push_back(block.worksheet().name() + QLatin1Char('!') + block.address(false, false));
+        lastGif = gifPath;
         QFile f(gifPath);
         if (f.open(QIODevice::WriteOnly)) f.write("GIF89a");
         if (++pictures == stopAfter) gFlags.StopFlag = true;
@@ -56,6 +57,7 @@ public:
     std::function<void(int)> atWindow;
     bool neverFilled = false;
     std::vector<QString> blocks;
+    QString lastGif;  // where the last sheet picture went
     std::vector<int> opened, closed;
 };
 

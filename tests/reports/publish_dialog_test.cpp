@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +170,81 @@ TEST_F(PublishTest, AFailedStartGivesTheControlsBack)
     EXPECT_FALSE(QFileInfo::exists(QDir(out_).filePath(QStringLiteral("ShiftHtml")))) << "no run";
     PressEsc(&dlg);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// The site run with the database's reads failing part-way (the editors'
+// windows it opens read it): one box that says the site was not made and
+// that the site made before is still there, that site as it was with no
+// half-made one beside it, and no window of the run left on the screen.
+TEST_F(PublishTest, ARunWhoseReadsFailLeavesTheSiteBeforeAndNoWindow)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("10000110100")));
+    const QString root = QDir(out_).filePath(QStringLiteral("ShiftHtml"));
+    const auto files = [&] {
+        QStringList out;
+        QDirIterator it(out_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile file(f);
+            out << QDir(out_).relativeFilePath(f) + u' ' +
+                       (QFileInfo(f).isDir() || !file.open(QIODevice::ReadOnly)
+                            ? QString()
+                            : QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
+        }
+        out.sort();
+        return out;
+    };
+    const auto windowsUp = [] {
+        QStringList up;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName().startsWith(QStringLiteral("frm"))) up << w->objectName();
+        return up;
+    };
+    QLabel picture;
+    // The site made before, on a sound disk: the reads of a run counted.
+    constexpr int kSound = 1 << 28;
+    int reads = 0;
+    {
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+        disk.setReadsLeft(kSound);
+        CloseAllCn();
+        QtSiteWindows windows(nullptr, &picture);
+        CreateWebsite(windows);
+        reads = kSound - disk.readsLeft();
+    }
+    CloseAllCn();
+    ASSERT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("top.html")))) << said();
+    const QStringList before = files();
+    ASSERT_GT(reads, 8);
+    int failed = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int k = reads * i / 8;
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(reads));
+        const size_t told = ui_.messages().size();
+        int faults = 0;
+        {
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+            disk.setReadsLeft(k);
+            CloseAllCn();
+            QtSiteWindows windows(nullptr, &picture);
+            CreateWebsite(windows);
+            faults = disk.faults();
+        }
+        CloseAllCn();
+        if (faults == 0) continue;
+        ++failed;
+        ASSERT_EQ(ui_.messages().size(), told + 1) << said();
+        const MsgBoxRequest& box = ui_.messages().back();
+        EXPECT_TRUE(box.prompt.contains(QStringLiteral("データベースを読み込めませんでした。"))) << box.prompt.toStdString();
+        EXPECT_TRUE(box.prompt.contains(QStringLiteral("公開用HTMLは作成されていません。"))) << box.prompt.toStdString();
+        EXPECT_TRUE(box.prompt.contains(QStringLiteral("もう一度［作成開始］を押して下さい。"))) << box.prompt.toStdString();
+        EXPECT_EQ(windowsUp(), QStringList());
+        EXPECT_EQ(files(), before) << said();
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 TEST_F(PublishTest, NoRosterOffersTheStoredPeriodsOnceAndClosesWhenNoneIsLoaded)

@@ -251,33 +251,47 @@ TEST_F(SiteRunTest, EveryEndingShowsTheRosterSheetAgain)
 }
 
 // A file or folder of the site that cannot be made (a full disk, a file in
-// a folder's place) ends the run at once with one box naming it, never one
-// box per page or picture after it; the roster sheet is shown again and no
-// root page is written.
+// a folder's place) ends the run at once with one box naming it (as it
+// would stand under ShiftHtml), never one box per page or picture after
+// it; the site made before stays as it was, no half-made one is left, the
+// roster sheet is shown again.
 TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
 {
+    // The folder the run writes the site into, from where its first
+    // picture went (<folder>/shift/shift_1.gif).
+    const auto runFolder = [](const FakeSite& s) { return QFileInfo(QFileInfo(s.lastGif).absolutePath()).absolutePath(); };
     const struct {
         const char* name;
-        std::function<void()> atFirstPicture;  // under ShiftHtml
-        const char* failed;                    // the path the box names
+        std::function<void(const QString& folder)> atFirstPicture;
+        const char* failed;  // the path the box names, under ShiftHtml
         const char* error;
     } cases[] = {
-        {"the root gone, a file in its place: every page and folder after it fails",
-         [this] {
-             QDir(root()).removeRecursively();
-             QFile f(root());
+        {"the folder gone, a file in its place: every page and folder after it fails",
+         [](const QString& folder) {
+             QDir(folder).removeRecursively();
+             QFile f(folder);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          },
          "shift/index.html", "76 パスが見つかりません。"},
         {"a file in the place of a later section's folder",
-         [this] {
-             QFile f(QDir(root()).filePath(QStringLiteral("shift_betu")));
+         [](const QString& folder) {
+             QFile f(QDir(folder).filePath(QStringLiteral("shift_betu")));
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          },
          "shift_betu", "58 既に同名のファイルが存在しています。"},
-        {"a folder in the place of a page", [this] { ASSERT_TRUE(QDir(root()).mkpath(QStringLiteral("shift/index.html"))); },
+        {"a folder in the place of a page",
+         [](const QString& folder) { ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("shift/index.html"))); },
          "shift/index.html", "75 パス名が無効です。"},
     };
+    // The site made before.
+    choose(QStringLiteral("10000000000"), out_);
+    {
+        FakeSite first;
+        CreateWebsite(first);
+    }
+    const QStringList made = tree();
+    ASSERT_TRUE(made.contains(QStringLiteral("top.html")));
+    const QStringList beside = QDir(out_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     ui_.allowAnyMsg(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,19 +300,21 @@ TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
         ui_.answerMsg(answer::Ok, QStringLiteral("エラー発生！"));
         FakeSite site;
         site.atPicture = [&](int n) {
-            if (n == 1) c.atFirstPicture();
+            if (n == 1) c.atFirstPicture(runFolder(site));
         };
         CreateWebsite(site);
         EXPECT_EQ(site.pictures, 1) << "nothing after the failure";
         ASSERT_EQ(ui_.messages().size(), before + 1) << said();
         const MsgBoxRequest& box = ui_.messages().back();
         EXPECT_EQ(box.title, QStringLiteral("エラー発生！"));
-        EXPECT_EQ(box.prompt, QString::fromUtf8(c.error) + QLatin1Char(' ') +
-                                  QDir::toNativeSeparators(QDir(root()).filePath(QString::fromUtf8(c.failed))))
+        EXPECT_TRUE(box.prompt.startsWith(QString::fromUtf8(c.error) + QLatin1Char(' ') +
+                                          QDir::toNativeSeparators(QDir(root()).filePath(QString::fromUtf8(c.failed))) +
+                                          QStringLiteral("\r\n\r\n公開用HTMLは作成されていません。前回作成したHTML")))
             << said();
         EXPECT_EQ(xlBook->activeSheet().name(), RosterSheetName());
-        EXPECT_FALSE(QFileInfo(QDir(root()).filePath(QStringLiteral("top.html"))).isFile());
-        QFile::remove(root());  // the next run starts from a clean folder
+        EXPECT_EQ(tree(), made) << "the site made before, as it was";
+        EXPECT_EQ(QDir(out_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), beside)
+            << "no half-made site beside it";
     }
 }
 

@@ -193,7 +193,9 @@ TEST_F(SettingsTest, ErrorBoxPolicy)
 
 // A failing file: GetDt and PutDt raise the file's fault, with no box of
 // the open and its SQL, not the closed recordset it was left with (GetDt
-// does not read on as empty). While a hold lives (a creation run), they
+// does not read on as empty); so do the keyed calls, which look their table
+// up first (PutDtWhere, which stores a window's size, tells its caller
+// only). While a hold lives (a creation run), they
 // raise nothing and show no box: the first fault is kept,
 // the flags are set as the box would have set them, and a failure that is
 // no fault of the file is shown as always. A failure of the shared
@@ -225,6 +227,14 @@ TEST_F(SettingsTest, AHoldKeepsTheFirstFaultOfTheFileInPlaceOfItsBoxes)
             db::Recordset own;
             EXPECT_EQ(OpenRsObj(own, QStringLiteral("select * from \"T_名簿\""), false, QString(), false, true), -1)
                 << "a silent open leaves the fault to its caller";
+            EXPECT_FALSE(PutDtWhere(QStringLiteral("T_名簿"), QStringLiteral("職員番号"), 1, QStringLiteral("コード"),
+                                    QStringLiteral("Z")));
+            try {
+                GetDtWhere(QStringLiteral("T_名簿"), QStringLiteral("職員番号"), 1, QStringLiteral("氏名"));
+                ADD_FAILURE() << "GetDtWhere read on";
+            } catch (const RosError& e) {
+                EXPECT_EQ(e.number(), ioError);
+            }
             EXPECT_TRUE(ui.messages().empty());
             EXPECT_FALSE(gFlags.OpenFailedOnce);
         }

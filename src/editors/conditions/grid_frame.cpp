@@ -15,6 +15,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "common/logs.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 #include "model/stored_rosters.h"
 
@@ -188,10 +189,34 @@ bool ConfirmCancelClose()
 
 void ShowEditorError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle()); }
 
-bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames)
+QString EditorFailureText(const QString& during, const RosError& e, const QString& outcome)
 {
-    db::Connection& cn = Cn();
+    // The editors leave the sheet alone: its roster is as it was.
+    const QString rest = outcome + QStringLiteral("\r\n\r\n") + SheetRosterUntouchedText();
+    if (FileFaultOf(e) != db::FileFault::None) return FileFaultBoxText(during, e, rest);
+    return during + QStringLiteral("エラーが発生しました。\r\n\r\n") + e.text() + QStringLiteral("\r\n\r\n") + rest;
+}
+
+QString SaveOrCancelAgain()
+{
+    return QStringLiteral("もう一度［保存］を押して下さい。保存しないで閉じるときは［キャンセル］を押して下さい。");
+}
+
+QString EditorSaveFailureText(const QString& editor, const RosError& e, const QString& again)
+{
+    return EditorFailureText(editor + QStringLiteral("の保存中に"), e,
+                             QStringLiteral("変更はデータベースに保存されていません（データベースは保存前のままです）。"
+                                            "入力した内容は画面に残っています。\r\n") +
+                                 FileFaultAdvice(e) + again);
+}
+
+void ShowEditorFailure(const QString& text) { MsgBox(text, btn::OkOnly | btn::Critical, TiTle()); }
+
+bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames,
+                       const QString& editor, const QString& again)
+{
     try {
+        db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
         write(cn);
         for (const QString& name : historyNames) AddUpdateHistory(name);
@@ -199,7 +224,7 @@ bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const 
         return true;
     } catch (const RosError& e) {
         LogOut(QStringLiteral("SaveByReplacement ") + e.text());
-        ShowEditorError(e);
+        ShowEditorFailure(EditorSaveFailureText(editor, e, again));
         return false;
     }
 }

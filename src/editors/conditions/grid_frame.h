@@ -107,9 +107,31 @@ bool ConfirmCancelClose();
 // title.
 void ShowEditorError(const RosError& e);
 
+// --- a save that failed
+// The box of an editor's step that an error ended, a fault of the
+// database's file above all: what could not be done `during`
+// (「予約勤務設定の保存中に」): read or write the database, why, the error
+// with its file (another error: that one occurred, and the error); then
+// `outcome`, what became of the change and what to do; and that the roster
+// on the sheet is as it was (and, when it holds unsaved work, not stored).
+QString EditorFailureText(const QString& during, const RosError& e, const QString& outcome);
+// The box of an editor's save that failed, its window left open with what
+// was typed: in `editor` the change could not be stored (why, as above),
+// the database holds what it held before the save, the window keeps what
+// was typed; the cause's advice (FileFaultAdvice) and `again`, how to save
+// once more and how to leave without saving; the roster on the sheet as it
+// was.
+QString EditorSaveFailureText(const QString& editor, const RosError& e, const QString& again);
+// again for the editors with 保存 and キャンセル.
+QString SaveOrCancelAgain();
+// The box shown: critical, OK only, the program's title.
+void ShowEditorFailure(const QString& text);
+
 // Save by replacement: runs write (its deletes and inserts) and the update
 // history entries in one transaction on the current database. A failure
-// puts every row back, shows "number description" and returns false.
-bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames);
+// puts every row back, is told in the editor's box (EditorSaveFailureText,
+// the editor named `editor`, `again` what to do) and returns false.
+bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames,
+                       const QString& editor, const QString& again = SaveOrCancelAgain());
 
 }  // namespace ros

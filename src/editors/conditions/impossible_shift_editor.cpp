@@ -12,6 +12,7 @@
 #include "model/prime_loader.h"
 #include "model/roster_utils.h"
 #include "model/shift_kinds.h"
+#include "model/stored_rosters.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr qint32 kAidBack = 0xE0E0E0;
 constexpr qint32 kBitsOfKinds = 0x7FFFFFFF;  // kinds 1..31
 const QString kMixedText = QStringLiteral("混");
+// The editor as its boxes name it.
+const QString kImpossibleEditorName = QStringLiteral("不可勤務設定");
 
 // A whole number of a flag cell; false when the text is no mask (too
 // large, negative or a fraction).
@@ -422,47 +425,60 @@ bool ImpossibleShiftEditor::keyDown(int key, bool ctrl)
     return false;
 }
 
-bool ImpossibleShiftEditor::convertStored(bool withGrid)
+bool ImpossibleShiftEditor::convertStored(bool withGrid, bool tell)
 {
     const int members = grid.Rows() - 1;
     const int days = gModel.Day_Cnt;
     const int numFlag = gSettings.不可_NUM_FLAG;
     const int w = GetFixedWeekdayOffset();
     const int first = w > 0 ? w : 1;
-    const bool ok = SaveByReplacement(
-        [&](db::Connection& cn) {
-            if (numFlag != 1) {
-                // Rows the grid does not replace take the current form too.
-                db::Recordset rs;
-                rs.open(cn, QStringLiteral("SELECT rowid, \"勤務\" FROM \"T_Work_不可\""));
-                for (int i = 0; i < rs.rows(); ++i) {
-                    const qint64 raw = rs.cell(i, 1).toInt64();
-                    const qint32 v = 不可勤務値変換(static_cast<qint32>(raw & kBitsOfKinds), numFlag);
-                    if (v != raw)
-                        cn.execute(QStringLiteral("UPDATE \"T_Work_不可\" SET \"勤務\" = ?1 WHERE rowid = ?2"), {Value(v), rs.cell(i, 0)});
-                }
+    const auto write = [&](db::Connection& cn) {
+        if (numFlag != 1) {
+            // Rows the grid does not replace take the current form too.
+            db::Recordset rs;
+            rs.open(cn, QStringLiteral("SELECT rowid, \"勤務\" FROM \"T_Work_不可\""));
+            for (int i = 0; i < rs.rows(); ++i) {
+                const qint64 raw = rs.cell(i, 1).toInt64();
+                const qint32 v = 不可勤務値変換(static_cast<qint32>(raw & kBitsOfKinds), numFlag);
+                if (v != raw)
+                    cn.execute(QStringLiteral("UPDATE \"T_Work_不可\" SET \"勤務\" = ?1 WHERE rowid = ?2"), {Value(v), rs.cell(i, 0)});
             }
-            if (withGrid) {
+        }
+        if (withGrid) {
+            if (w > 0)
+                cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"条件開始曜日_不可\" = ?1"), {Value(w)});
+            for (int m = 1; m <= members; ++m) {
+                const qint32 id = MemberIdOf(m);
                 if (w > 0)
-                    cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"条件開始曜日_不可\" = ?1"), {Value(w)});
-                for (int m = 1; m <= members; ++m) {
-                    const qint32 id = MemberIdOf(m);
-                    if (w > 0)
-                        cn.execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = ?1 AND \"日付\" >= ?2 AND \"日付\" <= ?3"),
-                                   {Value(id), Value(first), Value(first + days - 1)});
-                    else
-                        cn.execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = ?1"), {Value(id)});
-                    for (int d = 1; d <= days; ++d) {
-                        const qint32 v = cellMask(m, d + 1);
-                        if (v > 0)
-                            cn.execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") VALUES (?1, ?2, ?3)"),
-                                       {Value(id), Value(first + d - 1), Value(v)});
-                    }
+                    cn.execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = ?1 AND \"日付\" >= ?2 AND \"日付\" <= ?3"),
+                               {Value(id), Value(first), Value(first + days - 1)});
+                else
+                    cn.execute(QStringLiteral("DELETE FROM \"T_Work_不可\" WHERE \"ID\" = ?1"), {Value(id)});
+                for (int d = 1; d <= days; ++d) {
+                    const qint32 v = cellMask(m, d + 1);
+                    if (v > 0)
+                        cn.execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") VALUES (?1, ?2, ?3)"),
+                                   {Value(id), Value(first + d - 1), Value(v)});
                 }
             }
-            cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
-        },
-        {QStringLiteral("from Q_不可")});
+        }
+        cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
+    };
+    bool ok = false;
+    if (tell) {
+        ok = SaveByReplacement(write, {QStringLiteral("from Q_不可")}, kImpossibleEditorName);
+    } else {
+        try {
+            db::Connection& cn = OpenedCn();
+            db::Transaction tx(cn);
+            write(cn);
+            AddUpdateHistory(QStringLiteral("from Q_不可"));
+            tx.commit();
+            ok = true;
+        } catch (const RosError& e) {
+            LogOut(QStringLiteral("不可勤務 変換 ") + e.text());
+        }
+    }
     if (ok) gSettings.不可_NUM_FLAG = 1;
     return ok;
 }
@@ -496,10 +512,17 @@ bool ImpossibleShiftEditor::cmd閉じる_Click(int index)
 {
     gDialog.DialogOk = false;
     if (index == 0) {
-        if (Check不可予約重複() &&
-            MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
-                   btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("データ重複")) != answer::Ok)
+        try {
+            if (Check不可予約重複() &&
+                MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
+                       btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("データ重複")) != answer::Ok)
+                return false;
+        } catch (const RosError& e) {
+            // The overlap check reads the database first: nothing is stored.
+            LogOut(QStringLiteral("Check不可予約重複 ") + e.text());
+            ShowEditorFailure(EditorSaveFailureText(kImpossibleEditorName, e, SaveOrCancelAgain()));
             return false;
+        }
         if (!Save不可勤務()) return false;
         if (GridSnapshot({&grid}) != snapshot) ChangeFlagAdd(QStringLiteral("不可勤務"));
         gFlags.DataChanged = 1;
@@ -511,7 +534,13 @@ bool ImpossibleShiftEditor::cmd閉じる_Click(int index)
         if (!ConfirmCancelClose()) return false;
     } else if (gSettings.不可_NUM_FLAG != 1) {
         // Nothing edited: only the stored masks move to the current form.
-        if (!convertStored(false)) return false;
+        // They are read in either form, so a conversion the database could
+        // not take is left for the next save and the window closes.
+        try {
+            convertStored(false, false);
+        } catch (const RosError& e) {
+            LogOut(QStringLiteral("不可勤務 変換 ") + e.text());
+        }
     }
     forgetTyped();
     return true;

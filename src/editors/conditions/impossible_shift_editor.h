@@ -77,7 +77,8 @@ public:
 private:
     // Turns the stored masks of the table into the current form (every row
     // the grid does not replace) and sets 不可_NUM_FLAG to 1.
-    bool convertStored(bool withGrid);
+    // tell: a failure is told in the editor's box; else only logged.
+    bool convertStored(bool withGrid, bool tell = true);
     qint32 cellMask(int r, int c) const;
     // Per cell (row * Cols + col): the stored mask of a cell shown as
     // [混] in abbreviation input; saved as it is while the text stays.

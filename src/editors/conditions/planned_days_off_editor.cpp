@@ -284,7 +284,7 @@ bool PlannedDaysOffEditor::Save予定休み数()
             cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"予定休み日数区分\" = ?1"), {Value(mode)});
             cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"許容適用再試行回数\" = ?1"), {Value(retry)});
         },
-        {QStringLiteral("T_Work_予定休み数")});
+        {QStringLiteral("T_Work_予定休み数")}, caption);
     if (!ok) return false;
     gSettings.予定休み日数区分 = mode;
     gSettings.許容適用再試行回数 = retry;

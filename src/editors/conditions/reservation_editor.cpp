@@ -21,6 +21,7 @@
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "common/logs.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
 #include <QRegularExpression>
@@ -30,6 +31,8 @@ namespace ros {
 namespace {
 
 const QString kRule = QString(37, QLatin1Char('-'));
+// The editor as its boxes name it.
+const QString kReservationEditorName = QStringLiteral("予約勤務設定");
 
 bool isNumeric(const QString& s)
 {
@@ -359,17 +362,24 @@ bool ReservationEditor::Save予約勤務()
                 }
             }
         },
-        {QStringLiteral("T_Work_予約")});
+        {QStringLiteral("T_Work_予約")}, kReservationEditorName);
 }
 
 bool ReservationEditor::cmd閉じる_Click(int index)
 {
     gDialog.DialogOk = false;
     if (index == 0) {
-        if (Check予約不可重複() &&
-            MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
-                   btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("データ重複")) != answer::Ok)
+        try {
+            if (Check予約不可重複() &&
+                MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
+                       btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("データ重複")) != answer::Ok)
+                return false;
+        } catch (const RosError& e) {
+            // The overlap check reads the database first: nothing is stored.
+            LogOut(QStringLiteral("Check予約不可重複 ") + e.text());
+            ShowEditorFailure(EditorSaveFailureText(kReservationEditorName, e, SaveOrCancelAgain()));
             return false;
+        }
         if (!Save予約勤務()) return false;
         if (GridSnapshot({&grid}) != snapshot) ChangeFlagAdd(QStringLiteral("予約設定"));
         gFlags.DataChanged = 1;
@@ -377,8 +387,13 @@ bool ReservationEditor::cmd閉じる_Click(int index)
         try {
             個人予約条件読込(1);
         } catch (const RosError& e) {
+            // Stored, but the reservations in memory (the sheet's frames,
+            // the next run's reservations) are the ones before.
             LogOut(QStringLiteral("個人予約条件読込 ") + e.text());
-            MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+            ShowEditorFailure(EditorFailureText(
+                kReservationEditorName + QStringLiteral("の保存後の読み込み中に"), e,
+                QStringLiteral("予約勤務の変更はデータベースに保存されました。シートの予約の表示にはまだ反映されていません。\r\n") +
+                    FileFaultAdvice(e) + QStringLiteral("予約勤務設定をもう一度開いて［保存］を押して下さい。")));
         }
         return true;
     }

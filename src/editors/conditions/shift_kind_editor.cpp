@@ -1,6 +1,7 @@
 #include "editors/conditions/shift_kind_editor.h"
 
 #include "common/change_keys.h"
+#include "common/logs.h"
 #include "common/state.h"
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/sequence_grids.h"
@@ -11,7 +12,9 @@
 #include "model/prime_loader.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
+#include "platform/os/error.h"
 #include "platform/ui/ui.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 #include "store/small_queries.h"
 
@@ -20,6 +23,12 @@ namespace ros {
 namespace {
 const QString kKindKey = QStringLiteral("勤務種別");
 const QString kRuleKey = QStringLiteral("勤務条件");
+// The window as its boxes name it, and what they say to do after a failed
+// save of 保存 and of 閉じる's question.
+const QString kShiftKindEditorName = QStringLiteral("勤務種別表");
+const QString kSaveAgain = QStringLiteral("もう一度［保存］を押して下さい。保存しないで閉じるときは［閉じる］で「いいえ」を選んで下さい。");
+const QString kCloseAgain =
+    QStringLiteral("もう一度［閉じる］で「はい」を選んで下さい。保存しないで閉じるときは［閉じる］で「いいえ」を選んで下さい。");
 }  // namespace
 
 ShiftKindEditor::ShiftKindEditor()
@@ -109,7 +118,8 @@ bool ShiftKindEditor::saveAll(int kindCount, bool withTab)
             cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最小勤務時間\" = ?1"), {Value(unit)});
             if (withTab) cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"勤務種別タブNo\" = ?1"), {Value(tab)});
         },
-        {QStringLiteral("T_勤務種別表"), QStringLiteral("T_KinsiPattern"), QStringLiteral("T_HissuPattern")});
+        {QStringLiteral("T_勤務種別表"), QStringLiteral("T_KinsiPattern"), QStringLiteral("T_HissuPattern")}, kShiftKindEditorName,
+        withTab ? kCloseAgain : kSaveAgain);
     if (!ok) {
         gModel.Type_Cnt = oldCount;
         return false;
@@ -131,11 +141,21 @@ bool ShiftKindEditor::cmd保存_Click()
     if (!saveAll(k, false)) return false;
     mark[0].clear();
     mark[1].clear();
-    ReadPrimeData();
-    gSettings.最小勤務時間 = unit;
-    loadRuleGrids();
-    MsgBox(QStringLiteral("保存完了"), btn::OkOnly | btn::SystemModal, TiTle());
     gFlags.DataChanged = 1;
+    try {
+        ReadPrimeData();
+        gSettings.最小勤務時間 = unit;
+        loadRuleGrids();
+    } catch (const RosError& e) {
+        // Stored; only the reading back for the window failed.
+        LogOut(QStringLiteral("勤務種別 保存後の読込 ") + e.text());
+        ShowEditorFailure(EditorFailureText(
+            kShiftKindEditorName + QStringLiteral("の保存後の読み込み中に"), e,
+            QStringLiteral("勤務種別表の変更はデータベースに保存されました。画面の表示は読み直せませんでした。\r\n") +
+                FileFaultAdvice(e) + QStringLiteral("［閉じる］で閉じて下さい。シートには閉じたときに反映します。")));
+        return true;
+    }
+    MsgBox(QStringLiteral("保存完了"), btn::OkOnly | btn::SystemModal, TiTle());
     return true;
 }
 
@@ -154,9 +174,15 @@ bool ShiftKindEditor::cmd閉じる_Click()
             return false;
         }
         if (!saveAll(k, true)) return false;
-        ReadPrimeData();
-        gSettings.最小勤務時間 = unit;
         gFlags.DataChanged = 1;
+        try {
+            ReadPrimeData();
+            gSettings.最小勤務時間 = unit;
+        } catch (const RosError& e) {
+            // Stored: the window closes, and the refresh after it reads the
+            // kinds again (and tells when it cannot).
+            LogOut(QStringLiteral("勤務種別 保存後の読込 ") + e.text());
+        }
         return true;
     }
     if (a == answer::No) {
@@ -175,8 +201,14 @@ bool ShiftKindEditor::cmd閉じる_Click()
 
 void ShiftKindEditor::unload(qint32 width, qint32 height)
 {
+    // The window's size and tab are no change of the planner's: one the
+    // database cannot take never keeps the window open or tells a box.
     SaveFormSize(6, width, height);
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務種別タブNo"), Value(tab));
+    try {
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("勤務種別タブNo"), Value(tab));
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("勤務種別タブNo ") + e.text());
+    }
 }
 
 void ShiftKindEditor::setUnit(int newUnit)

@@ -1465,8 +1465,8 @@ bool StaffingEditor::saveAll()
     std::array<QString, 3> flexTexts;
     const bool tab5 = tabInitialised(4);
     if (tab5 && (勤務回数下限検査(minText) != 0 || フレックス要員検査(flexTexts) != 0)) return false;
-    db::Connection& cn = Cn();
     try {
+        db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);
         PutDt(kBasic, QStringLiteral("確保条件緩和"), Value(relax ? 1 : 0));
         // the daily requirement
@@ -1545,7 +1545,7 @@ bool StaffingEditor::saveAll()
         return true;
     } catch (const RosError& e) {
         LogOut(QStringLiteral("要員設定 保存 ") + e.text());
-        ShowEditorError(e);
+        ShowEditorFailure(EditorSaveFailureText(QStringLiteral("要員設定"), e, SaveOrCancelAgain()));
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 
 #include "common/folders.h"
+#include "common/logs.h"
 #include "common/change_keys.h"
 #include "common/colour_pick.h"
 #include "common/common_dialogs.h"
@@ -15,6 +16,7 @@
 #include "common/roster_replace.h"
 #include "common/state.h"
 #include "common/text_utils.h"
+#include "editors/conditions/grid_frame.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "platform/db/db_value.h"
@@ -56,7 +58,42 @@ std::function<void(int)>& queryRunner()
 
 }  // namespace
 
-void operation_settings::showError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle()); }
+void operation_settings::showError(const RosError& e, Failed step, int tab)
+{
+    const QString name = QStringLiteral("作成日・動作設定");
+    const QString advice = FileFaultAdvice(e);
+    QString text;
+    switch (step) {
+    case Failed::Open:
+        text = EditorFailureText(name + QStringLiteral("を開くときに"), e,
+                                 QStringLiteral("設定は変更されていません。\r\n") + advice +
+                                     QStringLiteral("もう一度 作成日・動作設定 を開いて下さい。"));
+        break;
+    case Failed::Read:
+        text = EditorFailureText(name + QStringLiteral("の読み込み中に"), e,
+                                 QStringLiteral("設定は変更されていません。\r\n") + advice +
+                                     QStringLiteral("もう一度タブを選んで下さい。"));
+        break;
+    case Failed::Change:
+        text = EditorFailureText(name + QStringLiteral("の保存中に"), e,
+                                 QStringLiteral("この変更はデータベースに保存されていません。\r\n") + advice +
+                                     QStringLiteral("もう一度やり直して下さい。"));
+        break;
+    case Failed::Tab: {
+        // A tab's save may write in more than one step: what it did not
+        // store is stored by the next close or tab switch.
+        const QStringList tabs = OperationSettings::TabCaptions();
+        const QString which = tab >= 1 && tab <= tabs.size() ? QStringLiteral("「") + tabs.at(tab - 1) + QStringLiteral("」タブ")
+                                                             : QStringLiteral("このタブ");
+        text = EditorFailureText(name + QStringLiteral("の保存中に"), e,
+                                 which + QStringLiteral("の変更はデータベースに保存されていません。入力した内容は画面に残っています。\r\n") +
+                                     advice + QStringLiteral("もう一度［閉じる］を押して下さい（%1の変更を保存します）。").arg(which));
+        break;
+    }
+    }
+    LogOut(name + QStringLiteral(" ") + e.text());
+    ShowEditorFailure(text);
+}
 
 // ---- BoundRow ---------------------------------------------------------------
 
@@ -266,7 +303,7 @@ bool OperationSettings::open()
     // The program's keyed connection on the current database; never a
     // reopen without the password.
     if (OpenCn()) {
-        showError(OpenError(LastOpenResult()));
+        showError(OpenError(LastOpenResult()), operation_settings::Failed::Open);
         return false;
     }
     bool ok = false;
@@ -313,7 +350,9 @@ bool OperationSettings::close()
     try {
         PutDt(kBase, QStringLiteral("動作設定タブNo"), current_ == 0 ? startTab_ : current_);
     } catch (const RosError& e) {
-        showError(e);  // the settings were stored; only the tab number is lost
+        // The settings were stored; only the tab the window opens on next
+        // is lost, which is no box's worth.
+        LogOut(QStringLiteral("動作設定タブNo ") + e.text());
     }
     row.close();
     holidayRs.close();
@@ -340,7 +379,7 @@ bool OperationSettings::enterTab(int k)
         }
     } catch (const RosError& e) {
         loading = false;
-        showError(e);
+        showError(e, operation_settings::Failed::Read);
         return false;
     }
     loading = false;
@@ -364,7 +403,7 @@ bool OperationSettings::saveTab(int k)
         }
     } catch (const RosError& e) {
         loading = wasLoading;
-        showError(e);
+        showError(e, operation_settings::Failed::Tab, k);
         return false;
     }
     loading = wasLoading;
@@ -384,6 +423,15 @@ void OperationSettings::rebuildHolidayList()
     const qint32 year = static_cast<qint32>(GetDt(kPrime, QStringLiteral("作成年")).toInt64());
     const qint32 month = static_cast<qint32>(GetDt(kPrime, QStringLiteral("作成月")).toInt64());
     休日リスト作成(gModel.Holiday_List, year, month);
+}
+
+void OperationSettings::rebuildHolidayListAfterSave()
+{
+    try {
+        rebuildHolidayList();
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("作成日・動作設定 休日リスト作成 ") + e.text());
+    }
 }
 
 // ---- tab 1 ----------------------------------------------------------------------
@@ -476,7 +524,7 @@ void OperationSettings::SaveTabDate()
 {
     writeRow();
     row.close();
-    if (changed[1]) rebuildHolidayList();
+    if (changed[1]) rebuildHolidayListAfterSave();
 }
 
 // ---- tab 2 ----------------------------------------------------------------------
@@ -697,8 +745,12 @@ bool OperationSettings::choosePicture()
 void OperationSettings::SaveTabFormat()
 {
     writeRow();
+    // The menu shows what the row holds now that it is written (read from
+    // the table only when the tab's row could not be opened).
+    const QString reMake = QStringLiteral("シフト表非初期化");
+    const bool on = row.isOpen() ? row.value(reMake).toBool() : GetDt(kFormat, reMake).toBool();
     row.close();
-    mainWindow().SetMenuChecked(QStringLiteral("mnuReMake"), GetDt(kFormat, QStringLiteral("シフト表非初期化")).toBool());
+    mainWindow().SetMenuChecked(QStringLiteral("mnuReMake"), on);
 }
 
 }  // namespace ros

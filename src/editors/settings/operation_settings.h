@@ -358,6 +358,10 @@ private:
     void SaveTabAllData();
     void SaveTabCustomize();
     void rebuildHolidayList();
+    // The same after a tab's settings were stored: a failure is logged and
+    // left to the refresh after the window, which remakes the list (and
+    // tells a failure), so that a stored change is never told as unsaved.
+    void rebuildHolidayListAfterSave();
     void openRow(const QString& table);
     void writeRow();
 
@@ -372,7 +376,14 @@ private:
 namespace operation_settings {
 inline const QString kBase = QStringLiteral("T_基本設定");
 inline const QString kFormat = QStringLiteral("T_設定値");
-void showError(const RosError& e);
+// The step an error ended, for what its box says became of the settings:
+// the window's open, a tab's or a list's read, a change written at once,
+// the save of tab `tab` (1..7) as it is left or the window closes.
+enum class Failed { Open, Read, Change, Tab };
+// One box: what could not be done and why (a fault of the database's file
+// as every box of a failing disk tells it), what became of the change and
+// what to do, and the sheet's roster as it was.
+void showError(const RosError& e, Failed step = Failed::Change, int tab = 0);
 }  // namespace operation_settings
 
 }  // namespace ros

@@ -323,7 +323,7 @@ void OperationSettings::SaveTabHoliday()
         if (cn.changes() == 0) throw RosError(err::Database, QStringLiteral("T_休日 に行がありません。"));
         tx.commit();
     }
-    if (changed[4]) rebuildHolidayList();
+    if (changed[4]) rebuildHolidayListAfterSave();
 }
 
 // ---- tab 5 ----------------------------------------------------------------------
@@ -360,7 +360,7 @@ bool OperationSettings::LoadHolidayGrid()
     try {
         holidayRs.open(Cn(), sql, p, db::LockType::Optimistic);
     } catch (const RosError& e) {
-        showError(e);
+        showError(e, operation_settings::Failed::Read);
         return false;
     }
     return true;
@@ -447,7 +447,7 @@ bool OperationSettings::importHolidayFile(const QString& path)
 void OperationSettings::SaveTabHolidayList()
 {
     holidayRs.close();
-    if (changed[5]) rebuildHolidayList();
+    if (changed[5]) rebuildHolidayListAfterSave();
 }
 
 // ---- tab 6 ----------------------------------------------------------------------
@@ -475,7 +475,7 @@ bool OperationSettings::QueryAllData()
         allRs.open(Cn(), QStringLiteral("SELECT * FROM \"T_勤務表\" WHERE ") + f.where + QStringLiteral(" ORDER BY date(\"日付\"), \"ID\""),
                    f.params, db::LockType::Optimistic);
     } catch (const RosError& e) {
-        showError(e);
+        showError(e, operation_settings::Failed::Read);
         return false;
     }
     allCount = allRs.recordCount();

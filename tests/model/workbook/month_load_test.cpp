@@ -8,6 +8,8 @@
 #include "model/workbook/prev_period.h"
 #include "support/faulty_vfs.h"
 
+#include <QRegularExpression>
+
 using namespace ros;
 using namespace ros::test;
 
@@ -86,6 +88,51 @@ TEST_F(MonthLoadTest, AWholeLoadKeepsWhatItReadAndAFaultItWentPastIsRaised)
     EXPECT_FALSE(MonthPartRead());
     ASSERT_NE(FailedLoadFault(), nullptr);
     ForgetFailedLoad();
+}
+
+// The past results read with the disk failing after each of their reads,
+// also where a reader goes past the failure (its sums read as none): the
+// blocks of the sheet they fill (the past totals, the previous period's
+// days and month) are never written from a failed read.
+TEST_F(MonthLoadTest, ThePastResultsAreNotWrittenAfterAFailedRead)
+{
+    const auto pastBlocks = [] {
+        QStringList cells;
+        for (const char* name : {"過去計", "先月_日", "先月_月"}) {
+            const Array2<Value> b = NamedRange(QString::fromUtf8(name)).values();
+            for (int r = 1; r <= b.rowUpper(); ++r)
+                for (int c = 1; c <= b.colUpper(); ++c) cells << b(r, c).debugText();
+        }
+        return cells;
+    };
+    const QStringList past = pastBlocks();
+    ASSERT_FALSE(past.filter(QRegularExpression(QStringLiteral("[1-9]"))).isEmpty()) << "the ward's past totals shown";
+    constexpr int kSound = 1 << 28;
+    int total = 0;
+    {
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+        disk.setReadsLeft(kSound);
+        CloseAllCn();
+        過去結果読込(true);
+        total = kSound - disk.readsLeft();
+    }
+    ASSERT_EQ(pastBlocks(), past);
+    ASSERT_GT(total, 0);
+    for (int reads = 0; reads < total; ++reads) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(total));
+        {
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+            disk.setReadsLeft(reads);
+            CloseAllCn();
+            EXPECT_THROW(過去結果読込(true), RosError);
+            disk.setMode(ScopedDiskFault::Mode::Free);
+        }
+        CloseAllCn();
+        ForgetFailedLoad();
+        EXPECT_EQ(pastBlocks(), past);
+        EXPECT_EQ(Snapshot(*xlSheet, members_), sheet_);
+        if (HasFailure()) break;
+    }
 }
 
 }  // namespace

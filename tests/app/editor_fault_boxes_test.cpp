@@ -1,0 +1,319 @@
+// The settings editors' own save on a failing disk, through their windows
+// as the menu opens them: the ward with the planner's roster made and not
+// stored, a change typed, and the disk failing from the save's first read
+// or first write on. One box that names the editor and the file, says that
+// the change was not stored (the database as before) and what was typed is
+// still in the window, what to do, and that the sheet's roster is as it
+// was and not stored; the window stays open. On a sound disk the same
+// button then stores the change typed. And 強制更新 on a disk that fills
+// part-way tells its failure once, also when the sheet it recalculates on
+// the way writes its option cells.
+#include "app/editor_frame.h"
+#include "app/workbook_events.h"
+#include "editors/conditions/impossible_shift_editor_ui.h"
+#include "editors/conditions/reservation_editor_ui.h"
+#include "editors/conditions/shift_kind_editor_ui.h"
+#include "editors/conditions/shift_kind_table.h"
+#include "editors/requirements/staffing_editor_ui.h"
+#include "editors/settings/operation_settings_ui.h"
+#include "common/flex_grid_ui.h"
+#include "failing_disk.h"
+#include "fake_app_window.h"
+#include "store/connections.h"
+#include "support/faulty_vfs.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <climits>
+#include <functional>
+#include <ostream>
+
+namespace ros::test {
+namespace {
+
+// Every box recorded; 閉じる's 保存確認 of the shift-kind window answered はい,
+// キャンセル's question OK, the rest with their default button.
+class BoxesUi final : public Ui {
+public:
+    QStringList titles, prompts;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        titles << r.title;
+        prompts << r.prompt;
+        if (r.title == QStringLiteral("保存確認")) return answer::Yes;
+        return defaultAnswer(r.buttons);
+    }
+    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    {
+        *cancelled = true;
+        return QString();
+    }
+    QString fileDialog(const FileDialogRequest&) override { return QString(); }
+    Value decide(const QString&, const Value&) override { return Value(); }
+};
+
+QPushButton* Button(QWidget* w, const char* name)
+{
+    QPushButton* b = w->findChild<QPushButton*>(QString::fromUtf8(name));
+    EXPECT_TRUE(b) << name;
+    return b;
+}
+
+// One editor: the menu that opens it, the window made with a change typed,
+// the button that saves, the table its save writes, the name its box gives
+// it and what the box says to do.
+struct EditorCase {
+    const char* name;
+    const char* menu;
+    const char* form;
+    std::function<QWidget*(bool change)> open;  // the window shown, with the change typed or none
+    const char* save;                           // the save's button
+    const char* close;  // the button that closes without a change (after a save, when the save does not)
+    const char* table;
+    const char* told;    // 「<told>の保存中に」
+    const char* again;   // part of what to do
+    friend void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const EditorCase kEditors[] = {
+    {"Reservations", "mnu予約勤務", "frm予約勤務",
+     [](bool change) {
+         auto* w = new frm予約勤務();
+         w->show();
+         if (!change) return w;
+         w->grid()->data().setTextMatrix(1, 9, ShiftAbbr(ShiftNoAt(2)));
+         gFlags.DataChanged = -1;
+         return w;
+     },
+     "cmd閉じる0", "cmd閉じる1", "T_Work_予約", "予約勤務設定", "もう一度［保存］を押して下さい。"},
+    {"ImpossibleShifts", "mnu不可勤務", "frm不可勤務",
+     [](bool change) {
+         auto* w = new frm不可勤務();
+         w->show();
+         if (!change) return w;
+         // The first impossible shift shown is deleted.
+         GridData& g = w->grid()->data();
+         bool cleared = false;
+         for (int r = 1; r < g.Rows() && !cleared; ++r)
+             for (int c = 2; c < g.Cols() && !cleared; ++c)
+                 if (!g.TextMatrix(r, c).isEmpty()) {
+                     g.setTextMatrix(r, c, QString());
+                     cleared = true;
+                 }
+         EXPECT_TRUE(cleared);
+         gFlags.DataChanged = -1;
+         return w;
+     },
+     "cmd閉じる0", "cmd閉じる1", "T_Work_不可", "不可勤務設定", "もう一度［保存］を押して下さい。"},
+    {"Staffing", "mnu要員設定", "frm要員設定",
+     [](bool change) {
+         auto* w = new frm要員設定();
+         w->show();
+         DspSplashMsg(QString());
+         if (!change) return w;
+         w->editor().daily.setRow(reqrow::FirstShift);
+         w->editor().daily.setCol(1);
+         w->editor().dailyPaste(QStringLiteral("3\t3\r\n"));
+         return w;
+     },
+     "cmd閉じる0", "cmd閉じる1", "T_Work_要員", "要員設定", "もう一度［保存］を押して下さい。"},
+    {"ShiftKinds", "mnu勤務種別", "frm勤務種別",
+     [](bool change) {
+         auto* w = new frm勤務種別();
+         w->show();
+         if (!change) return w;
+         w->editor().kinds.setTextMatrix(1, kcol::略称, QStringLiteral("Ｘ"));
+         w->editor().setDirty(1);
+         return w;
+     },
+     "cmd保存", "cmd閉じる", "T_勤務種別表", "勤務種別表", "もう一度［保存］を押して下さい。"},
+    {"OperationSettings", "mnu作成日設定", "frm動作設定",
+     [](bool change) {
+         auto* w = new frm動作設定();
+         w->show();
+         EXPECT_TRUE(w->selectTab(3));
+         if (!change) return w;
+         EXPECT_TRUE(w->core().formatEdit(QStringLiteral("FormatDay"), QStringLiteral("d日")));
+         return w;
+     },
+     "cmdClose1", "cmdClose1", "T_設定値", "作成日・動作設定", "もう一度［閉じる］を押して下さい（「書式・動作設定」タブの変更を保存します）。"},
+};
+
+enum class Disk { ReadsFail, WritesFail };
+
+struct EditorRun {
+    EditorCase editor;
+    Disk disk;
+    friend void PrintTo(const EditorRun& r, std::ostream* os)
+    {
+        *os << r.editor.name << (r.disk == Disk::ReadsFail ? ", reads failing" : ", writes failing");
+    }
+};
+
+std::string RunName(const ::testing::TestParamInfo<EditorRun>& i)
+{
+    return std::string(i.param.editor.name) + (i.param.disk == Disk::ReadsFail ? "_ReadsFailing" : "_WritesFailing");
+}
+
+// Every row of a table as text, in its order.
+QString TableText(const QString& table)
+{
+    db::Recordset rs;
+    rs.open(OpenedCn(), QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+    QString out;
+    for (; !rs.eof(); rs.moveNext()) {
+        for (int c = 0; c < rs.fieldCount(); ++c) out += rs.value(c).toText() + u'|';
+        out += u'\n';
+    }
+    return out;
+}
+
+class EditorSaveOnAFailingDisk : public UnsavedWardRosterFixture, public ::testing::WithParamInterface<EditorRun> {
+protected:
+    // The editor's window opens as the menu opens it: what the test does
+    // with it runs inside the editor frame.
+    void installCommands() override
+    {
+        ClearCommands();
+        ClearEditors();
+        for (const EditorCase& e : kEditors)
+            RegisterEditor(QString::fromUtf8(e.form), [this] {
+                if (inEditor_) inEditor_();
+            });
+        InstallMainCommands();
+    }
+    void TearDown() override
+    {
+        ClearEditors();
+        UnsavedWardRosterFixture::TearDown();
+    }
+    std::function<void()> inEditor_;
+    FakeAppWindow app_;
+};
+
+TEST_P(EditorSaveOnAFailingDisk, OneBoxTellsWhatBecameOfTheChangeAndTheWindowKeepsIt)
+{
+    const EditorCase& c = GetParam().editor;
+    const bool reads = GetParam().disk == Disk::ReadsFail;
+    const QString table = QString::fromUtf8(c.table);
+    const QString before = TableText(table);
+    const QString file = QDir::toNativeSeparators(CurrentDbFile());
+    BoxesUi ui;
+    ScopedUi answers(&ui);
+    ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+    CloseAllCn();  // every file from here on through the failing layer
+    QStringList failedBoxes;
+    bool openAfterFailure = false;
+    QString storedAfterFailure;
+    inEditor_ = [&] {
+        QWidget* w = c.open(true);
+        ASSERT_TRUE(w);
+        // The disk fails from the save's first read or write on.
+        const qsizetype from = ui.prompts.size();
+        disk.setReadsLeft(0);
+        disk.setMode(reads ? ScopedDiskFault::Mode::Unreadable : ScopedDiskFault::Mode::Full);
+        Button(w, c.save)->click();
+        disk.setMode(ScopedDiskFault::Mode::Free);
+        EXPECT_GT(disk.faults(), 0) << "the save met the failing disk";
+        failedBoxes = ui.prompts.mid(from);
+        openAfterFailure = w->isVisible();
+        storedAfterFailure = TableText(table);
+        // The disk sound again: the same button stores what was typed.
+        Button(w, c.save)->click();
+        if (w->isVisible()) Button(w, c.close)->click();
+        EXPECT_FALSE(w->isVisible()) << "closed once saved";
+        delete w;
+    };
+    EXPECT_TRUE(RunCommand(QString::fromUtf8(c.menu)));
+    inEditor_ = nullptr;
+
+    ASSERT_EQ(failedBoxes.size(), 1) << failedBoxes.join(u'\n').toStdString();
+    const QString& box = failedBoxes.front();
+    for (const QString& part :
+         {QString::fromUtf8(c.told) + QStringLiteral("の保存中に") +
+              (reads ? QStringLiteral("データベースを読み込めませんでした。") : QStringLiteral("データベースに書き込めませんでした。")),
+          QStringLiteral("ファイル: ") + file, QStringLiteral("変更はデータベースに保存されていません"),
+          QStringLiteral("入力した内容は画面に残っています。"), QString::fromUtf8(c.again),
+          QStringLiteral("シートのシフト表は変わっていません。\r\nシートのシフト表はデータベースに保存されていません。")})
+        EXPECT_TRUE(box.contains(part)) << "missing: " << part.toStdString() << "\nin: " << box.toStdString();
+    EXPECT_TRUE(openAfterFailure) << "the window keeps what was typed";
+    EXPECT_EQ(storedAfterFailure, before) << "nothing stored";
+    EXPECT_NE(TableText(table), before) << "stored once the disk was sound:\n" << ui.prompts.join(u'\n').toStdString();
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+}
+
+// The same editors opened and closed without a change, the disk failing
+// from the close on: the window's size and last tab, which the close
+// stores, are no change of the planner's: the window closes, no box.
+TEST_P(EditorSaveOnAFailingDisk, AWindowClosedWithoutAChangeClosesWithoutABox)
+{
+    const EditorCase& c = GetParam().editor;
+    BoxesUi ui;
+    ScopedUi answers(&ui);
+    ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+    CloseAllCn();
+    QStringList boxes;
+    inEditor_ = [&] {
+        QWidget* w = c.open(false);
+        ASSERT_TRUE(w);
+        const qsizetype from = ui.prompts.size();
+        disk.setReadsLeft(0);
+        disk.setMode(GetParam().disk == Disk::ReadsFail ? ScopedDiskFault::Mode::Unreadable : ScopedDiskFault::Mode::Full);
+        Button(w, c.close)->click();
+        disk.setMode(ScopedDiskFault::Mode::Free);
+        boxes = ui.prompts.mid(from);
+        EXPECT_FALSE(w->isVisible());
+        delete w;
+    };
+    EXPECT_TRUE(RunCommand(QString::fromUtf8(c.menu)));
+    inEditor_ = nullptr;
+    EXPECT_EQ(boxes, QStringList());
+}
+
+std::vector<EditorRun> EditorRuns()
+{
+    std::vector<EditorRun> runs;
+    for (const EditorCase& e : kEditors)
+        for (Disk d : {Disk::ReadsFail, Disk::WritesFail}) runs.push_back({e, d});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorSaveOnAFailingDisk, ::testing::ValuesIn(EditorRuns()), RunName);
+
+// 強制更新 on a disk that fills part-way, the workbook's events bound as the
+// program binds them: the sheet recalculated on the way writes its option
+// cells, and a write that fails there is told with the command's own box,
+// never in a box before it. At most one box, and 強制更新完了 only when
+// nothing failed.
+TEST_F(EditorSaveOnAFailingDisk, TheForcedRefreshOnAFillingDiskIsToldOnce)
+{
+    BindWorkbookEvents();
+    int failed = 0;
+    for (const int kb : {1, 2, 4, 8, 16, 24, 32, 40, 48, 64}) {
+        SCOPED_TRACE("room for " + std::to_string(kb) + " KiB");
+        BoxesUi ui;
+        ScopedUi answers(&ui);
+        int faults = 0;
+        {
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Little);
+            disk.setBytesLeft(kb * 1024);
+            CloseAllCn();
+            RunCommand(QStringLiteral("mnul強制情報更新"));
+            faults = disk.faults();
+        }
+        CloseAllCn();
+        if (faults == 0) {
+            EXPECT_EQ(ui.prompts, QStringList{QStringLiteral("強制更新完了")});
+            continue;
+        }
+        ++failed;
+        EXPECT_EQ(ui.prompts.size(), 1) << ui.prompts.join(u'\n').toStdString();
+        EXPECT_FALSE(ui.prompts.contains(QStringLiteral("強制更新完了")));
+    }
+    EXPECT_GT(failed, 0);
+    UnbindWorkbookEvents();
+}
+
+}  // namespace
+}  // namespace ros::test
