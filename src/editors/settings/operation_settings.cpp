@@ -465,6 +465,13 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
     // asked about before the period is stored (キャンセル keeps it as it was).
     const bool another = row.value(column).toInt64() != v;
     if (another && !AskBeforeReplacingRoster()) return false;
+    // What the row holds before the change: a write the database refuses
+    // takes it back, so that no later write stores the refused period
+    // behind the refresh's back.
+    const QStringList touched = {column, QStringLiteral("基準開始日"), QStringLiteral("作成開始日"),
+                                 QStringLiteral("月日数")};
+    std::vector<Value> before;
+    for (const QString& c : touched) before.push_back(row.value(c));
     try {
         row.set(column, v);
         if (column == QStringLiteral("基準開始日")) row.set(QStringLiteral("作成開始日"), v);
@@ -477,16 +484,22 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
         }
         // The holiday list reads the stored period: store it first.
         row.write();
-        // The roster on the sheet is not the new period's to store.
-        if (another) gApp.ShiftUnsaved = false;
-        rebuildHolidayList();
     } catch (const RosError& e) {
+        try {
+            for (size_t i = 0; i < before.size(); ++i) row.set(touched[static_cast<int>(i)], before[i]);
+            SetMonthDays();
+        } catch (const RosError&) {
+        }
         showError(e);
         return false;
     }
-    ShowDateChangeNotice();
+    // The period is stored: the refresh after the window brings the month.
     markChanged(1);
     gFlags.PeriodChanged = 1;
+    // The roster on the sheet is not the new period's to store.
+    if (another) gApp.ShiftUnsaved = false;
+    rebuildHolidayListAfterSave();
+    ShowDateChangeNotice();
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "platform/os/encoding.h"
 #include "store/settings.h"
 #include "support/fake_main_window.h"
+#include "support/faulty_vfs.h"
+#include "store/connections.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +130,28 @@ TEST_F(OpSettings, MonthChangeStoresThePeriodAndRebuildsTheHolidayList)
     EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("月日数")).toInt64(), 28);
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_休日リスト\"")).toInt64(), 28);
     EXPECT_EQ(ui.pending(), 0u);
+}
+
+// A change of month that the database refuses to store is taken back: the
+// window hands back no change of period, and the close on a sound disk
+// stores no month the refresh would not bring to the sheet.
+TEST_F(OpSettings, AMonthChangeTheDiskRefusesIsTakenBack)
+{
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+    CloseAllCn();  // the window's connection through the failing layer
+    openOn(1);
+    disk.setMode(ScopedDiskFault::Mode::Full);
+    EXPECT_FALSE(w.periodClick(QStringLiteral("作成月"), QStringLiteral("2")));
+    disk.setMode(ScopedDiskFault::Mode::Free);
+    EXPECT_GT(disk.faults(), 0);
+    EXPECT_EQ(gFlags.PeriodChanged, 0);
+    EXPECT_EQ(w.monthDaysText, QStringLiteral("31"));
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(gFlags.PeriodChanged, 0);
+    EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月")).toInt64(), 1);
+    EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("月日数")).toInt64(), 31);
 }
 
 TEST_F(OpSettings, PeriodLengthAndTextsMarkTheTabAndAreStored)
