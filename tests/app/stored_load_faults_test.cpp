@@ -55,10 +55,10 @@ namespace ros::test {
 namespace {
 
 // The sample 作成例の読込 opens: the ward on September 2026, its auto-load on.
-const QString kSample = QStringLiteral("ward_on_september.mdb");
+const QString kSeptemberWard = QStringLiteral("ward_on_september.mdb");
 
 // The boxes as a failing disk's run answers them (保存確認 いいえ), the
-// sample chooser with kSample.
+// sample chooser with kSeptemberWard.
 class DoorUi final : public Ui {
 public:
     FailingDiskUi boxes;
@@ -67,7 +67,7 @@ public:
     QString fileDialog(const FileDialogRequest& r) override { return boxes.fileDialog(r); }
     Value decide(const QString& dialog, const Value& request) override
     {
-        return dialog == QStringLiteral("frm作成例") ? Value(kSample) : boxes.decide(dialog, request);
+        return dialog == QStringLiteral("frm作成例") ? Value(kSeptemberWard) : boxes.decide(dialog, request);
     }
 };
 
@@ -151,11 +151,11 @@ protected:
         UnsavedWardRosterFixture::TearDown();
     }
 
-    // The ward copied as kSample into rezevu/, on September 2026 with its
+    // The ward copied as kSeptemberWard into rezevu/, on September 2026 with its
     // auto-load on: its newest stored month (December) comes after it.
     void placeSample()
     {
-        const QString file = path(QStringLiteral("rezevu/")) + kSample;
+        const QString file = path(QStringLiteral("rezevu/")) + kSeptemberWard;
         ASSERT_TRUE(QFile::copy(WardSampleFile(), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         db::Connection cn;
@@ -348,7 +348,7 @@ TEST_P(LoadedMonthOnAFailingDisk, IsToldAsLoadedWithWhatWasNotStored)
             EXPECT_TRUE(box.contains(QStringLiteral("保存されていません。"))) << box.toStdString();
             EXPECT_EQ(sheetRoster(), StoredRoster());
             EXPECT_FALSE(gApp.ShiftUnsaved);
-        } else if (gPaths.DbName == kSample) {
+        } else if (gPaths.DbName == kSeptemberWard) {
             ++opened;
             EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.opened))) << box.toStdString();
             EXPECT_EQ(shownPeriod(), QStringLiteral("2026/9"));
