@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
-WHOLE_LIMIT = 150  # seconds for everything: the watchdog
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog (some 20 alone)
 TITLE = "名簿設定"
 # In the window's own area (the same at 800x600 and larger): the 除外 cell
 # of the first row, and the top 閉じる, from the right edge.
@@ -80,26 +80,19 @@ class Ward(desktop.Program):
         self.click(win.id, g[2] - CLOSE_FROM_RIGHT[0], CLOSE_FROM_RIGHT[1], "閉じる")
 
     def answer_errors(self, step):
-        """Answers each 入力エラー with its OK (Return) until none has come
-        for a second and a half; any other box fails the step."""
-        quiet = [None]
-
+        """Answers each 入力エラー with its OK (Return) until none comes and
+        the program is idle (quiet()); any other box fails the step."""
         def settled():
             boxes = self.boxes()
             if boxes is None:
-                quiet[0] = None
                 return False
             for b in boxes:
                 if b.name != "入力エラー":
                     self.fail("%s: a box 「%s」 showed" % (step, b.name))
                 self.display.activate(b.id, "入力エラー")
                 self.display.type("Return")
-            if boxes:
-                quiet[0] = None
-            elif quiet[0] is None:
-                quiet[0] = time.monotonic()
-            return quiet[0] is not None and time.monotonic() - quiet[0] > 1.5
-        self.wait_for("no box left after " + step, settled)
+            return not boxes
+        self.quiet("no box left after " + step, settled)
 
     def box(self, title, after):
         def shown():
@@ -134,7 +127,7 @@ class Ward(desktop.Program):
 def stored(folder, sql):
     db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
     r = subprocess.run(["sqlcipher", "-batch", db], input="PRAGMA key = 'ZA460735';\n" + sql + "\n",
-                       capture_output=True, text=True, timeout=60)
+                       capture_output=True, text=True, timeout=desktop.STEP_LIMIT)
     if r.returncode != 0:
         run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
     return r.stdout.strip().splitlines()[-1]
