@@ -125,8 +125,11 @@ class Ward(desktop.Program):
 
 
 def stored(folder, sql):
+    """The last line sqlcipher answers to sql on the workplace database; a
+    write of the program under way is waited for (its lock)."""
     db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
-    r = subprocess.run(["sqlcipher", "-batch", db], input="PRAGMA key = 'ZA460735';\n" + sql + "\n",
+    r = subprocess.run(["sqlcipher", "-batch", db],
+                       input="PRAGMA key = 'ZA460735';\nPRAGMA busy_timeout = %d;\n%s\n" % (desktop.STEP_LIMIT * 1000, sql),
                        capture_output=True, text=True, timeout=desktop.STEP_LIMIT)
     if r.returncode != 0:
         run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
@@ -178,6 +181,8 @@ def main():
     p.alive()
     if p.told_foreign_editor():
         p.fail("Qt told: %s" % p.told_foreign_editor()[0])
+    # What the editor's close left to do (the refresh and its writes) done.
+    p.settle("the stored roster read")
     now = stored(folder, 'SELECT COUNT(*) FROM "T_名簿";')
     excluded = stored(folder, 'SELECT COALESCE("除外", 0) FROM "T_名簿" WHERE "ID" = 3006;')  # the last row
     if now != members or excluded in ("0", ""):
