@@ -3,6 +3,7 @@
 // and Qt's own options passing through.
 #include "app/command_line.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -81,7 +82,7 @@ TEST(CommandLineTest, TheProgramPrintsItsUsageOrRefusesWithoutStarting)
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(home.path());
         p.start(exe, c.args);
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(test::kHangMs));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.exitCode);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());

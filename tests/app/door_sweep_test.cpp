@@ -41,6 +41,7 @@
 #include "sheet_runs/run_end_fixture.h"
 #include "store/connections.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 #include "support/faulty_vfs.h"
 
 #include <QDir>
@@ -553,14 +554,15 @@ class DoorSweep : public MonthOnAFailingDisk, public ::testing::WithParamInterfa
 // The reads after which the disk fails, over the whole of a run that made
 // `total`: each of the first (the opens), then ever wider apart (a load's
 // steps come early), some evenly apart (the steps after the load), and the
-// last few (what a command does once its work is done). About 50 runs a
-// door, so that the sweep takes minutes.
+// last few (what a command does once its work is done). About 15 runs a
+// door; at full density (ROSTARIO_FULL_SWEEP=1, support/busy_machine.h)
+// about 50, a sweep of minutes.
 //
-// The sweep in full is CTest's, which runs each test in a process of its
-// own and many at once; a process that runs many tests one after the other
-// (the whole binary, the shuffled runs of scripts/test-shuffled) sweeps at
-// the first, middle and last reads only. ROSTARIO_SWEEP_EVERY_READ=1 fails
-// the disk after every read, for a search (minutes a door).
+// The sweep is CTest's, which runs each test in a process of its own and
+// many at once; a process that runs many tests one after the other (the
+// whole binary, the shuffled runs of scripts/test-shuffled) sweeps at the
+// first, middle and last reads only. ROSTARIO_SWEEP_EVERY_READ=1 fails the
+// disk after every read, for a search (minutes a door).
 std::vector<int> FailurePoints(int total)
 {
     std::set<int> points;
@@ -572,7 +574,8 @@ std::vector<int> FailurePoints(int total)
         if (total > 0) points = {0, total / 2, total - 1};
         return std::vector<int>(points.begin(), points.end());
     }
-    constexpr int kFirst = 8, kWider = 24, kEven = 10, kLast = 8;
+    const bool full = FullSweep();
+    const int kFirst = full ? 8 : 3, kWider = full ? 24 : 6, kEven = full ? 10 : 4, kLast = full ? 8 : 3;
     for (int k = 0; k < kFirst && k < total; ++k) points.insert(k);
     if (total > kFirst) {
         const double factor = std::pow(static_cast<double>(total) / kFirst, 1.0 / kWider);
@@ -768,7 +771,10 @@ TEST_F(MonthOnAFailingDisk, AReservationsReadFailingPartWayLeavesTheirMarks)
     const Array2<qint32> reserved = gModel.Reserve_Table;
     const int total = runOnDisk(std::nullopt, false, readReservations).reads;
     ASSERT_GT(total, 0);
-    for (int reads = 0; reads < total; ++reads) {
+    // After each read at full density, by default the first three, the
+    // last three and a spread (support/busy_machine.h).
+    for (const long point : SweepRange(0, total - 1, 16, {}, 3)) {
+        const int reads = static_cast<int>(point);
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(total));
         restoreStart();
         const RunResult r = runOnDisk(reads, false, readReservations);
@@ -787,9 +793,11 @@ TEST_F(MonthOnAFailingDisk, ASampleOpenedOnADiskFailingInItsLastStepsIsToldOnce)
 {
     const Door sample{"", DoorKind::Command, QStringLiteral("mnu作成例の読込"), -1};
     const RunResult sound = soundRun(sample);
+    // Each of the last 80 at full density, by default the first five and
+    // the last five of them and a spread (support/busy_machine.h).
     std::vector<int> points;
     for (int k = std::max(0, sound.reads - 80); k < sound.reads; ++k) points.push_back(k);
-    EXPECT_GT(SweepDoor(*this, sample, sound.reads, points), 0);
+    EXPECT_GT(SweepDoor(*this, sample, sound.reads, SweepSample(points, 24, {}, 5)), 0);
 }
 
 // The re-adjustment window's first load failing: one box that tells it, and

@@ -1,6 +1,7 @@
 #include "common/processes.h"
 
 #include "platform/os/error.h"
+#include "support/busy_machine.h"
 #include "support/fixture.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,8 @@ using namespace ros;
 
 namespace {
 
+// The programs the tests start (sleep 600) run far longer than a test takes
+// on a busy machine; each test ends those it started.
 class ProcessTest : public test::StateFixture {
 protected:
     ProcessTest() { ResetProcessListCache(); }
@@ -33,7 +36,7 @@ bool listHasPid(const ProcessList& list, qint64 pid)
 // has ticked, however slowly the machine runs (no margin on real time).
 TEST_F(ProcessTest, WaitingForAStartedProgramKeepsTheEventLoopRunning)
 {
-    auto p = StartProgram(QStringLiteral("sleep"), {QStringLiteral("60")});
+    auto p = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
     ASSERT_GT(p->pid(), 0);
     EXPECT_TRUE(IsProcessRunning(*p));
     EXPECT_TRUE(IsProcessRunning(p->pid()));
@@ -106,15 +109,15 @@ TEST_F(ProcessTest, EndingAProcessWeDidNotStartIsRefused)
 
     // A program started, but not through StartProgram: no handle, no end.
     QProcess other;
-    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(other.waitForStarted());
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted(test::kHangMs));
     const qint64 pid = other.processId();
     EXPECT_EQ(KillProcess(QStringLiteral("sleep"), QString::number(pid)), -1);
     EXPECT_EQ(KillProcess(QStringLiteral("sleep"), QString()), -1);
     EXPECT_EQ(KillProcess(QStringLiteral("s"), QString()), -1);
     EXPECT_TRUE(IsProcessRunning(pid));
     other.kill();
-    other.waitForFinished();
+    other.waitForFinished(test::kHangMs);
 
     // Ids that name nothing.
     for (const char* id : {"0", "-5", "abc", "999999999"}) EXPECT_EQ(KillProcess(QStringLiteral("sleep"), QString::fromLatin1(id)), -1) << id;
@@ -122,9 +125,9 @@ TEST_F(ProcessTest, EndingAProcessWeDidNotStartIsRefused)
 
 TEST_F(ProcessTest, EndingOurOwnProgramsByIdAndByName)
 {
-    auto a = StartProgram(QStringLiteral("sleep"), {QStringLiteral("30")});
-    auto b = StartProgram(QStringLiteral("sleep"), {QStringLiteral("30")});
-    auto c = StartProgram(QStringLiteral("sleep"), {QStringLiteral("30")});
+    auto a = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
+    auto b = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
+    auto c = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
 
     // The id with another image name: nothing happens.
     EXPECT_EQ(KillProcess(QStringLiteral("excel.exe"), QString::number(a->pid())), -1);
@@ -141,7 +144,7 @@ TEST_F(ProcessTest, EndingOurOwnProgramsByIdAndByName)
     EXPECT_EQ(KillProcess(QStringLiteral("sleep"), QString()), -1);
     EXPECT_EQ(KillProcess(*b), -1);
 
-    auto d = StartProgram(QStringLiteral("sleep"), {QStringLiteral("30")});
+    auto d = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
     EXPECT_EQ(KillProcess(QString(), QString()), -1);  // an empty name matches nothing
     EXPECT_EQ(KillProcess(*d), 0);
     EXPECT_FALSE(IsProcessRunning(d->pid()));
@@ -151,7 +154,7 @@ TEST_F(ProcessTest, DroppingTheHandleEndsTheProgram)
 {
     qint64 pid = 0;
     {
-        auto p = StartProgram(QStringLiteral("sleep"), {QStringLiteral("30")});
+        auto p = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
         pid = p->pid();
     }
     EXPECT_FALSE(IsProcessRunning(pid));
@@ -192,7 +195,7 @@ TEST_F(ProcessTest, SortingKeepsTheOrderOfEqualNames)
 TEST_F(ProcessTest, TheListIsCachedWhileCallsFollowWithinASecond)
 {
     const ProcessList first = GetProcessList();
-    auto p = StartProgram(QStringLiteral("sleep"), {QStringLiteral("30")});
+    auto p = StartProgram(QStringLiteral("sleep"), {QStringLiteral("600")});
     clock_.advance(500);
     EXPECT_FALSE(listHasPid(GetProcessList(), p->pid()));
     clock_.advance(900);  // 1400 ms after the first call, 900 after the last

@@ -44,7 +44,7 @@ import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, PROBE, OUT = (os.path.abspath(a) for a in sys.argv[1:6])
 SAMPLES = ["病棟_30名.mdb", "クリニック_10名.mdb"]
-WHOLE_LIMIT = 240  # seconds for everything: the watchdog
+WHOLE_LIMIT = 1500  # seconds for everything: the watchdog (some 50 alone)
 EDITORS = (("個人不可設定", 570, 360, "不可勤務設定"), ("予約設定", 930, 360, "予約勤務設定"),
            ("要員数設定", 1290, 420, "要員設定"), ("勤務種別設定", 1710, 420, "勤務種別表"),
            ("作成日・動作設定", 2130, 420, "作成日・動作設定"))
@@ -219,7 +219,8 @@ def stored_roster(folder):
            "SELECT \"ID\" || ',' || substr(\"日付\", 1, 10) || ',' || \"勤務No\" FROM \"T_勤務表\", \"T_PrimeData\" "
            "WHERE substr(\"日付\", 1, 10) BETWEEN printf('%04d-%02d-01', \"作成年\", \"作成月\") "
            "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;\n")
-    r = subprocess.run(["sqlcipher", "-batch", db], input=sql, capture_output=True, text=True, timeout=60)
+    r = subprocess.run(["sqlcipher", "-batch", db], input=sql, capture_output=True, text=True,
+                       timeout=desktop.STEP_LIMIT)
     if r.returncode != 0:
         run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
     return [line for line in r.stdout.splitlines() if line.count(",") == 2]
@@ -287,19 +288,14 @@ class Closed(desktop.Program):
         """The close after the run: 保存確認, answered with keys (and the
         save's own confirmation and its end with OK); the program ends with
         0. The run's last steps go on for a moment after its line in
-        TimeStamp.txt: the close waits until no window but the best-shift
-        list has come or gone for a second and a half, and a close that
-        still meets them is refused (確認, the only box of that title before
+        TimeStamp.txt: the close waits until the program shows no window but
+        the best-shift list and is idle (quiet()), and a close that still
+        meets them is refused (確認, the only box of that title before
         保存確認): it is answered and the close made again."""
-        quiet = [None, None]
-
-        def still():
+        def calm():
             now = self.others()
-            names = None if now is None else sorted(w.name for w in now if w.name != "ベストシフト一覧")
-            if names is None or names or names != quiet[1]:
-                quiet[0], quiet[1] = time.monotonic(), names
-            return names == [] and time.monotonic() - quiet[0] > 1.5
-        self.wait_for("quiet after the run, before the close " + step, still)
+            return now is not None and not [w for w in now if w.name != "ベストシフト一覧"]
+        self.quiet("quiet after the run, before the close " + step, calm)
         tries = [0]
 
         def asked():

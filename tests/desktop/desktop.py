@@ -35,7 +35,10 @@ import threading
 import time
 import zlib
 
-STEP_LIMIT = 90  # seconds for one step (a creation run on a busy machine)
+# Seconds one step may take: each step waits for what shows that it
+# happened, and this guards against a hang only, far beyond a creation run
+# on a busy machine.
+STEP_LIMIT = 600
 POLL = 0.1  # seconds between two looks at the screen or a file
 TWIPS = 15  # twips to a pixel at 96 dots an inch, as the program counts
 # Seconds a failure's evidence may take (the programs' backtraces took 90 to
@@ -206,7 +209,7 @@ class Display:
         ready = os.path.join(run.work, "openbox_ready_%d" % self.number)
         run.start(["openbox", "--sm-disable", "--startup", "touch " + ready], env=self.env(),
                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        run.wait_for("window manager on :%d" % self.number, lambda: os.path.exists(ready), 30)
+        run.wait_for("window manager on :%d" % self.number, lambda: os.path.exists(ready))
 
     def env(self):
         env = dict(os.environ)
@@ -350,7 +353,8 @@ def program_folder(run, app_dir, dbgen, sources, name, sample):
             shutil.copy2(src, folder)
         elif entry == "parts":
             shutil.copytree(src, os.path.join(folder, entry), symlinks=True)
-    made = subprocess.run([dbgen, "--sources", sources, "--app", folder], capture_output=True, text=True, timeout=120)
+    made = subprocess.run([dbgen, "--sources", sources, "--app", folder], capture_output=True, text=True,
+                          timeout=STEP_LIMIT)
     if made.returncode != 0:
         run.fail("the databases were not made: " + made.stdout + made.stderr)
     shutil.copyfile(os.path.join(folder, "rezevu", sample), os.path.join(folder, "Shift", "App_Data", "shift_db.mde"))
@@ -409,22 +413,41 @@ class Program:
             main = [w for w in wins if re.search(r"Ver[0-9]", w.name)]
             rest = [w for w in wins if not re.search(r"Ver[0-9]", w.name)]
             return (main[0].id, rest[0].id) if len(main) == 1 and len(rest) == 1 else None
-        self.main, self.roster = self.wait_for("main and roster window", both, 60)
+        self.main, self.roster = self.wait_for("main and roster window", both)
+
+    def cpu(self):
+        """The processor time its threads have used so far (clock ticks);
+        None where it cannot be read."""
+        try:
+            with open("/proc/%d/stat" % self.pid, encoding="ascii", errors="replace") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])  # utime, stime
+        except (OSError, IndexError, ValueError):
+            return None
+
+    def quiet(self, what, calm):
+        """Waits until calm() has held for a second and a half with the
+        program using no processor time meanwhile: its answer that what a
+        step left it to do is done, however slowly a busy machine lets it
+        run (a notice that follows a long step comes before it is idle)."""
+        since = [None, None]  # when the quiet began, the processor time then
+
+        def test():
+            ok = calm()
+            cpu = self.cpu()
+            if not ok or cpu is None or cpu != since[1]:
+                since[0], since[1] = None, cpu
+                return False
+            if since[0] is None:
+                since[0] = time.monotonic()
+            return time.monotonic() - since[0] > 1.5
+        self.wait_for(what, test)
 
     def settle(self, step):
         """Waits until it shows no window but the main and the roster window
-        for a second and a half: what a step leaves to do (a refresh with
-        its notices) is done."""
-        quiet = [None]
-
-        def still():
-            now = self.others()
-            if now is None or now:
-                quiet[0] = None
-            elif quiet[0] is None:
-                quiet[0] = time.monotonic()
-            return quiet[0] is not None and time.monotonic() - quiet[0] > 1.5
-        self.wait_for("quiet before %s" % step, still)
+        and is idle (quiet()): what a step leaves to do (a refresh with its
+        notices) is done."""
+        self.quiet("quiet before %s" % step, lambda: self.others() == [])
 
     def log(self, name):
         try:

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
-WHOLE_LIMIT = 200  # seconds for everything: the watchdog
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog (some 20 alone)
 
 run = desktop.Run(OUT, WHOLE_LIMIT)
 
@@ -86,7 +86,7 @@ def main():
         wins = second.windows()
         found = [w for w in wins or [] if w.name == "使用中"]
         return found[0] if found else None
-    box = second.wait_for("使用中 box of the second start", box, 60)
+    box = second.wait_for("使用中 box of the second start", box)
     above = Above(first, box.id)
     above("as it shows")
     print("  second: 使用中 above the first program's windows as it shows (%.1f s)" % (time.monotonic() - started),

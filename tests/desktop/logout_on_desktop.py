@@ -32,8 +32,8 @@ import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
 SAMPLE = "病棟_30名.mdb"
-WHOLE_LIMIT = 180  # seconds for everything: the watchdog
-END_LIMIT = 60  # seconds for a program to end once its display is gone
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog
+END_LIMIT = 600  # seconds for a program to end once its display is gone
 SAID = "画面との接続が切れました"
 SIGTERM_SAID = "SIGTERM を受け取りました"
 
@@ -53,7 +53,7 @@ def read_database(folder):
            "WHERE substr(\"日付\", 1, 10) BETWEEN printf('%04d-%02d-01', \"作成年\", \"作成月\") "
            "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;\n")
     r = subprocess.run(["sqlcipher", "-batch", database(folder)], input=sql, capture_output=True, text=True,
-                       timeout=60)
+                       timeout=desktop.STEP_LIMIT)
     if r.returncode != 0:
         run.fail("sqlcipher could not read %s: %s" % (database(folder), r.stderr))
     lines = r.stdout.splitlines()

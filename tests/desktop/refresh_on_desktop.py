@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
-WHOLE_LIMIT = 240  # seconds for everything: the watchdog
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog
 SAMPLE = "病棟_30名.mdb"
 KEY = "ZA460735"
 SETTINGS = "作成日・動作設定"
@@ -149,7 +149,7 @@ def sql(folder, text):
     db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
     for _ in range(50):
         r = subprocess.run(["sqlcipher", "-batch", db], input="PRAGMA key = '%s';\n%s\n" % (KEY, text),
-                           capture_output=True, text=True, timeout=60)
+                           capture_output=True, text=True, timeout=desktop.STEP_LIMIT)
         if r.returncode == 0 and "locked" not in r.stderr and "busy" not in r.stderr:
             return [line for line in r.stdout.splitlines() if line and line != "ok"]
         time.sleep(desktop.POLL)

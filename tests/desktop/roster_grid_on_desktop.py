@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
-WHOLE_LIMIT = 150  # seconds for everything: the watchdog
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog (some 20 alone)
 TITLE = "名簿設定"
 # In the window's own area (the same at 800x600 and larger): the 除外 cell
 # of the first row, and the top 閉じる, from the right edge.
@@ -83,26 +83,19 @@ class Ward(desktop.Program):
         self.click(win.id, g[2] - CLOSE_FROM_RIGHT[0], CLOSE_FROM_RIGHT[1], "閉じる")
 
     def answer_errors(self, step):
-        """Answers each 入力エラー with its OK (Return) until none has come
-        for a second and a half; any other box fails the step."""
-        quiet = [None]
-
+        """Answers each 入力エラー with its OK (Return) until none comes and
+        the program is idle (quiet()); any other box fails the step."""
         def settled():
             boxes = self.boxes()
             if boxes is None:
-                quiet[0] = None
                 return False
             for b in boxes:
                 if b.name != "入力エラー":
                     self.fail("%s: a box 「%s」 showed" % (step, b.name))
                 self.display.activate(b.id, "入力エラー")
                 self.display.type("Return")
-            if boxes:
-                quiet[0] = None
-            elif quiet[0] is None:
-                quiet[0] = time.monotonic()
-            return quiet[0] is not None and time.monotonic() - quiet[0] > 1.5
-        self.wait_for("no box left after " + step, settled)
+            return not boxes
+        self.quiet("no box left after " + step, settled)
 
     def box(self, title, after):
         def shown():
@@ -152,9 +145,12 @@ class Ward(desktop.Program):
 
 
 def stored(folder, sql):
+    """The last line sqlcipher answers to sql on the workplace database; a
+    write of the program under way is waited for (its lock)."""
     db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
-    r = subprocess.run(["sqlcipher", "-batch", db], input="PRAGMA key = 'ZA460735';\n" + sql + "\n",
-                       capture_output=True, text=True, timeout=60)
+    r = subprocess.run(["sqlcipher", "-batch", db],
+                       input="PRAGMA key = 'ZA460735';\nPRAGMA busy_timeout = %d;\n%s\n" % (desktop.STEP_LIMIT * 1000, sql),
+                       capture_output=True, text=True, timeout=desktop.STEP_LIMIT)
     if r.returncode != 0:
         run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
     return r.stdout.strip().splitlines()[-1]
@@ -214,6 +210,8 @@ def main():
     p.alive()
     if p.told_foreign_editor():
         p.fail("Qt told: %s" % p.told_foreign_editor()[0])
+    # What the editor's close left to do (the refresh and its writes) done.
+    p.settle("the stored roster read")
     now = stored(folder, 'SELECT COUNT(*) FROM "T_名簿";')
     excluded = stored(folder, 'SELECT COALESCE("除外", 0) FROM "T_名簿" WHERE "ID" = 3006;')  # the last row
     if now != members or excluded in ("0", ""):

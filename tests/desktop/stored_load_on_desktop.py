@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, PROBE, OUT = (os.path.abspath(a) for a in sys.argv[1:6])
-WHOLE_LIMIT = 200  # seconds for everything: the watchdog
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog
 LOADER = "既存シフト読込"
 # 読み込み, the first button of the loader's bottom row, from its bottom left.
 LOAD_BUTTON = (45, 22)
@@ -82,7 +82,7 @@ class Ward(desktop.Program):
 def stored(folder, sql):
     db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
     r = subprocess.run(["sqlcipher", "-batch", db], input="PRAGMA key = 'ZA460735';\n" + sql + "\n",
-                       capture_output=True, text=True, timeout=60)
+                       capture_output=True, text=True, timeout=desktop.STEP_LIMIT)
     if r.returncode != 0:
         run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
     return r.stdout.strip().splitlines()[-1]

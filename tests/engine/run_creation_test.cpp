@@ -25,6 +25,7 @@
 #include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "store/settings.h"
+#include "support/busy_machine.h"
 
 #include <QDir>
 #include <QStringList>
@@ -368,15 +369,18 @@ TEST_F(RunCreationTest, AStopAtAPollEndsTheRunThereAndLeavesTheModel)
 class RunCreationBadInputTest : public RunCreationTest {
 protected:
     // Runs p from start with host, checking the loaded state at every
-    // 50th poll; what the run threw, if anything.
+    // 50th of its first 5000 polls and then at every 1000th (at full
+    // density, support/busy_machine.h, at every 50th throughout: a long
+    // run polls a million times); what the run threw, if anything.
     QString runWatched(const Problem& p, const Roster& start, TestHost& host, Outcome& out)
     {
         const Roster loaded = CurrentRoster();
         const Array2<Value> sheet = named("Time_Table").values();
         const qint32 shown = shownBestShifts().BestShift_Cnt;
+        const int later = SweepStride(50, 1000);
         int checks = 0;
         host.watch = [&](int poll) {
-            if (poll % 50 != 1) return;
+            if (poll % (poll <= 5000 ? 50 : later) != 1) return;
             ++checks;
             EXPECT_TRUE(CurrentRoster() == loaded) << "at poll " << poll;
             EXPECT_TRUE(named("Time_Table").values() == sheet) << "at poll " << poll;

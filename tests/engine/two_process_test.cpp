@@ -3,6 +3,7 @@
 // warning logs (no hash order, address or time of day decides).
 #include "support/fixture.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 
 #include "common/state.h"
 #include "model/prime_loader.h"
@@ -41,7 +42,7 @@ TEST(TwoProcesses, SameSeriesSameRosterAndLogs)
         p.start(bench, {QStringLiteral("--series"), QStringLiteral("-1"), QStringLiteral("--csv"),
                         QDir(dir).filePath(QStringLiteral("roster.csv")), QStringLiteral("--log-dir"), dir});
         QDir().mkpath(dir);
-        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_TRUE(p.waitForFinished(test::kHangMs));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         rosters << readAll(QDir(dir).filePath(QStringLiteral("roster.csv")));
         results << readAll(QDir(dir).filePath(QStringLiteral("log_result.txt")));
@@ -102,7 +103,7 @@ TEST_F(BenchRefusal, ARefusedRunSaysWhyAndExitsNonZero)
     for (const auto& c : cases) {
         QProcess p;
         p.start(bench, QStringList{QStringLiteral("--db"), file} + c.args);
-        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_TRUE(p.waitForFinished(test::kHangMs));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         const QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         EXPECT_NE(p.exitCode(), 0) << c.args.join(' ').toStdString();
@@ -130,7 +131,7 @@ TEST(BenchSweep, EverySeriesStartsFromTheSameSheet)
                                     QStringList{QStringLiteral("--series"), QStringLiteral("-1"), QStringLiteral("--roster-out"), alone}}) {
         QProcess p;
         p.start(bench, args);
-        ASSERT_TRUE(p.waitForFinished(240000));
+        ASSERT_TRUE(p.waitForFinished(test::kHangMs));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
     const QByteArray all = readAll(swept);
@@ -154,7 +155,7 @@ TEST(BenchScript, TheWeekendRuleIsFoundFromAnyFolder)
         QProcess p;
         p.setWorkingDirectory(elsewhere.path());
         p.start(bench, {QStringLiteral("--script"), choice, QStringLiteral("--db"), missing});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(test::kHangMs));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("no workplace file at ") + missing)) << err.toStdString();

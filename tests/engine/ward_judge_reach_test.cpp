@@ -21,6 +21,7 @@
 #include "script/judge_engine.h"
 #include "sheet_runs/loaded_creation.h"
 #include "store/settings.h"
+#include "support/busy_machine.h"
 
 #include <QDir>
 
@@ -65,6 +66,9 @@ protected:
         強制情報更新(false);
         InstallOptimiser();
         InstallJudgeScript();
+        // A time limit no evaluation reaches on a busy machine (a helper's
+        // start counts in it); the test of the limit sets its own.
+        SetScriptTimeoutMs(kHangMs);
         gRun.乱数系列 = -1;
         load();
     }
@@ -72,6 +76,7 @@ protected:
     {
         ReleaseScriptCtl();
         SetJudgeScript(nullptr);
+        SetScriptTimeoutMs(0);
         WardRefreshFixture::TearDown();
     }
     void load()
@@ -590,6 +595,7 @@ TEST_F(WardJudgeReachTest, AScriptThatFailsIsAskedNothingMoreAndToldOnce)
     };
     auto ticks = std::make_shared<TickingTime>();
     Watchdog::instance().setTimeSource([ticks] { return (*ticks)(); });
+    SetScriptTimeoutMs(5000);
     CountingJudge judge(CurrentJudgeScript());
     SetJudgeScript(&judge);
     for (const auto& rule : cases) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -52,9 +53,9 @@ inline void startKillChild(QProcess& p, const QProcessEnvironment& env)
 inline ChildRun finishKillChild(QProcess& p)
 {
     ChildRun r;
-    if (!p.waitForStarted(30000) || !p.waitForFinished(120000)) {
+    if (!p.waitForStarted(kHangMs) || !p.waitForFinished(kHangMs)) {
         p.kill();
-        p.waitForFinished(5000);
+        p.waitForFinished(kHangMs);
         r.output = QStringLiteral("did not finish");
         r.exitCode = -1;
         return r;

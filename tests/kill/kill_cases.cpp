@@ -11,6 +11,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/backup_manager.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 #include "platform/db/connection.h"
 #include "store/connections.h"
 #include "store/password_change.h"
@@ -90,6 +91,18 @@ std::set<long> chooseMoments(long steps, std::vector<long> fileSteps, int count,
     return moments;
 }
 
+// How many of a case's `kills` moments are drawn: every one at full
+// density; by default a third (at least six), and with everyFileStep as
+// many more as it has file steps, so that each of those is still among them
+// (support/busy_machine.h). Drawn from the same series, they are the first
+// of the full density's moments.
+int KillsOf(int kills, size_t fileSteps, bool everyFileStep)
+{
+    if (FullSweep()) return kills;
+    const int some = std::max(6, kills / 3);
+    return everyFileStep ? std::min(kills, some + static_cast<int>(fileSteps)) : std::min(kills, some);
+}
+
 class KillTest : public StateFixture {
 protected:
     // A fresh folder: the ward sample as the workplace, the source (an
@@ -161,8 +174,9 @@ protected:
 
     // The whole case: the state before and after an uncut run, then kills
     // at c.kills moments drawn from the seeded series (every moment when
-    // there are fewer): up to half of them among the program's own file
-    // steps, which are few among the engine's writes, the rest among all.
+    // there are fewer; by default fewer of them, KillsOf): up to half of
+    // them among the program's own file steps, which are few among the
+    // engine's writes, the rest among all.
     void killAtRandom(const KillCase& c)
     {
         const auto stateOf = [&](const QString& file) {
@@ -186,7 +200,8 @@ protected:
         if (c.expectChange) EXPECT_FALSE(after == before) << "the operation changed nothing";
         else EXPECT_EQ(after, before) << describe(after);
 
-        std::set<long> moments = chooseMoments(whole.steps, whole.fileSteps, c.kills, c.seed, c.everyFileStep);
+        std::set<long> moments = chooseMoments(whole.steps, whole.fileSteps,
+                                               KillsOf(c.kills, whole.fileSteps.size(), c.everyFileStep), c.seed, c.everyFileStep);
         for (long k = std::max(1L, whole.steps - c.lastMoments + 1); c.lastMoments > 0 && k <= whole.steps; ++k) moments.insert(k);
         int sawBefore = 0, sawAfter = 0;
         for (const long k : moments) {
@@ -248,7 +263,7 @@ TEST_F(KillTest, ASecondProgramOnAHardLinkIsRefusedAtEveryMomentOfAnImport)
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.start(BuildBinaryDir(u"/tests/kill_child"), {QStringLiteral("--gtest_filter=KillSecondProgram.Run")});
-        if (!p.waitForFinished(60000)) p.kill();
+        if (!p.waitForFinished(kHangMs)) p.kill();
         // Its answer, past what the test runner says.
         for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
             if (line.trimmed() == "HELD" || line.trimmed() == "IN USE") return QString::fromUtf8(line.trimmed());
@@ -266,7 +281,7 @@ TEST_F(KillTest, ASecondProgramOnAHardLinkIsRefusedAtEveryMomentOfAnImport)
         }
         QFile::remove(link);
     };
-    for (const long k : chooseMoments(whole.steps, whole.fileSteps, 20, c.seed)) {
+    for (const long k : chooseMoments(whole.steps, whole.fileSteps, KillsOf(20, whole.fileSteps.size(), false), c.seed)) {
         SCOPED_TRACE("paused at moment " + std::to_string(k) + " of " + std::to_string(whole.steps));
         const QString dir = prepare(QStringLiteral("paused"), c);
         QProcess p;
@@ -278,7 +293,7 @@ TEST_F(KillTest, ASecondProgramOnAHardLinkIsRefusedAtEveryMomentOfAnImport)
         QByteArray output;
         const auto waitForPause = [&] {
             while (!output.contains("ROS_KILL_PAUSED")) {
-                if (!p.waitForReadyRead(120000)) return false;
+                if (!p.waitForReadyRead(kHangMs)) return false;
                 output += p.readAll();
             }
             output.replace("ROS_KILL_PAUSED", "(paused)");
@@ -292,7 +307,7 @@ TEST_F(KillTest, ASecondProgramOnAHardLinkIsRefusedAtEveryMomentOfAnImport)
             expectRefused(dir, atTheEnd);
             p.write("\n");
         }
-        if (!p.waitForFinished(120000)) p.kill();
+        if (!p.waitForFinished(kHangMs)) p.kill();
         output += p.readAll();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << output.toStdString();

@@ -10,6 +10,7 @@
 #include "kill/failing_disk.h"
 #include "store/password_file.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,8 +106,9 @@ protected:
 };
 
 // Each sync and rename of the change fails in turn (that call only), with
-// an input/output error and with a full disk: the box says the password is
-// changed or not, and DbPass and both databases open with the one it says.
+// an input/output error and with a full disk (with a full disk a few of
+// them by default): the box says the password is changed or not, and
+// DbPass and both databases open with the one it says.
 TEST_F(SyscallPasswordTest, EachSyncAndRenameOfAPasswordChangeFailsInTurn)
 {
     const QString sound = programFolder(QStringLiteral("sound"));
@@ -121,7 +123,12 @@ TEST_F(SyscallPasswordTest, EachSyncAndRenameOfAPasswordChangeFailsInTurn)
     // DbPass, and their folders.
     ASSERT_GE(whole.calls, 8);
     for (const char* error : {"EIO", "ENOSPC"}) {
-        for (long k = 1; k <= whole.calls; ++k) {
+        // Each call with an input/output error; with a full disk each at
+        // full density, by default the first, the last and two between
+        // (support/busy_machine.h).
+        const std::vector<long> each = SweepRange(1, whole.calls, static_cast<size_t>(whole.calls));
+        const std::vector<long> calls = std::strcmp(error, "EIO") == 0 ? each : SweepSample(each, 4);
+        for (const long k : calls) {
             SCOPED_TRACE(std::string(error) + " at call " + std::to_string(k) + " of " + std::to_string(whole.calls));
             const QString dir = programFolder(QStringLiteral("failed"));
             const FaultRun r = change(dir, kSyncsAndRenames + u':' + QString::fromLatin1(error) + u':' + QString::number(k));

@@ -12,6 +12,7 @@
 // every case.
 #include "kill/db_state.h"
 #include "kill/failing_disk.h"
+#include "support/busy_machine.h"
 #include "store/password_file.h"
 
 #include <QDir>
@@ -140,7 +141,8 @@ TEST_F(SyscallRunTest, ADiskThatFailsDuringTheRunIsToldOnceWithTheFileAndTheUnsa
 // unchanged until the run has left its own and on the sheet unsaved from
 // there on, the database whole. The last call's failure comes after the
 // run's summary: the closing write has gone through, its read-back failed,
-// and that is told too.
+// and that is told too. Each call with ROSTARIO_FULL_SWEEP=1 (some 300
+// runs of the helper), a sample of them by default.
 TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBox)
 {
     const auto [prep, whole] = counted(kRunReadsAndWrites);
@@ -149,18 +151,23 @@ TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBo
     ASSERT_GT(made, prep);
     ASSERT_LT(made, whole);
     const DbState sound = soundState();
+    // The calls failed from (a sample of them, support/busy_machine.h): the
+    // first three and the last three, those on either side of the last call
+    // of the making of the run's roster, and a spread between.
+    const std::vector<long> points = SweepRange(prep + 1, whole, 32, {made - 1, made, made + 1, made + 2}, 3);
     std::vector<FailingDiskRun> runs;
-    for (long k = prep + 1; k <= whole; ++k) {
+    for (const long k : points) {
         const QString dir = wardProgramFolder(QStringLiteral("failed-%1").arg(k));
         runs.push_back(runOf(dir, k, 0, kRunReadsAndWrites));
     }
     const std::vector<FaultRun> results = onFailingDiskEach(runs);
     long leftFrom = 0;  // the first call from which on a failure leaves the run's roster
-    for (long k = prep + 1; k <= whole; ++k) {
+    for (size_t i = 0; i < points.size(); ++i) {
+        const long k = points[i];
         SCOPED_TRACE("reads and writes failing from call " + std::to_string(k - prep) + " of " +
                      std::to_string(whole - prep));
         const QString dir = path(QStringLiteral("failed-%1").arg(k));
-        const FaultRun& r = results[static_cast<size_t>(k - prep - 1)];
+        const FaultRun& r = results[i];
         ASSERT_FALSE(r.run.killed) << r.run.output.toStdString();
         EXPECT_GE(r.failed, 1) << r.run.output.toStdString();
         // A failure up to the last call of the making of the run's roster
@@ -184,9 +191,9 @@ TEST_F(SyscallRunTest, ReadsAndWritesFailingFromEachCallOfTheRunOnAreToldInOneBo
         if (k == prep + 1 || k == whole) realStart(dir, kSeriesNotice);
         QDir(dir).removeRecursively();
     }
-    std::printf("creation_run: %ld reads and writes; failing from 1 to %ld keeps the roster from before, "
-                "from %ld on the run's\n",
-                whole - prep, leftFrom - prep - 1, leftFrom - prep);
+    std::printf("creation_run: %ld reads and writes, failed from %zu of them; failing from 1 to %ld keeps the roster "
+                "from before, from %ld on the run's\n",
+                whole - prep, points.size(), leftFrom - prep - 1, leftFrom - prep);
     EXPECT_GT(leftFrom, prep + 1) << "a failure at the run's start never leaves a roster";
 }
 

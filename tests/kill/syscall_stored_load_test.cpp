@@ -6,14 +6,16 @@
 // gone bad) or at that one only (a read that fails once), or its writes
 // and syncs fail from a given one onwards (the commit's among them). The
 // load fails and is told in one box; the helper is killed at moments
-// spread over the load and its rollback, and also left to end. Each time
-// the database as the kill left it reads as before the load (the stored
-// month's conditions never left live, the rows of every table as before,
-// integrity ok), and the program's real start on the folder opens on
-// January 2027 with the database as a start on the folder before the load
-// leaves it.
+// spread over the load and its rollback, and also left to end (at full
+// density, support/busy_machine.h, two more failures and more moments).
+// Each time the database as the kill left it reads as before the load (the
+// stored month's conditions never left live, the rows of every table as
+// before, integrity ok), and the program's real start on the folder opens
+// on January 2027 with the database as a start on the folder before the
+// load leaves it.
 #include "kill/db_state.h"
 #include "kill/failing_disk.h"
+#include "support/busy_machine.h"
 #include "store/password_file.h"
 
 #include <QDir>
@@ -99,13 +101,17 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
         QString calls;
         double at;  // where the first call fails, as a share of the load's
         bool onwards;
+        bool full;  // at full density only (support/busy_machine.h)
     };
-    const Failure failures[] = {{kLoadReads, 0.02, true},  {kLoadReads, 0.3, true},   {kLoadReads, 0.6, true},   {kLoadReads, 0.97, true},
-                                {kLoadReads, 0.45, false}, {kLoadReads, 0.9, false},  {kLoadWrites, 0.4, true},  {kLoadWrites, 0.99, true}};
+    const Failure failures[] = {{kLoadReads, 0.02, true, false},  {kLoadReads, 0.3, true, true},
+                                {kLoadReads, 0.6, true, false},   {kLoadReads, 0.97, true, false},
+                                {kLoadReads, 0.45, false, false}, {kLoadReads, 0.9, false, true},
+                                {kLoadWrites, 0.4, true, false},  {kLoadWrites, 0.99, true, false}};
     std::mt19937 series(41018);
     int kills = 0;
     int journals = 0;  // kills that left the transaction's journal for the start
     for (const Failure& f : failures) {
+        if (f.full && !FullSweep()) continue;
         const auto [prepCalls, loadCalls] = counts.at(f.calls);
         const long at = prepCalls + std::max(1L, static_cast<long>(f.at * static_cast<double>(loadCalls)));
         const std::string where = f.calls.toStdString() + " failing from " + std::to_string(at - prepCalls) + " of " +
@@ -128,11 +134,12 @@ TEST_F(SyscallStoredLoadTest, AKillDuringAFailingLoadOrItsRollbackLeavesTheMonth
         ASSERT_GE(r.run.steps, 0) << r.run.output.toStdString();
         if (r.run.steps == 0) continue;  // failed before it wrote anything
 
-        // Killed at moments drawn over the load and its rollback, and at its
-        // last two.
+        // Killed at its last two moments and at moments drawn over the load
+        // and its rollback: three at full density, one by default.
         std::set<long> moments = {std::max(1L, r.run.steps - 1), r.run.steps};
         std::uniform_int_distribution<long> pick(1, r.run.steps);
-        while (static_cast<long>(moments.size()) < std::min(5L, r.run.steps)) moments.insert(pick(series));
+        const long cuts = FullSweep() ? 5 : 3;
+        while (static_cast<long>(moments.size()) < std::min(cuts, r.run.steps)) moments.insert(pick(series));
         for (const long k : moments) {
             SCOPED_TRACE(where + ", killed at moment " + std::to_string(k) + " of " + std::to_string(r.run.steps));
             const QString cutDir = wardProgramFolder(QStringLiteral("cut"));

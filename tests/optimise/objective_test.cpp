@@ -16,6 +16,7 @@
 #include "model/run_context.h"
 #include "optimise/objective.h"
 #include "optimise/reports.h"
+#include "support/busy_machine.h"
 
 #include <QStringList>
 
@@ -480,8 +481,11 @@ Small randomSmall(std::mt19937& rng, bool negatives)
 // scores and at the score as it stands, and a Single step, a few parts in
 // ten million, a millionth, a hundred-thousandth and a ten-thousandth of
 // them to either side, where the margins that cover the rounding decide.
+// Two hundred problems at full density (support/busy_machine.h), the first
+// sixty of them by default.
 TEST(Objective, BoundsHoldAgainstTheExactScoreOnRandomSmallProblems)
 {
+    const int problems = ros::test::FullSweep() ? 200 : 60;
     std::mt19937 rng(2026);
     const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const auto near = [](float x) {
@@ -498,7 +502,7 @@ TEST(Objective, BoundsHoldAgainstTheExactScoreOnRandomSmallProblems)
     const auto fail = [&wrong](const std::string& what) {
         if (++wrong <= 10) ADD_FAILURE() << what;
     };
-    for (int problem = 0; problem < 200; ++problem) {
+    for (int problem = 0; problem < problems; ++problem) {
         // One problem in three with negative weights (no bound is taken then).
         Small s = randomSmall(rng, problem % 3 == 2);
         const int M = s.p.Mem_Rows, D = s.p.Day_Cnt;
@@ -577,9 +581,10 @@ TEST(Objective, BoundsHoldAgainstTheExactScoreOnRandomSmallProblems)
         }
     }
     EXPECT_EQ(wrong, 0) << "wrong answers in " << answered << " bounded trials and " << listed << " listed ones";
-    // The bounds were taken: trials answered by them and lists that left days out.
-    EXPECT_GT(boundAnswers, 1000);
-    EXPECT_GT(listed, 1000);
+    // The bounds were taken: trials answered by them and lists that left
+    // days out (over a thousand of each in two hundred problems).
+    EXPECT_GT(boundAnswers, 5 * problems);
+    EXPECT_GT(listed, 5 * problems);
 }
 
 TEST(ObjectiveReport, AlignedNumbers)

@@ -4,6 +4,7 @@
 // and the frame page renders.
 #include "reports/site_generator.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 
 #include "model/ward_refresh.h"
 #include "reports/site_pages.h"
@@ -68,7 +69,7 @@ protected:
         args.prepend(QStringLiteral("--allow-file-access-from-files"));
         QProcess p;
         p.start(browser_, args);
-        if (!p.waitForFinished(60000)) {
+        if (!p.waitForFinished(test::kHangMs)) {
             p.kill();
             p.waitForFinished();
             ADD_FAILURE() << "chromium did not finish";

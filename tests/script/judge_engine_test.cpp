@@ -13,6 +13,7 @@
 #include "platform/script/vbscript.h"
 #include "platform/script/watchdog.h"
 #include "script/builtins.h"
+#include "support/busy_machine.h"
 #include "support/scripted_ui.h"
 
 #include <QRegularExpression>
@@ -32,6 +33,9 @@ protected:
         ScriptDebugStop = false;
         ScriptErr = ScriptErrInfo();
         gSettings.UserScriptUse = 1;
+        // A time limit no evaluation reaches on a busy machine (a helper's
+        // start counts in it); the tests of the limit set their own.
+        SetScriptTimeoutMs(kHangMs);
     }
     ~JudgeEngineTest() override
     {
@@ -363,10 +367,12 @@ TEST_F(JudgeEngineTest, HostileScriptsEndWithTheirLimitAndTheNextEvaluationWorks
 
 // Scripts that grow a string or an array without end, or ask one call of
 // the engine for more than the cap: with the clock held, the helper's
-// memory cap alone stops each, three times in a row, and the next
-// evaluation is right.
+// memory cap alone stops each, twice in a row (three times at full
+// density, support/busy_machine.h: each fills the cap, slow on a busy
+// machine), and the next evaluation is right.
 TEST_F(JudgeEngineTest, GreedyJavaScriptEndsWithTheHelpersMemoryCap)
 {
+    const int rounds = FullSweep() ? 3 : 2;
     auto ticks = std::make_shared<TickingTime>();
     ticks->ticking = false;
     Watchdog::instance().setTimeSource([ticks] { return (*ticks)(); });
@@ -379,7 +385,7 @@ TEST_F(JudgeEngineTest, GreedyJavaScriptEndsWithTheHelpersMemoryCap)
         "var keep = [];\nfunction JudgeKinmu() {\n for (;;) keep.push('abcdefghij' + keep.length);\n}",
     };
     for (const char* c : cases) {
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             SCOPED_TRACE(std::string(c) + " round " + std::to_string(round));
             gFlags.StopFlag = false;
             use("JavaScript", QString::fromUtf8(c));

@@ -11,6 +11,7 @@
 // told once.
 #include "sheet_runs/run_end_fixture.h"
 #include "maintenance/save_question.h"
+#include "support/busy_machine.h"
 #include "support/faulty_vfs.h"
 #include "support/scripted_ui.h"
 
@@ -269,50 +270,66 @@ TEST_F(RunEndFaultTest, TheBoxTellsAFailedReadAsAReadAndAFailedWriteAsAWrite)
 }
 
 // A first run's roster on the sheet, stored or not; a second run with the
-// database's reads failing from each read on in turn, from the click on,
-// until the run gets past its load. After each, the disk sound again, the
-// one box says that the roster is as before the run, and that it is not
-// stored only when it is not; the sheet shows the roster, its colours, the
-// period's header and the previous period as before, and 閉じる's question
-// 保存確認 comes when the roster is not stored and, answered はい, stores
-// the month the sheet shows, every member and day with its day class and
-// reservation, as the save would have before the failed run. A load that
-// the fault ended half-way has left no half-read model (a period of no
-// days, no members) for the save to store as the month, nor a workbook
-// without the period, whose roster would count no cells and so not be
-// asked for; and what the earlier run left is not taken for this one's.
+// database's reads failing from each read on in turn (a sample of them by
+// default), from the click on, until the run gets past its load. After each,
+// the disk sound again, the one box says that the roster is as before the
+// run, and that it is not stored only when it is not; the sheet shows the
+// roster, its colours, the period's header and the previous period as
+// before, and 閉じる's question 保存確認 comes when the roster is not stored and,
+// answered はい, stores the month the sheet shows, every member and day with
+// its day class and reservation, as the save would have before the failed
+// run. A load that the fault ended half-way has left no half-read model (a
+// period of no days, no members) for the save to store as the month, nor a
+// workbook without the period, whose roster would count no cells and so not
+// be asked for; and what the earlier run left is not taken for this one's.
 TEST_F(RunEndFaultTest, AfterAFaultAtAnyReadFromTheClickTheBoxAndTheExitTellTheMonthAsItIs)
 {
     // The series counted up between tries: the load marks the menu item.
     PutDt(QStringLiteral("T_プログラム設定値"), QStringLiteral("乱数CountUp"), Value(true));
     for (const bool stored : {false, true}) {
         SCOPED_TRACE(stored ? "the roster stored" : "the roster not stored");
-        useSeries(-1);
-        cmd勤務表作成_Click();
-        ASSERT_EQ(gRun.CreateResult, 1);
-        ASSERT_TRUE(gApp.ShiftUnsaved);
-        ASSERT_TRUE(mainWindow().IsMenuChecked(QStringLiteral("mnuDebugRndChange")));
-        const QString shown = Snapshot(*xlSheet, gModel.Mem_Rows);
-        const QDate first = gModel.基準開始日付, last = gModel.終了日付;
+        QString shown;
+        QDate first, last;
+        QStringList month;
         const auto unstore = [&] {
             OpenedCn().execute(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
                                {Value(first), Value(last)});
             gApp.ShiftUnsaved = true;
         };
-        ASSERT_EQ(SaveShiftData(true, true), 0);
-        const QStringList month = StoredRows(first, last);
-        ASSERT_EQ(month.size(), gModel.Mem_Rows * gModel.Day_Cnt);
-        if (!stored) unstore();
-        useSeries(-3);  // the failing runs would make another roster
+        // The first run's roster on the sheet, stored or not (made again
+        // the same before the sweep goes back from its end).
+        const auto firstRun = [&] {
+            useSeries(-1);
+            cmd勤務表作成_Click();
+            ASSERT_EQ(gRun.CreateResult, 1);
+            ASSERT_TRUE(gApp.ShiftUnsaved);
+            ASSERT_TRUE(mainWindow().IsMenuChecked(QStringLiteral("mnuDebugRndChange")));
+            const QString sheet = Snapshot(*xlSheet, gModel.Mem_Rows);
+            if (!shown.isEmpty()) {
+                EXPECT_EQ(sheet, shown) << "the first run made again";
+            }
+            shown = sheet;
+            first = gModel.基準開始日付;
+            last = gModel.終了日付;
+            ASSERT_EQ(SaveShiftData(true, true), 0);
+            month = StoredRows(first, last);
+            ASSERT_EQ(month.size(), gModel.Mem_Rows * gModel.Day_Cnt);
+            if (!stored) unstore();
+            useSeries(-3);  // the failing runs would make another roster
+        };
+        firstRun();
+        if (HasFatalFailure()) return;
 
-        int reads = 0;
-        for (;; ++reads) {
-            SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
+        // Each read at full density; by default each of the first 16, then
+        // every 8th, and those just before the run got past its load
+        // (support/busy_machine.h). A run that got past it ends the sweep.
+        const int reads = SweepUntilTheEnd(16, 8, [&](int k) {
+            SCOPED_TRACE("the reads failing after the first " + std::to_string(k));
             const int toldBefore = endUi_.toldStartingWith(QStringLiteral("シフト表作成"));
             bool failed = false;
             {
                 ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
-                disk.setReadsLeft(reads);
+                disk.setReadsLeft(k);
                 CloseAllCn();  // the fault holds from the next open on
 
                 cmd勤務表作成_Click();
@@ -323,7 +340,7 @@ TEST_F(RunEndFaultTest, AfterAFaultAtAnyReadFromTheClickTheBoxAndTheExitTellTheM
             }
             if (!failed) {
                 EXPECT_TRUE(LastRunPublished());
-                break;
+                return false;
             }
             EXPECT_EQ(endUi_.toldStartingWith(QStringLiteral("シフト表作成")) - toldBefore, 1) << "one box for the fault";
             const QString box = endUi_.lastStartingWith(QStringLiteral("シフト表作成"));
@@ -332,7 +349,7 @@ TEST_F(RunEndFaultTest, AfterAFaultAtAnyReadFromTheClickTheBoxAndTheExitTellTheM
                 EXPECT_TRUE(LastRunPublished());
                 EXPECT_NE(Snapshot(*xlSheet, gModel.Mem_Rows), shown);
                 EXPECT_TRUE(box.contains(QStringLiteral("シートのシフト表はデータベースに保存されていません。"))) << box.toStdString();
-                break;
+                return false;
             }
             EXPECT_TRUE(box.startsWith(QStringLiteral("シフト表作成中に"))) << box.toStdString();
             EXPECT_TRUE(box.contains(QStringLiteral("シフト表は作成前のままです。"))) << box.toStdString();
@@ -355,8 +372,8 @@ TEST_F(RunEndFaultTest, AfterAFaultAtAnyReadFromTheClickTheBoxAndTheExitTellTheM
             EXPECT_EQ(StoredRows(first, last), month);
             EXPECT_FALSE(gApp.ShiftUnsaved);
             if (!stored) unstore();
-            if (HasFailure()) break;  // the first read that loses the month is enough
-        }
+            return true;
+        }, firstRun);
         EXPECT_GT(reads, 100) << "the load's reads were reached";
         if (HasFailure()) break;
     }

@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 #include "platform/os/durable_files.h"
 #include "support/scripted_ui.h"
+#include "support/busy_machine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -101,7 +102,7 @@ protected:
     {
         for (;;) {
             while (!p.canReadLine())
-                if (!p.waitForReadyRead(60000)) return "(no answer)";
+                if (!p.waitForReadyRead(test::kHangMs)) return "(no answer)";
             const QByteArray line = p.readLine().trimmed();
             // What the test runner says first is passed over.
             if (line == "HELD" || line == "IN USE" || line == "NOT QUERIED" || line == "NO BIND" || line.startsWith("CANNOT LOCK"))
@@ -111,7 +112,7 @@ protected:
     void startHolder(QProcess& p, const QString& file, const QString& queryKey = QString())
     {
         launch(p, file, queryKey);
-        ASSERT_TRUE(p.waitForStarted(30000));
+        ASSERT_TRUE(p.waitForStarted(test::kHangMs));
         ASSERT_EQ(answer(p), QByteArray("HELD"));
     }
     // What a second program asking for file is told.
@@ -121,7 +122,7 @@ protected:
         launch(p, file);
         const QByteArray a = answer(p);
         p.kill();
-        p.waitForFinished(30000);
+        p.waitForFinished(test::kHangMs);
         return a;
     }
 };
@@ -137,7 +138,7 @@ TEST_F(DbReleaseTest, ASecondProcessSeesTheDatabaseInUseUntilTheFirstIsKilled)
     EXPECT_FALSE(HoldsDbLock(file));
 
     holder.kill();  // SIGKILL: the lock file stays behind
-    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(holder.waitForFinished(test::kHangMs));
     EXPECT_TRUE(QFile::exists(DbLockPath(file)));
     EXPECT_FALSE(IsFileLocked(file));
     EXPECT_FALSE(ChkUsingDb(file));
@@ -161,7 +162,7 @@ TEST_F(DbReleaseTest, DebugModeRefusesADatabaseInUseToo)
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_FALSE(HoldsDbLock(file));
     holder.kill();
-    holder.waitForFinished(30000);
+    holder.waitForFinished(test::kHangMs);
 }
 
 QByteArray readAll(const QString& path)
@@ -275,7 +276,7 @@ TEST_F(DbReleaseTest, ALiveHolderIsInUseAndACopiedFoldersLockAsksFirst)
     EXPECT_TRUE(HoldsDbLock(copy));
     EXPECT_FALSE(HoldsDbLock(file));
     holder.kill();
-    holder.waitForFinished(30000);
+    holder.waitForFinished(test::kHangMs);
 }
 
 // The lock follows the file: a second program that reaches the same
@@ -314,7 +315,7 @@ TEST_F(DbReleaseTest, TheSameFileUnderAnotherNameIsInUse)
         EXPECT_TRUE(ui.messages().empty());
         EXPECT_TRUE(DbInUseMessage(c.asked).contains(QStringLiteral("データベースは使用中です")));
         holder.kill();
-        ASSERT_TRUE(holder.waitForFinished(30000));
+        ASSERT_TRUE(holder.waitForFinished(test::kHangMs));
         // Once the holder is gone, the other name is free.
         EXPECT_FALSE(ChkUsingDb(c.asked));
         EXPECT_TRUE(HoldsDbLock(c.asked));
@@ -328,7 +329,7 @@ TEST_F(DbReleaseTest, TheSameFileUnderAnotherNameIsInUse)
     startHolder(holder, path(QStringLiteral("hardlink.mde")));
     EXPECT_TRUE(DbInUseMessage(file).contains(QStringLiteral("別の名前")));
     holder.kill();
-    holder.waitForFinished(30000);
+    holder.waitForFinished(test::kHangMs);
 }
 
 // The program opens, reads and closes connections of its own on the
@@ -348,7 +349,7 @@ TEST_F(DbReleaseTest, TheLockOutlastsTheHoldersOwnConnectionsToTheFile)
     EXPECT_TRUE(ChkUsingDb(link));
     EXPECT_FALSE(HoldsDbLock(link));
     holder.kill();
-    holder.waitForFinished(30000);
+    holder.waitForFinished(test::kHangMs);
 }
 
 // A file put in place of the database takes the lock before it takes the
@@ -386,7 +387,7 @@ TEST_F(DbReleaseTest, TheLockFollowsTheDatabaseToTheFileThatReplacesIt)
     EXPECT_TRUE(QFile::exists(theirs));
     EXPECT_EQ(askSecond(newName), QByteArray("IN USE"));
     holder.kill();
-    holder.waitForFinished(30000);
+    holder.waitForFinished(test::kHangMs);
 }
 
 // Two program copies started at the same moment on one database, through
@@ -417,7 +418,7 @@ TEST_F(DbReleaseTest, TwoProgramsStartedTogetherThroughTwoNamesTakeItOnce)
             bindable = false;
             for (QProcess* p : {&a, &b}) {
                 p->kill();
-                p->waitForFinished(30000);
+                p->waitForFinished(test::kHangMs);
             }
             continue;
         }
@@ -425,7 +426,7 @@ TEST_F(DbReleaseTest, TwoProgramsStartedTogetherThroughTwoNamesTakeItOnce)
         EXPECT_EQ(QList<QByteArray>({ra, rb}).count("IN USE"), 1);
         for (QProcess* p : {&a, &b}) {
             p->kill();
-            p->waitForFinished(30000);
+            p->waitForFinished(test::kHangMs);
         }
     }
     if (!bindable) RecordProperty("bind", "no bind mount allowed here: hard link only");
@@ -445,7 +446,7 @@ TEST_F(DbReleaseTest, AFolderWhereNoLockCanBeMadeIsRefusedNotUsedUnlocked)
         launch(p, file, QString(), QString(), folder);
         const QByteArray a = answer(p);
         p.kill();
-        p.waitForFinished(30000);
+        p.waitForFinished(test::kHangMs);
         if (a == "NO BIND") RecordProperty("readonly", "no read-only bind mount allowed here");
         else EXPECT_EQ(a, QByteArray("CANNOT LOCK not held"));
     }

@@ -3,6 +3,7 @@
 // month that can be staffed.
 #include "support/fixture.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -35,11 +36,11 @@ QString viaSqlcipher(const QString& file, const QString& key, const QString& sql
 {
     QProcess p;
     p.start(QStringLiteral("sqlcipher"), {file});
-    if (!p.waitForStarted(10000)) return QStringLiteral("<no sqlcipher>");
+    if (!p.waitForStarted(test::kHangMs)) return QStringLiteral("<no sqlcipher>");
     // files are written in the version 3 format, which version 4 reads with the compatibility setting
     p.write(QStringLiteral("PRAGMA key = '%1';\nPRAGMA cipher_compatibility = 3;\n%2\n").arg(key, sql).toUtf8());
     p.closeWriteChannel();
-    p.waitForFinished(30000);
+    p.waitForFinished(test::kHangMs);
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
 }
 

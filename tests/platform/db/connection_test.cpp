@@ -1,6 +1,7 @@
 #include "db_test_util.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
+#include "support/busy_machine.h"
 #include "support/faulty_vfs.h"
 #include "support/fixture.h"
 
@@ -169,7 +170,7 @@ TEST_F(ConnectionTest, FileIsUnreadableToThePlainToolAndReadableToSqlcipherWithT
         p.start(tool, args);
         p.write(input);
         p.closeWriteChannel();
-        p.waitForFinished(30000);
+        p.waitForFinished(test::kHangMs);
         *code = p.exitCode();
         return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     };

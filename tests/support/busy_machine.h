@@ -1,0 +1,104 @@
+// What the tests allow a busy machine: how densely the heavy sweeps sample
+// their points, and how long a test waits for what another program does.
+//
+// A heavy sweep runs an operation once for each of its points (a fault at
+// each call, read or moment of change of the operation, a check at each
+// poll of a run). By default it runs on a sample of them: the first and
+// the last points, those it names as its boundaries, and a spread between,
+// so that README's test command takes minutes on a machine that also
+// builds. ROSTARIO_FULL_SWEEP=1 runs every sweep at its full density, for
+// a run of its own:
+//
+//     ROSTARIO_FULL_SWEEP=1 ctest --test-dir build -L kill
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace ros::test {
+
+// A wait for another program (its start, its answer, its end) and a time
+// limit that a test sets without examining it (a script's): far beyond what
+// the slowest machine under load takes, so that only a hang reaches it.
+// The wait ends on the program's answer, never by this time alone; CTest's
+// TIMEOUT of each test lies beyond it.
+inline constexpr int kHangMs = 10 * 60 * 1000;
+
+// Whether the sweeps run at their full density (ROSTARIO_FULL_SWEEP set and
+// not 0).
+inline bool FullSweep()
+{
+    const QByteArray v = qgetenv("ROSTARIO_FULL_SWEEP");
+    return !v.isEmpty() && v != "0";
+}
+
+// Of `all` (in the order of the sweep), the points a sweep visits: every
+// one at full density; else the first `ends` and the last `ends`, those of
+// `kept`, and points spread evenly between, `count` in all (more where
+// `kept` holds more).
+template <typename T>
+std::vector<T> SweepSample(const std::vector<T>& all, size_t count, const std::set<T>& kept = {}, size_t ends = 1)
+{
+    if (FullSweep() || all.size() <= std::max<size_t>(count, 1)) return all;
+    const size_t n = all.size();
+    std::set<size_t> at;
+    for (size_t i = 0; i < ends && i < n; ++i) {
+        at.insert(i);
+        at.insert(n - 1 - i);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (kept.count(all[i])) at.insert(i);
+    const size_t spread = count > at.size() ? count - at.size() : 0;
+    for (size_t j = 1; j <= spread; ++j) at.insert(j * (n - 1) / (spread + 1));
+    std::vector<T> out;
+    for (const size_t i : at) out.push_back(all[i]);
+    return out;
+}
+
+// The same of the points first..last.
+inline std::vector<long> SweepRange(long first, long last, size_t count, const std::set<long>& kept = {}, size_t ends = 1)
+{
+    std::vector<long> all;
+    for (long k = first; k <= last; ++k) all.push_back(k);
+    return SweepSample(all, count, kept, ends);
+}
+
+// A sweep whose end is found on the way: visits k = 0, 1, 2, ... until
+// visit(k) answers false (the end, which it returns). At full density every
+// k; else each of the first `dense`, then every `stride`-th, and once a
+// step has passed the end, each k it stepped over, so that the last points
+// before the end are visited too; restart(), where given, first puts back
+// what the visit of the end changed. It stops at the first failure of the
+// test (and returns the k it failed at).
+inline int SweepUntilTheEnd(int dense, int stride, const std::function<bool(int)>& visit,
+                            const std::function<void()>& restart = {})
+{
+    const auto failed = [] { return ::testing::Test::HasFailure(); };
+    if (FullSweep()) stride = 1;
+    int k = 0;
+    for (; k < dense || stride == 1; ++k)
+        if (!visit(k) || failed()) return k;
+    int passed = k - 1;  // the last k visited before the end
+    for (;; k += stride) {
+        if (!visit(k) || failed()) break;
+        passed = k;
+    }
+    if (failed() || passed + 1 == k) return k;
+    if (restart) restart();
+    for (int back = passed + 1; back < k && !failed(); ++back)
+        if (!visit(back) || failed()) return back;
+    return k;
+}
+
+// Of a check made at every step of a run: the steps it is made at, every
+// `full`-th at full density, else every `sparse`-th.
+inline int SweepStride(int full, int sparse) { return FullSweep() ? full : sparse; }
+
+}  // namespace ros::test
