@@ -20,7 +20,6 @@
 #include "app/menu_tree.h"
 #include "app/readjust.h"
 #include "common/change_keys.h"
-#include "common/random_series.h"
 #include "editors/conditions/impossible_shift_editor.h"
 #include "editors/conditions/planned_days_off_editor.h"
 #include "editors/conditions/reservation_editor.h"
@@ -37,19 +36,17 @@
 #include "model/creation_conditions.h"
 #include "model/month_load.h"
 #include "model/workbook/roster_transfer.h"
-#include "platform/os/rnd.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "store/connections.h"
 #include "support/build_paths.h"
 #include "support/busy_machine.h"
 #include "support/faulty_vfs.h"
+#include "support/recording_ui.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -264,27 +261,6 @@ std::vector<Door> Doors()
 
 // --- the surroundings
 
-// 閉じる's 保存確認 answered はい, the save's questions OK; the boxes kept.
-class ExitUi final : public Ui {
-public:
-    QStringList titles, prompts;
-    int msgBox(const MsgBoxRequest& r) override
-    {
-        titles << r.title;
-        prompts << r.prompt;
-        if (r.title == QStringLiteral("保存確認")) return answer::Yes;
-        if ((r.buttons & 7) == btn::OkCancel) return answer::Ok;
-        return defaultAnswer(r.buttons);
-    }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
-};
-
 // Every row of T_勤務表: member, date, shift, day class, reserved.
 QStringList AllStoredRows()
 {
@@ -311,32 +287,6 @@ std::string FirstDifferences(const QStringList& got, const QStringList& want)
     return QStringLiteral("%1 rows, %2 expected\n").arg(got.size()).arg(want.size()).toStdString() +
            out.join(u'\n').toStdString();
 }
-
-// What a run of a door left.
-struct RunResult {
-    int reads = 0;   // the reads it made (a sound run)
-    int faults = 0;  // reads that failed
-    QStringList all;              // every box it showed
-    QStringList prompts, titles;  // the boxes from the first failed read on
-    QString notices;              // the notices still up afterwards
-};
-
-// The state the sweep runs every door from: the process's month and the
-// database files.
-struct StartState {
-    RosterModel model;
-    ros::Paths paths;
-    Flags flags;
-    RunState run;
-    CreationState creation;
-    AppState app;
-    DialogState dialog;
-    VbRandom series;
-    xl::Workbook::Contents sheets;
-    xl::Worksheet* sheet = nullptr;
-    QStringList checked;
-    std::vector<std::pair<QString, QByteArray>> files;
-};
 
 // The ward with the planner's roster made by シフト表作成 and not stored,
 // every run of a door from it, on a sound or a failing disk, and 閉じる's
@@ -368,70 +318,17 @@ protected:
         UnsavedWardRosterFixture::TearDown();
     }
 
-    void keepStart()
-    {
-        CloseAllCn();
-        StartState& s = start_;
-        s.model = gModel;
-        s.paths = gPaths;
-        s.flags = gFlags;
-        s.run = gRun;
-        s.creation = gCreation;
-        s.app = gApp;
-        s.dialog = gDialog;
-        s.series = seriesGenerator();
-        s.sheets = xlBook->contents();
-        s.sheet = xlSheet;
-        s.checked = window_.checked;
-        QDirIterator it(tmp_.path(), {QStringLiteral("*.mdb"), QStringLiteral("*.mde")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            QFile in(f);
-            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f.toStdString();
-            s.files.emplace_back(f, in.readAll());
-        }
-    }
     // Everything back as the sweep's start had it.
     void restoreStart()
     {
-        CloseAllCn();
-        for (const auto& [f, bytes] : start_.files) {
-            QFile out(f);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.toStdString();
-            ASSERT_EQ(out.write(bytes), bytes.size());
-        }
-        const StartState& s = start_;
-        gModel = s.model;
-        gPaths = s.paths;
-        gFlags = s.flags;
-        gRun = s.run;
-        gCreation = s.creation;
-        gApp = s.app;
-        gDialog = s.dialog;
-        seriesGenerator() = s.series;
-        xlBook->setContents(s.sheets);
-        xlSheet = s.sheet;
-        xlBook->activate(*xlSheet);
-        window_.checked = s.checked;
-        window_.calls.clear();
-        ChangeFlagsClear();
-        ChangesApplied();
-        ForgetFailedLoad();
-        if (MonthPartRead()) {
-            MonthLoad whole;
-            whole.done();
-        }
-        DspSplashMsg(QString());
-        DspSplash2(QString());
-        DspBootSplash(QString());
+        UnsavedWardRosterFixture::restoreStart();
         periods_.reset();
     }
 
 public:
     // Runs the door from the start with the reads failing after the first
     // `reads` (from the editor's close on for an editor; none: a sound run).
-    RunResult runDoor(const Door& door, std::optional<int> reads)
+    DiskRun runDoor(const Door& door, std::optional<int> reads)
     {
         restoreStart();
         if (door.kind == DoorKind::StoredPeriod) {
@@ -440,8 +337,10 @@ public:
             EXPECT_EQ(periods_->期間リスト作成(12), QString());
             periods_->select(0);
         }
+        // An editor's run: the disk fails from its close on.
         const bool editor = door.kind == DoorKind::Command && IsSweptEditor(door.command);
-        return runOnDisk(reads, editor, [&] {
+        if (editor) g_editorClosed = [this] { armDisk(); };
+        const DiskRun r = runOnDisk(reads, !editor, [&] {
             switch (door.kind) {
             case DoorKind::Command: RunCommand(door.command, door.index); break;
             case DoorKind::StoredPeriod: periods_->cmd読み込み_Click(); break;
@@ -453,45 +352,7 @@ public:
             }
             }
         });
-    }
-
-    // Runs `run` with the reads failing after the first `reads` (none: a
-    // sound disk), from the start or, atEditorClose, from an editor's close
-    // on: the reads it made, the failed ones, its boxes and the notices
-    // left up.
-    RunResult runOnDisk(std::optional<int> reads, bool atEditorClose, const std::function<void()>& run)
-    {
-        constexpr int kSound = INT_MAX / 2;
-        RunResult r;
-        FailingDiskUi boxes;
-        {
-            ScopedUi answers(&boxes);
-            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
-            CloseAllCn();  // every file from here on through the failing layer
-            boxes.faults = [&disk] { return disk.faults(); };
-            bool armed = false;
-            const auto arm = [&] {
-                armed = true;
-                disk.setMode(ScopedDiskFault::Mode::Unreadable);
-                disk.setReadsLeft(reads.value_or(kSound));
-            };
-            if (atEditorClose) g_editorClosed = arm;
-            else arm();
-            run();
-            g_editorClosed = nullptr;
-            EXPECT_TRUE(armed) << "the editor was closed after its change";
-            r.faults = disk.faults();
-            r.reads = reads.value_or(kSound) - disk.readsLeft();
-            disk.setMode(ScopedDiskFault::Mode::Free);
-            r.all = boxes.quiet.prompts;
-            // The boxes from the first failed read on.
-            for (qsizetype i = 0; i < boxes.faultsAt.size(); ++i)
-                if (boxes.faultsAt[i] > 0) {
-                    r.prompts << boxes.quiet.prompts[i];
-                    r.titles << boxes.quiet.titles[i];
-                }
-        }
-        for (NoticeForm f : {NoticeForm::Splash, NoticeForm::Splash2, NoticeForm::Boot}) r.notices += notices_.up(f);
+        g_editorClosed = nullptr;
         return r;
     }
 
@@ -502,7 +363,7 @@ public:
     {
         if (refused) *refused = false;
         for (int attempt = 0;; ++attempt) {
-            ExitUi ui;
+            ExitSaveUi ui;
             int a = 0;
             {
                 ScopedUi scope(&ui);
@@ -535,9 +396,9 @@ public:
 protected:
     // The door run on a sound disk: its reads, and what a save after it
     // stores (after_).
-    RunResult soundRun(const Door& door)
+    DiskRun soundRun(const Door& door)
     {
-        const RunResult sound = runDoor(door, std::nullopt);
+        const DiskRun sound = runDoor(door, std::nullopt);
         EXPECT_EQ(sound.faults, 0);
         after_ = savedOnExit(nullptr);
         return sound;
@@ -545,7 +406,6 @@ protected:
 
     FakeAppWindow app_;
     std::optional<StoredPeriodForm> periods_;
-    StartState start_;
     QStringList before_, after_;
 };
 
@@ -610,7 +470,7 @@ int SweepDoor(MonthOnAFailingDisk& f, const Door& door, int total, const std::ve
     int failed = 0;
     for (const int reads : points) {
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(total));
-        const RunResult r = f.runDoor(door, reads);
+        const DiskRun r = f.runDoor(door, reads);
         if (r.faults == 0) continue;
         ++failed;
         EXPECT_EQ(r.notices, QString()) << "a notice left up";
@@ -630,7 +490,7 @@ int SweepDoor(MonthOnAFailingDisk& f, const Door& door, int total, const std::ve
 TEST_P(DoorSweep, AFailingDiskLosesNothingAndTellsItOnce)
 {
     const Door& door = GetParam();
-    const RunResult sound = soundRun(door);
+    const DiskRun sound = soundRun(door);
     ASSERT_FALSE(HasFailure()) << "the sound run";
     const int failed = SweepDoor(*this, door, sound.reads, FailurePoints(sound.reads));
     EXPECT_TRUE(sound.reads == 0 || failed > 0) << "the disk failed under the command";
@@ -691,14 +551,14 @@ TEST_F(MonthOnAFailingDisk, TheMembersNewOrderIsAppliedWholeOrNotAtAll)
         g_rosterChange = change;
         restoreStart();
         const SheetRows start = RowsOfTheSheet();
-        const RunResult sound = soundRun(kRosterEditor);
+        const DiskRun sound = soundRun(kRosterEditor);
         const SheetRows refreshed = RowsOfTheSheet();
         ASSERT_NE(refreshed.ids, start.ids) << "the change reaches the sheet";
         ASSERT_EQ(RostersMoved(refreshed, start), QStringList()) << "a sound refresh moves each roster with its member";
         int failed = 0;
         for (const int reads : FailurePoints(sound.reads)) {
             SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
-            const RunResult r = runDoor(kRosterEditor, reads);
+            const DiskRun r = runDoor(kRosterEditor, reads);
             if (r.faults == 0) continue;
             ++failed;
             EXPECT_EQ(r.prompts.size(), 1) << r.prompts.join(u'\n').toStdString();
@@ -740,11 +600,11 @@ TEST_F(MonthOnAFailingDisk, TheForcedRefreshOnAFailingDiskLeavesTheMonthLoaded)
     const QStringList past = pastTotals();
     const int members = gModel.Mem_Rows;
     const QDate first = gModel.基準開始日付;
-    const RunResult sound = soundRun(kForcedRefresh);
+    const DiskRun sound = soundRun(kForcedRefresh);
     int failed = 0;
     for (const int reads : FailurePoints(sound.reads)) {
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
-        const RunResult r = runDoor(kForcedRefresh, reads);
+        const DiskRun r = runDoor(kForcedRefresh, reads);
         if (r.faults == 0) continue;
         ++failed;
         EXPECT_EQ(r.prompts.size(), 1);
@@ -769,7 +629,7 @@ TEST_F(MonthOnAFailingDisk, AReservationsReadFailingPartWayLeavesTheirMarks)
     const auto readReservations = [] { RunGuarded(QStringLiteral("個人予約条件読込"), [] { 個人予約条件読込(1); }); };
     restoreStart();
     const Array2<qint32> reserved = gModel.Reserve_Table;
-    const int total = runOnDisk(std::nullopt, false, readReservations).reads;
+    const int total = runOnDisk(std::nullopt, true, readReservations).reads;
     ASSERT_GT(total, 0);
     // After each read at full density, by default the first three, the
     // last three and a spread (support/busy_machine.h).
@@ -777,7 +637,7 @@ TEST_F(MonthOnAFailingDisk, AReservationsReadFailingPartWayLeavesTheirMarks)
         const int reads = static_cast<int>(point);
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(total));
         restoreStart();
-        const RunResult r = runOnDisk(reads, false, readReservations);
+        const DiskRun r = runOnDisk(reads, true, readReservations);
         ASSERT_GT(r.faults, 0);
         EXPECT_EQ(r.prompts.size(), 1);
         EXPECT_TRUE(gModel.Reserve_Table == reserved);
@@ -792,7 +652,7 @@ TEST_F(MonthOnAFailingDisk, AReservationsReadFailingPartWayLeavesTheirMarks)
 TEST_F(MonthOnAFailingDisk, ASampleOpenedOnADiskFailingInItsLastStepsIsToldOnce)
 {
     const Door sample{"", DoorKind::Command, QStringLiteral("mnu作成例の読込"), -1};
-    const RunResult sound = soundRun(sample);
+    const DiskRun sound = soundRun(sample);
     // Each of the last 80 at full density, by default the first five and
     // the last five of them and a spread (support/busy_machine.h).
     std::vector<int> points;
@@ -804,9 +664,9 @@ TEST_F(MonthOnAFailingDisk, ASampleOpenedOnADiskFailingInItsLastStepsIsToldOnce)
 // the window loads when it is opened next on a sound disk.
 TEST_F(MonthOnAFailingDisk, TheReadjustWindowLoadsAgainAfterItsFirstLoadFailed)
 {
-    const RunResult sound = soundRun(kReadjustWindow);
+    const DiskRun sound = soundRun(kReadjustWindow);
     ASSERT_TRUE(gCreation.ReadjustLoaded);
-    const RunResult r = runDoor(kReadjustWindow, sound.reads / 2);
+    const DiskRun r = runDoor(kReadjustWindow, sound.reads / 2);
     ASSERT_GT(r.faults, 0);
     EXPECT_EQ(r.prompts.size(), 1);
     EXPECT_FALSE(gCreation.ReadjustLoaded);

@@ -21,6 +21,7 @@
 #include "fake_app_window.h"
 #include "store/connections.h"
 #include "support/faulty_vfs.h"
+#include "support/recording_ui.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -31,27 +32,6 @@
 
 namespace ros::test {
 namespace {
-
-// Every box recorded; 閉じる's 保存確認 of the shift-kind window answered はい,
-// キャンセル's question OK, the rest with their default button.
-class BoxesUi final : public Ui {
-public:
-    QStringList titles, prompts;
-    int msgBox(const MsgBoxRequest& r) override
-    {
-        titles << r.title;
-        prompts << r.prompt;
-        if (r.title == QStringLiteral("保存確認")) return answer::Yes;
-        return defaultAnswer(r.buttons);
-    }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
-};
 
 QPushButton* Button(QWidget* w, const char* name)
 {
@@ -156,19 +136,6 @@ std::string RunName(const ::testing::TestParamInfo<EditorRun>& i)
     return std::string(i.param.editor.name) + (i.param.disk == Disk::ReadsFail ? "_ReadsFailing" : "_WritesFailing");
 }
 
-// Every row of a table as text, in its order.
-QString TableText(const QString& table)
-{
-    db::Recordset rs;
-    rs.open(OpenedCn(), QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-    QString out;
-    for (; !rs.eof(); rs.moveNext()) {
-        for (int c = 0; c < rs.fieldCount(); ++c) out += rs.value(c).toText() + u'|';
-        out += u'\n';
-    }
-    return out;
-}
-
 class EditorSaveOnAFailingDisk : public UnsavedWardRosterFixture, public ::testing::WithParamInterface<EditorRun> {
 protected:
     // The editor's window opens as the menu opens it: what the test does
@@ -199,7 +166,7 @@ TEST_P(EditorSaveOnAFailingDisk, OneBoxTellsWhatBecameOfTheChangeAndTheWindowKee
     const QString table = QString::fromUtf8(c.table);
     const QString before = TableText(table);
     const QString file = QDir::toNativeSeparators(CurrentDbFile());
-    BoxesUi ui;
+    ExitSaveUi ui;
     ScopedUi answers(&ui);
     ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
     CloseAllCn();  // every file from here on through the failing layer
@@ -249,7 +216,7 @@ TEST_P(EditorSaveOnAFailingDisk, OneBoxTellsWhatBecameOfTheChangeAndTheWindowKee
 TEST_P(EditorSaveOnAFailingDisk, AWindowClosedWithoutAChangeClosesWithoutABox)
 {
     const EditorCase& c = GetParam().editor;
-    BoxesUi ui;
+    ExitSaveUi ui;
     ScopedUi answers(&ui);
     ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
     CloseAllCn();
@@ -292,7 +259,7 @@ TEST_F(EditorSaveOnAFailingDisk, TheForcedRefreshOnAFillingDiskIsToldOnce)
     int failed = 0;
     for (const int kb : {1, 2, 4, 8, 16, 24, 32, 40, 48, 64}) {
         SCOPED_TRACE("room for " + std::to_string(kb) + " KiB");
-        BoxesUi ui;
+        ExitSaveUi ui;
         ScopedUi answers(&ui);
         int faults = 0;
         {

@@ -15,9 +15,7 @@
 #include "failing_disk.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
-#include "maintenance/snapshots.h"
 #include "maintenance/stored_periods.h"
-#include "platform/db/recordset.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "store/connections.h"
 #include "support/build_paths.h"
@@ -96,25 +94,6 @@ protected:
         else
             periods_->cmd読み込み_Click();
     }
-    // The live condition tables and the holiday list made from them, every
-    // row of each, as the database holds them.
-    static QString conditionTables()
-    {
-        QStringList tables;
-        for (const QString& entry : GetSnapshotTables()) tables << entry.section(u',', 0, 0);
-        tables << QStringLiteral("T_休日リスト");
-        QString out;
-        for (const QString& table : tables) {
-            db::Recordset rs;
-            rs.open(OpenedCn(), QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-            out += table + u'\n';
-            for (; !rs.eof(); rs.moveNext()) {
-                for (int c = 0; c < rs.fieldCount(); ++c) out += rs.value(c).toText() + u'|';
-                out += u'\n';
-            }
-        }
-        return out;
-    }
     // 閉じる's question answered はい and the save's boxes OK: true when
     // it asked, saved and told.
     static bool exitSaves()
@@ -144,7 +123,7 @@ TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
     const LoadCase& c = GetParam();
     const QString told = QString::fromUtf8(c.told);
     const QString database = gPaths.DbName;
-    const QString conditions = conditionTables();
+    const QString conditions = ConditionTablesText();
     int failedLoads = 0;
     for (int reads = 0;; reads = NextReads(reads)) {
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads));
@@ -183,7 +162,7 @@ TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
         // The load failed: one box says so, and the month is as it was, its
         // conditions in the database too.
         ++failedLoads;
-        EXPECT_EQ(conditionTables(), conditions);
+        EXPECT_EQ(ConditionTablesText(), conditions);
         ASSERT_TRUE(faulted);
         EXPECT_EQ(boxes.quiet.prompts.size(), 1) << "one box and nothing else:\n" << boxes.quiet.prompts.join(u'\n').toStdString();
         const QString box = boxes.quiet.prompts.value(0);

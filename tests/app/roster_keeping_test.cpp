@@ -40,6 +40,7 @@
 #include "platform/os/value_date.h"
 #include "store/recordset_model.h"
 #include "store/table_viewer_ui.h"
+#include "support/recording_ui.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -107,30 +108,17 @@ using Cells = QMap<std::pair<qint64, QDate>, qint32>;
 
 // The planner: はい to 保存確認, OK or はい to every other box, the
 // prepared file in a file dialog; the boxes' titles.
-class PlannerUi final : public Ui {
+class PlannerUi final : public RecordingUi {
 public:
-    QString file;
-    QStringList titles, prompts;
     // Runs while the box is up (as a list's edit ends under it).
     std::function<void()> whileAsked;
-    int msgBox(const MsgBoxRequest& r) override
+
+protected:
+    int reply(const MsgBoxRequest& r) override
     {
-        titles << r.title;
-        prompts << r.prompt;
         if (whileAsked) std::exchange(whileAsked, nullptr)();
-        const QList<int> offered = answersOf(r.buttons & 0x0F);
-        if (offered.contains(answer::Yes)) return answer::Yes;
-        if (offered.contains(answer::Ok)) return answer::Ok;
-        return defaultAnswer(r.buttons);
+        return FirstOffered(r, {answer::Yes, answer::Ok});
     }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return file; }
-    Value decide(const QString&, const Value&) override { return Value(); }
-    int count(const QString& title) const { return static_cast<int>(titles.count(title)); }
 };
 
 class RosterKeeping : public WardRefreshFixture, public ::testing::WithParamInterface<Param> {

@@ -24,6 +24,7 @@
 #include "sheet_runs/run_end_fixture.h"
 #include "store/connections.h"
 #include "support/build_paths.h"
+#include "support/recording_ui.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,39 +83,30 @@ std::string ParamName(const ::testing::TestParamInfo<Param>& i)
 // (or キャンセル to the first after 保存確認 that offers it),
 // the clinic in the sample chooser, the prepared file or folder in the
 // first file dialog; what the database held when the save said 保存完了.
-class PlannerUi final : public Ui {
+class PlannerUi final : public RecordingUi {
 public:
     int save = answer::Cancel;
     // After 保存確認, キャンセル to the first question that offers it.
     bool cancelLater = false;
     QString cancelledBox;  // that question
-    QString file;
-    QStringList titles, prompts;
     std::function<void()> atSaved;
-    int msgBox(const MsgBoxRequest& r) override
-    {
-        titles << r.title;
-        prompts << r.prompt;
-        if (r.title == QStringLiteral("保存確認")) return save;
-        if (r.prompt.startsWith(QStringLiteral("保存完了")) && atSaved) atSaved();
-        const QList<int> offered = answersOf(r.buttons & 0x0F);
-        if (cancelLater && cancelledBox.isEmpty() && titles.contains(QStringLiteral("保存確認")) && offered.contains(answer::Cancel)) {
-            cancelledBox = r.title + u'|' + r.prompt;
-            return answer::Cancel;
-        }
-        if (offered.contains(answer::Ok)) return answer::Ok;
-        if (offered.contains(answer::Yes)) return answer::Yes;
-        return defaultAnswer(r.buttons);
-    }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        *cancelled = true;
-        return QString();
-    }
     QString fileDialog(const FileDialogRequest&) override { return std::exchange(file, QString()); }
     Value decide(const QString& dialog, const Value&) override
     {
         return dialog == QStringLiteral("frm作成例") ? Value(kClinicSample) : Value();
+    }
+
+protected:
+    int reply(const MsgBoxRequest& r) override
+    {
+        if (r.title == QStringLiteral("保存確認")) return save;
+        if (r.prompt.startsWith(QStringLiteral("保存完了")) && atSaved) atSaved();
+        if (cancelLater && cancelledBox.isEmpty() && titles.contains(QStringLiteral("保存確認")) &&
+            answersOf(r.buttons & 0x0F).contains(answer::Cancel)) {
+            cancelledBox = r.title + u'|' + r.prompt;
+            return answer::Cancel;
+        }
+        return FirstOffered(r, {answer::Ok, answer::Yes});
     }
 };
 

@@ -6,7 +6,9 @@
 // option put on again and the sample's name kept for the next start). The
 // ward with a roster made by シフト表作成 and not stored, the reads failing
 // after the first k, k over the command's reads from 読み込み on (over the
-// sample's last reads: its load and what follows), every run from the same
+// sample's last reads: its load and what follows; by default a sample of
+// them and the reads on either side of the load's commit, all of them with
+// ROSTARIO_FULL_SWEEP=1, support/busy_machine.h), every run from the same
 // state. After each run, the disk sound again:
 //
 // - one box from the first failed read on;
@@ -22,28 +24,24 @@
 // box as a load that failed.
 #include "app/commands.h"
 #include "app/editor_frame.h"
-#include "common/random_series.h"
 #include "failing_disk.h"
 #include "fake_app_window.h"
-#include "maintenance/snapshots.h"
 #include "maintenance/stored_period_window_ui.h"
 #include "maintenance/stored_periods.h"
 #include "model/month_load.h"
-#include "platform/db/recordset.h"
-#include "platform/os/rnd.h"
+#include "platform/db/connection.h"
 #include "store/base_settings.h"
 #include "store/connections.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 #include "support/faulty_vfs.h"
 #include "support/workplace_fixture.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
 
-#include <climits>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -56,20 +54,6 @@ namespace {
 
 // The sample 作成例の読込 opens: the ward on September 2026, its auto-load on.
 const QString kSeptemberWard = QStringLiteral("ward_on_september.mdb");
-
-// The boxes as a failing disk's run answers them (保存確認 いいえ), the
-// sample chooser with kSeptemberWard.
-class DoorUi final : public Ui {
-public:
-    FailingDiskUi boxes;
-    int msgBox(const MsgBoxRequest& r) override { return boxes.msgBox(r); }
-    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return boxes.inputBox(r, cancelled); }
-    QString fileDialog(const FileDialogRequest& r) override { return boxes.fileDialog(r); }
-    Value decide(const QString& dialog, const Value& request) override
-    {
-        return dialog == QStringLiteral("frm作成例") ? Value(kSeptemberWard) : boxes.decide(dialog, request);
-    }
-};
 
 struct LoadDoor {
     const char* name;
@@ -100,30 +84,6 @@ const LoadDoor kLoadDoors[] = {
      180, 3},
 };
 
-// What a run left.
-struct DiskRun {
-    int reads = 0;               // the reads it made
-    int faults = 0;              // the reads that failed
-    QStringList prompts;         // the boxes from the first failed read on
-    QStringList all;             // every box
-};
-
-// The state every run starts from: the process's month and the database files.
-struct MonthAtStart {
-    RosterModel model;
-    ros::Paths paths;
-    Flags flags;
-    RunState run;
-    CreationState creation;
-    AppState app;
-    DialogState dialog;
-    VbRandom series;
-    xl::Workbook::Contents sheets;
-    xl::Worksheet* sheet = nullptr;
-    QStringList checked;
-    std::vector<std::pair<QString, QByteArray>> files;
-};
-
 class StoredLoadOnAFailingDisk : public UnsavedWardRosterFixture {
 protected:
     // The table with the stored-period window as the program registers it.
@@ -141,9 +101,10 @@ protected:
         useSeries(-3);
         placeSample();
         ASSERT_FALSE(HasFatalFailure());
+        sample_ = kSeptemberWard;
         keepStart();
         shown_ = Snapshot(*xlSheet, gModel.Mem_Rows);
-        conditions_ = conditionTables();
+        conditions_ = ConditionTablesText();
     }
     void TearDown() override
     {
@@ -163,80 +124,6 @@ protected:
         cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
         cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = 9, \"月日数\" = 30"));
     }
-    void keepStart()
-    {
-        CloseAllCn();
-        MonthAtStart& s = start_;
-        s.model = gModel;
-        s.paths = gPaths;
-        s.flags = gFlags;
-        s.run = gRun;
-        s.creation = gCreation;
-        s.app = gApp;
-        s.dialog = gDialog;
-        s.series = seriesGenerator();
-        s.sheets = xlBook->contents();
-        s.sheet = xlSheet;
-        s.checked = window_.checked;
-        QDirIterator it(tmp_.path(), {QStringLiteral("*.mdb"), QStringLiteral("*.mde")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            QFile in(f);
-            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f.toStdString();
-            s.files.emplace_back(f, in.readAll());
-        }
-    }
-    void restoreStart()
-    {
-        CloseAllCn();
-        for (const auto& [f, bytes] : start_.files) {
-            QFile out(f);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.toStdString();
-            ASSERT_EQ(out.write(bytes), bytes.size());
-        }
-        const MonthAtStart& s = start_;
-        gModel = s.model;
-        gPaths = s.paths;
-        gFlags = s.flags;
-        gRun = s.run;
-        gCreation = s.creation;
-        gApp = s.app;
-        gDialog = s.dialog;
-        seriesGenerator() = s.series;
-        xlBook->setContents(s.sheets);
-        xlSheet = s.sheet;
-        xlBook->activate(*xlSheet);
-        window_.checked = s.checked;
-        ForgetFailedLoad();
-        if (MonthPartRead()) {
-            MonthLoad whole;
-            whole.done();
-        }
-        DspSplashMsg(QString());
-        DspSplash2(QString());
-        DspBootSplash(QString());
-    }
-
-    // The live condition tables and the holiday list, every row, as the
-    // database in use holds them.
-    static QString conditionTables()
-    {
-        QStringList tables;
-        for (const QString& entry : GetSnapshotTables()) tables << entry.section(u',', 0, 0);
-        tables << QStringLiteral("T_休日リスト");
-        QString out;
-        for (const QString& table : tables) {
-            db::Recordset rs;
-            rs.open(OpenedCn(), QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-            out += table + u'\n';
-            for (; !rs.eof(); rs.moveNext()) {
-                for (int c = 0; c < rs.fieldCount(); ++c) out += rs.value(c).toText() + u'|';
-                out += u'\n';
-            }
-        }
-        return out;
-    }
     // The period the database in use holds, as year/month.
     static QString storedPeriod()
     {
@@ -249,33 +136,11 @@ protected:
 
     // Runs `run` from the start (prepare() first, on a sound disk) with the
     // reads failing after the first `reads` (none: a sound disk).
-    DiskRun runOnDisk(std::optional<int> reads, const std::function<void()>& prepare, const std::function<void()>& run)
+    DiskRun runFromStart(std::optional<int> reads, const std::function<void()>& prepare, const std::function<void()>& run)
     {
-        constexpr int kSound = INT_MAX / 2;
         restoreStart();
         if (prepare) prepare();
-        DiskRun r;
-        DoorUi ui;
-        {
-            ScopedUi answers(&ui);
-            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
-            CloseAllCn();  // every file from here on through the failing layer
-            ui.boxes.faults = [&disk] { return disk.faults(); };
-            disk_ = &disk;
-            readsSoFar_ = [&disk, left = reads.value_or(kSound)] { return left - disk.readsLeft(); };
-            disk.setMode(ScopedDiskFault::Mode::Unreadable);
-            disk.setReadsLeft(reads.value_or(kSound));
-            run();
-            readsSoFar_ = nullptr;
-            disk_ = nullptr;
-            r.faults = disk.faults();
-            r.reads = reads.value_or(kSound) - disk.readsLeft();
-            disk.setMode(ScopedDiskFault::Mode::Free);
-            r.all = ui.boxes.quiet.prompts;
-            for (qsizetype i = 0; i < ui.boxes.faultsAt.size(); ++i)
-                if (ui.boxes.faultsAt[i] > 0) r.prompts << ui.boxes.quiet.prompts[i];
-        }
-        return r;
+        return runOnDisk(reads, true, run);
     }
 
     // The door's command; the stored-period window's 読み込み pressed once
@@ -294,12 +159,12 @@ protected:
             if (clock_.msecs() < until) clock_.at(clock_.msecs() + 50, [this, run, until] { pressWhenShown(run, until); });
             return;
         }
-        if (readsSoFar_) pressedAt_ = readsSoFar_();
+        if (disk()) pressedAt_ = readsSoFar();
         static_cast<frm既存シフト読込*>(w.data())->cmd読み込み->click();
         // A load that failed leaves the window open: the planner, having
         // read its box, closes it (on a sound disk: that is another step).
         if (w && w->isVisible()) {
-            if (disk_) disk_->setMode(ScopedDiskFault::Mode::Free);
+            if (disk()) disk()->setMode(ScopedDiskFault::Mode::Free);
             w->close();
         }
     }
@@ -311,11 +176,8 @@ protected:
     }
 
     FakeAppWindow app_;
-    MonthAtStart start_;
     QString shown_, conditions_;
     int runs_ = 0;
-    std::function<int()> readsSoFar_;
-    ScopedDiskFault* disk_ = nullptr;  // the run's disk
     int pressedAt_ = -1;  // the reads made when 読み込み was pressed
 };
 
@@ -325,7 +187,7 @@ TEST_P(LoadedMonthOnAFailingDisk, IsToldAsLoadedWithWhatWasNotStored)
 {
     const LoadDoor& d = GetParam();
     const QString base = gPaths.DbName;
-    const DiskRun sound = runOnDisk(std::nullopt, nullptr, [&] { runDoor(d); });
+    const DiskRun sound = runFromStart(std::nullopt, nullptr, [&] { runDoor(d); });
     ASSERT_EQ(sound.faults, 0);
     ASSERT_EQ(shownPeriod(), QStringLiteral("2026/12")) << "a sound run loads the newest stored month";
     // From 読み込み on (the window's list read on a sound disk), or over the
@@ -333,41 +195,55 @@ TEST_P(LoadedMonthOnAFailingDisk, IsToldAsLoadedWithWhatWasNotStored)
     const int from = d.lastReads > 0 ? sound.reads - d.lastReads : pressedAt_;
     ASSERT_GT(from, 0);
     ASSERT_GT(sound.reads - from, 100);
-    int loaded = 0, opened = 0, failed = 0;
-    for (int reads = from; reads < sound.reads; reads += d.stride) {
+    int loaded = 0, failed = 0, runs = 0, firstLoaded = -1;
+    // One run with the reads failing after the first `reads`: whether the
+    // month it shows is the one it loaded (the load had committed).
+    const auto loadedAfter = [&](int reads) {
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(sound.reads));
-        const DiskRun r = runOnDisk(reads, nullptr, [&] { runDoor(d); });
-        if (r.faults == 0) continue;
-        ASSERT_EQ(r.prompts.size(), 1) << "one box:\n" << r.prompts.join(u'\n').toStdString();
-        const QString box = r.prompts.front();
+        ++runs;
+        const DiskRun r = runFromStart(reads, nullptr, [&] { runDoor(d); });
+        if (r.faults == 0) return false;
+        EXPECT_EQ(r.prompts.size(), 1) << "one box:\n" << r.prompts.join(u'\n').toStdString();
+        const QString box = r.prompts.value(0);
         // The sheet shows the period of the database in use, as stored.
         EXPECT_EQ(shownPeriod(), storedPeriod()) << box.toStdString();
+        EXPECT_FALSE(box.contains(QStringLiteral("SQL"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("ディスクの読み書きに失敗しました"))) << box.toStdString();
         if (shownPeriod() == QStringLiteral("2026/12")) {
             ++loaded;
+            if (firstLoaded < 0 || reads < firstLoaded) firstLoaded = reads;
             EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.loaded))) << box.toStdString();
             EXPECT_TRUE(box.contains(QStringLiteral("保存されていません。"))) << box.toStdString();
             EXPECT_EQ(sheetRoster(), StoredRoster());
             EXPECT_FALSE(gApp.ShiftUnsaved);
-        } else if (gPaths.DbName == kSeptemberWard) {
-            ++opened;
+            return true;
+        }
+        ++failed;
+        if (gPaths.DbName == kSeptemberWard) {
             EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.opened))) << box.toStdString();
             EXPECT_EQ(shownPeriod(), QStringLiteral("2026/9"));
         } else {
-            ++failed;
             EXPECT_EQ(gPaths.DbName, base);
             EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.failed))) << box.toStdString();
             EXPECT_TRUE(box.contains(QStringLiteral("シフト表は実行前のままです。"))) << box.toStdString();
             EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), shown_);
-            EXPECT_EQ(conditionTables(), conditions_);
+            EXPECT_EQ(ConditionTablesText(), conditions_);
         }
-        EXPECT_FALSE(box.contains(QStringLiteral("SQL"))) << box.toStdString();
-        EXPECT_TRUE(box.contains(QStringLiteral("ディスクの読み書きに失敗しました"))) << box.toStdString();
-        if (HasFailure()) break;  // the first run that shows the fault is enough
-    }
+        return false;
+    };
+    // Every stride-th read at full density; by default the first three, the
+    // last three and a spread between, and the reads on either side of the
+    // load's commit (support/busy_machine.h). The first run that shows a
+    // fault is enough.
+    std::vector<int> all;
+    for (int reads = from; reads < sound.reads; reads += d.stride) all.push_back(reads);
+    SweepAcrossTheBoundary(all, 16, 3, loadedAfter);
     EXPECT_GT(loaded, 0) << "a read failing after the load's commit";
-    EXPECT_GT(failed + opened, 0) << "a read failing before it";
+    EXPECT_GT(failed, 0) << "a read failing before it";
+    RecordProperty("runs", runs);
+    RecordProperty("first_loaded", firstLoaded);
     RecordProperty("loaded", loaded);
-    RecordProperty("failed", failed + opened);
+    RecordProperty("failed", failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDoors, LoadedMonthOnAFailingDisk, ::testing::ValuesIn(kLoadDoors), CaseTestName<LoadDoor>);
@@ -430,14 +306,14 @@ TEST_F(StoredLoadOnAFailingDisk, TheLoadNeverCommitsWithAFailureHeld)
     for (const Plant& p : plants) {
         SCOPED_TRACE(p.name);
         StoredPeriodForm form;
-        const DiskRun r = runOnDisk(
+        const DiskRun r = runFromStart(
             std::nullopt,
             [&] {
                 ASSERT_EQ(form.期間リスト作成(12), QString());
                 form.select(0);
             },
             [&] {
-                planted = [&] { p.meet(*disk_); };
+                planted = [&] { p.meet(*disk()); };
                 EXPECT_FALSE(form.cmd読み込み_Click());
                 EXPECT_EQ(planted, nullptr) << "the step was reached";
                 planted = nullptr;
@@ -446,7 +322,7 @@ TEST_F(StoredLoadOnAFailingDisk, TheLoadNeverCommitsWithAFailureHeld)
         EXPECT_TRUE(r.all.value(0).contains(QString::fromUtf8(p.told))) << r.all.value(0).toStdString();
         EXPECT_EQ(shownPeriod(), QStringLiteral("2027/1"));
         EXPECT_EQ(storedPeriod(), QStringLiteral("2027/1"));
-        EXPECT_EQ(conditionTables(), conditions_);
+        EXPECT_EQ(ConditionTablesText(), conditions_);
         EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), shown_);
         EXPECT_TRUE(gApp.ShiftUnsaved);
         EXPECT_FALSE(MonthPartRead());

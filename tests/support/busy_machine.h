@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <set>
 #include <vector>
 
@@ -68,6 +69,38 @@ inline std::vector<long> SweepRange(long first, long last, size_t count, const s
     std::vector<long> all;
     for (long k = first; k <= last; ++k) all.push_back(k);
     return SweepSample(all, count, kept, ends);
+}
+
+// A sweep over points whose outcome changes once, at a boundary that the
+// sweep finds (a commit: a fault before it fails the operation, after it
+// the operation is done). past(point) runs the point and answers whether
+// it lies past the boundary. At full density every point; else the points
+// of SweepSample(all, count, {}, ends), then those that halve the gap from
+// the last point run before the first one past the boundary to that one,
+// until the two points on either side of the boundary have run. It stops at
+// the first failure of the test.
+template <typename T, typename Past>
+void SweepAcrossTheBoundary(const std::vector<T>& all, size_t count, size_t ends, Past past)
+{
+    const auto failed = [] { return ::testing::Test::HasFailure(); };
+    const size_t n = all.size();
+    std::vector<size_t> at(n);
+    std::iota(at.begin(), at.end(), size_t{0});
+    std::vector<int> seen(n, -1);  // not run, before the boundary (0), past it (1)
+    for (const size_t i : SweepSample(at, count, {}, ends)) {
+        seen[i] = past(all[i]) ? 1 : 0;
+        if (failed()) return;
+    }
+    size_t after = 0;  // the first point run past the boundary
+    while (after < n && seen[after] != 1) ++after;
+    size_t before = after;  // the last point run before it
+    while (before > 0 && seen[before - 1] == -1) --before;
+    if (after == n || before == 0) return;
+    for (--before; after - before > 1;) {
+        const size_t mid = before + (after - before) / 2;
+        (past(all[mid]) ? after : before) = mid;
+        if (failed()) return;
+    }
 }
 
 // A sweep whose end is found on the way: visits k = 0, 1, 2, ... until
