@@ -33,9 +33,7 @@ Usage: creation_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES PROBE_LIBRARY OUT_DIR
 """
 import ctypes
 import os
-import subprocess
 import sys
-import threading
 import time
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
@@ -59,12 +57,7 @@ class Driven(desktop.Program):
         or above it again (off). The main window is given the focus without
         being raised, so that only the switch moves it."""
         step = "バックグラウンドで実行 " + ("on" if on else "off")
-        self.settle(step)
-        started = time.monotonic()
-        if not self.display.xdo("windowfocus", "--sync", "0x%x" % self.main):
-            self.fail("xdotool could not give the main window the focus")
-        if not self.display.type("alt", "Right", "Right", "Right", "Down", "Up", "Return"):
-            self.fail("xdotool could not type the keys of " + step)
+        started = self.menu(step, ["Right", "Right", "Right", "Down", "Up", "Return"])
 
         def moved():
             wins = self.windows()
@@ -143,33 +136,15 @@ def roster_closed_and_back(p):
     p.roster_back("シフト表作成 3")
 
 
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
 def wm_message(display, wid, message, *data):
     """A client message about the window to the window manager (sent to
     the root window, as pagers and close boxes send theirs)."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11 = desktop.xlib()
     dpy = x11.XOpenDisplay((":%d" % display.number).encode())
     if not dpy:
         display.run.fail("the display :%d could not be opened to send %s" % (display.number, message))
     try:
-        ev = XEvent()
+        ev = desktop.XEvent()
         ev.xclient.type = 33  # ClientMessage
         ev.xclient.window = wid
         ev.xclient.message_type = x11.XInternAtom(dpy, message.encode(), 0)
@@ -211,48 +186,15 @@ def wm_handled(display, wid):
     state(False)
 
 
-def stored_roster(folder):
-    """The roster the workplace database holds for its period, one
-    "ID,day,shift" line per stored cell (the program has ended)."""
-    db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
-    sql = ("PRAGMA key = 'ZA460735';\n"
-           "SELECT \"ID\" || ',' || substr(\"日付\", 1, 10) || ',' || \"勤務No\" FROM \"T_勤務表\", \"T_PrimeData\" "
-           "WHERE substr(\"日付\", 1, 10) BETWEEN printf('%04d-%02d-01', \"作成年\", \"作成月\") "
-           "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;\n")
-    r = subprocess.run(["sqlcipher", "-batch", db], input=sql, capture_output=True, text=True,
-                       timeout=desktop.STEP_LIMIT)
-    if r.returncode != 0:
-        run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
-    return [line for line in r.stdout.splitlines() if line.count(",") == 2]
-
-
 class Closed(desktop.Program):
     """The ward whose main window the window manager closes."""
-
-    def box(self, title):
-        others = self.others()
-        found = [w for w in others or [] if w.name == title]
-        return found[0] if found else None
-
-    def answer(self, box, title, keys):
-        """Keys to the box (its default button has the focus), and waits
-        until it is gone."""
-        self.display.activate(box.id, title)
-        if not self.display.type(*keys):
-            self.fail("xdotool could not type %s to %s" % (" ".join(keys), title))
-        self.wait_for(title + " answered with " + " ".join(keys),
-                      lambda: (lambda o: o is not None and all(w.id != box.id for w in o))(self.others()))
 
     def start_run(self, step):
         """One click of シフト表作成, confirmed by its line in log.txt; the
         number of runs ended so far is kept for ended()."""
         self.settle(step)
         self.ends = self.log("TimeStamp.txt").count("シフト表作成 End")
-        before = self.log("log.txt")
-        self.press("シフト表作成", 0, 30, 2595, 540)
-        self.wait_for("%s started (シフト表作成開始 in log.txt)" % step,
-                      lambda: self.log("log.txt") != before and
-                      self.log("log.txt").split("\n", 1)[0].rstrip().endswith("シフト表作成開始"))
+        self.start_creation(step)
 
     def ended(self, step):
         self.wait_for("シフト表作成 End in TimeStamp.txt after " + step,
@@ -271,7 +213,7 @@ class Closed(desktop.Program):
             names = [w.name for w in others]
             if "作成完了" in names or "最優秀シフト表" in names:
                 self.fail("%s ended before the close box was answered (%s)" % (step, names))
-            found = self.box("中止")
+            found = self.window("中止")
             if found:
                 return found
             if "分析結果" not in names and time.monotonic() - asked[0] > 3:
@@ -299,15 +241,15 @@ class Closed(desktop.Program):
         tries = [0]
 
         def asked():
-            found = self.box("保存確認")
+            found = self.window("保存確認")
             if found:
                 return found
-            refused = self.box("確認")
+            refused = self.window("確認")
             if refused or tries[0] == 0:
                 if tries[0] >= 3:
                     self.fail("the close %s was refused %d times: the run did not end" % (step, tries[0]))
                 if refused:
-                    self.answer(refused, "確認", ["Return"])
+                    self.answer(refused, ["Return"], "OK")
                 tries[0] += 1
                 wm_close(self.display, self.main)
             return None
@@ -324,7 +266,7 @@ class Closed(desktop.Program):
             if self.proc.poll() is not None:
                 return True
             for title in ("既存データあり", "確認", "保存"):
-                b = self.box(title)
+                b = self.window(title)
                 if b and b.id not in answered:
                     answered.add(b.id)
                     self.display.activate(b.id, title)
@@ -341,7 +283,7 @@ def close_box_during_runs():
     during a best-shift run, and after each run the exit's 保存確認."""
     display = desktop.Display(run, "800x600")
     folder = desktop.program_folder(run, APP, DBGEN, SOURCES, "ward_close", SAMPLES[0])
-    stored = stored_roster(folder)
+    stored = desktop.stored_roster(run, folder)
 
     p = Closed(run, display, folder, "ward_close")
     p.wait_started()
@@ -350,42 +292,39 @@ def close_box_during_runs():
     # A close while the modal box is up does not reach the main window.
     wm_close(display, p.main)
     wm_handled(display, p.main)
-    p.answer(asked, "中止しますか？", ["Return"])  # いいえ, the default
+    p.answer(asked, ["Return"], "いいえ")  # the default
 
     def completed():
-        if p.box("中止"):
+        if p.window("中止"):
             p.fail("a close made while 中止しますか？ was up reached the main window")
-        return p.box("作成完了")
+        return p.window("作成完了")
     box = p.wait_for("作成完了 after 中止しますか？ いいえ", completed)
     print("  ward_close: the close box during シフト表作成, いいえ: the run went on to 作成完了", flush=True)
-    p.answer(box, "作成完了", ["Escape"])
+    p.answer(box, ["Escape"], "Esc")
     p.ended("シフト表作成")
     p.closed_by_the_exit("after シフト表作成, いいえ", ["Tab", "Return"])
-    if stored_roster(folder) != stored:
+    if desktop.stored_roster(run, folder) != stored:
         run.fail("ward_close: 保存確認 いいえ changed the stored roster")
 
     p = Closed(run, display, folder, "ward_close_best")
     p.wait_started()
-    p.settle("ベストシフト on")
-    if not p.display.xdo("windowfocus", "--sync", "0x%x" % p.main) or \
-            not p.display.type("alt", "Right", "Right", "Right", "Down", "Return"):
-        p.fail("xdotool could not type the keys of ベストシフト")
-    p.answer(p.wait_for("ベストシフト作成 after the menu", lambda: p.box("ベストシフト作成")), "ベストシフト作成", ["Return"])
+    p.menu("ベストシフト on", ["Right", "Right", "Right", "Down", "Return"])
+    p.answer(p.wait_for("ベストシフト作成 after the menu", lambda: p.window("ベストシフト作成")), ["Return"], "OK")
     p.start_run("a best-shift run with the close box")
-    p.answer(p.close_mid_run("the best-shift run"), "中止しますか？", ["Return"])  # いいえ: it goes on
+    p.answer(p.close_mid_run("the best-shift run"), ["Return"], "いいえ")  # it goes on
 
     def candidate():
         wins = p.windows()
         main = [w for w in wins or [] if w.id == p.main]
         return main and ("ok=" in main[0].name or "?=" in main[0].name)
     p.wait_for("a best-shift candidate in the main window's title", candidate)
-    p.answer(p.close_mid_run("the best-shift run"), "中止しますか？", ["shift+Tab", "Return"])  # はい: it stops
-    restore = p.wait_for("最優秀シフト表 after 中止しますか？ はい", lambda: p.box("最優秀シフト表"))
-    p.answer(restore, "最優秀シフト表", ["Return"])  # はい: the best candidate on the sheet
+    p.answer(p.close_mid_run("the best-shift run"), ["shift+Tab", "Return"], "はい")  # it stops
+    restore = p.wait_for("最優秀シフト表 after 中止しますか？ はい", lambda: p.window("最優秀シフト表"))
+    p.answer(restore, ["Return"], "はい")  # the best candidate on the sheet
     p.ended("the best-shift run")
     print("  ward_close: the close box during a best-shift run: いいえ went on, はい stopped it", flush=True)
     p.closed_by_the_exit("after the best-shift run, はい", ["Return"])
-    now = stored_roster(folder)
+    now = desktop.stored_roster(run, folder)
     if now == stored or len(now) <= len(stored):
         run.fail("ward_close: 保存確認 はい did not store the run's roster (%d cells stored, %d before)" % (len(now), len(stored)))
     print("  ward_close: はい stored the run's roster (%d cells, %d before)" % (len(now), len(stored)), flush=True)
@@ -416,13 +355,8 @@ def drive(sample, editors):
 def main():
     # The samples side by side, each on its own display: the editor
     # buttons' windows on the ward, whose are the largest.
-    threads = [threading.Thread(target=run.guarded, args=(s, drive, s, EDITORS if i == 0 else ()))
-               for i, s in enumerate(SAMPLES)]
-    threads.append(threading.Thread(target=run.guarded, args=("the close box", close_box_during_runs)))
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    run.side_by_side(*[(s, drive, s, EDITORS if i == 0 else ()) for i, s in enumerate(SAMPLES)],
+                     ("the close box", close_box_during_runs))
     run.finish("desktop: %d samples, 2 runs each, a third on the clinic after the roster window's ×" % len(SAMPLES))
 
 

@@ -24,6 +24,7 @@ a failure has begun (the watchdog's, on a thread of its own) the test
 fails, whatever the steps do meanwhile: its end waits for the failure's.
 """
 import atexit
+import ctypes
 import os
 import re
 import shutil
@@ -41,6 +42,7 @@ import zlib
 STEP_LIMIT = 600
 POLL = 0.1  # seconds between two looks at the screen or a file
 TWIPS = 15  # twips to a pixel at 96 dots an inch, as the program counts
+KEY = "ZA460735"  # the databases' password (the default)
 # Seconds a failure's evidence may take (the programs' backtraces took 90 to
 # 110 s on a loaded machine); each tool it runs is stopped at that bound.
 # CTest's TIMEOUT of each desktop test is its watchdog's limit, this and a
@@ -152,6 +154,16 @@ class Run:
         except BaseException as e:  # noqa: BLE001 - every way out ends the children
             self.fail("%s: %s: %s" % (name, type(e).__name__, e))
 
+    def side_by_side(self, *bodies):
+        """Runs each (name, body, *args) on a thread of its own, all at
+        once, each guarded (a failure of one ends the test); returns once
+        every one has returned."""
+        threads = [threading.Thread(target=self.guarded, args=b) for b in bodies]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+
     def wait_for(self, what, test, limit=STEP_LIMIT, seen=None):
         """The first true answer of test within limit seconds; otherwise
         the test fails, naming what it waited for and what it saw last
@@ -184,6 +196,53 @@ class Win:
 
     def __repr__(self):
         return "0x%x %s [%s] %s" % (self.id, self.pid, self.title, self.state)
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class XSelectionEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", XClientMessageEvent), ("xselection", XSelectionEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+def xlib():
+    """libX11 with the argument and result types of the calls the tests
+    make themselves (a message to the window manager, the clipboard)."""
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+    x.XGetSelectionOwner.restype = ctypes.c_ulong
+    x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XPending.argtypes = [ctypes.c_void_p]
+    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+    x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                     ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    return x
 
 
 class Display:
@@ -361,6 +420,52 @@ def program_folder(run, app_dir, dbgen, sources, name, sample):
     return folder
 
 
+def sqlcipher(run, folder, sql):
+    """The lines sqlcipher answers to sql on the workplace database of the
+    program folder; a write of a program under way is waited for (its
+    lock). A statement that fails fails the test."""
+    db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
+    mark = "-- the answer --"
+    r = subprocess.run(["sqlcipher", "-batch", "-bail", db],
+                       input="PRAGMA key = '%s';\n.timeout %d\nSELECT '%s';\n%s\n" % (KEY, STEP_LIMIT * 1000, mark, sql),
+                       capture_output=True, text=True, timeout=STEP_LIMIT)
+    lines = r.stdout.splitlines()
+    if r.returncode != 0 or mark not in lines:
+        run.fail("sqlcipher could not run %r on %s: %s" % (sql, db, r.stderr))
+    return lines[lines.index(mark) + 1:]
+
+
+def stored_roster(run, folder):
+    """The roster the workplace database holds for its period, one
+    "ID,day,shift" line per stored cell."""
+    return [line for line in sqlcipher(
+        run, folder, "SELECT \"ID\" || ',' || substr(\"日付\", 1, 10) || ',' || \"勤務No\" FROM \"T_勤務表\", \"T_PrimeData\" "
+        "WHERE substr(\"日付\", 1, 10) BETWEEN printf('%04d-%02d-01', \"作成年\", \"作成月\") "
+        "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;") if line.count(",") == 2]
+
+
+class Idle:
+    """Asked again and again: whether the program has used no processor
+    time for a second and a half (and calm, given, has held meanwhile)."""
+
+    def __init__(self, program):
+        self.program = program
+        self.reset()
+
+    def reset(self):
+        """From now on."""
+        self.since = self.cpu = None  # when the quiet began, the processor time then
+
+    def __call__(self, calm=True):
+        cpu = self.program.cpu()
+        if not calm or cpu is None or cpu != self.cpu:
+            self.since, self.cpu = None, cpu
+            return False
+        if self.since is None:
+            self.since = time.monotonic()
+        return time.monotonic() - self.since > 1.5
+
+
 class Program:
     """The program started on a display from its folder."""
 
@@ -425,29 +530,72 @@ class Program:
         except (OSError, IndexError, ValueError):
             return None
 
-    def quiet(self, what, calm):
+    def quiet(self, what, calm, or_end=False):
         """Waits until calm() has held for a second and a half with the
-        program using no processor time meanwhile: its answer that what a
-        step left it to do is done, however slowly a busy machine lets it
-        run (a notice that follows a long step comes before it is idle)."""
-        since = [None, None]  # when the quiet began, the processor time then
+        program using no processor time meanwhile (Idle): its answer that
+        what a step left it to do is done, however slowly a busy machine
+        lets it run (a notice that follows a long step comes before it is
+        idle). or_end: the program's end counts as quiet too."""
+        idle = Idle(self)
 
         def test():
-            ok = calm()
-            cpu = self.cpu()
-            if not ok or cpu is None or cpu != since[1]:
-                since[0], since[1] = None, cpu
-                return False
-            if since[0] is None:
-                since[0] = time.monotonic()
-            return time.monotonic() - since[0] > 1.5
-        self.wait_for(what, test)
+            if or_end and self.proc.poll() is not None:
+                return True
+            return idle(calm())
+        if or_end:
+            self.run.wait_for("%s: %s" % (self.name, what), test, seen=self.describe)
+        else:
+            self.wait_for(what, test)
 
     def settle(self, step):
         """Waits until it shows no window but the main and the roster window
         and is idle (quiet()): what a step leaves to do (a refresh with its
         notices) is done."""
         self.quiet("quiet before %s" % step, lambda: self.others() == [])
+
+    def window(self, title):
+        """Its window titled title other than the main and the roster
+        window (the bottom one of them), or None."""
+        found = [w for w in self.others() or [] if w.name == title]
+        return found[0] if found else None
+
+    def gone(self, wid):
+        """Whether the window is no longer one of its mapped windows (False
+        while the list cannot be read)."""
+        wins = self.windows()
+        return wins is not None and all(w.id != wid for w in wins)
+
+    def popup(self):
+        """The id of a popup of its own on the screen (a list's or a menu's:
+        a window of the root that the window manager does not manage, its
+        own windows being in frames of the manager's), or None."""
+        out = self.display.ask("xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--pid", str(self.pid))
+        managed = self.display.windows()
+        if out is None or managed is None:
+            return None
+        ids = {w.id for w in managed}
+        found = [int(line) for line in out.split() if line.isdigit() and int(line) not in ids]
+        return found[0] if found else None
+
+    def menu(self, what, keys):
+        """A menu item by the keyboard once the program is quiet (settle()):
+        alt and the keys to the main window, which is given the focus
+        without being raised. The time the keys were typed."""
+        self.settle(what)
+        if not self.display.xdo("windowfocus", "--sync", "0x%x" % self.main):
+            self.fail("xdotool could not give the main window the focus")
+        typed = time.monotonic()
+        if not self.display.type("alt", *keys):
+            self.fail("xdotool could not type the keys of " + what)
+        return typed
+
+    def answer(self, box, keys, what):
+        """Keys to a box (made the active window first), and waits until it
+        is gone."""
+        self.display.activate(box.id, box.name)
+        if not self.display.type(*keys):
+            self.fail("xdotool could not type %s to %s" % (" ".join(keys), box.name))
+        self.wait_for("%s gone after %s" % (box.name, what), lambda: self.gone(box.id))
 
     def log(self, name):
         try:
@@ -504,18 +652,12 @@ class Program:
 
     def close(self, win, what):
         """Esc to the window, once, and waits until it is gone."""
-        self.display.activate(win.id, what)
-        if not self.display.type("Escape"):
-            self.fail("xdotool could not type Esc to " + what)
-        self.wait_for(what + " closed on Esc",
-                      lambda: (lambda o: o is not None and all(w.id != win.id for w in o))(self.others()))
+        self.answer(win, ["Escape"], "Esc to " + what)
 
-    def create(self, step, watch=lambda: None):
-        """One click of シフト表作成, confirmed by the run's line シフト表作成開始
-        in log.txt; the run's end is the first window that is neither its
-        progress (ロスタリオ) nor 分析結果, which must be 作成完了; closed, the
-        run writes シフト表作成 End in TimeStamp.txt. watch() is called at
-        each look from the click up to 作成完了."""
+    def start_creation(self, step, watch=lambda: None):
+        """One click of シフト表作成 once the program is quiet (settle()),
+        confirmed by the run's line シフト表作成開始 in log.txt; watch() is
+        called at each look. The time of the click."""
         self.settle(step)
         started = time.monotonic()
         before = self.log("log.txt")
@@ -526,6 +668,15 @@ class Program:
             now = self.log("log.txt")
             return now != before and now.split("\n", 1)[0].rstrip().endswith("シフト表作成開始")
         self.wait_for("%s started (its line シフト表作成開始 in log.txt) after one click" % step, begun)
+        return started
+
+    def create(self, step, watch=lambda: None):
+        """One click of シフト表作成, confirmed by the run's line シフト表作成開始
+        in log.txt; the run's end is the first window that is neither its
+        progress (ロスタリオ) nor 分析結果, which must be 作成完了; closed, the
+        run writes シフト表作成 End in TimeStamp.txt. watch() is called at
+        each look from the click up to 作成完了."""
+        started = self.start_creation(step, watch)
 
         def ended():
             watch()

@@ -24,7 +24,6 @@ import os
 import signal
 import subprocess
 import sys
-import threading
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -32,7 +31,7 @@ import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
 SAMPLE = "病棟_30名.mdb"
-WHOLE_LIMIT = 900  # seconds for everything: the watchdog
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog (some 5 alone)
 END_LIMIT = 600  # seconds for a program to end once its display is gone
 SAID = "画面との接続が切れました"
 SIGTERM_SAID = "SIGTERM を受け取りました"
@@ -47,17 +46,7 @@ def database(folder):
 def read_database(folder):
     """(integrity check's answer, the stored roster of the period as
     "ID,day,shift" lines) of the workplace database (no program on it)."""
-    sql = ("PRAGMA key = 'ZA460735';\n"
-           "PRAGMA integrity_check;\n"
-           "SELECT \"ID\" || ',' || substr(\"日付\", 1, 10) || ',' || \"勤務No\" FROM \"T_勤務表\", \"T_PrimeData\" "
-           "WHERE substr(\"日付\", 1, 10) BETWEEN printf('%04d-%02d-01', \"作成年\", \"作成月\") "
-           "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;\n")
-    r = subprocess.run(["sqlcipher", "-batch", database(folder)], input=sql, capture_output=True, text=True,
-                       timeout=desktop.STEP_LIMIT)
-    if r.returncode != 0:
-        run.fail("sqlcipher could not read %s: %s" % (database(folder), r.stderr))
-    lines = r.stdout.splitlines()
-    return (lines[0] if lines else ""), [line for line in lines if line.count(",") == 2]
+    return (desktop.sqlcipher(run, folder, "PRAGMA integrity_check;") or [""])[0], desktop.stored_roster(run, folder)
 
 
 def logout(name, with_sigterm, in_run):
@@ -66,12 +55,7 @@ def logout(name, with_sigterm, in_run):
     _, stored = read_database(folder)
     p = desktop.Program(run, display, folder, name)
     p.wait_started()
-    p.settle("シフト表作成")
-    before = p.log("log.txt")
-    p.press("シフト表作成", 0, 30, 2595, 540)
-    p.wait_for("シフト表作成開始 in log.txt after one click",
-               lambda: p.log("log.txt") != before and
-               p.log("log.txt").split("\n", 1)[0].rstrip().endswith("シフト表作成開始"))
+    p.start_creation("シフト表作成")
     if in_run:
         p.wait_for("a window of the run (its progress or 分析結果)",
                    lambda: any(w.name in ("ロスタリオ", "分析結果") for w in p.others() or []))
@@ -115,11 +99,7 @@ def logout(name, with_sigterm, in_run):
 
 def main():
     cases = (("ward_sigterm_start", True, False), ("ward_sigterm_run", True, True), ("ward_display", False, True))
-    threads = [threading.Thread(target=run.guarded, args=(c[0], logout) + c) for c in cases]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    run.side_by_side(*((c[0], logout) + c for c in cases))
     run.finish("desktop: %d logouts during シフト表作成" % len(cases))
 
 

@@ -27,7 +27,6 @@ Usage: refresh_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
 """
 import ctypes
 import os
-import subprocess
 import sys
 import time
 
@@ -36,9 +35,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
-WHOLE_LIMIT = 900  # seconds for everything: the watchdog
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog (some 60 alone)
 SAMPLE = "病棟_30名.mdb"
-KEY = "ZA460735"
 SETTINGS = "作成日・動作設定"
 # The 月 list's arrow in the settings window's own area, from its bottom
 # left (the window's size is the database's; the period lists sit in a
@@ -53,45 +51,10 @@ run = desktop.Run(OUT, WHOLE_LIMIT)
 
 # --- the X clipboard, read as a planner's other program reads it
 
-class XSelectionEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
-                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xselection", XSelectionEvent), ("pad", ctypes.c_long * 24)]
-
-
-def xlib():
-    x = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x.XInternAtom.restype = ctypes.c_ulong
-    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XDefaultRootWindow.restype = ctypes.c_ulong
-    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x.XCreateSimpleWindow.restype = ctypes.c_ulong
-    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-    x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
-    x.XPending.argtypes = [ctypes.c_void_p]
-    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
-    x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
-                                     ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
-                                     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
-    x.XFree.argtypes = [ctypes.c_void_p]
-    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
-    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    return x
-
-
 def clear_clipboard(display):
     """The CLIPBOARD selection left without an owner: a window of ours
     takes it and goes."""
-    x = xlib()
+    x = desktop.xlib()
     dpy = x.XOpenDisplay((":%d" % display.number).encode())
     if not dpy:
         return
@@ -104,10 +67,11 @@ def clear_clipboard(display):
         x.XCloseDisplay(dpy)
 
 
-def clipboard_text(display):
+def clipboard_text(display, alive):
     """The text the CLIPBOARD selection's owner gives as UTF8_STRING; None
-    while it has none (ask again)."""
-    x = xlib()
+    while it has none (ask again). The owner's answer is waited for (the X
+    server answers at once for a selection without one) while alive()."""
+    x = desktop.xlib()
     dpy = x.XOpenDisplay((":%d" % display.number).encode())
     if not dpy:
         return None
@@ -116,14 +80,13 @@ def clipboard_text(display):
         prop = x.XInternAtom(dpy, b"ROSTARIO_TEST_CLIP", 0)
         x.XConvertSelection(dpy, x.XInternAtom(dpy, b"CLIPBOARD", 0), x.XInternAtom(dpy, b"UTF8_STRING", 0), prop, win, 0)
         x.XFlush(dpy)
-        until = time.monotonic() + 10
-        ev = XEvent()
+        ev = desktop.XEvent()
         while True:
             if x.XPending(dpy):
                 x.XNextEvent(dpy, ctypes.byref(ev))
                 if ev.type == 31:  # SelectionNotify
                     break
-            elif time.monotonic() > until:
+            elif not alive():
                 return None
             else:
                 time.sleep(desktop.POLL / 5)
@@ -144,16 +107,9 @@ def clipboard_text(display):
 # --- the database, read with sqlcipher
 
 def sql(folder, text):
-    """The statement's output lines on the workplace database (written
-    statements are tried again while the program holds the file busy)."""
-    db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
-    for _ in range(50):
-        r = subprocess.run(["sqlcipher", "-batch", db], input="PRAGMA key = '%s';\n%s\n" % (KEY, text),
-                           capture_output=True, text=True, timeout=desktop.STEP_LIMIT)
-        if r.returncode == 0 and "locked" not in r.stderr and "busy" not in r.stderr:
-            return [line for line in r.stdout.splitlines() if line and line != "ok"]
-        time.sleep(desktop.POLL)
-    run.fail("sqlcipher could not run %r on %s: %s" % (text, db, r.stderr))
+    """The statement's output lines on the workplace database (a write of
+    the program under way is waited for)."""
+    return [line for line in desktop.sqlcipher(run, folder, text) if line]
 
 
 def stored(folder, year, month):
@@ -218,30 +174,24 @@ class Ward(desktop.Program):
     def sheet(self, step):
         """Every cell of the sheet: the clipboard left without an owner,
         ctrl+a, ctrl+c to the roster window, and the text its copy put
-        there."""
+        there. The keys again only where the program has done all it had
+        to (Idle) and no copy came: they were lost on the way."""
         self.settle(step)
-        sent = [None]
+        idle = desktop.Idle(self)
+        sent = [False]
 
         def copied():
-            # The keys again when no copy came within 5 s.
-            if sent[0] is None or time.monotonic() - sent[0] > 5:
+            if not sent[0] or idle():
                 clear_clipboard(self.display)
                 self.display.activate(self.roster, "the roster window")
                 if not self.display.type("ctrl+a") or not self.display.type("ctrl+c"):
                     return None
-                sent[0] = time.monotonic()
-            text = clipboard_text(self.display)
+                sent[0] = True
+                idle.reset()
+            text = clipboard_text(self.display, self.alive)
             return text if text and "\t" in text else None
         text = self.wait_for("the sheet's text on the clipboard (%s)" % step, copied)
         return Sheet(text)
-
-    def menu(self, what, keys):
-        """A menu item by the keyboard, from the main window."""
-        self.settle(what)
-        if not self.display.xdo("windowfocus", "--sync", "0x%x" % self.main):
-            self.fail("xdotool could not give the main window the focus")
-        if not self.display.type("alt", *keys):
-            self.fail("xdotool could not type the keys of " + what)
 
     def notice(self, w):
         """A notice (処理中・・・ and the like): a window that takes no
@@ -251,20 +201,27 @@ class Ward(desktop.Program):
 
     def boxes(self, step, expected, hold=()):
         """Answers the boxes that come, with Return (each one's default:
-        はい, OK), until the titles seen are exactly `expected` in order;
-        a box of another title, or one more, fails the step. Windows named
-        in `hold` stay (the editor the boxes come from)."""
+        はい, OK), until the titles seen are exactly `expected` in order,
+        and then until the program is idle (or has ended: the last box of an
+        exit ends it); a box of another title, or one more, fails the step.
+        Windows named in `hold` stay (the editor the boxes come from)."""
         seen = []
         answered = set()
 
-        def next_box():
+        def shown():
+            """The boxes up that are not answered yet (None: ask again)."""
             others = self.others()
             if others is None:
+                return None
+            return [w for w in others if w.name not in hold and w.id not in answered and not self.notice(w)]
+
+        def next_box():
+            boxes = shown()
+            if boxes is None:
                 return False
-            shown = [w for w in others if w.name not in hold and w.id not in answered and not self.notice(w)]
-            if len(shown) > 1:
-                self.fail("%s: boxes stacked after %s: %s" % (step, seen, [w.name for w in shown]))
-            for w in shown:
+            if len(boxes) > 1:
+                self.fail("%s: boxes stacked after %s: %s" % (step, seen, [w.name for w in boxes]))
+            for w in boxes:
                 seen.append(w.name)
                 if len(seen) > len(expected) or w.name != expected[len(seen) - 1]:
                     self.fail("%s: the boxes were %s, expected %s" % (step, seen, expected))
@@ -274,23 +231,21 @@ class Ward(desktop.Program):
                     self.fail("xdotool could not answer " + w.name)
                 # (The last box of an exit may end the program.)
                 self.run.wait_for("%s: %s answered" % (self.name, w.name),
-                                  lambda: self.proc.poll() is not None or
-                                  (lambda o: o is not None and all(x.id != w.id for x in o))(self.others()),
-                                  seen=self.describe)
-                return False
-            return len(seen) == len(expected)
-        self.run.wait_for("%s: %s: the boxes %s" % (self.name, step, expected),
-                          lambda: next_box() or (self.proc.poll() is not None and self.fail(
-                              "%s: the program ended after the boxes %s, expected %s" % (step, seen, expected))),
-                          seen=self.describe)
+                                  lambda: self.proc.poll() is not None or self.gone(w.id), seen=self.describe)
+            if len(seen) == len(expected):
+                return True
+            if self.proc.poll() is not None:
+                self.fail("%s: the program ended after the boxes %s, expected %s" % (step, seen, expected))
+            return False
+        self.run.wait_for("%s: %s: the boxes %s" % (self.name, step, expected), next_box, seen=self.describe)
+
         # None more comes.
-        quiet = time.monotonic() + 1.5
-        while time.monotonic() < quiet and self.proc.poll() is None:
-            extra = [w.name for w in self.others() or []
-                     if w.name not in hold and w.id not in answered and not self.notice(w)]
+        def none_more():
+            extra = shown()
             if extra:
-                self.fail("%s: a box more after %s: %s" % (step, seen, extra))
-            time.sleep(desktop.POLL)
+                self.fail("%s: a box more after %s: %s" % (step, seen, [w.name for w in extra]))
+            return extra == []
+        self.quiet("no box more after %s" % step, none_more, or_end=True)
         print("  %s: %s: %s" % (self.name, step, ", ".join(seen) or "no box"), flush=True)
 
     def exit(self, step, expected):
@@ -311,10 +266,11 @@ def change_of_month(p, folder):
         p.fail("the start showed %s with %d members, not January 2027 with 30" % (january.period(), len(january.members())))
     p.settle(SETTINGS)
     p.press(SETTINGS, 0, 2130, 2595, 420)
-    win = p.wait_for("the window " + SETTINGS, lambda: [w for w in p.others() or [] if w.name == SETTINGS])[0]
+    win = p.wait_for("the window " + SETTINGS, lambda: p.window(SETTINGS))
     g = p.wait_for("the geometry of " + SETTINGS, lambda: p.display.geometry(win.id))
     p.click(win.id, MONTH_ARROW[0], g[3] - MONTH_ARROW[1], "the 月 list's arrow")
-    time.sleep(0.5)  # the list's popup shows (it is no window of the manager's)
+    # The list's popup (no window of the manager's) on the screen takes the keys.
+    p.wait_for("the 月 list's popup after a click of its arrow", p.popup)
     p.display.activate(win.id, SETTINGS)
     if not p.display.type("Down") or not p.display.type("Return"):
         p.fail("xdotool could not choose 2 in the 月 list")

@@ -25,7 +25,6 @@ first Return wrote him) and no member more (sqlcipher).
 Usage: roster_grid_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -46,9 +45,7 @@ run = desktop.Run(OUT, WHOLE_LIMIT)
 
 class Ward(desktop.Program):
     def editor(self):
-        wins = self.others()
-        found = [w for w in wins or [] if w.name == TITLE]
-        return found[0] if found else None
+        return self.window(TITLE)
 
     def boxes(self):
         """Its windows other than the main, the roster sheet and 名簿設定
@@ -57,11 +54,7 @@ class Ward(desktop.Program):
         return None if wins is None else [w for w in wins if w.name != TITLE]
 
     def open_editor(self, step):
-        self.settle(step)
-        if not self.display.xdo("windowfocus", "--sync", "0x%x" % self.main):
-            self.fail("xdotool could not give the main window the focus")
-        if not self.display.type("alt", "Right", "Down", "Up", "Up", "Return"):  # データ → 名簿設定
-            self.fail("xdotool could not type the keys of データ → 名簿設定")
+        self.menu("データ → 名簿設定 (%s)" % step, ["Right", "Down", "Up", "Up", "Return"])
         return self.wait_for("%s after データ → 名簿設定 (%s)" % (TITLE, step), self.editor)
 
     def keys(self, win, delay_ms, keys, what):
@@ -105,13 +98,6 @@ class Ward(desktop.Program):
             return boxes[0] if boxes else None
         return self.wait_for("%s after %s" % (title, after), shown)
 
-    def answer(self, box, keys, after):
-        self.display.activate(box.id, box.name)
-        if not self.display.type(*keys):
-            self.fail("xdotool could not type %s to %s" % (" ".join(keys), box.name))
-        self.wait_for("%s gone after %s" % (box.name, after),
-                      lambda: (lambda b: b is not None and all(x.id != box.id for x in b))(self.boxes()))
-
     def closed(self, after):
         """名簿設定 gone, and no box asked anything on the way."""
         def gone():
@@ -122,9 +108,8 @@ class Ward(desktop.Program):
         self.wait_for("%s closed after %s" % (TITLE, after), gone)
 
     def stays_open(self, after):
-        """名簿設定 still there a second and a half after a step, and no box."""
-        since = [None]
-
+        """名簿設定 still there once the program has done what the step
+        left it to do (quiet()), and no box."""
         def still():
             boxes = self.boxes()
             if boxes:
@@ -133,10 +118,8 @@ class Ward(desktop.Program):
                 return False
             if self.editor() is None:
                 self.fail("%s closed after %s" % (TITLE, after))
-            if since[0] is None:
-                since[0] = time.monotonic()
-            return time.monotonic() - since[0] > 1.5
-        self.wait_for("%s open after %s" % (TITLE, after), still)
+            return True
+        self.quiet("%s open after %s" % (TITLE, after), still)
 
     def told_foreign_editor(self):
         self.output.flush()
@@ -147,13 +130,7 @@ class Ward(desktop.Program):
 def stored(folder, sql):
     """The last line sqlcipher answers to sql on the workplace database; a
     write of the program under way is waited for (its lock)."""
-    db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
-    r = subprocess.run(["sqlcipher", "-batch", db],
-                       input="PRAGMA key = 'ZA460735';\nPRAGMA busy_timeout = %d;\n%s\n" % (desktop.STEP_LIMIT * 1000, sql),
-                       capture_output=True, text=True, timeout=desktop.STEP_LIMIT)
-    if r.returncode != 0:
-        run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
-    return r.stdout.strip().splitlines()[-1]
+    return (desktop.sqlcipher(run, folder, sql) or [""])[-1]
 
 
 def main():

@@ -16,7 +16,6 @@ period; no chain of owners loops (the probe).
 Usage: stored_load_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES PROBE_LIBRARY OUT_DIR
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -25,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
 APP, DBGEN, SOURCES, PROBE, OUT = (os.path.abspath(a) for a in sys.argv[1:6])
-WHOLE_LIMIT = 900  # seconds for everything: the watchdog
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog (some 20 alone)
 LOADER = "既存シフト読込"
 # 読み込み, the first button of the loader's bottom row, from its bottom left.
 LOAD_BUTTON = (45, 22)
@@ -35,16 +34,11 @@ run = desktop.Run(OUT, WHOLE_LIMIT)
 
 class Ward(desktop.Program):
     def loader(self):
-        found = [w for w in self.others() or [] if w.name == LOADER]
-        return found[0] if found else None
+        return self.window(LOADER)
 
     def open_loader(self):
         """ファイル → シフト表読込: its fifth item shown on the ward."""
-        self.settle("シフト表読込")
-        if not self.display.xdo("windowfocus", "--sync", "0x%x" % self.main):
-            self.fail("xdotool could not give the main window the focus")
-        if not self.display.type("alt", "Down", "Down", "Down", "Down", "Down", "Return"):
-            self.fail("xdotool could not type the keys of ファイル → シフト表読込")
+        self.menu("ファイル → シフト表読込", ["Down", "Down", "Down", "Down", "Down", "Return"])
         return self.wait_for(LOADER + " after ファイル → シフト表読込", self.loader)
 
     def box_on_top(self, title, after):
@@ -71,21 +65,9 @@ class Ward(desktop.Program):
         print("  %s: %s above %s and every other window of the program" % (self.name, title, LOADER), flush=True)
         return box
 
-    def answer(self, box, keys, what):
-        self.display.activate(box.id, box.name)
-        if not self.display.type(*keys):
-            self.fail("xdotool could not type %s to %s" % (" ".join(keys), box.name))
-        self.wait_for("%s gone after %s" % (box.name, what),
-                      lambda: (lambda o: o is not None and all(w.id != box.id for w in o))(self.others()))
-
 
 def stored(folder, sql):
-    db = os.path.join(folder, "Shift", "App_Data", "shift_db.mde")
-    r = subprocess.run(["sqlcipher", "-batch", db], input="PRAGMA key = 'ZA460735';\n" + sql + "\n",
-                       capture_output=True, text=True, timeout=desktop.STEP_LIMIT)
-    if r.returncode != 0:
-        run.fail("sqlcipher could not read %s: %s" % (db, r.stderr))
-    return r.stdout.strip().splitlines()[-1]
+    return (desktop.sqlcipher(run, folder, sql) or [""])[-1]
 
 
 def main():
