@@ -559,7 +559,7 @@ class Program:
         found = [w for w in self.others() or [] if w.name == title]
         return found[0] if found else None
 
-    def gone(self, wid):
+    def window_gone(self, wid):
         """Whether the window is no longer one of its mapped windows (False
         while the list cannot be read)."""
         wins = self.windows()
@@ -595,7 +595,7 @@ class Program:
         self.display.activate(box.id, box.name)
         if not self.display.type(*keys):
             self.fail("xdotool could not type %s to %s" % (" ".join(keys), box.name))
-        self.wait_for("%s gone after %s" % (box.name, what), lambda: self.gone(box.id))
+        self.wait_for("%s gone after %s" % (box.name, what), lambda: self.window_gone(box.id))
 
     def log(self, name):
         try:

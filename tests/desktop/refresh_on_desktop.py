@@ -231,7 +231,7 @@ class Ward(desktop.Program):
                     self.fail("xdotool could not answer " + w.name)
                 # (The last box of an exit may end the program.)
                 self.run.wait_for("%s: %s answered" % (self.name, w.name),
-                                  lambda: self.proc.poll() is not None or self.gone(w.id), seen=self.describe)
+                                  lambda: self.proc.poll() is not None or self.window_gone(w.id), seen=self.describe)
             if len(seen) == len(expected):
                 return True
             if self.proc.poll() is not None:
