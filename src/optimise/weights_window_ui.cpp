@@ -592,6 +592,10 @@ void ShowOptimiseWeights(int index)
     const RunHold hold(kTitle);
     auto* w = new frm最適化荷重設定;
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // It holds the program as the other modal windows do: while it is open
+    // (counting down or not) no other window takes a click or a key, so
+    // nothing else starts beside its run.
+    w->setWindowModality(Qt::ApplicationModal);
     w->Form_Load();
     CentreOnMainWindow(w);
     ShowAndWait(w);
