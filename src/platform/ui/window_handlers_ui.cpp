@@ -20,6 +20,10 @@ namespace {
 const char* kShownAfter = "ros_shown_after_handler";
 // On a window: a close reached it while it was to be deleted on close.
 const char* kClosedToDelete = "ros_closed_to_delete";
+// On a window: the guard took the delete Qt posted for it. Qt posts one per
+// object: a later delete of the window (its next close, once it was shown
+// again) is the guard's to make.
+const char* kDeleteTaken = "ros_delete_taken";
 
 bool isInput(QEvent::Type t)
 {
@@ -59,19 +63,35 @@ bool ownHandlerMayRun(const QWidget* window)
     return shown.isValid() && InnermostHandler() > shown.toULongLong();
 }
 
+class Guard;
+
+// Deletes a window whose delete the guard took, in its place: the delete
+// of this stand-in is posted where the window's delete would be (where the
+// window's last handler returned, or at its close) and is carried out as
+// that one would be. A window on the screen again by then (a close it
+// refused, a window shown again) is left and deleted on its next close.
+class Reaper final : public QObject {
+public:
+    Reaper(QWidget* window, Guard* guard) : window_(window), guard_(guard) {}
+    ~Reaper() override;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<Guard> guard_;
+};
+
 class Guard final : public QObject {
 public:
-    ~Guard() override
+    ~Guard() override { SetHandlerEndHook(nullptr); }
+
+    void keep(QWidget* w)
     {
-        SetHandlerEndHook(nullptr);
-        // What it kept is deleted as it would have been without it.
-        for (const QPointer<QWidget>& w : std::as_const(kept_))
-            if (w && !w->isVisible()) w->deleteLater();
+        if (!kept_.contains(w)) kept_ << w;
     }
 
     // After each handler: the kept windows whose handlers have all
-    // returned are deleted (posted, so that the caller of the handler that
-    // returned has finished first).
+    // returned are deleted, once the caller of the handler that returned
+    // has finished too.
     void release()
     {
         if (kept_.isEmpty()) return;
@@ -79,7 +99,7 @@ public:
         for (const QPointer<QWidget>& w : kept) {
             if (!w || w->isVisible()) continue;
             if (ownHandlerMayRun(w)) kept_ << w;
-            else w->deleteLater();
+            else (new Reaper(w, this))->deleteLater();
         }
     }
 
@@ -100,11 +120,17 @@ protected:
             if (kept_.removeAll(w) > 0) w->setAttribute(Qt::WA_DeleteOnClose, true);
             return false;
         case QEvent::Close:
-            if (w->testAttribute(Qt::WA_DeleteOnClose)) w->setProperty(kClosedToDelete, true);
+            if (!w->testAttribute(Qt::WA_DeleteOnClose)) return false;
+            w->setProperty(kClosedToDelete, true);
+            if (w->property(kDeleteTaken).toBool()) {
+                w->setAttribute(Qt::WA_DeleteOnClose, false);
+                (new Reaper(w, this))->deleteLater();
+            }
             return false;
         case QEvent::DeferredDelete:
             if (!w->property(kClosedToDelete).toBool() || !ownHandlerMayRun(w)) return false;
-            if (!kept_.contains(w)) kept_ << w;
+            w->setProperty(kDeleteTaken, true);
+            keep(w);
             return true;
         default: return false;
         }
@@ -113,6 +139,18 @@ protected:
 private:
     QList<QPointer<QWidget>> kept_;
 };
+
+Reaper::~Reaper()
+{
+    if (!window_) return;
+    if (window_->isVisible()) {
+        window_->setAttribute(Qt::WA_DeleteOnClose, true);
+        return;
+    }
+    // A handler that may be the window's own has started meanwhile.
+    if (guard_ && ownHandlerMayRun(window_)) guard_->keep(window_);
+    else delete window_.data();
+}
 
 QPointer<Guard>& guard()
 {
