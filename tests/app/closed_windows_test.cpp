@@ -166,9 +166,9 @@ const std::vector<ClosedRow>& closedRows()
 // saving (the window is being closed) and no to a deletion, an
 // initialisation or a restore (each case starts from the same workplace);
 // every input, file and decision cancelled.
-class PlannerUi final : public Ui {
+class ClosingPlannerUi final : public Ui {
 public:
-    PlannerUi() : scope_(this) {}
+    ClosingPlannerUi() : scope_(this) {}
     int msgBox(const MsgBoxRequest& r) override
     {
         if (r.prompt.contains(QStringLiteral("保存せずに"))) {
@@ -299,8 +299,10 @@ protected:
                 if (w->isVisible()) s.insert(w);
             return s;
         }();
-        QElapsedTimer since, all;
-        since.start();
+        // Steps posted and run, and the turns since the last step.
+        size_t posted = 0, ran = 0;
+        int idle = 0;
+        QElapsedTimer all;
         all.start();
         QTimer poll;
         poll.setInterval(0);
@@ -310,8 +312,16 @@ protected:
                 if (!w) return;
                 window = w;
                 acted = shown_ = true;
-                for (std::function<void()>& step : act(w))
-                    QMetaObject::invokeMethod(&poll, [step = std::move(step)] { step(); }, Qt::QueuedConnection);
+                for (std::function<void()>& step : act(w)) {
+                    ++posted;
+                    QMetaObject::invokeMethod(
+                        &poll,
+                        [step = std::move(step), &ran] {
+                            step();
+                            ++ran;
+                        },
+                        Qt::QueuedConnection);
+                }
                 return;
             }
             // What a press opened on top is closed as a planner closes it.
@@ -320,11 +330,10 @@ protected:
                     (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) && !blockedByModal(w))
                     pressCloseBoxOf(w);
             // Past every step with the window still up (a step a modal
-            // window held back): the close box, as the planner tries again.
-            if (window && window->isVisible() && !blockedByModal(window) && since.elapsed() > 2000) {
-                since.restart();
+            // window held back, a close that the window refused while its
+            // run went on): the close box, as the planner tries again.
+            if (ran == posted && window && window->isVisible() && !blockedByModal(window) && ++idle % 20 == 0)
                 pressCloseBoxOf(window);
-            }
             // A window that will not close holds the test no longer.
             if (window && window->isVisible() && all.elapsed() > 30000) {
                 ADD_FAILURE() << "the window stayed open";
@@ -347,7 +356,7 @@ protected:
 
     bool shown_ = false;
     WeightWindowRuns runs_;
-    PlannerUi answers_;
+    ClosingPlannerUi answers_;
     UrlCatcher urls_;
     FakeAppWindow app_;
 };
