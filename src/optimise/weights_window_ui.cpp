@@ -414,7 +414,8 @@ bool frm最適化荷重設定::WriteBoundRow()
 
 void frm最適化荷重設定::cmd最適化_Click(int i)
 {
-    if (running_ || i < 0 || i > 2) return;
+    // A closed window starts no run (its countdown stopped with the close).
+    if (running_ || closed_ || i < 0 || i > 2) return;
     if (!WriteBoundRow()) return;
     const int n = TrialCount(cmd試行回数->currentText());
     runTrials[static_cast<size_t>(i)] = n;
