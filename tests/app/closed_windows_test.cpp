@@ -11,8 +11,9 @@
 // After each: the button's handler never ran once the window was off the
 // screen, and the window, with what was posted run, is gone; under the
 // sanitizer build, nothing touched a window deleted under a handler of its
-// own. A window a button opened on top (a question, a
-// picker) is closed by the test as a planner would, once it shows.
+// own. A window a button opened on top (a picker, another editor) is
+// closed by the test as a planner would, once it shows; questions are
+// answered through the seam.
 #include "app/about_ui.h"
 #include "app/readjust_ui.h"
 #include "common/msgbox_ui.h"
@@ -383,9 +384,9 @@ TEST_P(ClosedWindows, NoHandlerRunsOnceTheWindowIsClosedAndNoneUnderItsDelete)
         if (way == CloseBy::CloseButton && row.closeButton.isEmpty()) continue;
         for (const PressWhen order : {PressWhen::CloseFirst, PressWhen::PressFirst})
             for (int b = 0; b < captions.size(); ++b) {
+                const QString when = order == PressWhen::CloseFirst ? QStringLiteral("then") : QStringLiteral("after");
                 SCOPED_TRACE(QStringLiteral("%1, %2 %3 %4")
-                                 .arg(QString::fromUtf8(wayName(way)), order == PressWhen::CloseFirst ? QStringLiteral("then") : QStringLiteral("after"),
-                                      captions[b], QString::number(b))
+                                 .arg(QString::fromUtf8(wayName(way)), when, captions[b], QString::number(b))
                                  .toStdString());
                 int clickedOnceClosed = 0, clicked = 0;
                 QObject clicks;
@@ -398,7 +399,8 @@ TEST_P(ClosedWindows, NoHandlerRunsOnceTheWindowIsClosedAndNoneUnderItsDelete)
                     // press ends: never on a window off the screen.
                     if (button)
                         QObject::connect(button, &QAbstractButton::clicked, &clicks, [&clicked] { ++clicked; });
-                    const QPointer<QAbstractButton> closeButton(row.closeButton.isEmpty() ? nullptr : closeButtonIn(w, row.closeButton));
+                    const QPointer<QAbstractButton> closeButton(
+                        row.closeButton.isEmpty() ? nullptr : closeButtonIn(w, row.closeButton));
                     const auto close = [win, way, closeButton] {
                         if (!win || !win->isVisible() || blockedByModal(win)) return;
                         switch (way) {
