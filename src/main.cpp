@@ -39,6 +39,7 @@
 #include "optimise/reports.h"
 #include "platform/os/clock.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "platform/ui/window_handlers_ui.h"
 #include "reports/tally_window_ui.h"
 #include "common/flex_grid_ui.h"
 #include "reports/site_windows_ui.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
     ros::QtUi ui;
     ros::setUi(&ui);
     ros::InstallSlotGuard();
+    // No handler runs on a closed window, none under a window deleted.
+    ros::InstallWindowHandlerGuard();
     ros::installSheetRuns();
     ros::InstallCommonWindows(ui);
     ros::InstallDataWindow(ui);

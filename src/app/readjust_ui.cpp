@@ -118,12 +118,16 @@ void frm再調整::Timer1_Timer()
 
 void frm再調整::cmd再調整_Click()
 {
-    // The question boxes run their own loops: the timer waits meanwhile.
+    // The question boxes run their own loops: the timer waits meanwhile,
+    // and starts again only on a window still on the screen.
     Timer1.stop();
     struct Restart {
-        QTimer& t;
-        ~Restart() { t.start(); }
-    } restart{Timer1};
+        frm再調整& w;
+        ~Restart()
+        {
+            if (w.isVisible()) w.Timer1.start();
+        }
+    } restart{*this};
     cmd戻す->setEnabled(false);
     ctl_.cmd再調整_Click();
     cmd戻す->setEnabled(ctl_.canUndo());
@@ -136,6 +140,18 @@ void frm再調整::cmd戻す_Click()
 }
 
 void frm再調整::cmd閉じる_Click() { close(); }
+
+void frm再調整::showEvent(QShowEvent* e)
+{
+    if (!Timer1.isActive()) Timer1.start();
+    QDialog::showEvent(e);
+}
+
+void frm再調整::hideEvent(QHideEvent* e)
+{
+    Timer1.stop();
+    QDialog::hideEvent(e);
+}
 
 frm再調整& ShowReadjustWindow()
 {

@@ -43,6 +43,11 @@ public:
     QPushButton* cmd閉じる = nullptr;
     QTimer Timer1;
 
+protected:
+    // The window follows the sheet while it is on the screen only.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
 private:
     void showSelection();
     ReadjustController ctl_;

@@ -390,6 +390,12 @@ frmMsgWait::frmMsgWait(const QString& msg, qint32 waitMs, QWidget* parent)
     move(s.center() - QPoint(width() / 2, height() / 2));
 }
 
+void frmMsgWait::done(int r)
+{
+    timer1_->stop();
+    QDialog::done(r);
+}
+
 void frmMsgWait::Timer1_Timer()
 {
     if (!timer1_->isActive()) return;

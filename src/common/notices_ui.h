@@ -139,6 +139,8 @@ public:
     // Every 100 ms: the remaining tenths; closes at 0.
     void Timer1_Timer();
     bool stopped() const { return stopped_; }
+    // However it ends (its countdown, 中止, Esc), the countdown ends with it.
+    void done(int r) override;
 
 private:
     QLabel* lblMsg_;

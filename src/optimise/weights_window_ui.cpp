@@ -414,7 +414,8 @@ bool frm最適化荷重設定::WriteBoundRow()
 
 void frm最適化荷重設定::cmd最適化_Click(int i)
 {
-    if (running_ || i < 0 || i > 2) return;
+    // A closed window starts no run (its countdown stopped with the close).
+    if (running_ || closed_ || i < 0 || i > 2) return;
     if (!WriteBoundRow()) return;
     const int n = TrialCount(cmd試行回数->currentText());
     runTrials[static_cast<size_t>(i)] = n;
@@ -592,6 +593,10 @@ void ShowOptimiseWeights(int index)
     const RunHold hold(kTitle);
     auto* w = new frm最適化荷重設定;
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // It holds the program as the other modal windows do: while it is open
+    // (counting down or not) no other window takes a click or a key, so
+    // nothing else starts beside its run.
+    w->setWindowModality(Qt::ApplicationModal);
     w->Form_Load();
     CentreOnMainWindow(w);
     ShowAndWait(w);

@@ -104,8 +104,8 @@ private:
     bool closed_ = false;   // a close was accepted
 };
 
-// mnuOptimize(index): opens the window for run index (0..2) and returns
-// when it is gone.
+// mnuOptimize(index): opens the window for run index (0..2), modal, and
+// returns when it is gone.
 void ShowOptimiseWeights(int index);
 
 }  // namespace ros

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -178,6 +180,31 @@ TEST_F(WeightsWindowTest, EscAndTheCloseBoxCloseAsCancelDoesDuringTheCountdownAn
             EXPECT_FALSE(gFlags.StopFlag);
             EXPECT_EQ(column("荷重_各勤務日数_今期"), 200);
         }
+}
+
+// Opened from its menu it holds the program as every modal window does:
+// while it counts down no other window takes a click or a key (what the
+// window manager then does is tested on a real display, DesktopWeights-
+// Window). Closed, it has started nothing.
+TEST_F(WeightsWindowTest, OpenedFromItsMenuItIsModalUntilItCloses)
+{
+    QPointer<QWidget> seen;
+    bool modal = false, counting = false;
+    clock_.at(clock_.msecs() + 50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<frm最適化荷重設定*>(w) && w->isVisible()) seen = w;
+        if (!seen) return;
+        modal = QApplication::activeModalWidget() == seen && seen->windowModality() == Qt::ApplicationModal &&
+                QGuiApplication::modalWindow() == seen->windowHandle();
+        static_cast<frm最適化荷重設定*>(seen.data())->Timer_Load_Timer();
+        counting = static_cast<frm最適化荷重設定*>(seen.data())->countdownRunning();
+        EXPECT_TRUE(PressCloseBox(seen));
+    });
+    ShowOptimiseWeights(0);
+    ASSERT_TRUE(counting) << "the window did not show and count down";
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(runs.empty());
 }
 
 // A click or a close in the first moment after the window opened, before

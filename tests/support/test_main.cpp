@@ -1,12 +1,15 @@
 // The main of every test binary: a QApplication for the tests of windows
 // (ROSTARIO_TEST_WIDGETS), a QGuiApplication for the tests of the logic, on
 // the platform that CTest sets (offscreen), with the sheet host as the runs'
-// fallback host. Listing the tests needs no application.
+// fallback host and, for the windows, the guard of their handlers. Listing
+// the tests needs no application.
 #include "sheet_runs/install.h"
 
 #include <gtest/gtest.h>
 
 #ifdef ROSTARIO_TEST_WIDGETS
+#include "platform/ui/window_handlers_ui.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -26,5 +29,9 @@ int main(int argc, char** argv)
     TestApplication app(argc, argv);
     // Runs without the main form reach the sheet host, as in the program.
     ros::installSheetRuns();
+#ifdef ROSTARIO_TEST_WIDGETS
+    // The windows' handlers and ends as the program has them.
+    ros::InstallWindowHandlerGuard();
+#endif
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 namespace ros {
 
@@ -21,6 +22,16 @@ constexpr long kOutOfMemory = 7;
 // Guarded handlers running now: a handler run from the message loop of
 // another one (a stop button during a run) counts 2.
 int g_depth = 0;
+// The numbers of the handlers running, innermost last, and the number the
+// last one to start got.
+std::vector<quint64> g_running;
+quint64 g_started = 0;
+
+std::function<void()>& endHook()
+{
+    static std::function<void()> h;
+    return h;
+}
 
 // Each step of the report runs on its own: a failing log never hides the
 // box, a failing box never skips the recovery.
@@ -55,6 +66,10 @@ void report(const QString& where, const QString& text, bool outermost)
 
 SlotGuardHooks SetSlotGuardHooks(SlotGuardHooks h) { return std::exchange(hooks(), std::move(h)); }
 
+quint64 HandlersStarted() { return g_started; }
+quint64 InnermostHandler() { return g_running.empty() ? 0 : g_running.back(); }
+void SetHandlerEndHook(std::function<void()> hook) { endHook() = std::move(hook); }
+
 QString GuardedErrorText(std::exception_ptr e)
 {
     try {
@@ -75,8 +90,14 @@ bool RunGuarded(const QString& where, const std::function<void()>& fn)
     std::exception_ptr error;
     {
         ++g_depth;
+        g_running.push_back(++g_started);
         struct Leave {
-            ~Leave() { --g_depth; }
+            ~Leave()
+            {
+                --g_depth;
+                g_running.pop_back();
+                if (const auto& hook = endHook()) hook();
+            }
         } leave;
         try {
             if (const auto& trace = hooks().trace) trace(where);

@@ -51,6 +51,17 @@ bool RunGuarded(const QString& where, const std::function<void()>& fn);
 // The same without a name in the log line.
 inline bool RunGuarded(const std::function<void()>& fn) { return RunGuarded(QString(), fn); }
 
+// The handlers running now, for the windows' life (window_handlers_ui.h):
+// each guarded handler is numbered as it starts, counting up from 1.
+// The number the last handler to start got (0: none yet).
+quint64 HandlersStarted();
+// The number of the innermost handler running now (0: none runs). Handlers
+// nest, so it is the highest number of those running.
+quint64 InnermostHandler();
+// Called each time a guarded handler has returned (an empty function
+// removes it); it must not throw.
+void SetHandlerEndHook(std::function<void()> hook);
+
 // "number description" of what a handler threw (e holds an exception): the
 // project's error as it is; std::bad_alloc as 7 (out of memory); any other
 // exception as 1004 with its own text.

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""The optimiser's weights window (最適化荷重設定) on a real X display under
+a window manager, on the ward (desktop.py).
+
+オプション → 作成後の個別調整 → 最適化(勤務交換) opens it with its
+seven-second countdown. While it counts down, moved aside, a click on the
+main window's シフト表作成 starts nothing: the window holds the main window as every modal
+window does. Esc then closes it; the click was handled before Esc (the
+program takes the display's events in turn), so the run log must not show
+the run's line シフト表作成開始, and the countdown must start nothing.
+
+Then, three times, the window is opened again and, once its countdown
+shows (its light blue digits on the screen), Esc and Space reach it at
+once (xdotool types them one after the other without a pause): Esc closes
+it, and the Space that comes in the same pass of the message loop must not
+press its run button on the closed window (the program ended with SIGSEGV
+there). The program must live through each and close the window; at the
+end シフト表作成 runs to its 作成完了 as a sign that the program took both.
+
+Usage: weights_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
+"""
+import os
+import struct
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+
+APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
+WHOLE_LIMIT = 900  # seconds for everything: the watchdog
+TITLE = "最適化荷重設定"
+DIGITS = (173, 216, 230)  # the countdown's colour until its last three seconds
+
+run = desktop.Run(OUT, WHOLE_LIMIT)
+
+
+class Driven(desktop.Program):
+    def weights(self, step):
+        """The weights window from the menu, by the keyboard; its window."""
+        self.settle(step)
+        if not self.display.xdo("windowfocus", "--sync", "0x%x" % self.main):
+            self.fail("xdotool could not give the main window the focus")
+        if not self.display.type("alt", "Right", "Right", "Down", "Down", "Right", "Return"):
+            self.fail("xdotool could not type the keys of " + step)
+
+        def shown():
+            found = [w for w in self.others() or [] if w.name.startswith(TITLE)]
+            return found[0] if found else None
+        return self.wait_for("%s after the menu (%s)" % (TITLE, step), shown)
+
+    def counting(self, win, step):
+        """Waits until the window's countdown shows its digits: its start-up
+        step has run and its run button has the keyboard focus."""
+        self.display.activate(win.id, TITLE)
+
+        def digits():
+            g = self.display.geometry(win.id)
+            return g is not None and colour_in(self.display, g, DIGITS) > 20
+        self.wait_for("the countdown's digits in %s (%s)" % (TITLE, step), digits)
+
+    def gone(self, win, what):
+        self.wait_for("%s closed (%s)" % (TITLE, what),
+                      lambda: (lambda o: o is not None and all(w.id != win.id for w in o))(self.others()))
+
+    def runs_started(self):
+        return self.log("log.txt").count("シフト表作成開始")
+
+
+def colour_in(display, geometry, rgb):
+    """How many pixels of the screen's area (x, y, w, h) have about the
+    colour rgb (Xvfb's screen file)."""
+    try:
+        data = open(os.path.join(display.fb, "Xvfb_screen0"), "rb").read()
+    except OSError:
+        return 0
+    f = struct.unpack(">25I", data[:100])
+    header, width, height, order, bpl, ncolours = f[0], f[4], f[5], f[7], f[12], f[19]
+    masks = f[14:17]
+    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    start = header + 12 * ncolours
+    x0, y0, w, h = geometry
+    x0, y0 = max(x0, 0), max(y0, 0)
+    x1, y1 = min(x0 + w, width), min(y0 + h, height)
+    found = 0
+    for y in range(y0, y1):
+        line = data[start + y * bpl + 4 * x0: start + y * bpl + 4 * x1]
+        for (p,) in struct.iter_unpack(("<" if order == 0 else ">") + "I", line):
+            c = [(p & masks[i]) >> shifts[i] for i in range(3)]
+            if all(abs(c[i] - rgb[i]) <= 12 for i in range(3)):
+                found += 1
+    return found
+
+
+def main():
+    display = desktop.Display(run)
+    folder = desktop.program_folder(run, APP, DBGEN, SOURCES, "ward", "病棟_30名.mdb")
+    p = Driven(run, display, folder, "ward")
+    p.wait_started()
+
+    started = time.monotonic()
+    win = p.weights("the click on シフト表作成")
+    p.counting(win, "the click on シフト表作成")
+    # The window opens centred on the main window and covers it: moved
+    # aside (its title bar dragged, as a planner would), the main window's
+    # button is in sight.
+    if not display.xdo("windowmove", "--sync", "0x%x" % win.id, "100", "100"):
+        p.fail("xdotool could not move " + TITLE)
+    p.wait_for("%s moved aside" % TITLE, lambda: (lambda g: g is not None and g[0] < 400 and g[1] < 400)(
+        display.geometry(win.id)))
+    before = p.runs_started()
+    p.press("シフト表作成", 0, 30, 2595, 540)
+    p.display.activate(win.id, TITLE)
+    if not display.type("Escape"):
+        p.fail("xdotool could not type Esc to " + TITLE)
+    p.gone(win, "Esc after the click on シフト表作成")
+    if p.runs_started() != before:
+        p.fail("a click on シフト表作成 started a run while %s was open" % TITLE)
+    print("  ward: a click on シフト表作成 while %s counted down started nothing (%.1f s)"
+          % (TITLE, time.monotonic() - started), flush=True)
+
+    for i in range(1, 4):
+        step = "Esc and Space at once %d" % i
+        started = time.monotonic()
+        win = p.weights(step)
+        p.counting(win, step)
+        if not display.xdo("key", "--clearmodifiers", "--delay", "0", "Escape", "space"):
+            display.xdo("keyup", "Escape", "space")
+            p.fail("xdotool could not type Esc and Space to " + TITLE)
+        p.gone(win, step)
+        print("  ward: %s: the window closed, the program lives (%.1f s)" % (step, time.monotonic() - started),
+              flush=True)
+
+    p.create("シフト表作成 after the weights window")
+    run.finish("desktop: the weights window held the main window and closed under Esc and Space 3 times")
+
+
+if __name__ == "__main__":
+    run.guarded("the test", main)
