@@ -17,6 +17,10 @@ press its run button on the closed window (the program ended with SIGSEGV
 there). The program must live through each and close the window; at the
 end シフト表作成 runs to its 作成完了 as a sign that the program took both.
 
+The countdown counts the program's own ticks; on a machine too busy for
+the driver to move and type within it, the run it starts is let finish (its
+boxes answered) and the step is tried again.
+
 Usage: weights_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
 """
 import os
@@ -39,11 +43,7 @@ run = desktop.Run(OUT, WHOLE_LIMIT)
 class Driven(desktop.Program):
     def weights(self, step):
         """The weights window from the menu, by the keyboard; its window."""
-        self.settle(step)
-        if not self.display.xdo("windowfocus", "--sync", "0x%x" % self.main):
-            self.fail("xdotool could not give the main window the focus")
-        if not self.display.type("alt", "Right", "Right", "Down", "Down", "Right", "Return"):
-            self.fail("xdotool could not type the keys of " + step)
+        self.menu(step, ["Right", "Right", "Down", "Down", "Right", "Return"])
 
         def shown():
             found = [w for w in self.others() or [] if w.name.startswith(TITLE)]
@@ -52,20 +52,68 @@ class Driven(desktop.Program):
 
     def counting(self, win, step):
         """Waits until the window's countdown shows its digits: its start-up
-        step has run and its run button has the keyboard focus."""
-        self.display.activate(win.id, TITLE)
+        step has run and its run button has the keyboard focus. False when
+        the window went first (the countdown ran out)."""
+        if not self.activate(win, step):
+            return False
 
         def digits():
+            if self.window_gone(win.id):
+                return "gone"
             g = self.display.geometry(win.id)
-            return g is not None and colour_in(self.display, g, DIGITS) > 20
-        self.wait_for("the countdown's digits in %s (%s)" % (TITLE, step), digits)
+            return g is not None and colour_in(self.display, g, DIGITS) > 20 and "shown"
+        return self.wait_for("the countdown's digits in %s (%s)" % (TITLE, step), digits) == "shown"
+
+    def activate(self, win, step):
+        """Makes the window the active one; False when it went first (its
+        countdown ran out and its run hid it: a hidden window never becomes
+        the active one)."""
+        def done():
+            if self.window_gone(win.id):
+                return "gone"
+            if self.display.active() == win.id:
+                return "active"
+            self.display.xdo("windowactivate", "0x%x" % win.id)
+            return None
+        return self.wait_for("%s made the active window (%s)" % (TITLE, step), done) == "active"
 
     def gone(self, win, what):
-        self.wait_for("%s closed (%s)" % (TITLE, what),
-                      lambda: (lambda o: o is not None and all(w.id != win.id for w in o))(self.others()))
+        self.wait_for("%s closed (%s)" % (TITLE, what), lambda: self.window_gone(win.id))
 
     def runs_started(self):
         return self.log("log.txt").count("シフト表作成開始")
+
+    def ran_out(self, step):
+        """Whether the countdown ran out before the driver's keys came (a
+        machine too busy to move and type within its seven seconds): the
+        optimiser then ran, and what it shows at its end is answered with
+        Return until the program is idle with its two windows alone."""
+        def idle_windows():
+            self.quiet("idle after %s" % step, lambda: True)
+            return self.others() or []
+        shown = idle_windows()
+        if not shown:
+            return False
+        while shown:
+            self.answer(shown[0], ["Return"], step)
+            shown = idle_windows()
+        print("  ward: %s: the countdown ran out before the keys came; again" % step, flush=True)
+        return True
+
+    def went_first(self, step):
+        """The window went before the driver's keys: its countdown ran out
+        (False: try again), or the test fails."""
+        if self.ran_out(step):
+            return False
+        self.fail("%s closed before the keys came, and no run of its showed" % TITLE)
+
+    def attempts(self, step, body):
+        """body(step) until the countdown did not run out under it (body
+        says so: False), a few times at most."""
+        for attempt in range(1, 4):
+            if body("%s (try %d)" % (step, attempt)):
+                return
+        self.fail("%s: the countdown ran out before the keys came, 3 times" % step)
 
 
 def colour_in(display, geometry, rgb):
@@ -99,38 +147,50 @@ def main():
     p = Driven(run, display, folder, "ward")
     p.wait_started()
 
-    started = time.monotonic()
-    win = p.weights("the click on シフト表作成")
-    p.counting(win, "the click on シフト表作成")
-    # The window opens centred on the main window and covers it: moved
-    # aside (its title bar dragged, as a planner would), the main window's
-    # button is in sight.
-    if not display.xdo("windowmove", "--sync", "0x%x" % win.id, "100", "100"):
-        p.fail("xdotool could not move " + TITLE)
-    p.wait_for("%s moved aside" % TITLE, lambda: (lambda g: g is not None and g[0] < 400 and g[1] < 400)(
-        display.geometry(win.id)))
-    before = p.runs_started()
-    p.press("シフト表作成", 0, 30, 2595, 540)
-    p.display.activate(win.id, TITLE)
-    if not display.type("Escape"):
-        p.fail("xdotool could not type Esc to " + TITLE)
-    p.gone(win, "Esc after the click on シフト表作成")
-    if p.runs_started() != before:
-        p.fail("a click on シフト表作成 started a run while %s was open" % TITLE)
-    print("  ward: a click on シフト表作成 while %s counted down started nothing (%.1f s)"
-          % (TITLE, time.monotonic() - started), flush=True)
-
-    for i in range(1, 4):
-        step = "Esc and Space at once %d" % i
+    def click_while_counting(step):
         started = time.monotonic()
         win = p.weights(step)
-        p.counting(win, step)
+        if not p.counting(win, step):
+            return p.went_first(step)
+        # The window opens centred on the main window and covers it: moved
+        # aside (its title bar dragged, as a planner would), the main
+        # window's button is in sight.
+        if not display.xdo("windowmove", "--sync", "0x%x" % win.id, "100", "100"):
+            p.fail("xdotool could not move " + TITLE)
+        p.wait_for("%s moved aside" % TITLE, lambda: (lambda g: g is not None and g[0] < 400 and g[1] < 400)(
+            display.geometry(win.id)))
+        before = p.runs_started()
+        p.press("シフト表作成", 0, 30, 2595, 540)
+        if not p.activate(win, step):
+            return p.went_first(step)
+        if not display.type("Escape"):
+            p.fail("xdotool could not type Esc to " + TITLE)
+        p.gone(win, "Esc after the click on シフト表作成")
+        if p.ran_out(step):
+            return False
+        if p.runs_started() != before:
+            p.fail("a click on シフト表作成 started a run while %s was open" % TITLE)
+        print("  ward: a click on シフト表作成 while %s counted down started nothing (%.1f s)"
+              % (TITLE, time.monotonic() - started), flush=True)
+        return True
+    p.attempts("the click on シフト表作成", click_while_counting)
+
+    def esc_and_space(step):
+        started = time.monotonic()
+        win = p.weights(step)
+        if not p.counting(win, step) or not p.activate(win, step):
+            return p.went_first(step)
         if not display.xdo("key", "--clearmodifiers", "--delay", "0", "Escape", "space"):
             display.xdo("keyup", "Escape", "space")
             p.fail("xdotool could not type Esc and Space to " + TITLE)
         p.gone(win, step)
+        if p.ran_out(step):
+            return False
         print("  ward: %s: the window closed, the program lives (%.1f s)" % (step, time.monotonic() - started),
               flush=True)
+        return True
+    for i in range(1, 4):
+        p.attempts("Esc and Space at once %d" % i, esc_and_space)
 
     p.create("シフト表作成 after the weights window")
     run.finish("desktop: the weights window held the main window and closed under Esc and Space 3 times")
