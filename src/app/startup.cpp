@@ -22,6 +22,7 @@
 #include "common/text_utils.h"
 #include "maintenance/backup.h"
 #include "maintenance/save_question.h"
+#include "maintenance/stored_periods.h"
 #include "model/model_state.h"
 #include "model/workbook/model_load.h"
 #include "model/workbook/workbook_display.h"
@@ -658,10 +659,7 @@ bool Sub_mnu作成例の読込(QString& fileName)
     if (fault) {
         const QString sample = QStringLiteral("作成例「") + fileName + QStringLiteral("」を開");
         const QString loaded =
-            latest.isValid() ? sample + QStringLiteral("き、%1年%2月のシフト表を読み込みました。"
-                                                       "シートのシフト表はデータベースに保存されているとおりです。")
-                                            .arg(latest.year())
-                                            .arg(latest.month())
+            latest.isValid() ? sample + QStringLiteral("き、") + LoadedMonthText(latest)
                              : sample + QStringLiteral("きました。シートは%1年%2月です。").arg(gModel.作成年).arg(gModel.作成月);
         QStringList left;
         if (autoLoadLeft && latest.isValid()) left << QStringLiteral("「起動時に自動読込」の設定は保存されていません。");

@@ -42,6 +42,7 @@
 #include "script/script_testers_ui.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "store/sample_chooser_ui.h"
+#include "support/recording_ui.h"
 #include "support/url_catcher.h"
 
 #include <QAbstractButton>
@@ -167,31 +168,19 @@ const std::vector<ClosedRow>& closedRows()
 // saving (the window is being closed) and no to a deletion, an
 // initialisation or a restore (each case starts from the same workplace);
 // every input, file and decision cancelled.
-class ClosingPlannerUi final : public Ui {
+class ClosingPlannerUi final : public test::RecordingUi {
 public:
     ClosingPlannerUi() : scope_(this) {}
-    int msgBox(const MsgBoxRequest& r) override
+
+protected:
+    int reply(const MsgBoxRequest& r) override
     {
-        if (r.prompt.contains(QStringLiteral("保存せずに"))) {
-            const QList<int> a = answersOf(r.buttons);
-            for (int yes : {answer::Ok, answer::Yes})
-                if (a.contains(yes)) return yes;
-        }
+        if (r.prompt.contains(QStringLiteral("保存せずに"))) return test::FirstOffered(r, {answer::Ok, answer::Yes});
         for (const char* word : {"削除", "初期化", "復元"})
-            if (r.prompt.contains(QString::fromUtf8(word)) || r.title.contains(QString::fromUtf8(word))) {
-                const QList<int> a = answersOf(r.buttons);
-                for (int no : {answer::Cancel, answer::No})
-                    if (a.contains(no)) return no;
-            }
+            if (r.prompt.contains(QString::fromUtf8(word)) || r.title.contains(QString::fromUtf8(word)))
+                return test::FirstOffered(r, {answer::Cancel, answer::No});
         return defaultAnswer(r.buttons);
     }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
-    {
-        if (cancelled) *cancelled = true;
-        return QString();
-    }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
 
 private:
     ScopedUi scope_;

@@ -212,15 +212,34 @@ QString EditorSaveFailureText(const QString& editor, const RosError& e, const QS
 
 void ShowEditorFailure(const QString& text) { MsgBox(text, btn::OkOnly | btn::Critical, TiTle()); }
 
+void ReplaceInOneTransaction(const std::function<void(db::Connection&)>& write, const QStringList& historyNames)
+{
+    db::Connection& cn = OpenedCn();
+    db::Transaction tx(cn);
+    write(cn);
+    for (const QString& name : historyNames) AddUpdateHistory(name);
+    tx.commit();
+}
+
+bool OverlapAllowsSave(const std::function<bool()>& overlaps, const QString& editor)
+{
+    try {
+        return !overlaps() || MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
+                                     btn::OkCancel | btn::DefaultButton2 | btn::SystemModal,
+                                     QStringLiteral("データ重複")) == answer::Ok;
+    } catch (const RosError& e) {
+        // The overlap check reads the database first: nothing is stored.
+        LogOut(editor + QStringLiteral(" 重複チェック ") + e.text());
+        ShowEditorFailure(EditorSaveFailureText(editor, e, SaveOrCancelAgain()));
+        return false;
+    }
+}
+
 bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames,
                        const QString& editor, const QString& again)
 {
     try {
-        db::Connection& cn = OpenedCn();
-        db::Transaction tx(cn);
-        write(cn);
-        for (const QString& name : historyNames) AddUpdateHistory(name);
-        tx.commit();
+        ReplaceInOneTransaction(write, historyNames);
         return true;
     } catch (const RosError& e) {
         LogOut(QStringLiteral("SaveByReplacement ") + e.text());

@@ -122,15 +122,23 @@ QString EditorFailureText(const QString& during, const RosError& e, const QStrin
 // once more and how to leave without saving; the roster on the sheet as it
 // was.
 QString EditorSaveFailureText(const QString& editor, const RosError& e, const QString& again);
+// The save's question of 予約 and 不可 when a reserved cell is also an
+// impossible one (`overlaps`, which reads the database): true to go on
+// (no overlap, or OK). A read that fails stores nothing and is told in
+// `editor`'s box.
+bool OverlapAllowsSave(const std::function<bool()>& overlaps, const QString& editor);
 // again for the editors with 保存 and キャンセル.
 QString SaveOrCancelAgain();
 // The box shown: critical, OK only, the program's title.
 void ShowEditorFailure(const QString& text);
 
-// Save by replacement: runs write (its deletes and inserts) and the update
-// history entries in one transaction on the current database. A failure
-// puts every row back, is told in the editor's box (EditorSaveFailureText,
-// the editor named `editor`, `again` what to do) and returns false.
+// Runs write (its deletes and inserts) and the update history entries in
+// one transaction on the current database. A failure puts every row back
+// and raises.
+void ReplaceInOneTransaction(const std::function<void(db::Connection&)>& write, const QStringList& historyNames);
+// Save by replacement: ReplaceInOneTransaction, a failure told in the
+// editor's box (EditorSaveFailureText, the editor named `editor`, `again`
+// what to do) and false.
 bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames,
                        const QString& editor, const QString& again = SaveOrCancelAgain());
 

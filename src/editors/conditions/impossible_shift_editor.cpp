@@ -464,16 +464,13 @@ bool ImpossibleShiftEditor::convertStored(bool withGrid, bool tell)
         }
         cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
     };
+    const QStringList history = {QStringLiteral("from Q_不可")};
     bool ok = false;
     if (tell) {
-        ok = SaveByReplacement(write, {QStringLiteral("from Q_不可")}, kImpossibleEditorName);
+        ok = SaveByReplacement(write, history, kImpossibleEditorName);
     } else {
         try {
-            db::Connection& cn = OpenedCn();
-            db::Transaction tx(cn);
-            write(cn);
-            AddUpdateHistory(QStringLiteral("from Q_不可"));
-            tx.commit();
+            ReplaceInOneTransaction(write, history);
             ok = true;
         } catch (const RosError& e) {
             LogOut(QStringLiteral("不可勤務 変換 ") + e.text());
@@ -512,17 +509,7 @@ bool ImpossibleShiftEditor::cmd閉じる_Click(int index)
 {
     gDialog.DialogOk = false;
     if (index == 0) {
-        try {
-            if (Check不可予約重複() &&
-                MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
-                       btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("データ重複")) != answer::Ok)
-                return false;
-        } catch (const RosError& e) {
-            // The overlap check reads the database first: nothing is stored.
-            LogOut(QStringLiteral("Check不可予約重複 ") + e.text());
-            ShowEditorFailure(EditorSaveFailureText(kImpossibleEditorName, e, SaveOrCancelAgain()));
-            return false;
-        }
+        if (!OverlapAllowsSave([this] { return Check不可予約重複(); }, kImpossibleEditorName)) return false;
         if (!Save不可勤務()) return false;
         if (GridSnapshot({&grid}) != snapshot) ChangeFlagAdd(QStringLiteral("不可勤務"));
         gFlags.DataChanged = 1;
@@ -535,7 +522,8 @@ bool ImpossibleShiftEditor::cmd閉じる_Click(int index)
     } else if (gSettings.不可_NUM_FLAG != 1) {
         // Nothing edited: only the stored masks move to the current form.
         // They are read in either form, so a conversion the database could
-        // not take is left for the next save and the window closes.
+        // not take is left for the next save and the window closes (the
+        // conversion logs its own failure; the form's setting is read first).
         try {
             convertStored(false, false);
         } catch (const RosError& e) {

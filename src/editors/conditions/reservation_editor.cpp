@@ -369,17 +369,7 @@ bool ReservationEditor::cmd閉じる_Click(int index)
 {
     gDialog.DialogOk = false;
     if (index == 0) {
-        try {
-            if (Check予約不可重複() &&
-                MsgBox(QStringLiteral("予約・不可の重複データがあります！\r\nこのまま保存しますか？"),
-                       btn::OkCancel | btn::DefaultButton2 | btn::SystemModal, QStringLiteral("データ重複")) != answer::Ok)
-                return false;
-        } catch (const RosError& e) {
-            // The overlap check reads the database first: nothing is stored.
-            LogOut(QStringLiteral("Check予約不可重複 ") + e.text());
-            ShowEditorFailure(EditorSaveFailureText(kReservationEditorName, e, SaveOrCancelAgain()));
-            return false;
-        }
+        if (!OverlapAllowsSave([this] { return Check予約不可重複(); }, kReservationEditorName)) return false;
         if (!Save予約勤務()) return false;
         if (GridSnapshot({&grid}) != snapshot) ChangeFlagAdd(QStringLiteral("予約設定"));
         gFlags.DataChanged = 1;

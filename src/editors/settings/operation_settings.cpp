@@ -3,8 +3,6 @@
 // settings and the display options.
 #include "editors/settings/operation_settings.h"
 
-#include <QScopedValueRollback>
-
 #include "common/folders.h"
 #include "common/logs.h"
 #include "common/change_keys.h"

@@ -19,11 +19,9 @@ SlotGuardHooks& hooks()
 
 constexpr long kOutOfMemory = 7;
 
-// Guarded handlers running now: a handler run from the message loop of
-// another one (a stop button during a run) counts 2.
-int g_depth = 0;
-// The numbers of the handlers running, innermost last, and the number the
-// last one to start got.
+// The numbers of the guarded handlers running now, innermost last (a
+// handler run from the message loop of another one, a stop button during a
+// run, stands second), and the number the last one to start got.
 std::vector<quint64> g_running;
 quint64 g_started = 0;
 
@@ -89,12 +87,10 @@ bool RunGuarded(const QString& where, const std::function<void()>& fn)
 {
     std::exception_ptr error;
     {
-        ++g_depth;
         g_running.push_back(++g_started);
         struct Leave {
             ~Leave()
             {
-                --g_depth;
                 g_running.pop_back();
                 if (const auto& hook = endHook()) hook();
             }
@@ -114,7 +110,7 @@ bool RunGuarded(const QString& where, const std::function<void()>& fn)
         if (const auto& own = hooks().text) text = own(error);
     });
     if (text.isEmpty()) quietly([&] { text = GuardedErrorText(error); });
-    report(where, text, g_depth == 0);
+    report(where, text, g_running.empty());
     return false;
 }
 
