@@ -46,7 +46,6 @@ KeptRoster KeptRoster::take()
     const ShownMonth month = ShownMonthOf(*xlBook);
     if (!month.shown()) return k;
     k.first_ = month.first;
-    k.days_ = std::min(month.days, static_cast<int>(lim::Days));
     k.unsaved_ = gApp.ShiftUnsaved;
     QHash<QString, qint32> byAbbr;
     for (const auto& [no, abbr] : month.kinds) {
@@ -56,7 +55,7 @@ KeptRoster KeptRoster::take()
     const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
     const Array2<Value> block = NamedRange(QStringLiteral("Time_Table")).values();
     const int rows = std::min({month.members, list.rowUpper(), block.rowUpper()});
-    const int days = std::min(k.days_, block.colUpper());
+    const int days = std::min({month.days, static_cast<int>(lim::Days), block.colUpper()});
     const qint64 firstDay = k.first_.toJulianDay();
     for (int r = 1; r <= rows; ++r) {
         const qint64 id = listId(list(r, 1));

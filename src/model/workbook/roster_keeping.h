@@ -61,7 +61,6 @@ public:
 
     // The sheet showed a month (a period and kinds).
     bool showsMonth() const { return first_.isValid(); }
-    const QDate& first() const { return first_; }
 
 private:
     struct Cell {
@@ -69,7 +68,6 @@ private:
         QString text;    // that text
     };
     QDate first_;
-    int days_ = 0;
     bool unsaved_ = false;
     QHash<std::pair<qint64, qint64>, Cell> cells_;  // (member ID, Julian day)
     QHash<qint32, QString> kindAbbr_;               // the sheet's kinds: No -> abbreviation

@@ -170,11 +170,4 @@ void InstallWindowHandlerGuard()
     SetHandlerEndHook([g] { g->release(); });
 }
 
-void RemoveWindowHandlerGuard()
-{
-    if (!guard()) return;
-    delete guard().data();
-    guard() = nullptr;
-}
-
 }  // namespace ros

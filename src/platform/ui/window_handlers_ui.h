@@ -21,6 +21,5 @@
 namespace ros {
 
 void InstallWindowHandlerGuard();
-void RemoveWindowHandlerGuard();
 
 }  // namespace ros
