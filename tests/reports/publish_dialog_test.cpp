@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <set>
+
 using namespace ros;
 using namespace ros::test;
 
@@ -283,7 +285,12 @@ TEST_F(PublishTest, ARunWhoseReadsFailInAnySectionLeavesTheSiteBeforeAndNoWindow
         const int end = s + 1 < std::size(sections) ? firstBegun(sections[s + 1]) : reads;
         ASSERT_GE(first, 0) << s;
         ASSERT_LT(first, end) << "every section reads: " << s;
-        for (const long k : SweepRange(first, end - 1, 3)) {
+        // Each run takes a second or two with the windows: a full sweep
+        // samples a dozen points of each section, not each of its reads.
+        const int points = FullSweep() ? 12 : 3;
+        std::set<long> at;
+        for (int j = 0; j < points; ++j) at.insert(first + static_cast<long>(end - 1 - first) * j / (points - 1));
+        for (const long k : at) {
             SCOPED_TRACE(std::string(label ? label : "the start") + ": the reads failing after the first " +
                          std::to_string(k) + " of " + std::to_string(reads));
             const size_t told = ui_.messages().size();
