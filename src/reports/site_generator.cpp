@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <signal.h>
 #include <utility>
@@ -393,7 +394,7 @@ StageName ReadStageName(const QString& name)
     s.pid = parts.at(parts.size() - 2).toLongLong(&pidOk);
     parts.last().toInt(&nOk);
     s.host = parts.mid(0, parts.size() - 2).join(QLatin1Char('-'));
-    s.ok = pidOk && nOk && s.pid > 0;
+    s.ok = pidOk && nOk && s.pid > 0 && s.pid <= std::numeric_limits<pid_t>::max();
     return s;
 }
 
@@ -425,7 +426,10 @@ void ClearDeadStages(const QString& base, const QString& root)
                 continue;
             }
             RemovePath(path);
-            LogOut(QStringLiteral("公開用HTML生成: 中断された作成の残りを削除しました: ") + QDir::toNativeSeparators(path));
+            const bool gone = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+            LogOut((gone ? QStringLiteral("公開用HTML生成: 中断された作成の残りを削除しました: ")
+                         : QStringLiteral("公開用HTML生成: 中断された作成の残りを削除できませんでした: ")) +
+                   QDir::toNativeSeparators(path));
         }
 }
 
