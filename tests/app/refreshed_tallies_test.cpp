@@ -10,17 +10,14 @@
 // - January → February: nothing of January's days 29–31 left.
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
+#include "app/maintenance_doors.h"
 #include "editors/conditions/shift_kind_editor.h"
 #include "editors/conditions/shift_kind_table.h"
 #include "editors/settings/operation_settings.h"
 #include "maintenance/maintenance_window_ui.h"
 #include "model/ward_refresh.h"
-#include "model/workbook/roster_transfer.h"
 #include "support/recording_ui.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTableWidget>
 
 #include <ostream>
 
@@ -91,50 +88,12 @@ protected:
     {
         WardRefreshFixture::SetUp();
         if (HasFatalFailure()) return;
-        gPaths.BaseDbPath = gPaths.DbPath;
-        gPaths.DbNameOrg = gPaths.DbName;
-        gPaths.SharePath = path(QStringLiteral("share"));
-        QDir().mkpath(path(QStringLiteral("share/BackUp")));
-        QDir(tmp_.path()).mkpath(QStringLiteral("log"));
-        startUp();
-        強制情報更新(false);
+        startWard();
         ASSERT_EQ(gModel.作成月, 1);
         ASSERT_EQ(gModel.Day_Cnt, 31);
         ASSERT_EQ(gModel.Type_Cnt, 8);
-        fillRoster();
-    }
-
-    // Every kind and the rest over the cells no reservation holds, read
-    // back: each kind counted on every day and by every member.
-    void fillRoster()
-    {
-        const xl::Range table = named("Time_Table");
-        for (int r = 1; r <= gModel.Mem_Rows; ++r)
-            for (int d = 1; d <= gModel.Day_Cnt; ++d)
-                if (gModel.Reserve_Flag(r, d) == 0)
-                    table.cell(r, d).setValue(Value(ShiftAbbrOrRest(ShiftNoAt((r + d) % (gModel.Type_Cnt + 1)))));
-        int from = 1, to = gModel.Day_Cnt;
-        ReadTimeTable(from, to, false, true);
-    }
-
-    // A copy of the ward's file with the change made in it.
-    QString changedCopy(Change c)
-    {
-        const QString file = path(QStringLiteral("changed.mde"));
-        CloseAllCn();
-        EXPECT_TRUE(QFile::copy(CurrentDbFile(), file));
-        db::Connection cn;
-        EXPECT_TRUE(cn.open(file, gPaths.Db_Password).ok());
-        for (const QString& s : ChangeSql(c)) cn.execute(s);
-        cn.close();
-        return file;
-    }
-    int tableRow(frm保守& w, const QString& table)
-    {
-        for (int r = 0; r < w.tableList()->rowCount(); ++r)
-            if (w.tableList()->item(r, 1)->text() == table) return r;
-        ADD_FAILURE() << "no row " << table.toStdString();
-        return 0;
+        // Each kind counted on every day and by every member.
+        kindsInTurn(true);
     }
 
     void kindEditor(Change c)
@@ -203,12 +162,12 @@ protected:
             break;
         case Door::Import:
         case Door::Init:
-            if (c.door == Door::Import) planner.file = changedCopy(c.change);
+            if (c.door == Door::Import) planner.file = ChangedCopyOfDb(path(QStringLiteral("changed.mde")), ChangeSql(c.change));
             ASSERT_FALSE(OpenCn());
             RunEditorFrame(
-                [this, &c] {
+                [&c] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(tableRow(w, QStringLiteral("T_勤務種別表")), c.door == Door::Import ? 6 : 5);
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_勤務種別表")), c.door == Door::Import ? 6 : 5);
                     w.cmdCLose_Click();
                 },
                 2, true);
