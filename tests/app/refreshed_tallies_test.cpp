@@ -1,5 +1,7 @@
-// The roster sheet's tallies after a door that changes the kinds or the
-// period, on the ward with a roster on the sheet: the per-member counts,
+// The roster sheet's tallies after a door that changes the kinds, the
+// period or the member list, on the ward with a roster on the sheet (the
+// kinds' editor, 作成日・動作設定, the file changed outside and 強制更新, the
+// maintenance window's import and 初期化 of T_勤務種別表): the per-member counts,
 // the past totals (過去計), the per-day counts and their headings are
 // those a start on the database as it then stands shows for the same
 // roster cells, hidden columns and rows included.
@@ -7,7 +9,8 @@
 // - kinds reordered (夜 above 遅): each past total under its own kind;
 // - a kind added: its count column and day row shown and counted;
 // - a kind deleted: nothing of it left in any tally;
-// - January → February: nothing of January's days 29–31 left.
+// - January → February: nothing of January's days 29–31 left;
+// - two members fewer: nothing left in the rows below the last member.
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
 #include "app/maintenance_doors.h"
@@ -17,7 +20,6 @@
 #include "maintenance/maintenance_window_ui.h"
 #include "model/ward_refresh.h"
 #include "support/recording_ui.h"
-
 
 #include <ostream>
 
@@ -41,11 +43,12 @@ struct Case {
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 const Case kCases[] = {
-    {"reorder_editor", Change::Reorder, Door::Editor}, {"reorder_outside", Change::Reorder, Door::Outside},
-    {"reorder_import", Change::Reorder, Door::Import},  {"add_editor", Change::Add, Door::Editor},
-    {"add_import", Change::Add, Door::Import},          {"delete_editor", Change::Delete, Door::Editor},
-    {"delete_outside", Change::Delete, Door::Outside},  {"delete_init", Change::Delete, Door::Init},  {"month_editor", Change::Month, Door::Editor},
-    {"month_outside", Change::Month, Door::Outside},   {"members_outside", Change::Members, Door::Outside},
+    {"reorder_editor", Change::Reorder, Door::Editor},   {"reorder_outside", Change::Reorder, Door::Outside},
+    {"reorder_import", Change::Reorder, Door::Import},   {"add_editor", Change::Add, Door::Editor},
+    {"add_import", Change::Add, Door::Import},           {"delete_editor", Change::Delete, Door::Editor},
+    {"delete_outside", Change::Delete, Door::Outside},   {"delete_init", Change::Delete, Door::Init},
+    {"month_editor", Change::Month, Door::Editor},       {"month_outside", Change::Month, Door::Outside},
+    {"members_outside", Change::Members, Door::Outside},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& i) { return i.param.name; }
@@ -162,12 +165,14 @@ protected:
             break;
         case Door::Import:
         case Door::Init:
-            if (c.door == Door::Import) planner.file = ChangedCopyOfDb(path(QStringLiteral("changed.mde")), ChangeSql(c.change));
+            if (c.door == Door::Import)
+                planner.file = ChangedCopyOfDb(path(QStringLiteral("changed.mde")), ChangeSql(c.change));
             ASSERT_FALSE(OpenCn());
             RunEditorFrame(
                 [&c] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_勤務種別表")), c.door == Door::Import ? 6 : 5);
+                    const int column = c.door == Door::Import ? 6 : 5;
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_勤務種別表")), column);
                     w.cmdCLose_Click();
                 },
                 2, true);
