@@ -25,6 +25,7 @@
 // the month in again).
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
+#include "app/maintenance_doors.h"
 #include "common/backup_settings.h"
 #include "common/roster_replace.h"
 #include "editors/conditions/shift_kind_editor.h"
@@ -227,23 +228,10 @@ protected:
     // reverse member order when asked.
     QString copyOfWard(const QString& file, bool february, bool reversed)
     {
-        CloseAllCn();
-        EXPECT_TRUE(QFile::copy(CurrentDbFile(), file));
-        db::Connection cn;
-        EXPECT_TRUE(cn.open(file, gPaths.Db_Password).ok());
-        if (february) {
-            cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28"));
-        }
-        if (reversed) cn.execute(QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\""));
-        cn.close();
-        return file;
-    }
-    int tableRow(frm保守& w, const QString& table)
-    {
-        for (int r = 0; r < w.tableList()->rowCount(); ++r)
-            if (w.tableList()->item(r, 1)->text() == table) return r;
-        ADD_FAILURE() << "no row " << table.toStdString();
-        return 0;
+        QStringList changes;
+        if (february) changes << QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28");
+        if (reversed) changes << QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\"");
+        return ChangedCopyOfDb(file, changes);
     }
 
     void open(Door door, PlannerUi& planner)
@@ -287,9 +275,9 @@ protected:
             break;
         case Door::InitMembers:
             RunEditorFrame(
-                [this] {
+                [] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(tableRow(w, QStringLiteral("T_名簿")), 5);
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_名簿")), 5);
                     w.cmdCLose_Click();
                 },
                 2, true);
@@ -298,9 +286,9 @@ protected:
             planner.file = copyOfWard(path(QStringLiteral("reversed.mde")), false, true);
             ASSERT_FALSE(OpenCn());
             RunEditorFrame(
-                [this] {
+                [] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(tableRow(w, QStringLiteral("T_名簿")), 6);
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_名簿")), 6);
                     w.cmdCLose_Click();
                 },
                 2, true);
