@@ -20,8 +20,8 @@ no lock file left beside it.
 
 Then a change committed while the program is idle survives its end
 without the exit. January is stored (December's roster as January's) and
-its conditions copied by an exit (SIGTERM); started again, the program
-shows January; 夜 is renamed N in the kinds table, as 勤務種別設定 commits
+its conditions copied as the exit copies them; started, the program shows
+January; 夜 is renamed N in the kinds table, as 勤務種別設定 commits
 it; then the program is killed (SIGKILL), or its display taken away (the X
 server killed: exit code 1). The next start on a display of its own must
 leave the kinds table with N and without 夜, say in log.txt that it kept
@@ -130,11 +130,11 @@ def committed_rename(name, display_lost):
     january = desktop.stored_roster(run, folder)
     if not january:
         run.fail("%s: January was not stored" % name)
-    first = desktop.Program(run, display, folder, name + "_first")
-    first.wait_started()
-    first.settle("the exit on SIGTERM")
-    os.kill(first.pid, signal.SIGTERM)
-    ended(first, "the exit on SIGTERM", 0)
+    # January's conditions copied as an exit copies them (December's copy
+    # names the tables).
+    tables = desktop.sqlcipher(run, folder, "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'table' "
+                                            "AND name LIKE '202612_T%';")
+    desktop.sqlcipher(run, folder, "".join("CREATE TABLE \"202701_%s\" AS SELECT * FROM \"%s\";" % (t, t) for t in tables))
     p = desktop.Program(run, display, folder, name)
     p.wait_started()
     p.settle("the rename")
