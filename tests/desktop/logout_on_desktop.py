@@ -23,9 +23,10 @@ without the exit. January is stored (December's roster as January's) and
 its conditions copied as the exit copies them; started, the program shows
 January; 夜 is renamed N in the kinds table, as 勤務種別設定 commits
 it; then the program is killed (SIGKILL), or its display taken away (the X
-server killed: exit code 1). The next start on a display of its own must
-leave the kinds table with N and without 夜, say in log.txt that it kept
-the month's live conditions, and the stored roster must stay as it was.
+server killed: exit code 1, January's copy taken as the exit takes it).
+The next start on a display of its own must leave the kinds table with N
+and without 夜, say in log.txt that it kept the month's live conditions,
+and the stored roster must stay as it was.
 
 Usage: logout_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
 """
@@ -144,6 +145,10 @@ def committed_rename(name, display_lost):
     if display_lost:
         os.kill(display.server.pid, signal.SIGKILL)
         ended(p, what, 1, SAID)
+        # Idle, the end took the exit's copy of January's conditions.
+        copied = sorted(desktop.sqlcipher(run, folder, "SELECT \"略称\" FROM \"202701_T_勤務種別表\";"))
+        if copied != renamed:
+            run.fail("%s: January's copy holds the kinds %s, %s committed" % (what, copied, renamed))
         display = desktop.Display(run)
     else:
         os.kill(p.pid, signal.SIGKILL)
