@@ -114,10 +114,10 @@ private:
 // was committed), with one line in the log. Before another month is put
 // over the live tables, they are kept as the current period's copy, as the
 // exit keeps them; when they cannot be, nothing is loaded (a line in the
-// log). True when a period was loaded. An error is shown and logged, never raised,
-// except a fault of the database's file, which is raised for the caller's
-// command to tell; `loaded` (when given) is then the first date of the
-// month loaded before the fault, or an invalid date when none was.
+// log). True when a period was loaded. An error is shown and logged, never
+// raised, except a fault of the database's file, which is raised for the
+// caller's command to tell; `loaded` (when given) is then the first date
+// of the month loaded before the fault, or an invalid date when none was.
 bool LoadLatestStoredPeriod(QDate* loaded = nullptr);
 
 }  // namespace ros
