@@ -22,10 +22,13 @@
 #include "failing_disk.h"
 #include "fake_app_window.h"
 #include "store/connections.h"
+#include "store/recordset_model.h"
+#include "store/table_viewer_ui.h"
 #include "support/faulty_vfs.h"
 #include "support/recording_ui.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSplitter>
 
@@ -409,6 +412,57 @@ TEST_F(EditorSaveOnAFailingDisk, TheStaffingWindowsOwnWritesNameTheWindowAndTheS
             << boxes.front().toStdString();
         EXPECT_TRUE(boxes.front().contains(QStringLiteral("ファイル: "))) << boxes.front().toStdString();
         EXPECT_TRUE(boxes.front().contains(QStringLiteral("保存されていません"))) << boxes.front().toStdString();
+    }
+}
+
+// The maintenance window's table editor (テーブル編集) on a failing disk: an
+// edit of a cell, a new row and a deletion that the database refuses are
+// each told in one box naming the editor, the step and the file, and what
+// became of the change; the table stays as stored.
+TEST_F(EditorSaveOnAFailingDisk, TheTableEditorTellsARefusedEditAsItsOwnStep)
+{
+    const struct {
+        const char* name;
+        ScopedDiskFault::Mode mode;
+        std::function<bool(RecordsetModel&)> edit;
+        const char* told;
+    } cases[] = {
+        {"a cell, the disk full", ScopedDiskFault::Mode::Full,
+         [](RecordsetModel& m) { return m.setData(m.index(0, 3), QStringLiteral("変更"), Qt::EditRole); },
+         "テーブル編集(T_名簿)の保存中にデータベースに書き込めませんでした。"},
+        {"a cell, the disk unreadable", ScopedDiskFault::Mode::Unreadable,
+         [](RecordsetModel& m) { return m.setData(m.index(0, 3), QStringLiteral("変更"), Qt::EditRole); },
+         "テーブル編集(T_名簿)の保存中にデータベースを読み込めませんでした。"},
+        {"a new row", ScopedDiskFault::Mode::Full,
+         [](RecordsetModel& m) { return m.setData(m.index(m.rowCount() - 1, 0), QStringLiteral("9999"), Qt::EditRole); },
+         "テーブル編集(T_名簿)の保存中にデータベースに書き込めませんでした。"},
+        {"a deletion", ScopedDiskFault::Mode::Full, [](RecordsetModel& m) { return m.deleteRow(0); },
+         "テーブル編集(T_名簿)の行の削除中にデータベースに書き込めませんでした。"},
+    };
+    const QString before = TableText(QStringLiteral("T_名簿"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExitSaveUi ui;
+        ScopedUi answers(&ui);
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+        CloseAllCn();
+        {
+            frmTable t(frmTable::Source::Table, QStringLiteral("T_名簿"));
+            ASSERT_TRUE(t.opened());
+            t.chkAllowEdit()->setChecked(true);
+            disk.setReadsLeft(0);
+            disk.setMode(c.mode);
+            EXPECT_FALSE(c.edit(*t.model()));
+            disk.setMode(ScopedDiskFault::Mode::Free);
+        }
+        EXPECT_GT(disk.faults(), 0);
+        ASSERT_EQ(ui.prompts.size(), 1) << ui.prompts.join(u'\n').toStdString();
+        const QString& box = ui.prompts.front();
+        EXPECT_TRUE(box.startsWith(QString::fromUtf8(c.told))) << box.toStdString();
+        for (const char* part : {"ファイル: ", "されていません", "シートのシフト表は変わっていません。"})
+            EXPECT_TRUE(box.contains(QString::fromUtf8(part))) << part << "\nin: " << box.toStdString();
+        CloseAllCn();
+        EXPECT_EQ(TableText(QStringLiteral("T_名簿")), before);
     }
 }
 
