@@ -87,10 +87,14 @@ constexpr HelpPage kHelpPages[] = {
     {"mnuHlpFaq", "faq/faq_index.htm"},
 };
 
-// What a message calls a running command: the caption of its menu item or
-// button as designed, without the blanks that indent it in its menu.
+// What a message calls a running command: the name of the window it opens
+// (the one its boxes give it, whichever control opened it), else the
+// caption of its menu item or button as designed, without the blanks that
+// indent it in its menu.
 QString commandCaption(const QString& name, int index)
 {
+    for (const EditorMenu& e : EditorMenus())
+        if (e.control == name && !e.name.isEmpty()) return e.name;
     if (const MenuItemDef* d = FindMenuDef(MenuKey(name, index))) return d->caption.trimmed();
     for (const ButtonDef& b : MainButtons())
         if (b.name == name) return b.caption.trimmed();

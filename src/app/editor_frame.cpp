@@ -144,6 +144,24 @@ void RunEditorFrame(const EditorShow& show, int startTab, bool fullRefresh)
 
 namespace {
 
+// The caption of a window opened from several controls, which its own
+// boxes give it: a box of the window, or of the steps before and after it,
+// names it so whichever control opened it.
+QString windowName(const char* form)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("frm動作設定"), QStringLiteral("作成日・動作設定")},
+        {QStringLiteral("frm名簿設定"), QStringLiteral("名簿設定")},
+        {QStringLiteral("frm勤務種別"), QStringLiteral("勤務種別表")},
+        {QStringLiteral("frm不可勤務"), QStringLiteral("不可勤務設定")},
+        {QStringLiteral("frm予約勤務"), QStringLiteral("予約勤務設定")},
+        {QStringLiteral("frm要員設定"), QStringLiteral("要員設定")},
+        {QStringLiteral("frm予定休み"), QStringLiteral("予定休み")},
+        {QStringLiteral("frm保守"), QStringLiteral("保守")},
+    };
+    return names.value(QString::fromUtf8(form));
+}
+
 QHash<QString, EditorShow>& editors()
 {
     static QHash<QString, EditorShow> e;
@@ -160,7 +178,7 @@ const std::vector<EditorMenu>& EditorMenus()
 {
     static const std::vector<EditorMenu> t = [] {
         auto m = [](const char* c, const char* f, int tab, bool full = false, bool frame = true) {
-            return EditorMenu{QString::fromUtf8(c), QString::fromUtf8(f), tab, full, frame};
+            return EditorMenu{QString::fromUtf8(c), QString::fromUtf8(f), tab, full, frame, windowName(f)};
         };
         return std::vector<EditorMenu>{
             m("mnu作成日設定", "frm動作設定", 0),     m("cmd作成日設定", "frm動作設定", 0),

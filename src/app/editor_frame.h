@@ -40,6 +40,9 @@ struct EditorMenu {
     int startTab;      // -1: unchanged
     bool fullRefresh;  // the maintenance window
     bool frame;        // false: no before-step (the stored-period loader)
+    QString name;      // the window's own name, which every box of it gives
+                       // (its own and the after-step's); empty: the
+                       // control's caption
 };
 const std::vector<EditorMenu>& EditorMenus();
 // Open the editor of a control (index: the element of a control array,

@@ -627,6 +627,9 @@ bool Sub_mnu作成例の読込(QString& fileName)
         }
     }
     QDate latest;  // the sample's newest stored month, once it is on the sheet
+    // The switch ran to its end: the sheet shows the sample's month as the
+    // sample stores it.
+    const bool openedWhole = !fault.has_value();
     // The auto-load step did not run to its end: the newest month not
     // loaded, or (loaded) the option not put on again after it.
     bool autoLoadLeft = fault.has_value();
@@ -658,11 +661,19 @@ bool Sub_mnu作成例の読込(QString& fileName)
     }
     if (fault) {
         const QString sample = QStringLiteral("作成例「") + fileName + QStringLiteral("」を開");
+        const QString month = QStringLiteral("きました。シートは%1年%2月").arg(gModel.作成年).arg(gModel.作成月);
         const QString loaded =
             latest.isValid() ? sample + QStringLiteral("き、") + LoadedMonthText(latest)
-                             : sample + QStringLiteral("きました。シートは%1年%2月です。").arg(gModel.作成年).arg(gModel.作成月);
+            : openedWhole    ? sample + month + QStringLiteral("で、作成例を開いたときのとおりです。")
+                             : sample + month + QStringLiteral("です。");
         QStringList left;
         if (autoLoadLeft && latest.isValid()) left << QStringLiteral("「起動時に自動読込」の設定は保存されていません。");
+        else if (autoLoadLeft && openedWhole)
+            // The newest stored month may be the one shown (with its stored
+            // roster, as the open shows it): whether a later one is stored
+            // is not known.
+            left << QStringLiteral("保存済みの最新のシフト表の自動読込は終わっていません。シートの月より後の月のシフト表が保存されていれば、"
+                                   "データベースが読めるようになってから、[ファイル]メニューの[シフト表読込]から表示できます。");
         else if (autoLoadLeft)
             left << QStringLiteral("保存済みのシフト表は読み込んでいません。データベースが読めるようになってから、"
                                    "[ファイル]メニューの[シフト表読込]から表示できます。");

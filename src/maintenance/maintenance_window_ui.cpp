@@ -1,6 +1,7 @@
 #include "maintenance/maintenance_window_ui.h"
 
 #include "common/folders.h"
+#include "common/logs.h"
 #include "common/colour_codes.h"
 #include "common/colour_pick.h"
 #include "common/common_dialogs.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "store/member_combo_ui.h"
+#include "store/recordset_access.h"
 #include "store/table_viewer_ui.h"
 
 #include <QComboBox>
@@ -507,8 +509,26 @@ void frm保守::flx_TableList_DblClick(int row, int col)
             MsgBox(table + QStringLiteral(" インポート完了"), btn::OkOnly | btn::Information, QStringLiteral("正常終了"));
         }
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, QStringLiteral("インポートエラー"));
+        tableStepFailed(table, col, e);
     }
+}
+
+void frm保守::tableStepFailed(const QString& table, int col, const RosError& e)
+{
+    if (FileFaultOf(e) == db::FileFault::None) {
+        MsgBox(e.text(), btn::OkOnly | btn::Critical, QStringLiteral("インポートエラー"));
+        return;
+    }
+    // A fault of the database's file names the step of the table list it
+    // ended: the table's editor, its initialisation or its import.
+    const QString step = col == 5   ? table + QStringLiteral("の初期化中に")
+                         : col == 6 ? table + QStringLiteral("のインポート中に")
+                                    : QStringLiteral("テーブル編集(") + table + QStringLiteral(")を開くときに");
+    LogOut(QStringLiteral("保守 ") + step + u' ' + e.text());
+    MsgBox(FileFaultBoxText(step, e,
+                            QStringLiteral("テーブルは変更されていません。\r\n") + FileFaultAdvice(e) +
+                                QStringLiteral("もう一度やり直して下さい。\r\n\r\n") + SheetRosterUntouchedText()),
+           btn::OkOnly | btn::Critical, TiTle());
 }
 
 void frm保守::cmd全て初期化_Click()

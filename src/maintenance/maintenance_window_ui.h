@@ -19,6 +19,8 @@ class QTableWidget;
 
 namespace ros {
 
+class RosError;
+
 class frm保守 : public QDialog {
 public:
     // startTab: 0 データベース … 3 その他.
@@ -64,6 +66,9 @@ private:
     QString chooseSource();
     QString colourSnapshot() const;
     void progress(int value, int max, const QString& status);
+    // The box of a step of the table list (column col of table's row) that
+    // an error ended.
+    static void tableStepFailed(const QString& table, int col, const RosError& e);
 
     QTabWidget* tabs_ = nullptr;
     QPlainTextEdit* pathInfo_ = nullptr;

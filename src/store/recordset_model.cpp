@@ -19,6 +19,12 @@ void showError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Exclamat
 
 }  // namespace
 
+void RecordsetModel::refused(const RosError& e, Refused what) const
+{
+    if (onRefused) onRefused(e, what);
+    else showError(e);
+}
+
 RecordsetModel::RecordsetModel(db::Recordset& rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs) { rebuild(); }
 
 void RecordsetModel::rebuild()
@@ -100,8 +106,11 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
         emit dataChanged(index, index);
         return true;
     } catch (const RosError& e) {
-        if (rs_.editMode() != db::EditMode::None) rs_.cancelUpdate();
-        showError(e);
+        // Nothing pending after a fault of the file: the write went through
+        // and only its reading back failed.
+        const bool written = rs_.editMode() == db::EditMode::None;
+        if (!written) rs_.cancelUpdate();
+        refused(e, written && FileFaultOf(e) != db::FileFault::None ? Refused::ReadBack : Refused::Write);
         return false;
     }
 }
@@ -113,7 +122,7 @@ bool RecordsetModel::deleteRow(int row)
         rs_.setPosition(live_[static_cast<size_t>(row)]);
         rs_.deleteCurrent();
     } catch (const RosError& e) {
-        showError(e);
+        refused(e, Refused::Deletion);
         return false;
     }
     beginRemoveRows(QModelIndex(), row, row);

@@ -10,9 +10,12 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
 namespace ros {
+
+class RosError;
 
 class RecordsetModel : public QAbstractTableModel {
 public:
@@ -35,9 +38,19 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // What the database refused.
+    enum class Refused {
+        Write,        // an edit or a new row: not stored
+        ReadBack,     // an edit written, whose reading back failed
+        Deletion,     // a row's deletion: not deleted
+    };
+    // The box of what the database refused; none: "number description".
+    std::function<void(const RosError& e, Refused what)> onRefused;
+
 private:
     bool isNewRow(int row) const { return editable_ && row == static_cast<int>(live_.size()); }
     void rebuild();
+    void refused(const RosError& e, Refused what) const;
 
     db::Recordset& rs_;
     std::vector<int> live_;  // model row -> recordset row

@@ -22,6 +22,39 @@ namespace {
 
 QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
+QString windowCaption(const QString& name) { return QStringLiteral("テーブル編集(") + name + QLatin1Char(')'); }
+
+// A write or deletion of the grid that the database refused: a fault of its
+// file is told with the window and the step, what became of the edit and
+// the sheet; any other refusal (a value the column does not take) as
+// "number description".
+void tellRefused(const QString& caption, const RosError& e, RecordsetModel::Refused what)
+{
+    if (FileFaultOf(e) == db::FileFault::None) {
+        MsgBox(e.text(), btn::OkOnly | btn::Exclamation);
+        return;
+    }
+    QString step, outcome;
+    switch (what) {
+    case RecordsetModel::Refused::Write:
+        step = QStringLiteral("の保存中に");
+        outcome = QStringLiteral("この変更はデータベースに保存されていません。セルは保存されている値のままです。\r\n") +
+                  FileFaultAdvice(e) + QStringLiteral("もう一度入力して下さい。");
+        break;
+    case RecordsetModel::Refused::ReadBack:
+        step = QStringLiteral("の保存後の読み込み中に");
+        outcome = QStringLiteral("この変更はデータベースに保存されています。");
+        break;
+    case RecordsetModel::Refused::Deletion:
+        step = QStringLiteral("の行の削除中に");
+        outcome = QStringLiteral("行は削除されていません（データベースは削除前のままです）。\r\n") + FileFaultAdvice(e) +
+                  QStringLiteral("もう一度削除して下さい。");
+        break;
+    }
+    MsgBox(FileFaultBoxText(caption + step, e, outcome + QStringLiteral("\r\n\r\n") + SheetRosterUntouchedText()),
+           btn::OkOnly | btn::Critical, TiTle());
+}
+
 }  // namespace
 
 frmTable::frmTable(Source kind, const QString& text, QWidget* parent) : QDialog(parent)
@@ -55,9 +88,12 @@ frmTable::frmTable(Source kind, const QString& text, QWidget* parent) : QDialog(
         else ShowOpenError(LastDbError(), sql);
     }
     model_ = new RecordsetModel(Rs(), this);
+    model_->onRefused = [caption = windowCaption(name)](const RosError& e, RecordsetModel::Refused what) {
+        tellRefused(caption, e, what);
+    };
     if (!opened_) model_->reload();
     grid_->setModel(model_);
-    setWindowTitle(QStringLiteral("テーブル編集(") + name + QLatin1Char(')'));
+    setWindowTitle(windowCaption(name));
     connect(chk_, &QCheckBox::toggled, this,
             guardedSlot(QStringLiteral("frmTable.applyEditSwitch"), [this] { applyEditSwitch(); }));
     applyEditSwitch();

@@ -11,6 +11,8 @@
 #include "app/editor_frame.h"
 #include "app/workbook_events.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
+#include "editors/conditions/planned_days_off_editor.h"
+#include "editors/conditions/planned_days_off_editor_ui.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/conditions/shift_kind_table.h"
@@ -20,11 +22,15 @@
 #include "failing_disk.h"
 #include "fake_app_window.h"
 #include "store/connections.h"
+#include "store/recordset_model.h"
+#include "store/table_viewer_ui.h"
 #include "support/faulty_vfs.h"
 #include "support/recording_ui.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QSplitter>
 
 #include <climits>
 #include <functional>
@@ -86,6 +92,16 @@ const EditorCase kEditors[] = {
          return w;
      },
      "cmd閉じる0", "cmd閉じる1", "T_Work_不可", "不可勤務設定", "もう一度［保存］を押して下さい。"},
+    {"PlannedDaysOff", "mnu月間休数", "frm予定休み",
+     [](bool change) {
+         auto* w = new frm予定休み();
+         w->show();
+         if (!change) return w;
+         w->grid()->data().setTextMatrix(1, pdcol::日数, QStringLiteral("17"));
+         gFlags.DataChanged = -1;
+         return w;
+     },
+     "cmd閉じる0", "cmd閉じる1", "T_Work_予定休み数", "予定休み", "もう一度［保存］を押して下さい。"},
     {"Staffing", "mnu要員設定", "frm要員設定",
      [](bool change) {
          auto* w = new frm要員設定();
@@ -247,6 +263,208 @@ std::vector<EditorRun> EditorRuns()
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEditor, EditorSaveOnAFailingDisk, ::testing::ValuesIn(EditorRuns()), RunName);
+
+// Every menu item and button that opens one of the editors above, a change
+// saved on a sound disk, and the disk failing from the after-step on (its
+// refresh of the sheet reads the database): one box, which names the
+// window as the window's own save box does, whichever control opened it.
+TEST_F(EditorSaveOnAFailingDisk, TheAfterStepNamesTheWindowAsItsOwnBoxesDo)
+{
+    keepStart();
+    int runs = 0;
+    for (const EditorMenu& m : EditorMenus())
+        for (const EditorCase& c : kEditors) {
+            if (m.form != QString::fromUtf8(c.form)) continue;
+            SCOPED_TRACE(m.control.toStdString());
+            restoreStart();
+            ++runs;
+            ExitSaveUi ui;
+            ScopedUi answers(&ui);
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+            CloseAllCn();
+            qsizetype from = -1;
+            inEditor_ = [&] {
+                QWidget* w = c.open(true);
+                ASSERT_TRUE(w);
+                Button(w, c.save)->click();
+                if (w->isVisible()) Button(w, c.close)->click();
+                EXPECT_FALSE(w->isVisible()) << "saved and closed:\n" << ui.prompts.join(u'\n').toStdString();
+                delete w;
+                from = ui.prompts.size();
+                disk.setReadsLeft(0);
+                disk.setMode(ScopedDiskFault::Mode::Unreadable);
+            };
+            RunCommand(m.control);
+            inEditor_ = nullptr;
+            disk.setMode(ScopedDiskFault::Mode::Free);
+            ASSERT_GE(from, 0);
+            EXPECT_GT(disk.faults(), 0) << "the after-step met the failing disk";
+            const QStringList boxes = ui.prompts.mid(from);
+            ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+            const QString named = QString::fromUtf8(c.told) + QStringLiteral("中にデータベースを読み込めませんでした。");
+            EXPECT_TRUE(boxes.front().startsWith(named)) << boxes.front().toStdString();
+            EXPECT_TRUE(boxes.front().contains(QStringLiteral("変更はデータベースに保存されていますが、シートにはまだ反映されていません。")))
+                << boxes.front().toStdString();
+        }
+    EXPECT_EQ(runs, 11) << "two controls each but 予定休み's one";
+}
+
+// The member × day windows opened on a disk whose reads fail part-way (from
+// the k-th read of the open on, k over the reads a sound open makes, in
+// steps): the loads of what they show (the stored rows, the requirements, the
+// combination rules, the quick fill's figures, the past totals) tell a
+// failure in the window's own box, which names the window, the step and the
+// file, never as the bare error.
+TEST_F(EditorSaveOnAFailingDisk, EveryBoxOfAWindowOpenedOnAFailingDiskNamesIt)
+{
+    keepStart();
+    for (const EditorCase& c : kEditors) {
+        const QString form = QString::fromUtf8(c.form);
+        if (form == QStringLiteral("frm勤務種別") || form == QStringLiteral("frm動作設定")) continue;
+        SCOPED_TRACE(c.name);
+        // The reads of one open, failing after the first `reads` (none: a
+        // sound disk); the boxes from the open on.
+        const auto openWith = [&](int reads, int* made) {
+            restoreStart();
+            ExitSaveUi ui;
+            ScopedUi answers(&ui);
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+            CloseAllCn();
+            constexpr int kSound = INT_MAX / 2;
+            const int armed = reads < 0 ? kSound : reads;
+            inEditor_ = [&] {
+                disk.setReadsLeft(armed);
+                disk.setMode(ScopedDiskFault::Mode::Unreadable);
+                QWidget* w = c.open(false);
+                if (made) *made = armed - disk.readsLeft();
+                disk.setMode(ScopedDiskFault::Mode::Free);
+                DspSplashMsg(QString());
+                if (!w) return;
+                gFlags.DataChanged = 0;
+                Button(w, c.close)->click();
+                delete w;
+            };
+            RunCommand(QString::fromUtf8(c.menu));
+            inEditor_ = nullptr;
+            disk.setMode(ScopedDiskFault::Mode::Free);
+            return std::make_pair(disk.faults(), ui.prompts);
+        };
+        int reads = 0;
+        ASSERT_EQ(openWith(-1, &reads).second, QStringList());
+        ASSERT_GT(reads, 0);
+        const int stride = std::max(1, reads / 40);
+        int failed = 0;
+        for (int k = 0; k < reads; k += stride) {
+            SCOPED_TRACE("reads failing after " + std::to_string(k) + " of " + std::to_string(reads));
+            // (A setting the open reads last, such as the window's size,
+            // falls back to its default without a box.)
+            const auto [faults, boxes] = openWith(k, nullptr);
+            if (faults == 0 || boxes.isEmpty()) continue;
+            ++failed;
+            for (const QString& box : boxes) {
+                EXPECT_TRUE(box.startsWith(QString::fromUtf8(c.told))) << box.toStdString();
+                EXPECT_TRUE(box.contains(QStringLiteral("ファイル: "))) << box.toStdString();
+                EXPECT_FALSE(box.contains(QStringLiteral("SQL"))) << box.toStdString();
+            }
+        }
+        EXPECT_GT(failed, 0);
+    }
+}
+
+// The staffing window's own writes on a full disk: the watch condition and
+// the two splitters' positions, each told in one box that names the window,
+// the step and the file.
+TEST_F(EditorSaveOnAFailingDisk, TheStaffingWindowsOwnWritesNameTheWindowAndTheStep)
+{
+    class WatchUi final : public RecordingUi {
+        QString inputBox(const InputBoxRequest&, bool* cancelled) override
+        {
+            *cancelled = false;
+            return QStringLiteral("340,5");
+        }
+    } ui;
+    ScopedUi answers(&ui);
+    const struct {
+        const char* step;
+        std::function<void(frm要員設定&)> write;
+    } writes[] = {
+        {"ウォッチ条件", [](frm要員設定& w) { w.cmdWatch_Click(); }},
+        {"区切りの位置", [](frm要員設定& w) { w.dropSplitter(w.splitter()->height() / 2); }},
+        {"区切りの位置", [](frm要員設定& w) { w.dropSplitter4(w.splitter4()->height() / 2); }},
+    };
+    ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+    CloseAllCn();
+    frm要員設定 w;
+    w.show();
+    DspSplashMsg(QString());
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.step);
+        const qsizetype from = ui.prompts.size();
+        disk.setMode(ScopedDiskFault::Mode::Full);
+        const int before = disk.faults();
+        c.write(w);
+        disk.setMode(ScopedDiskFault::Mode::Free);
+        EXPECT_GT(disk.faults(), before);
+        const QStringList boxes = ui.prompts.mid(from);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.front().startsWith(QStringLiteral("要員設定の") + QString::fromUtf8(c.step) +
+                                             QStringLiteral("の保存中にデータベースに書き込めませんでした。")))
+            << boxes.front().toStdString();
+        EXPECT_TRUE(boxes.front().contains(QStringLiteral("ファイル: "))) << boxes.front().toStdString();
+        EXPECT_TRUE(boxes.front().contains(QStringLiteral("保存されていません"))) << boxes.front().toStdString();
+    }
+}
+
+// The maintenance window's table editor (テーブル編集) on a failing disk: an
+// edit of a cell, a new row and a deletion that the database refuses are
+// each told in one box naming the editor, the step and the file, and what
+// became of the change; the table stays as stored.
+TEST_F(EditorSaveOnAFailingDisk, TheTableEditorTellsARefusedEditAsItsOwnStep)
+{
+    const struct {
+        const char* name;
+        ScopedDiskFault::Mode mode;
+        std::function<bool(RecordsetModel&)> edit;
+        const char* told;
+    } cases[] = {
+        {"a cell, the disk full", ScopedDiskFault::Mode::Full,
+         [](RecordsetModel& m) { return m.setData(m.index(0, 3), QStringLiteral("変更"), Qt::EditRole); },
+         "テーブル編集(T_名簿)の保存中にデータベースに書き込めませんでした。"},
+        {"a cell, the disk unreadable", ScopedDiskFault::Mode::Unreadable,
+         [](RecordsetModel& m) { return m.setData(m.index(0, 3), QStringLiteral("変更"), Qt::EditRole); },
+         "テーブル編集(T_名簿)の保存中にデータベースを読み込めませんでした。"},
+        {"a new row", ScopedDiskFault::Mode::Full,
+         [](RecordsetModel& m) { return m.setData(m.index(m.rowCount() - 1, 0), QStringLiteral("9999"), Qt::EditRole); },
+         "テーブル編集(T_名簿)の保存中にデータベースに書き込めませんでした。"},
+        {"a deletion", ScopedDiskFault::Mode::Full, [](RecordsetModel& m) { return m.deleteRow(0); },
+         "テーブル編集(T_名簿)の行の削除中にデータベースに書き込めませんでした。"},
+    };
+    const QString before = TableText(QStringLiteral("T_名簿"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExitSaveUi ui;
+        ScopedUi answers(&ui);
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+        CloseAllCn();
+        {
+            frmTable t(frmTable::Source::Table, QStringLiteral("T_名簿"));
+            ASSERT_TRUE(t.opened());
+            t.chkAllowEdit()->setChecked(true);
+            disk.setReadsLeft(0);
+            disk.setMode(c.mode);
+            EXPECT_FALSE(c.edit(*t.model()));
+            disk.setMode(ScopedDiskFault::Mode::Free);
+        }
+        EXPECT_GT(disk.faults(), 0);
+        ASSERT_EQ(ui.prompts.size(), 1) << ui.prompts.join(u'\n').toStdString();
+        const QString& box = ui.prompts.front();
+        EXPECT_TRUE(box.startsWith(QString::fromUtf8(c.told))) << box.toStdString();
+        for (const char* part : {"ファイル: ", "されていません", "シートのシフト表は変わっていません。"})
+            EXPECT_TRUE(box.contains(QString::fromUtf8(part))) << part << "\nin: " << box.toStdString();
+        CloseAllCn();
+        EXPECT_EQ(TableText(QStringLiteral("T_名簿")), before);
+    }
+}
 
 // 強制更新 on a disk that fills part-way, the workbook's events bound as the
 // program binds them: the sheet recalculated on the way writes its option

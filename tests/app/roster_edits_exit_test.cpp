@@ -279,31 +279,38 @@ TEST_F(RosterEditsExitTest, TextThatNamesNoKindStaysOnTheSheetAndNoSaveStoresIt)
     if (HasFatalFailure()) return;
     const xl::Range first = cell();  // member row 1, 12/3
     const QString member = editsText("%1 ").arg(id);
+    // The last member's row on the last day too: no check stops short of
+    // the block's edge.
+    const int lastRow = first.row() + gModel.Mem_Rows - 1;
+    const QString lastMember = editsText("%1 ").arg(MemberIdOf(gModel.Mem_Rows));
     const struct {
         const char* text;
         bool pasted;
         int day;
-    } typed[] = {{"zz", false, 3}, {"1e9", false, 4}, {"😀", true, 5}};
+        bool lastMember;
+    } typed[] = {{"zz", false, 3, false}, {"1e9", false, 4, false}, {"😀", true, 5, false}, {"zz", false, 31, true}};
     for (const auto& t : typed) {
         SCOPED_TRACE(t.text);
         const int col = first.column() + t.day - 3;
+        const int row = t.lastMember ? lastRow : first.row();
         ScriptedUi ui;
         ui.answerMsg(answer::Ok, editsText("勤務種別の略称ではありません"));
         if (t.pasted) {
-            ASSERT_TRUE(rosterWindow()->userSelect(first.row(), col));
+            ASSERT_TRUE(rosterWindow()->userSelect(row, col));
             ASSERT_TRUE(rosterWindow()->userPasteText(editsText(t.text)));
         } else {
-            ASSERT_TRUE(rosterWindow()->userType(first.row(), col, editsText(t.text)));
+            ASSERT_TRUE(rosterWindow()->userType(row, col, editsText(t.text)));
         }
         ASSERT_EQ(ui.pending(), 0u);
         const QString prompt = ui.messages().back().prompt;
-        EXPECT_TRUE(prompt.contains(editsText("12月%1日 ").arg(t.day) + member)) << prompt.toStdString();
-        EXPECT_FALSE(xlSheet->text(first.row(), col).isEmpty()) << "kept on the sheet as typed";
+        EXPECT_TRUE(prompt.contains(editsText("12月%1日 ").arg(t.day) + (t.lastMember ? lastMember : member))) << prompt.toStdString();
+        EXPECT_FALSE(xlSheet->text(row, col).isEmpty()) << "kept on the sheet as typed";
     }
     EXPECT_TRUE(gApp.ShiftUnsaved);
     const auto namesEveryCell = [&](const QString& prompt) {
         for (int day : {3, 4, 5})
             EXPECT_TRUE(prompt.contains(editsText("12月%1日 ").arg(day) + member)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(editsText("12月31日 ") + lastMember)) << prompt.toStdString();
         EXPECT_TRUE(prompt.contains(editsText("「zz」"))) << prompt.toStdString();
     };
     {
@@ -333,6 +340,8 @@ TEST_F(RosterEditsExitTest, TextThatNamesNoKindStaysOnTheSheetAndNoSaveStoresIt)
     {
         ScriptedUi ui;
         ASSERT_TRUE(rosterWindow()->userSelect(first.row(), first.column(), first.row(), first.column() + 2));
+        rosterWindow()->userDeleteSelection();
+        ASSERT_TRUE(rosterWindow()->userSelect(lastRow, first.column() + 28));
         rosterWindow()->userDeleteSelection();
         EXPECT_EQ(ui.messages().size(), 0u);
     }

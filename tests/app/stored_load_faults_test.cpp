@@ -1,9 +1,10 @@
 // A stored month's load on a disk whose reads fail part-way, through its two
 // doors: ファイル → シフト表読込 (the window's 読み込み on the newest stored
 // month, December 2026, then its unload, which stores 起動時に自動読込) and
-// 作成例の読込 of a sample on September 2026 with its auto-load on (the
-// switch, then the load of the sample's newest stored month, then the
-// option put on again and the sample's name kept for the next start). The
+// 作成例の読込 of a sample with its auto-load on (the switch, then the load
+// of the sample's newest stored month, then the option put on again and
+// the sample's name kept for the next start), the sample on September 2026
+// or on its newest stored month, December. The
 // ward with a roster made by シフト表作成 and not stored, the reads failing
 // after the first k, k over the command's reads from 読み込み on (over the
 // sample's last reads: its load and what follows; by default a sample of
@@ -15,8 +16,10 @@
 // - the sheet shows the month that the database in use holds as its period,
 //   and a stored month that the sheet shows is the one stored;
 // - a month on the sheet that the command loaded (December, or the sample's
-//   September) is told as loaded, with what was not stored: never as a load
-//   that failed; a load that failed is told as failed, the roster as before.
+//   own month) is told as loaded, with what was not stored (the sample's
+//   name for the next start, a later month not loaded): never as a load
+//   that failed, nor as a month that was not loaded; a load that failed is
+//   told as failed, the roster as before.
 //
 // And the load never commits with a failure held: a step near its end that
 // goes past a read that failed, or past a load of the month that failed,
@@ -52,8 +55,10 @@
 namespace ros::test {
 namespace {
 
-// The sample 作成例の読込 opens: the ward on September 2026, its auto-load on.
+// The samples 作成例の読込 opens: the ward on September 2026 and the ward on
+// December 2026 (its newest stored month), their auto-load on.
 const QString kSeptemberWard = QStringLiteral("ward_on_september.mdb");
+const QString kDecemberWard = QStringLiteral("ward_on_december.mdb");
 
 struct LoadDoor {
     const char* name;
@@ -65,6 +70,9 @@ struct LoadDoor {
     // stored month, and (a sample) the sample's own month.
     const char* loaded;
     const char* opened;
+    // The sample it opens (none: the window's door) and its month.
+    const char* sample;
+    const char* month;
     // The reads swept: the last ones of the command (0: from 読み込み on),
     // every stride-th.
     int lastReads;
@@ -76,12 +84,19 @@ const LoadDoor kLoadDoors[] = {
     {"stored_period_window", "mnuシフト表読込", "シフト表読込中にデータベースを読み込めませんでした。",
      "2026年12月のシフト表を読み込みました。シートのシフト表はデータベースに保存されているとおりです。\r\nその後、"
      "データベースを読み込めませんでした。",
-     "", 0, 1},
+     "", "", "", 0, 1},
     {"sample", "mnu作成例の読込", "作成例の読込中にデータベースを読み込めませんでした。",
      "作成例「ward_on_september.mdb」を開き、2026年12月のシフト表を読み込みました。"
      "シートのシフト表はデータベースに保存されているとおりです。\r\nその後、データベースを読み込めませんでした。",
-     "作成例「ward_on_september.mdb」を開きました。シートは2026年9月です。\r\nその後、データベースを読み込めませんでした。",
-     180, 3},
+     "作成例「ward_on_september.mdb」を開きました。シートは2026年9月で、作成例を開いたときのとおりです。"
+     "\r\nその後、データベースを読み込めませんでした。",
+     "ward_on_september.mdb", "2026/9", 180, 3},
+    {"sample_on_its_newest_month", "mnu作成例の読込", "作成例の読込中にデータベースを読み込めませんでした。",
+     "作成例「ward_on_december.mdb」を開き、2026年12月のシフト表を読み込みました。"
+     "シートのシフト表はデータベースに保存されているとおりです。\r\nその後、データベースを読み込めませんでした。",
+     "作成例「ward_on_december.mdb」を開きました。シートは2026年12月で、作成例を開いたときのとおりです。"
+     "\r\nその後、データベースを読み込めませんでした。",
+     "ward_on_december.mdb", "2026/12", 180, 3},
 };
 
 class StoredLoadOnAFailingDisk : public UnsavedWardRosterFixture {
@@ -99,7 +114,8 @@ protected:
         UnsavedWardRosterFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         useSeries(-3);
-        placeSample();
+        placeSample(kSeptemberWard, 9);
+        placeSample(kDecemberWard, 12);
         ASSERT_FALSE(HasFatalFailure());
         sample_ = kSeptemberWard;
         keepStart();
@@ -112,17 +128,18 @@ protected:
         UnsavedWardRosterFixture::TearDown();
     }
 
-    // The ward copied as kSeptemberWard into rezevu/, on September 2026 with its
-    // auto-load on: its newest stored month (December) comes after it.
-    void placeSample()
+    // The ward copied as `name` into rezevu/, on `month` of 2026 with its
+    // auto-load on: its newest stored month is December.
+    void placeSample(const QString& name, int month)
     {
-        const QString file = path(QStringLiteral("rezevu/")) + kSeptemberWard;
+        const QString file = path(QStringLiteral("rezevu/")) + name;
         ASSERT_TRUE(QFile::copy(WardSampleFile(), file));
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         db::Connection cn;
         ASSERT_TRUE(cn.open(file, gPaths.Db_Password).ok());
         cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"最新シフト自動読込\" = -1"));
-        cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = 9, \"月日数\" = 30"));
+        cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = ?1, \"月日数\" = ?2"),
+                   {Value(month), Value(QDate(2026, month, 1).daysInMonth())});
     }
     // The period the database in use holds, as year/month.
     static QString storedPeriod()
@@ -187,6 +204,8 @@ TEST_P(LoadedMonthOnAFailingDisk, IsToldAsLoadedWithWhatWasNotStored)
 {
     const LoadDoor& d = GetParam();
     const QString base = gPaths.DbName;
+    const QString sample = QString::fromUtf8(d.sample);
+    if (!sample.isEmpty()) sample_ = sample;
     const DiskRun sound = runFromStart(std::nullopt, nullptr, [&] { runDoor(d); });
     ASSERT_EQ(sound.faults, 0);
     ASSERT_EQ(shownPeriod(), QStringLiteral("2026/12")) << "a sound run loads the newest stored month";
@@ -209,19 +228,34 @@ TEST_P(LoadedMonthOnAFailingDisk, IsToldAsLoadedWithWhatWasNotStored)
         EXPECT_EQ(shownPeriod(), storedPeriod()) << box.toStdString();
         EXPECT_FALSE(box.contains(QStringLiteral("SQL"))) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("ディスクの読み書きに失敗しました"))) << box.toStdString();
-        if (shownPeriod() == QStringLiteral("2026/12")) {
+        // What was not stored is told: the sample's name for the next start,
+        // and (the newest month not on the sheet) where to find it.
+        if (gPaths.DbName == sample) {
+            if (GetDtFromBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB")).toText() != sample) {
+                EXPECT_TRUE(box.contains(QStringLiteral("次回の起動時にこの作成例を開く設定は保存されていません。"))) << box.toStdString();
+            }
+            if (shownPeriod() != QStringLiteral("2026/12")) {
+                EXPECT_TRUE(box.contains(QStringLiteral("[シフト表読込]から表示できます。"))) << box.toStdString();
+            }
+        }
+        if (shownPeriod() == QStringLiteral("2026/12") && box.startsWith(QString::fromUtf8(d.loaded))) {
             ++loaded;
             if (firstLoaded < 0 || reads < firstLoaded) firstLoaded = reads;
-            EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.loaded))) << box.toStdString();
             EXPECT_TRUE(box.contains(QStringLiteral("保存されていません。"))) << box.toStdString();
             EXPECT_EQ(sheetRoster(), StoredRoster());
             EXPECT_FALSE(gApp.ShiftUnsaved);
             return true;
         }
         ++failed;
-        if (gPaths.DbName == kSeptemberWard) {
+        if (gPaths.DbName == sample) {
+            // Opened whole, its own month on the sheet as the open shows it:
+            // the newest stored month as stored.
             EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.opened))) << box.toStdString();
-            EXPECT_EQ(shownPeriod(), QStringLiteral("2026/9"));
+            EXPECT_EQ(shownPeriod(), QString::fromUtf8(d.month));
+            if (shownPeriod() == QStringLiteral("2026/12")) {
+                EXPECT_EQ(sheetRoster(), StoredRoster());
+            }
+            EXPECT_FALSE(gApp.ShiftUnsaved);
         } else {
             EXPECT_EQ(gPaths.DbName, base);
             EXPECT_TRUE(box.startsWith(QString::fromUtf8(d.failed))) << box.toStdString();
@@ -247,6 +281,38 @@ TEST_P(LoadedMonthOnAFailingDisk, IsToldAsLoadedWithWhatWasNotStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDoors, LoadedMonthOnAFailingDisk, ::testing::ValuesIn(kLoadDoors), CaseTestName<LoadDoor>);
+
+// The stored-period window closed with nothing loaded, its unload (which
+// stores 起動時に自動読込) meeting a full disk: one box of the failed write,
+// never a month told as loaded; the sheet as it was.
+TEST_F(StoredLoadOnAFailingDisk, AWindowClosedWithNothingLoadedIsNeverToldAsALoad)
+{
+    int faultsAtClose = -1;
+    const DiskRun r = runFromStart(std::nullopt, nullptr, [&] {
+        const std::function<void()> closeWhenShown = [&] {
+            QPointer<QWidget> w = shownLoader();
+            if (!w) {
+                clock_.at(clock_.msecs() + 50, closeWhenShown);
+                return;
+            }
+            disk()->setMode(ScopedDiskFault::Mode::Full);
+            faultsAtClose = disk()->faults();
+            w->close();
+            disk()->setMode(ScopedDiskFault::Mode::Free);
+        };
+        clock_.at(clock_.msecs() + 50, closeWhenShown);
+        RunCommand(QStringLiteral("mnuシフト表読込"));
+    });
+    ASSERT_GE(faultsAtClose, 0) << "the window showed";
+    EXPECT_GT(r.faults, faultsAtClose) << "the unload met the full disk";
+    ASSERT_EQ(r.all.size(), 1) << r.all.join(u'\n').toStdString();
+    const QString& box = r.all.front();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("シフト表読込中にデータベースに書き込めませんでした。"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("読み込みました"))) << box.toStdString();
+    EXPECT_EQ(shownPeriod(), QStringLiteral("2027/1"));
+    EXPECT_EQ(Snapshot(*xlSheet, gModel.Mem_Rows), shown_);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
+}
 
 // A step of the load that goes past what failed under it, as a step that
 // reads may: a read of the database that failed (held: a setting read as

@@ -187,8 +187,6 @@ bool ConfirmCancelClose()
     return true;
 }
 
-void ShowEditorError(const RosError& e) { MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle()); }
-
 QString EditorFailureText(const QString& during, const RosError& e, const QString& outcome)
 {
     // The editors leave the sheet alone: its roster is as it was.
@@ -208,6 +206,15 @@ QString EditorSaveFailureText(const QString& editor, const RosError& e, const QS
                              QStringLiteral("変更はデータベースに保存されていません（データベースは保存前のままです）。"
                                             "入力した内容は画面に残っています。\r\n") +
                                  FileFaultAdvice(e) + again);
+}
+
+QString EditorLoadFailureText(const QString& editor, const QString& what, const RosError& e)
+{
+    return EditorFailureText(editor + QStringLiteral("の") + what + QStringLiteral("の読み込み中に"), e,
+                             what + QStringLiteral("は、データベースに保存されているとおりには表示されていません。"
+                                                   "このまま［保存］すると、画面のとおりに保存され、表示されていない分は消えます。\r\n") +
+                                 FileFaultAdvice(e) + QStringLiteral("［キャンセル］で閉じてから、") + editor +
+                                 QStringLiteral("を開き直して下さい。"));
 }
 
 void ShowEditorFailure(const QString& text) { MsgBox(text, btn::OkOnly | btn::Critical, TiTle()); }

@@ -103,9 +103,6 @@ QString GridSnapshot(const std::vector<const GridData*>& grids);
 // window may unload.
 bool ConfirmCancelClose();
 
-// The error box of the editors: the error's text, critical, the program's
-// title.
-void ShowEditorError(const RosError& e);
 
 // --- a save that failed
 // The box of an editor's step that an error ended, a fault of the
@@ -122,6 +119,12 @@ QString EditorFailureText(const QString& during, const RosError& e, const QStrin
 // once more and how to leave without saving; the roster on the sheet as it
 // was.
 QString EditorSaveFailureText(const QString& editor, const RosError& e, const QString& again);
+// The box of an editor's load of `what` (「予約勤務」) that failed, its
+// window open: during the load of `what` in `editor`, why (as above); that
+// the window does not show `what` as stored, so that 保存 would store the
+// window's and drop the rest; what to do; the roster on the sheet as it
+// was.
+QString EditorLoadFailureText(const QString& editor, const QString& what, const RosError& e);
 // The save's question of 予約 and 不可 when a reserved cell is also an
 // impossible one (`overlaps`, which reads the database): true to go on
 // (no overlap, or OK). A read that fails stores nothing and is told in

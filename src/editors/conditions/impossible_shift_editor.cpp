@@ -32,8 +32,6 @@ namespace {
 constexpr qint32 kAidBack = 0xE0E0E0;
 constexpr qint32 kBitsOfKinds = 0x7FFFFFFF;  // kinds 1..31
 const QString kMixedText = QStringLiteral("混");
-// The editor as its boxes name it.
-const QString kImpossibleEditorName = QStringLiteral("不可勤務設定");
 
 // A whole number of a flag cell; false when the text is no mask (too
 // large, negative or a fraction).
@@ -157,7 +155,7 @@ void ImpossibleShiftEditor::Load不可勤務()
         rs.open(Cn(), QStringLiteral("SELECT \"Id\", \"日付\", \"勤務\" FROM \"Q_不可\""));
     } catch (const RosError& e) {
         LogOut(QStringLiteral("Load不可勤務 ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorFailure(EditorLoadFailureText(kImpossibleEditorName, QStringLiteral("不可勤務"), e));
         grid.setRedraw(true);
         return;
     }

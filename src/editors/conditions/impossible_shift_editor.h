@@ -31,6 +31,9 @@ float CellFontSize(const QString& value, const QString& method);
 // The mask of every kind but shiftNo, in the bit reading of byNumber.
 qint32 PermittedShiftMask(qint32 shiftNo, int byNumber);
 
+// The window as every box of it names it (its caption).
+inline const QString kImpossibleEditorName = QStringLiteral("不可勤務設定");
+
 class ImpossibleShiftEditor {
     std::unique_ptr<GridData> own_;
 

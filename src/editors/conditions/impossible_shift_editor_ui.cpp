@@ -36,7 +36,7 @@ QLabel* impossibleHelpLabel(QWidget* parent, const QString& path)
 }  // namespace
 
 frm不可勤務::frm不可勤務(QWidget* parent)
-    : MemberDayWindow(QStringLiteral("frm不可勤務"), 3, parent)
+    : MemberDayWindow(QStringLiteral("frm不可勤務"), 3, kImpossibleEditorName, parent)
 {
     flx不可勤務 = new FlexGrid;
     flx不可勤務->setObjectName(QStringLiteral("flx不可勤務"));

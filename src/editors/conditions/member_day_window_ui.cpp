@@ -4,6 +4,7 @@
 #include "common/dialog_keys_ui.h"
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
+#include "common/logs.h"
 #include "editors/conditions/grid_frame.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
@@ -17,10 +18,11 @@
 
 namespace ros {
 
-MemberDayWindow::MemberDayWindow(const QString& formName, int formNo, QWidget* parent)
+MemberDayWindow::MemberDayWindow(const QString& formName, int formNo, const QString& name, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
       formName_(formName),
-      formNo_(formNo)
+      formNo_(formNo),
+      name_(name)
 {
     setObjectName(formName);
 }
@@ -84,11 +86,16 @@ void MemberDayWindow::storeSize()
     try {
         SaveFormSize(formNo_, PxToTwipsX(width()), PxToTwipsY(height()));
     } catch (const RosError& e) {
-        showErrorBox(e);
+        LogOut(formName_ + QStringLiteral(" 画面サイズ保存 ") + e.text());
+        showFailure(QStringLiteral("の画面の大きさの保存中に"), e,
+                    QStringLiteral("画面の大きさは保存されていません。次に開くときは前の大きさで開きます。"));
     }
 }
 
-void MemberDayWindow::showErrorBox(const RosError& e) { ShowEditorError(e); }
+void MemberDayWindow::showFailure(const QString& step, const RosError& e, const QString& outcome) const
+{
+    ShowEditorFailure(EditorFailureText(name_ + step, e, outcome));
+}
 
 void MemberDayWindow::closeThroughButtons()
 {

@@ -31,8 +31,9 @@ struct GridMenuEntry {
 
 class MemberDayWindow : public QDialog {
 protected:
-    // formNo: the window's row in T_書式_画面, 0 when its size is not stored.
-    MemberDayWindow(const QString& formName, int formNo, QWidget* parent);
+    // formNo: the window's row in T_書式_画面, 0 when its size is not stored;
+    // name: the window as its boxes name it.
+    MemberDayWindow(const QString& formName, int formNo, const QString& name, QWidget* parent);
 
     // The right-button menu of the grid: the entries in order, each with the
     // window's own caption. Returns the chosen item (None when dismissed).
@@ -46,11 +47,12 @@ protected:
 
     // The stored size (bounded by a sixth of screenPx) applied to the window.
     void restoreStoredSize(const QSize& screenPx);
-    // The size stored; a failure is shown in the error box.
+    // The size stored; a failure is told in the window's box.
     void storeSize();
-    // The error box of these windows: the error's text, critical, the
-    // program's title.
-    static void showErrorBox(const RosError& e);
+    // The window's box of a step that failed (EditorFailureText): what
+    // could not be done during the window's `step` (「の画面の大きさの保存中に」),
+    // why, and `outcome`.
+    void showFailure(const QString& step, const RosError& e, const QString& outcome) const;
 
     // The way out through 保存 / キャンセル: leaving() run, the size stored,
     // and the window closed (a modal one ends with Accepted).
@@ -67,6 +69,7 @@ protected:
 private:
     QString formName_;
     int formNo_ = 0;
+    QString name_;
     bool closing_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/recordset_access.h"
 #include "common/logs.h"
 
 #include <QtGlobal>
@@ -128,7 +129,10 @@ void PlannedDaysOffEditor::load()
             for (int d = 1; d <= gModel.Day_Cnt && d <= gModel.Require_Table.colUpper(); ++d) required += gModel.Require_Table(p, d);
     } catch (const RosError& e) {
         LogOut(QStringLiteral("予定休み 要員設定読込 ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorFailure(EditorFailureText(
+            kPlannedDaysOffEditorName + QStringLiteral("の要員数の読み込み中に"), e,
+            QStringLiteral("「必要人員数」は正しくないことがあります。日数と許容はこのまま入力して保存できます。\r\n") +
+                FileFaultAdvice(e) + kPlannedDaysOffEditorName + QStringLiteral("を開き直して下さい。")));
     }
     workDaysText = QStringLiteral("必要人員数 ") + QString::number(required);
     Calc予定休み合計();
@@ -143,7 +147,7 @@ void PlannedDaysOffEditor::Load予定休み数()
         rs.open(Cn(), QStringLiteral("SELECT \"Id\", \"予定休み数\", \"許容日数\" FROM \"T_Work_予定休み数\""));
     } catch (const RosError& e) {
         LogOut(QStringLiteral("Load予定休み数 ") + e.text());
-        MsgBox(QStringLiteral("T_Work_予定休み数 を開けません。\n") + e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorFailure(EditorLoadFailureText(kPlannedDaysOffEditorName, QStringLiteral("予定休みの日数"), e));
         opened = false;
     }
     grid.setRedraw(false);
@@ -284,7 +288,7 @@ bool PlannedDaysOffEditor::Save予定休み数()
             cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"予定休み日数区分\" = ?1"), {Value(mode)});
             cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"許容適用再試行回数\" = ?1"), {Value(retry)});
         },
-        {QStringLiteral("T_Work_予定休み数")}, caption);
+        {QStringLiteral("T_Work_予定休み数")}, kPlannedDaysOffEditorName);
     if (!ok) return false;
     gSettings.予定休み日数区分 = mode;
     gSettings.許容適用再試行回数 = retry;

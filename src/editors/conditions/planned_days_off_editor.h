@@ -31,6 +31,10 @@ QString ToleranceToStore(const QString& cellText);
 // instead of overflowing); empty when not above 0.
 QString ColumnTotalText(const GridData& g, int col, int firstRow, int lastRow);
 
+// The window as every box of it names it: its caption as designed, which
+// the days-off and work-days modes change on the screen only.
+inline const QString kPlannedDaysOffEditorName = QStringLiteral("予定休み");
+
 class PlannedDaysOffEditor {
     std::unique_ptr<GridData> own_;
 

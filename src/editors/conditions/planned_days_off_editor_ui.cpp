@@ -3,6 +3,7 @@
 #include "common/colour_ui.h"
 #include "common/flex_grid_ui.h"
 #include "common/grid_utils.h"
+#include "common/logs.h"
 #include "common/online_help.h"
 #include "common/state.h"
 #include "model/lookups.h"
@@ -11,6 +12,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
+#include "store/recordset_access.h"
 #include "editors/conditions/help_label_ui.h"
 
 #include <QApplication>
@@ -40,7 +42,7 @@ QLabel* plannedHelpLabel(QWidget* parent, const QString& path)
 }  // namespace
 
 frm予定休み::frm予定休み(QWidget* parent)
-    : MemberDayWindow(QStringLiteral("frm予定休み"), 0, parent)
+    : MemberDayWindow(QStringLiteral("frm予定休み"), 0, kPlannedDaysOffEditorName, parent)
 {
     setWindowTitle(QStringLiteral("予定休み"));
     flx予定休み数 = new FlexGrid;
@@ -165,7 +167,11 @@ void frm予定休み::Form_Load()
         過去結果読込(false);
         ed_->Calc予定休み合計();
     } catch (const RosError& e) {
-        showErrorBox(e);
+        LogOut(QStringLiteral("予定休み 過去結果読込 ") + e.text());
+        showFailure(QStringLiteral("の過去の実績の読み込み中に"), e,
+                    QStringLiteral("「過計」と「累計」の欄は、過去の実績を読み込めなかったため正しくないことがあります。"
+                                   "日数と許容はこのまま入力して保存できます。\r\n") +
+                        FileFaultAdvice(e) + QStringLiteral("予定休みを開き直して下さい。"));
     }
     cmb許容適用再試行回数->blockSignals(true);
     cmb許容適用再試行回数->setCurrentText(ed_->retryText);

@@ -31,8 +31,6 @@ namespace ros {
 namespace {
 
 const QString kRule = QString(37, QLatin1Char('-'));
-// The editor as its boxes name it.
-const QString kReservationEditorName = QStringLiteral("予約勤務設定");
 
 bool isNumeric(const QString& s)
 {
@@ -110,7 +108,7 @@ void ReservationEditor::Load予約勤務()
         rs.open(Cn(), QStringLiteral("SELECT \"Id\", \"日付\", \"勤務\" FROM \"Q_予約\""));
     } catch (const RosError& e) {
         LogOut(QStringLiteral("Load予約勤務 ") + e.text());
-        MsgBox(e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorFailure(EditorLoadFailureText(kReservationEditorName, QStringLiteral("予約勤務"), e));
         return;
     }
     grid.setRedraw(false);

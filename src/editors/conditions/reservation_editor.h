@@ -25,6 +25,9 @@ struct PastedReservations {
 // 151 lines of 32 cells) and checks each line.
 PastedReservations ParseReservationPaste(const QString& text);
 
+// The window as every box of it names it (its caption).
+inline const QString kReservationEditorName = QStringLiteral("予約勤務設定");
+
 class ReservationEditor {
     std::unique_ptr<GridData> own_;
 

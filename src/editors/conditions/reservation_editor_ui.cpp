@@ -44,7 +44,7 @@ QString hex(qint32 rgb) { return QStringLiteral("#") + ColorToHtmlHex(rgb); }
 }  // namespace
 
 frm予約勤務::frm予約勤務(QWidget* parent)
-    : MemberDayWindow(QStringLiteral("frm予約勤務"), 2, parent)
+    : MemberDayWindow(QStringLiteral("frm予約勤務"), 2, kReservationEditorName, parent)
 {
     flx予約勤務 = new FlexGrid;
     flx予約勤務->setObjectName(QStringLiteral("flx予約勤務"));

@@ -26,6 +26,7 @@
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 #include "store/upgrade.h"
 
@@ -302,7 +303,9 @@ bool StaffingEditor::cmdWatch_Click()
         PutDt(kBasic, QStringLiteral("UserScriptWatch"), Value(entry));
     } catch (const RosError& e) {
         LogOut(QStringLiteral("cmdWatch_Click ") + e.text());
-        ShowEditorError(e);
+        ShowEditorFailure(EditorFailureText(kStaffingEditorName + QStringLiteral("のウォッチ条件の保存中に"), e,
+                                            QStringLiteral("ウォッチ条件は保存されていません（前の条件のままです）。\r\n") +
+                                                FileFaultAdvice(e) + QStringLiteral("もう一度［Watch］を押して下さい。")));
         return false;
     }
     if (watchHook()) watchHook()(entry);
@@ -389,7 +392,7 @@ void StaffingEditor::要員読込()
         rs.open(Cn(), QStringLiteral("SELECT \"No\", \"日\", \"人数\" FROM \"T_Work_要員\""));
     } catch (const RosError& e) {
         LogOut(QStringLiteral("要員読込 ") + e.text());
-        MsgBox(QStringLiteral("T_Work_要員 を開けません。\n") + e.text(), btn::OkOnly | btn::Critical, TiTle());
+        ShowEditorFailure(EditorLoadFailureText(kStaffingEditorName, QStringLiteral("日別の要員数"), e));
         return;
     }
     daily.setRedraw(false);
@@ -621,7 +624,11 @@ bool StaffingEditor::休平日要人数読込()
         rs.open(Cn(), sql);
     } catch (const RosError& e) {
         LogOut(QStringLiteral("休平日要人数読込 ") + e.text());
-        ShowEditorError(e);
+        ShowEditorFailure(EditorFailureText(
+            kStaffingEditorName + QStringLiteral("の休日・平日別の要人数の読み込み中に"), e,
+            QStringLiteral("休日・平日別の要人数は読み込まれていないため、［簡単転記］は使えません。"
+                           "ほかの設定はこのまま入力して保存できます。\r\n") +
+                FileFaultAdvice(e) + kStaffingEditorName + QStringLiteral("を開き直して下さい。")));
         return false;
     }
     const int first = mode_ == 1 ? 1 : 3;
@@ -813,7 +820,7 @@ void StaffingEditor::組合せ条件読込()
         }
     } catch (const RosError& e) {
         LogOut(QStringLiteral("組合せ条件読込 ") + e.text());
-        ShowEditorError(e);
+        ShowEditorFailure(EditorLoadFailureText(kStaffingEditorName, QStringLiteral("組合せ条件"), e));
     }
     for (int r = 0; r < kPersonRows; ++r) {
         const Rule& rule = personRules[static_cast<size_t>(r)];
@@ -1545,7 +1552,7 @@ bool StaffingEditor::saveAll()
         return true;
     } catch (const RosError& e) {
         LogOut(QStringLiteral("要員設定 保存 ") + e.text());
-        ShowEditorFailure(EditorSaveFailureText(QStringLiteral("要員設定"), e, SaveOrCancelAgain()));
+        ShowEditorFailure(EditorSaveFailureText(kStaffingEditorName, e, SaveOrCancelAgain()));
         return false;
     }
 }

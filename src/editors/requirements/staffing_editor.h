@@ -87,6 +87,9 @@ bool ReadNeedText(const QString& text, QString* kept = nullptr);
 // engine's copy); installed by the application.
 void SetWatchConditionHook(std::function<void(const QString&)> hook);
 
+// The window as every box of it names it (its caption).
+inline const QString kStaffingEditorName = QStringLiteral("要員設定");
+
 class StaffingEditor {
     std::vector<std::unique_ptr<GridData>> own_;
 

@@ -2,6 +2,7 @@
 
 #include "common/colour_codes.h"
 #include "common/colour_ui.h"
+#include "common/logs.h"
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
 #include "common/grid_utils.h"
@@ -20,6 +21,7 @@
 #include "platform/os/value_utils.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
 #include <QApplication>
@@ -110,7 +112,7 @@ constexpr int kRowPx = 22;
 // ------------------------------------------------------------ construction
 
 frm要員設定::frm要員設定(QWidget* parent)
-    : MemberDayWindow(kForm, 4, parent)
+    : MemberDayWindow(kForm, 4, kStaffingEditorName, parent)
 {
     setWindowTitle(QStringLiteral("要員設定"));
     flx要員設定 = new FlexGrid;
@@ -1071,6 +1073,13 @@ void frm要員設定::minCountMenu(const QPoint& at)
 
 // ------------------------------------------------------------ splitters, closing
 
+void frm要員設定::splitterNotStored(const RosError& e) const
+{
+    LogOut(QStringLiteral("要員設定 区切り位置保存 ") + e.text());
+    showFailure(QStringLiteral("の区切りの位置の保存中に"), e,
+                QStringLiteral("区切りの位置は保存されていません。次に開くときは前の位置で開きます。"));
+}
+
 int frm要員設定::dropSplitter(int pos)
 {
     const int total = picSplitter->height();
@@ -1079,7 +1088,7 @@ int frm要員設定::dropSplitter(int pos)
     try {
         PutDt(QStringLiteral("T_設定値"), QStringLiteral("要員設定_Splitter"), Value(PxToTwipsY(held)));
     } catch (const RosError& e) {
-        showErrorBox(e);
+        splitterNotStored(e);
     }
     return held;
 }
@@ -1092,7 +1101,7 @@ int frm要員設定::dropSplitter4(int pos)
     try {
         PutDt(QStringLiteral("T_設定値"), QStringLiteral("個別設定_Splitter"), Value(PxToTwipsY(held)));
     } catch (const RosError& e) {
-        showErrorBox(e);
+        splitterNotStored(e);
     }
     return held;
 }

@@ -62,6 +62,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // A bar's position the database would not store, told in the window's box.
+    void splitterNotStored(const RosError& e) const;
     void Form_Load();
     QWidget* buildTop();
     QWidget* buildRuleTab(int kind);

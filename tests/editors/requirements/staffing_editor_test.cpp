@@ -251,6 +251,45 @@ TEST_F(Staffing, TextThatIsNoNeedIsRefusedWithItsCellNamed)
     EXPECT_EQ(requirementRows(w), QStringLiteral("%1,5,2;%1,6,-1;%1,7,4;").arg(ShiftNoAt(r - 3)));
 }
 
+// 保存's check reaches every cell of the daily grid, the last kind's row
+// and the last day included, and takes a count up to 32767: one past it is
+// named and nothing is stored; the bound itself is stored.
+TEST_F(Staffing, TheSaveCheckReachesTheLastCellAndTakesCountsUpTo32767)
+{
+    const int lastRow = ed.daily.Rows() - 1;
+    const int lastDay = ed.daily.Cols() - 1;
+    ASSERT_GT(lastRow, reqrow::FirstShift);
+    ASSERT_EQ(lastDay, gModel.Day_Cnt);
+    const struct {
+        int row, col;
+        const char* text;
+        bool stored;
+    } cases[] = {
+        {lastRow, lastDay, "32768", false}, {lastRow, 1, "32768", false},  {reqrow::FirstShift, lastDay, "32768", false},
+        {lastRow, lastDay, "-32768", false}, {lastRow, lastDay, "32767", true}, {lastRow, lastDay, "-32767", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.col) + " " + c.text);
+        const QString before = everything();
+        const QString text = QString::fromUtf8(c.text);
+        ed.daily.setTextMatrix(c.row, c.col, text);
+        gFlags.DataChanged = -1;
+        ui.answerMsg(answer::Ok, c.stored ? QStringLiteral("保存完了") : QStringLiteral("「") + text + QStringLiteral("」"));
+        EXPECT_EQ(ed.cmd閉じる_Click(0), c.stored);
+        EXPECT_EQ(ui.pending(), 0u);
+        if (c.stored) {
+            const QString w = QStringLiteral("WHERE \"No\" = %1 AND \"日\" = %2").arg(ShiftNoAt(c.row - 3)).arg(c.col);
+            EXPECT_EQ(requirementRows(w), QStringLiteral("%1,%2,%3;").arg(ShiftNoAt(c.row - 3)).arg(c.col).arg(text));
+        } else {
+            EXPECT_EQ(ui.messages().back().title, QStringLiteral("入力エラー"));
+            EXPECT_EQ(ed.daily.Row(), c.row);
+            EXPECT_EQ(ed.daily.Col(), c.col);
+            EXPECT_EQ(everything(), before);
+        }
+        ed.daily.setTextMatrix(c.row, c.col, QString());
+    }
+}
+
 TEST_F(Staffing, RowsForDaysOrKindsThatNoLongerExistAreDroppedAtTheNextSave)
 {
     Cn().execute(QStringLiteral("INSERT INTO \"T_Work_要員\" VALUES (2, 32, 4), (27, 3, 4), (NULL, 3, 4)"));

@@ -6,6 +6,7 @@
 #include "common/change_keys.h"
 #include "common/files.h"
 #include "common/main_window_services.h"
+#include "common/roster_replace.h"
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
 #include "editors/settings/operation_settings.h"
@@ -133,12 +134,19 @@ TEST_F(OpSettings, MonthChangeStoresThePeriodAndRebuildsTheHolidayList)
 }
 
 // A change of month that the database refuses to store is taken back: the
-// window hands back no change of period, and the close on a sound disk
+// window hands back no change of period, the roster on the sheet stays
+// marked unsaved (it is still the month's), and the close on a sound disk
 // stores no month the refresh would not bring to the sheet.
 TEST_F(OpSettings, AMonthChangeTheDiskRefusesIsTakenBack)
 {
     ScriptedUi ui;
     ui.allowAnyMsg();
+    // The planner's unsaved roster, given up (いいえ) when asked.
+    gApp.ShiftUnsaved = true;
+    SetReplacingRosterQuestion([] { return true; });
+    struct Unset {
+        ~Unset() { SetReplacingRosterQuestion(nullptr); }
+    } unset;
     ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
     CloseAllCn();  // the window's connection through the failing layer
     openOn(1);
@@ -147,6 +155,7 @@ TEST_F(OpSettings, AMonthChangeTheDiskRefusesIsTakenBack)
     disk.setMode(ScopedDiskFault::Mode::Free);
     EXPECT_GT(disk.faults(), 0);
     EXPECT_EQ(gFlags.PeriodChanged, 0);
+    EXPECT_TRUE(gApp.ShiftUnsaved);
     EXPECT_EQ(w.monthDaysText, QStringLiteral("31"));
     ASSERT_TRUE(w.close());
     EXPECT_EQ(gFlags.PeriodChanged, 0);
