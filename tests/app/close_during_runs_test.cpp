@@ -441,6 +441,7 @@ struct BusyCase {
     const char* command;
     int index;         // the weights window's run (mnuOptimize), else -1
     const char* told;  // the command's last box begins so
+    int moments;       // passes of the message loop the planner acts in
     friend void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -454,7 +455,9 @@ protected:
         setMainWindow(form_.get());
         form_->showRosterWindow();
         ASSERT_NE(form_->rosterWindow(), nullptr);
-        // Any start of シフト表作成 is counted, not run.
+        // Any start of シフト表作成 is counted, not run; the button is
+        // enabled, as the start-up leaves it.
+        form_->SetMenuEnabled(QStringLiteral("cmd勤務表作成"), true);
         RegisterCommand(QStringLiteral("cmd勤務表作成"), [this](int) { ++creations_; });
     }
     void TearDown() override
@@ -503,22 +506,26 @@ protected:
 TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
 {
     const BusyCase& k = GetParam();
+    // Work for each command: runs of days off over a limit of one, and the
+    // repairs' conditions.
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
+    giveRepairsWork(12, 8);
     const xl::Range cell = NamedRange(QStringLiteral("Time_Table")).cell(1, 1);
     ASSERT_TRUE(form_->rosterWindow()->userSelect(cell.row(), cell.column()));
     AnsweringUi ui;
     ScopedUi answers(&ui);
-    bool reached = false;
-    bool covered = false;
-    QString before;
-    QStringList edited;
-    pollingHost_.atPoll = [&] {
-        reached = true;
-        covered = form_->busyCover()->isVisible();
-        before = cell.text();
+    // The planner's click and edits at the command's first pass of the
+    // message loop and at its run's first poll (the weights window's run:
+    // at its first poll only, the window holding the program before it).
+    QStringList moments;
+    const auto tryEverything = [&](const char* moment) {
+        moments << QString::fromUtf8(moment);
+        EXPECT_TRUE(form_->busyCover()->isVisible()) << moment;
+        const QString before = cell.text();
         clickCreate();
-        edited = editCell(cell.row(), cell.column());
+        EXPECT_EQ(editCell(cell.row(), cell.column()), QStringList({before, before})) << "the sheet took an edit " << moment;
     };
+    pollingHost_.atPoll = [&] { tryEverything("at the run's first poll"); };
     if (k.index >= 0)
         QTimer::singleShot(0, [i = k.index] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -527,11 +534,14 @@ TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
                     weights->cmd最適化_Click(i);
                 }
         });
+    QTimer firstPass;
+    firstPass.setSingleShot(true);
+    // guarded by the test: it fails at the failed expectation
+    QObject::connect(&firstPass, &QTimer::timeout, [&] { tryEverything("at the command's first pass"); });
+    if (k.index < 0) firstPass.start(0);
     EXPECT_TRUE(RunCommand(QString::fromUtf8(k.command), k.index));
-    ASSERT_TRUE(reached) << "the command's run polled";
-    EXPECT_TRUE(covered) << "the busy cover was up";
+    EXPECT_EQ(moments.size(), k.moments) << moments.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(creations_, 0) << "シフト表作成 started inside the command";
-    EXPECT_EQ(edited, QStringList({before, before})) << "the sheet took an edit";
     ASSERT_FALSE(ui.prompts.isEmpty());
     EXPECT_TRUE(ui.prompts.back().startsWith(QString::fromUtf8(k.told))) << ui.prompts.back().toStdString();
     EXPECT_EQ(sheetRoster(), memoryRoster()) << "the sheet shows the command's roster";
@@ -542,18 +552,20 @@ TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
     EXPECT_TRUE(form_->rosterWindow()->userType(cell.row(), cell.column(), QStringLiteral("X")));
 }
 
+// 休±均等化 runs without a pass of the message loop: nothing can come in
+// before its box.
 const BusyCase kBusyCases[] = {
-    {"work days", "mnuDayAdj", -1, "自動調整完了"},
-    {"work hours", "mnuTimeAdj", -1, "自動調整完了"},
-    {"days off in a row", "mnuAdjDayOffCnt", -1, ""},
-    {"rest balance", "mnuAdjOveroff", -1, "均等化完了"},
-    {"minimum counts", "mnuDebugMinKinmuModefy", -1, ""},
-    {"minimum counts of the groups", "mnuDebugMinKinmuModefyGrp", -1, "処理完了"},
-    {"priority shifts", "mnu優先割当", -1, "優先割当完了"},
-    {"flexible staff", "mnuFlexYoin", -1, ""},
-    {"weights window, shift exchange", "mnuOptimize", 0, ""},
-    {"weights window, rest exchange", "mnuOptimize", 1, ""},
-    {"weights window, random exchange", "mnuOptimize", 2, ""},
+    {"work days", "mnuDayAdj", -1, "自動調整完了", 2},
+    {"work hours", "mnuTimeAdj", -1, "自動調整完了", 2},
+    {"days off in a row", "mnuAdjDayOffCnt", -1, "", 2},
+    {"rest balance", "mnuAdjOveroff", -1, "均等化完了", 0},
+    {"minimum counts", "mnuDebugMinKinmuModefy", -1, "", 2},
+    {"minimum counts of the groups", "mnuDebugMinKinmuModefyGrp", -1, "処理完了", 2},
+    {"priority shifts", "mnu優先割当", -1, "優先割当完了", 2},
+    {"flexible staff", "mnuFlexYoin", -1, "", 2},
+    {"weights window, shift exchange", "mnuOptimize", 0, "", 1},
+    {"weights window, rest exchange", "mnuOptimize", 1, "", 1},
+    {"weights window, random exchange", "mnuOptimize", 2, "", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, BusyDuringRunsTest, ::testing::ValuesIn(kBusyCases), CaseTestName<BusyCase>);
