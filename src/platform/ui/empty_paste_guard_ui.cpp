@@ -50,9 +50,12 @@ protected:
 
 void InstallEmptyPasteGuard()
 {
+    const QString name = QStringLiteral("ros_empty_paste_guard");
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->findChild<EmptyPasteGuard*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    app->installEventFilter(new EmptyPasteGuard(app));
+    if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* guard = new EmptyPasteGuard(app);
+    guard->setObjectName(name);
+    app->installEventFilter(guard);
 }
 
 }  // namespace ros
