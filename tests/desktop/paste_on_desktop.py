@@ -73,8 +73,10 @@ class Ward(desktop.Program):
 
     def no_box(self, after, hold=()):
         """No window of its own but the main, the roster window and hold."""
-        others = self.wait_for("the window list after " + after, self.others)
-        shown = [w for w in others if w.name not in hold]
+        def listed():
+            others = self.others()
+            return None if others is None else [[w for w in others if w.name not in hold]]
+        shown = self.wait_for("the window list after " + after, listed)[0]
         if shown:
             self.fail("after %s: 「%s」" % (after, "」「".join(w.name for w in shown)))
 
