@@ -293,6 +293,11 @@ void Sub_mnuChkFlexYoin()
 }
 
 // --- adjustments and modes
+//
+// The adjustments after creation keep the main window and the sheet busy
+// (MainBusy) from their first load to their last box, as the creation run
+// does: nothing starts inside them and no edit of the sheet is taken
+// that their roster would put aside.
 
 namespace {
 
@@ -304,6 +309,7 @@ namespace {
 // given back however it ends. True when it ran to the end without a stop.
 bool runAdjustment(bool RosterSettings::*adjustSwitch, const OwnStateRun& adjust, bool inForeground)
 {
+    const MainBusy busy;
     const bool background = gFlags.Sw_バックグラウンド;
     OnExit restore([&] {
         if (inForeground) gFlags.Sw_バックグラウンド = background;
@@ -353,6 +359,7 @@ void Sub_mnuTimeAdj()
 
 void Sub_mnuAdjDayOffCnt()
 {
+    const MainBusy busy;
     gFlags.StopFlag = false;
     {
         MonthLoad load;
@@ -417,6 +424,7 @@ void mnuChkAllAlert_Click()
 
 void mnuAdjOveroff_Click()
 {
+    const MainBusy busy;
     gFlags.StopFlag = false;
     ReloadConditions();
     Cal(false, false, false);
@@ -430,6 +438,7 @@ void mnuAdjOveroff_Click()
 
 void mnuDebugMinKinmuModefy_Click()
 {
+    const MainBusy busy;
     gFlags.StopFlag = false;
     reloadForRepair();
     QString left;
@@ -470,6 +479,7 @@ void mnuDebugMinKinmuModefyGrp_Click()
 
 void mnu優先割当_Click()
 {
+    const MainBusy busy;
     ScopedNotice notice(QStringLiteral("優先割当準備中・・・"));
     gFlags.StopFlag = false;
     gRun.StaffSecured = true;
@@ -487,16 +497,13 @@ void mnu優先割当_Click()
 
 void mnuFlexYoin_Click()
 {
+    const MainBusy busy;
     ReloadConditions();
     const Problem problem = BuildProblem();
     QString text = フレックス割当チェック(problem, CurrentRoster());
     if (!text.isEmpty()) {
-        SetMainBusy(true);
         const bool background = gFlags.Sw_バックグラウンド;
-        OnExit idle([&] {
-            gFlags.Sw_バックグラウンド = background;
-            SetMainBusy(false);
-        });
+        OnExit idle([&] { gFlags.Sw_バックグラウンド = background; });
         gFlags.StopFlag = false;
         gFlags.Sw_バックグラウンド = false;
         ClearTimeTableSheet();

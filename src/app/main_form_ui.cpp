@@ -243,6 +243,9 @@ void frm勤務管理::onTriggered(const QString& name, int index)
         MainCloseRequest();
         return;
     }
+    // Under the busy cover only the stop button is within reach: a covered
+    // button that kept the keyboard's focus starts nothing.
+    if (busy_ && buttons_.contains(name)) return;
     RunCommand(name, index);
 }
 
@@ -305,11 +308,15 @@ bool frm勤務管理::IsMenuChecked(const QString& key) const { return checked_.
 
 void frm勤務管理::SetBusyCover(bool busy)
 {
+    busy_ = busy;
     cmd停止_->setEnabled(busy);
     for (const char* m : {"munFile", "mnuData", "mnuオプション", "mnu設定"}) SetMenuEnabled(QString::fromUtf8(m), !busy);
     picDoing_->setGeometry(busy ? 0 : px(10000), 0, client_->width(), client_->height());
     picDoing_->setVisible(busy);
     if (busy) picDoing_->raise();
+    // The roster sheet is covered with the window: it takes no click or key
+    // of the planner's until the window is idle again.
+    if (xlApp) xlApp->setInteractive(!busy);
 }
 
 void frm勤務管理::SetTransparency(int alpha) { setOpacity(alpha); }
@@ -371,6 +378,7 @@ bool frm勤務管理::isMainEnabled() const { return isEnabled(); }
 void frm勤務管理::showRosterWindow()
 {
     if (!xlApp || !xlBook) return;
+    xlApp->setInteractive(!busy_);
     roster_ = std::make_unique<xl::SheetWindow>(*xlApp, *xlBook);
     roster_->setWindowTitle(rosterCaption_.isEmpty() ? RosterSheetName() : rosterCaption_);
     const QSize screen = screenPixels();

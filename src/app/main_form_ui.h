@@ -112,6 +112,7 @@ private:
     QString rosterCaption_;
     bool closing_ = false;
     bool topMost_ = false;
+    bool busy_ = false;  // the busy cover is up
 };
 
 }  // namespace ros

@@ -24,8 +24,9 @@ struct Hold {
     QString stopHint;
 };
 std::vector<Hold> g_holds;
-// Between SetMainBusy(true) and SetMainBusy(false): ■停止 is offered.
-bool g_mainBusy = false;
+// The busy calls open and not yet closed (SetMainBusy): while any is,
+// ■停止 is offered.
+int g_mainBusy = 0;
 
 // The name of the innermost hold that has one.
 QString heldName()
@@ -35,7 +36,7 @@ QString heldName()
     return QString();
 }
 
-bool pollsStopRequest() { return !g_holds.empty() && (g_holds.back().stop == RunStop::StopRequest || g_mainBusy); }
+bool pollsStopRequest() { return !g_holds.empty() && (g_holds.back().stop == RunStop::StopRequest || g_mainBusy > 0); }
 }  // namespace
 
 RunHold::RunHold(const QString& name, RunStop stop, const QString& stopHint)
@@ -71,7 +72,9 @@ void RefuseCloseWhileHeld()
 
 void SetMainBusy(bool busy)
 {
-    g_mainBusy = busy;
+    // Only the first busy and the last not busy change the window: a run
+    // inside a busy command leaves the stop button as the command has it.
+    if (busy ? g_mainBusy++ > 0 : g_mainBusy == 0 || --g_mainBusy > 0) return;
     MainWindowServices& w = mainWindow();
     w.SetMenuEnabled(QStringLiteral("cmd停止"), busy);
     for (const char* menu : {"munFile", "mnuData", "mnuオプション", "mnu設定"})

@@ -11,8 +11,20 @@ namespace ros {
 
 // Busy: the stop button cmd停止 enabled, the menus munFile, mnuData,
 // mnuオプション and mnu設定 disabled, the cover over the window's controls
-// shown; not busy: the reverse.
+// and the roster sheet shown; not busy: the reverse. The calls nest: a
+// command busy for its life may run a run that is busy for its own, and
+// the window is idle again only once each busy has had its not busy (a
+// not busy with none open does nothing).
 void SetMainBusy(bool busy);
+
+// The main window busy for the scope's life (SetMainBusy).
+class MainBusy {
+public:
+    MainBusy() { SetMainBusy(true); }
+    ~MainBusy() { SetMainBusy(false); }
+    MainBusy(const MainBusy&) = delete;
+    MainBusy& operator=(const MainBusy&) = delete;
+};
 
 // From a long run's entry to its end the planner waits for it: a close
 // request (the main window's close box, the close boxes of the run's own

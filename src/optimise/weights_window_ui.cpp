@@ -425,6 +425,9 @@ void frm最適化荷重設定::cmd最適化_Click(int i)
     running_ = true;
     FocusAndMoveCursor(cmd最適化[static_cast<size_t>(i)], false);
     Wait(100);
+    // The window hides for its run: the main window and the sheet start
+    // and take nothing until the run has ended, as under シフト表作成.
+    const MainBusy busy;
     hide();
     gFlags.StopFlag = false;
     struct Done {

@@ -397,9 +397,12 @@ void cmd勤務表作成_Click()
     const bool unsavedBefore = gApp.ShiftUnsaved;
     qint32 remembered = gRun.乱数系列;
     bool haveSeries = false;
+    // Busy from here to the closing steps; a closing step that fails
+    // before the window is idle again leaves it busy no longer than this.
+    std::optional<MainBusy> busy;
     try {
         runHost().setCaptionTimer(true);
-        SetMainBusy(true);
+        busy.emplace();
         // The process priority is left alone: lowering it could not be undone.
         UnloadWorkForms();
         remembered = storedSeries();
@@ -432,7 +435,7 @@ void cmd勤務表作成_Click()
         processingPanel().unload();
         optimisePanel().unload();
         DspSplashMsg(QString());
-        SetMainBusy(false);
+        busy.reset();
         gFlags.StopFlag = false;
         runHost().setCaptionTimer(false);
         runHost().activateMain();
@@ -785,6 +788,8 @@ int AdjConsecutiveDaysOff()
     // The optimiser's loops poll the stop request: a close request asks to
     // stop them.
     const RunHold hold(QString(), RunStop::StopRequest);
+    // As a run on its own state: nothing starts or is edited inside it.
+    const MainBusy busy;
     RunHost& host = runHost();
     const Problem p = BuildProblem();
     Roster r = CurrentRoster();

@@ -30,6 +30,9 @@ void RunOnOwnState(const Problem& p, const OwnStateRun& run)
 {
     // The run polls the stop request: a close request asks to stop it.
     const RunHold hold(QString(), RunStop::StopRequest);
+    // Nothing of the main window or the sheet starts or takes an edit
+    // inside the run, which would put its start's copy back over it.
+    const MainBusy busy;
     Roster r = CurrentRoster();
     RunContext c = RunContextFromGlobals();
     RunHost& host = runHost();

@@ -4,7 +4,8 @@
 // roster published into the model, shown on the sheet and the context's
 // counters and stop flag stored. A run that throws publishes nothing, and
 // the sheet, which may show a pass of the copy, shows the loaded roster
-// again before the exception goes on.
+// again before the exception goes on. The main window and the sheet are
+// busy (SetMainBusy) for the run's life.
 #pragma once
 
 #include <functional>

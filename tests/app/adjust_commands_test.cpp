@@ -82,23 +82,6 @@ protected:
         int from = 1, to = gModel.Day_Cnt;
         ReadTimeTable(from, to, false, true);
     }
-    // Conditions after the run that each repair of the table has work for:
-    // flexPeople on the flexible shifts of each weekday, groupMinimum night
-    // shifts for each leader.
-    void giveRepairsWork(int flexPeople = 6, int groupMinimum = 3)
-    {
-        const qint32 leaders = GroupNoOfIndex(1);
-        sql(S("UPDATE \"T_勤務種別表\" SET \"回数下限\" = 3 WHERE \"勤務名\" = '遅番'"));
-        sql(S("UPDATE \"T_勤務種別表\" SET \"優先GRP\" = ?1 WHERE \"勤務名\" = '日勤'"), {Value(QString::number(leaders))});
-        PutDt(S("T_基本設定"), S("個人条件_勤務回数下限"),
-              Value(ShiftAbbr(ShiftNoOfName(S("夜勤"))) + S("\t") + QString::number(leaders) + S("\t") + QString::number(groupMinimum)));
-        PutDt(S("T_基本設定"), S("個人条件_フレックス要員_0"), Value(WeekdayFlexText(flexPeople, ShiftNoOfName(S("早番")), ShiftNoOfName(S("日勤")))));
-        for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
-            PutDt(S("T_基本設定"), S(key), Value(3));
-        reread();
-        sql(S("UPDATE \"T_名簿\" SET \"予定総勤務時間\" = ?1 WHERE \"ID\" = ?2"),
-            {Value(qint64(gModel.Member_Hours[4]) + 16), Value(MemberIdOf(4))});
-    }
     float workDays(int m)
     {
         float n = 0;

@@ -20,6 +20,7 @@
 #include "maintenance/sibling_import.h"
 #include "maintenance/table_maintenance.h"
 #include "optimise/weights_window_ui.h"
+#include "platform/sheet/sheet_window_ui.h"
 #include "reports/fake_site.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "support/build_paths.h"
@@ -31,6 +32,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -423,6 +426,149 @@ const HeldCase kHeldCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, CloseRefusedDuringRunsTest, ::testing::ValuesIn(kHeldCases), CaseTestName<HeldCase>);
+
+
+// A run inside another. While each command of 作成後の個別調整 works (its
+// run at its first poll, the weights window hidden for its own run), the
+// main window and the roster sheet start and take nothing, as under
+// シフト表作成 itself: a click where シフト表作成 is lands on the busy
+// cover, the button pressed from the keyboard starts nothing, and neither
+// Delete on the sheet's selected cell nor a value typed into it changes
+// the cell. After the command its last box is its own, and the sheet shows
+// the roster the command made.
+struct BusyCase {
+    const char* name;
+    const char* command;
+    int index;         // the weights window's run (mnuOptimize), else -1
+    const char* told;  // the command's last box begins so
+    int moments;       // passes of the message loop the planner acts in
+    friend void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BusyDuringRunsTest : public CloseDuringRunsFixture, public ::testing::WithParamInterface<BusyCase> {
+protected:
+    void SetUp() override
+    {
+        CloseDuringRunsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The program's main window, with its roster window.
+        setMainWindow(form_.get());
+        form_->showRosterWindow();
+        ASSERT_NE(form_->rosterWindow(), nullptr);
+        // Any start of シフト表作成 is counted, not run; the button is
+        // enabled, as the start-up leaves it.
+        form_->SetMenuEnabled(QStringLiteral("cmd勤務表作成"), true);
+        RegisterCommand(QStringLiteral("cmd勤務表作成"), [this](int) { ++creations_; });
+    }
+    void TearDown() override
+    {
+        setMainWindow(&window_);
+        CloseDuringRunsFixture::TearDown();
+    }
+
+    // A click of the left button at the centre of シフト表作成, on whatever
+    // lies uppermost there; then the button pressed as its keyboard focus
+    // would press it.
+    void clickCreate()
+    {
+        QPushButton* create = form_->button(QStringLiteral("cmd勤務表作成"));
+        QWidget* client = create->parentWidget();
+        const QPoint at = create->geometry().center();
+        QWidget* hit = client->childAt(at);
+        if (!hit) hit = client;
+        const QPoint local = hit->mapFrom(client, at);
+        const QPoint global = hit->mapToGlobal(local);
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, local, global, Qt::LeftButton, t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(hit, &e);
+        }
+        create->click();
+    }
+    // Delete on the selected cell of the sheet, a value typed into it, and
+    // what the cell shows after each.
+    QStringList editCell(int row, int col)
+    {
+        xl::SheetWindow& w = *form_->rosterWindow();
+        QStringList shown;
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(w.pane(xl::SheetPane::Main), &del);
+        QApplication::processEvents();
+        shown << w.sheet().cells(row, col).text();
+        w.userType(row, col, QStringLiteral("X"));
+        shown << w.sheet().cells(row, col).text();
+        return shown;
+    }
+
+    int creations_ = 0;
+};
+
+TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
+{
+    const BusyCase& k = GetParam();
+    // Work for each command: runs of days off over a limit of one, and the
+    // repairs' conditions.
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
+    giveRepairsWork(12, 8);
+    const xl::Range cell = NamedRange(QStringLiteral("Time_Table")).cell(1, 1);
+    ASSERT_TRUE(form_->rosterWindow()->userSelect(cell.row(), cell.column()));
+    AnsweringUi ui;
+    ScopedUi answers(&ui);
+    // The planner's click and edits at the command's first pass of the
+    // message loop and at its run's first poll (the weights window's run:
+    // at its first poll only, the window holding the program before it).
+    QStringList moments;
+    const auto tryEverything = [&](const char* moment) {
+        moments << QString::fromUtf8(moment);
+        EXPECT_TRUE(form_->busyCover()->isVisible()) << moment;
+        const QString before = cell.text();
+        clickCreate();
+        EXPECT_EQ(editCell(cell.row(), cell.column()), QStringList({before, before})) << "the sheet took an edit " << moment;
+    };
+    pollingHost_.atPoll = [&] { tryEverything("at the run's first poll"); };
+    if (k.index >= 0)
+        QTimer::singleShot(0, [i = k.index] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* weights = dynamic_cast<frm最適化荷重設定*>(w); weights && weights->isVisible()) {
+                    weights->cmd試行回数->setEditText(QStringLiteral("3"));
+                    weights->cmd最適化_Click(i);
+                }
+        });
+    QTimer firstPass;
+    firstPass.setSingleShot(true);
+    // guarded by the test: it fails at the failed expectation
+    QObject::connect(&firstPass, &QTimer::timeout, [&] { tryEverything("at the command's first pass"); });
+    if (k.index < 0) firstPass.start(0);
+    EXPECT_TRUE(RunCommand(QString::fromUtf8(k.command), k.index));
+    EXPECT_EQ(moments.size(), k.moments) << moments.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(creations_, 0) << "シフト表作成 started inside the command";
+    ASSERT_FALSE(ui.prompts.isEmpty());
+    EXPECT_TRUE(ui.prompts.back().startsWith(QString::fromUtf8(k.told))) << ui.prompts.back().toStdString();
+    EXPECT_EQ(sheetRoster(), memoryRoster()) << "the sheet shows the command's roster";
+    // And the main window and the sheet are the planner's again.
+    EXPECT_FALSE(form_->busyCover()->isVisible());
+    clickCreate();
+    EXPECT_EQ(creations_, 2) << "the click and the keyboard's press";
+    EXPECT_TRUE(form_->rosterWindow()->userType(cell.row(), cell.column(), QStringLiteral("X")));
+}
+
+// 休±均等化 runs without a pass of the message loop: nothing can come in
+// before its box.
+const BusyCase kBusyCases[] = {
+    {"work days", "mnuDayAdj", -1, "自動調整完了", 2},
+    {"work hours", "mnuTimeAdj", -1, "自動調整完了", 2},
+    {"days off in a row", "mnuAdjDayOffCnt", -1, "", 2},
+    {"rest balance", "mnuAdjOveroff", -1, "均等化完了", 0},
+    {"minimum counts", "mnuDebugMinKinmuModefy", -1, "", 2},
+    {"minimum counts of the groups", "mnuDebugMinKinmuModefyGrp", -1, "処理完了", 2},
+    {"priority shifts", "mnu優先割当", -1, "優先割当完了", 2},
+    {"flexible staff", "mnuFlexYoin", -1, "", 2},
+    {"weights window, shift exchange", "mnuOptimize", 0, "", 1},
+    {"weights window, rest exchange", "mnuOptimize", 1, "", 1},
+    {"weights window, random exchange", "mnuOptimize", 2, "", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, BusyDuringRunsTest, ::testing::ValuesIn(kBusyCases), CaseTestName<BusyCase>);
 
 }  // namespace
 }  // namespace ros::test

@@ -13,6 +13,7 @@
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_layout.h"
+#include "model/workbook/roster_transfer.h"
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
@@ -247,6 +248,28 @@ protected:
     {
         ASSERT_FALSE(OpenCn());
         Cn().execute(text, p);
+    }
+    // Conditions after a run that each repair of 作成後の個別調整 has work
+    // for: flexPeople on the flexible shifts of each weekday, groupMinimum
+    // night shifts for each leader, a minimum count of 遅番, a priority
+    // group of 日勤, three tries each and one member's planned hours up;
+    // the roster read back from the sheet.
+    void giveRepairsWork(int flexPeople = 6, int groupMinimum = 3)
+    {
+        const qint32 leaders = GroupNoOfIndex(1);
+        sql(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"回数下限\" = 3 WHERE \"勤務名\" = '遅番'"));
+        sql(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"優先GRP\" = ?1 WHERE \"勤務名\" = '日勤'"), {Value(QString::number(leaders))});
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_勤務回数下限"),
+              Value(ShiftAbbr(ShiftNoOfName(QStringLiteral("夜勤"))) + QStringLiteral("\t") + QString::number(leaders) +
+                    QStringLiteral("\t") + QString::number(groupMinimum)));
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("個人条件_フレックス要員_0"),
+              Value(WeekdayFlexText(flexPeople, ShiftNoOfName(QStringLiteral("早番")), ShiftNoOfName(QStringLiteral("日勤")))));
+        for (const char* key : {"フレックス試行回数", "勤務下限Grp試行回数", "優先割当試行回数"})
+            PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(key), Value(3));
+        int from = 1, to = gModel.Day_Cnt;
+        ReadTimeTable(from, to, false, true);
+        sql(QStringLiteral("UPDATE \"T_名簿\" SET \"予定総勤務時間\" = ?1 WHERE \"ID\" = ?2"),
+            {Value(qint64(gModel.Member_Hours[4]) + 16), Value(MemberIdOf(4))});
     }
     xl::Worksheet& sheet() { return *xlSheet; }
     xl::Range named(const char* n) { return xlBook->name(QString::fromUtf8(n)); }

@@ -814,6 +814,7 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
         app_.setClipboardSink([](const QString& text) {
             if (QGuiApplication::instance()) QGuiApplication::clipboard()->setText(text);
         });
+        QCoreApplication::instance()->installEventFilter(this);
     }
     lastVisible_ = app_.isVisible();
     lastWindowState_ = app_.windowState();
@@ -1169,6 +1170,7 @@ void SheetWindow::onSelectionChanged()
 
 bool SheetWindow::userSelect(int row, int col, int row2, int col2)
 {
+    if (!app_.interactive()) return false;
     flush();
     if (!shown_->userCanSelect(row, col)) return false;
     if (row2 < row) row2 = row;
@@ -1186,6 +1188,7 @@ bool SheetWindow::userSelect(int row, int col, int row2, int col2)
 
 bool SheetWindow::userType(int row, int col, const QString& text)
 {
+    if (!app_.interactive()) return false;
     if (!shown_->userCanEdit(row, col)) {
         refuseEdit();
         return false;
@@ -1257,6 +1260,7 @@ Array2<Value> parseTabText(const QString& text)
 
 bool SheetWindow::userPasteText(const QString& tabText)
 {
+    if (!app_.interactive()) return false;
     const Array2<Value> block = parseTabText(tabText);
     if (block.rowUpper() < 1 || block.colUpper() < 1) return true;
     bool ok = false;
@@ -1268,6 +1272,7 @@ bool SheetWindow::userPasteText(const QString& tabText)
 
 void SheetWindow::userDeleteSelection()
 {
+    if (!app_.interactive()) return;
     const Range r = selectedRange();
     Array2<Value> empty(r.rowCount(), r.columnCount());
     bool ok = false;
@@ -1365,6 +1370,37 @@ const QPixmap& SheetWindow::backgroundPixmap()
         }
     }
     return bg_;
+}
+
+namespace {
+// What the planner does to a window: a click, a key, a drop.
+bool isPlannersInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+bool SheetWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (app_.interactive() || !watched->isWidgetType() || !isPlannersInput(e->type())) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w != this && !isAncestorOf(w)) return false;
+    for (const QWidget* p = w; p && p != this; p = p->parentWidget())
+        if (qobject_cast<const QScrollBar*>(p)) return false;
+    return true;
 }
 
 void SheetWindow::closeEvent(QCloseEvent* e)

@@ -196,7 +196,8 @@ public:
 
     // Apply pending notices now.
     void flush();
-    // What the user does (also used by the panes and by tests).
+    // What the user does (also used by the panes and by tests); while the
+    // application is not interactive each does nothing and says false.
     bool userSelect(int row, int col, int row2 = 0, int col2 = 0);
     bool userType(int row, int col, const QString& text);
     bool userPasteText(const QString& tabText);
@@ -224,6 +225,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // While the application is not interactive, no click, key or drop
+    // reaches the window's controls; the scroll bars and the wheel still
+    // scroll, for the planner to look along the sheet.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class SheetPane;

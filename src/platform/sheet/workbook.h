@@ -603,6 +603,12 @@ public:
     // tries fail then and its retry loops wait.
     bool isBusy() const { return busy_; }
     void setBusy(bool b) { busy_ = b; }
+    // Interactive, as a spreadsheet's: false while the program keeps the
+    // planner out (a long run works on the workbook): its windows take no
+    // click or key of the planner's and refuse the user's edits without a
+    // word; the program's own writes go on.
+    bool interactive() const { return interactive_; }
+    void setInteractive(bool on) { interactive_ = on; }
     FormatPatch& replaceFormat() { return replaceFormat_; }
     FormatPatch& findFormat() { return findFormat_; }
 
@@ -634,7 +640,8 @@ private:
     bool screenUpdating_ = true, events_ = true, alerts_ = true;
     int calculation_ = calc::Automatic;
     QString statusBar_;
-    bool formulaBar_ = true, statusBarShown_ = true, visible_ = false, cutCopy_ = false, busy_ = false;
+    bool formulaBar_ = true, statusBarShown_ = true, visible_ = false, cutCopy_ = false, busy_ = false,
+         interactive_ = true;
     int windowState_ = window::Normal;
     FormatPatch replaceFormat_, findFormat_;
     int nextId_ = 1;
