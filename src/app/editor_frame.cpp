@@ -76,7 +76,7 @@ void refreshChanges(bool fullRefresh)
     if (light) {
         g_lastRefresh = 1;
         AppReadPrimeData();
-        強制情報更新_後処理(false);
+        強制情報更新_後処理();
         // The workbook's settings macro once more on the refreshed cells,
         // then what the change keys name.
         XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
@@ -239,7 +239,7 @@ void mnul強制情報更新_Click()
         // list along, each roster row with its member; the previous period
         // and the sheet's abbreviations and colours follow whether or not a
         // change key names them.
-        強制情報更新_後処理(false);
+        強制情報更新_後処理();
         過去結果読込(true);
         App更新履歴消去();
         勤務略称設定();

@@ -5,6 +5,7 @@
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
@@ -19,16 +20,6 @@
 namespace ros {
 
 namespace {
-
-// A member ID of the sheet's list: 0 for an empty cell or a text that is
-// no whole number.
-qint64 listId(const Value& v)
-{
-    if (v.isEmpty() || v.isNull()) return 0;
-    bool ok = false;
-    const qint64 id = v.toInt64(&ok);
-    return ok && id > 0 ? id : 0;
-}
 
 qint64 loadedId(int row) { return cellInt(gModel.Member_Table.get(row, mcol::ID)); }
 
@@ -58,7 +49,7 @@ KeptRoster KeptRoster::take()
     const int days = std::min({month.days, static_cast<int>(lim::Days), block.colUpper()});
     const qint64 firstDay = k.first_.toJulianDay();
     for (int r = 1; r <= rows; ++r) {
-        const qint64 id = listId(list(r, 1));
+        const qint64 id = ListedMemberId(list(r, 1));
         if (id == 0) continue;
         for (int d = 1; d <= days; ++d) {
             const QString text = cellText(block(r, d)).trimmed();
@@ -148,12 +139,7 @@ KeptRoster::Result KeptRoster::putBack() const
 bool SheetListsLoadedMembers()
 {
     if (!xlBook || !xlSheet) return true;
-    const RosterModel& m = gModel;
-    if (ShownMonthOf(*xlBook).members != m.Mem_Rows) return false;
-    const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
-    for (int r = 1; r <= m.Mem_Rows; ++r)
-        if (r > list.rowUpper() || listId(list(r, 1)) != loadedId(r)) return false;
-    return true;
+    return ShownMonthOf(*xlBook).members == gModel.Mem_Rows && SheetMemberMismatch().isEmpty();
 }
 
 bool SheetShowsAnotherMonth()

@@ -170,7 +170,7 @@ void 強制情報更新(bool initial)
     TellDeletedKindCells(kept.deleted);
 }
 
-void 強制情報更新_後処理(bool noRead)
+void 強制情報更新_後処理()
 {
     MonthLoad load(MonthLoad::Workbook::Kept);
     LogOut(QStringLiteral("強制情報更新_後処理: Start"));
@@ -209,7 +209,7 @@ void 強制情報更新_後処理(bool noRead)
     // now.
     if (list) 名簿更新();
     const KeptRoster::Result kept = shown.putBack();
-    if (!noRead) {
+    {
         TimeStamp(QStringLiteral("　ReadTimeTable"));
         int from = 1, to = gModel.Day_Cnt;
         ReadTimeTable(from, to, false, false);

@@ -19,7 +19,7 @@ namespace ros {
 // start-up log). Both refreshes keep every roster cell with its member, date
 // and kind (model/workbook/roster_keeping.h).
 void 強制情報更新(bool initial);
-void 強制情報更新_後処理(bool noRead = false);
+void 強制情報更新_後処理();
 void シフト表初期化();
 void 名簿更新();
 void SaveShiftArrays();
