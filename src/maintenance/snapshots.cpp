@@ -224,11 +224,11 @@ int saveFailed(bool silent, const QString& text, QString* failure)
 
 // A refusal of what the sheet shows (nothing failed): shown unless
 // silent, always logged.
-int saveRefused(bool silent, const QString& text, QString* failure)
+int saveRefused(bool silent, const QString& text, QString* failure, const QString& title = QStringLiteral("入力エラー"))
 {
     if (failure) *failure = text;
     LogOut(text);
-    if (!silent) MsgBox(text, btn::OkOnly | btn::Exclamation | btn::SystemModal, QStringLiteral("入力エラー"));
+    if (!silent) MsgBox(text, btn::OkOnly | btn::Exclamation | btn::SystemModal, title);
     return -1;
 }
 
@@ -274,6 +274,16 @@ QString periodNotLoaded()
         .arg(m.作成月)
         .arg(year)
         .arg(month);
+}
+
+// The refusal of a month that is not the database's period: the sheet's
+// roster stays on the sheet, and the one step that replaces it asks first.
+QString otherPeriodText(const QString& detail)
+{
+    return detail + QStringLiteral("\r\nそのため、シートのシフト表は保存できません。\r\n\r\n"
+                                   "シートのシフト表はデータベースに保存されていませんが、シートにはそのまま残ります。\r\n\r\n"
+                                   "データベースの期間のシフト表を表示するには、オプション → 強制更新 を実行して下さい。"
+                                   "そのとき、シートのシフト表を保存せずに破棄するかどうかを確認します（「いいえ」で破棄）。");
 }
 
 QString snapshotFailure(const QString& why)
@@ -355,7 +365,7 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
     try {
         otherPeriod = periodNotLoaded();
         if (HeldFileFault()) return rosterSaveFailed(silent, QString(), failure);
-        if (!otherPeriod.isEmpty()) return saveFailed(silent, partReadText(otherPeriod), failure);
+        if (!otherPeriod.isEmpty()) return saveRefused(silent, otherPeriodText(otherPeriod), failure, QStringLiteral("期間の不一致"));
         stored = CountShiftRecords(first, last);
     } catch (const RosError& e) {
         HoldFileFault(e);

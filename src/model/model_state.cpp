@@ -12,17 +12,6 @@ void resetModel()
     gModel = RosterModel();
 }
 
-QDate PeriodDate(qint32 year, qint32 month, qint32 day)
-{
-    // Day and month numbers outside their ranges run on into the
-    // neighbouring months and years, as calendar arithmetic does.
-    if (year < 100 || year > 9999) return QDate();
-    const qint64 months = static_cast<qint64>(year) * 12 + (month - 1);
-    const int yy = static_cast<int>(months / 12);
-    const int mm = static_cast<int>(months % 12) + 1;
-    return QDate(yy, mm, 1).addDays(day - 1);
-}
-
 void SetPeriod(qint32 year, qint32 month, qint32 startDay, qint32 creationStartDay)
 {
     RosterModel& m = gModel;
@@ -30,9 +19,18 @@ void SetPeriod(qint32 year, qint32 month, qint32 startDay, qint32 creationStartD
     m.作成月 = month;
     m.基準開始日 = startDay;
     m.作成開始日 = creationStartDay;
-    m.基準開始日付 = PeriodDate(year, month, startDay);
-    m.作成開始日付 = PeriodDate(year, month, creationStartDay);
-    m.終了日付 = PeriodDate(year, month + 1, startDay - 1);
+    // Day and month numbers outside their ranges run on into the
+    // neighbouring months and years, as calendar arithmetic does.
+    auto dateOf = [](qint32 y, qint32 mo, qint32 d) -> QDate {
+        if (y < 100 || y > 9999) return QDate();
+        const qint64 months = static_cast<qint64>(y) * 12 + (mo - 1);
+        const int yy = static_cast<int>(months / 12);
+        const int mm = static_cast<int>(months % 12) + 1;
+        return QDate(yy, mm, 1).addDays(d - 1);
+    };
+    m.基準開始日付 = dateOf(year, month, startDay);
+    m.作成開始日付 = dateOf(year, month, creationStartDay);
+    m.終了日付 = dateOf(year, month + 1, startDay - 1);
     int days = 0;
     if (m.基準開始日付.isValid() && m.終了日付.isValid())
         days = static_cast<int>(m.基準開始日付.daysTo(m.終了日付)) + 1;

@@ -46,10 +46,6 @@ void resetModel();
 // Set the period from year, month, start day and creation start day: the
 // dates with month overflow and Day_Cnt.
 void SetPeriod(qint32 year, qint32 month, qint32 startDay, qint32 creationStartDay);
-// The date of day `day` of (year, month), day and month numbers outside
-// their ranges running on into the neighbouring months and years; invalid
-// for a year outside 100..9999.
-QDate PeriodDate(qint32 year, qint32 month, qint32 day);
 
 // Allocation and clearing of the work arrays.
 void 作業配列初期化();

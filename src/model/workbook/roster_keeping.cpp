@@ -7,6 +7,7 @@
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/workbook/roster_workbook.h"
+#include "model/workbook/roster_workbook_impl.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/value_utils.h"
@@ -115,9 +116,8 @@ KeptRoster::Result KeptRoster::putBack() const
                 text = ShiftAbbr(c.no);
             } else {
                 // A kind that is gone: never read as another, and told.
-                const QString shown = kindAbbr_.value(c.no);
-                ++result.deleted[shown.isEmpty() ? QStringLiteral("No %1").arg(c.no)
-                                                 : QStringLiteral("%1（No %2）").arg(shown).arg(c.no)];
+                ++result.deleted[goneKind(c.no)];
+                result.emptied.insert({r, d});
                 text = rest;
             }
             block(r, d) = Value(text);
@@ -134,6 +134,81 @@ KeptRoster::Result KeptRoster::putBack() const
         }
     SetValueRetry(table, block);
     return result;
+}
+
+QString KeptRoster::goneKind(qint32 no) const
+{
+    const QString shown = kindAbbr_.value(no);
+    return shown.isEmpty() ? QStringLiteral("No %1").arg(no) : QStringLiteral("%1（No %2）").arg(shown).arg(no);
+}
+
+void KeptRoster::emptyReservedOfGoneKinds(Result& result, int fromDay) const
+{
+    RosterModel& m = gModel;
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    const int rows = std::min(m.Mem_Rows, table.rowCount()), days = std::min(m.Day_Cnt, table.columnCount());
+    for (int r = 1; r <= rows; ++r)
+        for (int d = std::max(fromDay, 1); d <= days; ++d) {
+            const qint32 no = m.Reserve_Table.get(r, d, 0);
+            if (no <= 0 || isDisplayCode(no) || ShiftPosOf(no) > 0) continue;
+            table.cell(r, d).setValue(Value(gSettings.休み記号));
+            m.Time_Table.set(r, d, 0);
+            if (!result.emptied.contains({r, d})) {
+                ++result.deleted[goneKind(no)];
+                result.emptied.insert({r, d});
+            }
+        }
+}
+
+NoKindTexts NoKindTexts::take()
+{
+    NoKindTexts k;
+    if (xlBook && xlSheet) k.cells_ = RosterCellsOfNoKind();
+    return k;
+}
+
+void NoKindTexts::putBack() const
+{
+    if (cells_.empty()) return;
+    const RosterModel& m = gModel;
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    for (const RosterCellOfNoKind& c : cells_)
+        if (m.Time_Table.get(c.row, c.day, 0) == 0) table.cell(c.row, c.day).setValue(Value(c.text));
+}
+
+bool SheetDiffersFromStored()
+{
+    const RosterModel& m = gModel;
+    if (!xlBook || !xlSheet || m.Mem_Rows < 1 || m.Day_Cnt < 1 || !m.基準開始日付.isValid()) return false;
+    const StoredShifts stored = StoredShiftsOf(m.基準開始日付, m.基準開始日付.addDays(m.Day_Cnt - 1));
+    if (stored.isEmpty()) return false;
+    const Array2<Value> block = NamedRange(QStringLiteral("Time_Table")).values();
+    const int rows = std::min(m.Mem_Rows, block.rowUpper()), days = std::min(m.Day_Cnt, block.colUpper());
+    for (int r = 1; r <= rows; ++r) {
+        const qint64 id = loadedId(r);
+        for (int d = 1; d <= days; ++d) {
+            const auto was = stored.constFind({id, m.基準開始日付.addDays(d - 1).toJulianDay()});
+            if (was == stored.cend()) continue;
+            const qint32 shown = ShiftNoOfAbbr(cellText(block(r, d)).trimmed());
+            if (shown != std::max(was.value(), shiftcode::Rest)) return true;
+        }
+    }
+    return false;
+}
+
+bool DatabaseHoldsAnotherMonth()
+{
+    if (!xlBook || !xlSheet) return false;
+    const ShownMonth month = ShownMonthOf(*xlBook);
+    if (!month.shown()) return false;
+    const QString prime = QStringLiteral("T_PrimeData");
+    SettingsReadScope oneRead;
+    const qint64 year = cellInt(GetDt(prime, QStringLiteral("作成年")));
+    const qint64 mo = cellInt(GetDt(prime, QStringLiteral("作成月")));
+    const qint64 start = cellInt(GetDt(prime, QStringLiteral("基準開始日")));
+    // The first day as the sheet reckons its own from the same three.
+    const QDate first = book::periodStart(static_cast<int>(year), static_cast<int>(mo), static_cast<int>(start));
+    return first.isValid() && first != month.first;
 }
 
 bool SheetListsLoadedMembers()
