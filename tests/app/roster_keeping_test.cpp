@@ -33,9 +33,9 @@
 // says so and the sheet stays until the planner gives it up with いいえ.
 //
 // Each door with the roster unsaved, saved, and saved then edited (one
-// cell given another kind and, where the door keeps the month, one typed
-// with a text that names no kind): the edit stays unsaved through the
-// doors that keep the month, the text as typed. The rows below the last
+// cell given another kind and, where the door asks nothing, one typed with
+// a text that names no kind, which no save stores): the edit stays unsaved
+// through the doors that keep the month, the text as typed. The rows below the last
 // member of a shorter list show no member.
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
@@ -116,6 +116,13 @@ bool asAtStart(Door d)
            d == Door::InitAll || d == Door::Switch;
 }
 
+// The doors that ask 保存確認 where the roster is unsaved.
+bool asks(Door d)
+{
+    return asAtStart(d) || d == Door::InitMembers || d == Door::ImportMembers || d == Door::ImportReserved ||
+           d == Door::ImportKinds;
+}
+
 // The roster before the door.
 enum class State {
     Unsaved,      // made and not stored
@@ -175,7 +182,7 @@ protected:
             ASSERT_EQ(SaveShiftData(true, true), 0);
             ASSERT_FALSE(gApp.ShiftUnsaved);
         }
-        if (state == State::SavedEdited) editAfterSave(!asAtStart(std::get<0>(GetParam()).door));
+        if (state == State::SavedEdited) editAfterSave(!asks(std::get<0>(GetParam()).door));
         january_ = {gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1)};
         before_ = sheetCells();
         ASSERT_EQ(before_.size(), 30 * 31);
@@ -530,10 +537,8 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         EXPECT_EQ(after, freshStart());
         return;
     }
-    const bool asks = asAtStart(door) || door == Door::InitMembers || door == Door::ImportMembers ||
-                      door == Door::ImportReserved || door == Door::ImportKinds;
-    EXPECT_EQ(planner.count(QStringLiteral("保存確認")), unsaved && asks ? 1 : 0) << told;
-    if (unsaved && asks) {
+    EXPECT_EQ(planner.count(QStringLiteral("保存確認")), unsaved && asks(door) ? 1 : 0) << told;
+    if (unsaved && asks(door)) {
         EXPECT_EQ(planner.titles.value(0), QStringLiteral("保存確認")) << told;
     }
     const Cells after = sheetCells();
@@ -578,7 +583,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     }
     // An edit that no door asked about stays unsaved; the cells a refresh
     // wrote over the stored ones are unsaved too.
-    if (state == State::SavedEdited && !asks) {
+    if (state == State::SavedEdited && !asks(door)) {
         EXPECT_TRUE(gApp.ShiftUnsaved);
     }
     if (door == Door::ImportReserved) {
