@@ -12,6 +12,7 @@
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
 #include <QStringList>
@@ -201,11 +202,22 @@ bool DatabaseHoldsAnotherMonth()
     if (!xlBook || !xlSheet) return false;
     const ShownMonth month = ShownMonthOf(*xlBook);
     if (!month.shown()) return false;
+    // A read that fails answers no, with no box: the refresh that would
+    // follow meets the fault itself, tells it and puts everything back.
     const QString prime = QStringLiteral("T_PrimeData");
-    SettingsReadScope oneRead;
-    const qint64 year = cellInt(GetDt(prime, QStringLiteral("作成年")));
-    const qint64 mo = cellInt(GetDt(prime, QStringLiteral("作成月")));
-    const qint64 start = cellInt(GetDt(prime, QStringLiteral("基準開始日")));
+    qint64 year = 0, mo = 0, start = 0;
+    {
+        FileFaultHold quiet;
+        try {
+            SettingsReadScope oneRead;
+            year = cellInt(GetDt(prime, QStringLiteral("作成年"), true));
+            mo = cellInt(GetDt(prime, QStringLiteral("作成月"), true));
+            start = cellInt(GetDt(prime, QStringLiteral("基準開始日"), true));
+        } catch (const RosError&) {
+            return false;
+        }
+        if (HeldFileFault()) return false;
+    }
     // The first day as the sheet reckons its own from the same three.
     const QDate first = book::periodStart(static_cast<int>(year), static_cast<int>(mo), static_cast<int>(start));
     return first.isValid() && first != month.first;
