@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/commands_ui.h"
 #include "app/optimise_commands_ui.h"
+#include "app/publishing_peers_ui.h"
 #include "app/custom_query.h"
 #include "app/data_window_ui.h"
 #include "app/display_loss.h"
@@ -41,7 +42,6 @@
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/window_handlers_ui.h"
 #include "reports/tally_window_ui.h"
-#include "common/flex_grid_ui.h"
 #include "reports/site_windows_ui.h"
 #include "script/judge_engine.h"
 #include "sheet_runs/host.h"
@@ -54,7 +54,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -127,25 +126,7 @@ int main(int argc, char** argv)
     ros::SetMemoryDumpEntry(static_cast<QString (*)()>(&ros::配列ダンプ));
     // 公開用HTML生成: the dialog, and the windows beside it that the site run opens.
     ros::SetPublishingWindow([] { ros::ShowPublishingWindow(); });
-    ros::SetPublishingPeers({[] { ros::ShowStoredPeriodWindow(); },
-                             [] {
-                                 QPointer<ros::frm要員設定> p(new ros::frm要員設定());
-                                 return ros::SitePictureWindow{
-                                     p.data(), [p](int tab) { if (p) p->selectTab(tab); },
-                                     [p](int part) -> QWidget* {
-                                         if (!p) return nullptr;
-                                         return part < 0 ? static_cast<QWidget*>(p->dailyGrid()) : p->tabPage(part);
-                                     },
-                                     [p] { if (p) { p->unloadSavingSize(); delete p.data(); } }};
-                             },
-                             [] {
-                                 QPointer<ros::frm動作設定> p(new ros::frm動作設定());
-                                 if (!p->loaded()) { delete p.data(); return ros::SitePictureWindow{}; }
-                                 return ros::SitePictureWindow{
-                                     p.data(), [p](int tab) { if (p) p->selectTab(tab); },
-                                     [p](int part) -> QWidget* { return p ? p->page(part + 1) : nullptr; },
-                                     [p] { if (p) { p->cmdClose_Click(0); delete p.data(); } }};
-                             }});
+    ros::InstallPublishingPeers();
     ros::SetFullResetEntry([] { return ros::全て初期化(true); });
     ros::InstallJudgeScript();
 

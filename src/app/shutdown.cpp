@@ -9,11 +9,13 @@
 #include "common/program_end.h"
 #include "common/state.h"
 #include "maintenance/save_question.h"
+#include "model/model_state.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "common/logs.h"
+#include "platform/db/connection.h"
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 
@@ -84,6 +86,19 @@ bool g_exiting = false;
 // The exit runs (its save question is up, or its closing steps).
 bool g_inExit = false;
 
+// Nothing under way: the program is started, no command or run holds it,
+// the exit is not running and no connection is inside a transaction. The
+// live condition tables are then whole, and the period they belong to is
+// the one loaded.
+bool idleWithAPeriod()
+{
+    if (!gApp.ProcStatus.isEmpty() || !xlApp || g_inExit || gCreation.running || ProgramHeld()) return false;
+    if (gModel.作成年 <= 0) return false;
+    for (const db::Connection* cn : {&Cn(), &Cn2(), &CnBase()})
+        if (cn->isOpen() && cn->inTransaction()) return false;
+    return true;
+}
+
 }  // namespace
 
 void MainCloseRequest()
@@ -140,6 +155,13 @@ void EndOnLostDisplay()
         LogOut(QStringLiteral("画面との接続が切れました（ログオフなど）。") +
                (gCreation.running ? QStringLiteral("シフト表作成を中断し、") : QString()) +
                QStringLiteral("シフトを保存せずに終了します。"));
+    });
+    // Idle, the exit's copy of the period's conditions is taken as the exit
+    // takes it (it shows nothing and asks nothing): the month's copy then
+    // holds what was committed. Anything under way is left to roll back.
+    ignoringFailure([] {
+        if (!idleWithAPeriod()) return;
+        if (AppSaveShiftData(true, false) == 0) LogOut(QStringLiteral("画面の切断: 今期の条件のスナップショットを保存しました。"));
     });
     // A transaction still open (a save or a load that was showing its
     // progress) is rolled back as its connection closes: the database

@@ -35,11 +35,13 @@ bool ExitOnSignal(const QString& signalName);
 // nothing can be shown any more, and the platform would end the process
 // from inside whatever was running, a creation run or the exit's own
 // steps, with the run's windows still alive. So the program ends here at
-// once, without the exit's steps: a line in the log, the database's
-// connections closed (a transaction still open is rolled back, so the
-// database holds what it held before it; an unsaved roster is not
-// stored), its locks given up, exit code 1. Questions met on the way are
-// answered as ExitOnSignal answers them.
+// once, without the exit's other steps: a line in the log; when nothing
+// is under way (no command, run, exit or transaction), the exit's copy of
+// the period's conditions; the database's connections closed (a
+// transaction still open is rolled back, so the database holds what it
+// held before it; an unsaved roster is not stored), its locks given up,
+// exit code 1. Questions met on the way are answered as ExitOnSignal
+// answers them.
 void EndOnLostDisplay();
 
 }  // namespace ros

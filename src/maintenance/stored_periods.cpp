@@ -35,6 +35,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace ros {
 
 namespace {
@@ -60,6 +62,16 @@ QString macroRef(const char* macro)
 
 // A macro run whose failure reaches the caller.
 void runMacroArgs(const char* macro, bool arg) { RunWorkbookMacroChecked(QString::fromUtf8(macro), arg); }
+
+// Another month is about to be put over the live condition tables: they
+// are kept first as the current month's copy, as the exit keeps them
+// (whatever was committed since the exit's last copy would otherwise be
+// lost). False when they could not be kept (the reason is logged).
+bool keepLiveConditions(const QDate& current)
+{
+    if (!current.isValid()) return true;  // no month of its own to keep
+    return SaveShiftData(true, false) == 0;
+}
 
 }  // namespace
 
@@ -252,7 +264,7 @@ bool StoredPeriodForm::cmd読み込み_Click()
     return loaded;
 }
 
-bool StoredPeriodForm::loadOrRaise()
+bool StoredPeriodForm::loadOrRaise(MonthConditions conditions)
 {
     struct Close {
         ~Close()
@@ -264,10 +276,10 @@ bool StoredPeriodForm::loadOrRaise()
             }
         }
     } close;
-    return load();
+    return load(conditions);
 }
 
-bool StoredPeriodForm::load()
+bool StoredPeriodForm::load(MonthConditions conditions)
 {
     if (rows_.empty()) return false;
     const StoredPeriodRow row = rows_[static_cast<size_t>(selected_ >= 0 ? selected_ : 0)];
@@ -309,7 +321,9 @@ bool StoredPeriodForm::load()
     // transaction's journal back).
     CnTransaction tx;
     QString why;
-    const int restored = RestoreSnapshotTables(GetSnapshotTables(), SnapshotPrefix(row.start.year(), row.start.month()), QString(), &why);
+    const int restored = conditions == MonthConditions::Live
+        ? 0
+        : RestoreSnapshotTables(GetSnapshotTables(), SnapshotPrefix(row.start.year(), row.start.month()), QString(), &why);
     month.raiseFault();  // a snapshot the file would not give is no missing one
     if (restored != 0) {
         LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + why);
@@ -448,7 +462,22 @@ bool LoadLatestStoredPeriod(QDate* loadedMonth)
             LogOut(QStringLiteral("最新シフト自動読込: ") + shown + QStringLiteral("は保存済みの最新期間（") +
                    form.rows().front().start.toString(QStringLiteral("yyyy年M月")) + QStringLiteral("）より後のため、そのまま表示します"));
         } else {
-            loaded = form.loadOrRaise();
+            const StoredPeriodRow& row = form.rows()[static_cast<size_t>(std::max(form.selected(), 0))];
+            const QString target = row.start.toString(QStringLiteral("yyyy年M月"));
+            if (current.isValid() && row.start == current) {
+                // The month the workplace is on: its live tables hold every
+                // condition committed since its copy was taken (a program
+                // ended without its exit left the copy older), so they stay
+                // and only the stored roster comes back.
+                LogOut(QStringLiteral("最新シフト自動読込: ") + shown +
+                       QStringLiteral("は作業中の期間のため、条件データは現在のものを使い、保存済みのシフト表を表示します"));
+                loaded = form.loadOrRaise(MonthConditions::Live);
+            } else if (keepLiveConditions(current)) {
+                loaded = form.loadOrRaise();
+            } else {
+                LogOut(QStringLiteral("最新シフト自動読込: ") + shown + QStringLiteral("の条件データを保存できないため、") + target +
+                       QStringLiteral("を読み込まず、そのまま表示します"));
+            }
             if (loaded && loadedMonth) *loadedMonth = form.loaded();
         }
         PutDt(kValues, kAutoLoad, Value(true));

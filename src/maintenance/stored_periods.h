@@ -23,6 +23,12 @@ QDate CalendarDate(int year, int month, int day);
 // database): 「<year>年<month>月のシフト表を読み込みました。…」.
 QString LoadedMonthText(const QDate& start);
 
+// Where a loaded month's conditions come from: its stored copy, put over
+// the live condition tables, or the live tables themselves (the month the
+// workplace is on, whose live tables hold whatever was committed since its
+// copy was taken).
+enum class MonthConditions { Stored, Live };
+
 // One row of the period list.
 struct StoredPeriodRow {
     QDate start;             // PeriodStart
@@ -54,7 +60,7 @@ public:
     // The selected period's load alone, a failure raised to the caller,
     // which tells it (the newest period loaded for a command that opened a
     // database). True when it was loaded.
-    bool loadOrRaise();
+    bool loadOrRaise(MonthConditions conditions = MonthConditions::Stored);
     // Unload: with the window visible, store the option. After a load, a
     // fault of the file that keeps the option from being stored is told in
     // one box as such (the month loaded, the option not stored) and not
@@ -83,7 +89,7 @@ public:
 
 private:
     void notify();
-    bool load();
+    bool load(MonthConditions conditions = MonthConditions::Stored);
 
     std::vector<StoredPeriodRow> rows_;
     int selected_ = -1;
@@ -101,11 +107,17 @@ private:
 // without showing it, the load of the row it selected, and the option
 // put on again (the loaded snapshot may hold it off). Nothing stored, or
 // a current period later than every stored one, loads nothing and leaves
-// the current period as it is, with one line in the log and no box. True
-// when a period was loaded. An error is shown and logged, never raised,
-// except a fault of the database's file, which is raised for the caller's
-// command to tell; `loaded` (when given) is then the first date of the
-// month loaded before the fault, or an invalid date when none was.
+// the current period as it is, with one line in the log and no box. The
+// current period itself, when stored, is loaded with its stored roster and
+// the live condition tables (never its copy: a program that ended without
+// its exit, killed or with its display gone, left the copy older than what
+// was committed), with one line in the log. Before another month is put
+// over the live tables, they are kept as the current period's copy, as the
+// exit keeps them; when they cannot be, nothing is loaded (a line in the
+// log). True when a period was loaded. An error is shown and logged, never
+// raised, except a fault of the database's file, which is raised for the
+// caller's command to tell; `loaded` (when given) is then the first date
+// of the month loaded before the fault, or an invalid date when none was.
 bool LoadLatestStoredPeriod(QDate* loaded = nullptr);
 
 }  // namespace ros

@@ -14,7 +14,9 @@
 #include "model/shift_kinds.h"
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/db/db_error.h"
 #include "platform/os/clock.h"
+#include "platform/os/durable_files.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
 #include "platform/os/value_utils.h"
@@ -27,9 +29,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
 #include <optional>
+#include <signal.h>
 #include <utility>
 #include <vector>
 
@@ -100,22 +108,29 @@ QString BlockOf(xl::Worksheet& sheet)
     throw RosError(9, QStringLiteral("インデックスが有効範囲にありません。"), n);
 }
 
-// Up to ten tries to draw and save the block; the self-closing message
-// after the tenth failed one.
+// A picture of the site that could not be written ends the run, named.
+[[noreturn]] void PictureNotSaved(const QString& gifPath)
+{
+    const long n = FileErrorNumber(errno != 0 ? errno : EIO, gifPath);
+    throw RosError(n, FileErrorDescription(n) + u' ' + QDir::toNativeSeparators(gifPath));
+}
+
+// Up to ten tries to draw and save the block; a block that the tenth try
+// cannot draw either, or a picture that cannot be written, ends the run.
 void GetRangeCopy(SiteWindows& w, const xl::Range& block, const QString& gifPath)
 {
-    int cnt = 1;
-    for (; cnt <= 10; ++cnt) {
+    for (int cnt = 1; cnt <= 10; ++cnt) {
         Wait(10);
+        errno = 0;
         const SiteWindows::Picture r = w.saveRangePicture(block, gifPath);
-        if (r != SiteWindows::Picture::CopyFailed) return;
+        if (r == SiteWindows::Picture::Saved) return;
+        if (r == SiteWindows::Picture::SaveFailed) PictureNotSaved(gifPath);
         if (gFlags.StopFlag) return;
         Wait(500);
         if (gFlags.StopFlag) return;
     }
-    MyMsgBox(QStringLiteral("CopyError! Cnt:") + QString::number(cnt) + kCrLf + kCrLf + block.worksheet().name() +
-                 QLatin1Char('!') + block.address(),
-             btn::OkOnly, QStringLiteral("GetRangeCopy"), 300, 150, 5000);
+    throw RosError(-1, block.worksheet().name() + QLatin1Char('!') + block.address() +
+                           QStringLiteral(" の画像を10回試しても作れませんでした。"));
 }
 
 void CaptureSheetImages(SiteWindows& w, xl::Worksheet& sheet, const QString& folder, const QString& selectorName,
@@ -251,24 +266,63 @@ void ShiftsPageStage(SiteWindows& w, const QString& folder)
 }
 
 // A stage that loads other windows, run with their questions answered
-// unattended; what they said is logged and kept for the run's report.
+// unattended (no box of theirs shows). What they said is logged. A fault
+// of the database's file met while they ran, or a box of theirs that told
+// a failure, is the stage's failure, raised, however the window went on
+// after it (a window that tells its failed read shows its tab empty); the
+// rest of what they said is kept for the run's report.
+//
+// The boxes of those windows pass through here to the unattended answers;
+// the ones with the critical icon are the windows' failures.
+class WindowsBoxes final : public Ui {
+public:
+    WindowsBoxes() : scope_(this) {}
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        const int answer = quiet_.msgBox(r);
+        // 0x70: the icon's bits of the buttons
+        if ((r.buttons & 0x70) == btn::Critical) failures_.append(quiet_.said().last());
+        return answer;
+    }
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet_.inputBox(r, cancelled); }
+    QString fileDialog(const FileDialogRequest& r) override { return quiet_.fileDialog(r); }
+    Value decide(const QString& dialog, const Value& request) override { return quiet_.decide(dialog, request); }
+    const QStringList& said() const { return quiet_.said(); }
+    const QStringList& failures() const { return failures_; }
+
+private:
+    UnattendedUi quiet_;
+    ScopedUi scope_;
+    QStringList failures_;
+};
+
 template <typename F>
-void Unattended(QStringList& notes, F&& stage)
+void Unattended(QStringList& notes, const QString& name, F&& stage)
 {
-    UnattendedUi quiet;
-    auto keep = [&] {
-        for (const QString& said : quiet.said()) {
+    WindowsBoxes quiet;
+    const int faults = db::fileFaultCount();
+    const int held = HeldFileFaultCount();
+    const auto faultMet = [&] {
+        if (db::fileFaultCount() != faults) throw db::lastFileFault();
+        if (HeldFileFaultCount() != held && HeldFileFault()) throw *HeldFileFault();
+    };
+    const auto logged = [&] {
+        for (const QString& said : quiet.said())
             LogOut(QStringLiteral("公開用HTML生成 ") + QString(said).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-            notes.append(QStringLiteral("・") + QString(said).replace(QLatin1Char('\n'), kCrLf));
-        }
     };
     try {
         stage();
     } catch (...) {
-        keep();
+        logged();
+        faultMet();
         throw;
     }
-    keep();
+    logged();
+    faultMet();
+    if (!quiet.failures().isEmpty())
+        throw RosError(-1, QStringLiteral("「%1」の画面がエラーを知らせました。").arg(name) + kCrLf +
+                               QString(quiet.failures().first()).replace(QLatin1Char('\n'), kCrLf));
+    for (const QString& said : quiet.said()) notes.append(QStringLiteral("・") + QString(said).replace(QLatin1Char('\n'), kCrLf));
 }
 
 void SelectRosterSheet()
@@ -311,6 +365,81 @@ void RemovePath(const QString& path)
         DeleteFolderAll(path);
 }
 
+// The staging folders beside the site are named
+// ".ShiftHtml-作成中-<computer>-<process>-<n>"; the site set aside while the
+// new one is put in its place (where the system cannot exchange two names
+// in one step) is named as its stage with "-前回" after it.
+const QString kStagePrefix = QStringLiteral(".ShiftHtml-作成中-");
+const QString kAsideSuffix = QStringLiteral("-前回");
+
+// A name of the staging kind read: the computer (empty in the names made
+// before they held it: this computer's) and the process that made it.
+struct StageName {
+    bool ok = false;
+    QString host;
+    qint64 pid = 0;
+    bool aside = false;
+};
+
+StageName ReadStageName(const QString& name)
+{
+    StageName s;
+    if (!name.startsWith(kStagePrefix)) return s;
+    QString rest = name.mid(kStagePrefix.size());
+    s.aside = rest.endsWith(kAsideSuffix);
+    if (s.aside) rest.chop(kAsideSuffix.size());
+    const QStringList parts = rest.split(QLatin1Char('-'));
+    if (parts.size() < 2) return s;
+    bool pidOk = false, nOk = false;
+    s.pid = parts.at(parts.size() - 2).toLongLong(&pidOk);
+    parts.last().toInt(&nOk);
+    s.host = parts.mid(0, parts.size() - 2).join(QLatin1Char('-'));
+    s.ok = pidOk && nOk && s.pid > 0 && s.pid <= std::numeric_limits<pid_t>::max();
+    return s;
+}
+
+// Whether the process runs (one of another user counts as running).
+bool ProcessAlive(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// What runs of this computer that were cut off (killed, the power gone)
+// left beside the site in base: a site set aside while no site stands in
+// root is put back there; every other staging folder of a process that no
+// longer runs is removed. The folders of running processes and those of
+// other computers (a shared folder) are left alone.
+void ClearDeadStages(const QString& base, const QString& root)
+{
+    const QString here = QSysInfo::machineHostName();
+    const QStringList names = QDir(base).entryList({kStagePrefix + QLatin1Char('*')},
+                                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                   QDir::Name);
+    // The sites set aside first: one of them may be the only site left.
+    for (const bool aside : {true, false})
+        for (const QString& name : names) {
+            const StageName s = ReadStageName(name);
+            if (!s.ok || s.aside != aside || (!s.host.isEmpty() && s.host != here) || ProcessAlive(s.pid)) continue;
+            const QString path = QDir(base).filePath(name);
+            if (aside && !QFileInfo::exists(root) && !QFileInfo(root).isSymLink() && QFile::rename(path, root)) {
+                LogOut(QStringLiteral("公開用HTML生成: 中断された作成の前回のHTMLを戻しました: ") + QDir::toNativeSeparators(root));
+                continue;
+            }
+            RemovePath(path);
+            const bool gone = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+            LogOut((gone ? QStringLiteral("公開用HTML生成: 中断された作成の残りを削除しました: ")
+                         : QStringLiteral("公開用HTML生成: 中断された作成の残りを削除できませんでした: ")) +
+                   QDir::toNativeSeparators(path));
+        }
+}
+
+// The error of a rename that put no site in place, naming the site.
+[[noreturn]] void NotPlaced(int error, const QString& root)
+{
+    const long n = FileErrorNumber(error, root);
+    throw RosError(n, FileErrorDescription(n) + u' ' + QDir::toNativeSeparators(root));
+}
+
 // The site is made in a folder of its own beside <base>/ShiftHtml and put
 // in its place only once the run has ended (finished or stopped): a run
 // that fails leaves the site made before as it was, and no half-made one.
@@ -325,28 +454,30 @@ public:
         if (!folder_.isEmpty()) RemovePath(folder_);
     }
 
-    // The stage made in base, for the root <base>/ShiftHtml. False (and
-    // the user told) when base is no absolute existing folder or no folder
-    // can be made in it.
+    // The stage made in base, for the root <base>/ShiftHtml, after what
+    // runs cut off left there is cleared. False (and the user told) when
+    // base is no absolute existing folder or no folder can be made in it.
     bool make(const QString& base)
     {
+        const QString choose = QStringLiteral("ファイル → 公開用HTML生成 の「変更」で保存先を選んで下さい。");
         if (base.isEmpty() || !QDir::isAbsolutePath(base) || !QFileInfo(base).isDir()) {
             MsgBox(QStringLiteral("HTMLの保存先フォルダがありません。") + kCrLf + kCrLf +
-                       (base.isEmpty() ? QStringLiteral("（未設定）") : base) + kCrLf + kCrLf +
-                       QStringLiteral("「変更」で保存先を選んでください。"),
+                       (base.isEmpty() ? QStringLiteral("（未設定）") : base) + kCrLf + kCrLf + choose,
                    btn::OkOnly | btn::Exclamation, TiTle());
             return false;
         }
         root_ = QDir(base).filePath(QStringLiteral("ShiftHtml"));
+        ClearDeadStages(base, root_);
         hadSite_ = QFileInfo(root_).isDir() && !QFileInfo(root_).isSymLink();
+        const QString own = kStagePrefix + QSysInfo::machineHostName() + QLatin1Char('-') +
+                            QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
         for (int n = 0; n < 100 && folder_.isEmpty(); ++n) {
-            const QString name = QStringLiteral(".ShiftHtml-作成中-%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
-            const QString candidate = QDir(base).filePath(name);
+            const QString candidate = QDir(base).filePath(own + QString::number(n));
             if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink() && QDir().mkdir(candidate))
                 folder_ = candidate;
         }
         if (folder_.isEmpty() || !QFileInfo(folder_).isWritable()) {
-            MsgBox(QStringLiteral("HTMLの保存先フォルダに書き込めません。") + kCrLf + kCrLf + root_,
+            MsgBox(QStringLiteral("HTMLの保存先フォルダに書き込めません。") + kCrLf + kCrLf + root_ + kCrLf + kCrLf + choose,
                    btn::OkOnly | btn::Exclamation, TiTle());
             return false;
         }
@@ -365,26 +496,47 @@ public:
         return text.replace(QDir::toNativeSeparators(folder_), QDir::toNativeSeparators(root_));
     }
     // The stage put in the root's place, the site before removed (a link
-    // as a link). The site before stays when the stage cannot take its
-    // place; that raises.
+    // as a link). Where the system can, the two change places in one step,
+    // so that a site stands there at every moment; else the site before is
+    // set aside under the stage's name + "-前回" and the stage renamed
+    // into its place (a run cut off between leaves both, which the next
+    // run's ClearDeadStages puts back). The site before stays when the
+    // stage cannot take its place; that raises, naming the root.
     void place()
     {
-        const QFileInfo before(root_);
+        const QByteArray from = QFile::encodeName(folder_), to = QFile::encodeName(root_);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+            placed(folder_);
+            return;
+        }
+        const int exchange = errno;
+        const bool none = !QFileInfo::exists(root_) && !QFileInfo(root_).isSymLink();
+        if (exchange != ENOENT && exchange != EINVAL && exchange != ENOSYS && exchange != ENOTSUP)
+            NotPlaced(exchange, root_);
         QString aside;
-        if (before.exists() || before.isSymLink()) {
-            aside = folder_ + QStringLiteral("-前回");
-            if (!QFile::rename(root_, aside))
-                throw RosError(75, QStringLiteral("パス名が無効です。 ") + QDir::toNativeSeparators(root_));
+        if (!none) {
+            aside = folder_ + kAsideSuffix;
+            if (std::rename(to.constData(), QFile::encodeName(aside).constData()) != 0) NotPlaced(errno, root_);
         }
-        if (!QFile::rename(folder_, root_)) {
+        if (std::rename(from.constData(), to.constData()) != 0) {
+            const int error = errno;
             if (!aside.isEmpty()) QFile::rename(aside, root_);
-            throw RosError(75, QStringLiteral("パス名が無効です。 ") + QDir::toNativeSeparators(root_));
+            NotPlaced(error, root_);
         }
-        folder_.clear();
-        if (!aside.isEmpty()) RemovePath(aside);
+        placed(aside);
     }
 
 private:
+    // The stage is the site now; the site before (under old) goes.
+    void placed(QString old)
+    {
+        folder_.clear();
+        // The new names kept on the disk: a failed sync leaves the site
+        // in place all the same.
+        durable::SyncFolderOf(root_);
+        if (!old.isEmpty()) RemovePath(old);
+    }
+
     QString root_;
     QString folder_;
     bool hadSite_ = false;
@@ -407,8 +559,9 @@ QString NotMadeText(const SiteStage& stage, const RosError* e)
         text += QStringLiteral("前回作成したHTML（%1）はそのまま残っています。").arg(QDir::toNativeSeparators(stage.root()));
     else
         text += QStringLiteral("作成途中のファイルは残していません。");
+    // The publishing window has closed by the time the box is answered.
     text += kCrLf + (e && DatabaseFault(*e) ? FileFaultAdvice(*e) : QString()) +
-            QStringLiteral("もう一度［作成開始］を押して下さい。");
+            QStringLiteral("ファイル → 公開用HTML生成 をもう一度実行して下さい。");
     return text + kCrLf + kCrLf + SheetRosterUntouchedText();
 }
 
@@ -420,7 +573,10 @@ void CreateWebsite(SiteWindows& w)
 {
     // What the editor windows loaded for the site had to say: told with
     // the run's own ending, never as a box of theirs that stops the run.
+    // A failed run's box tells only its failure.
     QStringList notes;
+    // The section being made, for the box of a failure.
+    QString making;
     auto told = [&notes](const QString& text) {
         if (notes.isEmpty()) return text;
         return text + kCrLf + kCrLf + QStringLiteral("【画面読込時のお知らせ】") + kCrLf + notes.join(kCrLf);
@@ -476,8 +632,9 @@ void CreateWebsite(SiteWindows& w)
                 const Stage& s = stages[k];
                 if (k < 8) CheckStop();
                 if (k != 9) folder = PrepareFolder(root, QString::fromUtf8(s.folder));
+                making = QString::fromUtf8(k == 8 ? stages[9].label : s.label);
                 if (k == 8) {
-                    Unattended(notes, [&] { ShiftsPageStage(w, folder); });
+                    Unattended(notes, making, [&] { ShiftsPageStage(w, folder); });
                     continue;
                 }
                 if (on(s.position)) {
@@ -485,9 +642,9 @@ void CreateWebsite(SiteWindows& w)
                     if (k < 6)
                         PictureStage(w, k, folder, prg);
                     else if (k < 8)
-                        Unattended(notes, [&] { TableStage(w, k - 6, folder); });
+                        Unattended(notes, making, [&] { TableStage(w, k - 6, folder); });
                     else {
-                        Unattended(notes, [&] { w.takeWindowPictures(k - 9, folder); });
+                        Unattended(notes, making, [&] { w.takeWindowPictures(k - 9, folder); });
                         WritePage(QDir(folder).filePath(QStringLiteral("index.html")),
                                   site::WindowSectionPage(k - 9, gModel.Type_Cnt));
                     }
@@ -498,6 +655,7 @@ void CreateWebsite(SiteWindows& w)
                     if (on(5)) PrintPageStage(folder);
                 }
             }
+            making.clear();
             CheckStop();
         } catch (const SiteStopped&) {
             // What was made so far takes the old site's place.
@@ -525,13 +683,15 @@ void CreateWebsite(SiteWindows& w)
                btn::OkOnly | btn::SystemModal, TiTle());
     } catch (const RosError& e) {
         // A fault of the database's file (an editor's window read for the
-        // site) told as every box of a failing disk tells it.
-        const QString text = DatabaseFault(e)
-                                 ? FileFaultBoxText(QStringLiteral("公開用HTMLの作成中に"), e, NotMadeText(stage, &e))
-                                 : stage.shown(e.text()) + kCrLf + kCrLf + NotMadeText(stage, &e);
-        MsgBox(told(text), btn::OkOnly, QStringLiteral("エラー発生！"));
+        // site) told as every box of a failing disk tells it, with the
+        // section it was met in.
+        const QString during = making.isEmpty() ? QStringLiteral("公開用HTMLの作成中に")
+                                                : QStringLiteral("公開用HTMLの「%1」の作成中に").arg(making);
+        const QString text = DatabaseFault(e) ? FileFaultBoxText(during, e, NotMadeText(stage, &e))
+                                              : stage.shown(e.text()) + kCrLf + kCrLf + NotMadeText(stage, &e);
+        MsgBox(text, btn::OkOnly, QStringLiteral("エラー発生！"));
     } catch (const std::exception& e) {
-        MsgBox(told(QStringLiteral("-1 ") + QString::fromLocal8Bit(e.what()) + kCrLf + kCrLf + NotMadeText(stage, nullptr)),
+        MsgBox(QStringLiteral("-1 ") + QString::fromLocal8Bit(e.what()) + kCrLf + kCrLf + NotMadeText(stage, nullptr),
                btn::OkOnly, QStringLiteral("エラー発生！"));
     }
 }

@@ -19,7 +19,8 @@ public:
     enum class Picture { Saved, CopyFailed, SaveFailed };
     // The block drawn as a picture and saved as a GIF file at gifPath.
     // CopyFailed: no picture could be drawn (the run tries again);
-    // SaveFailed: the file could not be written (no retry, no message).
+    // SaveFailed: the file could not be written (the run fails, naming it;
+    // errno tells why where the writer left it).
     virtual Picture saveRangePicture(const xl::Range& block, const QString& gifPath) = 0;
     // The impossible-shift (0) or reserved-shift (1) editor, loaded without
     // being shown; filled once its load has ended.
@@ -32,7 +33,8 @@ public:
     virtual QString shiftKindsPage() = 0;
     // Section 0 (shift kinds), 1 (staffing), 2 (operation settings): the
     // window shown, the pictures of site::WindowPictures(section) saved as
-    // folder/"shift_" + name, the window closed.
+    // folder/"shift_" + name, the window closed. A picture not taken or not
+    // written raises.
     virtual void takeWindowPictures(int section, const QString& folder) = 0;
     // The top of the progress window in twips (-1: where it loads).
     virtual int progressTopTwips() { return -1; }

@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 namespace ros {
 
 namespace {
@@ -178,9 +180,16 @@ void QtSiteWindows::takeWindowPictures(int section, const QString& folder)
             s.selectTab(pic.tab);
             settle();
         }
-        QWidget* part = s.part(pic.part);
-        CaptureWindow(part, picture_);
-        SavePixmapAsGif(picture_->pixmap().toImage(), QDir(folder).filePath(QStringLiteral("shift_") + pic.name));
+        // A part that gives no picture, or a picture that cannot be
+        // written, ends the run (the page would show the picture missing).
+        const QString gif = QDir(folder).filePath(QStringLiteral("shift_") + pic.name);
+        if (CaptureWindow(s.part(pic.part), picture_))
+            throw RosError(-1, QStringLiteral("設定画面の画像を作れませんでした。 ") + QDir::toNativeSeparators(gif));
+        errno = 0;
+        if (!SavePixmapAsGif(picture_->pixmap().toImage(), gif)) {
+            const long n = FileErrorNumber(errno != 0 ? errno : EIO, gif);
+            throw RosError(n, FileErrorDescription(n) + u' ' + QDir::toNativeSeparators(gif));
+        }
     }
 }
 

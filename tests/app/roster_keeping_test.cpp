@@ -39,6 +39,7 @@
 // member of a shorter list show no member.
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
+#include "app/maintenance_doors.h"
 #include "common/backup_settings.h"
 #include "common/roster_replace.h"
 #include "editors/conditions/shift_kind_editor.h"
@@ -301,24 +302,11 @@ protected:
     // reverse member order when asked, with a statement run on it.
     QString copyOfWard(const QString& file, bool february, bool reversed, const QString& change = QString())
     {
-        CloseAllCn();
-        EXPECT_TRUE(QFile::copy(CurrentDbFile(), file));
-        db::Connection cn;
-        EXPECT_TRUE(cn.open(file, gPaths.Db_Password).ok());
-        if (february) {
-            cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28"));
-        }
-        if (reversed) cn.execute(QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\""));
-        if (!change.isEmpty()) cn.execute(change);
-        cn.close();
-        return file;
-    }
-    int tableRow(frm保守& w, const QString& table)
-    {
-        for (int r = 0; r < w.tableList()->rowCount(); ++r)
-            if (w.tableList()->item(r, 1)->text() == table) return r;
-        ADD_FAILURE() << "no row " << table.toStdString();
-        return 0;
+        QStringList changes;
+        if (february) changes << QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28");
+        if (reversed) changes << QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\"");
+        if (!change.isEmpty()) changes << change;
+        return ChangedCopyOfDb(file, changes);
     }
 
     void open(Door door, PlannerUi& planner)
@@ -362,9 +350,9 @@ protected:
             break;
         case Door::InitMembers:
             RunEditorFrame(
-                [this] {
+                [] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(tableRow(w, QStringLiteral("T_名簿")), 5);
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_名簿")), 5);
                     w.cmdCLose_Click();
                 },
                 2, true);
@@ -373,9 +361,9 @@ protected:
             planner.file = copyOfWard(path(QStringLiteral("reversed.mde")), false, true);
             ASSERT_FALSE(OpenCn());
             RunEditorFrame(
-                [this] {
+                [] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(tableRow(w, QStringLiteral("T_名簿")), 6);
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_名簿")), 6);
                     w.cmdCLose_Click();
                 },
                 2, true);
@@ -460,9 +448,9 @@ protected:
             planner.file = copyOfWard(path(QStringLiteral("tables.mde")), false, false, change);
             ASSERT_FALSE(OpenCn());
             RunEditorFrame(
-                [this, table] {
+                [table] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(tableRow(w, table), 6);
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, table), 6);
                     w.cmdCLose_Click();
                 },
                 2, true);

@@ -4,6 +4,19 @@
 // or on an older one, and the option stays on although the month's
 // snapshot holds it off.
 #include "app/commands.h"
+#include "app/editor_frame.h"
+#include "app/shutdown.h"
+#include "common/notices.h"
+#include "editors/conditions/impossible_shift_editor.h"
+#include "editors/conditions/planned_days_off_editor.h"
+#include "editors/conditions/reservation_editor.h"
+#include "editors/conditions/shift_kind_editor.h"
+#include "editors/conditions/shift_kind_table.h"
+#include "editors/requirements/staffing_editor.h"
+#include "editors/settings/roster_editor.h"
+#include "maintenance/snapshots.h"
+#include "maintenance/table_maintenance.h"
+#include "platform/os/value_date.h"
 #include "support/build_paths.h"
 #include "app/main_form_ui.h"
 #include "app/peers.h"
@@ -28,7 +41,14 @@
 #include "support/scripted_ui.h"
 #include "program_folder.h"
 
+#include <QDirIterator>
 #include <QFile>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace ros::test {
 namespace {
@@ -199,8 +219,9 @@ TEST_F(StoredPeriodStartTest, UnreadableStoredRowsAreNamedOnceAndTheNewestMonthS
 }
 
 // A workplace on a stored month, or on one older than every stored month,
-// opens on the stored month with its roster; one after every stored month
-// stays where it is. The periods have 28, 30 and 31 days.
+// opens on the stored month with its roster (one on an older month keeps
+// its conditions as its own month's copy first); one after every stored
+// month stays where it is. The periods have 28, 30 and 31 days.
 TEST_F(StoredPeriodStartTest, AStoredMonthIsLoadedUnlessTheWorkplaceIsPastIt)
 {
     const struct {
@@ -233,6 +254,11 @@ TEST_F(StoredPeriodStartTest, AStoredMonthIsLoadedUnlessTheWorkplaceIsPastIt)
         EXPECT_TRUE(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toBool());
         EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")).toInt64(), 30 * (31 + 30 + 31));
         EXPECT_EQ(NamedRange(QStringLiteral("月")).value().toText(), QString::number(c.wantMonth));
+        if (c.wantMonth != c.month) {
+            const QString own = SnapshotPrefix(c.year, c.month) + QStringLiteral("T_PrimeData");
+            ASSERT_TRUE(Cn().hasTable(own));
+            EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"作成月\" FROM \"%1\"").arg(own)).toInt64(), c.month);
+        }
         const qint32 id = MemberIdOf(1);
         const xl::Range table = xlBook->name(QStringLiteral("Time_Table"));
         int sameAsStored = 0;
@@ -253,12 +279,13 @@ TEST_F(StoredPeriodStartTest, AStoredMonthIsLoadedUnlessTheWorkplaceIsPastIt)
     }
 }
 
-// A sample on its newest stored month whose snapshot lost one of its
-// tables: the start says so and goes on with the current conditions, none
-// of them lost, the main window usable and the sheet shown.
+// A sample on a month older than its newest stored month, whose snapshot
+// lost one of its tables: the start says so and goes on with the current
+// conditions, none of them lost, the main window usable and the sheet
+// shown.
 TEST_F(StoredPeriodStartTest, ADamagedStoredMonthEndsWithItsMessageAndAUsableWindow)
 {
-    placeWardSample({QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = 12"),
+    placeWardSample({QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = 2, \"月日数\" = 28"),
                      QStringLiteral("DROP TABLE \"202612_T_名簿\"")});
     if (HasFatalFailure()) return;
     ScriptedUi ui;
@@ -277,6 +304,305 @@ TEST_F(StoredPeriodStartTest, ADamagedStoredMonthEndsWithItsMessageAndAUsableWin
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), 30);
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")).toInt64(), 30 * (31 + 30 + 31));
     EXPECT_TRUE(Cn().hasTable(QStringLiteral("202612_T_PrimeData"))) << "the damaged month is kept for a repair";
+}
+
+// --- Changes committed in the editors, then the program's end
+
+// The folder `from` (every file but the locks, which a killed program
+// leaves stale) as `to`, emptied first: the disk as a kill at this moment
+// leaves it, or that disk put back in the program folder.
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.endsWith(QStringLiteral(".lock"))) continue;
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
+    }
+}
+
+// One editor's commit made as its window makes it, inside the settings
+// editors' frame; atCommit runs once the editor's own save is done, before
+// the frame's refresh. `table` is the table the commit changes.
+struct Commit {
+    const char* name;
+    QString table;
+    std::function<void(const std::function<void()>& atCommit)> run;
+};
+
+// The tables the commits change, as the file holds them: table -> rows.
+using Tables = std::map<QString, QStringList>;
+
+// {No: 略称} of the rows of T_勤務種別表 (No first, 略称 third).
+std::map<qint64, QString> abbreviations(const QStringList& kinds)
+{
+    std::map<qint64, QString> out{{0, QString()}};
+    for (const QString& row : kinds) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        out[f.value(0).toLongLong()] = f.value(2);
+    }
+    return out;
+}
+
+// The active members' IDs in the order of 並び順, from the rows of T_名簿
+// (ID, 除外, 並び順 first).
+QStringList memberOrder(const QStringList& members)
+{
+    std::vector<std::pair<qint64, QString>> order;
+    for (const QString& row : members) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        if (f.value(1) == QStringLiteral("False") || f.value(1) == QStringLiteral("0")) order.emplace_back(f.value(2).toLongLong(), f.value(0));
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList ids;
+    for (const auto& [n, id] : order) ids << id;
+    return ids;
+}
+
+class CommitThenEndTest : public StoredPeriodStartTest {
+protected:
+    // The ward on January 2027 with a roster (夜 in many cells) saved as
+    // the planner saves it, its conditions copied by the exit: the folder
+    // every program of the test starts from.
+    void prepareJanuary()
+    {
+        placeWardSample({});
+        if (HasFatalFailure()) return;
+        ScriptedUi ui;
+        ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+        ASSERT_EQ(gModel.作成月, 1);
+        const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+        const QStringList kinds = {QStringLiteral("日"), QStringLiteral("夜"), QStringLiteral("明"), QStringLiteral("公")};
+        for (int r = 1; r <= gModel.Mem_Rows; ++r)
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) table.cell(r, d).setValue(Value(kinds[(r + d) % kinds.size()]));
+        ASSERT_EQ(AppSaveShiftData(true, true), 0);
+        exitAndRelease();
+        copyFolder(tmp_.path(), january_.path());
+    }
+
+    // The program started on January from the prepared folder.
+    void startJanuary()
+    {
+        copyFolder(january_.path(), tmp_.path());
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    }
+
+    // The rows of the table as the file holds them.
+    QStringList rowsNow(const QString& table)
+    {
+        EXPECT_FALSE(OpenCn());
+        return tableRows(table);
+    }
+
+    void release()
+    {
+        form.closeRosterWindow();
+        UnbindWorkbookEvents();
+        ReleaseXlApps();
+        CloseAllCn();
+        ReleaseAllDbLocks();
+    }
+
+    // The next start on the program folder as the end left it: January
+    // opens without a box; the file holds the tables as committed (and,
+    // after an end that took the exit's copy, so does January's copy); the
+    // sheet lists the members in the committed order and shows each one's
+    // stored January in the committed kinds' abbreviations.
+    void expectNextStartKeeps(const Tables& committed, bool copyTaken)
+    {
+        ScriptedUi ui;
+        ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+        for (const auto& m : ui.messages()) ADD_FAILURE() << "unexpected box: " << m.prompt.toStdString();
+        EXPECT_EQ(gModel.作成年, 2027);
+        EXPECT_EQ(gModel.作成月, 1);
+        for (const auto& [t, rows] : committed) {
+            EXPECT_EQ(rowsNow(t), rows) << t.toStdString() << " in the file";
+            if (copyTaken) {
+                EXPECT_EQ(rowsNow(SnapshotPrefix(2027, 1) + t), rows) << t.toStdString() << " in January's copy";
+            }
+        }
+        const std::map<qint64, QString> abbr = abbreviations(committed.at(QStringLiteral("T_勤務種別表")));
+        const QStringList order = memberOrder(committed.at(QStringLiteral("T_名簿")));
+        const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+        const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
+        int wrong = 0;
+        const int members = static_cast<int>(order.size());
+        ASSERT_EQ(gModel.Mem_Rows, members);
+        for (int r = 1; r <= members; ++r) {
+            const QString id = order[r - 1];
+            EXPECT_EQ(list.cell(r, 1).text(), id) << r;
+            db::Recordset rs;
+            rs.open(Cn(), QStringLiteral("SELECT \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"ID\" = ?1 AND \"日付\" >= ?2 AND \"日付\" <= ?3"),
+                    {Value(id.toLongLong()), Value(QDate(2027, 1, 1)), Value(QDate(2027, 1, 31))});
+            int stored = 0;
+            for (; !rs.eof(); rs.moveNext(), ++stored) {
+                const int d = static_cast<int>(QDate(2027, 1, 1).daysTo(ValueDate(rs.value(0)))) + 1;
+                const QString shown = table.cell(r, d).text();
+                const QString want = abbr.count(rs.value(1).toInt64()) ? abbr.at(rs.value(1).toInt64()) : QStringLiteral("?");
+                if (shown != want && wrong++ < 5)
+                    ADD_FAILURE() << "member " << id.toStdString() << " day " << d << " shows " << shown.toStdString() << ", stored "
+                                  << want.toStdString();
+            }
+            EXPECT_EQ(stored, 31) << id.toStdString();
+        }
+        EXPECT_EQ(wrong, 0) << "cells unlike the stored roster in the committed kinds";
+        release();
+    }
+
+    QTemporaryDir january_, idle_, source_;
+    std::vector<std::unique_ptr<QTemporaryDir>> atCommit_;
+};
+
+// In the frame as the editor's menu opens it.
+void inFrame(const std::function<void()>& editor, int startTab = -1, bool fullRefresh = false)
+{
+    RunEditorFrame(editor, startTab, fullRefresh);
+}
+
+// The commits, each made in its editor as the planner makes it.
+std::vector<Commit> Commits(const QString& importSource)
+{
+    return {
+        {"勤務種別 夜 → N, 保存確認 はい", QStringLiteral("T_勤務種別表"),
+         [](const std::function<void()>& atCommit) {
+             inFrame([&] {
+                 ShiftKindEditor ed;
+                 ed.load();
+                 for (int r = 1; r < ed.kinds.Rows(); ++r)
+                     if (ed.kinds.TextMatrix(r, kcol::略称) == QStringLiteral("夜")) ed.kinds.setTextMatrix(r, kcol::略称, QStringLiteral("N"));
+                 ed.setDirty(1);
+                 ASSERT_TRUE(ed.cmd閉じる_Click());
+                 atCommit();
+             });
+         }},
+        {"名簿設定 並び順 1 → 99", QStringLiteral("T_名簿"),
+         [](const std::function<void()>& atCommit) {
+             inFrame(
+                 [&] {
+                     RosterEditor ed;
+                     ASSERT_TRUE(ed.Form_Load());
+                     ASSERT_EQ(ed.currentTab(), 1);
+                     ASSERT_TRUE(ed.rosterGrid().typeCell(0, rostercol::並び順, QStringLiteral("99")));
+                     ASSERT_TRUE(ed.rosterEnter());
+                     ASSERT_TRUE(ed.cmdClose_Click());
+                     atCommit();
+                 },
+                 1);
+         }},
+        {"要員設定", QStringLiteral("T_Work_要員"),
+         [](const std::function<void()>& atCommit) {
+             inFrame([&] {
+                 StaffingEditor ed;
+                 ed.load();
+                 DspSplashMsg(QString());
+                 ed.daily.setRow(reqrow::FirstShift);
+                 ed.daily.setCol(1);
+                 ed.dailyPaste(QStringLiteral("3\t3\r\n"));
+                 ASSERT_TRUE(ed.cmd閉じる_Click(0));
+                 atCommit();
+             });
+         }},
+        {"予約勤務", QStringLiteral("T_Work_予約"),
+         [](const std::function<void()>& atCommit) {
+             inFrame([&] {
+                 ReservationEditor ed;
+                 ed.load();
+                 ed.grid.setTextMatrix(1, 9, ShiftAbbr(ShiftNoAt(2)));
+                 ASSERT_TRUE(ed.cmd閉じる_Click(0));
+                 atCommit();
+             });
+         }},
+        {"T_勤務種別表 インポート", QStringLiteral("T_勤務種別表"),
+         [importSource](const std::function<void()>& atCommit) {
+             inFrame(
+                 [&] {
+                     ImportSource src;
+                     QString error;
+                     ASSERT_EQ(PrepareImportSource(importSource, src, &error), SourceCheck::Ok) << error.toStdString();
+                     ASSERT_EQ(ImportTable(QStringLiteral("T_勤務種別表"), src, &error), 0) << error.toStdString();
+                     atCommit();
+                 },
+                 -1, true);
+         }},
+    };
+}
+
+// What the planner committed stays, in the file and on the sheet, however
+// the program ends after it: killed right after each commit (before the
+// refresh that follows it) or while idle after the last, its display
+// taken away, or ended by SIGTERM (the exit's way). The next start shows
+// January from the committed conditions with its stored roster.
+TEST_F(CommitThenEndTest, WhatWasCommittedSurvivesEveryEndOfTheProgram)
+{
+    prepareJanuary();
+    if (HasFatalFailure()) return;
+    // Another workplace's kinds, 夜 named N and 明 named A: the import's source.
+    const QString source = QDir(source_.path()).filePath(QStringLiteral("other.mde"));
+    ASSERT_TRUE(QFile::copy(QDir(january_.path()).filePath(QStringLiteral("rezevu/ward.mde")), source));
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(source, DefaultDbPassword()).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"略称\" = CASE \"略称\" WHEN '夜' THEN 'N' ELSE 'A' END "
+                                  "WHERE \"略称\" IN ('夜', '明')"));
+    }
+    const std::vector<Commit> commits = Commits(source);
+
+    // One program: each commit, the disk copied at it; then the display gone.
+    startJanuary();
+    if (HasFatalFailure()) return;
+    Tables committed;
+    for (const Commit& c : commits) committed[c.table] = rowsNow(c.table);
+    committed[QStringLiteral("T_名簿")] = rowsNow(QStringLiteral("T_名簿"));
+    std::vector<Tables> atCommit;
+    for (const Commit& c : commits) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = rowsNow(c.table);
+        atCommit_.push_back(std::make_unique<QTemporaryDir>());
+        c.run([&] { copyFolder(tmp_.path(), atCommit_.back()->path()); });
+        if (HasFatalFailure()) return;
+        committed[c.table] = rowsNow(c.table);
+        EXPECT_NE(committed[c.table], before) << "the commit changed nothing";
+        atCommit.push_back(committed);
+    }
+    copyFolder(tmp_.path(), idle_.path());
+    exitCodes.clear();
+    EndOnLostDisplay();
+    EXPECT_EQ(exitCodes, std::vector<int>{1});
+    release();
+    {
+        SCOPED_TRACE("display lost");
+        expectNextStartKeeps(committed, true);
+    }
+    for (size_t i = 0; i < commits.size(); ++i) {
+        SCOPED_TRACE(std::string("killed at the commit of ") + commits[i].name);
+        copyFolder(atCommit_[i]->path(), tmp_.path());
+        expectNextStartKeeps(atCommit[i], false);
+    }
+    {
+        SCOPED_TRACE("killed while idle");
+        copyFolder(idle_.path(), tmp_.path());
+        expectNextStartKeeps(committed, false);
+    }
+
+    // Another: the rename, then SIGTERM (the exit's copy, kept before).
+    SCOPED_TRACE("SIGTERM");
+    startJanuary();
+    if (HasFatalFailure()) return;
+    committed = atCommit.front();
+    commits.front().run([] {});
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(rowsNow(commits.front().table), committed.at(commits.front().table));
+    exitCodes.clear();
+    ExitOnSignal(QStringLiteral("SIGTERM"));
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    release();
+    expectNextStartKeeps(committed, true);
 }
 
 }  // namespace

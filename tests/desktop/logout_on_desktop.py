@@ -18,6 +18,16 @@ missed); its output names no finding of a sanitizer; the database passes its int
 roster it held before the run (a roster not saved is not stored) and has
 no lock file left beside it.
 
+Then a change committed while the program is idle survives its end
+without the exit. January is stored (December's roster as January's) and
+its conditions copied as the exit copies them; started, the program shows
+January; 夜 is renamed N in the kinds table, as 勤務種別設定 commits
+it; then the program is killed (SIGKILL), or its display taken away (the X
+server killed: exit code 1, January's copy taken as the exit takes it).
+The next start on a display of its own must leave the kinds table with N
+and without 夜, say in log.txt that it kept the month's live conditions,
+and the stored roster must stay as it was.
+
 Usage: logout_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
 """
 import os
@@ -97,10 +107,72 @@ def logout(name, with_sigterm, in_run):
     print("  %s: %s; the database whole and as stored, no lock left" % (what, ended), flush=True)
 
 
+def kinds(folder):
+    return sorted(desktop.sqlcipher(run, folder, "SELECT \"略称\" FROM \"T_勤務種別表\";"))
+
+
+def ended(p, what, code, said=None):
+    """Waits for the program's end: the exit code expected, and (said)
+    that line in its log.txt."""
+    try:
+        got = p.proc.wait(timeout=END_LIMIT)
+    except subprocess.TimeoutExpired:
+        p.fail("%s: the program did not end within %d s" % (what, END_LIMIT))
+    if got != code or (said and said not in p.log("log.txt")):
+        p.fail("%s: exit code %d (%d expected)%s" % (what, got, code, ", log.txt does not say " + said if said else ""))
+
+
+def committed_rename(name, display_lost):
+    display = desktop.Display(run)
+    folder = desktop.program_folder(run, APP, DBGEN, SOURCES, name, SAMPLE)
+    desktop.sqlcipher(run, folder, "INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\", \"休平日\", \"予約\") "
+                      "SELECT \"ID\", date(\"日付\", '+1 month'), \"勤務No\", \"休平日\", \"予約\" FROM \"T_勤務表\" "
+                      "WHERE substr(\"日付\", 1, 7) = '2026-12';")
+    january = desktop.stored_roster(run, folder)
+    if not january:
+        run.fail("%s: January was not stored" % name)
+    # January's conditions copied as an exit copies them (December's copy
+    # names the tables).
+    tables = desktop.sqlcipher(run, folder, "SELECT substr(name, 8) FROM sqlite_master WHERE type = 'table' "
+                                            "AND name LIKE '202612_T%';")
+    desktop.sqlcipher(run, folder, "".join("CREATE TABLE \"202701_%s\" AS SELECT * FROM \"%s\";" % (t, t) for t in tables))
+    p = desktop.Program(run, display, folder, name)
+    p.wait_started()
+    p.settle("the rename")
+    desktop.sqlcipher(run, folder, "UPDATE \"T_勤務種別表\" SET \"略称\" = 'N' WHERE \"略称\" = '夜';")
+    renamed = kinds(folder)
+    what = "%s (renamed, then %s)" % (name, "the display gone" if display_lost else "killed")
+    if display_lost:
+        os.kill(display.server.pid, signal.SIGKILL)
+        ended(p, what, 1, SAID)
+        # Idle, the end took the exit's copy of January's conditions.
+        copied = sorted(desktop.sqlcipher(run, folder, "SELECT \"略称\" FROM \"202701_T_勤務種別表\";"))
+        if copied != renamed:
+            run.fail("%s: January's copy holds the kinds %s, %s committed" % (what, copied, renamed))
+        display = desktop.Display(run)
+    else:
+        os.kill(p.pid, signal.SIGKILL)
+        p.proc.wait(timeout=END_LIMIT)
+    after = desktop.Program(run, display, folder, name + "_next")
+    after.wait_started()
+    after.settle("the next start")
+    now = kinds(folder)
+    if now != renamed or "N" not in now or "夜" in now:
+        run.fail("%s: the next start left the kinds %s, %s committed" % (what, now, renamed))
+    if "作業中の期間のため" not in after.log("log.txt"):
+        run.fail("%s: log.txt does not say that the start kept January's conditions:\n%s" % (what, after.log("log.txt")[:1000]))
+    if desktop.stored_roster(run, folder) != january:
+        run.fail("%s: the stored roster changed" % what)
+    os.kill(after.pid, signal.SIGTERM)
+    ended(after, "the exit of the next start on SIGTERM", 0)
+    print("  %s: the next start kept N and January's roster" % what, flush=True)
+
+
 def main():
     cases = (("ward_sigterm_start", True, False), ("ward_sigterm_run", True, True), ("ward_display", False, True))
-    run.side_by_side(*((c[0], logout) + c for c in cases))
-    run.finish("desktop: %d logouts during シフト表作成" % len(cases))
+    renames = (("ward_rename_killed", False), ("ward_rename_display", True))
+    run.side_by_side(*((c[0], logout) + c for c in cases), *((c[0], committed_rename) + c for c in renames))
+    run.finish("desktop: %d logouts during シフト表作成, a committed rename after %d ends" % (len(cases), len(renames)))
 
 
 if __name__ == "__main__":

@@ -288,6 +288,37 @@ TEST_F(StoredPeriodsTest, StartUpLoadTakesTheNewestMonthAndLeavesTheOptionOn)
     EXPECT_EQ(named("Time_Table").cell(1, 1).text(), ShiftAbbr((0 + 1) % 5 + 1));
 }
 
+// The workplace's own conditions are kept as its month's copy before the
+// start puts another month over them; where they cannot be (a table of
+// the copy missing), the start stays on the workplace's month, with a line
+// in the log and no box, and nothing of the stored month is put over them.
+TEST_F(StoredPeriodsTest, StartUpLoadKeepsTheWorkplacesConditionsFirstOrLoadsNothing)
+{
+    startUp();
+    強制情報更新(true);
+    storeRows(QDate(2027, 5, 1), QDate(2027, 5, 31), 30);
+    snapshot(2027, 5);
+    sql(QStringLiteral("UPDATE \"202705_T_PrimeData\" SET \"作成年\" = 2027, \"作成月\" = 5, \"月日数\" = 31"));
+    sql(QStringLiteral("UPDATE \"202705_T_名簿\" SET \"氏名\" = 'May'"));
+    const QString copy = SnapshotPrefix(2027, 1) + QStringLiteral("T_PrimeData");
+    sql(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(copy));
+    for (const bool keepable : {false, true}) {
+        SCOPED_TRACE(keepable ? "kept" : "not kept");
+        if (!keepable) sql(QStringLiteral("ALTER TABLE \"T_曜日別条件\" RENAME TO \"曜日別条件_away\""));
+        else sql(QStringLiteral("ALTER TABLE \"曜日別条件_away\" RENAME TO \"T_曜日別条件\""));
+        EXPECT_EQ(LoadLatestStoredPeriod(), keepable);
+        EXPECT_EQ(hasTable(copy), keepable);
+        EXPECT_EQ(gModel.作成月, keepable ? 5 : 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"T_名簿\" WHERE \"氏名\" = 'May'")).toInt64(), keepable ? 30 : 0);
+        if (keepable) {
+            EXPECT_EQ(scalar(QStringLiteral("SELECT \"作成月\" FROM \"%1\"").arg(copy)).toInt64(), 1);
+        } else {
+            EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("2027年1月の条件データを保存できないため、2027年5月を読み込まず")))
+                << LogText(QStringLiteral("log.txt")).toStdString();
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -23,10 +23,10 @@ public:
         blocks.push_back(block.worksheet().name() + QLatin1Char('!') + block.address(false, false));
         lastGif = gifPath;
         QFile f(gifPath);
-        if (f.open(QIODevice::WriteOnly)) f.write("GIF89a");
+        const bool written = f.open(QIODevice::WriteOnly) && f.write("GIF89a") == 6;
         if (++pictures == stopAfter) gFlags.StopFlag = true;
         if (atPicture) atPicture(pictures);
-        return Picture::Saved;
+        return written ? Picture::Saved : Picture::SaveFailed;
     }
     void openTable(int which) override { opened.push_back(which); }
     bool tableFilled(int) override { return !neverFilled; }

@@ -3,12 +3,15 @@
 // condition editors' tables, and the shift-kind window's pictures.
 #include "reports/site_windows_ui.h"
 
+#include "app/publishing_peers_ui.h"
+
 #include "common/files.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "platform/os/encoding.h"
 #include "model/ward_refresh.h"
 #include "platform/sheet/sheet_window_ui.h"
+#include "support/busy_machine.h"
 #include "support/faulty_vfs.h"
 #include "support/url_catcher.h"
 #include "support/window_keys.h"
@@ -22,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <set>
 
 using namespace ros;
 using namespace ros::test;
@@ -172,15 +177,57 @@ TEST_F(PublishTest, AFailedStartGivesTheControlsBack)
     EXPECT_FALSE(dlg.isVisible());
 }
 
-// The site run with the database's reads failing part-way (the editors'
-// windows it opens read it): one box that says the site was not made and
-// that the site made before is still there, that site as it was with no
-// half-made one beside it, and no window of the run left on the screen.
-TEST_F(PublishTest, ARunWhoseReadsFailLeavesTheSiteBeforeAndNoWindow)
+// The windows of the site run, with the reads made so far noted as each
+// section whose windows read the database begins (by the label its box
+// gives it).
+class StagesNoted : public SiteWindows {
+public:
+    StagesNoted(SiteWindows& w, std::function<int()> reads) : w_(w), reads_(std::move(reads)) {}
+    Picture saveRangePicture(const xl::Range& block, const QString& gifPath) override
+    {
+        return w_.saveRangePicture(block, gifPath);
+    }
+    void openTable(int which) override
+    {
+        note(which == 0 ? "不可勤務" : "予約勤務");
+        w_.openTable(which);
+    }
+    bool tableFilled(int which) override { return w_.tableFilled(which); }
+    GridData tableGrid(int which) override { return w_.tableGrid(which); }
+    void closeTable(int which) override { w_.closeTable(which); }
+    QString shiftKindsPage() override
+    {
+        note("勤務種別表");
+        return w_.shiftKindsPage();
+    }
+    void takeWindowPictures(int section, const QString& folder) override
+    {
+        note(section == 0 ? "勤務種別表" : section == 1 ? "要員設定" : "各種設定値");
+        w_.takeWindowPictures(section, folder);
+    }
+    // Each section begun: its label and the reads made before it.
+    std::vector<std::pair<QString, int>> begun;
+
+private:
+    void note(const char* label) { begun.emplace_back(QString::fromUtf8(label), reads_()); }
+    SiteWindows& w_;
+    std::function<int()> reads_;
+};
+
+// The site run with the database's reads failing part-way, in each section
+// whose windows read it (the settings windows of the staffing and the
+// operation settings among them, as the program opens them): one box that
+// names the section, says that the site was not made and that the site
+// made before is still there, and what to do once the publishing window
+// has closed; no box of the windows on the way, no success box; that site
+// as it was with no half-made one beside it, and no window of the run left
+// on the screen.
+TEST_F(PublishTest, ARunWhoseReadsFailInAnySectionLeavesTheSiteBeforeAndNoWindow)
 {
+    InstallPublishingPeers();
     fillRoster();
     PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
-    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("10000110100")));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("10000111111")));
     const QString root = QDir(out_).filePath(QStringLiteral("ShiftHtml"));
     const auto files = [&] {
         QStringList out;
@@ -203,48 +250,81 @@ TEST_F(PublishTest, ARunWhoseReadsFailLeavesTheSiteBeforeAndNoWindow)
         return up;
     };
     QLabel picture;
-    // The site made before, on a sound disk: the reads of a run counted.
+    // The site made before, on a sound disk: the reads of a run counted,
+    // and where each section began.
     constexpr int kSound = 1 << 28;
     int reads = 0;
+    std::vector<std::pair<QString, int>> begun;
     {
         ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
         disk.setReadsLeft(kSound);
         CloseAllCn();
         QtSiteWindows windows(nullptr, &picture);
-        CreateWebsite(windows);
+        StagesNoted noted(windows, [&disk] { return kSound - disk.readsLeft(); });
+        CreateWebsite(noted);
         reads = kSound - disk.readsLeft();
+        begun = noted.begun;
     }
     CloseAllCn();
-    ASSERT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("top.html")))) << said();
+    ASSERT_TRUE(ui_.messages().back().prompt.contains(QStringLiteral("合計ファイルサイズ"))) << said();
     const QStringList before = files();
-    ASSERT_GT(reads, 8);
-    int failed = 0;
-    for (int i = 0; i < 8; ++i) {
-        const int k = reads * i / 8;
-        SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(reads));
-        const size_t told = ui_.messages().size();
-        int faults = 0;
-        {
-            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
-            disk.setReadsLeft(k);
+    ASSERT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("setting/shift_customize.gif"))));
+    // The sections in the order they ran: the run's own start (the
+    // settings it reads), then each section whose windows read (勤務種別表:
+    // shifts.html, then the window's pictures).
+    const char* const sections[] = {nullptr, "不可勤務", "予約勤務", "勤務種別表", "要員設定", "各種設定値"};
+    ASSERT_EQ(begun.size(), 6u);
+    const auto firstBegun = [&](const char* label) {
+        for (const auto& [l, r] : begun)
+            if (l == QString::fromUtf8(label)) return r;
+        return -1;
+    };
+    for (size_t s = 0; s < std::size(sections); ++s) {
+        const char* label = sections[s];
+        const int first = label ? firstBegun(label) : 0;
+        const int end = s + 1 < std::size(sections) ? firstBegun(sections[s + 1]) : reads;
+        ASSERT_GE(first, 0) << s;
+        ASSERT_LT(first, end) << "every section reads: " << s;
+        // Each run takes a second or two with the windows: a full sweep
+        // samples a dozen points of each section, not each of its reads.
+        const int points = FullSweep() ? 12 : 3;
+        std::set<long> at;
+        for (int j = 0; j < points; ++j) at.insert(first + static_cast<long>(end - 1 - first) * j / (points - 1));
+        for (const long k : at) {
+            SCOPED_TRACE(std::string(label ? label : "the start") + ": the reads failing after the first " +
+                         std::to_string(k) + " of " + std::to_string(reads));
+            const size_t told = ui_.messages().size();
+            int faults = 0;
+            {
+                ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+                disk.setReadsLeft(static_cast<int>(k));
+                CloseAllCn();
+                QtSiteWindows windows(nullptr, &picture);
+                CreateWebsite(windows);
+                faults = disk.faults();
+            }
             CloseAllCn();
-            QtSiteWindows windows(nullptr, &picture);
-            CreateWebsite(windows);
-            faults = disk.faults();
+            ASSERT_GT(faults, 0);
+            ASSERT_EQ(ui_.messages().size(), told + 1) << said();
+            const MsgBoxRequest& box = ui_.messages().back();
+            const std::string text = box.prompt.toStdString();
+            EXPECT_EQ(box.title, QStringLiteral("エラー発生！")) << text;
+            const QString during = label ? QStringLiteral("公開用HTMLの「%1」の作成中に").arg(QString::fromUtf8(label))
+                                         : QStringLiteral("公開用HTMLの作成中に");
+            EXPECT_TRUE(box.prompt.startsWith(during + QStringLiteral("データベースを読み込めませんでした。"))) << text;
+            // Once the run has read where to write, it tells the site made before kept.
+            EXPECT_TRUE(box.prompt.contains(label ? QStringLiteral("公開用HTMLは作成されていません。前回作成したHTML")
+                                                  : QStringLiteral("公開用HTMLは作成されていません。")))
+                << text;
+            EXPECT_TRUE(box.prompt.contains(QStringLiteral("ファイル → 公開用HTML生成 をもう一度実行して下さい。"))) << text;
+            EXPECT_FALSE(box.prompt.contains(QStringLiteral("［作成開始］"))) << text;
+            EXPECT_FALSE(box.prompt.contains(QStringLiteral("合計ファイルサイズ"))) << text;
+            EXPECT_FALSE(box.prompt.contains(QStringLiteral("お知らせ"))) << text;
+            EXPECT_EQ(windowsUp(), QStringList());
+            EXPECT_EQ(files(), before) << said();
+            if (HasFailure()) return;
         }
-        CloseAllCn();
-        if (faults == 0) continue;
-        ++failed;
-        ASSERT_EQ(ui_.messages().size(), told + 1) << said();
-        const MsgBoxRequest& box = ui_.messages().back();
-        EXPECT_TRUE(box.prompt.contains(QStringLiteral("データベースを読み込めませんでした。"))) << box.prompt.toStdString();
-        EXPECT_TRUE(box.prompt.contains(QStringLiteral("公開用HTMLは作成されていません。"))) << box.prompt.toStdString();
-        EXPECT_TRUE(box.prompt.contains(QStringLiteral("もう一度［作成開始］を押して下さい。"))) << box.prompt.toStdString();
-        EXPECT_EQ(windowsUp(), QStringList());
-        EXPECT_EQ(files(), before) << said();
-        if (HasFailure()) break;
     }
-    EXPECT_GT(failed, 0);
 }
 
 TEST_F(PublishTest, NoRosterOffersTheStoredPeriodsOnceAndClosesWhenNoneIsLoaded)

@@ -15,6 +15,9 @@
 
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QSysInfo>
+
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -265,6 +268,7 @@ TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
         std::function<void(const QString& folder)> atFirstPicture;
         const char* failed;  // the path the box names, under ShiftHtml
         const char* error;
+        int pictures = 1;  // the pictures tried, the failed one included
     } cases[] = {
         {"the folder gone, a file in its place: every page and folder after it fails",
          [](const QString& folder) {
@@ -282,6 +286,9 @@ TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
         {"a folder in the place of a page",
          [](const QString& folder) { ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("shift/index.html"))); },
          "shift/index.html", "75 パス名が無効です。"},
+        {"a folder in the place of a picture",
+         [](const QString& folder) { ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("shift_betu/shift_1.gif"))); },
+         "shift_betu/shift_1.gif", "75 パス名が無効です。", 2},
     };
     // The site made before.
     choose(QStringLiteral("10000000000"), out_);
@@ -303,7 +310,7 @@ TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
             if (n == 1) c.atFirstPicture(runFolder(site));
         };
         CreateWebsite(site);
-        EXPECT_EQ(site.pictures, 1) << "nothing after the failure";
+        EXPECT_EQ(site.pictures, c.pictures) << "nothing after the failure";
         ASSERT_EQ(ui_.messages().size(), before + 1) << said();
         const MsgBoxRequest& box = ui_.messages().back();
         EXPECT_EQ(box.title, QStringLiteral("エラー発生！"));
@@ -315,6 +322,131 @@ TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
         EXPECT_EQ(tree(), made) << "the site made before, as it was";
         EXPECT_EQ(QDir(out_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), beside)
             << "no half-made site beside it";
+    }
+}
+
+// A box of an editor window loaded for the site that tells a failure (the
+// critical icon) ends the run as a failure naming the section, though the
+// window went on; any other box of theirs is told with the finished run.
+TEST_F(SiteRunTest, AWindowsFailureBoxFailsTheRunItsNoticeDoesNot)
+{
+    choose(QStringLiteral("10000000000"), out_);
+    {
+        FakeSite first;
+        CreateWebsite(first);
+    }
+    const QStringList made = tree();
+    ASSERT_TRUE(made.contains(QStringLiteral("top.html")));
+    const struct {
+        const char* name;
+        int icon;
+        bool fails;
+    } cases[] = {
+        {"a failure", btn::Critical, true},
+        {"a warning", btn::Exclamation, false},
+        {"a notice", btn::OkOnly, false},
+    };
+    ui_.allowAnyMsg(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(QStringLiteral("10000000001"), out_);
+        FakeSite site;
+        site.atWindow = [&c](int) { MsgBox(QStringLiteral("設定を読み込めませんでした。"), btn::OkOnly | c.icon, QStringLiteral("窓")); };
+        const size_t before = ui_.messages().size();
+        ui_.answerMsg(answer::Ok, c.fails ? QStringLiteral("エラー発生！") : QStringLiteral("合計ファイルサイズ："));
+        CreateWebsite(site);
+        ASSERT_EQ(ui_.messages().size(), before + 1) << said();
+        const MsgBoxRequest& box = ui_.messages().back();
+        EXPECT_TRUE(box.prompt.contains(QStringLiteral("窓: 設定を読み込めませんでした。"))) << said();
+        if (c.fails) {
+            EXPECT_EQ(box.title, QStringLiteral("エラー発生！"));
+            EXPECT_TRUE(box.prompt.startsWith(QStringLiteral("-1 「各種設定値」の画面がエラーを知らせました。"))) << said();
+            EXPECT_FALSE(box.prompt.contains(QStringLiteral("合計ファイルサイズ")));
+            EXPECT_FALSE(box.prompt.contains(QStringLiteral("［作成開始］")));
+            EXPECT_TRUE(box.prompt.contains(QStringLiteral("ファイル → 公開用HTML生成 をもう一度実行して下さい。")));
+            EXPECT_EQ(tree(), made) << "the site made before, as it was";
+        } else {
+            EXPECT_TRUE(box.prompt.contains(QStringLiteral("【画面読込時のお知らせ】"))) << said();
+            EXPECT_TRUE(tree().contains(QStringLiteral("setting/index.html")));
+        }
+    }
+}
+
+// What runs of this computer that were cut off left beside ShiftHtml: a
+// staging folder whose process no longer runs (named as now, or as before
+// the names held the computer) is removed by the next run; a site set
+// aside is put back when no site stands in its place (cut off between the
+// two renames of the placing), else removed. The folders of a running
+// process and of another computer are left alone, whether the run then
+// finishes or fails.
+TEST_F(SiteRunTest, WhatADeadRunLeftIsClearedALiveOnesIsLeft)
+{
+    // A process number no process has (beyond the largest the system
+    // gives), and one that runs (the process that started the tests).
+    QFile maxFile(QStringLiteral("/proc/sys/kernel/pid_max"));
+    ASSERT_TRUE(maxFile.open(QIODevice::ReadOnly));
+    const qint64 dead = maxFile.readAll().trimmed().toLongLong() + 1;
+    ASSERT_GT(dead, 1);
+    const qint64 live = ::getppid();
+    const QString host = QSysInfo::machineHostName();
+    const auto stageName = [](const QString& h, qint64 pid, int n) {
+        return QStringLiteral(".ShiftHtml-作成中-") + (h.isEmpty() ? QString() : h + u'-') + QString::number(pid) + u'-' +
+               QString::number(n);
+    };
+    const auto plant = [this](const QString& name, const QByteArray& marker) {
+        ASSERT_TRUE(QDir(out_).mkpath(name + QStringLiteral("/shift")));
+        QFile f(QDir(out_).filePath(name + QStringLiteral("/shift/shift_1.gif")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(marker);
+    };
+    const QStringList kept = {stageName(host, live, 0), stageName(QStringLiteral("another-pc"), dead, 0)};
+    const QStringList cleared = {stageName(host, dead, 0), stageName(QString(), dead, 3),
+                                 stageName(host, dead, 1) + QStringLiteral("-前回")};
+    const auto beside = [this] {
+        QStringList names = QDir(out_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        names.removeAll(QStringLiteral("ShiftHtml"));
+        return names;
+    };
+    QStringList keptSorted = kept;
+    keptSorted.sort();
+    choose(QStringLiteral("10000000000"), out_);
+    {
+        FakeSite first;
+        CreateWebsite(first);
+    }
+    ASSERT_TRUE(tree().contains(QStringLiteral("top.html")));
+    ui_.allowAnyMsg(false);
+    {
+        SCOPED_TRACE("a run that finishes");
+        for (const QString& n : kept + cleared) plant(n, "left");
+        ui_.answerMsg(answer::Ok, QStringLiteral("合計ファイルサイズ："));
+        FakeSite site;
+        CreateWebsite(site);
+        EXPECT_EQ(beside(), keptSorted);
+        EXPECT_EQ(bytes(QDir(root()).filePath(QStringLiteral("shift/shift_1.gif"))), QByteArray("GIF89a"));
+    }
+    {
+        SCOPED_TRACE("cut off between the two renames, then a run that fails");
+        // The site made before set aside, the new one staged, no ShiftHtml.
+        const QString aside = stageName(host, dead, 0) + QStringLiteral("-前回");
+        ASSERT_TRUE(QDir().rename(root(), QDir(out_).filePath(aside)));
+        const QStringList before = [&] {
+            QStringList files;
+            QDirIterator it(QDir(out_).filePath(aside), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) files << QDir(QDir(out_).filePath(aside)).relativeFilePath(it.next());
+            files.sort();
+            return files;
+        }();
+        ASSERT_FALSE(before.isEmpty());
+        plant(stageName(host, dead, 0), "new");
+        choose(QStringLiteral("00000100000"), out_);
+        ui_.answerMsg(answer::Ok, QStringLiteral("エラー発生！"));
+        FakeSite site;
+        site.neverFilled = true;
+        CreateWebsite(site);
+        EXPECT_EQ(tree(), before) << "the site made before, back in its place";
+        EXPECT_EQ(beside(), keptSorted);
+        EXPECT_TRUE(ui_.messages().back().prompt.contains(QStringLiteral("前回作成したHTML"))) << said();
     }
 }
 

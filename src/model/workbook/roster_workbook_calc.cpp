@@ -35,6 +35,16 @@ void setHidden(Worksheet& s, int row1, int row2, int col1, int col2, bool rows, 
     }
 }
 
+// Values and colours of a block emptied (none when the block is empty).
+void clearBlock(Worksheet& s, int r1, int c1, int r2, int c2)
+{
+    if (r1 > r2 || c1 > c2) return;
+    const Range b = s.block(r1, c1, r2, c2);
+    b.clearContents();
+    b.setFill(kNone);
+    b.setFontColor(kAutomatic);
+}
+
 bool holidayOf(Worksheet& s, int day) { return !s.cellAt(rHoliday, cFirstDay + day - 1).value.toText().isEmpty(); }
 
 qint32 serialOf(const QDate& d) { return qint32(QDate(1899, 12, 30).daysTo(d)); }
@@ -256,6 +266,28 @@ void clearRosterBlock(Worksheet& s)
     s.block(rDate, cFirstDay, rLastUsed, cLastDay).borderAround(Border{line::Continuous, weight::Medium, kFrame});
 }
 
+namespace {
+
+// The tallies hold the present kinds, members and days only: what lies
+// beyond them is emptied, as a new workbook has it, so that a kind, a
+// member or a day that went leaves no count behind (hidden or not) and
+// one that came finds its cells empty. The recalculation writes the
+// present block.
+void clearTalliesBeyond(Worksheet& s, const BookData& d)
+{
+    const int K = int(d.kinds.size()), M = d.memberCnt, D = d.dayCnt;
+    // Per member: the kinds' columns beyond the present kinds, and every
+    // tally of the rows below the last member.
+    clearBlock(s, rFirstMember, cFirstKindSum + K, rFirstMember + M - 1, cLastKindSum);
+    clearBlock(s, rFirstMember + M, cFirstKindSum, rLastMember, cHolidayWork);
+    // Per day: the rows of the kinds beyond the present ones, and every
+    // row's days beyond the period.
+    clearBlock(s, rFirstKindDay + K, cFirstDay, rLastKindDay, cLastDay);
+    clearBlock(s, rFirstKindDay, cFirstDay + D, rDayBalance, cLastDay);
+}
+
+}  // namespace
+
 void layoutKinds(Worksheet& s, const BookData& d)
 {
     const int K = int(d.kinds.size());
@@ -295,6 +327,7 @@ void layoutKinds(Worksheet& s, const BookData& d)
     setHidden(s, 0, 0, cFirstKindSum + K, cLastKindSum, false, true);
     setHidden(s, rFirstKindDay, rFirstKindDay + K - 1, 0, 0, true, false);
     setHidden(s, rFirstKindDay + K, rLastKindDay, 0, 0, true, true);
+    clearTalliesBeyond(s, d);
 }
 
 void recalcRoster(Worksheet& s)
@@ -341,14 +374,6 @@ int selector(Worksheet& s, const QString& name, int upper)
 {
     const int v = int(s.workbook().name(name).value().toReal());
     return std::clamp(v, upper > 0 ? 1 : 0, std::max(upper, 0));
-}
-
-void clearBlock(Worksheet& s, int r1, int c1, int r2, int c2)
-{
-    const Range b = s.block(r1, c1, r2, c2);
-    b.clearContents();
-    b.setFill(kNone);
-    b.setFontColor(kAutomatic);
 }
 
 // The members of a kind on a day, in roster order.

@@ -73,7 +73,8 @@ void paintAsKind(xl::Worksheet& s, const BookData& d, int r, int c, int k);
 void layoutRosterSheet(xl::Worksheet& s);
 void layoutWebSheets(xl::Workbook& book);
 // The parts of the frame that follow the shift kinds (legend, tally
-// headings); run by 基本情報設定.
+// headings, the tallies beyond the present kinds, members and days
+// emptied); run by 基本情報設定.
 void layoutKinds(xl::Worksheet& s, const BookData& d);
 
 // Recalculation hooks.

@@ -222,8 +222,9 @@ void 強制情報更新_後処理()
     LogOut(QStringLiteral("   : xlApp.Run ExcelName & '!MyMainから起動.基本情報設定'"));
     TimeStamp(QStringLiteral("　MyMainから起動.基本情報設定 End"));
     const bool kinds = keyMarked("勤務種別");
-    // The previous period's block is one row per member too.
-    const bool past = keyMarked("過去データ") || list;
+    // The previous period's block is one row per member too, and the past
+    // totals have a column per kind in the kinds' order.
+    const bool past = keyMarked("過去データ") || list || kinds;
     const bool colours = past || kinds || keyMarked("文字色") || keyMarked("休み色");
     if (kinds) 勤務種別読込();
     // Each cell back on its member and date with its kind's abbreviation of
