@@ -173,7 +173,8 @@ void Sub_mnu新規作成()
         mnul強制情報更新_Click();
         return;
     }
-    mnul強制情報更新_Click();
+    // The roster on the sheet was asked about before the reset.
+    ForcedRefreshAfterAsking();
     if (xlApp) RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
     MsgBox(QStringLiteral("初期化完了"), btn::OkOnly, title());
     // The backup window puts a copy back as the default database only: a

@@ -41,9 +41,11 @@ void protectSheet(bool allowSelection) { SheetProtect(xlSheet, allowSelection); 
 // needed; a refresh that failed keeps them for the next one.
 class AfterStepGuard {
 public:
+    // The refresh did not run: its changes wait for the next one.
+    void keepChanges() { keep_ = true; }
     ~AfterStepGuard()
     {
-        if (std::uncaught_exceptions() > uncaught_) KeepUnappliedChanges();
+        if (keep_ || std::uncaught_exceptions() > uncaught_) KeepUnappliedChanges();
         else ChangesApplied();
         try {
             Cal(true, true, true);
@@ -63,7 +65,18 @@ public:
 
 private:
     int uncaught_ = std::uncaught_exceptions();
+    bool keep_ = false;
 };
+
+// Before a refresh puts another month on the sheet (the database's period
+// moved since the sheet was written: a change of the period whose refresh
+// failed, or one made outside the program), the unsaved roster on it is
+// asked about. False when it stays: キャンセル, or a save that could not
+// store it (which tells why).
+bool askBeforeAnotherMonth()
+{
+    return !gApp.ShiftUnsaved || !DatabaseHoldsAnotherMonth() || SaveQuestionBeforeReplacing();
+}
 
 // The refresh of what the editors changed (the marked keys and flags), as
 // one load of the month with the sheet: a failure puts the model, the sheet
@@ -76,7 +89,7 @@ void refreshChanges(bool fullRefresh)
     if (light) {
         g_lastRefresh = 1;
         AppReadPrimeData();
-        強制情報更新_後処理(false);
+        強制情報更新_後処理();
         // The workbook's settings macro once more on the refreshed cells,
         // then what the change keys name.
         XlApplication().run(gPaths.ExcelName + QStringLiteral("!MyMainから起動.基本情報設定"));
@@ -116,6 +129,10 @@ void 共通キー後処理(bool fullRefresh)
     // What an earlier refresh could not apply is applied with this one.
     TakeUnappliedChanges();
     if (gFlags.DataChanged == 0 && gFlags.SubDataChanged == 0) return;
+    if (!askBeforeAnotherMonth()) {
+        guard.keepChanges();
+        return;
+    }
 
     const ScopedNotice notice(QStringLiteral("処理中・・・"), NoticeForm::Boot);
     refreshChanges(fullRefresh);
@@ -225,6 +242,12 @@ void OpenEditorOf(const QString& control, int index)
 
 void mnul強制情報更新_Click()
 {
+    if (!askBeforeAnotherMonth()) return;
+    ForcedRefreshAfterAsking();
+}
+
+void ForcedRefreshAfterAsking()
+{
     struct Restore {
         ~Restore()
         {
@@ -257,10 +280,10 @@ void mnul強制情報更新_Click()
         // list along, each roster row with its member; the previous period
         // and the sheet's abbreviations and colours follow whether or not a
         // change key names them.
-        強制情報更新_後処理(false);
+        強制情報更新_後処理();
         過去結果読込(true);
         App更新履歴消去();
-        勤務略称設定();
+        RewriteAbbreviationsKeepingTexts();
         勤務色設定();
         load.done();
         ChangesApplied();

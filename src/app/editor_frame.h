@@ -49,8 +49,14 @@ const std::vector<EditorMenu>& EditorMenus();
 // the maintenance tab).
 void OpenEditorOf(const QString& control, int index);
 
-// The forced refresh of the menu "強制更新".
+// The forced refresh of the menu "強制更新". When it would put another
+// month on the sheet (the database's period moved since the sheet was
+// written), an unsaved roster is asked about first (保存確認); キャンセル, or
+// a save that cannot store it, ends it with the sheet as it was.
 void mnul強制情報更新_Click();
+// The same refresh without the question, for a command that asked it
+// before it changed the database (the new-database command).
+void ForcedRefreshAfterAsking();
 
 // The tab the next editor opens on (reset to 0 by the after-step).
 int StartTabNo();

@@ -194,7 +194,7 @@ void updateBlock(db::Recordset& rs)
                    .arg(jdate::storedDate(first), jdate::storedDate(last))
                    .arg(written));
         ReadPrimeData();
-        強制情報更新_後処理(false);
+        強制情報更新_後処理();
         過去結果読込(true);
         // The cells that were not stored show the stored rows again.
         if (!invalid.isEmpty() && gModel.Mem_Cnt > 0) {

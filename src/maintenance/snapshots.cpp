@@ -8,6 +8,7 @@
 #include "model/model_state.h"
 #include "model/month_load.h"
 #include "model/workbook/roster_transfer.h"
+#include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_handles.h"
 #include "store/connections.h"
 #include "model/stored_rosters.h"
@@ -224,11 +225,11 @@ int saveFailed(bool silent, const QString& text, QString* failure)
 
 // A refusal of what the sheet shows (nothing failed): shown unless
 // silent, always logged.
-int saveRefused(bool silent, const QString& text, QString* failure)
+int saveRefused(bool silent, const QString& text, QString* failure, const QString& title = QStringLiteral("入力エラー"))
 {
     if (failure) *failure = text;
     LogOut(text);
-    if (!silent) MsgBox(text, btn::OkOnly | btn::Exclamation | btn::SystemModal, QStringLiteral("入力エラー"));
+    if (!silent) MsgBox(text, btn::OkOnly | btn::Exclamation | btn::SystemModal, title);
     return -1;
 }
 
@@ -267,13 +268,34 @@ QString periodNotLoaded()
     const qint64 year = cellInt(GetDt(prime, QStringLiteral("作成年")));
     const qint64 month = cellInt(GetDt(prime, QStringLiteral("作成月")));
     const qint64 start = cellInt(GetDt(prime, QStringLiteral("基準開始日")));
+    // The roster saved is the sheet's: a sheet that shows another month
+    // than the one loaded (a part of the month read again since) is not
+    // the loaded month's either.
+    QDate shown = m.基準開始日付;
+    if (xlBook && xlSheet) {
+        const ShownMonth s = ShownMonthOf(*xlBook);
+        if (s.shown()) shown = s.first;
+    }
     // A database that holds no period (a new one) has none to differ.
-    if (year < 100 || (year == m.作成年 && month == m.作成月 && start == m.基準開始日)) return QString();
+    if (year < 100 ||
+        (year == m.作成年 && month == m.作成月 && start == m.基準開始日 && shown == m.基準開始日付))
+        return QString();
+    const bool loaded = shown == m.基準開始日付;
     return QStringLiteral("シートの期間（%1年%2月）がデータベースの期間（%3年%4月）と合いません。")
-        .arg(m.作成年)
-        .arg(m.作成月)
+        .arg(loaded ? m.作成年 : shown.year())
+        .arg(loaded ? m.作成月 : shown.month())
         .arg(year)
         .arg(month);
+}
+
+// The refusal of a month that is not the database's period: the sheet's
+// roster stays on the sheet, and the one step that replaces it asks first.
+QString otherPeriodText(const QString& detail)
+{
+    return detail + QStringLiteral("\r\nそのため、シートのシフト表は保存できません。\r\n\r\n"
+                                   "シートのシフト表はデータベースに保存されていません。シートにはそのまま残ります。\r\n\r\n"
+                                   "データベースの期間のシフト表を表示するには、オプション → 強制更新 を実行して下さい。"
+                                   "そのとき、シートのシフト表を保存せずに破棄するかどうかを確認します（「いいえ」で破棄）。");
 }
 
 QString snapshotFailure(const QString& why)
@@ -355,7 +377,7 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
     try {
         otherPeriod = periodNotLoaded();
         if (HeldFileFault()) return rosterSaveFailed(silent, QString(), failure);
-        if (!otherPeriod.isEmpty()) return saveFailed(silent, partReadText(otherPeriod), failure);
+        if (!otherPeriod.isEmpty()) return saveRefused(silent, otherPeriodText(otherPeriod), failure, QStringLiteral("期間の不一致"));
         stored = CountShiftRecords(first, last);
     } catch (const RosError& e) {
         HoldFileFault(e);

@@ -425,7 +425,7 @@ bool StoredPeriodForm::load(MonthConditions conditions)
     Cal(true, true, true);
     mainWindow().InitMenu(0);
     Cal(false, false, false);
-    強制情報更新_後処理(false);
+    強制情報更新_後処理();
     // Nothing is made last with a fault held: a read that a step went past,
     // or a nested load that failed, ends the load here and the file keeps
     // the month before.

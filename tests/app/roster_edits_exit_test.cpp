@@ -3,10 +3,12 @@
 // being typed in when the window is closed make the exit ask; No leaves the
 // stored roster as it was, Yes stores the sheet's.
 #include "app/commands.h"
+#include "app/editor_frame.h"
 #include "app/main_form_ui.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/workbook_events.h"
+#include "common/change_keys.h"
 #include "common/program_end.h"
 #include "common/state.h"
 #include "common/window_utils_ui.h"
@@ -349,6 +351,90 @@ TEST_F(RosterEditsExitTest, TextThatNamesNoKindStaysOnTheSheetAndNoSaveStoresIt)
     EXPECT_TRUE(asked.contains(editsText("保存確認")));
     EXPECT_EQ(exitCodes, std::vector<int>{0});
     EXPECT_EQ(stored(), 0) << "12/3 stored as rest, as the sheet shows it";
+}
+
+// The period moved on in the file (作成日・動作設定 stored January 2027) and
+// the refresh of the window's close failed, keeping its change for the
+// next one: the sheet still shows December, and the planner edits it. No
+// door drops the edit without 保存確認: the exit's はい says the save cannot
+// store December under January and stays; an editor's after-step and
+// 強制更新, which would put January on the sheet, ask first and keep the
+// sheet on はい (the same refusal) and on キャンセル; いいえ gives it up.
+TEST_F(RosterEditsExitTest, AnEditAfterAPeriodChangeWhoseRefreshFailedIsAskedForBeforeAnyDoorDropsIt)
+{
+    start();
+    if (HasFatalFailure()) return;
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(path(editsText("rezevu/ward.mde")), gPaths.Db_Password).ok());
+        cn.execute(editsText("UPDATE \"T_PrimeData\" SET \"作成年\" = 2027, \"作成月\" = 1, \"月日数\" = 31"));
+    }
+    gFlags.DataChanged = 1;
+    gFlags.PeriodChanged = 1;
+    KeepUnappliedChanges();
+    gFlags.DataChanged = 0;
+    gFlags.PeriodChanged = 0;
+    {
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        const xl::Range c = cell();
+        ASSERT_TRUE(rosterWindow()->userType(c.row(), c.column(), ShiftAbbr(other)));
+    }
+    ASSERT_TRUE(gApp.ShiftUnsaved);
+    const auto kept = [this](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(gModel.作成月, 12);
+        EXPECT_EQ(cell().text(), ShiftAbbr(other));
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        EXPECT_EQ(stored(), before);
+    };
+    const auto refused = [](ScriptedUi& ui) {
+        ASSERT_EQ(ui.messages().size(), 2u);
+        EXPECT_EQ(ui.messages()[0].title, editsText("保存確認"));
+        EXPECT_EQ(ui.messages()[1].title, editsText("期間の不一致"));
+        const QString why = ui.messages()[1].prompt;
+        EXPECT_TRUE(why.contains(editsText("シートの期間（2026年12月）がデータベースの期間（2027年1月）と合いません"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(editsText("シートにはそのまま残ります"))) << why.toStdString();
+    };
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer::Yes, editsText("保存しますか")).answerMsg(answer::Ok, editsText("保存できません"));
+        cmd閉じる_Click();
+        EXPECT_EQ(ui.pending(), 0u);
+        refused(ui);
+    }
+    EXPECT_TRUE(exitCodes.empty());
+    kept("the exit");
+    for (const int answer : {answer::Yes, answer::Cancel}) {
+        ScriptedUi ui;
+        ui.answerMsg(answer, editsText("保存しますか"));
+        if (answer == answer::Yes) ui.answerMsg(answer::Ok, editsText("保存できません"));
+        共通キー後処理(false);
+        EXPECT_EQ(ui.pending(), 0u);
+        if (answer == answer::Yes) refused(ui);
+        EXPECT_TRUE(ChangesUnapplied());
+        kept("an editor's after-step");
+    }
+    for (const int answer : {answer::Yes, answer::Cancel}) {
+        ScriptedUi ui;
+        ui.answerMsg(answer, editsText("保存しますか"));
+        if (answer == answer::Yes) ui.answerMsg(answer::Ok, editsText("保存できません"));
+        ASSERT_TRUE(RunCommand(editsText("mnul強制情報更新")));
+        EXPECT_EQ(ui.pending(), 0u);
+        if (answer == answer::Yes) refused(ui);
+        kept("強制更新");
+    }
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer::No, editsText("保存しますか")).answerMsg(answer::Ok, editsText("強制更新完了"));
+        ui.allowAnyMsg();
+        ASSERT_TRUE(RunCommand(editsText("mnul強制情報更新")));
+        EXPECT_EQ(ui.pending(), 0u);
+    }
+    EXPECT_EQ(gModel.作成月, 1);
+    EXPECT_FALSE(gApp.ShiftUnsaved);
+    EXPECT_FALSE(ChangesUnapplied());
+    EXPECT_EQ(stored(), before);
 }
 
 }  // namespace

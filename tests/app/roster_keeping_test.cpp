@@ -11,7 +11,11 @@
 //   their own IDs.
 // - Kind doors (勤務種別: a kind renamed, a kind deleted): every cell keeps
 //   its kind under the new abbreviation; a deleted kind's cells are emptied
-//   and told in one box.
+//   and told in one box; so are the reserved cells of a kind that an
+//   imported kinds table no longer has.
+// - The reservations imported (保守 → T_Work_予約): the sheet shows the new
+//   reserved kind, and as the stored roster holds another there, the exit
+//   asks for it.
 // - Doors that put another month or another database's data on the sheet
 //   (作成日・動作設定, the month changed in the file and 強制更新, a backup at
 //   February restored, 全てインポート, 全て初期化):
@@ -19,10 +23,20 @@
 //   its month's stored roster at start, an empty roster with its
 //   reservations when the month is not stored), and no box tells a
 //   failure; a change of month leaves January stored as it was.
-// 保存確認 is answered はい wherever it is asked, and asked once at most:
-// first, before anything is written, where the door replaces what the sheet
-// shows (the month's list ending its edit while the first box is up hands
-// the month in again).
+// - Another database opened (as 作成例の読込 opens one) with 保存確認 answered
+//   いいえ: the sheet equals a start on that database.
+// 保存確認 is answered はい wherever it is asked (いいえ at the switch), and
+// asked once at most: first, before anything is written, where the door
+// replaces what the sheet shows (the month's list ending its edit while
+// the first box is up hands the month in again). Where the save cannot
+// store the roster (the month changed in the file: the periods differ), it
+// says so and the sheet stays until the planner gives it up with いいえ.
+//
+// Each door with the roster unsaved, saved, and saved then edited (one
+// cell given another kind and, where the door asks nothing, one typed with
+// a text that names no kind, which no save stores): the edit stays unsaved
+// through the doors that keep the month, the text as typed. The rows below the last
+// member of a shorter list show no member.
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
 #include "app/maintenance_doors.h"
@@ -36,6 +50,7 @@
 #include "maintenance/maintenance_window_ui.h"
 #include "maintenance/save_question.h"
 #include "maintenance/snapshots.h"
+#include "model/workbook/database_switch.h"
 #include "model/ward_refresh.h"
 #include "model/workbook/roster_transfer.h"
 #include "platform/os/value_date.h"
@@ -49,7 +64,9 @@
 #include <QMap>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <ostream>
@@ -72,6 +89,9 @@ enum class Door {
     Restore,        // バックアップと復元: a copy at February restored
     ImportAll,      // 保守 → 全てインポート from a copy in reverse member order
     InitAll,        // 保守 → 全て初期化
+    ImportReserved,  // 保守 → インポート of T_Work_予約 from a copy with one more reservation
+    ImportKinds,     // 保守 → インポート of T_勤務種別表 from a copy without 有, which reservations use
+    Switch,          // another database (a copy of the ward) opened, 保存確認 いいえ
 };
 
 struct DoorCase {
@@ -86,20 +106,37 @@ const DoorCase kDoors[] = {
     {"kind_delete", Door::KindDelete},     {"period", Door::Period},
     {"outside_period", Door::OutsidePeriod},
     {"restore", Door::Restore},            {"import_all", Door::ImportAll},
-    {"init_all", Door::InitAll},
+    {"init_all", Door::InitAll},           {"import_reserved", Door::ImportReserved},
+    {"import_kinds", Door::ImportKinds},   {"switch", Door::Switch},
 };
 
 // The doors after which the sheet is what a start shows.
 bool asAtStart(Door d)
 {
-    return d == Door::Period || d == Door::OutsidePeriod || d == Door::Restore || d == Door::ImportAll || d == Door::InitAll;
+    return d == Door::Period || d == Door::OutsidePeriod || d == Door::Restore || d == Door::ImportAll ||
+           d == Door::InitAll || d == Door::Switch;
 }
 
-using Param = std::tuple<DoorCase, bool>;  // the door, the roster saved before
+// The doors that ask 保存確認 where the roster is unsaved.
+bool asks(Door d)
+{
+    return asAtStart(d) || d == Door::InitMembers || d == Door::ImportMembers || d == Door::ImportReserved ||
+           d == Door::ImportKinds;
+}
+
+// The roster before the door.
+enum class State {
+    Unsaved,      // made and not stored
+    Saved,        // stored
+    SavedEdited,  // stored, then edited on the sheet
+};
+
+using Param = std::tuple<DoorCase, State>;
 
 std::string ParamName(const ::testing::TestParamInfo<Param>& i)
 {
-    return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "_saved" : "_unsaved");
+    const char* const states[] = {"_unsaved", "_saved", "_saved_edited"};
+    return std::string(std::get<0>(i.param).name) + states[static_cast<int>(std::get<1>(i.param))];
 }
 
 const QString kCopy = QStringLiteral("shift_db_20270101_0900.mde");
@@ -107,17 +144,19 @@ const QString kCopy = QStringLiteral("shift_db_20270101_0900.mde");
 // (member ID, date) -> the kind's No (0 a rest, -1 a text of no kind).
 using Cells = QMap<std::pair<qint64, QDate>, qint32>;
 
-// The planner: はい to 保存確認, OK or はい to every other box, the
-// prepared file in a file dialog; the boxes' titles.
+// The planner: はい to 保存確認 (or the answer given), OK or はい to every
+// other box, the prepared file in a file dialog; the boxes' titles.
 class PlannerUi final : public RecordingUi {
 public:
     // Runs while the box is up (as a list's edit ends under it).
     std::function<void()> whileAsked;
+    int saveAnswer = answer::Yes;
 
 protected:
     int reply(const MsgBoxRequest& r) override
     {
         if (whileAsked) std::exchange(whileAsked, nullptr)();
+        if (r.title == QStringLiteral("保存確認")) return saveAnswer;
         return FirstOffered(r, {answer::Yes, answer::Ok});
     }
 };
@@ -139,10 +178,12 @@ protected:
         ASSERT_EQ(gModel.作成月, 1);
         ASSERT_EQ(gModel.Mem_Rows, 30);
         fillRoster();
-        if (std::get<1>(GetParam())) {
+        const State state = std::get<1>(GetParam());
+        if (state != State::Unsaved) {
             ASSERT_EQ(SaveShiftData(true, true), 0);
             ASSERT_FALSE(gApp.ShiftUnsaved);
         }
+        if (state == State::SavedEdited) editAfterSave(!asks(std::get<0>(GetParam()).door));
         january_ = {gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1)};
         before_ = sheetCells();
         ASSERT_EQ(before_.size(), 30 * 31);
@@ -167,6 +208,39 @@ protected:
         int from = 1, to = gModel.Day_Cnt;
         ReadTimeTable(from, to, false, true);
         gApp.ShiftUnsaved = true;
+    }
+    // After the save, one cell given another kind and, with typeNoKind, one
+    // typed with a text that names no kind, as the planner types them.
+    void editAfterSave(bool typeNoKind)
+    {
+        const xl::Range table = named("Time_Table");
+        const auto freeDay = [](int r, int d) {
+            while (gModel.Reserve_Flag(r, d) != 0) ++d;
+            return d;
+        };
+        const auto key = [](int r, int d) {
+            return std::pair{cellInt(gModel.Member_Table(r, mcol::ID)), gModel.基準開始日付.addDays(d - 1)};
+        };
+        const int d = freeDay(3, 3);
+        const qint32 was = ShiftNoOfAbbr(table.cell(3, d).text());
+        table.cell(3, d).setValue(Value(ShiftAbbr(ShiftNoAt(ShiftPosOf(was) % gModel.Type_Cnt + 1))));
+        edited_ = key(3, d);
+        if (typeNoKind) {
+            const int t = freeDay(5, 6);
+            table.cell(5, t).setValue(Value(QStringLiteral("zz")));
+            typed_ = key(5, t);
+        }
+        gApp.ShiftUnsaved = true;
+    }
+    // The sheet's cell of a member and date (a row of the list shown).
+    static xl::Range sheetCell(const std::pair<qint64, QDate>& at)
+    {
+        const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
+        for (int r = 1; r <= gModel.Mem_Rows; ++r)
+            if (cellInt(list(r, 1)) == at.first)
+                return NamedRange(QStringLiteral("Time_Table")).cell(r, static_cast<int>(gModel.基準開始日付.daysTo(at.second)) + 1);
+        ADD_FAILURE() << "no row of " << at.first;
+        return NamedRange(QStringLiteral("Time_Table")).cell(1, 1);
     }
     // The sheet's cells by member ID (column B) and date, read by the
     // loaded kinds.
@@ -225,12 +299,13 @@ protected:
         return out;
     }
     // A copy of the ward as it stands, at February 2027 when asked, in
-    // reverse member order when asked.
-    QString copyOfWard(const QString& file, bool february, bool reversed)
+    // reverse member order when asked, with a statement run on it.
+    QString copyOfWard(const QString& file, bool february, bool reversed, const QString& change = QString())
     {
         QStringList changes;
         if (february) changes << QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28");
         if (reversed) changes << QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\"");
+        if (!change.isEmpty()) changes << change;
         return ChangedCopyOfDb(file, changes);
     }
 
@@ -361,19 +436,57 @@ protected:
                 },
                 2, true);
             break;
+        case Door::ImportReserved:
+        case Door::ImportKinds: {
+            const QString table = door == Door::ImportReserved ? QStringLiteral("T_Work_予約") : QStringLiteral("T_勤務種別表");
+            const QString change = door == Door::ImportReserved
+                ? QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") VALUES (%1, %2, %3)")
+                      .arg(reserved_.first.first)
+                      .arg(january_.first.daysTo(reserved_.first.second) + 1)
+                      .arg(reserved_.second)
+                : QStringLiteral("DELETE FROM \"T_勤務種別表\" WHERE \"No\" = 7");
+            planner.file = copyOfWard(path(QStringLiteral("tables.mde")), false, false, change);
+            ASSERT_FALSE(OpenCn());
+            RunEditorFrame(
+                [table] {
+                    frm保守 w(2);
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, table), 6);
+                    w.cmdCLose_Click();
+                },
+                2, true);
+            break;
+        }
+        case Door::Switch:
+            copyOfWard(path(QStringLiteral("other.mde")), false, false);
+            ASSERT_FALSE(OpenCn());
+            planner.saveAnswer = answer::No;
+            // As 作成例の読込 opens a sample.
+            ASSERT_TRUE(SaveQuestionBeforeReplacing());
+            ASSERT_TRUE(ReopenDatabase(tmp_.path(), QStringLiteral("other.mde")));
+            break;
         }
     }
 
     FakeAppWindow app_;
     std::pair<QDate, QDate> january_;
     Cells before_;
+    // The cells edited after the save (the kind, the text of no kind).
+    std::optional<std::pair<qint64, QDate>> edited_, typed_;
+    // The reservation the import adds: 1004 on January 10, another kind
+    // than the cell holds.
+    std::pair<std::pair<qint64, QDate>, qint32> reserved_;
 };
 
 TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
 {
     const Door door = std::get<0>(GetParam()).door;
-    const bool saved = std::get<1>(GetParam());
+    const State state = std::get<1>(GetParam());
+    const bool unsaved = state != State::Saved;
     const QList<qint64> shownBefore = sheetMembers();
+    {
+        const std::pair<qint64, QDate> at{1004, january_.first.addDays(9)};
+        reserved_ = {at, before_.value(at) % 8 + 1};
+    }
     PlannerUi planner;
     {
         ScopedUi answers(&planner);
@@ -382,9 +495,38 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     ASSERT_FALSE(HasFatalFailure());
     const std::string told = planner.titles.join(u',').toStdString();
     EXPECT_EQ(planner.count(QStringLiteral("失敗")), 0) << planner.prompts.join(u'\n').toStdString();
-    const bool asks = (asAtStart(door) && door != Door::OutsidePeriod) || door == Door::InitMembers || door == Door::ImportMembers;
-    EXPECT_EQ(planner.count(QStringLiteral("保存確認")), !saved && asks ? 1 : 0) << told;
-    if (!saved && asks) {
+    // No member below the last: the rows a shorter list leaves are empty.
+    {
+        const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
+        for (int r = gModel.Mem_Rows + 1; r <= list.rowUpper(); ++r) {
+            EXPECT_EQ(ListedMemberId(list(r, 1)), 0) << "row " << r;
+            const QString name = cellText(list(r, 2));
+            EXPECT_TRUE(name.isEmpty() || name == gSettings.休み記号) << "row " << r << " " << name.toStdString();
+        }
+    }
+    if (door == Door::OutsidePeriod && unsaved) {
+        // The save cannot store January under the file's February: it says
+        // so, and the sheet stays as it was, unsaved.
+        EXPECT_EQ(planner.titles, QStringList({QStringLiteral("保存確認"), QStringLiteral("期間の不一致")})) << told;
+        EXPECT_TRUE(planner.prompts.value(1).contains(QStringLiteral("シートにはそのまま残ります"))) << told;
+        EXPECT_EQ(sheetCells(), before_);
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+        // いいえ gives it up: February as a start shows it.
+        PlannerUi dropping;
+        dropping.saveAnswer = answer::No;
+        {
+            ScopedUi answers(&dropping);
+            mnul強制情報更新_Click();
+        }
+        EXPECT_EQ(dropping.titles, QStringList({QStringLiteral("保存確認"), TiTle()}));
+        EXPECT_FALSE(gApp.ShiftUnsaved);
+        const Cells after = sheetCells();
+        EXPECT_NE(gModel.基準開始日付, january_.first);
+        EXPECT_EQ(after, freshStart());
+        return;
+    }
+    EXPECT_EQ(planner.count(QStringLiteral("保存確認")), unsaved && asks(door) ? 1 : 0) << told;
+    if (unsaved && asks(door)) {
         EXPECT_EQ(planner.titles.value(0), QStringLiteral("保存確認")) << told;
     }
     const Cells after = sheetCells();
@@ -403,7 +545,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         }
         // The sheet equals a start on the database as it is now.
         const QDate first = gModel.基準開始日付;
-        if (door != Door::ImportAll) {
+        if (door != Door::ImportAll && door != Door::Switch) {
             EXPECT_NE(first, january_.first);
         }
         const Cells fresh = freshStart();
@@ -419,9 +561,22 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         if (!members.contains(it.key().first)) continue;
         qint32 no = it.value();
         if (door == Door::KindDelete && no == 8) no = 0;
+        if (door == Door::ImportKinds && no == 7) no = 0;
         expected.insert(it.key(), no);
     }
+    if (door == Door::ImportReserved) expected[reserved_.first] = reserved_.second;
     EXPECT_EQ(after, expected);
+    if (typed_ && members.contains(typed_->first)) {
+        EXPECT_EQ(sheetCell(*typed_).text(), QStringLiteral("zz"));
+    }
+    // An edit that no door asked about stays unsaved; the cells a refresh
+    // wrote over the stored ones are unsaved too.
+    if (state == State::SavedEdited && !asks(door)) {
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+    }
+    if (door == Door::ImportReserved) {
+        EXPECT_TRUE(gApp.ShiftUnsaved);
+    }
     const bool moves = door == Door::RosterEditor || door == Door::TableEditor || door == Door::ImportMembers || door == Door::Outside;
     if (moves) {
         EXPECT_NE(members, shownBefore.mid(0, members.size())) << "nothing moved";
@@ -430,12 +585,22 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         EXPECT_EQ(ShiftAbbr(4), QStringLiteral("N"));
         EXPECT_EQ(std::count(after.cbegin(), after.cend(), 4), std::count(before_.cbegin(), before_.cend(), 4));
     }
-    if (door == Door::KindDelete) {
+    if (door == Door::KindDelete || door == Door::ImportKinds) {
         EXPECT_EQ(planner.count(QStringLiteral("勤務種別の削除")), 1) << told;
         EXPECT_TRUE(gApp.ShiftUnsaved);
     }
+    if (door == Door::ImportKinds) {
+        // Every cell of 有 counted once, the reserved ones among them.
+        const auto n = std::count(before_.cbegin(), before_.cend(), 7);
+        EXPECT_TRUE(planner.prompts.join(u'\n').contains(QStringLiteral("有（No 7）: %1 セル").arg(n))) << planner.prompts.join(u'\n').toStdString();
+    }
     // The exit's save: each member's cells stored under his own ID.
     if (gModel.Mem_Rows > 0) {
+        // The text of no kind put right first: no save stores it.
+        if (typed_ && members.contains(typed_->first)) {
+            sheetCell(*typed_).setValue(Value(QString()));
+            expected[*typed_] = 0;
+        }
         ScriptedUi exit;
         exit.allowAnyMsg();
         ASSERT_EQ(SaveShiftData(true, true), 0);
@@ -443,7 +608,10 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDoor, RosterKeeping, ::testing::Combine(::testing::ValuesIn(kDoors), ::testing::Bool()), ParamName);
+INSTANTIATE_TEST_SUITE_P(EveryDoor, RosterKeeping,
+                         ::testing::Combine(::testing::ValuesIn(kDoors),
+                                            ::testing::Values(State::Unsaved, State::Saved, State::SavedEdited)),
+                         ParamName);
 
 }  // namespace
 }  // namespace ros::test::roster_keeping

@@ -396,7 +396,8 @@ TEST_F(SaveOnAFailingDiskTest, TheSaveIsToldInOneBoxNamingTheFileAndTheProgramSt
 // the database's period (another year, or another month, of the same
 // first day): 閉じる → 保存確認 はい and ファイル → シフト表保存 say so in one box,
 // store nothing, never say 保存完了 and keep the unsaved mark; the exit is
-// abandoned and the stored roster stays as it was.
+// abandoned and the stored roster stays as it was. The periods that differ
+// are no failure: the box says the sheet stays as it is.
 TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
 {
     cmd勤務表作成_Click();
@@ -415,6 +416,7 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
     };
     const char* const notLoaded = "保存するシフト表がありません";
     const char* const partRead = "シフト表の読み込みが途中で失敗したため、保存できません。";
+    const char* const otherPeriod = "シートにはそのまま残ります。";
     const Case cases[] = {
         {"no days, at the exit", Month::NoDays, true, notLoaded},
         {"no days, from the menu", Month::NoDays, false, notLoaded},
@@ -425,8 +427,8 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
         {"rows of other members, at the exit", Month::OtherMembersRows, true, partRead},
         {"rows of other members, from the menu", Month::OtherMembersRows, false, partRead},
         {"the last row another member's, at the exit", Month::LastRowOtherMember, true, partRead},
-        {"the database's period a year on, from the menu", Month::OtherYear, false, partRead},
-        {"the database's period a month on, at the exit", Month::OtherMonth, true, partRead},
+        {"the database's period a year on, from the menu", Month::OtherYear, false, otherPeriod},
+        {"the database's period a month on, at the exit", Month::OtherMonth, true, otherPeriod},
     };
     const QString prime = QStringLiteral("T_PrimeData");
     const Value storedYear = GetDt(prime, QStringLiteral("作成年"));
@@ -484,7 +486,7 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
         EXPECT_TRUE(exitCodes.empty());
         EXPECT_FALSE(app_.closed);
         ASSERT_EQ(ui.told.size(), 1u) << ui.told.back().prompt.toStdString();
-        EXPECT_EQ(ui.told.front().title, QStringLiteral("失敗"));
+        EXPECT_EQ(ui.told.front().title, c.told == otherPeriod ? QStringLiteral("期間の不一致") : QStringLiteral("失敗"));
         for (const char* part : {c.told, "シートのシフト表はデータベースに保存されていません。"})
             EXPECT_TRUE(ui.told.front().prompt.contains(QString::fromUtf8(part))) << ui.told.front().prompt.toStdString();
         EXPECT_TRUE(gApp.ShiftUnsaved);

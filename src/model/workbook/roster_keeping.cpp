@@ -5,11 +5,14 @@
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_transfer.h"
 #include "model/workbook/roster_workbook.h"
+#include "model/workbook/roster_workbook_impl.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
 #include <QStringList>
@@ -19,16 +22,6 @@
 namespace ros {
 
 namespace {
-
-// A member ID of the sheet's list: 0 for an empty cell or a text that is
-// no whole number.
-qint64 listId(const Value& v)
-{
-    if (v.isEmpty() || v.isNull()) return 0;
-    bool ok = false;
-    const qint64 id = v.toInt64(&ok);
-    return ok && id > 0 ? id : 0;
-}
 
 qint64 loadedId(int row) { return cellInt(gModel.Member_Table.get(row, mcol::ID)); }
 
@@ -58,7 +51,7 @@ KeptRoster KeptRoster::take()
     const int days = std::min({month.days, static_cast<int>(lim::Days), block.colUpper()});
     const qint64 firstDay = k.first_.toJulianDay();
     for (int r = 1; r <= rows; ++r) {
-        const qint64 id = listId(list(r, 1));
+        const qint64 id = ListedMemberId(list(r, 1));
         if (id == 0) continue;
         for (int d = 1; d <= days; ++d) {
             const QString text = cellText(block(r, d)).trimmed();
@@ -124,9 +117,8 @@ KeptRoster::Result KeptRoster::putBack() const
                 text = ShiftAbbr(c.no);
             } else {
                 // A kind that is gone: never read as another, and told.
-                const QString shown = kindAbbr_.value(c.no);
-                ++result.deleted[shown.isEmpty() ? QStringLiteral("No %1").arg(c.no)
-                                                 : QStringLiteral("%1（No %2）").arg(shown).arg(c.no)];
+                ++result.deleted[goneKind(c.no)];
+                result.emptied.insert({r, d});
                 text = rest;
             }
             block(r, d) = Value(text);
@@ -145,15 +137,96 @@ KeptRoster::Result KeptRoster::putBack() const
     return result;
 }
 
+QString KeptRoster::goneKind(qint32 no) const
+{
+    const QString shown = kindAbbr_.value(no);
+    return shown.isEmpty() ? QStringLiteral("No %1").arg(no) : QStringLiteral("%1（No %2）").arg(shown).arg(no);
+}
+
+void KeptRoster::emptyReservedOfGoneKinds(Result& result, int fromDay) const
+{
+    RosterModel& m = gModel;
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    const int rows = std::min(m.Mem_Rows, table.rowCount()), days = std::min(m.Day_Cnt, table.columnCount());
+    for (int r = 1; r <= rows; ++r)
+        for (int d = std::max(fromDay, 1); d <= days; ++d) {
+            const qint32 no = m.Reserve_Table.get(r, d, 0);
+            if (no <= 0 || isDisplayCode(no) || ShiftPosOf(no) > 0) continue;
+            table.cell(r, d).setValue(Value(gSettings.休み記号));
+            m.Time_Table.set(r, d, 0);
+            if (!result.emptied.contains({r, d})) {
+                ++result.deleted[goneKind(no)];
+                result.emptied.insert({r, d});
+            }
+        }
+}
+
+NoKindTexts NoKindTexts::take()
+{
+    NoKindTexts k;
+    if (xlBook && xlSheet) k.cells_ = RosterCellsOfNoKind();
+    return k;
+}
+
+void NoKindTexts::putBack() const
+{
+    if (cells_.empty()) return;
+    const RosterModel& m = gModel;
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    for (const RosterCellOfNoKind& c : cells_)
+        if (m.Time_Table.get(c.row, c.day, 0) == 0) table.cell(c.row, c.day).setValue(Value(c.text));
+}
+
+bool SheetDiffersFromStored()
+{
+    const RosterModel& m = gModel;
+    if (!xlBook || !xlSheet || m.Mem_Rows < 1 || m.Day_Cnt < 1 || !m.基準開始日付.isValid()) return false;
+    const StoredShifts stored = StoredShiftsOf(m.基準開始日付, m.基準開始日付.addDays(m.Day_Cnt - 1));
+    if (stored.isEmpty()) return false;
+    const Array2<Value> block = NamedRange(QStringLiteral("Time_Table")).values();
+    const int rows = std::min(m.Mem_Rows, block.rowUpper()), days = std::min(m.Day_Cnt, block.colUpper());
+    for (int r = 1; r <= rows; ++r) {
+        const qint64 id = loadedId(r);
+        for (int d = 1; d <= days; ++d) {
+            const auto was = stored.constFind({id, m.基準開始日付.addDays(d - 1).toJulianDay()});
+            if (was == stored.cend()) continue;
+            const qint32 shown = ShiftNoOfAbbr(cellText(block(r, d)).trimmed());
+            if (shown != std::max(was.value(), shiftcode::Rest)) return true;
+        }
+    }
+    return false;
+}
+
+bool DatabaseHoldsAnotherMonth()
+{
+    if (!xlBook || !xlSheet) return false;
+    const ShownMonth month = ShownMonthOf(*xlBook);
+    if (!month.shown()) return false;
+    // A read that fails answers no, with no box: the refresh that would
+    // follow meets the fault itself, tells it and puts everything back.
+    const QString prime = QStringLiteral("T_PrimeData");
+    qint64 year = 0, mo = 0, start = 0;
+    {
+        FileFaultHold quiet;
+        try {
+            SettingsReadScope oneRead;
+            year = cellInt(GetDt(prime, QStringLiteral("作成年"), true));
+            mo = cellInt(GetDt(prime, QStringLiteral("作成月"), true));
+            start = cellInt(GetDt(prime, QStringLiteral("基準開始日"), true));
+        } catch (const RosError&) {
+            return false;
+        }
+        if (HeldFileFault()) return false;
+    }
+    // The first day as the sheet reckons its own from the same three.
+    const QDate first = book::periodStart(static_cast<int>(year), static_cast<int>(mo), static_cast<int>(start));
+    return first.isValid() && first != month.first;
+}
+
 bool SheetListsLoadedMembers()
 {
     if (!xlBook || !xlSheet) return true;
-    const RosterModel& m = gModel;
-    if (ShownMonthOf(*xlBook).members != m.Mem_Rows) return false;
-    const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
-    for (int r = 1; r <= m.Mem_Rows; ++r)
-        if (r > list.rowUpper() || listId(list(r, 1)) != loadedId(r)) return false;
-    return true;
+    return ShownMonthOf(*xlBook).members == gModel.Mem_Rows && SheetMemberMismatch().isEmpty();
 }
 
 bool SheetShowsAnotherMonth()

@@ -22,17 +22,21 @@
 // kind; a text that names no kind of the sheet's stays as it was typed.
 // The full refresh writes the reservations over the block afterwards (from
 // the creation's first day, as シフト表初期化 always has): a reserved cell
-// shows its reserved kind, whatever was kept there.
+// shows its reserved kind, whatever was kept there; one whose kind is gone
+// is emptied and told with the others.
 #pragma once
 
 #include "model/stored_rosters.h"
+#include "model/workbook/roster_transfer.h"
 
 #include <QDate>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 namespace ros {
 
@@ -51,6 +55,8 @@ public:
         // Cells emptied because their kind is gone: the kind as the sheet
         // showed it ("夜（No 3）") -> cells.
         QMap<QString, int> deleted;
+        // Those cells: (member row, day).
+        QSet<std::pair<int, int>> emptied;
     };
     // Writes the block of the loaded members (gModel.Member_Table) and
     // period (基準開始日付, Day_Cnt) with the loaded kinds onto the sheet's
@@ -58,11 +64,18 @@ public:
     // emptied. Reads the stored rows of the period when the rule above
     // needs them. Memory is not touched (the caller reads the sheet back).
     Result putBack() const;
+    // After the full refresh has written the reservations (from day
+    // fromDay on): a reserved cell whose kind is gone is emptied, on the
+    // sheet and in Time_Table, and counted in result with the cells the
+    // put-back emptied, never shown as a kind.
+    void emptyReservedOfGoneKinds(Result& result, int fromDay) const;
 
     // The sheet showed a month (a period and kinds).
     bool showsMonth() const { return first_.isValid(); }
 
 private:
+    // A kind that is gone as the sheet showed it: 「夜（No 3）」.
+    QString goneKind(qint32 no) const;
     struct Cell {
         qint32 no = 0;   // the kind's No, 0 empty, 200 "??", 999 "*"; -1 a text of no kind
         QString text;    // that text
@@ -73,6 +86,30 @@ private:
     QHash<qint32, QString> kindAbbr_;               // the sheet's kinds: No -> abbreviation
 };
 
+// The roster cells whose text names no kind, as the sheet shows them. The
+// read of the roster takes them as rest, and the rewrite of the roster
+// from memory (勤務略称設定) would empty them: a refresh keeps them so, and
+// the save still names them.
+class NoKindTexts {
+public:
+    static NoKindTexts take();
+    // Each text back on its cell, except where the refresh put a kind in
+    // memory (a reservation).
+    void putBack() const;
+
+private:
+    std::vector<RosterCellOfNoKind> cells_;
+};
+
+// Whether a roster cell of the loaded members and period shows another
+// kind than the stored roster holds for its member and date (a cell that
+// no stored row holds is not compared): what the sheet shows is then not
+// what is stored.
+bool SheetDiffersFromStored();
+// Whether the database's period (T_PrimeData) begins on another day than
+// the month the sheet shows, so that a refresh puts another month on it;
+// false while the sheet shows none or the database holds no period.
+bool DatabaseHoldsAnotherMonth();
 // Whether the sheet's member list (column B, List_要員配置表) shows the
 // loaded members, row by row, and no more.
 bool SheetListsLoadedMembers();

@@ -141,6 +141,14 @@ int 休日調査読込()
     return 0;
 }
 
+qint64 ListedMemberId(const Value& v)
+{
+    if (v.isEmpty() || v.isNull()) return 0;
+    bool ok = false;
+    const qint64 id = v.toInt64(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
 QString SheetMemberMismatch()
 {
     const RosterModel& m = gModel;
@@ -148,9 +156,7 @@ QString SheetMemberMismatch()
     for (int i = 1; i <= m.Mem_Rows; ++i) {
         const qint64 loaded = cellInt(m.Member_Table.get(i, mcol::ID));
         const Value shown = i <= list.rowUpper() ? list(i, 1) : Value();
-        bool ok = false;
-        const qint64 id = shown.isEmpty() || shown.isNull() ? 0 : shown.toInt64(&ok);
-        if (ok && id == loaded) continue;
+        if (loaded > 0 && ListedMemberId(shown) == loaded) continue;
         return QStringLiteral("%1 行目（シート: ID %2、名簿: ID %3）")
             .arg(i)
             .arg(shown.isEmpty() || shown.isNull() ? QStringLiteral("なし") : shown.toText())

@@ -33,6 +33,9 @@ void WriteReservedToSheet(int startDay);
 void UpdateSwappedCells(int a, int b, int d);
 // Holiday_Flag of days 1..31 from T_休日リスト; 0.
 int 休日調査読込();
+// A member ID of the sheet's member list (column B): 0 for an empty cell
+// or a text that is no whole number above 0.
+qint64 ListedMemberId(const Value& v);
 // The first roster row of the sheet whose member ID (column B, the member
 // list) is not that of the loaded member of the row, told as
 // 「n 行目（シート: ID a、名簿: ID b）」; empty when every row of the loaded

@@ -29,6 +29,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 
 namespace ros {
@@ -53,6 +54,16 @@ void markAfterPutBack(const KeptRoster::Result& r)
 {
     if (r.otherMonth) gApp.ShiftUnsaved = false;
     if (!r.deleted.isEmpty()) gApp.ShiftUnsaved = true;
+}
+
+// The first day from which シフト表初期化 writes the reservations: the
+// creation's first day within the period.
+int reservedFirstDay()
+{
+    const RosterModel& m = gModel;
+    int k = m.作成開始日 - m.基準開始日 + 1;
+    if (k < 1) k += m.Day_Cnt;
+    return k;
 }
 
 void trace(bool on, const QString& line)
@@ -123,7 +134,10 @@ void 強制情報更新(bool initial)
     trace(initial, QStringLiteral("強制情報更新: Call 名簿更新"));
     // Each cell on its member's row and its date's column, with its kind's
     // abbreviation of now; read back with the whole period below.
-    const KeptRoster::Result kept = shown.putBack();
+    KeptRoster::Result kept = shown.putBack();
+    // Texts that name no kind stay as typed: the read below takes them as
+    // rest, and the abbreviations are written from it.
+    const NoKindTexts texts = NoKindTexts::take();
     Cal(false, false, false);
     作成条件読込(false);
     trace(initial, QStringLiteral("強制情報更新: Call 作成条件読込"));
@@ -137,6 +151,9 @@ void 強制情報更新(bool initial)
     trace(initial, QStringLiteral("強制情報更新: Call ReadTimeTable"));
     Cal(false, false, false);
     シフト表初期化();
+    // A reserved kind that the kinds table no longer has: its cells emptied
+    // and told as a deleted kind's are.
+    if (gModel.Mem_Rows > 0) shown.emptyReservedOfGoneKinds(kept, reservedFirstDay());
     trace(initial, QStringLiteral("強制情報更新: Call シフト表初期化"));
     TimeStamp(QStringLiteral("　過去結果読込Call Start"));
     過去結果読込(true);
@@ -145,6 +162,7 @@ void 強制情報更新(bool initial)
     TimeStamp(QStringLiteral("　勤務色設定 Start"));
     Cal(false, false, false);
     勤務略称設定();
+    texts.putBack();
     trace(initial, QStringLiteral("強制情報更新: Call 勤務色設定"));
     勤務色設定();
     TimeStamp(QStringLiteral("　勤務色設定 End"));
@@ -163,6 +181,9 @@ void 強制情報更新(bool initial)
     CloseDb();
     LogOut(QStringLiteral("   : Call CloseDb"));
     markAfterPutBack(kept);
+    // Cells the refresh wrote (the reservations) that the stored roster
+    // holds otherwise are a change not stored: the exit asks for them.
+    if (shown.showsMonth() && !gApp.ShiftUnsaved && SheetDiffersFromStored()) gApp.ShiftUnsaved = true;
     setMonthlyDaysCaption();
     trace(initial, QStringLiteral("強制情報更新:End ----------"));
     LogOut(QStringLiteral("強制情報更新: End"));
@@ -170,7 +191,7 @@ void 強制情報更新(bool initial)
     TellDeletedKindCells(kept.deleted);
 }
 
-void 強制情報更新_後処理(bool noRead)
+void 強制情報更新_後処理()
 {
     MonthLoad load(MonthLoad::Workbook::Kept);
     LogOut(QStringLiteral("強制情報更新_後処理: Start"));
@@ -210,7 +231,10 @@ void 強制情報更新_後処理(bool noRead)
     // now.
     if (list) 名簿更新();
     const KeptRoster::Result kept = shown.putBack();
-    if (!noRead) {
+    // Texts that name no kind stay as typed (the read below takes them as
+    // rest, and the abbreviations are written from it).
+    const NoKindTexts texts = NoKindTexts::take();
+    {
         TimeStamp(QStringLiteral("　ReadTimeTable"));
         int from = 1, to = gModel.Day_Cnt;
         ReadTimeTable(from, to, false, false);
@@ -224,6 +248,7 @@ void 強制情報更新_後処理(bool noRead)
     if (colours) {
         TimeStamp(QStringLiteral("　勤務略称設定"));
         勤務略称設定();
+        texts.putBack();
         LogOut(QStringLiteral("   :Call 勤務略称設定"));
         TimeStamp(QStringLiteral("　勤務色設定"));
         勤務色設定();
@@ -258,6 +283,13 @@ void 強制情報更新_後処理(bool noRead)
     TellDeletedKindCells(kept.deleted);
 }
 
+void RewriteAbbreviationsKeepingTexts()
+{
+    const NoKindTexts texts = NoKindTexts::take();
+    勤務略称設定();
+    texts.putBack();
+}
+
 void シフト表初期化()
 {
     MonthLoad load(MonthLoad::Workbook::Kept);
@@ -269,8 +301,7 @@ void シフト表初期化()
     Cal(false, false, false);
     const RosterModel& m = gModel;
     if (m.Mem_Rows > 0) {
-        int k = m.作成開始日 - m.基準開始日 + 1;
-        if (k < 1) k += m.Day_Cnt;
+        const int k = reservedFirstDay();
         個人予約条件読込(k);
         WriteReservedToSheet(k);
     }
@@ -284,8 +315,12 @@ void 名簿更新()
     ProtectAtExit protect(xlSheet);
     SheetUnprotect(xlSheet);
     const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
-    ClearRangeFromColumn(list, 1);
     const RosterModel& m = gModel;
+    // The rows below the last member show no member, as in a new workbook
+    // (a shorter list leaves none of the members before there).
+    if (m.Mem_Rows < list.rowCount())
+        list.offset(std::max(m.Mem_Rows, 0), 0).resize(list.rowCount() - std::max(m.Mem_Rows, 0), list.columnCount()).clearContents();
+    ClearRangeFromColumn(list, 1);
     for (int i = 1; i <= m.Mem_Rows && i <= list.rowCount(); ++i) {
         const xl::Range id = list.cell(i, 1), name = list.cell(i, 2);
         id.setValue(m.Member_Table(i, mcol::ID));

@@ -294,7 +294,7 @@ TEST_F(PrevPeriodTest, ARoutineStoppedByAMissingBlockLeavesTheSheetIdle)
         {"勤務色設定", "先月_末日", [] { 勤務色設定(); }, true},
         {"名簿更新", "List_要員配置表", [] { 名簿更新(); }, true},
         {"過去結果読込", "先月_日", [] { 過去結果読込(false); }, true},
-        {"強制情報更新_後処理", "Member_Cnt", [] { 強制情報更新_後処理(true); }, false},
+        {"強制情報更新_後処理", "Member_Cnt", [] { 強制情報更新_後処理(); }, false},
         {"WriteTimeTableCells", "Time_Table", [] { WriteTimeTableCells(); }, false},
     };
     for (const Case& c : cases) {

@@ -184,7 +184,7 @@ TEST_F(WorkbookRefreshTest, LightRefreshWithOnlyTextColourRewritesColoursAndLeav
     ChangeFlagsClear();
     ChangeFlagAdd(QStringLiteral("文字色"));
     window_.calls.clear();
-    強制情報更新_後処理(false);
+    強制情報更新_後処理();
     EXPECT_NE(table.cell(1, 1).format().fill, xl::rgb(1, 2, 3));
     EXPECT_EQ(days.cell(1, 3).text(), QStringLiteral("marker"));
     EXPECT_EQ(prev.cell(2, 10).text(), prevText);
@@ -192,7 +192,7 @@ TEST_F(WorkbookRefreshTest, LightRefreshWithOnlyTextColourRewritesColoursAndLeav
     // No key marked: colours are not rewritten.
     ChangeFlagsClear();
     table.setFill(xl::rgb(1, 2, 3));
-    強制情報更新_後処理(false);
+    強制情報更新_後処理();
     EXPECT_EQ(table.cell(1, 1).format().fill, xl::rgb(1, 2, 3));
 }
 
