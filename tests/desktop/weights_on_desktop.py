@@ -90,7 +90,7 @@ class Driven(desktop.Program):
         Return until the program is idle with its two windows alone."""
         def idle_windows():
             self.quiet("idle after %s" % step, lambda: True)
-            return self.others() or []
+            return self.boxes() or []
         shown = idle_windows()
         if not shown:
             return False
