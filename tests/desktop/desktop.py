@@ -480,28 +480,6 @@ def stored_roster(run, folder):
         "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;") if line.count(",") == 2]
 
 
-class Idle:
-    """Asked again and again: whether the program has used no processor
-    time for a second and a half (and calm, given, has held meanwhile)."""
-
-    def __init__(self, program):
-        self.program = program
-        self.reset()
-
-    def reset(self):
-        """From now on."""
-        self.since = self.cpu = None  # when the quiet began, the processor time then
-
-    def __call__(self, calm=True):
-        cpu = self.program.cpu()
-        if not calm or cpu is None or cpu != self.cpu:
-            self.since, self.cpu = None, cpu
-            return False
-        if self.since is None:
-            self.since = time.monotonic()
-        return time.monotonic() - self.since > 1.5
-
-
 class Program:
     """The program started on a display from its folder."""
 
@@ -573,18 +551,32 @@ class Program:
         except (OSError, IndexError, ValueError):
             return None
 
-    def quiet(self, what, calm, or_end=False):
-        """Waits until calm() has held for a second and a half with the
-        program using no processor time meanwhile (Idle): its answer that
-        what a step left it to do is done, however slowly a busy machine
-        lets it run (a notice that follows a long step comes before it is
-        idle). or_end: the program's end counts as quiet too."""
-        idle = Idle(self)
+    def still(self, seconds=1.5):
+        """Whether the program uses no processor time for the next
+        `seconds` (its time read every POLL, nothing asked of the display
+        meanwhile: a slow look at the screen does not stretch the span)."""
+        start = self.cpu()
+        if start is None:
+            return False
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            time.sleep(POLL)
+            if self.cpu() != start:
+                return False
+        return True
 
+    def quiet(self, what, calm, or_end=False):
+        """Waits until calm() holds, then the program uses no processor time
+        for a second and a half (still()), and calm() holds still: its
+        answer that what a step left it to do is done, however slowly a
+        busy machine lets it run (a notice that follows a long step comes
+        before it is idle). or_end: the program's end counts as quiet too."""
         def test():
             if or_end and self.proc.poll() is not None:
                 return True
-            return idle(calm())
+            if not calm() or not self.still():
+                return False
+            return (or_end and self.proc.poll() is not None) or calm()
         if or_end:
             self.run.wait_for("%s: %s" % (self.name, what), test, seen=self.describe)
         else:

@@ -175,21 +175,21 @@ class Ward(desktop.Program):
         """Every cell of the sheet: the clipboard left without an owner,
         ctrl+a, ctrl+c to the roster window, and the text its copy put
         there. The keys again only where the program has done all it had
-        to (Idle) and no copy came: they were lost on the way."""
+        to (still()) and no copy came: they were lost on the way."""
         self.settle(step)
-        idle = desktop.Idle(self)
         sent = [False]
 
         def copied():
-            if not sent[0] or idle():
-                clear_clipboard(self.display)
-                self.display.activate(self.roster, "the roster window")
-                if not self.display.type("ctrl+a") or not self.display.type("ctrl+c"):
+            if sent[0]:
+                text = clipboard_text(self.display, self.alive)
+                if text and "\t" in text:
+                    return text
+                if not self.still():
                     return None
-                sent[0] = True
-                idle.reset()
-            text = clipboard_text(self.display, self.alive)
-            return text if text and "\t" in text else None
+            clear_clipboard(self.display)
+            self.display.activate(self.roster, "the roster window")
+            sent[0] = self.display.type("ctrl+a") and self.display.type("ctrl+c")
+            return None
         text = self.wait_for("the sheet's text on the clipboard (%s)" % step, copied)
         return Sheet(text)
 
