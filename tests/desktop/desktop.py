@@ -51,11 +51,17 @@ KEY = "ZA460735"  # the databases' password (the default)
 # CTest's TIMEOUT of each desktop test is its watchdog's limit, this and a
 # margin (tests/CMakeLists.txt), so that the evidence is never cut.
 EVIDENCE_LIMIT = 150
-# ROSTARIO_DESKTOP_SLOW (seconds) waits that long before each question to
-# the display (xprop, xdotool, xwininfo): the driver as slow as on a
-# machine far busier than this one, to see that no step of it races the
-# program.
+# ROSTARIO_DESKTOP_SLOW (seconds) waits that long before each of the
+# driver's acts (each xdotool call: a key, a click, a move, a window made
+# active): a planner as slow as the driver on a machine far busier than
+# this one, to see that no step of it races the program. Its looks at the
+# screen (xprop, xwininfo) stay as they are.
 SLOW = float(os.environ.get("ROSTARIO_DESKTOP_SLOW") or 0)
+# What the program may use of a processor and still count as idle (still()):
+# a waited window polls its loop every 10 ms, and a text box blinks its
+# cursor; on a busy machine each of those wakes costs a clock tick now and
+# then. A step under way uses far more.
+IDLE_CPU = 0.02
 
 
 class Run:
@@ -306,7 +312,7 @@ class Display:
         limit = self.run.time_left(30)
         if limit <= 0:
             return None
-        if SLOW:
+        if SLOW and args[0] == "xdotool":
             time.sleep(SLOW)
         try:
             r = subprocess.run(args, env=self.env(), capture_output=True, timeout=limit)
@@ -542,7 +548,8 @@ class Program:
         self.main, self.roster = self.wait_for("main and roster window", both)
 
     def cpu(self):
-        """The processor time its threads have used so far (clock ticks);
+        """The processor time its threads have used so far (clock ticks of
+        SC_CLK_TCK a second);
         None where it cannot be read."""
         try:
             with open("/proc/%d/stat" % self.pid, encoding="ascii", errors="replace") as f:
@@ -552,22 +559,26 @@ class Program:
             return None
 
     def still(self, seconds=1.5):
-        """Whether the program uses no processor time for the next
-        `seconds` (its time read every POLL, nothing asked of the display
-        meanwhile: a slow look at the screen does not stretch the span)."""
+        """Whether the program uses next to no processor time (IDLE_CPU of
+        one) for the next `seconds`: its time read every POLL, nothing
+        asked of the display meanwhile, so that a slow look at the screen
+        does not stretch the span."""
         start = self.cpu()
         if start is None:
             return False
+        most = max(1, int(IDLE_CPU * seconds * os.sysconf("SC_CLK_TCK")))
         until = time.monotonic() + seconds
         while time.monotonic() < until:
             time.sleep(POLL)
-            if self.cpu() != start:
+            now = self.cpu()
+            if now is None or now - start > most:
                 return False
         return True
 
     def quiet(self, what, calm, or_end=False):
-        """Waits until calm() holds, then the program uses no processor time
-        for a second and a half (still()), and calm() holds still: its
+        """Waits until calm() holds, then the program uses next to no
+        processor time for a second and a half (still()), and calm() holds
+        still: its
         answer that what a step left it to do is done, however slowly a
         busy machine lets it run (a notice that follows a long step comes
         before it is idle). or_end: the program's end counts as quiet too."""
