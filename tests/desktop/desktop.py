@@ -10,12 +10,12 @@ A notice (処理中・・・, 終了処理中, the progress windows, the countdo
 retry) is told from a box by what the same look reads of the window: its
 type or its frame, never by a look of its own, which a notice that has gone
 meanwhile would leave unanswered. A question that fails (a window closed
-while it was asked about) is asked again. xdotool moves the pointer, clicks and types; a click goes to a
-button's centre measured from the window's own origin and size, so the
-window manager's frame plays no part; keys go to the window with the
-focus, made the active window first (xdotool's key --window fails when the
-key's press closes that window, before the release, and the key then
-repeats in the X server for good). Nothing waits by sleeping: each step
+while it was asked about) is asked again. xdotool moves the pointer, clicks
+and types; a click goes to a button's centre measured from the window's own
+origin and size, so the window manager's frame plays no part; keys go to
+the window with the focus, made the active window first (xdotool's key
+--window fails when the key's press closes that window, before the
+release, and the key then repeats in the X server for good). Nothing waits by sleeping: each step
 waits for what shows that it happened (a window mapped, a line of the
 program's log, an order of the windows).
 
