@@ -201,6 +201,7 @@ int ShowAnalysisWindow()
     w.setAttribute(Qt::WA_ShowWithoutActivating);
     w.Form_Load();
     QEventLoop loop;
+    // not a command: the window's end ends the wait for it
     QObject::connect(&w, &QDialog::finished, &loop, &QEventLoop::quit);
     w.show();
     RaiseWindowsAboveRoster();

@@ -16,8 +16,8 @@ above itself, which holds the program for good at the next modal window).
 
 Each step is one click or one set of keys, confirmed by what it makes:
 a run by its line シフト表作成開始 in log.txt, ended by the first window
-that is neither its progress (ロスタリオ) nor 分析結果 (any but 作成完了 is
-named as the failure) and closed by シフト表作成 End in TimeStamp.txt; the
+that is neither a notice (its progress, a retry's countdown) nor 分析結果
+(any but 作成完了 is named as the failure) and closed by シフト表作成 End in TimeStamp.txt; the
 switch by the order of the main and the roster window; an editor by its
 window. Nothing is clicked twice: a click that shows nothing fails the
 step with what the screen showed.

@@ -6,13 +6,16 @@ screen in a file, from which a failure takes its picture. The windows are
 read from the window manager's own list (_NET_CLIENT_LIST_STACKING, the
 bottom one first) and known by their id and their process (_NET_WM_PID), so
 that the program's own boxes titled ロスタリオ count as much as the others.
-A question that fails (a window closed while it was asked about) is asked
-again. xdotool moves the pointer, clicks and types; a click goes to a
-button's centre measured from the window's own origin and size, so the
-window manager's frame plays no part; keys go to the window with the
-focus, made the active window first (xdotool's key --window fails when the
-key's press closes that window, before the release, and the key then
-repeats in the X server for good). Nothing waits by sleeping: each step
+A notice (処理中・・・, 終了処理中, the progress windows, the countdown of a
+retry) is told from a box by what the same look reads of the window: its
+type or its frame, never by a look of its own, which a notice that has gone
+meanwhile would leave unanswered. A question that fails (a window closed
+while it was asked about) is asked again. xdotool moves the pointer, clicks
+and types; a click goes to a button's centre measured from the window's own
+origin and size, so the window manager's frame plays no part; keys go to
+the window with the focus, made the active window first (xdotool's key
+--window fails when the key's press closes that window, before the
+release, and the key then repeats in the X server for good). Nothing waits by sleeping: each step
 waits for what shows that it happened (a window mapped, a line of the
 program's log, an order of the windows).
 
@@ -48,6 +51,17 @@ KEY = "ZA460735"  # the databases' password (the default)
 # CTest's TIMEOUT of each desktop test is its watchdog's limit, this and a
 # margin (tests/CMakeLists.txt), so that the evidence is never cut.
 EVIDENCE_LIMIT = 150
+# ROSTARIO_DESKTOP_SLOW (seconds) waits that long before each of the
+# driver's acts (each xdotool call: a key, a click, a move, a window made
+# active): a planner as slow as the driver on a machine far busier than
+# this one, to see that no step of it races the program. Its looks at the
+# screen (xprop, xwininfo) stay as they are.
+SLOW = float(os.environ.get("ROSTARIO_DESKTOP_SLOW") or 0)
+# What the program may use of a processor and still count as idle (still()):
+# a waited window polls its loop every 10 ms, and a text box blinks its
+# cursor; on a busy machine each of those wakes costs a clock tick now and
+# then. A step under way uses far more.
+IDLE_CPU = 0.02
 
 
 class Run:
@@ -178,11 +192,29 @@ class Run:
             time.sleep(POLL)
 
 
-class Win:
-    """A top-level window as the window manager lists it."""
+def is_notice(props):
+    """Whether xprop's properties of a window are a notice's: a window that
+    tells and goes on its own, asking nothing: a tool window (Qt's notices
+    and progress windows: _NET_WM_WINDOW_TYPE_UTILITY) or one without a
+    frame (the countdown of a retry: _MOTIF_WM_HINTS with its decorations,
+    flag 2, set to none). The boxes and the other windows have a frame."""
+    kind = re.search(r"^_NET_WM_WINDOW_TYPE = (.*)$", props, re.M)
+    if kind and "_NET_WM_WINDOW_TYPE_UTILITY" in kind.group(1):
+        return True
+    hints = re.search(r"^_MOTIF_WM_HINTS = (.*)$", props, re.M)
+    try:
+        fields = [int(f.strip(), 0) for f in hints.group(1).split(",")] if hints else []
+    except ValueError:
+        return False
+    return len(fields) >= 3 and bool(fields[0] & 2) and fields[2] == 0
 
-    def __init__(self, wid, pid, title, state):
-        self.id, self.pid, self.title, self.state = wid, pid, title, state
+
+class Win:
+    """A top-level window as the window manager lists it: its id, process,
+    title, state (Normal, Iconic, Withdrawn) and whether it is a notice."""
+
+    def __init__(self, wid, pid, title, state, notice=False):
+        self.id, self.pid, self.title, self.state, self.notice = wid, pid, title, state, notice
 
     @property
     def name(self):
@@ -195,7 +227,7 @@ class Win:
         return self.state == "Normal"
 
     def __repr__(self):
-        return "0x%x %s [%s] %s" % (self.id, self.pid, self.title, self.state)
+        return "0x%x %s [%s] %s%s" % (self.id, self.pid, self.title, self.state, " notice" if self.notice else "")
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -280,6 +312,8 @@ class Display:
         limit = self.run.time_left(30)
         if limit <= 0:
             return None
+        if SLOW and args[0] == "xdotool":
+            time.sleep(SLOW)
         try:
             r = subprocess.run(args, env=self.env(), capture_output=True, timeout=limit)
         except subprocess.TimeoutExpired:
@@ -303,13 +337,15 @@ class Display:
     def windows(self):
         """The managed top-level windows, the bottom one first; None where
         the list could not be read (ask again). A window that closes while
-        it is asked about is left out."""
+        it is asked about is left out: xprop reads all it is asked of a
+        window or fails, so what a Win holds was read of one living window."""
         out = self.ask("xprop", "-root", "-notype", "_NET_CLIENT_LIST_STACKING")
         if out is None:
             return None
         found = []
         for wid in re.findall(r"0x[0-9a-fA-F]+", out):
-            props = self.ask("xprop", "-id", wid, "-notype", "_NET_WM_PID", "_NET_WM_NAME", "WM_STATE")
+            props = self.ask("xprop", "-id", wid, "-notype", "_NET_WM_PID", "_NET_WM_NAME", "WM_STATE",
+                             "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS")
             if props is None:
                 continue  # gone since the list was read
             pid = re.search(r"^_NET_WM_PID = (\d+)", props, re.M)
@@ -317,7 +353,7 @@ class Display:
             state = re.search(r"window state: (\w+)", props)
             found.append(Win(int(wid, 16), int(pid.group(1)) if pid else None,
                              title.group(1).replace('\\"', '"').replace("\\\\", "\\") if title else "",
-                             state.group(1) if state else "Withdrawn"))
+                             state.group(1) if state else "Withdrawn", is_notice(props)))
         return found
 
     def active(self):
@@ -342,10 +378,18 @@ class Display:
 
     def activate(self, wid, what):
         """Makes the window the active one (asking again until it is): keys
-        typed then go to it."""
+        typed then go to it. A window that has gone (or is hidden) fails the
+        step at once: it never becomes the active one."""
+        tried = [False]
+
         def done():
             if self.active() == wid:
                 return True
+            if tried[0]:
+                wins = self.windows()
+                if wins is not None and all(w.id != wid or w.state == "Withdrawn" for w in wins):
+                    self.run.fail("%s went before it could be made the active window; %s" % (what, self.describe()))
+            tried[0] = True
             self.xdo("windowactivate", "--sync", "0x%x" % wid)
             return False
         self.run.wait_for("%s made the active window" % what, done, seen=self.describe)
@@ -442,28 +486,6 @@ def stored_roster(run, folder):
         "AND printf('%04d-%02d-%02d', \"作成年\", \"作成月\", \"月日数\") ORDER BY 1;") if line.count(",") == 2]
 
 
-class Idle:
-    """Asked again and again: whether the program has used no processor
-    time for a second and a half (and calm, given, has held meanwhile)."""
-
-    def __init__(self, program):
-        self.program = program
-        self.reset()
-
-    def reset(self):
-        """From now on."""
-        self.since = self.cpu = None  # when the quiet began, the processor time then
-
-    def __call__(self, calm=True):
-        cpu = self.program.cpu()
-        if not calm or cpu is None or cpu != self.cpu:
-            self.since, self.cpu = None, cpu
-            return False
-        if self.since is None:
-            self.since = time.monotonic()
-        return time.monotonic() - self.since > 1.5
-
-
 class Program:
     """The program started on a display from its folder."""
 
@@ -500,6 +522,13 @@ class Program:
         wins = self.windows()
         return None if wins is None else [w for w in wins if w.id not in (self.main, self.roster)]
 
+    def boxes(self, hold=()):
+        """Its mapped windows that ask (None: ask again): neither the main
+        nor the roster window, no notice (is_notice) and none titled as one
+        of hold (a window the step keeps open)."""
+        others = self.others()
+        return None if others is None else [w for w in others if not w.notice and w.name not in hold]
+
     def describe(self):
         return self.display.describe()
 
@@ -519,7 +548,8 @@ class Program:
         self.main, self.roster = self.wait_for("main and roster window", both)
 
     def cpu(self):
-        """The processor time its threads have used so far (clock ticks);
+        """The processor time its threads have used so far (clock ticks of
+        SC_CLK_TCK a second);
         None where it cannot be read."""
         try:
             with open("/proc/%d/stat" % self.pid, encoding="ascii", errors="replace") as f:
@@ -528,18 +558,36 @@ class Program:
         except (OSError, IndexError, ValueError):
             return None
 
-    def quiet(self, what, calm, or_end=False):
-        """Waits until calm() has held for a second and a half with the
-        program using no processor time meanwhile (Idle): its answer that
-        what a step left it to do is done, however slowly a busy machine
-        lets it run (a notice that follows a long step comes before it is
-        idle). or_end: the program's end counts as quiet too."""
-        idle = Idle(self)
+    def still(self, seconds=1.5):
+        """Whether the program uses next to no processor time (IDLE_CPU of
+        one) for the next `seconds`: its time read every POLL, nothing
+        asked of the display meanwhile, so that a slow look at the screen
+        does not stretch the span."""
+        start = self.cpu()
+        if start is None:
+            return False
+        most = max(1, int(IDLE_CPU * seconds * os.sysconf("SC_CLK_TCK")))
+        until = time.monotonic() + seconds
+        while time.monotonic() < until:
+            time.sleep(POLL)
+            now = self.cpu()
+            if now is None or now - start > most:
+                return False
+        return True
 
+    def quiet(self, what, calm, or_end=False):
+        """Waits until calm() holds, then the program uses next to no
+        processor time for a second and a half (still()), and calm() holds
+        still: its
+        answer that what a step left it to do is done, however slowly a
+        busy machine lets it run (a notice that follows a long step comes
+        before it is idle). or_end: the program's end counts as quiet too."""
         def test():
             if or_end and self.proc.poll() is not None:
                 return True
-            return idle(calm())
+            if not calm() or not self.still():
+                return False
+            return (or_end and self.proc.poll() is not None) or calm()
         if or_end:
             self.run.wait_for("%s: %s" % (self.name, what), test, seen=self.describe)
         else:
@@ -594,6 +642,54 @@ class Program:
         if not self.display.type(*keys):
             self.fail("xdotool could not type %s to %s" % (" ".join(keys), box.name))
         self.wait_for("%s gone after %s" % (box.name, what), lambda: self.window_gone(box.id))
+
+    def answer_boxes(self, step, expected, hold=()):
+        """Answers the boxes that come (boxes()), with Return (each one's
+        default: はい, OK), until the titles seen are exactly `expected` in
+        order, and then until the program is idle (or has ended: the last
+        box of an exit ends it); a box of another title, or one more, fails
+        the step. The notices that come and go meanwhile are no boxes.
+        Windows named in `hold` stay (the editor the boxes come from)."""
+        seen = []
+        answered = set()
+
+        def shown():
+            """The boxes up that are not answered yet (None: ask again)."""
+            boxes = self.boxes(hold)
+            return None if boxes is None else [w for w in boxes if w.id not in answered]
+
+        def next_box():
+            boxes = shown()
+            if boxes is None:
+                return False
+            if len(boxes) > 1:
+                self.fail("%s: boxes stacked after %s: %s" % (step, seen, boxes))
+            for w in boxes:
+                seen.append(w.name)
+                if len(seen) > len(expected) or w.name != expected[len(seen) - 1]:
+                    self.fail("%s: the boxes were %s, expected %s (the last %r)" % (step, seen, expected, w))
+                answered.add(w.id)
+                self.display.activate(w.id, w.name)
+                if not self.display.type("Return"):
+                    self.fail("xdotool could not answer " + w.name)
+                # (The last box of an exit may end the program.)
+                self.run.wait_for("%s: %s answered" % (self.name, w.name),
+                                  lambda: self.proc.poll() is not None or self.window_gone(w.id), seen=self.describe)
+            if len(seen) == len(expected):
+                return True
+            if self.proc.poll() is not None:
+                self.fail("%s: the program ended after the boxes %s, expected %s" % (step, seen, expected))
+            return False
+        self.run.wait_for("%s: %s: the boxes %s" % (self.name, step, expected), next_box, seen=self.describe)
+
+        # None more comes.
+        def none_more():
+            extra = shown()
+            if extra:
+                self.fail("%s: a box more after %s: %s" % (step, seen, extra))
+            return extra == []
+        self.quiet("no box more after %s" % step, none_more, or_end=True)
+        print("  %s: %s: %s" % (self.name, step, ", ".join(seen) or "no box"), flush=True)
 
     def log(self, name):
         try:
@@ -670,8 +766,9 @@ class Program:
 
     def create(self, step, watch=lambda: None):
         """One click of シフト表作成, confirmed by the run's line シフト表作成開始
-        in log.txt; the run's end is the first window that is neither its
-        progress (ロスタリオ) nor 分析結果, which must be 作成完了; closed, the
+        in log.txt; the run's end is the first window that is neither a
+        notice (its progress, a retry's countdown) nor 分析結果, which must
+        be 作成完了; closed, the
         run writes シフト表作成 End in TimeStamp.txt. watch() is called at
         each look from the click up to 作成完了."""
         started = self.start_creation(step, watch)
@@ -681,7 +778,7 @@ class Program:
             others = self.others()
             if others is None:
                 return None
-            box = [w for w in others if w.name not in ("ロスタリオ", "分析結果")]
+            box = [w for w in others if not w.notice and w.name != "分析結果"]
             if box:
                 return box[0]
             if "シフト表作成 End" in self.log("TimeStamp.txt"):

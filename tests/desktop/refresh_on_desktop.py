@@ -175,85 +175,30 @@ class Ward(desktop.Program):
         """Every cell of the sheet: the clipboard left without an owner,
         ctrl+a, ctrl+c to the roster window, and the text its copy put
         there. The keys again only where the program has done all it had
-        to (Idle) and no copy came: they were lost on the way."""
+        to (still()) and no copy came: they were lost on the way."""
         self.settle(step)
-        idle = desktop.Idle(self)
         sent = [False]
 
         def copied():
-            if not sent[0] or idle():
-                clear_clipboard(self.display)
-                self.display.activate(self.roster, "the roster window")
-                if not self.display.type("ctrl+a") or not self.display.type("ctrl+c"):
+            if sent[0]:
+                text = clipboard_text(self.display, self.alive)
+                if text and "\t" in text:
+                    return text
+                if not self.still():
                     return None
-                sent[0] = True
-                idle.reset()
-            text = clipboard_text(self.display, self.alive)
-            return text if text and "\t" in text else None
+            clear_clipboard(self.display)
+            self.display.activate(self.roster, "the roster window")
+            sent[0] = self.display.type("ctrl+a") and self.display.type("ctrl+c")
+            return None
         text = self.wait_for("the sheet's text on the clipboard (%s)" % step, copied)
         return Sheet(text)
-
-    def notice(self, w):
-        """A notice (処理中・・・ and the like): a window that takes no
-        focus and asks nothing."""
-        kind = self.display.ask("xprop", "-id", "0x%x" % w.id, "_NET_WM_WINDOW_TYPE")
-        return kind is not None and "_NET_WM_WINDOW_TYPE_UTILITY" in kind
-
-    def boxes(self, step, expected, hold=()):
-        """Answers the boxes that come, with Return (each one's default:
-        はい, OK), until the titles seen are exactly `expected` in order,
-        and then until the program is idle (or has ended: the last box of an
-        exit ends it); a box of another title, or one more, fails the step.
-        Windows named in `hold` stay (the editor the boxes come from)."""
-        seen = []
-        answered = set()
-
-        def shown():
-            """The boxes up that are not answered yet (None: ask again)."""
-            others = self.others()
-            if others is None:
-                return None
-            return [w for w in others if w.name not in hold and w.id not in answered and not self.notice(w)]
-
-        def next_box():
-            boxes = shown()
-            if boxes is None:
-                return False
-            if len(boxes) > 1:
-                self.fail("%s: boxes stacked after %s: %s" % (step, seen, [w.name for w in boxes]))
-            for w in boxes:
-                seen.append(w.name)
-                if len(seen) > len(expected) or w.name != expected[len(seen) - 1]:
-                    self.fail("%s: the boxes were %s, expected %s" % (step, seen, expected))
-                answered.add(w.id)
-                self.display.activate(w.id, w.name)
-                if not self.display.type("Return"):
-                    self.fail("xdotool could not answer " + w.name)
-                # (The last box of an exit may end the program.)
-                self.run.wait_for("%s: %s answered" % (self.name, w.name),
-                                  lambda: self.proc.poll() is not None or self.window_gone(w.id), seen=self.describe)
-            if len(seen) == len(expected):
-                return True
-            if self.proc.poll() is not None:
-                self.fail("%s: the program ended after the boxes %s, expected %s" % (step, seen, expected))
-            return False
-        self.run.wait_for("%s: %s: the boxes %s" % (self.name, step, expected), next_box, seen=self.describe)
-
-        # None more comes.
-        def none_more():
-            extra = shown()
-            if extra:
-                self.fail("%s: a box more after %s: %s" % (step, seen, [w.name for w in extra]))
-            return extra == []
-        self.quiet("no box more after %s" % step, none_more, or_end=True)
-        print("  %s: %s: %s" % (self.name, step, ", ".join(seen) or "no box"), flush=True)
 
     def exit(self, step, expected):
         """ファイル → 終了（閉じる）, the boxes answered; the program ends
         with 0."""
         self.menu(step, ["Down", "Up", "Return"])
         if expected:
-            self.boxes(step, expected)
+            self.answer_boxes(step, expected)
         self.run.wait_for("%s: the program's end" % step, lambda: self.proc.poll() is not None, seen=self.describe)
         if self.proc.returncode != 0:
             self.fail("%s: the program ended with exit code %s" % (step, self.proc.returncode))
@@ -274,7 +219,7 @@ def change_of_month(p, folder):
     p.display.activate(win.id, SETTINGS)
     if not p.display.type("Down") or not p.display.type("Return"):
         p.fail("xdotool could not choose 2 in the 月 list")
-    p.boxes("月 1 → 2", ["保存確認", "確認", "保存", "日付変更時のご注意"], hold=(SETTINGS,))
+    p.answer_boxes("月 1 → 2", ["保存確認", "確認", "保存", "日付変更時のご注意"], hold=(SETTINGS,))
     p.close(win, SETTINGS)
     after = p.sheet("after the change of month")
     if after.period() != ("2027", "2"):
@@ -310,7 +255,7 @@ def members_outside(p, folder):
     before = p.sheet("before the members' order changes")
     sql(folder, "UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\";")
     p.menu("強制更新", ["Right", "Right", "Down", "Down", "Down", "Down", "Down", "Return"])
-    p.boxes("強制更新", ["ロスタリオ"])
+    p.answer_boxes("強制更新", ["ロスタリオ"])
     after = p.sheet("after 強制更新")
     order = [line for line in sql(folder, "SELECT \"ID\" FROM \"T_名簿\" WHERE COALESCE(\"除外\", 0) = 0 "
                                           "ORDER BY COALESCE(\"並び順\", 9999999), \"ID\";")]

@@ -47,11 +47,9 @@ class Ward(desktop.Program):
     def editor(self):
         return self.window(TITLE)
 
-    def boxes(self):
-        """Its windows other than the main, the roster sheet and 名簿設定
-        (None: ask again)."""
-        wins = self.others()
-        return None if wins is None else [w for w in wins if w.name != TITLE]
+    def boxes(self, hold=(TITLE,)):
+        """Its boxes, 名簿設定 not among them (None: ask again)."""
+        return super().boxes(hold)
 
     def open_editor(self, step):
         self.menu("データ → 名簿設定 (%s)" % step, ["Right", "Down", "Up", "Up", "Return"])

@@ -46,11 +46,9 @@ class Ward(desktop.Program):
         manager's order: above the loader and every other window (no window
         can cover it); any other box fails the step."""
         def shown():
-            wins = self.windows()
-            if wins is None:
+            boxes = self.boxes(hold=(LOADER,))
+            if boxes is None:
                 return None
-            # The notices and the load's progress window bear the program's name.
-            boxes = [w for w in wins if w.id not in (self.main, self.roster) and w.name not in (LOADER, "ロスタリオ")]
             if any(b.name != title for b in boxes):
                 self.fail("after %s: %s" % (after, ", ".join("「%s」" % b.name for b in boxes)))
             return boxes[0] if boxes else None

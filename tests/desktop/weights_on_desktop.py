@@ -36,6 +36,9 @@ APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
 WHOLE_LIMIT = 900  # seconds for everything: the watchdog
 TITLE = "最適化荷重設定"
 DIGITS = (173, 216, 230)  # the countdown's colour until its last three seconds
+# Tries of a step whose countdown may run out before the driver's keys (a
+# machine so busy that the driver's looks and acts take seconds).
+ATTEMPTS = 5
 
 run = desktop.Run(OUT, WHOLE_LIMIT)
 
@@ -58,10 +61,10 @@ class Driven(desktop.Program):
             return False
 
         def digits():
-            if self.window_gone(win.id):
-                return "gone"
             g = self.display.geometry(win.id)
-            return g is not None and colour_in(self.display, g, DIGITS) > 20 and "shown"
+            if g is not None and colour_in(self.display, g, DIGITS) > 20:
+                return "shown"
+            return "gone" if self.window_gone(win.id) else None
         return self.wait_for("the countdown's digits in %s (%s)" % (TITLE, step), digits) == "shown"
 
     def activate(self, win, step):
@@ -69,10 +72,10 @@ class Driven(desktop.Program):
         countdown ran out and its run hid it: a hidden window never becomes
         the active one)."""
         def done():
-            if self.window_gone(win.id):
-                return "gone"
             if self.display.active() == win.id:
                 return "active"
+            if self.window_gone(win.id):
+                return "gone"
             self.display.xdo("windowactivate", "0x%x" % win.id)
             return None
         return self.wait_for("%s made the active window (%s)" % (TITLE, step), done) == "active"
@@ -90,7 +93,7 @@ class Driven(desktop.Program):
         Return until the program is idle with its two windows alone."""
         def idle_windows():
             self.quiet("idle after %s" % step, lambda: True)
-            return self.others() or []
+            return self.boxes() or []
         shown = idle_windows()
         if not shown:
             return False
@@ -109,11 +112,11 @@ class Driven(desktop.Program):
 
     def attempts(self, step, body):
         """body(step) until the countdown did not run out under it (body
-        says so: False), a few times at most."""
-        for attempt in range(1, 4):
+        says so: False), ATTEMPTS times at most."""
+        for attempt in range(1, ATTEMPTS + 1):
             if body("%s (try %d)" % (step, attempt)):
                 return
-        self.fail("%s: the countdown ran out before the keys came, 3 times" % step)
+        self.fail("%s: the countdown ran out before the keys came, %d times" % (step, ATTEMPTS))
 
 
 def colour_in(display, geometry, rgb):

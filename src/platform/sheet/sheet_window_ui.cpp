@@ -108,6 +108,13 @@ void drawEdge(QPainter& p, const Border& b, QPoint a, QPoint e)
     p.drawLine(a, e);
 }
 
+// The scroll bar `to` moves with `from`.
+void followScrolling(QScrollBar* from, QScrollBar* to)
+{
+    // not a command: one scroll bar follows another
+    QObject::connect(from, &QScrollBar::valueChanged, to, &QScrollBar::setValue);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- model
@@ -116,6 +123,8 @@ SheetModel::SheetModel(QObject* parent) : QAbstractTableModel(parent)
 {
     queueTimer_.setSingleShot(true);
     queueTimer_.setInterval(0);
+    // Each edit runs in RunGuarded, and a refused one is told through
+    // editRefused, connected guarded: guarded by runQueuedEdits.
     connect(&queueTimer_, &QTimer::timeout, this, &SheetModel::runQueuedEdits);
 }
 
@@ -753,10 +762,10 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
     SheetPane* main = panes_[SheetPane::Main];
     SheetPane* top = panes_[SheetPane::Top];
     SheetPane* left = panes_[SheetPane::Left];
-    connect(main->horizontalScrollBar(), &QScrollBar::valueChanged, top->horizontalScrollBar(), &QScrollBar::setValue);
-    connect(top->horizontalScrollBar(), &QScrollBar::valueChanged, main->horizontalScrollBar(), &QScrollBar::setValue);
-    connect(main->verticalScrollBar(), &QScrollBar::valueChanged, left->verticalScrollBar(), &QScrollBar::setValue);
-    connect(left->verticalScrollBar(), &QScrollBar::valueChanged, main->verticalScrollBar(), &QScrollBar::setValue);
+    followScrolling(main->horizontalScrollBar(), top->horizontalScrollBar());
+    followScrolling(top->horizontalScrollBar(), main->horizontalScrollBar());
+    followScrolling(main->verticalScrollBar(), left->verticalScrollBar());
+    followScrolling(left->verticalScrollBar(), main->verticalScrollBar());
 
     bottom_ = new QWidget(this);
     auto* bl = new QHBoxLayout(bottom_);
@@ -788,7 +797,9 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
     statusBar_->setStyleSheet(QStringLiteral("QStatusBar{background:#217346;color:white;} QLabel{color:white;padding:0 8px;}"));
     outer->addWidget(statusBar_);
 
-    connect(&model_, &SheetModel::editRefused, this, &SheetWindow::refuseEdit);
+    connect(&model_, &SheetModel::editRefused, this, guardedSlot(book_.name(), [this] { refuseEdit(); }));
+    // A current cell the sheet refuses is put back (no command), else the
+    // user's selection runs guarded: guarded by onSelectionChanged.
     connect(selection_, &QItemSelectionModel::currentChanged, this, &SheetWindow::onCurrentChanged);
     // guarded by onSelectionChanged (the user's selection runs guarded)
     connect(selection_, &QItemSelectionModel::selectionChanged, this, [this] { onSelectionChanged(); });
@@ -801,6 +812,7 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
 
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(0);
+    // not a command: the panes shown again after the sheet's changes
     connect(&flushTimer_, &QTimer::timeout, this, &SheetWindow::flush);
     subscription_ = app_.subscribe([this](const Notice& n) { onNotice(n); });
     if (picture_) {

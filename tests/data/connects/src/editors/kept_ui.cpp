@@ -1,7 +1,7 @@
 // Lambdas kept in a variable before Qt is handed them, and lambdas a window
 // queues with invokeMethod: refused outside the handlers' guard; one wrapped
 // where it is kept or where it is handed over, one whose comment says why it
-// needs none, a member function and a name only alike are let through.
+// needs none (a member function's too) and a name only alike pass.
 void frmKept::Form_Load()
 {
     auto onOk = [this] { cmdOK_Click(); };
@@ -23,14 +23,14 @@ void frmKept::Form_Load()
                               Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);  // not a command
     QMetaObject::invokeMethod(this, onOk, Qt::QueuedConnection);
-    connect(cmdHelp, &QPushButton::clicked, this, &frmKept::onHelp);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmKept::onHelp);  // guarded by onHelp
 }
 
 void frmKept::wire()
 {
     // an action of this function's own with the name of a lambda above
     auto* onRow = new QAction(this);
-    connect(onRow, &QAction::triggered, this, &frmKept::refresh);
+    connect(onRow, &QAction::triggered, this, guardedSlot(QStringLiteral("frmKept.refresh"), [this] { refresh(); }));
     handler_ = [this] { refresh(); };
 }
 
