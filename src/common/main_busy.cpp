@@ -82,6 +82,8 @@ void SetMainBusy(bool busy)
     w.SetBusyCover(busy);
 }
 
+bool MainBusyNow() { return g_mainBusy > 0; }
+
 void UnloadWorkForms()
 {
     NoticeWindows& n = noticeWindows();

@@ -16,6 +16,8 @@ namespace ros {
 // the window is idle again only once each busy has had its not busy (a
 // not busy with none open does nothing).
 void SetMainBusy(bool busy);
+// Whether a busy call is open (SetMainBusy(true) not yet closed).
+bool MainBusyNow();
 
 // The main window busy for the scope's life (SetMainBusy).
 class MainBusy {

@@ -87,26 +87,23 @@ void keepOnSheetUnsaved(int a, int b, int d)
 }
 
 // Busy main window, background mode off and the stop flag cleared for the
-// life of a release command.
+// life of a release command. The busy call is a member, made first: a load
+// of the conditions that fails leaves the window idle again.
 class ReleaseFrame {
 public:
     ReleaseFrame() : background_(gFlags.Sw_バックグラウンド)
     {
-        SetMainBusy(true);
         gFlags.StopFlag = false;
         ReloadConditions();
         gFlags.Sw_バックグラウンド = false;
     }
-    ~ReleaseFrame()
-    {
-        gFlags.Sw_バックグラウンド = background_;
-        SetMainBusy(false);
-    }
+    ~ReleaseFrame() { gFlags.Sw_バックグラウンド = background_; }
     ReleaseFrame(const ReleaseFrame&) = delete;
     ReleaseFrame& operator=(const ReleaseFrame&) = delete;
 
 private:
     bool background_;
+    MainBusy busy_;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/menu_tree.h"
 #include "app/readjust.h"
 #include "common/change_keys.h"
+#include "common/main_busy.h"
 #include "editors/conditions/impossible_shift_editor.h"
 #include "editors/conditions/planned_days_off_editor.h"
 #include "editors/conditions/reservation_editor.h"
@@ -471,6 +472,7 @@ int SweepDoor(MonthOnAFailingDisk& f, const Door& door, int total, const std::ve
     for (const int reads : points) {
         SCOPED_TRACE("the reads failing after the first " + std::to_string(reads) + " of " + std::to_string(total));
         const DiskRun r = f.runDoor(door, reads);
+        EXPECT_FALSE(MainBusyNow()) << "the main window left busy";
         if (r.faults == 0) continue;
         ++failed;
         EXPECT_EQ(r.notices, QString()) << "a notice left up";
