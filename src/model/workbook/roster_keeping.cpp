@@ -88,7 +88,7 @@ KeptRoster::Result KeptRoster::putBack() const
     result.otherMonth = showsMonth() && first != first_;
     // The stored rows, where the rule reads them: another month, or the
     // same month (cells the sheet did not show, or nothing unsaved).
-    StoredShifts stored;
+    StoredShifts& stored = result.stored;
     if (showsMonth() && first.isValid() && days > 0) stored = StoredShiftsOf(first, first.addDays(days - 1));
 
     for (int r = 1; r <= members; ++r) {
@@ -177,11 +177,10 @@ void NoKindTexts::putBack() const
         if (m.Time_Table.get(c.row, c.day, 0) == 0) table.cell(c.row, c.day).setValue(Value(c.text));
 }
 
-bool SheetDiffersFromStored()
+bool SheetDiffersFromStored(const StoredShifts& stored)
 {
     const RosterModel& m = gModel;
     if (!xlBook || !xlSheet || m.Mem_Rows < 1 || m.Day_Cnt < 1 || !m.基準開始日付.isValid()) return false;
-    const StoredShifts stored = StoredShiftsOf(m.基準開始日付, m.基準開始日付.addDays(m.Day_Cnt - 1));
     if (stored.isEmpty()) return false;
     const Array2<Value> block = NamedRange(QStringLiteral("Time_Table")).values();
     const int rows = std::min(m.Mem_Rows, block.rowUpper()), days = std::min(m.Day_Cnt, block.colUpper());

@@ -57,6 +57,9 @@ public:
         QMap<QString, int> deleted;
         // Those cells: (member row, day).
         QSet<std::pair<int, int>> emptied;
+        // The stored rows of the loaded period that the put-back read
+        // (none while the sheet showed no month).
+        StoredShifts stored;
     };
     // Writes the block of the loaded members (gModel.Member_Table) and
     // period (基準開始日付, Day_Cnt) with the loaded kinds onto the sheet's
@@ -102,10 +105,10 @@ private:
 };
 
 // Whether a roster cell of the loaded members and period shows another
-// kind than the stored roster holds for its member and date (a cell that
-// no stored row holds is not compared): what the sheet shows is then not
-// what is stored.
-bool SheetDiffersFromStored();
+// kind than `stored` (the period's stored rows, as the put-back read them)
+// holds for its member and date (a cell that no stored row holds is not
+// compared): what the sheet shows is then not what is stored.
+bool SheetDiffersFromStored(const StoredShifts& stored);
 // Whether the database's period (T_PrimeData) begins on another day than
 // the month the sheet shows, so that a refresh puts another month on it;
 // false while the sheet shows none or the database holds no period.

@@ -183,7 +183,7 @@ void 強制情報更新(bool initial)
     markAfterPutBack(kept);
     // Cells the refresh wrote (the reservations) that the stored roster
     // holds otherwise are a change not stored: the exit asks for them.
-    if (shown.showsMonth() && !gApp.ShiftUnsaved && SheetDiffersFromStored()) gApp.ShiftUnsaved = true;
+    if (shown.showsMonth() && !gApp.ShiftUnsaved && SheetDiffersFromStored(kept.stored)) gApp.ShiftUnsaved = true;
     setMonthlyDaysCaption();
     trace(initial, QStringLiteral("強制情報更新:End ----------"));
     LogOut(QStringLiteral("強制情報更新: End"));
