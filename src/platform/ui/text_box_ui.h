@@ -22,27 +22,42 @@
 // the grids, which paste the clipboard's text themselves.
 #pragma once
 
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <memory>
+#include <type_traits>
+
 namespace ros {
 
-class PlainTextBox : public QPlainTextEdit {
+namespace text_box {
+bool OffersAFormat(const QMimeData* source);
+// What the offer holds for a text box, read from it once: its text, and
+// its HTML for a box that takes rich text. None where it offers no format
+// or nothing of these.
+std::unique_ptr<QMimeData> TakenOnce(const QMimeData* source, bool rich);
+}  // namespace text_box
+
+template <class Box>
+class PasteGuarded : public Box {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    using Box::Box;
 
 protected:
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override
+    {
+        return text_box::OffersAFormat(source) && Box::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        bool rich = false;
+        if constexpr (std::is_base_of_v<QTextEdit, Box>) rich = this->acceptRichText();
+        if (const auto copy = text_box::TakenOnce(source, rich)) Box::insertFromMimeData(copy.get());
+    }
 };
 
-class TextBox : public QTextEdit {
-public:
-    using QTextEdit::QTextEdit;
-
-protected:
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
-};
+using PlainTextBox = PasteGuarded<QPlainTextEdit>;
+using TextBox = PasteGuarded<QTextEdit>;
 
 }  // namespace ros
