@@ -27,7 +27,14 @@ protected:
     {
         ResetLogState();
         members({{1, "甲"}, {2, "乙"}});
-        SetPeriod(2024, 4, 16, 16);
+        period(2024, 4);
+    }
+    // The period loaded and the one the database holds (whose conditions
+    // the live tables are).
+    void period(int year, int month)
+    {
+        SetPeriod(year, month, 16, 16);
+        cn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = ?1, \"作成月\" = ?2, \"基準開始日\" = 16"), {year, month});
     }
     ~SnapshotTest() override
     {
@@ -81,6 +88,15 @@ TEST_F(SnapshotTest, TheExitSnapshotCopiesEveryTableSilentlyAndASecondSaveReplac
     EXPECT_EQ(SaveShiftData(true, false), 0);
     EXPECT_EQ(tablesWith(QStringLiteral("202404_")).size(), 18);
     EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,丙"));
+
+    // The copy is of the month the database holds, whatever month is
+    // loaded (an editor's change of the period whose refresh failed leaves
+    // the month before loaded): the live tables are that month's.
+    cn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 5"));
+    members({{4, "丁"}});
+    EXPECT_EQ(SaveShiftData(true, false), 0);
+    EXPECT_EQ(names(QStringLiteral("202405_T_名簿")), QStringLiteral("丁"));
+    EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,丙"));
     EXPECT_TRUE(ui.messages().empty());
 }
 
@@ -100,7 +116,7 @@ TEST_F(SnapshotTest, ATableThatCannotBeCopiedFailsTheWholeSnapshot)
     EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,乙"));
     // Silent: no box, a log line.
     test::ScriptedUi ui;
-    SetPeriod(2024, 5, 16, 16);
+    period(2024, 5);
     EXPECT_EQ(SaveShiftData(true, false), -1);
     EXPECT_TRUE(tablesWith(QStringLiteral("202405_")).isEmpty());
 }
@@ -246,7 +262,7 @@ TEST_F(KeyedWorkTablesTest, AWorkplaceRestoredWithoutTheKeysGetsThemBackAtItsNex
 TEST_F(SnapshotTest, DropOnePeriodOrByPattern)
 {
     ASSERT_EQ(SaveShiftData(true, false), 0);
-    SetPeriod(2024, 5, 16, 16);
+    period(2024, 5);
     ASSERT_EQ(SaveShiftData(true, false), 0);
     EXPECT_EQ(DropSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_")), 0);
     EXPECT_TRUE(tablesWith(QStringLiteral("202404_")).isEmpty());
