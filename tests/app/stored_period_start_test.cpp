@@ -13,8 +13,10 @@
 #include "editors/conditions/shift_kind_editor.h"
 #include "editors/conditions/shift_kind_table.h"
 #include "editors/requirements/staffing_editor.h"
+#include "editors/settings/operation_settings.h"
 #include "editors/settings/roster_editor.h"
 #include "maintenance/snapshots.h"
+#include "maintenance/stored_periods.h"
 #include "maintenance/table_maintenance.h"
 #include "platform/os/value_date.h"
 #include "support/build_paths.h"
@@ -38,6 +40,8 @@
 #include "store/settings.h"
 #include "support/fixture.h"
 #include "support/workplace_fixture.h"
+#include "support/faulty_vfs.h"
+#include "support/recording_ui.h"
 #include "support/scripted_ui.h"
 #include "program_folder.h"
 
@@ -106,11 +110,14 @@ protected:
         CloseAllCn();
         ReleaseAllDbLocks();
     }
-    // The rows of a table of the open database, sorted, as text.
+    // The rows of a table of the open database, sorted, as text: every
+    // column, or ("table:column") the one named.
     static QStringList tableRows(const QString& table)
     {
+        const QString column = table.section(u':', 1);
         db::Recordset rs;
-        rs.open(Cn(), QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+        rs.open(Cn(), QStringLiteral("SELECT %1 FROM \"%2\"")
+                          .arg(column.isEmpty() ? QStringLiteral("*") : QStringLiteral("\"%1\"").arg(column), table.section(u':', 0, 0)));
         QStringList rows;
         for (; !rs.eof(); rs.moveNext()) {
             QStringList cells;
@@ -327,7 +334,8 @@ void copyFolder(const QString& from, const QString& to)
 
 // One editor's commit made as its window makes it, inside the settings
 // editors' frame; atCommit runs once the editor's own save is done, before
-// the frame's refresh. `table` is the table the commit changes.
+// the frame's refresh. `table` is the table the commit changes (with
+// ":column", that column of it).
 struct Commit {
     const char* name;
     QString table;
@@ -388,9 +396,27 @@ protected:
     void startJanuary()
     {
         copyFolder(january_.path(), tmp_.path());
+        startHere();
+    }
+    // The program started on the folder as it is.
+    void startHere()
+    {
         ScriptedUi ui;
         ui.allowAnyMsg();
         ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    }
+    // Another workplace's kinds, 夜 named N and 明 named A, copied from
+    // the prepared ward: the import's source.
+    QString importSource()
+    {
+        const QString source = QDir(source_.path()).filePath(QStringLiteral("other.mde"));
+        QFile::remove(source);
+        EXPECT_TRUE(QFile::copy(QDir(january_.path()).filePath(QStringLiteral("rezevu/ward.mde")), source));
+        db::Connection cn;
+        EXPECT_TRUE(cn.open(source, DefaultDbPassword()).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"略称\" = CASE \"略称\" WHEN '夜' THEN 'N' ELSE 'A' END "
+                                  "WHERE \"略称\" IN ('夜', '明')"));
+        return source;
     }
 
     // The rows of the table as the file holds them.
@@ -518,6 +544,19 @@ std::vector<Commit> Commits(const QString& importSource)
                  atCommit();
              });
          }},
+        {"作成日・動作設定 概要", QStringLiteral("T_PrimeData:概要"),
+         [](const std::function<void()>& atCommit) {
+             inFrame(
+                 [&] {
+                     OperationSettings ed;
+                     ASSERT_TRUE(ed.open());
+                     ASSERT_TRUE(ed.selectTab(1));
+                     ASSERT_TRUE(ed.dateTabEdit(QStringLiteral("概要"), QStringLiteral("三階東 夜勤二人")));
+                     ASSERT_TRUE(ed.close());
+                     atCommit();
+                 },
+                 0);
+         }},
         {"T_勤務種別表 インポート", QStringLiteral("T_勤務種別表"),
          [importSource](const std::function<void()>& atCommit) {
              inFrame(
@@ -542,16 +581,7 @@ TEST_F(CommitThenEndTest, WhatWasCommittedSurvivesEveryEndOfTheProgram)
 {
     prepareJanuary();
     if (HasFatalFailure()) return;
-    // Another workplace's kinds, 夜 named N and 明 named A: the import's source.
-    const QString source = QDir(source_.path()).filePath(QStringLiteral("other.mde"));
-    ASSERT_TRUE(QFile::copy(QDir(january_.path()).filePath(QStringLiteral("rezevu/ward.mde")), source));
-    {
-        db::Connection cn;
-        ASSERT_TRUE(cn.open(source, DefaultDbPassword()).ok());
-        cn.execute(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"略称\" = CASE \"略称\" WHEN '夜' THEN 'N' ELSE 'A' END "
-                                  "WHERE \"略称\" IN ('夜', '明')"));
-    }
-    const std::vector<Commit> commits = Commits(source);
+    const std::vector<Commit> commits = Commits(importSource());
 
     // One program: each commit, the disk copied at it; then the display gone.
     startJanuary();
@@ -603,6 +633,117 @@ TEST_F(CommitThenEndTest, WhatWasCommittedSurvivesEveryEndOfTheProgram)
     EXPECT_EQ(exitCodes, std::vector<int>{0});
     release();
     expectNextStartKeeps(committed, true);
+}
+
+// 保存確認 answered いいえ (the roster typed on the sheet dropped), every
+// other box with its default button; each box recorded.
+class LoadWindowUi final : public RecordingUi {
+protected:
+    int reply(const MsgBoxRequest& r) override
+    {
+        return r.title == QStringLiteral("保存確認") ? answer::No : defaultAnswer(r.buttons);
+    }
+};
+
+// Every door that restores a stored month's copy over the live condition
+// tables keeps what was committed there: the stored-period window's 読み込み
+// of another month and back, of the month the workplace is on, with
+// 保存確認 answered いいえ, after a kill (the next start's window), and a
+// load whose keep of the live tables fails (a table of them missing, a
+// full disk: nothing loaded, a box). After each, with every commit made
+// (a kind renamed, 並び順, a reservation, a count, 概要, an import), the
+// file holds the commits, and so does the next start after a kill.
+TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
+{
+    prepareJanuary();
+    if (HasFatalFailure()) return;
+    const std::vector<Commit> commits = Commits(importSource());
+    const QDate december(2026, 12, 1), january(2027, 1, 1);
+    enum class Keep { Kept, TableMissing, DiskFull };
+    const struct Door {
+        const char* name;
+        std::vector<QDate> months;  // loaded in turn
+        bool typed;                 // a cell typed on the sheet first (保存確認 いいえ)
+        bool killed;                // after the commits the program is killed; the next one takes the door
+        Keep keep;
+        bool copied;                // January's copy holds the commits afterwards
+    } doors[] = {
+        {"December, then January", {december, january}, false, false, Keep::Kept, true},
+        {"January, the month the workplace is on", {january}, false, false, Keep::Kept, false},
+        {"December, then January, 保存確認 いいえ", {december, january}, true, false, Keep::Kept, true},
+        {"killed; the next start's window: January", {january}, false, true, Keep::Kept, false},
+        {"killed; the next start's window: December, then January", {december, january}, false, true, Keep::Kept, true},
+        {"December, the live tables not kept (a table missing)", {december}, false, false, Keep::TableMissing, false},
+        {"December, the live tables not kept (a full disk)", {december}, false, false, Keep::DiskFull, false},
+    };
+    for (const Door& door : doors) {
+        SCOPED_TRACE(door.name);
+        startJanuary();
+        if (HasFatalFailure()) return;
+        Tables committed;
+        for (const Commit& c : commits) {
+            SCOPED_TRACE(c.name);
+            c.run([] {});
+            if (HasFatalFailure()) return;
+            committed[c.table] = rowsNow(c.table);
+        }
+        committed[QStringLiteral("T_名簿")] = rowsNow(QStringLiteral("T_名簿"));
+        if (door.killed) {
+            copyFolder(tmp_.path(), idle_.path());
+            release();
+            copyFolder(idle_.path(), tmp_.path());
+            startHere();
+            if (HasFatalFailure()) return;
+        }
+        if (door.typed) {
+            NamedRange(QStringLiteral("Time_Table")).cell(1, 1).setValue(Value(QStringLiteral("公")));
+            gApp.ShiftUnsaved = true;
+        }
+        if (door.keep == Keep::TableMissing) OpenedCn().execute(QStringLiteral("ALTER TABLE \"T_曜日別条件\" RENAME TO \"曜日別条件_away\""));
+        std::unique_ptr<ScopedDiskFault> full;
+        if (door.keep == Keep::DiskFull) {
+            CloseAllCn();  // every file through the failing layer
+            full = std::make_unique<ScopedDiskFault>(tmp_.path(), ScopedDiskFault::Mode::Full);
+        }
+        for (const QDate& month : door.months) {
+            SCOPED_TRACE(month.toString(QStringLiteral("yyyy/M")).toStdString());
+            LoadWindowUi ui;
+            ScopedUi answers(&ui);
+            StoredPeriodForm window;
+            window.Form_Load();
+            int row = -1;
+            for (size_t i = 0; i < window.rows().size(); ++i)
+                if (window.rows()[i].start == month) row = static_cast<int>(i);
+            ASSERT_GE(row, 0);
+            window.select(row);
+            const bool kept = door.keep == Keep::Kept;
+            EXPECT_EQ(window.cmd読み込み_Click(), kept);
+            const QDate shown = kept ? month : january;
+            EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), shown);
+            // The sheet that differs from the stored roster is asked about
+            // (いいえ); then, where the live tables could not be kept, one
+            // box: nothing loaded, the roster as before.
+            const int asked = ui.count(QStringLiteral("保存確認"));
+            if (door.typed && month == door.months.front()) {
+                EXPECT_EQ(asked, 1);
+            }
+            ASSERT_EQ(ui.titles.size(), asked + (kept ? 0 : 1)) << ui.prompts.join(u'\n').toStdString();
+            if (!kept) {
+                const QString box = ui.prompts.back();
+                EXPECT_TRUE(box.contains(QStringLiteral("シフト表は実行前のままです。"))) << box.toStdString();
+                if (door.keep == Keep::TableMissing) {
+                    EXPECT_TRUE(box.contains(QStringLiteral("2027年1月の条件データを保存できないため、2026年12月を読み込みませんでした。")))
+                        << box.toStdString();
+                }
+            }
+        }
+        full.reset();
+        if (door.keep == Keep::TableMissing) OpenedCn().execute(QStringLiteral("ALTER TABLE \"曜日別条件_away\" RENAME TO \"T_曜日別条件\""));
+        for (const auto& [t, rows] : committed) EXPECT_EQ(rowsNow(t), rows) << t.toStdString() << " in the file";
+        // Killed now: the next start holds every commit.
+        release();
+        expectNextStartKeeps(committed, door.copied);
+    }
 }
 
 }  // namespace
