@@ -746,5 +746,105 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
     }
 }
 
+// The period set back to January 2026, a month with no stored roster, and
+// 夜 renamed N there; the program killed. The next start opens on January
+// 2027, the newest stored roster, with 夜 (2026's conditions kept first as
+// 202601's copy). The window's 全期間表示 lists January 2026 by its copy
+// (件数 "-", 条件データ ○); 読み込み brings it back with N and an empty
+// roster; back on January 2027, 削除 of the row drops the copy alone and
+// the row goes from the list.
+TEST_F(CommitThenEndTest, AMonthWhoseConditionsAloneWereKeptIsListedLoadedAndDeleted)
+{
+    prepareJanuary();
+    if (HasFatalFailure()) return;
+    startJanuary();
+    if (HasFatalFailure()) return;
+    {
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        inFrame(
+            [] {
+                OperationSettings ed;
+                ASSERT_TRUE(ed.open());
+                ASSERT_TRUE(ed.selectTab(1));
+                ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QStringLiteral("2026")));
+                ASSERT_TRUE(ed.close());
+            },
+            0);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2026, 1, 1));
+        Commits(QString()).front().run([] {});
+        if (HasFatalFailure()) return;
+    }
+    const QStringList renamed = rowsNow(QStringLiteral("T_勤務種別表"));
+    release();  // killed
+    startHere();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2027, 1, 1));
+    EXPECT_EQ(rowsNow(SnapshotPrefix(2026, 1) + QStringLiteral("T_勤務種別表")), renamed);
+    EXPECT_NE(rowsNow(QStringLiteral("T_勤務種別表")), renamed);
+
+    const auto rowOf = [](const StoredPeriodForm& f, const QDate& start) {
+        for (size_t i = 0; i < f.rows().size(); ++i)
+            if (f.rows()[i].start == start) return static_cast<int>(i);
+        return -1;
+    };
+    const auto load = [&](const QDate& month) {
+        RecordingUi ui;
+        ScopedUi answers(&ui);
+        StoredPeriodForm window;
+        window.Form_Load();
+        window.cmdDispAll_Click();
+        const int row = rowOf(window, month);
+        EXPECT_GE(row, 0);
+        window.select(row);
+        EXPECT_TRUE(window.cmd読み込み_Click()) << ui.prompts.join(u'\n').toStdString();
+    };
+    {
+        StoredPeriodForm window;
+        window.Form_Load();
+        EXPECT_EQ(rowOf(window, QDate(2026, 1, 1)), -1) << "the thirteenth month back";
+        window.cmdDispAll_Click();
+        const int row = rowOf(window, QDate(2026, 1, 1));
+        ASSERT_GE(row, 0);
+        const StoredPeriodRow& listed = window.rows()[static_cast<size_t>(row)];
+        EXPECT_EQ(listed.count, 0);
+        EXPECT_EQ(listed.texts[3], QStringLiteral("-"));
+        EXPECT_EQ(listed.texts[4], QStringLiteral("○"));
+        EXPECT_EQ(window.selected(), rowOf(window, QDate(2027, 1, 1))) << "the current month stays selected";
+    }
+    load(QDate(2026, 1, 1));
+    EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2026, 1, 1));
+    EXPECT_EQ(rowsNow(QStringLiteral("T_勤務種別表")), renamed);
+    EXPECT_GT(ShiftNoOfAbbr(QStringLiteral("N")), 0) << "the kinds in memory are the copy's";
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    for (int r = 1; r <= gModel.Mem_Rows; ++r)
+        for (int d = 1; d <= gModel.Day_Cnt; ++d)
+            if (gModel.Reserve_Flag(r, d) == 0) {
+                ASSERT_EQ(table.cell(r, d).text(), QString()) << r << "," << d << ": no stored roster";
+            }
+
+    load(QDate(2027, 1, 1));
+    EXPECT_NE(rowsNow(QStringLiteral("T_勤務種別表")), renamed);
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("2026/01/01～2026/01/31の条件データを削除します（勤務データは保存されていません）。"));
+        ui.answerMsg(answer::Ok, QStringLiteral("削除完了"));
+        StoredPeriodForm window;
+        window.Form_Load();
+        window.cmdDispAll_Click();
+        window.select(rowOf(window, QDate(2026, 1, 1)));
+        ASSERT_GE(window.selected(), 0);
+        const qint64 stored = Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_勤務表\"")).toInt64();
+        window.cmd削除_Click();
+        window.cmdDispAll_Click();
+        EXPECT_EQ(rowOf(window, QDate(2026, 1, 1)), -1);
+        ASSERT_FALSE(OpenCn());
+        EXPECT_FALSE(Cn().hasTable(SnapshotPrefix(2026, 1) + QStringLiteral("T_勤務種別表")));
+        EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_勤務表\"")).toInt64(), stored);
+    }
+    release();
+}
+
 }  // namespace
 }  // namespace ros::test
