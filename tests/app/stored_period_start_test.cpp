@@ -52,6 +52,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ros::test {
@@ -311,6 +314,152 @@ TEST_F(StoredPeriodStartTest, ADamagedStoredMonthEndsWithItsMessageAndAUsableWin
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\"")).toInt64(), 30);
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")).toInt64(), 30 * (31 + 30 + 31));
     EXPECT_TRUE(Cn().hasTable(QStringLiteral("202612_T_PrimeData"))) << "the damaged month is kept for a repair";
+}
+
+// The notice windows of a start that call `atAutoLoad` once, when the
+// start-up window closes on the sample's database: the start's auto-load
+// begins.
+class AutoLoadNotices final : public NoticeWindows {
+public:
+    std::function<void()> atAutoLoad;
+    void show(NoticeForm, const QString&, qint32, qint32, int, int) override {}
+    void unload(NoticeForm f) override
+    {
+        if (f == NoticeForm::Boot && gPaths.DbName == QStringLiteral("ward.mde") && atAutoLoad) std::exchange(atAutoLoad, nullptr)();
+    }
+    bool isLoaded(NoticeForm) const override { return false; }
+    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return QSize(28800, 16200); }
+    void setBootProgress(const QString&) override {}
+};
+
+// Every row of every table of the file, as text.
+QString FileRows(const QString& file)
+{
+    db::Connection cn;
+    if (!cn.open(file, DefaultDbPassword()).ok()) return QStringLiteral("<does not open>");
+    QStringList tables = cn.tables();
+    tables.sort();
+    QString out;
+    for (const QString& t : tables) {
+        db::Recordset rs;
+        rs.open(cn, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+        out += t + u'\n';
+        for (; !rs.eof(); rs.moveNext()) {
+            for (int c = 0; c < rs.fieldCount(); ++c) out += rs.value(c).toText() + u'|';
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
+// The sample on February 2026, older than its stored months: the start's
+// auto-load keeps February's conditions as its copy and loads December.
+// Its reads fail from a point of the auto-load on (the list of the stored
+// months, the keep, the load, what follows), for good or for three reads
+// only (a moment's glitch). The start ends with one box that names the
+// step, what became of the database (nothing of the auto-load, or the
+// month it loaded before the fault) and what to do; the file holds that;
+// the next start on a sound disk opens on December.
+TEST_F(StoredPeriodStartTest, AnAutoLoadThatMeetsAFaultOfTheFileEndsWithOneBoxThatSaysWhatToDo)
+{
+    const QString file = path(QStringLiteral("rezevu/ward.mde"));
+    AutoLoadNotices notices;
+    setNoticeWindows(&notices);
+    struct PutBack {
+        ~PutBack() { setNoticeWindows(nullptr); }
+    } putBack;
+    // One start with the reads failing after the first `reads` of the
+    // auto-load (none: a sound disk), for good or `glitch` (three reads):
+    // the reads it made, the file before the auto-load, the boxes.
+    struct Start {
+        int reads = 0;
+        StartupOutcome outcome = StartupOutcome::Idle;
+        QString before;
+        QStringList boxes, titles;
+    };
+    const auto start = [&](std::optional<int> reads, bool glitch) {
+        Start r;
+        QDir(tmp_.path()).removeRecursively();
+        QDir().mkpath(tmp_.path());
+        placeWardSample({QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = 2, \"月日数\" = 28")});
+        exitCodes.clear();
+        constexpr int kSound = 1 << 28;
+        bool armed = false;
+        {
+            ScopedDiskFault disk(QStringLiteral("rezevu/ward.mde"), ScopedDiskFault::Mode::Free);
+            notices.atAutoLoad = [&] {
+                r.before = FileRows(file);
+                disk.setMode(ScopedDiskFault::Mode::Unreadable);
+                disk.setReadsLeft(reads.value_or(kSound));
+                armed = true;
+            };
+            disk.setOnRead([&] {
+                if (glitch && disk.faults() >= 3) disk.setMode(ScopedDiskFault::Mode::Free);
+            });
+            RecordingUi ui;
+            ScopedUi answers(&ui);
+            r.outcome = RunStartup(QStringLiteral("ward.mde"));
+            r.reads = armed ? reads.value_or(kSound) - disk.readsLeft() : -1;
+            r.boxes = ui.prompts;
+            r.titles = ui.titles;
+        }
+        form.closeRosterWindow();
+        UnbindWorkbookEvents();
+        ReleaseXlApps();
+        CloseAllCn();
+        ReleaseAllDbLocks();
+        return r;
+    };
+    const Start sound = start(std::nullopt, false);
+    ASSERT_EQ(sound.outcome, StartupOutcome::Idle);
+    ASSERT_TRUE(sound.boxes.isEmpty()) << sound.boxes.join(u'\n').toStdString();
+    ASSERT_GT(sound.reads, 20);
+    const QString december = QStringLiteral("SELECT \"作成年\" || '/' || \"作成月\" FROM \"T_PrimeData\"");
+    int nothing = 0, loaded = 0;
+    for (const bool glitch : {false, true})
+        for (int k = 0; k < 8; ++k) {
+            const int reads = sound.reads * k / 8;
+            SCOPED_TRACE(std::string(glitch ? "three reads failing" : "the reads failing for good") + " after " + std::to_string(reads) +
+                         " of the auto-load's " + std::to_string(sound.reads));
+            const Start r = start(reads, glitch);
+            EXPECT_EQ(r.outcome, StartupOutcome::Fatal);
+            EXPECT_EQ(exitCodes, std::vector<int>{1});
+            ASSERT_EQ(r.boxes.size(), 1) << r.boxes.join(u'\n').toStdString();
+            const QString box = r.boxes.front();
+            EXPECT_EQ(r.titles.front(), QStringLiteral("最新シフト自動読込"));
+            for (const char* part : {"起動時の最新シフト表の自動読込", "ディスクの読み書きに失敗しました", "ファイル: ",
+                                     "ディスクを確かめてから、プログラムをもう一度起動して下さい。プログラムを終了します。"})
+                EXPECT_TRUE(box.contains(QString::fromUtf8(part))) << part << "\n" << box.toStdString();
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(file, DefaultDbPassword()).ok());
+            if (box.contains(QStringLiteral("自動読込による変更はありません。"))) {
+                ++nothing;
+                EXPECT_TRUE(box.startsWith(QStringLiteral("起動時の最新シフト表の自動読込中にデータベースを読み込めませんでした。")))
+                    << box.toStdString();
+                EXPECT_TRUE(FileRows(file) == r.before) << "the auto-load changed the file";
+            } else {
+                ++loaded;
+                EXPECT_TRUE(box.startsWith(QStringLiteral("起動時の最新シフト表の自動読込で、2026年12月のシフト表を読み込みました。")))
+                    << box.toStdString();
+                EXPECT_EQ(cn.scalar(december).toText(), QStringLiteral("2026/12"));
+            }
+            cn.close();
+            // The next start, on a sound disk.
+            ScriptedUi ui;
+            ui.allowAnyMsg();
+            ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+            EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2026, 12, 1));
+            form.closeRosterWindow();
+            UnbindWorkbookEvents();
+            ReleaseXlApps();
+            CloseAllCn();
+            ReleaseAllDbLocks();
+        }
+    EXPECT_GT(nothing, 0);
+    RecordProperty("nothing", nothing);
+    RecordProperty("loaded", loaded);
 }
 
 // --- Changes committed in the editors, then the program's end
