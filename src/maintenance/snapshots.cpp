@@ -26,8 +26,8 @@
 
 namespace ros {
 
-using schema::AddPrimaryKeyUnlessRepeated;
 using schema::CopyTable;
+using schema::CopyTableWithKey;
 using schema::DropTable;
 using schema::lastSchemaError;
 using schema::Savepoint;
@@ -159,12 +159,11 @@ int RestoreSnapshotTables(const QStringList& list, const QString& sourcePrefix, 
     }
     return walkList(list, QStringLiteral("ros_restore"), failure,
                     [&](db::Connection& cn, const QString& table, const QString& key) {
-                        if (CopyTable(cn, sourcePrefix + table, targetPrefix + table) != 0) return -1;
-                        // Rows that repeat a key value, or a failure, leave
-                        // the table without its key and every row kept.
-                        if (!key.isEmpty() && !isKeylessTable(table))
-                            AddPrimaryKeyUnlessRepeated(cn, targetPrefix + table, key);
-                        return 0;
+                        // Rows that repeat a key value, or a failure of the
+                        // key, leave the table without it, every row kept.
+                        if (key.isEmpty() || isKeylessTable(table))
+                            return CopyTable(cn, sourcePrefix + table, targetPrefix + table);
+                        return CopyTableWithKey(cn, sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
                     });
 }
 
