@@ -107,6 +107,11 @@ protected:
     void exitAndRelease()
     {
         EXPECT_EQ(AppSaveShiftData(true, false), 0);
+        release();
+    }
+    // Everything of the program given up, as a kill leaves it.
+    void release()
+    {
         form.closeRosterWindow();
         UnbindWorkbookEvents();
         ReleaseXlApps();
@@ -405,11 +410,7 @@ TEST_F(StoredPeriodStartTest, AnAutoLoadThatMeetsAFaultOfTheFileEndsWithOneBoxTh
             r.boxes = ui.prompts;
             r.titles = ui.titles;
         }
-        form.closeRosterWindow();
-        UnbindWorkbookEvents();
-        ReleaseXlApps();
-        CloseAllCn();
-        ReleaseAllDbLocks();
+        release();
         return r;
     };
     const Start sound = start(std::nullopt, false);
@@ -451,11 +452,7 @@ TEST_F(StoredPeriodStartTest, AnAutoLoadThatMeetsAFaultOfTheFileEndsWithOneBoxTh
             ui.allowAnyMsg();
             ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
             EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2026, 12, 1));
-            form.closeRosterWindow();
-            UnbindWorkbookEvents();
-            ReleaseXlApps();
-            CloseAllCn();
-            ReleaseAllDbLocks();
+            release();
         }
     EXPECT_GT(nothing, 0);
     RecordProperty("nothing", nothing);
@@ -575,13 +572,13 @@ protected:
         return tableRows(table);
     }
 
-    void release()
+    // The row of the stored-period window's list that starts on `start`,
+    // or -1.
+    static int rowOf(const StoredPeriodForm& f, const QDate& start)
     {
-        form.closeRosterWindow();
-        UnbindWorkbookEvents();
-        ReleaseXlApps();
-        CloseAllCn();
-        ReleaseAllDbLocks();
+        for (size_t i = 0; i < f.rows().size(); ++i)
+            if (f.rows()[i].start == start) return static_cast<int>(i);
+        return -1;
     }
 
     // The next start on the program folder as the end left it: January
@@ -860,11 +857,8 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
             ScopedUi answers(&ui);
             StoredPeriodForm window;
             window.Form_Load();
-            int row = -1;
-            for (size_t i = 0; i < window.rows().size(); ++i)
-                if (window.rows()[i].start == month) row = static_cast<int>(i);
-            ASSERT_GE(row, 0);
-            window.select(row);
+            window.select(rowOf(window, month));
+            ASSERT_GE(window.selected(), 0);
             const bool kept = door.keep == Keep::Kept;
             EXPECT_EQ(window.cmd読み込み_Click(), kept);
             const QDate shown = kept ? month : january;
@@ -933,20 +927,14 @@ TEST_F(CommitThenEndTest, AMonthWhoseConditionsAloneWereKeptIsListedLoadedAndDel
     EXPECT_EQ(rowsNow(SnapshotPrefix(2026, 1) + QStringLiteral("T_勤務種別表")), renamed);
     EXPECT_NE(rowsNow(QStringLiteral("T_勤務種別表")), renamed);
 
-    const auto rowOf = [](const StoredPeriodForm& f, const QDate& start) {
-        for (size_t i = 0; i < f.rows().size(); ++i)
-            if (f.rows()[i].start == start) return static_cast<int>(i);
-        return -1;
-    };
     const auto load = [&](const QDate& month) {
         RecordingUi ui;
         ScopedUi answers(&ui);
         StoredPeriodForm window;
         window.Form_Load();
         window.cmdDispAll_Click();
-        const int row = rowOf(window, month);
-        EXPECT_GE(row, 0);
-        window.select(row);
+        window.select(rowOf(window, month));
+        EXPECT_GE(window.selected(), 0);
         EXPECT_TRUE(window.cmd読み込み_Click()) << ui.prompts.join(u'\n').toStdString();
     };
     {
