@@ -42,8 +42,9 @@ public:
     // conditions were kept when it is later; "" or "データがありません！".
     // A month with neither rows nor a copy of its conditions is passed
     // over, so older months stay listed; one with a copy alone is listed
-    // with the count "-". The current period is selected when its roster
-    // is stored, else the newest stored roster (else the first row).
+    // with the count "-" (not the month the database holds: on the sheet
+    // with its live tables). The current period is selected when its
+    // roster is stored, else the newest stored roster (else the first row).
     QString 期間リスト作成(int months);
     // The first row with a stored roster (-1: none).
     int newestRostered() const;

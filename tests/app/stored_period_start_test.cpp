@@ -874,10 +874,10 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
             if (!kept) {
                 const QString box = ui.prompts.back();
                 EXPECT_TRUE(box.contains(QStringLiteral("シフト表は実行前のままです。"))) << box.toStdString();
-                if (door.keep == Keep::TableMissing) {
-                    EXPECT_TRUE(box.contains(QStringLiteral("2027年1月の条件データを保存できないため、2026年12月を読み込みませんでした。")))
-                        << box.toStdString();
-                }
+                EXPECT_TRUE(box.contains(door.keep == Keep::TableMissing
+                                             ? QStringLiteral("2027年1月の条件データを保存できないため、2026年12月を読み込みませんでした。")
+                                             : QStringLiteral("シフト表読込中にデータベースに書き込めませんでした。")))
+                    << box.toStdString();
             }
         }
         full.reset();
