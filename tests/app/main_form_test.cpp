@@ -190,6 +190,13 @@ TEST_F(MainFormTest, TheBusyCoverLeavesOnlyTheStopButtonReachable)
     {
         const RunHold run(QStringLiteral("シフト表作成"), RunStop::StopRequest);
         busy(true);
+        {
+            // A command started under the run (■停止's own) leaves it the
+            // run a close request asks to stop.
+            const CommandHold command{QString()};
+            busy(true);
+            EXPECT_TRUE(HeldRunStoppable());
+        }
         // The stop button asks before it sets the stop request.
         ScriptedUi ui;
         ui.answerMsg(answer::No, QStringLiteral("中止しますか？"));
