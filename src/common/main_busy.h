@@ -45,9 +45,10 @@ public:
 bool MainBusyNow();
 
 // A command of the main window (or a window it waits for) holding the
-// program under its name. It covers nothing: what it waits for holds the
-// main window by itself (a modal window, the editors' frame), and the long
-// work inside it is a run of its own (RunHold).
+// program under its name. It covers nothing: what it waits for keeps the
+// main window away by itself (a modal window, the editors' frame) or
+// leaves it free (the stored-period loader, the publishing window), and
+// the long work inside it is a run of its own (RunHold).
 class CommandHold {
 public:
     explicit CommandHold(const QString& name);
