@@ -2,6 +2,7 @@
 #include "platform/os/value_date.h"
 
 #include "common/logs.h"
+#include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
 #include "common/state.h"
@@ -282,6 +283,8 @@ bool StoredPeriodForm::loadOrRaise(MonthConditions conditions)
 bool StoredPeriodForm::load(MonthConditions conditions)
 {
     if (rows_.empty()) return false;
+    // A run: nothing starts or is edited inside the load.
+    const RunHold run{QString()};
     const StoredPeriodRow row = rows_[static_cast<size_t>(selected_ >= 0 ? selected_ : 0)];
     const Value params[] = {Value(row.start), Value(row.end)};
     // The period is loaded whole or not at all: a load that fails leaves
