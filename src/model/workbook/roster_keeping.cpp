@@ -161,22 +161,6 @@ void KeptRoster::emptyReservedOfGoneKinds(Result& result, int fromDay) const
         }
 }
 
-NoKindTexts NoKindTexts::take()
-{
-    NoKindTexts k;
-    if (xlBook && xlSheet) k.cells_ = RosterCellsOfNoKind();
-    return k;
-}
-
-void NoKindTexts::putBack() const
-{
-    if (cells_.empty()) return;
-    const RosterModel& m = gModel;
-    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
-    for (const RosterCellOfNoKind& c : cells_)
-        if (m.Time_Table.get(c.row, c.day, 0) == 0) table.cell(c.row, c.day).setValue(Value(c.text));
-}
-
 bool SheetDiffersFromStored(const StoredShifts& stored)
 {
     const RosterModel& m = gModel;

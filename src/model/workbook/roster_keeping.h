@@ -89,21 +89,6 @@ private:
     QHash<qint32, QString> kindAbbr_;               // the sheet's kinds: No -> abbreviation
 };
 
-// The roster cells whose text names no kind, as the sheet shows them. The
-// read of the roster takes them as rest, and the rewrite of the roster
-// from memory (勤務略称設定) would empty them: a refresh keeps them so, and
-// the save still names them.
-class NoKindTexts {
-public:
-    static NoKindTexts take();
-    // Each text back on its cell, except where the refresh put a kind in
-    // memory (a reservation).
-    void putBack() const;
-
-private:
-    std::vector<RosterCellOfNoKind> cells_;
-};
-
 // Whether a roster cell of the loaded members and period shows another
 // kind than `stored` (the period's stored rows, as the put-back read them)
 // holds for its member and date (a cell that no stored row holds is not

@@ -135,8 +135,9 @@ void 強制情報更新(bool initial)
     // Each cell on its member's row and its date's column, with its kind's
     // abbreviation of now; read back with the whole period below.
     KeptRoster::Result kept = shown.putBack();
-    // Texts that name no kind stay as typed: the read below takes them as
-    // rest, and the abbreviations are written from it.
+    // Texts that name no kind, as the put-back left them: シフト表初期化
+    // empties the block before the abbreviations are written, and they are
+    // written back with them.
     const NoKindTexts texts = NoKindTexts::take();
     Cal(false, false, false);
     作成条件読込(false);
@@ -161,8 +162,7 @@ void 強制情報更新(bool initial)
     TimeStamp(QStringLiteral("　過去結果読込Call End"));
     TimeStamp(QStringLiteral("　勤務色設定 Start"));
     Cal(false, false, false);
-    勤務略称設定();
-    texts.putBack();
+    勤務略称設定(texts);
     trace(initial, QStringLiteral("強制情報更新: Call 勤務色設定"));
     勤務色設定();
     TimeStamp(QStringLiteral("　勤務色設定 End"));
@@ -231,9 +231,6 @@ void 強制情報更新_後処理()
     // now.
     if (list) 名簿更新();
     const KeptRoster::Result kept = shown.putBack();
-    // Texts that name no kind stay as typed (the read below takes them as
-    // rest, and the abbreviations are written from it).
-    const NoKindTexts texts = NoKindTexts::take();
     {
         TimeStamp(QStringLiteral("　ReadTimeTable"));
         int from = 1, to = gModel.Day_Cnt;
@@ -248,7 +245,6 @@ void 強制情報更新_後処理()
     if (colours) {
         TimeStamp(QStringLiteral("　勤務略称設定"));
         勤務略称設定();
-        texts.putBack();
         LogOut(QStringLiteral("   :Call 勤務略称設定"));
         TimeStamp(QStringLiteral("　勤務色設定"));
         勤務色設定();
@@ -281,13 +277,6 @@ void 強制情報更新_後処理()
     LogOut(QStringLiteral("強制情報更新_後処理: End"));
     load.done();
     TellDeletedKindCells(kept.deleted);
-}
-
-void RewriteAbbreviationsKeepingTexts()
-{
-    const NoKindTexts texts = NoKindTexts::take();
-    勤務略称設定();
-    texts.putBack();
 }
 
 void シフト表初期化()
