@@ -4,18 +4,22 @@
 // date and kind, not by row and text.
 //
 // - Member doors (名簿設定, the maintenance window's table editor, 初期化 and
-//   インポート of T_名簿, a change made outside the program and 強制更新):
+//   インポート of T_名簿, a change made outside the program and 強制更新: the
+//   order reversed, two members excluded):
 //   the sheet lists the database's members in its order (as a start
 //   shows them) and every member's cells are those he had; a member who
 //   left takes his with him. The exit's save then stores them under
 //   their own IDs.
-// - Kind doors (勤務種別: a kind renamed, a kind deleted): every cell keeps
+// - Kind doors (勤務種別: a kind renamed, a kind deleted; 保守: an imported
+//   kinds table without 有, the kinds table initialised): every cell keeps
 //   its kind under the new abbreviation; a deleted kind's cells are emptied
-//   and told in one box; so are the reserved cells of a kind that an
-//   imported kinds table no longer has.
+//   and told in one box; so are the reserved cells of a kind that is gone,
+//   the one on the creation's first day that showed another kind among
+//   them. The roster is then unsaved and the exit asks for it, every cell
+//   rest though it be.
 // - The reservations imported (保守 → T_Work_予約): the sheet shows the new
-//   reserved kind, and as the stored roster holds another there, the exit
-//   asks for it.
+//   reserved kind (the last member's, on the last day), and as the stored
+//   roster holds another there, the exit asks for it.
 // - Doors that put another month or another database's data on the sheet
 //   (作成日・動作設定, the month changed in the file and 強制更新, a backup at
 //   February restored, 全てインポート, 全て初期化):
@@ -35,8 +39,10 @@
 // Each door with the roster unsaved, saved, and saved then edited (one
 // cell given another kind and, where the door asks nothing, one typed with
 // a text that names no kind, which no save stores): the edit stays unsaved
-// through the doors that keep the month, the text as typed. The rows below the last
-// member of a shorter list show no member.
+// through the doors that keep the month, the text as typed. Nothing shows
+// outside the loaded members and days, as in a new workbook: in the rows
+// below the last member of a shorter list no member, no roster and no
+// previous period (its days and 前日), text or colour.
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
 #include "app/maintenance_doors.h"
@@ -82,6 +88,7 @@ enum class Door {
     InitMembers,    // 保守 → 初期化 of T_名簿: every member gone
     ImportMembers,  // 保守 → インポート of T_名簿 from a copy in reverse order
     Outside,        // the order reversed in the file by another program, then 強制更新
+    OutsideFewer,   // the first two members excluded in the file by another program, then 強制更新
     KindRename,     // 勤務種別: 夜 renamed N
     KindDelete,     // 勤務種別: 半, the last kind, deleted
     Period,         // 作成日・動作設定: 月 1 → 2
@@ -91,6 +98,7 @@ enum class Door {
     InitAll,        // 保守 → 全て初期化
     ImportReserved,  // 保守 → インポート of T_Work_予約 from a copy with one more reservation
     ImportKinds,     // 保守 → インポート of T_勤務種別表 from a copy without 有, which reservations use
+    InitKinds,       // 保守 → 初期化 of T_勤務種別表: every kind gone
     Switch,          // another database (a copy of the ward) opened, 保存確認 いいえ
 };
 
@@ -102,12 +110,14 @@ struct DoorCase {
 const DoorCase kDoors[] = {
     {"roster_editor", Door::RosterEditor}, {"table_editor", Door::TableEditor},
     {"init_members", Door::InitMembers},   {"import_members", Door::ImportMembers},
-    {"outside", Door::Outside},            {"kind_rename", Door::KindRename},
+    {"outside", Door::Outside},            {"outside_fewer", Door::OutsideFewer},
+    {"kind_rename", Door::KindRename},
     {"kind_delete", Door::KindDelete},     {"period", Door::Period},
     {"outside_period", Door::OutsidePeriod},
     {"restore", Door::Restore},            {"import_all", Door::ImportAll},
     {"init_all", Door::InitAll},           {"import_reserved", Door::ImportReserved},
-    {"import_kinds", Door::ImportKinds},   {"switch", Door::Switch},
+    {"import_kinds", Door::ImportKinds},   {"init_kinds", Door::InitKinds},
+    {"switch", Door::Switch},
 };
 
 // The doors after which the sheet is what a start shows.
@@ -121,7 +131,7 @@ bool asAtStart(Door d)
 bool asks(Door d)
 {
     return asAtStart(d) || d == Door::InitMembers || d == Door::ImportMembers || d == Door::ImportReserved ||
-           d == Door::ImportKinds;
+           d == Door::ImportKinds || d == Door::InitKinds;
 }
 
 // The roster before the door.
@@ -254,6 +264,20 @@ protected:
                 out.insert({cellInt(list(r, 1)), gModel.基準開始日付.addDays(d - 1)}, ShiftNoOfAbbr(t.cell(r, d).text()));
         return out;
     }
+    // What the sheet shows (texts and colours) outside the loaded members
+    // and days: the roster's rows below the last member and its days beyond
+    // the period, the previous period's days and 前日 below the last member.
+    static QString beyond()
+    {
+        using namespace ros::book;
+        QString out;
+        QTextStream t(&out);
+        const int below = rFirstMember + gModel.Mem_Rows;
+        DumpCells(t, *xlSheet, below, cFirstDay, rLastMember, cLastDay, true);
+        DumpCells(t, *xlSheet, rFirstMember, cFirstDay + gModel.Day_Cnt, below - 1, cLastDay, true);
+        DumpCells(t, *xlSheet, below, cFirstPrev, rLastMember, cPrevLast, true);
+        return out;
+    }
     // The sheet's member IDs, row by row.
     static QList<qint64> sheetMembers()
     {
@@ -349,10 +373,12 @@ protected:
                 2, true);
             break;
         case Door::InitMembers:
+        case Door::InitKinds:
             RunEditorFrame(
-                [] {
+                [door] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_名簿")), 5);
+                    const QString table = door == Door::InitMembers ? QStringLiteral("T_名簿") : QStringLiteral("T_勤務種別表");
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, table), 5);
                     w.cmdCLose_Click();
                 },
                 2, true);
@@ -370,6 +396,11 @@ protected:
             break;
         case Door::Outside:
             sql(QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\""));
+            mnul強制情報更新_Click();
+            break;
+        case Door::OutsideFewer:
+            sql(QStringLiteral("UPDATE \"T_名簿\" SET \"除外\" = -1 WHERE \"ID\" IN (?1, ?2)"),
+                {Value(first), Value(cellInt(gModel.Member_Table(2, mcol::ID)))});
             mnul強制情報更新_Click();
             break;
         case Door::KindRename:
@@ -472,9 +503,12 @@ protected:
     Cells before_;
     // The cells edited after the save (the kind, the text of no kind).
     std::optional<std::pair<qint64, QDate>> edited_, typed_;
-    // The reservation the import adds: 1004 on January 10, another kind
-    // than the cell holds.
+    // The reservation the import adds: the last member on the last day no
+    // reservation holds, another kind than the cell holds.
     std::pair<std::pair<qint64, QDate>, qint32> reserved_;
+    // A reservation of 有, the kind the kinds' import takes away, on the
+    // creation's first day of a cell that shows another kind.
+    std::optional<std::pair<qint64, QDate>> goneReserved_;
 };
 
 TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
@@ -484,8 +518,23 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     const bool unsaved = state != State::Saved;
     const QList<qint64> shownBefore = sheetMembers();
     {
-        const std::pair<qint64, QDate> at{1004, january_.first.addDays(9)};
+        const int last = gModel.Mem_Rows;
+        int d = gModel.Day_Cnt;
+        while (gModel.Reserve_Flag(last, d) != 0) --d;
+        const std::pair<qint64, QDate> at{cellInt(gModel.Member_Table(last, mcol::ID)), january_.first.addDays(d - 1)};
         reserved_ = {at, before_.value(at) % 8 + 1};
+    }
+    if (door == Door::ImportKinds) {
+        int day = gModel.作成開始日 - gModel.基準開始日 + 1;
+        if (day < 1) day += gModel.Day_Cnt;
+        for (int r = 1; r <= gModel.Mem_Rows && !goneReserved_; ++r) {
+            const std::pair<qint64, QDate> at{cellInt(gModel.Member_Table(r, mcol::ID)), january_.first.addDays(day - 1)};
+            if (gModel.Reserve_Flag(r, day) != 0 || before_.value(at) == 7 || before_.value(at) == 0) continue;
+            goneReserved_ = at;
+            sql(QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") VALUES (?1, ?2, 7)"),
+                {Value(at.first), Value(day)});
+        }
+        ASSERT_TRUE(goneReserved_);
     }
     PlannerUi planner;
     {
@@ -495,7 +544,8 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     ASSERT_FALSE(HasFatalFailure());
     const std::string told = planner.titles.join(u',').toStdString();
     EXPECT_EQ(planner.count(QStringLiteral("失敗")), 0) << planner.prompts.join(u'\n').toStdString();
-    // No member below the last: the rows a shorter list leaves are empty.
+    // No member below the last: the rows a shorter list leaves are empty,
+    // and nothing shows beyond the members and days (as in a new workbook).
     {
         const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
         for (int r = gModel.Mem_Rows + 1; r <= list.rowUpper(); ++r) {
@@ -503,6 +553,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
             const QString name = cellText(list(r, 2));
             EXPECT_TRUE(name.isEmpty() || name == gSettings.休み記号) << "row " << r << " " << name.toStdString();
         }
+        EXPECT_EQ(beyond(), QString()) << beyond().toStdString();
     }
     if (door == Door::OutsidePeriod && unsaved) {
         // The save cannot store January under the file's February: it says
@@ -562,9 +613,11 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         qint32 no = it.value();
         if (door == Door::KindDelete && no == 8) no = 0;
         if (door == Door::ImportKinds && no == 7) no = 0;
+        if (door == Door::InitKinds) no = 0;
         expected.insert(it.key(), no);
     }
     if (door == Door::ImportReserved) expected[reserved_.first] = reserved_.second;
+    if (goneReserved_) expected[*goneReserved_] = 0;
     EXPECT_EQ(after, expected);
     if (typed_ && members.contains(typed_->first)) {
         EXPECT_EQ(sheetCell(*typed_).text(), QStringLiteral("zz"));
@@ -577,7 +630,8 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     if (door == Door::ImportReserved) {
         EXPECT_TRUE(gApp.ShiftUnsaved);
     }
-    const bool moves = door == Door::RosterEditor || door == Door::TableEditor || door == Door::ImportMembers || door == Door::Outside;
+    const bool moves = door == Door::RosterEditor || door == Door::TableEditor || door == Door::ImportMembers ||
+                       door == Door::Outside || door == Door::OutsideFewer;
     if (moves) {
         EXPECT_NE(members, shownBefore.mid(0, members.size())) << "nothing moved";
     }
@@ -585,13 +639,20 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         EXPECT_EQ(ShiftAbbr(4), QStringLiteral("N"));
         EXPECT_EQ(std::count(after.cbegin(), after.cend(), 4), std::count(before_.cbegin(), before_.cend(), 4));
     }
-    if (door == Door::KindDelete || door == Door::ImportKinds) {
+    if (door == Door::KindDelete || door == Door::ImportKinds || door == Door::InitKinds) {
         EXPECT_EQ(planner.count(QStringLiteral("勤務種別の削除")), 1) << told;
+        // The cells emptied are not what is stored: the exit asks for them,
+        // every cell rest though it be.
         EXPECT_TRUE(gApp.ShiftUnsaved);
+        PlannerUi exit;
+        exit.saveAnswer = answer::Cancel;
+        ScopedUi answers(&exit);
+        EXPECT_EQ(シフト保存確認(), answer::Cancel) << exit.titles.join(u',').toStdString();
     }
     if (door == Door::ImportKinds) {
-        // Every cell of 有 counted once, the reserved ones among them.
-        const auto n = std::count(before_.cbegin(), before_.cend(), 7);
+        // Every cell of 有 counted once, the reserved ones among them, and
+        // the reserved cell that showed another kind.
+        const auto n = std::count(before_.cbegin(), before_.cend(), 7) + 1;
         EXPECT_TRUE(planner.prompts.join(u'\n').contains(QStringLiteral("有（No 7）: %1 セル").arg(n))) << planner.prompts.join(u'\n').toStdString();
     }
     // The exit's save: each member's cells stored under his own ID.

@@ -134,6 +134,13 @@ KeptRoster::Result KeptRoster::putBack() const
             }
         }
     SetValueRetry(table, block);
+    // Nothing of another member or day keeps its colours there either.
+    const auto plain = [](const xl::Range& r) {
+        r.setFill(xl::kNone);
+        r.setFontColor(xl::kAutomatic);
+    };
+    if (members < rows) plain(table.offset(members, 0).resize(rows - members, cols));
+    if (members > 0 && days < cols) plain(table.offset(0, days).resize(members, cols - days));
     return result;
 }
 

@@ -305,10 +305,22 @@ void 名簿更新()
     SheetUnprotect(xlSheet);
     const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
     const RosterModel& m = gModel;
-    // The rows below the last member show no member, as in a new workbook
-    // (a shorter list leaves none of the members before there).
-    if (m.Mem_Rows < list.rowCount())
-        list.offset(std::max(m.Mem_Rows, 0), 0).resize(list.rowCount() - std::max(m.Mem_Rows, 0), list.columnCount()).clearContents();
+    // The rows below the last member show no member and no previous period
+    // (its days and 前日), as in a new workbook: a shorter list leaves
+    // nothing of the members before there. (The roster's rows are the
+    // put-back's.)
+    const int members = std::max(m.Mem_Rows, 0);
+    if (members < list.rowCount()) {
+        list.offset(members, 0).resize(list.rowCount() - members, list.columnCount()).clearContents();
+        for (const char* name : {"先月_結果", "先月_末日"}) {
+            const xl::Range block = NamedRange(QString::fromUtf8(name));
+            if (members >= block.rowCount()) continue;
+            const xl::Range below = block.offset(members, 0).resize(block.rowCount() - members, block.columnCount());
+            below.clearContents();
+            below.setFill(xl::kNone);
+            below.setFontColor(xl::kAutomatic);
+        }
+    }
     ClearRangeFromColumn(list, 1);
     for (int i = 1; i <= m.Mem_Rows && i <= list.rowCount(); ++i) {
         const xl::Range id = list.cell(i, 1), name = list.cell(i, 2);
