@@ -27,6 +27,7 @@
 #include "platform/os/vb.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/loaded_reports.h"
+#include "support/best_shift_candidate.h"
 #include "support/recording_ui.h"
 
 #include <QListWidget>
@@ -73,10 +74,6 @@ const WriterCase kWriters[] = {
 };
 
 std::string CaseName(const ::testing::TestParamInfo<WriterCase>& i) { return i.param.name; }
-
-// (member ID, date) -> the kind's No as the sheet shows it (0 rest, -1 a
-// text of no kind) or as T_勤務表 stores it.
-using Cells = QMap<std::pair<qint64, QDate>, qint32>;
 
 // The planner: 保存確認 answered as set, OK or はい to every other box; the
 // input boxes answered in turn, then cancelled.
@@ -133,34 +130,13 @@ protected:
         WardRunFixture::TearDown();
     }
 
-    // The sheet's roster by member ID (column B) and date.
-    static Cells sheetCells()
-    {
-        Cells out;
-        const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
-        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
-        for (int r = 1; r <= gModel.Mem_Rows; ++r)
-            for (int d = 1; d <= gModel.Day_Cnt; ++d)
-                out.insert({cellInt(list(r, 1)), gModel.基準開始日付.addDays(d - 1)}, ShiftNoOfAbbr(t.cell(r, d).text()));
-        return out;
-    }
-    // The stored roster of the month the sheet shows.
-    static Cells storedCells()
-    {
-        Cells out;
-        db::Recordset rs;
-        rs.open(OpenedCn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
-                {Value(gModel.基準開始日付), Value(gModel.基準開始日付.addDays(gModel.Day_Cnt - 1))});
-        for (; !rs.eof(); rs.moveNext())
-            out.insert({rs.value(0).toInt64(), ValueDate(rs.value(1))}, static_cast<qint32>(rs.value(2).toInt64()));
-        return out;
-    }
     // The cells where the sheet shows another kind than the stored one (a
     // cell no row stores counts as rest).
     static QStringList differences()
     {
         QStringList out;
-        const Cells stored = storedCells(), shown = sheetCells();
+        const CellsById shown = SheetCellsById(),
+                        stored = StoredCellsById(gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1));
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
             if (it.value() != std::max(stored.value(it.key(), 0), 0))
                 out << QStringLiteral("%1 %2: %3 / %4")
@@ -283,15 +259,9 @@ protected:
             break;
         case Writer::BestShift: {
             // One candidate: the roster in memory with one cell changed.
-            BestShiftStore& st = shownBestShifts();
-            st = BestShiftStore{};
-            st.BestShift_Cnt = st.BestShift_OkCnt = 1;
-            BestShiftFields f{};
-            f[0] = QStringLiteral("1");
-            st.BestShift_List.push_back(f);
             Array2<qint32> cells = gModel.Time_Table;
             cells(1, 1) = cells(1, 1) == ShiftNoAt(1) ? ShiftNoAt(2) : ShiftNoAt(1);
-            st.BestShift_Table.push_back(cells);
+            KeepOneBestShiftCandidate(cells);
             Sub_mnuRestoreBestTimeTable();
             break;
         }

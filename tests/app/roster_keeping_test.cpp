@@ -151,9 +151,6 @@ std::string ParamName(const ::testing::TestParamInfo<Param>& i)
 
 const QString kCopy = QStringLiteral("shift_db_20270101_0900.mde");
 
-// (member ID, date) -> the kind's No (0 a rest, -1 a text of no kind).
-using Cells = QMap<std::pair<qint64, QDate>, qint32>;
-
 // The planner: はい to 保存確認 (or the answer given), OK or はい to every
 // other box, the prepared file in a file dialog; the boxes' titles.
 class PlannerUi final : public RecordingUi {
@@ -195,7 +192,7 @@ protected:
         }
         if (state == State::SavedEdited) editAfterSave(!asks(std::get<0>(GetParam()).door));
         january_ = {gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1)};
-        before_ = sheetCells();
+        before_ = SheetCellsById();
         ASSERT_EQ(before_.size(), 30 * 31);
     }
     void TearDown() override
@@ -252,18 +249,6 @@ protected:
         ADD_FAILURE() << "no row of " << at.first;
         return NamedRange(QStringLiteral("Time_Table")).cell(1, 1);
     }
-    // The sheet's cells by member ID (column B) and date, read by the
-    // loaded kinds.
-    static Cells sheetCells()
-    {
-        Cells out;
-        const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
-        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
-        for (int r = 1; r <= gModel.Mem_Rows; ++r)
-            for (int d = 1; d <= gModel.Day_Cnt; ++d)
-                out.insert({cellInt(list(r, 1)), gModel.基準開始日付.addDays(d - 1)}, ShiftNoOfAbbr(t.cell(r, d).text()));
-        return out;
-    }
     // What the sheet shows (texts and colours) outside the loaded members
     // and days: the roster's rows below the last member and its days beyond
     // the period, the previous period's days and 前日 below the last member.
@@ -296,28 +281,17 @@ protected:
         for (; !rs.eof(); rs.moveNext()) out << rs.value(0).toInt64();
         return out;
     }
-    // The stored rows of from..to by member ID and date.
-    static Cells stored(const QDate& from, const QDate& to)
-    {
-        Cells out;
-        db::Recordset rs;
-        rs.open(OpenedCn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
-                {Value(from), Value(to)});
-        for (; !rs.eof(); rs.moveNext())
-            out.insert({rs.value(0).toInt64(), ValueDate(rs.value(1))}, static_cast<qint32>(rs.value(2).toInt64()));
-        return out;
-    }
     // The sheet as a start on the database shows it: a new workbook, the
     // full refresh, and the month's stored roster where the month is
     // stored (the ward loads it at start; its reservations are stored as
     // the cells show them).
-    Cells freshStart()
+    CellsById freshStart()
     {
         ReleaseXlApps();
         startUp();
         強制情報更新(true);
-        Cells out = sheetCells();
-        const Cells month = stored(gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1));
+        CellsById out = SheetCellsById();
+        const CellsById month = StoredCellsById(gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1));
         for (auto it = out.begin(); it != out.end(); ++it)
             if (month.contains(it.key())) it.value() = month.value(it.key());
         return out;
@@ -500,7 +474,7 @@ protected:
 
     FakeAppWindow app_;
     std::pair<QDate, QDate> january_;
-    Cells before_;
+    CellsById before_;
     // The cells edited after the save (the kind, the text of no kind).
     std::optional<std::pair<qint64, QDate>> edited_, typed_;
     // The reservation the import adds: the last member on the last day no
@@ -560,7 +534,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         // so, and the sheet stays as it was, unsaved.
         EXPECT_EQ(planner.titles, QStringList({QStringLiteral("保存確認"), QStringLiteral("期間の不一致")})) << told;
         EXPECT_TRUE(planner.prompts.value(1).contains(QStringLiteral("シートにはそのまま残ります"))) << told;
-        EXPECT_EQ(sheetCells(), before_);
+        EXPECT_EQ(SheetCellsById(), before_);
         EXPECT_TRUE(gApp.ShiftUnsaved);
         // いいえ gives it up: February as a start shows it.
         PlannerUi dropping;
@@ -571,7 +545,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         }
         EXPECT_EQ(dropping.titles, QStringList({QStringLiteral("保存確認"), TiTle()}));
         EXPECT_FALSE(gApp.ShiftUnsaved);
-        const Cells after = sheetCells();
+        const CellsById after = SheetCellsById();
         EXPECT_NE(gModel.基準開始日付, january_.first);
         EXPECT_EQ(after, freshStart());
         return;
@@ -580,7 +554,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     if (unsaved && asks(door)) {
         EXPECT_EQ(planner.titles.value(0), QStringLiteral("保存確認")) << told;
     }
-    const Cells after = sheetCells();
+    const CellsById after = SheetCellsById();
     const QList<qint64> members = databaseMembers();
     EXPECT_EQ(sheetMembers(), members);
 
@@ -592,14 +566,14 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         // January as the planner had it, stored (はい, or saved before),
         // unless the whole database was replaced or initialised.
         if (door == Door::Period) {
-            EXPECT_EQ(stored(january_.first, january_.second), before_);
+            EXPECT_EQ(StoredCellsById(january_.first, january_.second), before_);
         }
         // The sheet equals a start on the database as it is now.
         const QDate first = gModel.基準開始日付;
         if (door != Door::ImportAll && door != Door::Switch) {
             EXPECT_NE(first, january_.first);
         }
-        const Cells fresh = freshStart();
+        const CellsById fresh = freshStart();
         EXPECT_EQ(gModel.基準開始日付, first);
         EXPECT_EQ(after, fresh);
         return;
@@ -607,7 +581,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
 
     // The cells each member had, on his row, with his kinds; a member who
     // left took his.
-    Cells expected;
+    CellsById expected;
     for (auto it = before_.cbegin(); it != before_.cend(); ++it) {
         if (!members.contains(it.key().first)) continue;
         qint32 no = it.value();
@@ -665,7 +639,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         ScriptedUi exit;
         exit.allowAnyMsg();
         ASSERT_EQ(SaveShiftData(true, true), 0);
-        EXPECT_EQ(stored(january_.first, january_.second), expected);
+        EXPECT_EQ(StoredCellsById(january_.first, january_.second), expected);
     }
 }
 
