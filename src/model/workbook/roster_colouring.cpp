@@ -160,20 +160,27 @@ int ColorCellsByValue(const xl::Range& target, qint32 restColour, bool inSpeed)
 
 namespace {
 
+// A text of no kind that the planner typed: not one the program writes
+// itself (a run's mark "-", "Err" for a kind that is gone).
+bool typedText(const QString& text, const QString& mark, const QString& error)
+{
+    return !text.isEmpty() && text != mark && text != error && ShiftNoOfAbbr(text) < 0;
+}
+
 // The abbreviations of source over a block of rows × cols; with before (the
-// block's cells as they are), a cell whose text names no kind keeps it where
-// source holds rest.
+// block's cells as they are), a cell whose text the planner typed and that
+// names no kind keeps it where source holds rest.
 Array2<Value> abbreviationBlock(const Array2<qint32>& source, int rows, int cols, const Array2<Value>* before)
 {
     Array2<Value> block(rows, cols);
     const QString rest = gSettings.休み記号;
+    const QString mark = ShiftAbbr(shiftcode::Marker), error = ShiftAbbr(shiftcode::Error);
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
             const qint32 v = (r <= source.rowUpper() && c <= source.colUpper()) ? source(r, c) : 0;
             if (v == 0 && before && r <= before->rowUpper() && c <= before->colUpper()) {
                 const Value& was = (*before)(r, c);
-                const QString text = cellText(was).trimmed();
-                if (!text.isEmpty() && ShiftNoOfAbbr(text) < 0) {
+                if (typedText(cellText(was).trimmed(), mark, error)) {
                     block(r, c) = was;
                     continue;
                 }

@@ -64,8 +64,9 @@ public:
     // Writes the block of the loaded members (gModel.Member_Table) and
     // period (基準開始日付, Day_Cnt) with the loaded kinds onto the sheet's
     // range Time_Table in one write; rows and days beyond them are
-    // emptied. Reads the stored rows of the period when the rule above
-    // needs them. Memory is not touched (the caller reads the sheet back).
+    // emptied, text and colours, as in a new workbook. Reads the stored
+    // rows of the period when the rule above needs them. Memory is not
+    // touched (the caller reads the sheet back).
     Result putBack() const;
     // After the full refresh has written the reservations (from day
     // fromDay on): a reserved cell whose kind is gone is emptied, on the

@@ -204,31 +204,27 @@ TEST_F(WorkbookRefreshTest, ThePutBackLeavesNothingBelowTheMembersNorBeyondThePe
 // The roster's writer from memory: a cell memory gives a kind shows the
 // kind, whatever was typed there; one memory gives rest keeps a text of no
 // kind as typed (a number typed stays a number), and shows the rest symbol
-// where it showed a kind, the rest symbol or nothing.
+// where it showed a kind, nothing, or a mark the program writes itself (a
+// run's "-", "Err" of a kind that is gone).
 TEST_F(WorkbookRefreshTest, TheRosterWriterKeepsTypedTextsWhereMemoryHoldsRest)
 {
     startUp();
     強制情報更新(true);
-    const xl::Range t = named("Time_Table").resize(1, 5);
+    const xl::Range t = named("Time_Table").resize(1, 7);
     const qint32 kind = ShiftNoAt(1);
-    t.setValues([&] {
-        Array2<Value> typed(1, 5);
-        typed(1, 1) = Value(QStringLiteral("zz"));
-        typed(1, 2) = Value(QStringLiteral("zz"));
-        typed(1, 3) = Value(1e9);
-        typed(1, 4) = Value(ShiftAbbr(kind));
-        typed(1, 5) = Value(QString());
-        return typed;
-    }());
-    Array2<qint32> memory(1, 5);
+    const Value typed[] = {Value(QStringLiteral("zz")), Value(QStringLiteral("zz")), Value(1e9),   Value(ShiftAbbr(kind)),
+                           Value(QString()),            Value(QStringLiteral("-")),  Value(QStringLiteral("Err"))};
+    Array2<Value> cells(1, 7);
+    for (int d = 1; d <= 7; ++d) cells(1, d) = typed[d - 1];
+    t.setValues(cells);
+    Array2<qint32> memory(1, 7);
     memory(1, 2) = kind;
     WriteRosterAbbrs(memory, t);
     const Array2<Value> shown = t.values();
     EXPECT_EQ(shown(1, 1).toText(), QStringLiteral("zz"));
     EXPECT_EQ(shown(1, 2).toText(), ShiftAbbr(kind));
     EXPECT_EQ(shown(1, 3), Value(1e9));
-    EXPECT_EQ(cellText(shown(1, 4)), gSettings.休み記号);
-    EXPECT_EQ(cellText(shown(1, 5)), gSettings.休み記号);
+    for (int d = 4; d <= 7; ++d) EXPECT_EQ(cellText(shown(1, d)), gSettings.休み記号) << d;
 }
 
 TEST_F(WorkbookRefreshTest, LightRefreshWithOnlyTextColourRewritesColoursAndLeavesThePreviousPeriod)
