@@ -16,6 +16,8 @@
 
 #include <QDate>
 
+#include <utility>
+
 namespace ros {
 
 namespace {
@@ -216,7 +218,10 @@ Array2<qint32> PrevPeriodBlock(int members, int prevDays)
 NoKindTexts NoKindTexts::take()
 {
     NoKindTexts k;
-    if (xlBook && xlSheet) k.cells_ = RosterCellsOfNoKind();
+    if (!xlBook || !xlSheet) return k;
+    const QString mark = ShiftAbbr(shiftcode::Marker), error = ShiftAbbr(shiftcode::Error);
+    for (RosterCellOfNoKind& c : RosterCellsOfNoKind())
+        if (typedText(c.text, mark, error)) k.cells_.push_back(std::move(c));
     return k;
 }
 

@@ -31,8 +31,9 @@ void 勤務色設定();
 int ColorByReplaceFormat(const xl::Range& target, qint32 restColour, bool inSpeed);
 int ColorCellsByValue(const xl::Range& target, qint32 restColour, bool inSpeed);
 // The roster cells whose text names no kind (typed on the sheet: a slip,
-// a note), as the sheet shows them: what the read of the roster takes as
-// rest and the save refuses to store as such. For a caller that empties the
+// a note; not a mark the program writes itself, a run's "-" or the "Err" of
+// a kind that is gone), as the sheet shows them: what the read of the
+// roster takes as rest and the save refuses to store as such. For a caller that empties the
 // roster block before it writes it from memory (the full refresh): taken
 // before, put back after, each on its cell unless memory now holds a kind
 // there (a reservation).
