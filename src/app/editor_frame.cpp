@@ -286,7 +286,7 @@ void ForcedRefreshAfterAsking()
         強制情報更新_後処理();
         過去結果読込(true);
         App更新履歴消去();
-        RewriteAbbreviationsKeepingTexts();
+        勤務略称設定();
         勤務色設定();
         load.done();
         ChangesApplied();

@@ -244,8 +244,6 @@ bool StoredPeriodForm::cmd読み込み_Click()
     bool loaded = false;
     try {
         loaded = load();
-        // The sheet shows the stored month now: nothing of it is unsaved.
-        if (loaded) gApp.ShiftUnsaved = false;
     } catch (const RosError& e) {
         // A fault of the file is told in one box with the month kept.
         const QString told = FailedLoadBoxText(QStringLiteral("シフト表読込"), e);
@@ -428,6 +426,10 @@ bool StoredPeriodForm::load(MonthConditions conditions)
     Cal(true, true, true);
     mainWindow().InitMenu(0);
     Cal(false, false, false);
+    // The sheet shows the stored month: nothing of it is unsaved, but for
+    // the cells the refresh below empties (a kind that is gone), which it
+    // marks.
+    gApp.ShiftUnsaved = false;
     強制情報更新_後処理();
     // Nothing is made last with a fault held: a read that a step went past,
     // or a nested load that failed, ends the load here and the file keeps
