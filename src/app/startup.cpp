@@ -9,6 +9,7 @@
 #include "common/folders.h"
 #include "common/backup_settings.h"
 #include "common/files.h"
+#include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
 #include "common/processes.h"
@@ -629,6 +630,9 @@ bool Sub_mnu作成例の読込(QString& fileName)
                btn::OkOnly, QStringLiteral("ファイル名"));
         return false;
     }
+    // The switch, the sample's month and their boxes are a run: nothing
+    // starts or is edited inside it.
+    const RunHold run{QString()};
     gStart.SamplePath = folder;
     const bool booting = gApp.ProcStatus == QStringLiteral("Booting");
     // Once the sample is in use its month is on the sheet: a fault of the
@@ -720,6 +724,8 @@ void Sub_mnu既定のデータベース()
     if (MsgBox(QStringLiteral("既定のデータベースに戻します。\r\nよろしいですか？"), btn::OkCancel | btn::SystemModal,
                QStringLiteral("既定のデータベース")) != answer::Ok)
         return;
+    // A run: nothing starts or is edited inside the switch.
+    const RunHold run{QString()};
     ScopedNotice notice(QStringLiteral("しばらくお待ち下さい・・"));
     {
         // Whole or not at all: a load that fails leaves the sample in use

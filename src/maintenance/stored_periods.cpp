@@ -2,6 +2,7 @@
 #include "platform/os/value_date.h"
 
 #include "common/logs.h"
+#include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
 #include "common/state.h"
@@ -280,8 +281,6 @@ bool StoredPeriodForm::cmd読み込み_Click()
     bool loaded = false;
     try {
         loaded = load();
-        // The sheet shows the stored month now: nothing of it is unsaved.
-        if (loaded) gApp.ShiftUnsaved = false;
         if (!notKept_.isEmpty()) {
             LogOut(QStringLiteral("シフト表読込: ") + QString(notKept_).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
             MsgBox(notKept_ + QStringLiteral("\r\n\r\n") + RosterAsBeforeText(QStringLiteral("実行前")) +
@@ -327,6 +326,8 @@ bool StoredPeriodForm::load()
 {
     notKept_.clear();
     if (rows_.empty()) return false;
+    // A run: nothing starts or is edited inside the load.
+    const RunHold run{QString()};
     const StoredPeriodRow row = rows_[static_cast<size_t>(selected_ >= 0 ? selected_ : 0)];
     const Value params[] = {Value(row.start), Value(row.end)};
     // The period is loaded whole or not at all: a load that fails leaves
@@ -496,6 +497,10 @@ bool StoredPeriodForm::load()
     Cal(true, true, true);
     mainWindow().InitMenu(0);
     Cal(false, false, false);
+    // The sheet shows the stored month: nothing of it is unsaved, but for
+    // the cells the refresh below empties (a kind that is gone), which it
+    // marks.
+    gApp.ShiftUnsaved = false;
     強制情報更新_後処理();
     // Nothing is made last with a fault held: a read that a step went past,
     // or a nested load that failed, ends the load here and the file keeps

@@ -18,6 +18,7 @@
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "store/settings.h"
+#include "support/best_shift_candidate.h"
 #include "support/faulty_vfs.h"
 
 #include <optional>
@@ -97,15 +98,9 @@ protected:
     // d of member row 1.
     static void keepCandidate(int d)
     {
-        BestShiftStore& st = shownBestShifts();
-        st = BestShiftStore{};
-        st.BestShift_Cnt = st.BestShift_OkCnt = 1;
-        BestShiftFields f{};
-        f[0] = QStringLiteral("1");
-        st.BestShift_List.push_back(f);
         Array2<qint32> cells = gModel.Time_Table;
         cells(1, d) = ShiftNoOfAbbr(QStringLiteral("日"));
-        st.BestShift_Table.push_back(cells);
+        KeepOneBestShiftCandidate(cells);
     }
 
     void edit(Edit e)

@@ -202,6 +202,7 @@ TEST_F(StoredPeriodsTest, LoadBringsBackConditionsAndRosterOfTheSavedMonth)
     ReadPrimeData();
     強制情報更新(false);
     named("Time_Table").clearContents();
+    gApp.ShiftUnsaved = true;  // as the planner's clear marks it
 
     StoredPeriodForm f;
     QStringList captions;
@@ -210,6 +211,8 @@ TEST_F(StoredPeriodsTest, LoadBringsBackConditionsAndRosterOfTheSavedMonth)
     f.select(rowOf(f, QDate(2027, 1, 1)));
     ASSERT_GE(f.selected(), 0);
     EXPECT_EQ(f.rows()[static_cast<size_t>(f.selected())].texts[4], QStringLiteral("○"));
+    // The cleared roster is asked for, every cell empty though it be: いいえ.
+    ui_.answerMsg(answer::No, QStringLiteral("保存しますか"));
     ASSERT_TRUE(f.cmd読み込み_Click());
     EXPECT_TRUE(captions.contains(QStringLiteral("2027年1月のシフト表を読み込み中・・")));
     EXPECT_FALSE(ShownInABox(ui_, QStringLiteral("保存データなし")));
