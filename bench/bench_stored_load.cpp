@@ -1,8 +1,10 @@
 // Speed of loading a stored period back into the workbook on the ward
 // sample as the build ships it: its period saved once (roster rows and the
 // condition snapshot), then the list built and the period loaded again
-// and again (the snapshot restored, settings and conditions reloaded, the
-// roster written in one block, the workbook refreshed).
+// and again (settings and conditions reloaded, the roster written in one
+// block, the workbook refreshed); then the month before and the period
+// loaded in turn (each the other month's snapshot put over the live
+// tables).
 //
 // build/bench/bench_stored_load [runs]
 #include "bench_workplace.h"
@@ -60,21 +62,37 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the period could not be saved\n");
         return 1;
     }
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
+    // The list's selection (the month the workplace is on), or the row
+    // that starts on `start`: the time of its load.
+    const auto load = [](const QDate& start) -> double {
         StoredPeriodForm form;
         form.Form_Load();
+        for (size_t i = 0; i < form.rows().size(); ++i)
+            if (form.rows()[i].start == start) form.select(static_cast<int>(i));
         QElapsedTimer t;
         t.start();
-        if (!form.cmd読み込み_Click()) {
-            std::fprintf(stderr, "the load failed\n");
-            return 1;
-        }
-        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        if (!form.cmd読み込み_Click()) return -1;
+        return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    };
+    const auto report = [&](const char* what, std::vector<double>& ms) {
+        std::sort(ms.begin(), ms.end());
+        std::printf("%s, %d members x %d days: median %.1f ms, best %.1f ms, worst %.1f ms (%d runs)\n", what, gModel.Mem_Rows,
+                    gModel.Day_Cnt, ms[ms.size() / 2], ms.front(), ms.back(), static_cast<int>(ms.size()));
+    };
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) ms.push_back(load(QDate()));
+    // Another month and back: the stored month before it, then the month
+    // itself again, each put over the live tables of the other.
+    const QDate current(gModel.作成年, gModel.作成月, 1);
+    std::vector<double> other;
+    for (int i = 0; i < runs; ++i)
+        for (const QDate& month : {current.addMonths(-1), current}) other.push_back(load(month));
+    if (std::min(*std::min_element(ms.begin(), ms.end()), *std::min_element(other.begin(), other.end())) < 0) {
+        std::fprintf(stderr, "the load failed\n");
+        return 1;
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("stored-period load, %d members x %d days: median %.1f ms, best %.1f ms, worst %.1f ms (%d runs)\n",
-                gModel.Mem_Rows, gModel.Day_Cnt, ms[ms.size() / 2], ms.front(), ms.back(), runs);
+    report("stored-period load", ms);
+    report("stored-period load of another month", other);
     SetCloseDbWorkbookHook(nullptr);
     ReleaseXlApps();
     CloseAllCn();

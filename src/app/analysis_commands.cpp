@@ -294,10 +294,10 @@ void Sub_mnuChkFlexYoin()
 
 // --- adjustments and modes
 //
-// The adjustments after creation keep the main window and the sheet busy
-// (MainBusy) from their first load to their last box, as the creation run
-// does: nothing starts inside them and no edit of the sheet is taken
-// that their roster would put aside.
+// The adjustments after creation are runs that poll the stop request
+// (RunHold) from their first load to their last box, as the creation run
+// is: the main window and the sheet are busy, nothing starts inside them
+// and no edit of the sheet is taken that their roster would put aside.
 
 namespace {
 
@@ -309,7 +309,7 @@ namespace {
 // given back however it ends. True when it ran to the end without a stop.
 bool runAdjustment(bool RosterSettings::*adjustSwitch, const OwnStateRun& adjust, bool inForeground)
 {
-    const MainBusy busy;
+    const RunHold run(QString(), RunStop::StopRequest);
     const bool background = gFlags.Sw_バックグラウンド;
     OnExit restore([&] {
         if (inForeground) gFlags.Sw_バックグラウンド = background;
@@ -359,7 +359,7 @@ void Sub_mnuTimeAdj()
 
 void Sub_mnuAdjDayOffCnt()
 {
-    const MainBusy busy;
+    const RunHold run(QString(), RunStop::StopRequest);
     gFlags.StopFlag = false;
     {
         MonthLoad load;
@@ -424,7 +424,7 @@ void mnuChkAllAlert_Click()
 
 void mnuAdjOveroff_Click()
 {
-    const MainBusy busy;
+    const RunHold run(QString(), RunStop::StopRequest);
     gFlags.StopFlag = false;
     ReloadConditions();
     Cal(false, false, false);
@@ -438,7 +438,7 @@ void mnuAdjOveroff_Click()
 
 void mnuDebugMinKinmuModefy_Click()
 {
-    const MainBusy busy;
+    const RunHold run(QString(), RunStop::StopRequest);
     gFlags.StopFlag = false;
     reloadForRepair();
     QString left;
@@ -453,12 +453,9 @@ void mnuDebugMinKinmuModefy_Click()
 
 void mnuDebugMinKinmuModefyGrp_Click()
 {
-    SetMainBusy(true);
+    const RunHold run(QString(), RunStop::StopRequest);
     const bool background = gFlags.Sw_バックグラウンド;
-    OnExit idle([&] {
-        gFlags.Sw_バックグラウンド = background;
-        SetMainBusy(false);
-    });
+    OnExit idle([&] { gFlags.Sw_バックグラウンド = background; });
     gFlags.StopFlag = false;
     reloadForRepair();
     if (toldMinimumCountFaults()) return;
@@ -479,7 +476,7 @@ void mnuDebugMinKinmuModefyGrp_Click()
 
 void mnu優先割当_Click()
 {
-    const MainBusy busy;
+    const RunHold run(QString(), RunStop::StopRequest);
     ScopedNotice notice(QStringLiteral("優先割当準備中・・・"));
     gFlags.StopFlag = false;
     gRun.StaffSecured = true;
@@ -497,7 +494,7 @@ void mnu優先割当_Click()
 
 void mnuFlexYoin_Click()
 {
-    const MainBusy busy;
+    const RunHold run(QString(), RunStop::StopRequest);
     ReloadConditions();
     const Problem problem = BuildProblem();
     QString text = フレックス割当チェック(problem, CurrentRoster());

@@ -148,7 +148,7 @@ bool RunCommand(const QString& name, int index)
     if (gCommandDepth == 0) appWindow().endRosterCellEdit();
     // The command holds the program until it returns, however long it
     // waits for a window or a run of its own.
-    const RunHold hold(commandCaption(name, index));
+    const CommandHold hold(commandCaption(name, index));
     if (gCommandDepth == 0) ForgetFailedLoad();  // what an earlier command left untold is not this one's
     ++gCommandDepth;
     const bool ok = RunGuarded(name, [&] { fn(index); });

@@ -8,6 +8,7 @@
 #include "common/folders.h"
 #include "common/common_dialogs.h"
 #include "common/files.h"
+#include "common/main_busy.h"
 #include "common/state.h"
 #include "maintenance/backup.h"
 #include "maintenance/save_question.h"
@@ -129,6 +130,9 @@ void Sub_mnu新規作成()
                    QDir::toNativeSeparators(current),
                btn::OkCancel | btn::DefaultButton2, QStringLiteral("再確認")) != answer::Ok)
         return;
+    // From here to its last box the command is a run: nothing starts or is
+    // edited inside it.
+    const RunHold run{QString()};
     CloseAllCn();
     // The safety copy is the way back: written and synced whole, never
     // over another file, before anything is reset.

@@ -7,6 +7,7 @@
 #include "common/not_built.h"
 #include "maintenance/save_question.h"
 #include "common/main_window_services.h"
+#include "common/main_busy.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
@@ -248,6 +249,8 @@ void mnul強制情報更新_Click()
 
 void ForcedRefreshAfterAsking()
 {
+    // A run to its box: nothing starts or is edited inside the refresh.
+    const RunHold run{QString()};
     struct Restore {
         ~Restore()
         {
@@ -283,7 +286,7 @@ void ForcedRefreshAfterAsking()
         強制情報更新_後処理();
         過去結果読込(true);
         App更新履歴消去();
-        RewriteAbbreviationsKeepingTexts();
+        勤務略称設定();
         勤務色設定();
         load.done();
         ChangesApplied();

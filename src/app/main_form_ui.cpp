@@ -309,8 +309,6 @@ bool frm勤務管理::IsMenuChecked(const QString& key) const { return checked_.
 void frm勤務管理::SetBusyCover(bool busy)
 {
     busy_ = busy;
-    cmd停止_->setEnabled(busy);
-    for (const char* m : {"munFile", "mnuData", "mnuオプション", "mnu設定"}) SetMenuEnabled(QString::fromUtf8(m), !busy);
     picDoing_->setGeometry(busy ? 0 : px(10000), 0, client_->width(), client_->height());
     picDoing_->setVisible(busy);
     if (busy) picDoing_->raise();

@@ -9,6 +9,7 @@
 #include "common/folders.h"
 #include "common/backup_settings.h"
 #include "common/files.h"
+#include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
 #include "common/processes.h"
@@ -304,6 +305,38 @@ void environmentAndStartingDatabase(const QString& commandLine)
     if (!stored) (void)PutDtToBase(QStringLiteral("T_設定値"), QStringLiteral("前回使用DB"), Value(name));
 }
 
+// The auto-load of the newest stored month, and the option put on again.
+// A fault of the database's file met on the way ends the start with one
+// box: the step that failed, what became of the database (the load is
+// whole or not at all: a month loaded, or nothing), and what to do.
+void autoLoadAtStart()
+{
+    const QString autoLoad = QStringLiteral("最新シフト自動読込");
+    QDate loaded;
+    try {
+        TimeStamp(autoLoad + QStringLiteral(" Start"));
+        AppLoadLatestStoredPeriod(&loaded);
+        LogBoot(QStringLiteral("Call frm既存シフト読込.cmd読み込み_Click"));
+        TimeStamp(autoLoad + QStringLiteral(" End"));
+        PutDt(QStringLiteral("T_設定値"), autoLoad, Value(true));
+    } catch (const RosError& e) {
+        if (FileFaultOf(e) == db::FileFault::None) throw;
+        const QString step = QStringLiteral("起動時の最新シフト表の自動読込");
+        const QString again = FileFaultAdvice(e) + QStringLiteral("プログラムをもう一度起動して下さい。プログラムを終了します。");
+        const QString text =
+            loaded.isValid()
+                ? LoadedMonthFaultBoxText(step + QStringLiteral("で、") + LoadedMonthText(loaded), e,
+                                          QStringLiteral("「起動時に自動読込」の設定は保存されていないことがあります。\r\n\r\n") + again)
+                : FileFaultBoxText(step + QStringLiteral("中に"), e,
+                                   QStringLiteral("保存済みのシフト表は読み込んでいません。データベースは自動読込の前のままで、"
+                                                  "自動読込による変更はありません。\r\n\r\n") +
+                                       again);
+        DspSplashMsg(QString());
+        MsgBox(text, btn::OkOnly | btn::Critical, autoLoad);
+        throw FatalExit{true, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))};
+    }
+}
+
 void runSteps(const QString& commandLine)
 {
     gStart.bootStartMs = clock().msecs();
@@ -464,11 +497,7 @@ void runSteps(const QString& commandLine)
     if (!latestAtFirst || !StripQuotes(commandLine).isEmpty()) environmentAndStartingDatabase(commandLine);
     if (isOn(GetDt(QStringLiteral("T_設定値"), autoLoad, true))) {
         DspBootSplash(QString());
-        TimeStamp(QStringLiteral("最新シフト自動読込 Start"));
-        AppLoadLatestStoredPeriod();
-        LogBoot(QStringLiteral("Call frm既存シフト読込.cmd読み込み_Click"));
-        TimeStamp(QStringLiteral("最新シフト自動読込 End"));
-        PutDt(QStringLiteral("T_設定値"), autoLoad, Value(true));
+        autoLoadAtStart();
     }
 
     mainWindow().SetMenuChecked(QStringLiteral("mnuNoRandomize"), gRun.乱数系列 < 0);
@@ -601,6 +630,9 @@ bool Sub_mnu作成例の読込(QString& fileName)
                btn::OkOnly, QStringLiteral("ファイル名"));
         return false;
     }
+    // The switch, the sample's month and their boxes are a run: nothing
+    // starts or is edited inside it.
+    const RunHold run{QString()};
     gStart.SamplePath = folder;
     const bool booting = gApp.ProcStatus == QStringLiteral("Booting");
     // Once the sample is in use its month is on the sheet: a fault of the
@@ -692,6 +724,8 @@ void Sub_mnu既定のデータベース()
     if (MsgBox(QStringLiteral("既定のデータベースに戻します。\r\nよろしいですか？"), btn::OkCancel | btn::SystemModal,
                QStringLiteral("既定のデータベース")) != answer::Ok)
         return;
+    // A run: nothing starts or is edited inside the switch.
+    const RunHold run{QString()};
     ScopedNotice notice(QStringLiteral("しばらくお待ち下さい・・"));
     {
         // Whole or not at all: a load that fails leaves the sample in use

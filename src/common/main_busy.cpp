@@ -22,11 +22,14 @@ struct Hold {
     QString name;
     RunStop stop;
     QString stopHint;
+    bool run;  // a run's hold (RunHold), not a command's
 };
 std::vector<Hold> g_holds;
-// The busy calls open and not yet closed (SetMainBusy): while any is,
-// ■停止 is offered.
-int g_mainBusy = 0;
+// The runs' holds open: while any is, the main window is busy.
+int g_runs = 0;
+// The main window as last made: busy, and ■停止 offered.
+bool g_busyShown = false;
+bool g_stopOffered = false;
 
 // The name of the innermost hold that has one.
 QString heldName()
@@ -36,15 +39,61 @@ QString heldName()
     return QString();
 }
 
-bool pollsStopRequest() { return !g_holds.empty() && (g_holds.back().stop == RunStop::StopRequest || g_mainBusy > 0); }
-}  // namespace
-
-RunHold::RunHold(const QString& name, RunStop stop, const QString& stopHint)
+// The innermost run polls the stop request.
+bool pollsStopRequest()
 {
-    g_holds.push_back({name, stop, stopHint});
+    for (auto h = g_holds.crbegin(); h != g_holds.crend(); ++h)
+        if (h->run) return h->stop == RunStop::StopRequest;
+    return false;
 }
 
-RunHold::~RunHold() { g_holds.pop_back(); }
+// The main window as the holds make it. Only a change is made: the stop
+// button that ■停止's はい disabled stays so while the run stops, and a
+// run inside another that polls as it does leaves the window alone.
+void showBusy()
+{
+    MainWindowServices& w = mainWindow();
+    const bool busy = g_runs > 0;
+    const bool offered = pollsStopRequest();
+    if (busy != g_busyShown) {
+        g_busyShown = busy;
+        for (const char* menu : {"munFile", "mnuData", "mnuオプション", "mnu設定", "mnuDebug"})
+            w.SetMenuEnabled(QString::fromUtf8(menu), !busy);
+        w.SetBusyCover(busy);
+    }
+    if (offered != g_stopOffered) {
+        g_stopOffered = offered;
+        w.SetMenuEnabled(QStringLiteral("cmd停止"), offered);
+    }
+}
+
+void push(Hold h)
+{
+    g_holds.push_back(std::move(h));
+    if (g_holds.back().run) {
+        ++g_runs;
+        showBusy();
+    }
+}
+
+void pop()
+{
+    const bool run = g_holds.back().run;
+    g_holds.pop_back();
+    if (run) {
+        --g_runs;
+        showBusy();
+    }
+}
+}  // namespace
+
+RunHold::RunHold(const QString& name, RunStop stop, const QString& stopHint) { push({name, stop, stopHint, true}); }
+
+RunHold::~RunHold() { pop(); }
+
+CommandHold::CommandHold(const QString& name) { push({name, RunStop::None, QString(), false}); }
+
+CommandHold::~CommandHold() { pop(); }
 
 bool ProgramHeld() { return !g_holds.empty(); }
 
@@ -70,19 +119,7 @@ void RefuseCloseWhileHeld()
     MsgBox(text, btn::OkOnly | btn::Exclamation, QStringLiteral("確認"));
 }
 
-void SetMainBusy(bool busy)
-{
-    // Only the first busy and the last not busy change the window: a run
-    // inside a busy command leaves the stop button as the command has it.
-    if (busy ? g_mainBusy++ > 0 : g_mainBusy == 0 || --g_mainBusy > 0) return;
-    MainWindowServices& w = mainWindow();
-    w.SetMenuEnabled(QStringLiteral("cmd停止"), busy);
-    for (const char* menu : {"munFile", "mnuData", "mnuオプション", "mnu設定"})
-        w.SetMenuEnabled(QString::fromUtf8(menu), !busy);
-    w.SetBusyCover(busy);
-}
-
-bool MainBusyNow() { return g_mainBusy > 0; }
+bool MainBusyNow() { return g_runs > 0; }
 
 void UnloadWorkForms()
 {

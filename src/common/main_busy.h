@@ -1,6 +1,5 @@
-// The main window's busy state around creation and other long commands,
-// the long run that holds the program, and the unloading of the windows of
-// a run.
+// The long run that holds the program and the main window's busy state
+// around it, and the unloading of the windows of a run.
 #pragma once
 
 #include <QString>
@@ -9,36 +8,20 @@
 
 namespace ros {
 
-// Busy: the stop button cmd停止 enabled, the menus munFile, mnuData,
-// mnuオプション and mnu設定 disabled, the cover over the window's controls
-// and the roster sheet shown; not busy: the reverse. The calls nest: a
-// command busy for its life may run a run that is busy for its own, and
-// the window is idle again only once each busy has had its not busy (a
-// not busy with none open does nothing).
-void SetMainBusy(bool busy);
-// Whether a busy call is open (SetMainBusy(true) not yet closed).
-bool MainBusyNow();
-
-// The main window busy for the scope's life (SetMainBusy).
-class MainBusy {
-public:
-    MainBusy() { SetMainBusy(true); }
-    ~MainBusy() { SetMainBusy(false); }
-    MainBusy(const MainBusy&) = delete;
-    MainBusy& operator=(const MainBusy&) = delete;
-};
-
 // From a long run's entry to its end the planner waits for it: a close
 // request (the main window's close box, the close boxes of the run's own
-// windows) must never end the program under it. Each command of the main
-// window holds the program for its life, named by its caption; a run
-// inside it may hold it again with a name and a way of stopping of its own.
-// The innermost hold is the one a close request asks.
+// windows) must never end the program under it, and nothing of the main
+// window or the sheet starts or takes an edit inside it. Each command of
+// the main window holds the program for its life, named by its caption
+// (CommandHold); a run inside it holds it again (RunHold), with a name and
+// a way of stopping of its own. The innermost hold is the one a close
+// request asks.
 enum class RunStop {
     None,         // no stop: a close request is refused
     StopRequest,  // the run polls the stop request (StopFlag) that ■停止 raises
 };
 
+// A run: holds the program and makes the main window busy for its life.
 class RunHold {
 public:
     // name: the run as the messages name it ("シフト表作成"); empty: the
@@ -50,13 +33,36 @@ public:
     RunHold& operator=(const RunHold&) = delete;
 };
 
-// A long run holds the program.
+// The main window busy: while a run holds the program (RunHold) the menus
+// munFile, mnuData, mnuオプション, mnu設定 and mnuDebug are disabled, the
+// cover lies over the window's controls and the roster sheet takes no click
+// or key of the planner's; the stop button cmd停止 on the cover is enabled
+// while the innermost run polls the stop request (until ■停止 has asked
+// for it). Runs nest: a run inside another leaves the cover as it is and
+// changes the stop button only when it polls otherwise; the window is
+// idle again once the outermost run has ended. A command's hold
+// (CommandHold) covers nothing. Whether the window is busy now:
+bool MainBusyNow();
+
+// A command of the main window (or a window it waits for) holding the
+// program under its name. It covers nothing: what it waits for keeps the
+// main window away by itself (a modal window, the editors' frame) or
+// leaves it free (the stored-period loader, the publishing window), and
+// the long work inside it is a run of its own (RunHold).
+class CommandHold {
+public:
+    explicit CommandHold(const QString& name);
+    ~CommandHold();
+    CommandHold(const CommandHold&) = delete;
+    CommandHold& operator=(const CommandHold&) = delete;
+};
+
+// A command or a run holds the program.
 bool ProgramHeld();
 // The name of the innermost hold that has one (empty: none).
 QString HeldRunName();
-// The run that holds the program still hears a stop request: it polls the
-// stop request (by its hold, or the main window is busy with ■停止
-// offered), and none is pending yet.
+// The run that holds the program still hears a stop request: the innermost
+// run polls the stop request (■停止 is offered), and none is pending yet.
 bool HeldRunStoppable();
 // The box that answers a close request that neither ends the program nor
 // stops the run: what runs (or is stopping), and that the program can be

@@ -27,7 +27,9 @@ public:
     virtual void SetMenuCaption(const QString& menuName, const QString& caption) = 0;
     // Enabled state of a menu item or control by name.
     virtual void SetMenuEnabled(const QString& menuName, bool enabled) = 0;
-    // The busy cover over the window's controls and the stop button.
+    // The busy cover over the window's controls, the roster sheet taking
+    // no click or key while it is up (the menus and the stop button on the
+    // cover are set apart, by name).
     virtual void SetBusyCover(bool busy) = 0;
     // The window's opacity from the setting 透明度: 0 invisible .. 255
     // opaque (values outside are clamped).

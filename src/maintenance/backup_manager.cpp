@@ -4,6 +4,7 @@
 #include "common/backup_settings.h"
 #include "common/files.h"
 #include "common/logs.h"
+#include "common/main_busy.h"
 #include "common/state.h"
 #include "common/stop_wait.h"
 #include "maintenance/backup.h"
@@ -254,6 +255,8 @@ bool BackupManager::cmdSave_Click()
                    QStringLiteral("よろしいですか？"),
                btn::OkCancel | btn::DefaultButton2, QStringLiteral("手動バックアップ")) != answer::Ok)
         return false;
+    // The copy and its boxes are a run: nothing starts or is edited inside.
+    const RunHold run{QString()};
     QString error;
     QString made;
     try {
@@ -460,6 +463,9 @@ bool BackupManager::cmd復元_Click()
     if (MsgBox(prompt, btn::OkCancel | btn::Question | btn::DefaultButton2, QStringLiteral("バックアップファイルの復元")) !=
         answer::Ok)
         return false;
+    // The restore, the sheet's refresh and their boxes are a run: nothing
+    // starts or is edited inside.
+    const RunHold run{QString()};
     const QString restored = selected_;
     QString error, notLasting;
     bool done = false;

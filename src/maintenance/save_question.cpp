@@ -2,6 +2,7 @@
 
 #include "common/state.h"
 #include "maintenance/snapshots.h"
+#include "model/model_state.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/ui/ui.h"
 
@@ -21,11 +22,17 @@ double shiftDataCount()
     return ok ? n : 0;
 }
 
+// Whether the sheet shows a roster: a shift in a cell, or the rows of the
+// loaded members over a period with every cell rest (a deleted kind's cells
+// emptied, the planner's clear), which is no more the stored roster than any
+// other edit.
+bool showsRoster() { return shiftDataCount() > 0 || (xlSheet && gModel.Mem_Rows > 0 && gModel.Day_Cnt > 0); }
+
 }  // namespace
 
 int シフト保存確認()
 {
-    if (!(shiftDataCount() > 0 && gApp.ShiftUnsaved)) return answer::Ok;
+    if (!(gApp.ShiftUnsaved && showsRoster())) return answer::Ok;
     const int a = MsgBox(QStringLiteral("シフトデータが保存されていません。保存しますか？\r\n\r\n"
                                         "「はい」　－保存します。\r\n\r\n"
                                         "「いいえ」－前回保存したデータが表示されます。注意して下さい！"),

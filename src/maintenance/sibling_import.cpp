@@ -5,6 +5,7 @@
 #include "common/common_dialogs.h"
 #include "common/files.h"
 #include "common/logs.h"
+#include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
 #include "common/state.h"
@@ -686,6 +687,9 @@ bool ImportData()
                    QStringLiteral("よろしいですか？"),
                btn::OkCancel | btn::DefaultButton2 | btn::Question, TiTle()) != answer::Ok)
         return false;
+    // From here to its last box the import is a run: nothing starts or is
+    // edited inside it.
+    const RunHold run(QStringLiteral("カレンドラからインポート"));
     CloseAllCn();
     RemoveInterruptedLeftovers(database);
     // A database held back by an earlier import that could not be put back

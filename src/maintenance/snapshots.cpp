@@ -26,8 +26,8 @@
 
 namespace ros {
 
-using schema::AddPrimaryKeyUnlessRepeated;
 using schema::CopyTable;
+using schema::CopyTableWithKey;
 using schema::DropTable;
 using schema::lastSchemaError;
 using schema::Savepoint;
@@ -159,13 +159,31 @@ int RestoreSnapshotTables(const QStringList& list, const QString& sourcePrefix, 
     }
     return walkList(list, QStringLiteral("ros_restore"), failure,
                     [&](db::Connection& cn, const QString& table, const QString& key) {
-                        if (CopyTable(cn, sourcePrefix + table, targetPrefix + table) != 0) return -1;
-                        // Rows that repeat a key value, or a failure, leave
-                        // the table without its key and every row kept.
-                        if (!key.isEmpty() && !isKeylessTable(table))
-                            AddPrimaryKeyUnlessRepeated(cn, targetPrefix + table, key);
-                        return 0;
+                        // Rows that repeat a key value, or a failure of the
+                        // key, leave the table without it, every row kept.
+                        if (key.isEmpty() || isKeylessTable(table))
+                            return CopyTable(cn, sourcePrefix + table, targetPrefix + table);
+                        return CopyTableWithKey(cn, sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
                     });
+}
+
+QString DatabasePeriod::prefix() const { return SnapshotPrefix(static_cast<int>(year), static_cast<int>(month)); }
+
+DatabasePeriod ReadDatabasePeriod()
+{
+    const QString prime = QStringLiteral("T_PrimeData");
+    SettingsReadScope oneRead;
+    DatabasePeriod p;
+    p.year = cellInt(GetDt(prime, QStringLiteral("作成年")));
+    p.month = cellInt(GetDt(prime, QStringLiteral("作成月")));
+    p.startDay = cellInt(GetDt(prime, QStringLiteral("基準開始日")));
+    return p;
+}
+
+int KeepLiveConditions(const DatabasePeriod& held, QString* failure)
+{
+    if (!held.held()) return 0;
+    return CopySnapshotTables(GetSnapshotTables(), QString(), held.prefix(), failure);
 }
 
 int DropSnapshotTables(const QStringList& list, const QString& prefix, QString* failure)
@@ -260,14 +278,10 @@ QString partReadText(const QString& detail)
 // (an editor moved the period and the refresh after it failed: the sheet
 // shows the month before, whose day classes the database no longer
 // holds); empty when they agree.
-QString periodNotLoaded()
+QString periodNotLoaded(const DatabasePeriod& held)
 {
     const RosterModel& m = gModel;
-    const QString prime = QStringLiteral("T_PrimeData");
-    SettingsReadScope oneRead;
-    const qint64 year = cellInt(GetDt(prime, QStringLiteral("作成年")));
-    const qint64 month = cellInt(GetDt(prime, QStringLiteral("作成月")));
-    const qint64 start = cellInt(GetDt(prime, QStringLiteral("基準開始日")));
+    const qint64 year = held.year, month = held.month, start = held.startDay;
     // The roster saved is the sheet's: a sheet that shows another month
     // than the one loaded (a part of the month read again since) is not
     // the loaded month's either.
@@ -328,12 +342,21 @@ private:
 int SaveShiftData(bool silent, bool saveRoster, QString* failure)
 {
     const RosterModel& m = gModel;
-    const QString prefix = SnapshotPrefix(m.作成年, m.作成月);
     QString why;
     if (!saveRoster) {
-        if (CopySnapshotTables(GetSnapshotTables(), QString(), prefix, &why) != 0)
+        // The copy of the month the live tables are (the database's), not
+        // of the month the sheet shows.
+        try {
+            // A read that failed under a caller's hold reads as no period:
+            // a failure, never "nothing to keep".
+            const int faults = db::fileFaultCount();
+            const DatabasePeriod held = ReadDatabasePeriod();
+            if (db::fileFaultCount() != faults) why = db::lastFileFault().text();
+            else if (KeepLiveConditions(held, &why) == 0) return 0;
             return saveFailed(silent, snapshotFailure(why), failure);
-        return 0;
+        } catch (const RosError& e) {
+            return saveFailed(silent, snapshotFailure(e.text()), failure);
+        }
     }
 
     // A month that is not loaded (no days, no members) is no roster: saved,
@@ -374,8 +397,10 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
     const QDate last = first.addDays(m.Day_Cnt - 1);
     qint64 stored = 0;
     QString otherPeriod;
+    DatabasePeriod held;
     try {
-        otherPeriod = periodNotLoaded();
+        held = ReadDatabasePeriod();
+        otherPeriod = periodNotLoaded(held);
         if (HeldFileFault()) return rosterSaveFailed(silent, QString(), failure);
         if (!otherPeriod.isEmpty()) return saveRefused(silent, otherPeriodText(otherPeriod), failure, QStringLiteral("期間の不一致"));
         stored = CountShiftRecords(first, last);
@@ -429,6 +454,10 @@ int SaveShiftData(bool silent, bool saveRoster, QString* failure)
                 MsgBox(QStringLiteral("データの追加に失敗しました！"), btn::OkOnly | btn::SystemModal, QStringLiteral("失敗"));
                 return -1;
             }
+            // The month the database holds is the one stored here (any
+            // other was refused above); a database that holds none keeps
+            // the copy under the month loaded.
+            const QString prefix = held.held() ? held.prefix() : SnapshotPrefix(m.作成年, m.作成月);
             if (CopySnapshotTables(GetSnapshotTables(), QString(), prefix, &why) != 0) {
                 // The copy words its failure itself; a fault of the file
                 // under it is told as the save's.

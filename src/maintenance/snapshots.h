@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace ros {
 
@@ -46,12 +47,35 @@ bool LikeMatch(const QString& name, const QString& pattern);
 // description"); tables dropped before it stay dropped. The number dropped.
 int DropTablesLike(const QString& pattern);
 
+// The period the database holds (T_PrimeData's 作成年, 作成月 and
+// 基準開始日): the month whose conditions the live tables are, whatever
+// month the sheet and the model show (an editor's change of the period
+// whose refresh failed leaves them on the month before). Every copy of the
+// live tables is kept under this month's prefix.
+struct DatabasePeriod {
+    qint64 year = 0;
+    qint64 month = 0;
+    qint64 startDay = 0;
+    // A database that holds no period (a new one) has no month of its own.
+    bool held() const { return year >= 100 && month >= 1 && month <= 12; }
+    QString prefix() const;
+};
+// Read in one go through GetDt: a read that fails is raised, or, while a
+// hold (FileFaultHold) lives, kept for its holder to raise.
+DatabasePeriod ReadDatabasePeriod();
+
+// Keep the live condition tables as the copy of `held`, the month the
+// database holds (nothing to keep for a database that holds no period). 0,
+// or -1 with nothing changed and the reason in *failure.
+int KeepLiveConditions(const DatabasePeriod& held, QString* failure = nullptr);
+
 // Save the period shown (SaveRoster) and take its snapshot; Silent asks
 // nothing and shows nothing (a failure is logged). 0 done, 2 cancelled at
 // a question, -1 failed: the roster rows and the snapshot are written in
 // one transaction, so a failure leaves the stored period and its snapshot
-// as they were. Without SaveRoster only the snapshot is taken. On failure
-// *failure, when given, receives the text that was logged (or shown).
+// as they were. Without SaveRoster only the snapshot is taken
+// (KeepLiveConditions: the exit's copy). On failure *failure, when given,
+// receives the text that was logged (or shown).
 int SaveShiftData(bool silent, bool saveRoster, QString* failure = nullptr);
 
 }  // namespace ros

@@ -2,6 +2,7 @@
 #include "platform/os/value_date.h"
 
 #include "common/logs.h"
+#include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/notices.h"
 #include "common/state.h"
@@ -34,6 +35,7 @@
 #include "store/upgrade.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -63,14 +65,24 @@ QString macroRef(const char* macro)
 // A macro run whose failure reaches the caller.
 void runMacroArgs(const char* macro, bool arg) { RunWorkbookMacroChecked(QString::fromUtf8(macro), arg); }
 
-// Another month is about to be put over the live condition tables: they
-// are kept first as the current month's copy, as the exit keeps them
-// (whatever was committed since the exit's last copy would otherwise be
-// lost). False when they could not be kept (the reason is logged).
-bool keepLiveConditions(const QDate& current)
+QString yearMonth(const QDate& d) { return d.toString(QStringLiteral("yyyy年M月")); }
+
+// The first day of the newest period whose conditions were kept (its copy
+// of T_PrimeData) other than the one whose prefix is `own`, invalid when
+// none was.
+QDate newestCopiedMonth(db::Connection& cn, int startDay, const QString& own)
 {
-    if (!current.isValid()) return true;  // no month of its own to keep
-    return SaveShiftData(true, false) == 0;
+    static const QRegularExpression copy(QStringLiteral("^([0-9]{4})([0-9]{2})_T_PrimeData$"));
+    QDate newest;
+    for (const QString& table : cn.tables()) {
+        const QRegularExpressionMatch match = copy.match(table);
+        const int year = match.hasMatch() ? match.captured(1).toInt() : 0;
+        const int month = match.hasMatch() ? match.captured(2).toInt() : 0;
+        if (year < 100 || month < 1 || month > 12 || SnapshotPrefix(year, month) == own) continue;
+        const QDate start = CalendarDate(year, month, startDay);
+        if (!newest.isValid() || start > newest) newest = start;
+    }
+    return newest;
 }
 
 }  // namespace
@@ -126,13 +138,22 @@ QString StoredPeriodForm::期間リスト作成(int months)
     const Value last = cn.scalar(
         QStringLiteral("SELECT Max(\"日付\") FROM \"Q_勤務表\" WHERE typeof(\"日付\") = 'text' AND date(\"日付\") IS NOT NULL"));
     const QDate newest = last.isNull() || last.isEmpty() ? QDate() : ValueDate(last);
-    if (!newest.isValid()) return QStringLiteral("データがありません！");
 
     const RosterModel& m = gModel;
     const int b = m.基準開始日 > 0 ? m.基準開始日 : 1;
     // With a start day other than the 1st the newest period begins in the
-    // month before the newest date's month.
-    const QDate first = b == 1 ? QDate(newest.year(), newest.month(), 1) : CalendarDate(newest.year(), newest.month() - 1, b);
+    // month before the newest date's month; a later month whose conditions
+    // alone were kept begins the list.
+    QDate first = !newest.isValid() ? QDate()
+                  : b == 1          ? QDate(newest.year(), newest.month(), 1)
+                                    : CalendarDate(newest.year(), newest.month() - 1, b);
+    // The month the database holds is on the sheet with its live tables:
+    // its copy alone lists nothing.
+    const DatabasePeriod held = ReadDatabasePeriod();
+    const QString own = held.held() ? held.prefix() : QString();
+    const QDate copy = newestCopiedMonth(cn, b, own);
+    if (copy.isValid() && (!first.isValid() || copy > first)) first = copy;
+    if (!first.isValid()) return QStringLiteral("データがありません！");
     const QDate current = m.作成年 > 0 ? CalendarDate(m.作成年, m.作成月, b) : QDate();
     for (int k = 1; k <= months; ++k) {
         dispAllCaption_ = QStringLiteral("%1/%2").arg(k).arg(months);
@@ -140,24 +161,37 @@ QString StoredPeriodForm::期間リスト作成(int months)
         const QDate start = CalendarDate(first.year(), first.month() - k + 1, b);
         const QDate end = CalendarDate(start.year(), start.month() + 1, start.day() - 1);
         const qint64 count = CountShiftRecords(start, end);
-        // A month without rows is passed over: older months stay reachable.
-        if (count <= 0) continue;
+        const QString prefix = SnapshotPrefix(start.year(), start.month());
+        const bool snapshot = cn.hasTable(prefix + QStringLiteral("T_PrimeData"));
+        // A month with neither rows nor a copy of its conditions is passed
+        // over: older months stay reachable. One whose conditions alone were
+        // kept (the period moved to it, and away again, without a stored
+        // roster) is listed, so that what was committed there can be loaded.
+        if (count <= 0 && (!snapshot || prefix == own)) continue;
         StoredPeriodRow row;
         row.start = start;
         row.end = end;
-        row.count = count;
-        row.snapshot = cn.hasTable(SnapshotPrefix(start.year(), start.month()) + QStringLiteral("T_PrimeData"));
+        row.count = std::max<qint64>(count, 0);
+        row.snapshot = snapshot;
         const int n = static_cast<int>(rows_.size()) + 1;
         row.texts[0] = (QStringLiteral("    ") + QString::number(n)).right(3);
         row.texts[1] = ymd(start);
         row.texts[2] = ymd(end);
-        row.texts[3] = QString::number(count);
+        row.texts[3] = row.count > 0 ? QString::number(row.count) : QStringLiteral("-");
         row.texts[4] = row.snapshot ? QStringLiteral("○") : QStringLiteral("-");
         rows_.push_back(row);
-        if (start == current) selected_ = n - 1;
+        // The current period, or else the newest stored roster, is selected.
+        if (row.count > 0 && start == current) selected_ = n - 1;
     }
-    if (selected_ < 0 && !rows_.empty()) selected_ = 0;
+    if (selected_ < 0) selected_ = std::max(newestRostered(), rows_.empty() ? -1 : 0);
     return QString();
+}
+
+int StoredPeriodForm::newestRostered() const
+{
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].count > 0) return static_cast<int>(i);
+    return -1;
 }
 
 void StoredPeriodForm::cmdDispAll_Click()
@@ -180,11 +214,14 @@ void StoredPeriodForm::cmd削除_Click()
 {
     if (rows_.empty() || selected_ < 0) return;
     const StoredPeriodRow row = rows_[static_cast<size_t>(selected_)];
-    if (row.count <= 0) {
+    if (row.count <= 0 && !row.snapshot) {
         MsgBox(QStringLiteral("勤務データはありません"), btn::OkOnly | btn::SystemModal);
         return;
     }
-    if (MsgBox(ymd(row.start) + QStringLiteral("～") + ymd(row.end) + QStringLiteral("の勤務データを削除します。\r\nよろしいですか？"),
+    // A month whose conditions alone were kept: its copy is what goes.
+    const QString what = row.count > 0 ? QStringLiteral("の勤務データを削除します。")
+                                       : QStringLiteral("の条件データを削除します（勤務データは保存されていません）。");
+    if (MsgBox(ymd(row.start) + QStringLiteral("～") + ymd(row.end) + what + QStringLiteral("\r\nよろしいですか？"),
                btn::OkCancel | btn::SystemModal, QStringLiteral("削除確認")) != answer::Ok)
         return;
     {
@@ -198,9 +235,10 @@ void StoredPeriodForm::cmd削除_Click()
             throw RosError(err::Database, why);
         tx.commit();
     }
-    gFlags.DataChanged = 1;
+    // Only stored rows show on the sheet (the previous period's block).
+    if (row.count > 0) gFlags.DataChanged = 1;
     期間リスト作成(12);
-    if (xlSheet) {
+    if (row.count > 0 && xlSheet) {
         過去結果読込(true);
         int from = 1;
         int to = gModel.Day_Cnt;
@@ -243,8 +281,13 @@ bool StoredPeriodForm::cmd読み込み_Click()
     bool loaded = false;
     try {
         loaded = load();
-        // The sheet shows the stored month now: nothing of it is unsaved.
-        if (loaded) gApp.ShiftUnsaved = false;
+        if (!notKept_.isEmpty()) {
+            LogOut(QStringLiteral("シフト表読込: ") + QString(notKept_).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+            MsgBox(notKept_ + QStringLiteral("\r\n\r\n") + RosterAsBeforeText(QStringLiteral("実行前")) +
+                       QStringLiteral("\r\n\r\n条件データを保存できない原因（log フォルダの log.txt）を取り除いてから、"
+                                      "もう一度読み込んで下さい。"),
+                   btn::OkOnly | btn::Exclamation, QStringLiteral("シフト表読込"));
+        }
     } catch (const RosError& e) {
         // A fault of the file is told in one box with the month kept.
         const QString told = FailedLoadBoxText(QStringLiteral("シフト表読込"), e);
@@ -264,7 +307,7 @@ bool StoredPeriodForm::cmd読み込み_Click()
     return loaded;
 }
 
-bool StoredPeriodForm::loadOrRaise(MonthConditions conditions)
+bool StoredPeriodForm::loadOrRaise()
 {
     struct Close {
         ~Close()
@@ -276,24 +319,61 @@ bool StoredPeriodForm::loadOrRaise(MonthConditions conditions)
             }
         }
     } close;
-    return load(conditions);
+    return load();
 }
 
-bool StoredPeriodForm::load(MonthConditions conditions)
+bool StoredPeriodForm::load()
 {
+    notKept_.clear();
     if (rows_.empty()) return false;
+    // A run: nothing starts or is edited inside the load.
+    const RunHold run{QString()};
     const StoredPeriodRow row = rows_[static_cast<size_t>(selected_ >= 0 ? selected_ : 0)];
     const Value params[] = {Value(row.start), Value(row.end)};
     // The period is loaded whole or not at all: a load that fails leaves
     // the month shown before, the model and the workbook (month), and the
     // condition tables with the holiday list made from them (tx), as it was.
     MonthLoad month(MonthLoad::Workbook::Kept);
+    // The live tables kept, the copy put over them and every read and
+    // write of the load after it, in one transaction on Cn committed once
+    // the load has read everything: no other month's conditions are ever
+    // left live, a program cut off on the way included (the next open
+    // rolls the transaction's journal back).
+    CnTransaction tx;
     const Value maxId = OpenedCn().scalar(
         QStringLiteral("SELECT Max(\"ID\") FROM \"Q_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"), {params[0], params[1]});
-    if (maxId.isNull() || maxId.isEmpty()) {
+    const QString copy = SnapshotPrefix(row.start.year(), row.start.month());
+    // A month whose conditions alone were kept loads them with no stored
+    // roster.
+    if ((maxId.isNull() || maxId.isEmpty()) && !OpenedCn().hasTable(copy + QStringLiteral("T_PrimeData"))) {
         month.done();
         MsgBox(QStringLiteral("データがありません！"), btn::OkOnly | btn::SystemModal);
         return false;
+    }
+    // The live tables are the conditions of the month the database holds,
+    // with whatever was committed since its copy was taken (a program
+    // ended without its exit left the copy older). That month is loaded
+    // with them; before another month's copy goes over them they are kept
+    // as their month's copy, as the exit keeps them, and when they cannot
+    // be, nothing is loaded. A read that fails here fails the load.
+    const DatabasePeriod held = ReadDatabasePeriod();
+    month.raiseFault();
+    const bool live = held.held() && CalendarDate(static_cast<int>(held.year), static_cast<int>(held.month),
+                                                  held.startDay > 0 ? static_cast<int>(held.startDay) : 1) == row.start;
+    if (live) {
+        LogOut(QStringLiteral("シフト表読込: ") + yearMonth(row.start) +
+               QStringLiteral("は作業中の期間のため、条件データは現在のものを使い、保存済みのシフト表を表示します"));
+    } else {
+        QString why;
+        if (KeepLiveConditions(held, &why) != 0) {
+            month.raiseFault();  // a fault of the file fails the load as any other
+            notKept_ = QStringLiteral("%1年%2月の条件データを保存できないため、%3を読み込みませんでした。\r\n%4")
+                           .arg(held.year)
+                           .arg(held.month)
+                           .arg(yearMonth(row.start), why);
+            month.done();
+            return false;
+        }
     }
     xl::Application& app = XlApplication();
     RosterSheet();  // raises while no workbook is open
@@ -314,16 +394,8 @@ bool StoredPeriodForm::load(MonthConditions conditions)
     DspSplashMsg(caption_);
 
     bar(15);
-    // The snapshot over the live tables and every read and write of the
-    // load after it, in one transaction on Cn committed once the load has
-    // read everything: no other month's conditions are ever left live, a
-    // program cut off on the way included (the next open rolls the
-    // transaction's journal back).
-    CnTransaction tx;
     QString why;
-    const int restored = conditions == MonthConditions::Live
-        ? 0
-        : RestoreSnapshotTables(GetSnapshotTables(), SnapshotPrefix(row.start.year(), row.start.month()), QString(), &why);
+    const int restored = live ? 0 : RestoreSnapshotTables(GetSnapshotTables(), copy, QString(), &why);
     month.raiseFault();  // a snapshot the file would not give is no missing one
     if (restored != 0) {
         LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + why);
@@ -425,6 +497,10 @@ bool StoredPeriodForm::load(MonthConditions conditions)
     Cal(true, true, true);
     mainWindow().InitMenu(0);
     Cal(false, false, false);
+    // The sheet shows the stored month: nothing of it is unsaved, but for
+    // the cells the refresh below empties (a kind that is gone), which it
+    // marks.
+    gApp.ShiftUnsaved = false;
     強制情報更新_後処理();
     // Nothing is made last with a fault held: a read that a step went past,
     // or a nested load that failed, ends the load here and the file keeps
@@ -451,32 +527,26 @@ bool LoadLatestStoredPeriod(QDate* loadedMonth)
         const QString none = form.期間リスト作成(12);
         const RosterModel& m = gModel;
         const QDate current = m.作成年 > 0 ? CalendarDate(m.作成年, m.作成月, m.基準開始日 > 0 ? m.基準開始日 : 1) : QDate();
-        const QString shown = current.isValid() ? current.toString(QStringLiteral("yyyy年M月")) : QString();
-        if (!none.isEmpty()) {
+        const QString shown = current.isValid() ? yearMonth(current) : QString();
+        const int newest = none.isEmpty() ? form.newestRostered() : -1;
+        if (newest < 0) {
             LogOut(QStringLiteral("最新シフト自動読込: 保存済みのシフト表はありません（") + shown + QStringLiteral("のまま）"));
-        } else if (current.isValid() && current > form.rows().front().start) {
+        } else if (current.isValid() && current > form.rows()[static_cast<size_t>(newest)].start) {
             // The workplace is already on a month after every stored one
             // (its conditions are the live tables, kept by the snapshot at
             // each exit): going back to an older month would put that
             // month's conditions over the current ones.
             LogOut(QStringLiteral("最新シフト自動読込: ") + shown + QStringLiteral("は保存済みの最新期間（") +
-                   form.rows().front().start.toString(QStringLiteral("yyyy年M月")) + QStringLiteral("）より後のため、そのまま表示します"));
+                   yearMonth(form.rows()[static_cast<size_t>(newest)].start) + QStringLiteral("）より後のため、そのまま表示します"));
         } else {
-            const StoredPeriodRow& row = form.rows()[static_cast<size_t>(std::max(form.selected(), 0))];
-            const QString target = row.start.toString(QStringLiteral("yyyy年M月"));
-            if (current.isValid() && row.start == current) {
-                // The month the workplace is on: its live tables hold every
-                // condition committed since its copy was taken (a program
-                // ended without its exit left the copy older), so they stay
-                // and only the stored roster comes back.
-                LogOut(QStringLiteral("最新シフト自動読込: ") + shown +
-                       QStringLiteral("は作業中の期間のため、条件データは現在のものを使い、保存済みのシフト表を表示します"));
-                loaded = form.loadOrRaise(MonthConditions::Live);
-            } else if (keepLiveConditions(current)) {
-                loaded = form.loadOrRaise();
-            } else {
-                LogOut(QStringLiteral("最新シフト自動読込: ") + shown + QStringLiteral("の条件データを保存できないため、") + target +
-                       QStringLiteral("を読み込まず、そのまま表示します"));
+            // The row the list selected: the current period when its roster
+            // is stored, else the newest stored roster (a month whose
+            // conditions alone were kept is the window's to load). The load
+            // keeps the live tables first, or loads nothing.
+            loaded = form.loadOrRaise();
+            if (!form.notKept().isEmpty()) {
+                LogOut(QStringLiteral("最新シフト自動読込: ") + QString(form.notKept()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) +
+                       QStringLiteral(" ") + shown + QStringLiteral("のまま表示します"));
             }
             if (loaded && loadedMonth) *loadedMonth = form.loaded();
         }

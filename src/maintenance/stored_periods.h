@@ -23,17 +23,11 @@ QDate CalendarDate(int year, int month, int day);
 // database): 「<year>年<month>月のシフト表を読み込みました。…」.
 QString LoadedMonthText(const QDate& start);
 
-// Where a loaded month's conditions come from: its stored copy, put over
-// the live condition tables, or the live tables themselves (the month the
-// workplace is on, whose live tables hold whatever was committed since its
-// copy was taken).
-enum class MonthConditions { Stored, Live };
-
 // One row of the period list.
 struct StoredPeriodRow {
     QDate start;             // PeriodStart
     QDate end;               // PeriodEnd
-    qint64 count = 0;        // stored roster rows of the period
+    qint64 count = 0;        // stored roster rows of the period (0: its conditions alone were kept)
     bool snapshot = false;   // the month's conditions were saved
     QString texts[5];        // the five columns as shown
 };
@@ -44,23 +38,34 @@ public:
     // shown), the option once more.
     void Form_Load();
     // Fill the list with the stored periods among the `months` periods
-    // back from the newest stored date; "" or "データがありません！". A
-    // month without rows is passed over, so older months stay listed.
+    // back from the newest stored date, or the newest month whose
+    // conditions were kept when it is later; "" or "データがありません！".
+    // A month with neither rows nor a copy of its conditions is passed
+    // over, so older months stay listed; one with a copy alone is listed
+    // with the count "-" (not the month the database holds: on the sheet
+    // with its live tables). The current period is selected when its
+    // roster is stored, else the newest stored roster (else the first row).
     QString 期間リスト作成(int months);
+    // The first row with a stored roster (-1: none).
+    int newestRostered() const;
     // "全期間表示": the list for 240 months.
     void cmdDispAll_Click();
     // Delete the selected period's rows and its snapshot in one
-    // transaction, then rebuild the list and refresh the workbook.
+    // transaction, then rebuild the list and refresh the workbook; a month
+    // whose conditions alone were kept loses its copy (nothing on the
+    // sheet changes).
     void cmd削除_Click();
     // Load the selected period into the workbook, after the save question
     // when the sheet holds an unsaved roster (キャンセル loads nothing). True
     // when it was loaded (the window is then to be unloaded); the loaded
-    // month is not unsaved.
+    // month is not unsaved. Live tables that cannot be kept are told in a
+    // box, nothing loaded.
     bool cmd読み込み_Click();
     // The selected period's load alone, a failure raised to the caller,
     // which tells it (the newest period loaded for a command that opened a
-    // database). True when it was loaded.
-    bool loadOrRaise(MonthConditions conditions = MonthConditions::Stored);
+    // database). True when it was loaded; false with notKept() when the
+    // live tables could not be kept.
+    bool loadOrRaise();
     // Unload: with the window visible, store the option. After a load, a
     // fault of the file that keeps the option from being stored is told in
     // one box as such (the month loaded, the option not stored) and not
@@ -68,6 +73,9 @@ public:
     void Unload(bool visible);
     // The first date of the month this window loaded (invalid: none).
     const QDate& loaded() const { return loaded_; }
+    // Why the last load loaded nothing: the live condition tables could not
+    // be kept as their month's copy (empty: no such reason).
+    const QString& notKept() const { return notKept_; }
 
     const std::vector<StoredPeriodRow>& rows() const { return rows_; }
     int selected() const { return selected_; }  // 0-based, -1 none
@@ -89,7 +97,13 @@ public:
 
 private:
     void notify();
-    bool load(MonthConditions conditions = MonthConditions::Stored);
+    // The load of the selected period, in one transaction: the month the
+    // database holds keeps its live condition tables (only its stored
+    // roster comes back); another month's copy goes over them once they
+    // are kept as their month's copy (nothing is loaded when they cannot
+    // be: notKept()). A month whose conditions alone were kept loads with
+    // no stored roster.
+    bool load();
 
     std::vector<StoredPeriodRow> rows_;
     int selected_ = -1;
@@ -101,20 +115,19 @@ private:
     bool unloaded_ = false;
     bool nothingStored_ = false;
     QDate loaded_;
+    QString notKept_;
 };
 
 // The start-up and the sample-database command: the window's list
-// without showing it, the load of the row it selected, and the option
-// put on again (the loaded snapshot may hold it off). Nothing stored, or
-// a current period later than every stored one, loads nothing and leaves
-// the current period as it is, with one line in the log and no box. The
-// current period itself, when stored, is loaded with its stored roster and
-// the live condition tables (never its copy: a program that ended without
-// its exit, killed or with its display gone, left the copy older than what
-// was committed), with one line in the log. Before another month is put
-// over the live tables, they are kept as the current period's copy, as the
-// exit keeps them; when they cannot be, nothing is loaded (a line in the
-// log). True when a period was loaded. An error is shown and logged, never
+// without showing it, the load of the row it selected (the current period
+// when its roster is stored, else the newest stored roster), and the
+// option put on again (the loaded snapshot may hold it off). No stored
+// roster, or a current period later than every stored one, loads nothing
+// and leaves the current period as it is, with one line in the log and no
+// box. The load keeps the live condition tables as the window's does (the
+// current period with them, another month only once they are kept); when
+// they cannot be kept, nothing is loaded (a line in the log). True when a
+// period was loaded. An error is shown and logged, never
 // raised, except a fault of the database's file, which is raised for the
 // caller's command to tell; `loaded` (when given) is then the first date
 // of the month loaded before the fault, or an invalid date when none was.

@@ -426,8 +426,9 @@ void frm最適化荷重設定::cmd最適化_Click(int i)
     FocusAndMoveCursor(cmd最適化[static_cast<size_t>(i)], false);
     Wait(100);
     // The window hides for its run: the main window and the sheet start
-    // and take nothing until the run has ended, as under シフト表作成.
-    const MainBusy busy;
+    // and take nothing until the run has ended, as under シフト表作成, and
+    // ■停止 stops it.
+    const RunHold hold(WeightWindowRunName(i), RunStop::StopRequest);
     hide();
     gFlags.StopFlag = false;
     struct Done {
@@ -439,7 +440,6 @@ void frm最適化荷重設定::cmd最適化_Click(int i)
             w->close();
         }
     } done{this};
-    const RunHold hold(WeightWindowRunName(i));
     WeightWindowRuns& runs = weightWindowRuns();
     switch (i) {
     case 0: runs.RunOptimization(n); break;
@@ -593,7 +593,7 @@ void ShowOptimiseWeights(int index)
     gDialog.DialogParam = QString::number(index);
     // Named by the window the planner sees (the menu item of index 1 has
     // a caption that makes no name).
-    const RunHold hold(kTitle);
+    const CommandHold hold(kTitle);
     auto* w = new frm最適化荷重設定;
     w->setAttribute(Qt::WA_DeleteOnClose);
     // It holds the program as the other modal windows do: while it is open

@@ -571,6 +571,12 @@ QString SiteSelection(const QString& stored) { return (stored + QStringLiteral("
 
 void CreateWebsite(SiteWindows& w)
 {
+    // The run holds the program to its last box: the main window and the
+    // sheet start and take nothing inside it, wherever its own window is.
+    // Stopped only by the progress window's cancel button, which a close
+    // request does not take for it.
+    const RunHold hold(QStringLiteral("公開用HTML生成"), RunStop::None,
+                       QStringLiteral("途中でやめるには、進行状況の「キャンセル」を押して下さい。"));
     // What the editor windows loaded for the site had to say: told with
     // the run's own ending, never as a box of theirs that stops the run.
     // A failed run's box tells only its failure.
@@ -596,10 +602,6 @@ void CreateWebsite(SiteWindows& w)
         const QString root = stage.folder();
 
         ProgressWindow prg(true, w.progressTopTwips());
-        // Stopped only by the progress window's cancel button, which a
-        // close request does not take for it.
-        const RunHold hold(QStringLiteral("公開用HTML生成"), RunStop::None,
-                           QStringLiteral("途中でやめるには、進行状況の「キャンセル」を押して下さい。"));
         const int chosen = static_cast<int>(sel.count(QLatin1Char('1')));
         if (chosen == 0) {
             stage.place();

@@ -180,7 +180,7 @@ void SheetRunHost::showRoster(const Problem& p, const Roster& r, int fromDay, in
     Array2<qint32> block(p.Mem_Rows, days);
     for (int m = 1; m <= p.Mem_Rows; ++m)
         for (int k = 1; k <= days; ++k) block(m, k) = r.Time_Table.get(m, fromDay + k - 1, 0);
-    WriteAbbrArray(block, NamedRange(QStringLiteral("Time_Table")).cell(1, fromDay).resize(p.Mem_Rows, days));
+    WriteRosterAbbrs(block, NamedRange(QStringLiteral("Time_Table")).cell(1, fromDay).resize(p.Mem_Rows, days));
 }
 
 bool SheetRunHost::due() const
@@ -200,7 +200,7 @@ void SheetRunHost::writeKept(bool onlyWhenDue)
     Array2<qint32> block(keptRows_, days);
     for (int m = 1; m <= keptRows_; ++m)
         for (int k = 1; k <= days; ++k) block(m, k) = kept_(m, from + k - 1);
-    WriteAbbrArray(block, NamedRange(QStringLiteral("Time_Table")).cell(1, from).resize(keptRows_, days));
+    WriteRosterAbbrs(block, NamedRange(QStringLiteral("Time_Table")).cell(1, from).resize(keptRows_, days));
     wrote_ = true;
     lastWrite_ = clock().msecs();
 }

@@ -397,12 +397,14 @@ void cmd勤務表作成_Click()
     const bool unsavedBefore = gApp.ShiftUnsaved;
     qint32 remembered = gRun.乱数系列;
     bool haveSeries = false;
-    // Busy from here to the closing steps; a closing step that fails
-    // before the window is idle again leaves it busy no longer than this.
-    std::optional<MainBusy> busy;
+    // The run, polling the stop request, holds the program and the main
+    // window is busy from here to the closing steps; a closing step that
+    // fails before the window is idle again leaves it busy no longer than
+    // this.
+    std::optional<RunHold> run;
     try {
         runHost().setCaptionTimer(true);
-        busy.emplace();
+        run.emplace(QString(), RunStop::StopRequest);
         // The process priority is left alone: lowering it could not be undone.
         UnloadWorkForms();
         remembered = storedSeries();
@@ -435,7 +437,7 @@ void cmd勤務表作成_Click()
         processingPanel().unload();
         optimisePanel().unload();
         DspSplashMsg(QString());
-        busy.reset();
+        run.reset();
         gFlags.StopFlag = false;
         runHost().setCaptionTimer(false);
         runHost().activateMain();
@@ -786,10 +788,9 @@ void PokeTimeTableCell()
 int AdjConsecutiveDaysOff()
 {
     // The optimiser's loops poll the stop request: a close request asks to
-    // stop them.
+    // stop them. As a run on its own state: nothing starts or is edited
+    // inside it.
     const RunHold hold(QString(), RunStop::StopRequest);
-    // As a run on its own state: nothing starts or is edited inside it.
-    const MainBusy busy;
     RunHost& host = runHost();
     const Problem p = BuildProblem();
     Roster r = CurrentRoster();

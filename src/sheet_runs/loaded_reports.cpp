@@ -86,9 +86,10 @@ void keepOnSheetUnsaved(int a, int b, int d)
     UpdateSwappedCells(a, b, d);
 }
 
-// Busy main window, background mode off and the stop flag cleared for the
-// life of a release command. The busy call is a member, made first: a load
-// of the conditions that fails leaves the window idle again.
+// The run's hold (the main window busy, ■停止 offered), background mode off
+// and the stop flag cleared for the life of a release command. The hold is
+// a member, made first: a load of the conditions that fails leaves the
+// window idle again.
 class ReleaseFrame {
 public:
     ReleaseFrame() : background_(gFlags.Sw_バックグラウンド)
@@ -103,7 +104,7 @@ public:
 
 private:
     bool background_;
-    MainBusy busy_;
+    RunHold hold_{QString(), RunStop::StopRequest};
 };
 
 }  // namespace

@@ -28,11 +28,10 @@ bool rosterChanged(const Problem& p, const Roster& before, const Roster& after)
 
 void RunOnOwnState(const Problem& p, const OwnStateRun& run)
 {
-    // The run polls the stop request: a close request asks to stop it.
-    const RunHold hold(QString(), RunStop::StopRequest);
-    // Nothing of the main window or the sheet starts or takes an edit
+    // The run polls the stop request: a close request asks to stop it. And
+    // nothing of the main window or the sheet starts or takes an edit
     // inside the run, which would put its start's copy back over it.
-    const MainBusy busy;
+    const RunHold hold(QString(), RunStop::StopRequest);
     Roster r = CurrentRoster();
     RunContext c = RunContextFromGlobals();
     RunHost& host = runHost();

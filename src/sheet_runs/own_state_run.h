@@ -4,8 +4,8 @@
 // roster published into the model, shown on the sheet and the context's
 // counters and stop flag stored. A run that throws publishes nothing, and
 // the sheet, which may show a pass of the copy, shows the loaded roster
-// again before the exception goes on. The main window and the sheet are
-// busy (SetMainBusy) for the run's life.
+// again before the exception goes on. The run holds the program (RunHold):
+// the main window and the sheet are busy for its life.
 #pragma once
 
 #include <functional>

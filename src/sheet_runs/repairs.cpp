@@ -63,7 +63,7 @@ void WriteRosterRange()
 {
     if (!xlBook) return;
     const RosterModel& m = gModel;
-    WriteAbbrArray(m.Time_Table, NamedRange(QStringLiteral("Time_Table")).resize(m.Mem_Rows, m.Day_Cnt));
+    WriteRosterAbbrs(m.Time_Table, NamedRange(QStringLiteral("Time_Table")).resize(m.Mem_Rows, m.Day_Cnt));
 }
 
 // --- flexible staff

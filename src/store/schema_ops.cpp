@@ -315,7 +315,13 @@ int RebuildViaTemp(db::Connection& cn, const QString& table)
     return rebuild(cn, table, cols, {}, false, QStringLiteral("RebuildViaTemp"));
 }
 
-int CopyTable(db::Connection& cn, const QString& source, const QString& target)
+namespace {
+
+// CopyTable's work; with `key` (a column of the source, as the source
+// names it) the target is made with that column as its primary key, as
+// AddPrimaryKey's rebuild of a plain copy makes it (the column NOT NULL,
+// then the key).
+int copyTable(db::Connection& cn, const QString& source, const QString& target, const QString& key)
 {
     const QString src = cn.objectName(source);
     if (src.isEmpty()) {
@@ -339,9 +345,10 @@ int CopyTable(db::Connection& cn, const QString& source, const QString& target)
             d.primaryKey = false;
             d.notNull = false;
             d.defaultSql.clear();
-            defs << columnSql(d);
+            defs << columnSql(d, !key.isEmpty() && c.name.compare(key, Qt::CaseInsensitive) == 0);
             names << quoteIdent(c.name);
         }
+        if (!key.isEmpty()) defs << QStringLiteral("PRIMARY KEY (%1)").arg(quoteIdent(key));
         Savepoint sp(cn, QStringLiteral("ros_schema"));
         const QString old = cn.tableName(target);
         if (!old.isEmpty()) cn.execute(QStringLiteral("DROP TABLE %1").arg(quoteIdent(old)));
@@ -355,6 +362,34 @@ int CopyTable(db::Connection& cn, const QString& source, const QString& target)
     }
     ok();
     return 0;
+}
+
+}  // namespace
+
+int CopyTable(db::Connection& cn, const QString& source, const QString& target)
+{
+    return copyTable(cn, source, target, QString());
+}
+
+int CopyTableWithKey(db::Connection& cn, const QString& source, const QString& target, const QString& column)
+{
+    // The key made at once where the source's rows allow it (none of its
+    // values repeated or empty): one copy, not a copy and a rebuild.
+    const QString key = columnName(cn, source, column);
+    if (!key.isEmpty()) {
+        Value repeated;
+        try {
+            repeated = cn.scalar(QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1 OR %2 IS NULL LIMIT 1")
+                                     .arg(quoteIdent(cn.objectName(source)), quoteIdent(key)));
+        } catch (const RosError&) {
+            repeated = Value(1);  // the copy below tells what fails
+        }
+        if (repeated.isNull() || repeated.isEmpty()) return copyTable(cn, source, target, key);
+    }
+    if (CopyTable(cn, source, target) != 0) return -1;
+    // Rows that repeat a key value, or a failure, leave the table without
+    // its key and every row kept (the log names the values).
+    return AddPrimaryKeyUnlessRepeated(cn, target, column) == 0 ? 0 : 1;
 }
 
 int DropTable(db::Connection& cn, const QString& table)

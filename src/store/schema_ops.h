@@ -47,6 +47,12 @@ bool TableExists(const db::Connection& cn, const QString& table);
 // an existing target is replaced. -1 when the source does not exist
 // (nothing done) or the copy failed (the old target stays), 0 done.
 int CopyTable(db::Connection& cn, const QString& source, const QString& target);
+// CopyTable, then AddPrimaryKeyUnlessRepeated of the column on the target,
+// with the same result: a source whose rows the key allows gives a target
+// made with its key at once (no rebuild). 0 keyed, 1 copied without the
+// key (its rows, or a failure of the key: logged), -1 the copy failed (the
+// old target stays).
+int CopyTableWithKey(db::Connection& cn, const QString& source, const QString& target, const QString& column);
 // Drop the table when it exists: 0 dropped or absent, -1 failed.
 int DropTable(db::Connection& cn, const QString& table);
 // Whether the table (or stored query) has the column.

@@ -18,6 +18,7 @@
 #include "maintenance/backup_manager.h"
 #include "maintenance/backup_window_ui.h"
 #include "maintenance/sibling_import.h"
+#include "maintenance/stored_period_window_ui.h"
 #include "maintenance/table_maintenance.h"
 #include "optimise/weights_window_ui.h"
 #include "platform/sheet/sheet_window_ui.h"
@@ -33,8 +34,11 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -70,20 +74,33 @@ class AnsweringUi final : public Ui {
 public:
     explicit AnsweringUi(int save = answer::No, QString folder = QString()) : save_(save), folder_(std::move(folder)) {}
     QStringList titles, prompts;
+    // Run as each message box is asked, before its answer.
+    std::function<void(const QString& prompt)> atBox;
+    // The answers to the input boxes in turn; cancelled once they are used.
+    QStringList inputs;
     int msgBox(const MsgBoxRequest& r) override
     {
         titles << r.title;
         prompts << r.prompt;
+        if (atBox) atBox(r.prompt);
         if (r.title == QStringLiteral("保存確認")) return save_;
         return answersOf(r.buttons & 0x0F).contains(answer::Ok) ? answer::Ok : defaultAnswer(r.buttons);
     }
+    // Run as each input box is asked, before its answer.
+    std::function<void()> atInput;
     QString inputBox(const InputBoxRequest&, bool* cancelled) override
     {
-        *cancelled = true;
-        return QString();
+        if (atInput) atInput();
+        *cancelled = inputs.isEmpty();
+        return inputs.isEmpty() ? QString() : inputs.takeFirst();
     }
+    // The sample chosen in 作成例の読込.
+    QString sample;
     QString fileDialog(const FileDialogRequest&) override { return folder_; }
-    Value decide(const QString&, const Value&) override { return Value(); }
+    Value decide(const QString& dialog, const Value&) override
+    {
+        return dialog == QStringLiteral("frm作成例") ? Value(sample) : Value();
+    }
     // The boxes whose text starts with start.
     int told(const QString& start) const
     {
@@ -122,6 +139,7 @@ protected:
         gPaths.DbNameOrg = gPaths.DbName;
         ClearCommands();
         RegisterEditor(QStringLiteral("frmバックアップ"), [] { ShowBackupWindow(); });
+        RegisterEditor(QStringLiteral("frm既存シフト読込"), [] { ShowStoredPeriodWindow(); });
         SetFullResetEntry([] { return 全て初期化(true); });
         SetImportEntry([] { ImportData(); });
         SetPublishingWindow([this] { CreateWebsite(site_); });
@@ -236,6 +254,34 @@ protected:
         EXPECT_EQ(exitCodes, std::vector<int>{0});
     }
 
+    // A folder holding the test's カレンドラ file as 集計.mdb.
+    QString importFolder()
+    {
+        const QString folder = path(QStringLiteral("カレンドラ"));
+        QDir().mkpath(folder);
+        EXPECT_TRUE(QFile::copy(QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/集計.mdb")),
+                                QDir(folder).filePath(QStringLiteral("集計.mdb"))));
+        return folder;
+    }
+    // The backup window of バックアップと復元, once it shows: run does what
+    // the planner does there, then the window is closed.
+    void inTheBackupWindow(std::function<void(frmバックアップ&)> run)
+    {
+        QTimer::singleShot(0, [run = std::move(run)] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* backup = dynamic_cast<frmバックアップ*>(w); backup && backup->isVisible()) {
+                    run(*backup);
+                    backup->cmdClose_Click(0);
+                }
+        });
+        EXPECT_TRUE(RunCommand(QStringLiteral("mnuBackup")));
+    }
+    static int members()
+    {
+        EXPECT_FALSE(OpenCn());
+        return static_cast<int>(Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_名簿\"")).toInt64());
+    }
+
     std::vector<int> exitCodes;
     ScopedEndProgramHandler endHandler_;
     FakeAppWindow app_;
@@ -299,36 +345,7 @@ struct HeldCase {
     friend void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class CloseRefusedDuringRunsTest : public CloseDuringRunsFixture, public ::testing::WithParamInterface<HeldCase> {
-protected:
-    // A folder holding the test's カレンドラ file as 集計.mdb.
-    QString importFolder()
-    {
-        const QString folder = path(QStringLiteral("カレンドラ"));
-        QDir().mkpath(folder);
-        EXPECT_TRUE(QFile::copy(QDir(BuildBinaryDir()).filePath(QStringLiteral("tests/data/access/集計.mdb")),
-                                QDir(folder).filePath(QStringLiteral("集計.mdb"))));
-        return folder;
-    }
-    // The backup window of バックアップと復元, once it shows: run does what
-    // the planner does there, then the window is closed.
-    void inTheBackupWindow(std::function<void(frmバックアップ&)> run)
-    {
-        QTimer::singleShot(0, [run = std::move(run)] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* backup = dynamic_cast<frmバックアップ*>(w); backup && backup->isVisible()) {
-                    run(*backup);
-                    backup->cmdClose_Click(0);
-                }
-        });
-        EXPECT_TRUE(RunCommand(QStringLiteral("mnuBackup")));
-    }
-    static int members()
-    {
-        EXPECT_FALSE(OpenCn());
-        return static_cast<int>(Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_名簿\"")).toInt64());
-    }
-};
+class CloseRefusedDuringRunsTest : public CloseDuringRunsFixture, public ::testing::WithParamInterface<HeldCase> {};
 
 TEST_P(CloseRefusedDuringRunsTest, TheCloseBoxMidRunIsRefusedWithABoxThatNamesTheRun)
 {
@@ -428,20 +445,34 @@ const HeldCase kHeldCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, CloseRefusedDuringRunsTest, ::testing::ValuesIn(kHeldCases), CaseTestName<HeldCase>);
 
 
-// A run inside another. While each command of 作成後の個別調整 works (its
-// run at its first poll, the weights window hidden for its own run), the
-// main window and the roster sheet start and take nothing, as under
-// シフト表作成 itself: a click where シフト表作成 is lands on the busy
-// cover, the button pressed from the keyboard starts nothing, and neither
-// Delete on the sheet's selected cell nor a value typed into it changes
-// the cell. After the command its last box is its own, and the sheet shows
-// the roster the command made.
+// Nothing runs inside any run. While each run works (the creation, each
+// command of 作成後の個別調整, the weights window's runs, the site, a stored
+// month's load, the import, the backup and the restore, the new database,
+// 強制更新 and the database switches), the main window and the roster sheet
+// start and take nothing: a click where シフト表作成 is lands on the busy
+// cover and the button pressed from the keyboard starts nothing; no menu
+// can be opened (作成日・動作設定's 各種設定 among them) and the button
+// 作成日・動作設定 starts nothing either; neither Delete on the sheet's
+// selected cell nor a value typed into it changes the cell. ■停止 is
+// offered exactly to the runs that poll it. The planner tries at the
+// command's first pass of the message loop (a command that is a run from
+// its start), at the run's first poll, at a notice of the run and at a box
+// the run asks. After the command its last box is its own, the sheet shows
+// the roster it left, and the main window and the sheet are the planner's
+// again.
+enum class Start { Command, Creation, Weights, Release, Site, Load, Import, Backup, Restore, Sample, DefaultDatabase };
+
 struct BusyCase {
     const char* name;
     const char* command;
-    int index;         // the weights window's run (mnuOptimize), else -1
-    const char* told;  // the command's last box begins so
-    int moments;       // passes of the message loop the planner acts in
+    int index;  // the element of a control array (the weights window's run), else -1
+    Start start;
+    bool stoppable;      // ■停止 offered
+    bool firstPass;      // a run from the command's start: the planner tries at its first pass
+    const char* notice;  // a notice of the run the planner tries at ("": none)
+    const char* box;     // a box of the run (its text holds this) the planner tries at ("": none)
+    const char* told;    // the command's last box begins so (nullptr: it shows none)
+    int moments;         // the moments the planner tries at
     friend void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -455,10 +486,19 @@ protected:
         setMainWindow(form_.get());
         form_->showRosterWindow();
         ASSERT_NE(form_->rosterWindow(), nullptr);
-        // Any start of シフト表作成 is counted, not run; the button is
-        // enabled, as the start-up leaves it.
+        // Any start of シフト表作成 or of 作成日・動作設定 (its button, its
+        // menu item 各種設定) is counted, not run, but the creation a case
+        // runs; the create button is enabled, as the start-up leaves it.
         form_->SetMenuEnabled(QStringLiteral("cmd勤務表作成"), true);
-        RegisterCommand(QStringLiteral("cmd勤務表作成"), [this](int) { ++creations_; });
+        RegisterCommand(QStringLiteral("cmd勤務表作成"), [this](int) {
+            if (std::exchange(realCreation_, false))
+                cmd勤務表作成_Click();
+            else
+                ++creations_;
+        });
+        for (const char* settings : {"cmd作成日設定", "mnu作成日設定"})
+            RegisterCommand(QString::fromUtf8(settings), [this](int) { ++settings_; });
+        for (const char* settings : {"cmd作成日設定", "mnu作成日設定"}) form_->SetMenuEnabled(QString::fromUtf8(settings), true);
     }
     void TearDown() override
     {
@@ -466,14 +506,14 @@ protected:
         CloseDuringRunsFixture::TearDown();
     }
 
-    // A click of the left button at the centre of シフト表作成, on whatever
-    // lies uppermost there; then the button pressed as its keyboard focus
-    // would press it.
-    void clickCreate()
+    // A click of the left button at the centre of the main window's
+    // button, on whatever lies uppermost there; then the button pressed as
+    // its keyboard focus would press it.
+    void clickButton(const char* name)
     {
-        QPushButton* create = form_->button(QStringLiteral("cmd勤務表作成"));
-        QWidget* client = create->parentWidget();
-        const QPoint at = create->geometry().center();
+        QPushButton* button = form_->button(QString::fromUtf8(name));
+        QWidget* client = button->parentWidget();
+        const QPoint at = button->geometry().center();
         QWidget* hit = client->childAt(at);
         if (!hit) hit = client;
         const QPoint local = hit->mapFrom(client, at);
@@ -483,7 +523,24 @@ protected:
                           Qt::NoModifier);
             QApplication::sendEvent(hit, &e);
         }
-        create->click();
+        button->click();
+    }
+    // The items of the menu bar the planner can reach: every menu on the
+    // way shown and enabled (a disabled menu does not open).
+    QStringList reachableMenuItems() const
+    {
+        QStringList items;
+        const std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+            for (QAction* a : actions) {
+                if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+                if (a->menu())
+                    walk(a->menu()->actions());
+                else
+                    items << a->objectName();
+            }
+        };
+        walk(form_->menuBar()->actions());
+        return items;
     }
     // Delete on the selected cell of the sheet, a value typed into it, and
     // what the cell shows after each.
@@ -499,34 +556,91 @@ protected:
         shown << w.sheet().cells(row, col).text();
         return shown;
     }
+    // The stored-period window's 読み込み, once it shows (its list selects
+    // the newest stored month); the window is then closed.
+    void loadWhenShown()
+    {
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* loader = dynamic_cast<frm既存シフト読込*>(w); loader && loader->isVisible()) {
+                    loader->cmd読み込み->click();
+                    if (loader->isVisible()) loader->close();
+                }
+        });
+    }
+    // The clinic as the sample a.mdb of the program's sample folder.
+    void placeSample()
+    {
+        const QString file = path(QStringLiteral("rezevu/a.mdb"));
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(QFile::copy(BuildAppDir(u"/rezevu/クリニック_10名.mdb"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
 
     int creations_ = 0;
+    int settings_ = 0;
+    bool realCreation_ = false;
 };
 
 TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
 {
     const BusyCase& k = GetParam();
-    // Work for each command: runs of days off over a limit of one, and the
-    // repairs' conditions.
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
-    giveRepairsWork(12, 8);
+    // Work for each command after the creation: runs of days off over a
+    // limit of one, and the repairs' conditions.
+    if (k.start != Start::Creation) {
+        PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続休み日数上限"), Value(1));
+        giveRepairsWork(12, 8);
+    }
+    if (k.start == Start::Site) {
+        PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("11000000000")));
+        PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(path(QStringLiteral("公開"))));
+        QDir().mkpath(path(QStringLiteral("公開")));
+    }
+    if (k.start == Start::Sample || k.start == Start::DefaultDatabase) placeSample();
+    ASSERT_FALSE(HasFatalFailure());
+    AnsweringUi ui(answer::No, importFolder());
+    ScopedUi answers(&ui);
+    ui.sample = QStringLiteral("a.mdb");
+    if (k.start == Start::DefaultDatabase) {
+        // On a sample first.
+        ASSERT_TRUE(RunCommand(QStringLiteral("mnu作成例の読込")));
+        ASSERT_EQ(gPaths.DbName, QStringLiteral("a.mdb"));
+        ui.prompts.clear();
+    }
     const xl::Range cell = NamedRange(QStringLiteral("Time_Table")).cell(1, 1);
     ASSERT_TRUE(form_->rosterWindow()->userSelect(cell.row(), cell.column()));
-    AnsweringUi ui;
-    ScopedUi answers(&ui);
-    // The planner's click and edits at the command's first pass of the
-    // message loop and at its run's first poll (the weights window's run:
-    // at its first poll only, the window holding the program before it).
+    QPushButton* stop = form_->button(QStringLiteral("cmd停止"));
     QStringList moments;
     const auto tryEverything = [&](const char* moment) {
         moments << QString::fromUtf8(moment);
         EXPECT_TRUE(form_->busyCover()->isVisible()) << moment;
+        EXPECT_EQ(stop->isEnabled(), k.stoppable) << "■停止 " << moment;
         const QString before = cell.text();
-        clickCreate();
+        clickButton("cmd勤務表作成");
+        clickButton("cmd作成日設定");
+        EXPECT_EQ(reachableMenuItems(), QStringList()) << "menu items within reach " << moment;
         EXPECT_EQ(editCell(cell.row(), cell.column()), QStringList({before, before})) << "the sheet took an edit " << moment;
     };
     pollingHost_.atPoll = [&] { tryEverything("at the run's first poll"); };
-    if (k.index >= 0)
+    if (*k.notice) {
+        notices_.trigger = QString::fromUtf8(k.notice);
+        notices_.action = [&] { tryEverything("at a notice of the run"); };
+    }
+    bool boxTried = false;
+    ui.atBox = [&](const QString& prompt) {
+        if (*k.box && !boxTried && prompt.contains(QString::fromUtf8(k.box))) {
+            boxTried = true;
+            tryEverything("at a box of the run");
+        }
+    };
+    QTimer firstPass;
+    firstPass.setSingleShot(true);
+    // guarded by the test: it fails at the failed expectation
+    QObject::connect(&firstPass, &QTimer::timeout, [&] { tryEverything("at the command's first pass"); });
+    if (k.firstPass) firstPass.start(0);
+    switch (k.start) {
+    case Start::Creation: realCreation_ = true; break;
+    case Start::Weights:
         QTimer::singleShot(0, [i = k.index] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* weights = dynamic_cast<frm最適化荷重設定*>(w); weights && weights->isVisible()) {
@@ -534,38 +648,98 @@ TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
                     weights->cmd最適化_Click(i);
                 }
         });
-    QTimer firstPass;
-    firstPass.setSingleShot(true);
-    // guarded by the test: it fails at the failed expectation
-    QObject::connect(&firstPass, &QTimer::timeout, [&] { tryEverything("at the command's first pass"); });
-    if (k.index < 0) firstPass.start(0);
-    EXPECT_TRUE(RunCommand(QString::fromUtf8(k.command), k.index));
+        break;
+    case Start::Release:
+        // The first member (the group of the first member), then the input
+        // box cancelled.
+        ui.inputs << (k.index == 0 ? QString::number(MemberIdOf(1)) : QString::number(GroupNoOfIndex(1)));
+        ui.atInput = [&] {
+            ui.atInput = nullptr;
+            tryEverything("at the run's input box");
+        };
+        break;
+    case Start::Site: site_.atPicture = [&](int n) {
+        if (n == 1) tryEverything("at the site's first picture");
+    };
+        break;
+    case Start::Load:
+        // The load's notice names the month it reads (the newest stored):
+        // 「yyyy年m月のシフト表を読み込み中・・」.
+        notices_.trigger = QStringLiteral("20");
+        notices_.action = [&] {
+            EXPECT_TRUE(notices_.up(NoticeForm::Splash).contains(QStringLiteral("月のシフト表を読み込み中")));
+            tryEverything("at a notice of the run");
+        };
+        loadWhenShown();
+        break;
+    case Start::Backup: inTheBackupWindow([](frmバックアップ& w) { w.cmdSave_Click(); }); break;
+    case Start::Restore:
+        inTheBackupWindow([&](frmバックアップ& w) {
+            w.cmdSave_Click();
+            SetRestoreFaultHook([&](const QString& step) {
+                if (step == QStringLiteral("staged")) tryEverything("as the restore sets the copy beside the database");
+                return QString();
+            });
+            w.cmd復元_Click();
+        });
+        break;
+    case Start::Command:
+    case Start::Sample:
+    case Start::Import:
+    case Start::DefaultDatabase: break;
+    }
+    if (k.start != Start::Backup && k.start != Start::Restore) {
+        EXPECT_TRUE(RunCommand(QString::fromUtf8(k.command), k.start == Start::Release ? -1 : k.index));
+    }
     EXPECT_EQ(moments.size(), k.moments) << moments.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(creations_, 0) << "シフト表作成 started inside the command";
-    ASSERT_FALSE(ui.prompts.isEmpty());
-    EXPECT_TRUE(ui.prompts.back().startsWith(QString::fromUtf8(k.told))) << ui.prompts.back().toStdString();
+    EXPECT_EQ(settings_, 0) << "作成日・動作設定 started inside the command";
+    if (k.told) {
+        // (中止しますか？: the click where シフト表作成 is met ■停止, answered いいえ)
+        const QStringList own = ui.prompts.filter(QRegularExpression(QStringLiteral("^(?!中止しますか？$)")));
+        ASSERT_FALSE(own.isEmpty());
+        EXPECT_TRUE(own.back().startsWith(QString::fromUtf8(k.told))) << own.back().toStdString();
+    }
+    if (k.start == Start::Sample || k.start == Start::DefaultDatabase) {
+        EXPECT_EQ(gPaths.DbName, k.start == Start::Sample ? QStringLiteral("a.mdb") : gPaths.DbNameOrg);
+    }
     EXPECT_EQ(sheetRoster(), memoryRoster()) << "the sheet shows the command's roster";
     // And the main window and the sheet are the planner's again.
     EXPECT_FALSE(form_->busyCover()->isVisible());
-    clickCreate();
+    EXPECT_FALSE(stop->isEnabled());
+    clickButton("cmd勤務表作成");
     EXPECT_EQ(creations_, 2) << "the click and the keyboard's press";
+    clickButton("cmd作成日設定");
+    EXPECT_EQ(settings_, 2);
+    EXPECT_TRUE(reachableMenuItems().contains(QStringLiteral("mnu作成日設定")));
     EXPECT_TRUE(form_->rosterWindow()->userType(cell.row(), cell.column(), QStringLiteral("X")));
 }
 
-// 休±均等化 runs without a pass of the message loop: nothing can come in
-// before its box.
+// 休±均等化 lets the message loop run first at its box.
 const BusyCase kBusyCases[] = {
-    {"work days", "mnuDayAdj", -1, "自動調整完了", 2},
-    {"work hours", "mnuTimeAdj", -1, "自動調整完了", 2},
-    {"days off in a row", "mnuAdjDayOffCnt", -1, "", 2},
-    {"rest balance", "mnuAdjOveroff", -1, "均等化完了", 0},
-    {"minimum counts", "mnuDebugMinKinmuModefy", -1, "", 2},
-    {"minimum counts of the groups", "mnuDebugMinKinmuModefyGrp", -1, "処理完了", 2},
-    {"priority shifts", "mnu優先割当", -1, "優先割当完了", 2},
-    {"flexible staff", "mnuFlexYoin", -1, "", 2},
-    {"weights window, shift exchange", "mnuOptimize", 0, "", 1},
-    {"weights window, rest exchange", "mnuOptimize", 1, "", 1},
-    {"weights window, random exchange", "mnuOptimize", 2, "", 1},
+    {"creation", "cmd勤務表作成", -1, Start::Creation, true, true, "", "", "", 2},
+    {"work days", "mnuDayAdj", -1, Start::Command, true, true, "", "自動調整完了", "自動調整完了", 3},
+    {"work hours", "mnuTimeAdj", -1, Start::Command, true, true, "", "自動調整完了", "自動調整完了", 3},
+    {"days off in a row", "mnuAdjDayOffCnt", -1, Start::Command, true, true, "", "", nullptr, 2},
+    {"rest balance", "mnuAdjOveroff", -1, Start::Command, true, true, "", "均等化完了", "均等化完了", 2},
+    {"minimum counts", "mnuDebugMinKinmuModefy", -1, Start::Command, true, true, "", "", "", 2},
+    {"minimum counts of the groups", "mnuDebugMinKinmuModefyGrp", -1, Start::Command, true, true, "", "処理完了", "処理完了", 3},
+    {"priority shifts", "mnu優先割当", -1, Start::Command, true, true, "", "優先割当完了", "優先割当完了", 3},
+    {"flexible staff", "mnuFlexYoin", -1, Start::Command, true, true, "", "", "", 2},
+    {"release of a member", "mnuRemoveWorkIndv", 0, Start::Release, true, false, "", "完了", "完了", 2},
+    {"release of a group", "mnuRemoveWorkGrp", 1, Start::Release, true, false, "", "完了", "完了", 2},
+    {"weights window, shift exchange", "mnuOptimize", 0, Start::Weights, true, false, "", "", "", 1},
+    {"weights window, rest exchange", "mnuOptimize", 1, Start::Weights, true, false, "", "", "", 1},
+    {"weights window, random exchange", "mnuOptimize", 2, Start::Weights, true, false, "", "", "", 1},
+    {"site", "mnuCreateHtml", -1, Start::Site, false, false, "", "合計ファイルサイズ", "", 2},
+    {"stored month's load", "mnuシフト表読込", -1, Start::Load, false, false, "", "", nullptr, 1},
+    {"import", "mnuImportData", -1, Start::Import, false, false, "名簿読込中", "インポートを完了", "データのインポートを完了", 2},
+    {"backup", "mnuBackup", -1, Start::Backup, false, false, "", "手動バックアップ完了", "手動バックアップ完了", 1},
+    {"restore", "mnuBackup", -1, Start::Restore, false, false, "", "復元完了", "復元完了", 2},
+    {"new database", "mnu新規作成", -1, Start::Command, false, false, "処理中・・・", "初期化完了", "", 2},
+    {"forced refresh", "mnul強制情報更新", -1, Start::Command, false, false, "処理中・・・", "強制更新完了", "強制更新完了", 2},
+    {"sample", "mnu作成例の読込", -1, Start::Sample, false, false, "しばらくお待ち下さい", "", nullptr, 1},
+    {"default database", "mnu既定のデータベース", -1, Start::DefaultDatabase, false, false, "しばらくお待ち下さい", "", nullptr, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, BusyDuringRunsTest, ::testing::ValuesIn(kBusyCases), CaseTestName<BusyCase>);

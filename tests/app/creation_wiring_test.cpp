@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/commands_ui.h"
 #include "app/main_form_ui.h"
+#include "common/main_busy.h"
 #include "common/main_window_services.h"
 #include "common/state.h"
 #include "support/fixture.h"
@@ -31,7 +32,7 @@ TEST_F(CreationWiringTest, CreateButtonIsWiredAndStopAsksFirst)
     form.SetMenuEnabled(QStringLiteral("cmd勤務表作成"), true);
     EXPECT_TRUE(create->isEnabled());
 
-    form.SetBusyCover(true);
+    const RunHold run(QStringLiteral("シフト表作成"), RunStop::StopRequest);
     QPushButton* stop = form.button(QStringLiteral("cmd停止"));
     ASSERT_NE(stop, nullptr);
     ASSERT_TRUE(stop->isEnabled());

@@ -234,5 +234,53 @@ TEST_F(ExitFailureTest, ALostDisplayEndsAtOnceWithTheWriteUnderWayRolledBack)
     EXPECT_EQ(cn.scalar(QStringLiteral("PRAGMA integrity_check")).toText(), QStringLiteral("ok"));
 }
 
+// The display gone with nothing under way: the exit's copy of the live
+// condition tables, under the month the database holds (an editor's change
+// of the period whose refresh failed leaves the month before loaded: May
+// committed, April on the sheet), told in the log. With a transaction open
+// and nothing else under way (a load or a save showing its progress), no
+// copy is taken or told: the transaction is rolled back as its connection
+// closes.
+TEST_F(ExitFailureTest, ALostDisplaysCopyIsOfTheDatabasesMonthAndNeverTakenInsideATransaction)
+{
+    const QString file = CurrentDbFile();
+    const QString log = QDir(LogFolder()).filePath(QStringLiteral("log.txt"));
+    const QString april = SnapshotPrefix(2026, 4) + QStringLiteral("T_PrimeData");
+    const QString may = SnapshotPrefix(2026, 5) + QStringLiteral("T_PrimeData");
+    for (const bool transaction : {true, false}) {
+        SCOPED_TRACE(transaction ? "a transaction open" : "nothing under way");
+        ASSERT_FALSE(OpenCn());
+        for (const QString& t : {april, may}) Cn().execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(t));
+        Cn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 5, \"月日数\" = 31"));
+        ASSERT_EQ(gModel.作成月, 4);
+        ASSERT_FALSE(ChkUsingDb(file));
+        QFile::remove(log);
+        ScriptedUi ui;  // expects nothing
+        codes.clear();
+        if (transaction) {
+            CnTransaction tx;
+            Cn().execute(QStringLiteral("UPDATE \"T_名簿\" SET \"氏名\" = '途中'"));
+            EndOnLostDisplay();
+        } else {
+            EndOnLostDisplay();
+        }
+        EXPECT_EQ(codes, std::vector<int>{1});
+        EXPECT_FALSE(Cn().isOpen());
+        EXPECT_FALSE(HoldsDbLock(file));
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString said = QString::fromUtf8(f.readAll());
+        EXPECT_EQ(said.contains(QStringLiteral("画面の切断: 今期の条件のスナップショットを保存しました。")), !transaction) << said.toStdString();
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(file, gPaths.Db_Password).ok());
+        EXPECT_EQ(cn.scalar(QStringLiteral("SELECT count(*) FROM \"T_名簿\" WHERE \"氏名\" = '途中'")).toInt64(), 0);
+        EXPECT_FALSE(cn.hasTable(april));
+        EXPECT_EQ(cn.hasTable(may), !transaction);
+        if (!transaction) {
+            EXPECT_EQ(cn.scalar(QStringLiteral("SELECT \"作成月\" FROM \"%1\"").arg(may)).toInt64(), 5);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ros::test

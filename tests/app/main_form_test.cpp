@@ -2,6 +2,7 @@
 #include "app/main_form_ui.h"
 #include "app/menu_state.h"
 #include "app/menu_tree.h"
+#include "common/main_busy.h"
 #include "common/program_end.h"
 #include "platform/os/error.h"
 #include "support/fixture.h"
@@ -146,32 +147,76 @@ TEST_F(MainFormTest, ButtonsHaveTheirCaptionsPlacesAndTooltips)
     EXPECT_EQ(form.Timer_Caption().interval(), 1000);
 }
 
+// A run holding the program makes the window busy: the cover over its
+// controls, every menu the planner can open disabled (デバッグ among them),
+// the stop button enabled while the innermost run polls the stop request.
+// A command's own hold covers nothing; runs nest, and the window is idle
+// again only after the outermost.
 TEST_F(MainFormTest, TheBusyCoverLeavesOnlyTheStopButtonReachable)
 {
     frm勤務管理 form;
+    setMainWindow(&form);
     form.show();
-    EXPECT_FALSE(form.busyCover()->isVisible());
-    EXPECT_FALSE(form.button(QStringLiteral("cmd停止"))->isEnabled());
-    form.SetBusyCover(true);
-    EXPECT_TRUE(form.busyCover()->isVisible());
-    EXPECT_EQ(form.busyCover()->geometry().topLeft(), QPoint(0, 0));
-    EXPECT_TRUE(form.button(QStringLiteral("cmd停止"))->isEnabled());
-    for (const char* m : {"munFile", "mnuData", "mnuオプション", "mnu設定"})
-        EXPECT_FALSE(form.action(QString::fromUtf8(m))->isEnabled()) << m;
-    EXPECT_TRUE(form.action(QStringLiteral("mnuDebug"))->isEnabled());
-    // The stop button asks before it sets the stop request.
+    QPushButton* stop = form.button(QStringLiteral("cmd停止"));
+    const char* const menus[] = {"munFile", "mnuData", "mnuオプション", "mnu設定", "mnuDebug"};
+    const auto busy = [&](bool stopOffered) {
+        EXPECT_TRUE(MainBusyNow());
+        EXPECT_TRUE(form.busyCover()->isVisible());
+        EXPECT_EQ(form.busyCover()->geometry().topLeft(), QPoint(0, 0));
+        EXPECT_EQ(stop->isEnabled(), stopOffered);
+        for (const char* m : menus) EXPECT_FALSE(form.action(QString::fromUtf8(m))->isEnabled()) << m;
+    };
+    const auto idle = [&] {
+        EXPECT_FALSE(MainBusyNow());
+        EXPECT_FALSE(form.busyCover()->isVisible());
+        EXPECT_FALSE(stop->isEnabled());
+        for (const char* m : menus) EXPECT_TRUE(form.action(QString::fromUtf8(m))->isEnabled()) << m;
+    };
+    idle();
     {
+        const CommandHold command(QStringLiteral("公開用HTML生成"));
+        idle();
+        {
+            const RunHold site(QStringLiteral("公開用HTML生成"));
+            busy(false);
+            {
+                const RunHold inner(QString(), RunStop::StopRequest);
+                busy(true);
+            }
+            busy(false);
+        }
+        idle();
+    }
+    {
+        const RunHold run(QStringLiteral("シフト表作成"), RunStop::StopRequest);
+        busy(true);
+        {
+            // A command started under the run (■停止's own) leaves it the
+            // run a close request asks to stop.
+            const CommandHold command{QString()};
+            busy(true);
+            EXPECT_TRUE(HeldRunStoppable());
+        }
+        // The stop button asks before it sets the stop request.
         ScriptedUi ui;
         ui.answerMsg(answer::No, QStringLiteral("中止しますか？"));
-        form.button(QStringLiteral("cmd停止"))->released();
+        stop->released();
         EXPECT_FALSE(gFlags.StopFlag);
+        EXPECT_TRUE(stop->isEnabled());
         ui.answerMsg(answer::Yes, QStringLiteral("中止しますか？"));
-        form.button(QStringLiteral("cmd停止"))->released();
+        stop->released();
         EXPECT_TRUE(gFlags.StopFlag);
+        // Stopping: a run inside that polls as well offers it no more.
+        EXPECT_FALSE(stop->isEnabled());
+        {
+            const RunHold inner(QString(), RunStop::StopRequest);
+            EXPECT_FALSE(stop->isEnabled());
+        }
+        EXPECT_FALSE(stop->isEnabled());
+        EXPECT_TRUE(form.busyCover()->isVisible());
     }
-    form.SetBusyCover(false);
-    EXPECT_FALSE(form.busyCover()->isVisible());
-    EXPECT_TRUE(form.action(QStringLiteral("munFile"))->isEnabled());
+    idle();
+    setMainWindow(nullptr);
 }
 
 TEST_F(MainFormTest, ACloseRequestFromTheWindowManagerRunsTheExitCommand)

@@ -25,6 +25,7 @@
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "store/password_file.h"
+#include "support/best_shift_candidate.h"
 #include "support/build_paths.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
@@ -161,15 +162,9 @@ TEST_F(RosterEditsExitTest, EveryEditOfTheSheetMakesTheExitAskAndNoKeepsTheStore
          }, true},
         {"restored", [](RosterEditsExitTest& t) {
              // A best shift of the last run that differs from the sheet on 12/3.
-             BestShiftStore& st = shownBestShifts();
-             st = BestShiftStore{};
-             st.BestShift_Cnt = st.BestShift_OkCnt = 1;
-             BestShiftFields f{};
-             f[0] = editsText("1");
-             st.BestShift_List.push_back(f);
              Array2<qint32> cells = gModel.Time_Table;
              cells(1, 3) = t.other;
-             st.BestShift_Table.push_back(cells);
+             KeepOneBestShiftCandidate(cells);
              ASSERT_TRUE(RunCommand(editsText("mnuRestoreBestTimeTable")));
          }, false},
     };

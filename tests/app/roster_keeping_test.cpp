@@ -4,18 +4,22 @@
 // date and kind, not by row and text.
 //
 // - Member doors (名簿設定, the maintenance window's table editor, 初期化 and
-//   インポート of T_名簿, a change made outside the program and 強制更新):
+//   インポート of T_名簿, a change made outside the program and 強制更新: the
+//   order reversed, two members excluded):
 //   the sheet lists the database's members in its order (as a start
 //   shows them) and every member's cells are those he had; a member who
 //   left takes his with him. The exit's save then stores them under
 //   their own IDs.
-// - Kind doors (勤務種別: a kind renamed, a kind deleted): every cell keeps
+// - Kind doors (勤務種別: a kind renamed, a kind deleted; 保守: an imported
+//   kinds table without 有, the kinds table initialised): every cell keeps
 //   its kind under the new abbreviation; a deleted kind's cells are emptied
-//   and told in one box; so are the reserved cells of a kind that an
-//   imported kinds table no longer has.
+//   and told in one box; so are the reserved cells of a kind that is gone,
+//   the one on the creation's first day that showed another kind among
+//   them. The roster is then unsaved and the exit asks for it, every cell
+//   rest though it be.
 // - The reservations imported (保守 → T_Work_予約): the sheet shows the new
-//   reserved kind, and as the stored roster holds another there, the exit
-//   asks for it.
+//   reserved kind (the last member's, on the last day), and as the stored
+//   roster holds another there, the exit asks for it.
 // - Doors that put another month or another database's data on the sheet
 //   (作成日・動作設定, the month changed in the file and 強制更新, a backup at
 //   February restored, 全てインポート, 全て初期化):
@@ -35,8 +39,10 @@
 // Each door with the roster unsaved, saved, and saved then edited (one
 // cell given another kind and, where the door asks nothing, one typed with
 // a text that names no kind, which no save stores): the edit stays unsaved
-// through the doors that keep the month, the text as typed. The rows below the last
-// member of a shorter list show no member.
+// through the doors that keep the month, the text as typed. Nothing shows
+// outside the loaded members and days, as in a new workbook: in the rows
+// below the last member of a shorter list no member, no roster and no
+// previous period (its days and 前日), text or colour.
 #include "app/editor_frame.h"
 #include "app/fake_app_window.h"
 #include "app/maintenance_doors.h"
@@ -82,6 +88,7 @@ enum class Door {
     InitMembers,    // 保守 → 初期化 of T_名簿: every member gone
     ImportMembers,  // 保守 → インポート of T_名簿 from a copy in reverse order
     Outside,        // the order reversed in the file by another program, then 強制更新
+    OutsideFewer,   // the first two members excluded in the file by another program, then 強制更新
     KindRename,     // 勤務種別: 夜 renamed N
     KindDelete,     // 勤務種別: 半, the last kind, deleted
     Period,         // 作成日・動作設定: 月 1 → 2
@@ -91,6 +98,7 @@ enum class Door {
     InitAll,        // 保守 → 全て初期化
     ImportReserved,  // 保守 → インポート of T_Work_予約 from a copy with one more reservation
     ImportKinds,     // 保守 → インポート of T_勤務種別表 from a copy without 有, which reservations use
+    InitKinds,       // 保守 → 初期化 of T_勤務種別表: every kind gone
     Switch,          // another database (a copy of the ward) opened, 保存確認 いいえ
 };
 
@@ -102,12 +110,14 @@ struct DoorCase {
 const DoorCase kDoors[] = {
     {"roster_editor", Door::RosterEditor}, {"table_editor", Door::TableEditor},
     {"init_members", Door::InitMembers},   {"import_members", Door::ImportMembers},
-    {"outside", Door::Outside},            {"kind_rename", Door::KindRename},
+    {"outside", Door::Outside},            {"outside_fewer", Door::OutsideFewer},
+    {"kind_rename", Door::KindRename},
     {"kind_delete", Door::KindDelete},     {"period", Door::Period},
     {"outside_period", Door::OutsidePeriod},
     {"restore", Door::Restore},            {"import_all", Door::ImportAll},
     {"init_all", Door::InitAll},           {"import_reserved", Door::ImportReserved},
-    {"import_kinds", Door::ImportKinds},   {"switch", Door::Switch},
+    {"import_kinds", Door::ImportKinds},   {"init_kinds", Door::InitKinds},
+    {"switch", Door::Switch},
 };
 
 // The doors after which the sheet is what a start shows.
@@ -121,7 +131,7 @@ bool asAtStart(Door d)
 bool asks(Door d)
 {
     return asAtStart(d) || d == Door::InitMembers || d == Door::ImportMembers || d == Door::ImportReserved ||
-           d == Door::ImportKinds;
+           d == Door::ImportKinds || d == Door::InitKinds;
 }
 
 // The roster before the door.
@@ -140,9 +150,6 @@ std::string ParamName(const ::testing::TestParamInfo<Param>& i)
 }
 
 const QString kCopy = QStringLiteral("shift_db_20270101_0900.mde");
-
-// (member ID, date) -> the kind's No (0 a rest, -1 a text of no kind).
-using Cells = QMap<std::pair<qint64, QDate>, qint32>;
 
 // The planner: はい to 保存確認 (or the answer given), OK or はい to every
 // other box, the prepared file in a file dialog; the boxes' titles.
@@ -185,7 +192,7 @@ protected:
         }
         if (state == State::SavedEdited) editAfterSave(!asks(std::get<0>(GetParam()).door));
         january_ = {gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1)};
-        before_ = sheetCells();
+        before_ = SheetCellsById();
         ASSERT_EQ(before_.size(), 30 * 31);
     }
     void TearDown() override
@@ -242,16 +249,18 @@ protected:
         ADD_FAILURE() << "no row of " << at.first;
         return NamedRange(QStringLiteral("Time_Table")).cell(1, 1);
     }
-    // The sheet's cells by member ID (column B) and date, read by the
-    // loaded kinds.
-    static Cells sheetCells()
+    // What the sheet shows (texts and colours) outside the loaded members
+    // and days: the roster's rows below the last member and its days beyond
+    // the period, the previous period's days and 前日 below the last member.
+    static QString beyond()
     {
-        Cells out;
-        const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
-        const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
-        for (int r = 1; r <= gModel.Mem_Rows; ++r)
-            for (int d = 1; d <= gModel.Day_Cnt; ++d)
-                out.insert({cellInt(list(r, 1)), gModel.基準開始日付.addDays(d - 1)}, ShiftNoOfAbbr(t.cell(r, d).text()));
+        using namespace ros::book;
+        QString out;
+        QTextStream t(&out);
+        const int below = rFirstMember + gModel.Mem_Rows;
+        DumpCells(t, *xlSheet, below, cFirstDay, rLastMember, cLastDay, true);
+        DumpCells(t, *xlSheet, rFirstMember, cFirstDay + gModel.Day_Cnt, below - 1, cLastDay, true);
+        DumpCells(t, *xlSheet, below, cFirstPrev, rLastMember, cPrevLast, true);
         return out;
     }
     // The sheet's member IDs, row by row.
@@ -272,28 +281,17 @@ protected:
         for (; !rs.eof(); rs.moveNext()) out << rs.value(0).toInt64();
         return out;
     }
-    // The stored rows of from..to by member ID and date.
-    static Cells stored(const QDate& from, const QDate& to)
-    {
-        Cells out;
-        db::Recordset rs;
-        rs.open(OpenedCn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
-                {Value(from), Value(to)});
-        for (; !rs.eof(); rs.moveNext())
-            out.insert({rs.value(0).toInt64(), ValueDate(rs.value(1))}, static_cast<qint32>(rs.value(2).toInt64()));
-        return out;
-    }
     // The sheet as a start on the database shows it: a new workbook, the
     // full refresh, and the month's stored roster where the month is
     // stored (the ward loads it at start; its reservations are stored as
     // the cells show them).
-    Cells freshStart()
+    CellsById freshStart()
     {
         ReleaseXlApps();
         startUp();
         強制情報更新(true);
-        Cells out = sheetCells();
-        const Cells month = stored(gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1));
+        CellsById out = SheetCellsById();
+        const CellsById month = StoredCellsById(gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1));
         for (auto it = out.begin(); it != out.end(); ++it)
             if (month.contains(it.key())) it.value() = month.value(it.key());
         return out;
@@ -349,10 +347,12 @@ protected:
                 2, true);
             break;
         case Door::InitMembers:
+        case Door::InitKinds:
             RunEditorFrame(
-                [] {
+                [door] {
                     frm保守 w(2);
-                    w.flx_TableList_DblClick(MaintenanceTableRow(w, QStringLiteral("T_名簿")), 5);
+                    const QString table = door == Door::InitMembers ? QStringLiteral("T_名簿") : QStringLiteral("T_勤務種別表");
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, table), 5);
                     w.cmdCLose_Click();
                 },
                 2, true);
@@ -370,6 +370,11 @@ protected:
             break;
         case Door::Outside:
             sql(QStringLiteral("UPDATE \"T_名簿\" SET \"並び順\" = 100000 - \"ID\""));
+            mnul強制情報更新_Click();
+            break;
+        case Door::OutsideFewer:
+            sql(QStringLiteral("UPDATE \"T_名簿\" SET \"除外\" = -1 WHERE \"ID\" IN (?1, ?2)"),
+                {Value(first), Value(cellInt(gModel.Member_Table(2, mcol::ID)))});
             mnul強制情報更新_Click();
             break;
         case Door::KindRename:
@@ -469,12 +474,15 @@ protected:
 
     FakeAppWindow app_;
     std::pair<QDate, QDate> january_;
-    Cells before_;
+    CellsById before_;
     // The cells edited after the save (the kind, the text of no kind).
     std::optional<std::pair<qint64, QDate>> edited_, typed_;
-    // The reservation the import adds: 1004 on January 10, another kind
-    // than the cell holds.
+    // The reservation the import adds: the last member on the last day no
+    // reservation holds, another kind than the cell holds.
     std::pair<std::pair<qint64, QDate>, qint32> reserved_;
+    // A reservation of 有, the kind the kinds' import takes away, on the
+    // creation's first day of a cell that shows another kind.
+    std::optional<std::pair<qint64, QDate>> goneReserved_;
 };
 
 TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
@@ -484,8 +492,23 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     const bool unsaved = state != State::Saved;
     const QList<qint64> shownBefore = sheetMembers();
     {
-        const std::pair<qint64, QDate> at{1004, january_.first.addDays(9)};
+        const int last = gModel.Mem_Rows;
+        int d = gModel.Day_Cnt;
+        while (gModel.Reserve_Flag(last, d) != 0) --d;
+        const std::pair<qint64, QDate> at{cellInt(gModel.Member_Table(last, mcol::ID)), january_.first.addDays(d - 1)};
         reserved_ = {at, before_.value(at) % 8 + 1};
+    }
+    if (door == Door::ImportKinds) {
+        int day = gModel.作成開始日 - gModel.基準開始日 + 1;
+        if (day < 1) day += gModel.Day_Cnt;
+        for (int r = 1; r <= gModel.Mem_Rows && !goneReserved_; ++r) {
+            const std::pair<qint64, QDate> at{cellInt(gModel.Member_Table(r, mcol::ID)), january_.first.addDays(day - 1)};
+            if (gModel.Reserve_Flag(r, day) != 0 || before_.value(at) == 7 || before_.value(at) == 0) continue;
+            goneReserved_ = at;
+            sql(QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") VALUES (?1, ?2, 7)"),
+                {Value(at.first), Value(day)});
+        }
+        ASSERT_TRUE(goneReserved_);
     }
     PlannerUi planner;
     {
@@ -495,7 +518,8 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     ASSERT_FALSE(HasFatalFailure());
     const std::string told = planner.titles.join(u',').toStdString();
     EXPECT_EQ(planner.count(QStringLiteral("失敗")), 0) << planner.prompts.join(u'\n').toStdString();
-    // No member below the last: the rows a shorter list leaves are empty.
+    // No member below the last: the rows a shorter list leaves are empty,
+    // and nothing shows beyond the members and days (as in a new workbook).
     {
         const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
         for (int r = gModel.Mem_Rows + 1; r <= list.rowUpper(); ++r) {
@@ -503,13 +527,14 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
             const QString name = cellText(list(r, 2));
             EXPECT_TRUE(name.isEmpty() || name == gSettings.休み記号) << "row " << r << " " << name.toStdString();
         }
+        EXPECT_EQ(beyond(), QString()) << beyond().toStdString();
     }
     if (door == Door::OutsidePeriod && unsaved) {
         // The save cannot store January under the file's February: it says
         // so, and the sheet stays as it was, unsaved.
         EXPECT_EQ(planner.titles, QStringList({QStringLiteral("保存確認"), QStringLiteral("期間の不一致")})) << told;
         EXPECT_TRUE(planner.prompts.value(1).contains(QStringLiteral("シートにはそのまま残ります"))) << told;
-        EXPECT_EQ(sheetCells(), before_);
+        EXPECT_EQ(SheetCellsById(), before_);
         EXPECT_TRUE(gApp.ShiftUnsaved);
         // いいえ gives it up: February as a start shows it.
         PlannerUi dropping;
@@ -520,7 +545,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         }
         EXPECT_EQ(dropping.titles, QStringList({QStringLiteral("保存確認"), TiTle()}));
         EXPECT_FALSE(gApp.ShiftUnsaved);
-        const Cells after = sheetCells();
+        const CellsById after = SheetCellsById();
         EXPECT_NE(gModel.基準開始日付, january_.first);
         EXPECT_EQ(after, freshStart());
         return;
@@ -529,7 +554,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     if (unsaved && asks(door)) {
         EXPECT_EQ(planner.titles.value(0), QStringLiteral("保存確認")) << told;
     }
-    const Cells after = sheetCells();
+    const CellsById after = SheetCellsById();
     const QList<qint64> members = databaseMembers();
     EXPECT_EQ(sheetMembers(), members);
 
@@ -541,14 +566,14 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         // January as the planner had it, stored (はい, or saved before),
         // unless the whole database was replaced or initialised.
         if (door == Door::Period) {
-            EXPECT_EQ(stored(january_.first, january_.second), before_);
+            EXPECT_EQ(StoredCellsById(january_.first, january_.second), before_);
         }
         // The sheet equals a start on the database as it is now.
         const QDate first = gModel.基準開始日付;
         if (door != Door::ImportAll && door != Door::Switch) {
             EXPECT_NE(first, january_.first);
         }
-        const Cells fresh = freshStart();
+        const CellsById fresh = freshStart();
         EXPECT_EQ(gModel.基準開始日付, first);
         EXPECT_EQ(after, fresh);
         return;
@@ -556,15 +581,17 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
 
     // The cells each member had, on his row, with his kinds; a member who
     // left took his.
-    Cells expected;
+    CellsById expected;
     for (auto it = before_.cbegin(); it != before_.cend(); ++it) {
         if (!members.contains(it.key().first)) continue;
         qint32 no = it.value();
         if (door == Door::KindDelete && no == 8) no = 0;
         if (door == Door::ImportKinds && no == 7) no = 0;
+        if (door == Door::InitKinds) no = 0;
         expected.insert(it.key(), no);
     }
     if (door == Door::ImportReserved) expected[reserved_.first] = reserved_.second;
+    if (goneReserved_) expected[*goneReserved_] = 0;
     EXPECT_EQ(after, expected);
     if (typed_ && members.contains(typed_->first)) {
         EXPECT_EQ(sheetCell(*typed_).text(), QStringLiteral("zz"));
@@ -577,7 +604,8 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     if (door == Door::ImportReserved) {
         EXPECT_TRUE(gApp.ShiftUnsaved);
     }
-    const bool moves = door == Door::RosterEditor || door == Door::TableEditor || door == Door::ImportMembers || door == Door::Outside;
+    const bool moves = door == Door::RosterEditor || door == Door::TableEditor || door == Door::ImportMembers ||
+                       door == Door::Outside || door == Door::OutsideFewer;
     if (moves) {
         EXPECT_NE(members, shownBefore.mid(0, members.size())) << "nothing moved";
     }
@@ -585,13 +613,20 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         EXPECT_EQ(ShiftAbbr(4), QStringLiteral("N"));
         EXPECT_EQ(std::count(after.cbegin(), after.cend(), 4), std::count(before_.cbegin(), before_.cend(), 4));
     }
-    if (door == Door::KindDelete || door == Door::ImportKinds) {
+    if (door == Door::KindDelete || door == Door::ImportKinds || door == Door::InitKinds) {
         EXPECT_EQ(planner.count(QStringLiteral("勤務種別の削除")), 1) << told;
+        // The cells emptied are not what is stored: the exit asks for them,
+        // every cell rest though it be.
         EXPECT_TRUE(gApp.ShiftUnsaved);
+        PlannerUi exit;
+        exit.saveAnswer = answer::Cancel;
+        ScopedUi answers(&exit);
+        EXPECT_EQ(シフト保存確認(), answer::Cancel) << exit.titles.join(u',').toStdString();
     }
     if (door == Door::ImportKinds) {
-        // Every cell of 有 counted once, the reserved ones among them.
-        const auto n = std::count(before_.cbegin(), before_.cend(), 7);
+        // Every cell of 有 counted once, the reserved ones among them, and
+        // the reserved cell that showed another kind.
+        const auto n = std::count(before_.cbegin(), before_.cend(), 7) + 1;
         EXPECT_TRUE(planner.prompts.join(u'\n').contains(QStringLiteral("有（No 7）: %1 セル").arg(n))) << planner.prompts.join(u'\n').toStdString();
     }
     // The exit's save: each member's cells stored under his own ID.
@@ -604,7 +639,7 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         ScriptedUi exit;
         exit.allowAnyMsg();
         ASSERT_EQ(SaveShiftData(true, true), 0);
-        EXPECT_EQ(stored(january_.first, january_.second), expected);
+        EXPECT_EQ(StoredCellsById(january_.first, january_.second), expected);
     }
 }
 

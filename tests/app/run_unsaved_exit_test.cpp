@@ -18,6 +18,7 @@
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "store/settings.h"
+#include "support/best_shift_candidate.h"
 #include "support/faulty_vfs.h"
 
 #include <optional>
@@ -97,15 +98,9 @@ protected:
     // d of member row 1.
     static void keepCandidate(int d)
     {
-        BestShiftStore& st = shownBestShifts();
-        st = BestShiftStore{};
-        st.BestShift_Cnt = st.BestShift_OkCnt = 1;
-        BestShiftFields f{};
-        f[0] = QStringLiteral("1");
-        st.BestShift_List.push_back(f);
         Array2<qint32> cells = gModel.Time_Table;
         cells(1, d) = ShiftNoOfAbbr(QStringLiteral("日"));
-        st.BestShift_Table.push_back(cells);
+        KeepOneBestShiftCandidate(cells);
     }
 
     void edit(Edit e)
@@ -394,7 +389,7 @@ TEST_F(SaveOnAFailingDiskTest, TheSaveIsToldInOneBoxNamingTheFileAndTheProgramSt
 // other members than the loaded ones, as a refresh that failed part-way
 // leaves them: the first rows or only the last), nor a month that is not
 // the database's period (another year, or another month, of the same
-// first day): 閉じる → 保存確認 はい and ファイル → シフト表保存 say so in one box,
+// first day), nor one the sheet's own cells do not show: 閉じる → 保存確認 はい and ファイル → シフト表保存 say so in one box,
 // store nothing, never say 保存完了 and keep the unsaved mark; the exit is
 // abandoned and the stored roster stays as it was. The periods that differ
 // are no failure: the box says the sheet stays as it is.
@@ -407,7 +402,7 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
     const QString stored = StoredRoster();
     const qint64 storedRows = Cn().scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\"")).toInt64();
     InstallMainCommands();
-    enum class Month { NoDays, NoMembers, LoadUnderWay, OtherMembersRows, LastRowOtherMember, OtherYear, OtherMonth };
+    enum class Month { NoDays, NoMembers, LoadUnderWay, OtherMembersRows, LastRowOtherMember, OtherYear, OtherMonth, SheetOtherMonth };
     struct Case {
         const char* name;
         Month month;
@@ -429,12 +424,15 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
         {"the last row another member's, at the exit", Month::LastRowOtherMember, true, partRead},
         {"the database's period a year on, from the menu", Month::OtherYear, false, otherPeriod},
         {"the database's period a month on, at the exit", Month::OtherMonth, true, otherPeriod},
+        {"the sheet's own month another, from the menu", Month::SheetOtherMonth, false, otherPeriod},
     };
     const QString prime = QStringLiteral("T_PrimeData");
     const Value storedYear = GetDt(prime, QStringLiteral("作成年"));
     const Value storedMonth = GetDt(prime, QStringLiteral("作成月"));
     const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
     const Array2<Value> shownList = list.values();
+    const xl::Range shownMonth = NamedRange(QStringLiteral("月"));
+    const Value shownMonthValue = shownMonth.value();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RosterModel loaded = gModel;
@@ -469,6 +467,11 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
         case Month::OtherMonth:
             PutDt(prime, QStringLiteral("作成月"), Value(storedMonth.toInt64() % 12 + 1));
             break;
+        case Month::SheetOtherMonth:
+            // The database and the model on the loaded month, the sheet's
+            // cells on the next (a part of the month read again since).
+            shownMonth.setValue(Value(storedMonth.toInt64() % 12 + 1));
+            break;
         }
         SaveAnsweredYesUi ui;
         {
@@ -481,6 +484,7 @@ TEST_F(SaveOnAFailingDiskTest, AMonthThatIsNotLoadedIsNeverStoredAsTheRoster)
         if (underWay) underWay->done();
         underWay.reset();
         list.setValues(shownList);
+        shownMonth.setValue(shownMonthValue);
         PutDt(prime, QStringLiteral("作成年"), storedYear);
         PutDt(prime, QStringLiteral("作成月"), storedMonth);
         EXPECT_TRUE(exitCodes.empty());

@@ -13,8 +13,10 @@
 #include "editors/conditions/shift_kind_editor.h"
 #include "editors/conditions/shift_kind_table.h"
 #include "editors/requirements/staffing_editor.h"
+#include "editors/settings/operation_settings.h"
 #include "editors/settings/roster_editor.h"
 #include "maintenance/snapshots.h"
+#include "maintenance/stored_periods.h"
 #include "maintenance/table_maintenance.h"
 #include "platform/os/value_date.h"
 #include "support/build_paths.h"
@@ -38,6 +40,8 @@
 #include "store/settings.h"
 #include "support/fixture.h"
 #include "support/workplace_fixture.h"
+#include "support/faulty_vfs.h"
+#include "support/recording_ui.h"
 #include "support/scripted_ui.h"
 #include "program_folder.h"
 
@@ -48,6 +52,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ros::test {
@@ -100,17 +107,25 @@ protected:
     void exitAndRelease()
     {
         EXPECT_EQ(AppSaveShiftData(true, false), 0);
+        release();
+    }
+    // Everything of the program given up, as a kill leaves it.
+    void release()
+    {
         form.closeRosterWindow();
         UnbindWorkbookEvents();
         ReleaseXlApps();
         CloseAllCn();
         ReleaseAllDbLocks();
     }
-    // The rows of a table of the open database, sorted, as text.
+    // The rows of a table of the open database, sorted, as text: every
+    // column, or ("table:column") the one named.
     static QStringList tableRows(const QString& table)
     {
+        const QString column = table.section(u':', 1);
         db::Recordset rs;
-        rs.open(Cn(), QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+        rs.open(Cn(), QStringLiteral("SELECT %1 FROM \"%2\"")
+                          .arg(column.isEmpty() ? QStringLiteral("*") : QStringLiteral("\"%1\"").arg(column), table.section(u':', 0, 0)));
         QStringList rows;
         for (; !rs.eof(); rs.moveNext()) {
             QStringList cells;
@@ -306,6 +321,144 @@ TEST_F(StoredPeriodStartTest, ADamagedStoredMonthEndsWithItsMessageAndAUsableWin
     EXPECT_TRUE(Cn().hasTable(QStringLiteral("202612_T_PrimeData"))) << "the damaged month is kept for a repair";
 }
 
+// The notice windows of a start that call `atAutoLoad` once, when the
+// start-up window closes on the sample's database: the start's auto-load
+// begins.
+class AutoLoadNotices final : public NoticeWindows {
+public:
+    std::function<void()> atAutoLoad;
+    void show(NoticeForm, const QString&, qint32, qint32, int, int) override {}
+    void unload(NoticeForm f) override
+    {
+        if (f == NoticeForm::Boot && gPaths.DbName == QStringLiteral("ward.mde") && atAutoLoad) std::exchange(atAutoLoad, nullptr)();
+    }
+    bool isLoaded(NoticeForm) const override { return false; }
+    QRect geometryTwips(NoticeForm) const override { return QRect(0, 0, 3000, 600); }
+    void moveTo(NoticeForm, int, int) override {}
+    QSize screenTwips() const override { return QSize(28800, 16200); }
+    void setBootProgress(const QString&) override {}
+};
+
+// Every row of every table of the file, as text.
+QString FileRows(const QString& file)
+{
+    db::Connection cn;
+    if (!cn.open(file, DefaultDbPassword()).ok()) return QStringLiteral("<does not open>");
+    QStringList tables = cn.tables();
+    tables.sort();
+    QString out;
+    for (const QString& t : tables) {
+        db::Recordset rs;
+        rs.open(cn, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+        out += t + u'\n';
+        for (; !rs.eof(); rs.moveNext()) {
+            for (int c = 0; c < rs.fieldCount(); ++c) out += rs.value(c).toText() + u'|';
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
+// The sample on February 2026, older than its stored months: the start's
+// auto-load keeps February's conditions as its copy and loads December.
+// Its reads fail from a point of the auto-load on (the list of the stored
+// months, the keep, the load, what follows), for good or for three reads
+// only (a moment's glitch). The start ends with one box that names the
+// step, what became of the database (nothing of the auto-load, or the
+// month it loaded before the fault) and what to do; the file holds that;
+// the next start on a sound disk opens on December.
+TEST_F(StoredPeriodStartTest, AnAutoLoadThatMeetsAFaultOfTheFileEndsWithOneBoxThatSaysWhatToDo)
+{
+    const QString file = path(QStringLiteral("rezevu/ward.mde"));
+    AutoLoadNotices notices;
+    setNoticeWindows(&notices);
+    struct PutBack {
+        ~PutBack() { setNoticeWindows(nullptr); }
+    } putBack;
+    // One start with the reads failing after the first `reads` of the
+    // auto-load (none: a sound disk), for good or `glitch` (three reads):
+    // the reads it made, the file before the auto-load, the boxes.
+    struct Start {
+        int reads = 0;
+        StartupOutcome outcome = StartupOutcome::Idle;
+        QString before;
+        QStringList boxes, titles;
+    };
+    const auto start = [&](std::optional<int> reads, bool glitch) {
+        Start r;
+        QDir(tmp_.path()).removeRecursively();
+        QDir().mkpath(tmp_.path());
+        placeWardSample({QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2026, \"作成月\" = 2, \"月日数\" = 28")});
+        exitCodes.clear();
+        constexpr int kSound = 1 << 28;
+        bool armed = false;
+        {
+            ScopedDiskFault disk(QStringLiteral("rezevu/ward.mde"), ScopedDiskFault::Mode::Free);
+            notices.atAutoLoad = [&] {
+                r.before = FileRows(file);
+                disk.setMode(ScopedDiskFault::Mode::Unreadable);
+                disk.setReadsLeft(reads.value_or(kSound));
+                armed = true;
+            };
+            disk.setOnRead([&] {
+                if (glitch && disk.faults() >= 3) disk.setMode(ScopedDiskFault::Mode::Free);
+            });
+            RecordingUi ui;
+            ScopedUi answers(&ui);
+            r.outcome = RunStartup(QStringLiteral("ward.mde"));
+            r.reads = armed ? reads.value_or(kSound) - disk.readsLeft() : -1;
+            r.boxes = ui.prompts;
+            r.titles = ui.titles;
+        }
+        release();
+        return r;
+    };
+    const Start sound = start(std::nullopt, false);
+    ASSERT_EQ(sound.outcome, StartupOutcome::Idle);
+    ASSERT_TRUE(sound.boxes.isEmpty()) << sound.boxes.join(u'\n').toStdString();
+    ASSERT_GT(sound.reads, 20);
+    const QString december = QStringLiteral("SELECT \"作成年\" || '/' || \"作成月\" FROM \"T_PrimeData\"");
+    int nothing = 0, loaded = 0;
+    for (const bool glitch : {false, true})
+        for (int k = 0; k < 8; ++k) {
+            const int reads = sound.reads * k / 8;
+            SCOPED_TRACE(std::string(glitch ? "three reads failing" : "the reads failing for good") + " after " + std::to_string(reads) +
+                         " of the auto-load's " + std::to_string(sound.reads));
+            const Start r = start(reads, glitch);
+            EXPECT_EQ(r.outcome, StartupOutcome::Fatal);
+            EXPECT_EQ(exitCodes, std::vector<int>{1});
+            ASSERT_EQ(r.boxes.size(), 1) << r.boxes.join(u'\n').toStdString();
+            const QString box = r.boxes.front();
+            EXPECT_EQ(r.titles.front(), QStringLiteral("最新シフト自動読込"));
+            for (const char* part : {"起動時の最新シフト表の自動読込", "ディスクの読み書きに失敗しました", "ファイル: ",
+                                     "ディスクを確かめてから、プログラムをもう一度起動して下さい。プログラムを終了します。"})
+                EXPECT_TRUE(box.contains(QString::fromUtf8(part))) << part << "\n" << box.toStdString();
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(file, DefaultDbPassword()).ok());
+            if (box.contains(QStringLiteral("自動読込による変更はありません。"))) {
+                ++nothing;
+                EXPECT_TRUE(box.startsWith(QStringLiteral("起動時の最新シフト表の自動読込中にデータベースを読み込めませんでした。")))
+                    << box.toStdString();
+                EXPECT_TRUE(FileRows(file) == r.before) << "the auto-load changed the file";
+            } else {
+                ++loaded;
+                EXPECT_TRUE(box.startsWith(QStringLiteral("起動時の最新シフト表の自動読込で、2026年12月のシフト表を読み込みました。")))
+                    << box.toStdString();
+                EXPECT_EQ(cn.scalar(december).toText(), QStringLiteral("2026/12"));
+            }
+            cn.close();
+            // The next start, on a sound disk.
+            ScriptedUi ui;
+            ui.allowAnyMsg();
+            ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+            EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2026, 12, 1));
+            release();
+        }
+    EXPECT_GT(nothing, 0);
+    RecordProperty("nothing", nothing);
+    RecordProperty("loaded", loaded);
+}
+
 // --- Changes committed in the editors, then the program's end
 
 // The folder `from` (every file but the locks, which a killed program
@@ -327,7 +480,8 @@ void copyFolder(const QString& from, const QString& to)
 
 // One editor's commit made as its window makes it, inside the settings
 // editors' frame; atCommit runs once the editor's own save is done, before
-// the frame's refresh. `table` is the table the commit changes.
+// the frame's refresh. `table` is the table the commit changes (with
+// ":column", that column of it).
 struct Commit {
     const char* name;
     QString table;
@@ -388,9 +542,27 @@ protected:
     void startJanuary()
     {
         copyFolder(january_.path(), tmp_.path());
+        startHere();
+    }
+    // The program started on the folder as it is.
+    void startHere()
+    {
         ScriptedUi ui;
         ui.allowAnyMsg();
         ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+    }
+    // Another workplace's kinds, 夜 named N and 明 named A, copied from
+    // the prepared ward: the import's source.
+    QString importSource()
+    {
+        const QString source = QDir(source_.path()).filePath(QStringLiteral("other.mde"));
+        QFile::remove(source);
+        EXPECT_TRUE(QFile::copy(QDir(january_.path()).filePath(QStringLiteral("rezevu/ward.mde")), source));
+        db::Connection cn;
+        EXPECT_TRUE(cn.open(source, DefaultDbPassword()).ok());
+        cn.execute(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"略称\" = CASE \"略称\" WHEN '夜' THEN 'N' ELSE 'A' END "
+                                  "WHERE \"略称\" IN ('夜', '明')"));
+        return source;
     }
 
     // The rows of the table as the file holds them.
@@ -400,13 +572,13 @@ protected:
         return tableRows(table);
     }
 
-    void release()
+    // The row of the stored-period window's list that starts on `start`,
+    // or -1.
+    static int rowOf(const StoredPeriodForm& f, const QDate& start)
     {
-        form.closeRosterWindow();
-        UnbindWorkbookEvents();
-        ReleaseXlApps();
-        CloseAllCn();
-        ReleaseAllDbLocks();
+        for (size_t i = 0; i < f.rows().size(); ++i)
+            if (f.rows()[i].start == start) return static_cast<int>(i);
+        return -1;
     }
 
     // The next start on the program folder as the end left it: January
@@ -518,6 +690,19 @@ std::vector<Commit> Commits(const QString& importSource)
                  atCommit();
              });
          }},
+        {"作成日・動作設定 概要", QStringLiteral("T_PrimeData:概要"),
+         [](const std::function<void()>& atCommit) {
+             inFrame(
+                 [&] {
+                     OperationSettings ed;
+                     ASSERT_TRUE(ed.open());
+                     ASSERT_TRUE(ed.selectTab(1));
+                     ASSERT_TRUE(ed.dateTabEdit(QStringLiteral("概要"), QStringLiteral("三階東 夜勤二人")));
+                     ASSERT_TRUE(ed.close());
+                     atCommit();
+                 },
+                 0);
+         }},
         {"T_勤務種別表 インポート", QStringLiteral("T_勤務種別表"),
          [importSource](const std::function<void()>& atCommit) {
              inFrame(
@@ -542,16 +727,7 @@ TEST_F(CommitThenEndTest, WhatWasCommittedSurvivesEveryEndOfTheProgram)
 {
     prepareJanuary();
     if (HasFatalFailure()) return;
-    // Another workplace's kinds, 夜 named N and 明 named A: the import's source.
-    const QString source = QDir(source_.path()).filePath(QStringLiteral("other.mde"));
-    ASSERT_TRUE(QFile::copy(QDir(january_.path()).filePath(QStringLiteral("rezevu/ward.mde")), source));
-    {
-        db::Connection cn;
-        ASSERT_TRUE(cn.open(source, DefaultDbPassword()).ok());
-        cn.execute(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"略称\" = CASE \"略称\" WHEN '夜' THEN 'N' ELSE 'A' END "
-                                  "WHERE \"略称\" IN ('夜', '明')"));
-    }
-    const std::vector<Commit> commits = Commits(source);
+    const std::vector<Commit> commits = Commits(importSource());
 
     // One program: each commit, the disk copied at it; then the display gone.
     startJanuary();
@@ -603,6 +779,208 @@ TEST_F(CommitThenEndTest, WhatWasCommittedSurvivesEveryEndOfTheProgram)
     EXPECT_EQ(exitCodes, std::vector<int>{0});
     release();
     expectNextStartKeeps(committed, true);
+}
+
+// 保存確認 answered いいえ (the roster typed on the sheet dropped), every
+// other box with its default button; each box recorded.
+class LoadWindowUi final : public RecordingUi {
+protected:
+    int reply(const MsgBoxRequest& r) override
+    {
+        return r.title == QStringLiteral("保存確認") ? answer::No : defaultAnswer(r.buttons);
+    }
+};
+
+// Every door that restores a stored month's copy over the live condition
+// tables keeps what was committed there: the stored-period window's 読み込み
+// of another month and back, of the month the workplace is on, with
+// 保存確認 answered いいえ, after a kill (the next start's window), and a
+// load whose keep of the live tables fails (a table of them missing, a
+// full disk: nothing loaded, a box). After each, with every commit made
+// (a kind renamed, 並び順, a reservation, a count, 概要, an import), the
+// file holds the commits, and so does the next start after a kill.
+TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
+{
+    prepareJanuary();
+    if (HasFatalFailure()) return;
+    const std::vector<Commit> commits = Commits(importSource());
+    const QDate december(2026, 12, 1), january(2027, 1, 1);
+    enum class Keep { Kept, TableMissing, DiskFull };
+    const struct Door {
+        const char* name;
+        std::vector<QDate> months;  // loaded in turn
+        bool typed;                 // a cell typed on the sheet first (保存確認 いいえ)
+        bool killed;                // after the commits the program is killed; the next one takes the door
+        Keep keep;
+        bool copied;                // January's copy holds the commits afterwards
+    } doors[] = {
+        {"December, then January", {december, january}, false, false, Keep::Kept, true},
+        {"January, the month the workplace is on", {january}, false, false, Keep::Kept, false},
+        {"December, then January, 保存確認 いいえ", {december, january}, true, false, Keep::Kept, true},
+        {"killed; the next start's window: January", {january}, false, true, Keep::Kept, false},
+        {"killed; the next start's window: December, then January", {december, january}, false, true, Keep::Kept, true},
+        {"December, the live tables not kept (a table missing)", {december}, false, false, Keep::TableMissing, false},
+        {"December, the live tables not kept (a full disk)", {december}, false, false, Keep::DiskFull, false},
+    };
+    for (const Door& door : doors) {
+        SCOPED_TRACE(door.name);
+        startJanuary();
+        if (HasFatalFailure()) return;
+        Tables committed;
+        for (const Commit& c : commits) {
+            SCOPED_TRACE(c.name);
+            c.run([] {});
+            if (HasFatalFailure()) return;
+            committed[c.table] = rowsNow(c.table);
+        }
+        committed[QStringLiteral("T_名簿")] = rowsNow(QStringLiteral("T_名簿"));
+        if (door.killed) {
+            copyFolder(tmp_.path(), idle_.path());
+            release();
+            copyFolder(idle_.path(), tmp_.path());
+            startHere();
+            if (HasFatalFailure()) return;
+        }
+        if (door.typed) {
+            NamedRange(QStringLiteral("Time_Table")).cell(1, 1).setValue(Value(QStringLiteral("公")));
+            gApp.ShiftUnsaved = true;
+        }
+        if (door.keep == Keep::TableMissing) OpenedCn().execute(QStringLiteral("ALTER TABLE \"T_曜日別条件\" RENAME TO \"曜日別条件_away\""));
+        std::unique_ptr<ScopedDiskFault> full;
+        if (door.keep == Keep::DiskFull) {
+            CloseAllCn();  // every file through the failing layer
+            full = std::make_unique<ScopedDiskFault>(tmp_.path(), ScopedDiskFault::Mode::Full);
+        }
+        for (const QDate& month : door.months) {
+            SCOPED_TRACE(month.toString(QStringLiteral("yyyy/M")).toStdString());
+            LoadWindowUi ui;
+            ScopedUi answers(&ui);
+            StoredPeriodForm window;
+            window.Form_Load();
+            window.select(rowOf(window, month));
+            ASSERT_GE(window.selected(), 0);
+            const bool kept = door.keep == Keep::Kept;
+            EXPECT_EQ(window.cmd読み込み_Click(), kept);
+            const QDate shown = kept ? month : january;
+            EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), shown);
+            // The sheet that differs from the stored roster is asked about
+            // (いいえ); then, where the live tables could not be kept, one
+            // box: nothing loaded, the roster as before.
+            const int asked = ui.count(QStringLiteral("保存確認"));
+            if (door.typed && month == door.months.front()) {
+                EXPECT_EQ(asked, 1);
+            }
+            ASSERT_EQ(ui.titles.size(), asked + (kept ? 0 : 1)) << ui.prompts.join(u'\n').toStdString();
+            if (!kept) {
+                const QString box = ui.prompts.back();
+                EXPECT_TRUE(box.contains(QStringLiteral("シフト表は実行前のままです。"))) << box.toStdString();
+                EXPECT_TRUE(box.contains(door.keep == Keep::TableMissing
+                                             ? QStringLiteral("2027年1月の条件データを保存できないため、2026年12月を読み込みませんでした。")
+                                             : QStringLiteral("シフト表読込中にデータベースに書き込めませんでした。")))
+                    << box.toStdString();
+            }
+        }
+        full.reset();
+        if (door.keep == Keep::TableMissing) OpenedCn().execute(QStringLiteral("ALTER TABLE \"曜日別条件_away\" RENAME TO \"T_曜日別条件\""));
+        for (const auto& [t, rows] : committed) EXPECT_EQ(rowsNow(t), rows) << t.toStdString() << " in the file";
+        // Killed now: the next start holds every commit.
+        release();
+        expectNextStartKeeps(committed, door.copied);
+    }
+}
+
+// The period set back to January 2026, a month with no stored roster, and
+// 夜 renamed N there; the program killed. The next start opens on January
+// 2027, the newest stored roster, with 夜 (2026's conditions kept first as
+// 202601's copy). The window's 全期間表示 lists January 2026 by its copy
+// (件数 "-", 条件データ ○); 読み込み brings it back with N and an empty
+// roster; back on January 2027, 削除 of the row drops the copy alone and
+// the row goes from the list.
+TEST_F(CommitThenEndTest, AMonthWhoseConditionsAloneWereKeptIsListedLoadedAndDeleted)
+{
+    prepareJanuary();
+    if (HasFatalFailure()) return;
+    startJanuary();
+    if (HasFatalFailure()) return;
+    {
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        inFrame(
+            [] {
+                OperationSettings ed;
+                ASSERT_TRUE(ed.open());
+                ASSERT_TRUE(ed.selectTab(1));
+                ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QStringLiteral("2026")));
+                ASSERT_TRUE(ed.close());
+            },
+            0);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2026, 1, 1));
+        Commits(QString()).front().run([] {});
+        if (HasFatalFailure()) return;
+    }
+    const QStringList renamed = rowsNow(QStringLiteral("T_勤務種別表"));
+    release();  // killed
+    startHere();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2027, 1, 1));
+    EXPECT_EQ(rowsNow(SnapshotPrefix(2026, 1) + QStringLiteral("T_勤務種別表")), renamed);
+    EXPECT_NE(rowsNow(QStringLiteral("T_勤務種別表")), renamed);
+
+    const auto load = [&](const QDate& month) {
+        RecordingUi ui;
+        ScopedUi answers(&ui);
+        StoredPeriodForm window;
+        window.Form_Load();
+        window.cmdDispAll_Click();
+        window.select(rowOf(window, month));
+        EXPECT_GE(window.selected(), 0);
+        EXPECT_TRUE(window.cmd読み込み_Click()) << ui.prompts.join(u'\n').toStdString();
+    };
+    {
+        StoredPeriodForm window;
+        window.Form_Load();
+        EXPECT_EQ(rowOf(window, QDate(2026, 1, 1)), -1) << "the thirteenth month back";
+        window.cmdDispAll_Click();
+        const int row = rowOf(window, QDate(2026, 1, 1));
+        ASSERT_GE(row, 0);
+        const StoredPeriodRow& listed = window.rows()[static_cast<size_t>(row)];
+        EXPECT_EQ(listed.count, 0);
+        EXPECT_EQ(listed.texts[3], QStringLiteral("-"));
+        EXPECT_EQ(listed.texts[4], QStringLiteral("○"));
+        EXPECT_EQ(window.selected(), rowOf(window, QDate(2027, 1, 1))) << "the current month stays selected";
+    }
+    load(QDate(2026, 1, 1));
+    EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2026, 1, 1));
+    EXPECT_EQ(rowsNow(QStringLiteral("T_勤務種別表")), renamed);
+    EXPECT_GT(ShiftNoOfAbbr(QStringLiteral("N")), 0) << "the kinds in memory are the copy's";
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    for (int r = 1; r <= gModel.Mem_Rows; ++r)
+        for (int d = 1; d <= gModel.Day_Cnt; ++d)
+            if (gModel.Reserve_Flag(r, d) == 0) {
+                ASSERT_EQ(table.cell(r, d).text(), QString()) << r << "," << d << ": no stored roster";
+            }
+
+    load(QDate(2027, 1, 1));
+    EXPECT_NE(rowsNow(QStringLiteral("T_勤務種別表")), renamed);
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("2026/01/01～2026/01/31の条件データを削除します（勤務データは保存されていません）。"));
+        ui.answerMsg(answer::Ok, QStringLiteral("削除完了"));
+        StoredPeriodForm window;
+        window.Form_Load();
+        window.cmdDispAll_Click();
+        window.select(rowOf(window, QDate(2026, 1, 1)));
+        ASSERT_GE(window.selected(), 0);
+        const qint64 stored = Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_勤務表\"")).toInt64();
+        window.cmd削除_Click();
+        window.cmdDispAll_Click();
+        EXPECT_EQ(rowOf(window, QDate(2026, 1, 1)), -1);
+        ASSERT_FALSE(OpenCn());
+        EXPECT_FALSE(Cn().hasTable(SnapshotPrefix(2026, 1) + QStringLiteral("T_勤務種別表")));
+        EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT count(*) FROM \"T_勤務表\"")).toInt64(), stored);
+    }
+    release();
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ TEST_F(MaintenanceWindowsTest, StoredPeriodCommandWithNothingStoredShowsTheBoxAl
     強制情報更新(true);
     ASSERT_FALSE(OpenCn());
     Cn().execute(QStringLiteral("DELETE FROM \"T_勤務表\""));
+    DropTablesLike(QStringLiteral("######_T_*"));  // no month's conditions either
     const size_t before = ui_.messages().size();
     bool listShown = false;
     const qint64 t = clock_.msecs();

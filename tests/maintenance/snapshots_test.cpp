@@ -5,6 +5,7 @@
 #include "store/db_release.h"
 #include "common/logs.h"
 #include "store/recordset_access.h"
+#include "store/schema.h"
 #include "store/schema_ops.h"
 #include "store/settings.h"
 #include "model/stored_rosters.h"
@@ -27,7 +28,14 @@ protected:
     {
         ResetLogState();
         members({{1, "甲"}, {2, "乙"}});
-        SetPeriod(2024, 4, 16, 16);
+        period(2024, 4);
+    }
+    // The period loaded and the one the database holds (whose conditions
+    // the live tables are).
+    void period(int year, int month)
+    {
+        SetPeriod(year, month, 16, 16);
+        cn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = ?1, \"作成月\" = ?2, \"基準開始日\" = 16"), {year, month});
     }
     ~SnapshotTest() override
     {
@@ -81,6 +89,15 @@ TEST_F(SnapshotTest, TheExitSnapshotCopiesEveryTableSilentlyAndASecondSaveReplac
     EXPECT_EQ(SaveShiftData(true, false), 0);
     EXPECT_EQ(tablesWith(QStringLiteral("202404_")).size(), 18);
     EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,丙"));
+
+    // The copy is of the month the database holds, whatever month is
+    // loaded (an editor's change of the period whose refresh failed leaves
+    // the month before loaded): the live tables are that month's.
+    cn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 5"));
+    members({{4, "丁"}});
+    EXPECT_EQ(SaveShiftData(true, false), 0);
+    EXPECT_EQ(names(QStringLiteral("202405_T_名簿")), QStringLiteral("丁"));
+    EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,丙"));
     EXPECT_TRUE(ui.messages().empty());
 }
 
@@ -100,7 +117,7 @@ TEST_F(SnapshotTest, ATableThatCannotBeCopiedFailsTheWholeSnapshot)
     EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,乙"));
     // Silent: no box, a log line.
     test::ScriptedUi ui;
-    SetPeriod(2024, 5, 16, 16);
+    period(2024, 5);
     EXPECT_EQ(SaveShiftData(true, false), -1);
     EXPECT_TRUE(tablesWith(QStringLiteral("202405_")).isEmpty());
 }
@@ -124,6 +141,47 @@ TEST_F(SnapshotTest, RestorePutsTheTablesAndTheirKeysBackOrNothing)
     EXPECT_EQ(RestoreSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_"), QString(), &why), -1);
     EXPECT_TRUE(why.contains(QStringLiteral("T_設定値"))) << why.toStdString();
     EXPECT_EQ(names(QStringLiteral("T_名簿")), QStringLiteral("戊"));
+}
+
+// A restored table is what a copy and the key's rebuild after it make:
+// the same statement in the schema, the same rows in the same order, the
+// key where the rows allow it (a month whose member IDs repeat, or whose
+// group numbers hold an empty one, keeps its rows without it).
+TEST_F(SnapshotTest, ARestoredTableIsTheCopyAndTheKeysRebuildOfIt)
+{
+    ASSERT_EQ(SaveShiftData(true, false), 0);
+    exec(QStringLiteral("INSERT INTO \"202404_T_名簿\" (\"ID\", \"氏名\") VALUES (1, '重複')"));
+    exec(QStringLiteral("INSERT INTO \"202404_T_グループ\" (\"グループNo\") VALUES (NULL)"));
+    QString why;
+    ASSERT_EQ(RestoreSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_"), QString(), &why), 0) << why.toStdString();
+    const auto made = [&](const QString& table) {
+        const QString sql = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?1"), {table}).toText();
+        db::Recordset rs;
+        rs.open(cn(), QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(db::quoteIdent(table)));
+        QStringList rows;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.fieldCount(); ++i) cells << rs.value(i).debugText();
+            rows << cells.join(u'|');
+        }
+        return QString(sql).replace(db::quoteIdent(table), QStringLiteral("t")) + u'\n' + rows.join(u'\n');
+    };
+    int keyed = 0;
+    for (const QString& entry : GetSnapshotTables()) {
+        const QString table = entry.section(u',', 0, 0), key = entry.section(u',', 1, 1);
+        if (key.isEmpty()) continue;
+        SCOPED_TRACE(table.toStdString());
+        const QString rebuilt = QStringLiteral("rebuilt_") + table;
+        ASSERT_EQ(schema::CopyTable(cn(), QStringLiteral("202404_") + table, rebuilt), 0);
+        bool keyless = false;
+        for (const char* t : schema::kKeylessWorkTables) keyless = keyless || table == QString::fromUtf8(t);
+        if (!keyless) keyed += schema::AddPrimaryKeyUnlessRepeated(cn(), rebuilt, key) == 0 ? 1 : 0;
+        EXPECT_EQ(made(table), made(rebuilt));
+    }
+    EXPECT_GT(keyed, 5);
+    EXPECT_FALSE(schema::hasPrimaryKey(cn(), QStringLiteral("T_名簿")));
+    EXPECT_FALSE(schema::hasPrimaryKey(cn(), QStringLiteral("T_グループ")));
+    EXPECT_TRUE(schema::hasPrimaryKey(cn(), QStringLiteral("T_勤務種別表")));
 }
 
 // The period's rule tables and planned days off, with rows of their own.
@@ -246,7 +304,7 @@ TEST_F(KeyedWorkTablesTest, AWorkplaceRestoredWithoutTheKeysGetsThemBackAtItsNex
 TEST_F(SnapshotTest, DropOnePeriodOrByPattern)
 {
     ASSERT_EQ(SaveShiftData(true, false), 0);
-    SetPeriod(2024, 5, 16, 16);
+    period(2024, 5);
     ASSERT_EQ(SaveShiftData(true, false), 0);
     EXPECT_EQ(DropSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_")), 0);
     EXPECT_TRUE(tablesWith(QStringLiteral("202404_")).isEmpty());

@@ -98,8 +98,10 @@ TEST_F(StoredPeriodsTest, ListIsNewestFirstPassesOverEmptyMonthsAndSelectsTheCur
     EXPECT_EQ(f.selected(), 1);
     EXPECT_EQ(f.dispAllCaption(), QStringLiteral("全期間表示"));
 
-    // Start day 16, newest date 15 May: 16 April to 15 May first.
+    // Start day 16, newest date 15 May: 16 April to 15 May first (May's
+    // copy, which would list its period from 16 May, dropped).
     sql(QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"日付\" > '2027-05-15'"));
+    ASSERT_EQ(DropSnapshotTables(GetSnapshotTables(), SnapshotPrefix(2027, 5)), 0);
     period(2027, 4, 16);
     f.Form_Load();
     ASSERT_FALSE(f.rows().empty());
@@ -192,12 +194,15 @@ TEST_F(StoredPeriodsTest, LoadBringsBackConditionsAndRosterOfTheSavedMonth)
     const QString firstName = MemberNameOf(1);
     const Value required = scalar(QStringLiteral("SELECT \"平日人数\" FROM \"T_休平日要人数\" WHERE \"勤務種別\" = 1"));
 
-    // Changed since: a member's name, a requirement, the sheet.
+    // The workplace moved on to February since, and changed a member's
+    // name, a requirement and the sheet there.
+    period(2027, 2, 1);
     sql(QStringLiteral("UPDATE \"T_名簿\" SET \"氏名\" = '改名' WHERE \"ID\" = ?1"), {Value(firstId)});
     sql(QStringLiteral("UPDATE \"T_休平日要人数\" SET \"平日人数\" = 99 WHERE \"勤務種別\" = 1"));
     ReadPrimeData();
     強制情報更新(false);
     named("Time_Table").clearContents();
+    gApp.ShiftUnsaved = true;  // as the planner's clear marks it
 
     StoredPeriodForm f;
     QStringList captions;
@@ -206,6 +211,8 @@ TEST_F(StoredPeriodsTest, LoadBringsBackConditionsAndRosterOfTheSavedMonth)
     f.select(rowOf(f, QDate(2027, 1, 1)));
     ASSERT_GE(f.selected(), 0);
     EXPECT_EQ(f.rows()[static_cast<size_t>(f.selected())].texts[4], QStringLiteral("○"));
+    // The cleared roster is asked for, every cell empty though it be: いいえ.
+    ui_.answerMsg(answer::No, QStringLiteral("保存しますか"));
     ASSERT_TRUE(f.cmd読み込み_Click());
     EXPECT_TRUE(captions.contains(QStringLiteral("2027年1月のシフト表を読み込み中・・")));
     EXPECT_FALSE(ShownInABox(ui_, QStringLiteral("保存データなし")));
@@ -214,6 +221,10 @@ TEST_F(StoredPeriodsTest, LoadBringsBackConditionsAndRosterOfTheSavedMonth)
     EXPECT_EQ(MemberNameOf(1), firstName);
     EXPECT_EQ(named("List_要員配置表").cell(1, 2).text(), firstName);
     EXPECT_EQ(sheetRoster(members, days), saved);
+    // February's conditions were kept as its copy first.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"氏名\" FROM \"202702_T_名簿\" WHERE \"ID\" = ?1"), {Value(firstId)}).toText(),
+              QStringLiteral("改名"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"平日人数\" FROM \"202702_T_休平日要人数\" WHERE \"勤務種別\" = 1")).toInt64(), 99);
     // The roster in memory follows the sheet (reserved cells keep their
     // reservation there).
     for (int r = 1; r <= members; ++r)
@@ -262,6 +273,8 @@ TEST_F(StoredPeriodsTest, AMonthWithoutConditionsKeepsTheCurrentOnesAndSkipsRemo
 TEST_F(StoredPeriodsTest, NoRowsAtAllSaysSoAndChangesNothing)
 {
     sql(QStringLiteral("DELETE FROM \"T_勤務表\""));
+    ASSERT_FALSE(OpenCn());
+    DropTablesLike(QStringLiteral("######_T_*"));  // no month's conditions either
     StoredPeriodForm f;
     ui_.allowAnyMsg(false);
     ui_.answerMsg(answer::Ok, QStringLiteral("データがありません！"));
@@ -313,7 +326,7 @@ TEST_F(StoredPeriodsTest, StartUpLoadKeepsTheWorkplacesConditionsFirstOrLoadsNot
         if (keepable) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT \"作成月\" FROM \"%1\"").arg(copy)).toInt64(), 1);
         } else {
-            EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("2027年1月の条件データを保存できないため、2027年5月を読み込まず")))
+            EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("2027年1月の条件データを保存できないため、2027年5月を読み込みませんでした")))
                 << LogText(QStringLiteral("log.txt")).toStdString();
         }
     }

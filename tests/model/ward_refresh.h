@@ -18,6 +18,7 @@
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "model/workbook/workbook_refresh.h"
+#include "platform/os/value_date.h"
 #include "store/connections.h"
 #include "store/db_release.h"
 #include "store/password_file.h"
@@ -28,8 +29,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QStringList>
 #include <QTextStream>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,35 @@ inline QString sheetRoster()
         }
         out += QLatin1Char('\n');
     }
+    return out;
+}
+
+// Roster cells by (member ID, date): the kind's No as the sheet shows it
+// (0 rest, -1 a text of no kind) or as T_勤務表 stores it.
+using CellsById = QMap<std::pair<qint64, QDate>, qint32>;
+
+// The sheet's roster cells of the loaded members and days, by the member
+// ID of their row (column B) and their date.
+inline CellsById SheetCellsById()
+{
+    CellsById out;
+    const Array2<Value> list = NamedRange(QStringLiteral("List_要員配置表")).values();
+    const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
+    for (int r = 1; r <= gModel.Mem_Rows; ++r)
+        for (int d = 1; d <= gModel.Day_Cnt; ++d)
+            out.insert({cellInt(list(r, 1)), gModel.基準開始日付.addDays(d - 1)}, ShiftNoOfAbbr(t.cell(r, d).text()));
+    return out;
+}
+
+// The stored rows of from..to by member ID and date.
+inline CellsById StoredCellsById(const QDate& from, const QDate& to)
+{
+    CellsById out;
+    db::Recordset rs;
+    rs.open(OpenedCn(), QStringLiteral("SELECT \"ID\", \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"),
+            {Value(from), Value(to)});
+    for (; !rs.eof(); rs.moveNext())
+        out.insert({rs.value(0).toInt64(), ValueDate(rs.value(1))}, static_cast<qint32>(rs.value(2).toInt64()));
     return out;
 }
 

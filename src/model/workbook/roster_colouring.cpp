@@ -9,11 +9,14 @@
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/error.h"
+#include "platform/os/value_utils.h"
 #include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
 
 #include <QDate>
+
+#include <utility>
 
 namespace ros {
 
@@ -157,17 +160,49 @@ int ColorCellsByValue(const xl::Range& target, qint32 restColour, bool inSpeed)
     return 0;
 }
 
-void WriteAbbrArray(const Array2<qint32>& source, const xl::Range& target)
+namespace {
+
+// A text of no kind that the planner typed: not one the program writes
+// itself (a run's mark "-", "Err" for a kind that is gone).
+bool typedText(const QString& text, const QString& mark, const QString& error)
 {
-    const int rows = target.rowCount(), cols = target.columnCount();
+    return !text.isEmpty() && text != mark && text != error && ShiftNoOfAbbr(text) < 0;
+}
+
+// The abbreviations of source over a block of rows × cols; with before (the
+// block's cells as they are), a cell whose text the planner typed and that
+// names no kind keeps it where source holds rest.
+Array2<Value> abbreviationBlock(const Array2<qint32>& source, int rows, int cols, const Array2<Value>* before)
+{
     Array2<Value> block(rows, cols);
     const QString rest = gSettings.休み記号;
+    const QString mark = ShiftAbbr(shiftcode::Marker), error = ShiftAbbr(shiftcode::Error);
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
             const qint32 v = (r <= source.rowUpper() && c <= source.colUpper()) ? source(r, c) : 0;
+            if (v == 0 && before && r <= before->rowUpper() && c <= before->colUpper()) {
+                const Value& was = (*before)(r, c);
+                if (typedText(cellText(was).trimmed(), mark, error)) {
+                    block(r, c) = was;
+                    continue;
+                }
+            }
             block(r, c) = Value(v == 0 ? rest : ShiftAbbr(v));
         }
-    SetValueRetry(target, block);
+    return block;
+}
+
+}  // namespace
+
+void WriteAbbrArray(const Array2<qint32>& source, const xl::Range& target)
+{
+    SetValueRetry(target, abbreviationBlock(source, target.rowCount(), target.columnCount(), nullptr));
+}
+
+void WriteRosterAbbrs(const Array2<qint32>& source, const xl::Range& target)
+{
+    const Array2<Value> before = target.values();
+    SetValueRetry(target, abbreviationBlock(source, target.rowCount(), target.columnCount(), &before));
 }
 
 Array2<qint32> PrevPeriodBlock(int members, int prevDays)
@@ -180,12 +215,39 @@ Array2<qint32> PrevPeriodBlock(int members, int prevDays)
     return b;
 }
 
-void 勤務略称設定()
+NoKindTexts NoKindTexts::take()
+{
+    NoKindTexts k;
+    if (!xlBook || !xlSheet) return k;
+    const QString mark = ShiftAbbr(shiftcode::Marker), error = ShiftAbbr(shiftcode::Error);
+    for (RosterCellOfNoKind& c : RosterCellsOfNoKind())
+        if (typedText(c.text, mark, error)) k.cells_.push_back(std::move(c));
+    return k;
+}
+
+void NoKindTexts::putBack() const
+{
+    if (cells_.empty()) return;
+    const RosterModel& m = gModel;
+    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+    for (const RosterCellOfNoKind& c : cells_)
+        if (m.Time_Table.get(c.row, c.day, 0) == 0) table.cell(c.row, c.day).setValue(Value(c.text));
+}
+
+namespace {
+
+void writeAbbreviations(const NoKindTexts* typed)
 {
     const RosterModel& m = gModel;
     if (m.Mem_Rows == 0) return;
     SpeedModeScope speed;
-    WriteAbbrArray(m.Time_Table, NamedRange(QStringLiteral("Time_Table")).resize(m.Mem_Rows, m.Day_Cnt));
+    const xl::Range t = NamedRange(QStringLiteral("Time_Table")).resize(m.Mem_Rows, m.Day_Cnt);
+    if (typed) {
+        WriteAbbrArray(m.Time_Table, t);
+        typed->putBack();
+    } else {
+        WriteRosterAbbrs(m.Time_Table, t);
+    }
     const xl::Range p = NamedRange(QStringLiteral("先月_結果")).resize(m.Mem_Rows, 31);
     if (gFlags.Sw_初期値使用) {
         WriteAbbrArray(PrevPeriodBlock(m.Mem_Rows, PrevPeriodDays()), p);
@@ -196,6 +258,12 @@ void 勤務略称設定()
         SetValueRetry(p, empty);
     }
 }
+
+}  // namespace
+
+void 勤務略称設定() { writeAbbreviations(nullptr); }
+
+void 勤務略称設定(const NoKindTexts& typed) { writeAbbreviations(&typed); }
 
 void 予約勤務強調表示()
 {

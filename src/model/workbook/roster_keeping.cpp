@@ -134,6 +134,13 @@ KeptRoster::Result KeptRoster::putBack() const
             }
         }
     SetValueRetry(table, block);
+    // Nothing of another member or day keeps its colours there either.
+    const auto plain = [](const xl::Range& r) {
+        r.setFill(xl::kNone);
+        r.setFontColor(xl::kAutomatic);
+    };
+    if (members < rows) plain(table.offset(members, 0).resize(rows - members, cols));
+    if (members > 0 && days < cols) plain(table.offset(0, days).resize(members, cols - days));
     return result;
 }
 
@@ -159,22 +166,6 @@ void KeptRoster::emptyReservedOfGoneKinds(Result& result, int fromDay) const
                 result.emptied.insert({r, d});
             }
         }
-}
-
-NoKindTexts NoKindTexts::take()
-{
-    NoKindTexts k;
-    if (xlBook && xlSheet) k.cells_ = RosterCellsOfNoKind();
-    return k;
-}
-
-void NoKindTexts::putBack() const
-{
-    if (cells_.empty()) return;
-    const RosterModel& m = gModel;
-    const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
-    for (const RosterCellOfNoKind& c : cells_)
-        if (m.Time_Table.get(c.row, c.day, 0) == 0) table.cell(c.row, c.day).setValue(Value(c.text));
 }
 
 bool SheetDiffersFromStored(const StoredShifts& stored)

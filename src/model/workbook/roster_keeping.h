@@ -64,8 +64,9 @@ public:
     // Writes the block of the loaded members (gModel.Member_Table) and
     // period (基準開始日付, Day_Cnt) with the loaded kinds onto the sheet's
     // range Time_Table in one write; rows and days beyond them are
-    // emptied. Reads the stored rows of the period when the rule above
-    // needs them. Memory is not touched (the caller reads the sheet back).
+    // emptied, text and colours, as in a new workbook. Reads the stored
+    // rows of the period when the rule above needs them. Memory is not
+    // touched (the caller reads the sheet back).
     Result putBack() const;
     // After the full refresh has written the reservations (from day
     // fromDay on): a reserved cell whose kind is gone is emptied, on the
@@ -87,21 +88,6 @@ private:
     bool unsaved_ = false;
     QHash<std::pair<qint64, qint64>, Cell> cells_;  // (member ID, Julian day)
     QHash<qint32, QString> kindAbbr_;               // the sheet's kinds: No -> abbreviation
-};
-
-// The roster cells whose text names no kind, as the sheet shows them. The
-// read of the roster takes them as rest, and the rewrite of the roster
-// from memory (勤務略称設定) would empty them: a refresh keeps them so, and
-// the save still names them.
-class NoKindTexts {
-public:
-    static NoKindTexts take();
-    // Each text back on its cell, except where the refresh put a kind in
-    // memory (a reservation).
-    void putBack() const;
-
-private:
-    std::vector<RosterCellOfNoKind> cells_;
 };
 
 // Whether a roster cell of the loaded members and period shows another

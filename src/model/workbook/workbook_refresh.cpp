@@ -135,8 +135,9 @@ void 強制情報更新(bool initial)
     // Each cell on its member's row and its date's column, with its kind's
     // abbreviation of now; read back with the whole period below.
     KeptRoster::Result kept = shown.putBack();
-    // Texts that name no kind stay as typed: the read below takes them as
-    // rest, and the abbreviations are written from it.
+    // Texts that name no kind, as the put-back left them: シフト表初期化
+    // empties the block before the abbreviations are written, and they are
+    // written back with them.
     const NoKindTexts texts = NoKindTexts::take();
     Cal(false, false, false);
     作成条件読込(false);
@@ -161,8 +162,7 @@ void 強制情報更新(bool initial)
     TimeStamp(QStringLiteral("　過去結果読込Call End"));
     TimeStamp(QStringLiteral("　勤務色設定 Start"));
     Cal(false, false, false);
-    勤務略称設定();
-    texts.putBack();
+    勤務略称設定(texts);
     trace(initial, QStringLiteral("強制情報更新: Call 勤務色設定"));
     勤務色設定();
     TimeStamp(QStringLiteral("　勤務色設定 End"));
@@ -231,9 +231,6 @@ void 強制情報更新_後処理()
     // now.
     if (list) 名簿更新();
     const KeptRoster::Result kept = shown.putBack();
-    // Texts that name no kind stay as typed (the read below takes them as
-    // rest, and the abbreviations are written from it).
-    const NoKindTexts texts = NoKindTexts::take();
     {
         TimeStamp(QStringLiteral("　ReadTimeTable"));
         int from = 1, to = gModel.Day_Cnt;
@@ -248,7 +245,6 @@ void 強制情報更新_後処理()
     if (colours) {
         TimeStamp(QStringLiteral("　勤務略称設定"));
         勤務略称設定();
-        texts.putBack();
         LogOut(QStringLiteral("   :Call 勤務略称設定"));
         TimeStamp(QStringLiteral("　勤務色設定"));
         勤務色設定();
@@ -283,13 +279,6 @@ void 強制情報更新_後処理()
     TellDeletedKindCells(kept.deleted);
 }
 
-void RewriteAbbreviationsKeepingTexts()
-{
-    const NoKindTexts texts = NoKindTexts::take();
-    勤務略称設定();
-    texts.putBack();
-}
-
 void シフト表初期化()
 {
     MonthLoad load(MonthLoad::Workbook::Kept);
@@ -316,10 +305,22 @@ void 名簿更新()
     SheetUnprotect(xlSheet);
     const xl::Range list = NamedRange(QStringLiteral("List_要員配置表"));
     const RosterModel& m = gModel;
-    // The rows below the last member show no member, as in a new workbook
-    // (a shorter list leaves none of the members before there).
-    if (m.Mem_Rows < list.rowCount())
-        list.offset(std::max(m.Mem_Rows, 0), 0).resize(list.rowCount() - std::max(m.Mem_Rows, 0), list.columnCount()).clearContents();
+    // The rows below the last member show no member and no previous period
+    // (its days and 前日), as in a new workbook: a shorter list leaves
+    // nothing of the members before there. (The roster's rows are the
+    // put-back's.)
+    const int members = std::max(m.Mem_Rows, 0);
+    if (members < list.rowCount()) {
+        list.offset(members, 0).resize(list.rowCount() - members, list.columnCount()).clearContents();
+        for (const char* name : {"先月_結果", "先月_末日"}) {
+            const xl::Range block = NamedRange(QString::fromUtf8(name));
+            if (members >= block.rowCount()) continue;
+            const xl::Range below = block.offset(members, 0).resize(block.rowCount() - members, block.columnCount());
+            below.clearContents();
+            below.setFill(xl::kNone);
+            below.setFontColor(xl::kAutomatic);
+        }
+    }
     ClearRangeFromColumn(list, 1);
     for (int i = 1; i <= m.Mem_Rows && i <= list.rowCount(); ++i) {
         const xl::Range id = list.cell(i, 1), name = list.cell(i, 2);

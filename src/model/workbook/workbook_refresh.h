@@ -21,10 +21,6 @@ namespace ros {
 void 強制情報更新(bool initial);
 void 強制情報更新_後処理();
 void シフト表初期化();
-// 勤務略称設定 with the roster cells whose text names no kind kept as
-// typed (model/workbook/roster_keeping.h): the refreshes' rewrite of the
-// abbreviations.
-void RewriteAbbreviationsKeepingTexts();
 void 名簿更新();
 void SaveShiftArrays();
 void RestoreShiftArrays();

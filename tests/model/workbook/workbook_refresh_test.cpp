@@ -10,6 +10,7 @@
 #include "model/lookups.h"
 #include "model/workbook/prev_period.h"
 #include "model/workbook/roster_colouring.h"
+#include "model/workbook/roster_keeping.h"
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
 #include "support/golden.h"
@@ -165,6 +166,65 @@ TEST_F(WorkbookRefreshTest, MemberInsertedAtTheTopMovesEveryRosterRowDown)
         EXPECT_EQ(gModel.Time_Table(r, 1), no) << r;
         EXPECT_EQ(table.cell(r, 1).format().fill, ColorCodeToRgb(no == 0 ? gSettings.休み色 : ShiftColorCode(no))) << r;
     }
+}
+
+// The put-back onto a shorter member list and a shorter period (two
+// members excluded, January to February): the cells of the rows below the
+// last member and of the days beyond the period show nothing, text or
+// colour, whatever the sheet showed there; the members' days are theirs.
+TEST_F(WorkbookRefreshTest, ThePutBackLeavesNothingBelowTheMembersNorBeyondThePeriod)
+{
+    startUp();
+    強制情報更新(true);
+    ASSERT_EQ(gModel.Mem_Rows, 30);
+    ASSERT_EQ(gModel.Day_Cnt, 31);
+    const xl::Range table = named("Time_Table");
+    const QString kind = ShiftAbbr(ShiftNoAt(1));
+    Array2<Value> all(table.rowCount(), table.columnCount());
+    for (int r = 1; r <= all.rowUpper(); ++r)
+        for (int d = 1; d <= all.colUpper(); ++d) all(r, d) = Value(kind);
+    table.setValues(all);
+    table.setFill(xl::rgb(1, 2, 3));
+    gApp.ShiftUnsaved = true;
+    const KeptRoster shown = KeptRoster::take();
+    sql(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28"));
+    sql(QStringLiteral("UPDATE \"T_名簿\" SET \"除外\" = -1 WHERE \"ID\" IN (?1, ?2)"), {Value(MemberIdOf(1)), Value(MemberIdOf(2))});
+    ReadPrimeData();
+    ASSERT_EQ(gModel.Mem_Rows, 28);
+    ASSERT_EQ(gModel.Day_Cnt, 28);
+    shown.putBack();
+    QString left;
+    QTextStream t(&left);
+    DumpCells(t, sheet(), rFirstMember + 28, cFirstDay, rLastMember, cLastDay, true);
+    DumpCells(t, sheet(), rFirstMember, cFirstDay + 28, rFirstMember + 27, cLastDay, true);
+    EXPECT_EQ(left, QString()) << left.toStdString();
+    EXPECT_EQ(table.cell(28, 28).text(), gSettings.休み記号) << "February is another month: nothing of January kept";
+}
+
+// The roster's writer from memory: a cell memory gives a kind shows the
+// kind, whatever was typed there; one memory gives rest keeps a text of no
+// kind as typed (a number typed stays a number), and shows the rest symbol
+// where it showed a kind, nothing, or a mark the program writes itself (a
+// run's "-", "Err" of a kind that is gone).
+TEST_F(WorkbookRefreshTest, TheRosterWriterKeepsTypedTextsWhereMemoryHoldsRest)
+{
+    startUp();
+    強制情報更新(true);
+    const xl::Range t = named("Time_Table").resize(1, 7);
+    const qint32 kind = ShiftNoAt(1);
+    const Value typed[] = {Value(QStringLiteral("zz")), Value(QStringLiteral("zz")), Value(1e9),   Value(ShiftAbbr(kind)),
+                           Value(QString()),            Value(QStringLiteral("-")),  Value(QStringLiteral("Err"))};
+    Array2<Value> cells(1, 7);
+    for (int d = 1; d <= 7; ++d) cells(1, d) = typed[d - 1];
+    t.setValues(cells);
+    Array2<qint32> memory(1, 7);
+    memory(1, 2) = kind;
+    WriteRosterAbbrs(memory, t);
+    const Array2<Value> shown = t.values();
+    EXPECT_EQ(shown(1, 1).toText(), QStringLiteral("zz"));
+    EXPECT_EQ(shown(1, 2).toText(), ShiftAbbr(kind));
+    EXPECT_EQ(shown(1, 3), Value(1e9));
+    for (int d = 4; d <= 7; ++d) EXPECT_EQ(cellText(shown(1, d)), gSettings.休み記号) << d;
 }
 
 TEST_F(WorkbookRefreshTest, LightRefreshWithOnlyTextColourRewritesColoursAndLeavesThePreviousPeriod)
