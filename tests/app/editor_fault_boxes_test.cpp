@@ -13,6 +13,7 @@
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
+#include "editors/conditions/pickers.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/conditions/shift_kind_table.h"
@@ -413,6 +414,167 @@ TEST_F(EditorSaveOnAFailingDisk, TheStaffingWindowsOwnWritesNameTheWindowAndTheS
         EXPECT_TRUE(boxes.front().contains(QStringLiteral("ファイル: "))) << boxes.front().toStdString();
         EXPECT_TRUE(boxes.front().contains(QStringLiteral("保存されていません"))) << boxes.front().toStdString();
     }
+}
+
+// 要員設定's 確保条件緩和 ticked: the 緩和不可リスト opens with the ticks as
+// stored, and its Ok stores every tick, on a disk failing part-way (its
+// reads after the first k, or its writes after so many KiB): stored whole,
+// or one box of the window that names the list and the step and says that
+// nothing was stored (the kinds' table as before); on a sound disk the
+// ticks chosen are stored.
+TEST_F(EditorSaveOnAFailingDisk, TheRelaxationListIsStoredWholeOrToldInTheWindowsBox)
+{
+    class ListUi final : public RecordingUi {
+    public:
+        QString ticks;
+        QString shown;  // the ticks the list opened with
+        Value decide(const QString& dialog, const Value&) override
+        {
+            if (dialog != QStringLiteral("frm入力_勤務リスト")) return Value();
+            QStringList t;
+            for (const KinmuListLine& l : KinmuListLines()) t << (l.ticked ? QStringLiteral("1") : QStringLiteral("0"));
+            shown = t.join(u',');
+            return Value(ticks);
+        }
+    } ui;
+    ScopedUi answers(&ui);
+    const QString table = QStringLiteral("T_勤務種別表");
+    const auto relaxed = [] {
+        QStringList out;
+        db::Recordset rs;
+        rs.open(OpenedCn(), QStringLiteral("SELECT \"No\", \"緩和対象外\" FROM \"T_勤務種別表\" ORDER BY \"No\""));
+        for (; !rs.eof(); rs.moveNext()) out << rs.value(0).toText() + u'=' + QString::number(IsTrueText(rs.value(1)));
+        return out;
+    };
+    // Every listed kind ticked but the first, then the reverse.
+    const size_t kinds = KinmuListLines().size();
+    ASSERT_GE(kinds, 3u);
+    const auto choice = [kinds](bool first) {
+        QStringList t;
+        for (size_t i = 0; i < kinds; ++i) t << ((i == 0) == first ? QStringLiteral("1") : QStringLiteral("0"));
+        return t.join(u',');
+    };
+    frm要員設定 w;
+    w.show();
+    DspSplashMsg(QString());
+    auto* relax = w.findChild<QCheckBox*>(QStringLiteral("chk確保条件緩和"));
+    ASSERT_TRUE(relax);
+    // Ticked by the planner's click (from unticked).
+    const auto tick = [&] {
+        relax->setChecked(false);
+        relax->click();
+    };
+    // A sound disk: the list shows what the last Ok stored.
+    ui.ticks = choice(true);
+    tick();
+    const QStringList stored = relaxed();
+    ui.ticks = choice(false);
+    tick();
+    EXPECT_EQ(ui.shown, choice(true));
+    ASSERT_NE(relaxed(), stored);
+    ui.ticks = choice(true);
+    tick();
+    ASSERT_EQ(relaxed(), stored);
+    ASSERT_TRUE(ui.prompts.isEmpty()) << ui.prompts.join(u'\n').toStdString();
+    // The reads of a sound pick, then each fault point.
+    int reads = 0;
+    {
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+        disk.setReadsLeft(1 << 20);
+        CloseAllCn();
+        ui.ticks = choice(true);
+        tick();
+        reads = (1 << 20) - disk.readsLeft();
+    }
+    ASSERT_GT(reads, 0);
+    int failed = 0;
+    const auto check = [&](const char* step, int faults, qsizetype from) {
+        const QStringList boxes = ui.prompts.mid(from);
+        if (faults == 0) {
+            EXPECT_EQ(boxes, QStringList());
+            EXPECT_NE(relaxed(), stored) << "stored on a sound disk";
+            ui.ticks = choice(true);
+            tick();
+            return;
+        }
+        ++failed;
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+        const QString& box = boxes.front();
+        const QString named = QStringLiteral("要員設定の緩和不可リストの");
+        EXPECT_TRUE(box.startsWith(named + QStringLiteral("読み込み中に")) || box.startsWith(named + QStringLiteral("保存中に")))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(step))) << box.toStdString();
+        for (const char* part : {"ファイル: ", "されていません", "シートのシフト表は変わっていません。"})
+            EXPECT_TRUE(box.contains(QString::fromUtf8(part))) << part << "\nin: " << box.toStdString();
+        EXPECT_EQ(relaxed(), stored) << "nothing stored";
+    };
+    for (int k = 0; k < reads; ++k) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(reads));
+        const qsizetype from = ui.prompts.size();
+        int faults = 0;
+        {
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+            disk.setReadsLeft(k);
+            CloseAllCn();
+            ui.ticks = choice(false);
+            tick();
+            faults = disk.faults();
+        }
+        CloseAllCn();
+        check("データベースを読み込めませんでした。", faults, from);
+        if (HasFailure()) return;
+    }
+    // A glitch: one or two reads failing after the first k, the disk sound
+    // after them. The list never opens with ticks other than the stored.
+    for (int k = 0; k < reads; ++k)
+        for (const int glitch : {1, 2}) {
+            SCOPED_TRACE("reads " + std::to_string(k + 1) + " to " + std::to_string(k + glitch) + " of " + std::to_string(reads) +
+                         " failing");
+            const qsizetype from = ui.prompts.size();
+            ui.shown.clear();
+            int faults = 0;
+            {
+                ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+                disk.setReadsLeft(k);
+                disk.setOnRead([&disk, glitch] {
+                    if (disk.faults() >= glitch) disk.setMode(ScopedDiskFault::Mode::Free);
+                });
+                CloseAllCn();
+                ui.ticks = choice(false);
+                tick();
+                disk.setOnRead(nullptr);
+                faults = disk.faults();
+            }
+            CloseAllCn();
+            if (faults > 0 && ui.prompts.size() == from) {
+                // Nothing told: the list showed the stored ticks, and Ok
+                // stored the ones chosen.
+                EXPECT_EQ(ui.shown, choice(true));
+                EXPECT_NE(relaxed(), stored);
+                ui.ticks = choice(true);
+                tick();
+            } else {
+                check("データベースを読み込めませんでした。", faults, from);
+            }
+            if (HasFailure()) return;
+        }
+    for (const int kib : {0, 1, 2, 4, 8, 16}) {
+        SCOPED_TRACE("room for " + std::to_string(kib) + " KiB");
+        const qsizetype from = ui.prompts.size();
+        int faults = 0;
+        {
+            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Little);
+            disk.setBytesLeft(kib * 1024);
+            CloseAllCn();
+            ui.ticks = choice(false);
+            tick();
+            faults = disk.faults();
+        }
+        CloseAllCn();
+        check("保存中にデータベースに書き込めませんでした。", faults, from);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 // The maintenance window's table editor (テーブル編集) on a failing disk: an
