@@ -536,47 +536,37 @@ TEST_F(EditorSaveOnAFailingDisk, TheRelaxationListIsStoredWholeOrToldInTheWindow
             EXPECT_TRUE(box.contains(QString::fromUtf8(part))) << part << "\nin: " << box.toStdString();
         EXPECT_EQ(relaxed(), stored) << "nothing stored";
     };
-    for (int k = 0; k < reads; ++k) {
-        SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(reads));
-        const qsizetype from = ui.prompts.size();
-        int faults = 0;
-        {
-            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
-            disk.setReadsLeft(k);
-            CloseAllCn();
-            ui.ticks = choice(false);
-            tick();
-            faults = disk.faults();
-        }
+    // One pick with the disk failing: its reads after the first `amount`,
+    // for good or (glitch) for so many reads and sound after them, or its
+    // writes once `amount` KiB are used. Its faults.
+    constexpr int kForGood = 0;
+    const auto pickOnDisk = [&](ScopedDiskFault::Mode mode, int amount, int glitch) {
+        ScopedDiskFault disk(QString(), mode);
+        disk.setReadsLeft(amount);
+        disk.setBytesLeft(static_cast<std::int64_t>(amount) * 1024);
+        if (glitch != kForGood)
+            disk.setOnRead([&disk, glitch] {
+                if (disk.faults() >= glitch) disk.setMode(ScopedDiskFault::Mode::Free);
+            });
         CloseAllCn();
-        check("データベースを読み込めませんでした。", faults, from);
-        if (HasFailure()) return;
-    }
-    // A glitch: one or two reads failing after the first k, the disk sound
-    // after them. The list never opens with ticks other than the stored.
+        ui.ticks = choice(false);
+        ui.shown.clear();
+        tick();
+        disk.setOnRead(nullptr);
+        const int faults = disk.faults();
+        disk.setMode(ScopedDiskFault::Mode::Free);
+        CloseAllCn();
+        return faults;
+    };
+    // A glitch may pass unseen: the list then showed the stored ticks and
+    // Ok stored the ones chosen.
     for (int k = 0; k < reads; ++k)
-        for (const int glitch : {1, 2}) {
-            SCOPED_TRACE("reads " + std::to_string(k + 1) + " to " + std::to_string(k + glitch) + " of " + std::to_string(reads) +
-                         " failing");
+        for (const int glitch : {kForGood, 1, 2}) {
+            SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(reads) +
+                         (glitch == kForGood ? std::string(" for good") : ", " + std::to_string(glitch) + " of them"));
             const qsizetype from = ui.prompts.size();
-            ui.shown.clear();
-            int faults = 0;
-            {
-                ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
-                disk.setReadsLeft(k);
-                disk.setOnRead([&disk, glitch] {
-                    if (disk.faults() >= glitch) disk.setMode(ScopedDiskFault::Mode::Free);
-                });
-                CloseAllCn();
-                ui.ticks = choice(false);
-                tick();
-                disk.setOnRead(nullptr);
-                faults = disk.faults();
-            }
-            CloseAllCn();
-            if (faults > 0 && ui.prompts.size() == from) {
-                // Nothing told: the list showed the stored ticks, and Ok
-                // stored the ones chosen.
+            const int faults = pickOnDisk(ScopedDiskFault::Mode::Unreadable, k, glitch);
+            if (faults > 0 && glitch != kForGood && ui.prompts.size() == from) {
                 EXPECT_EQ(ui.shown, choice(true));
                 EXPECT_NE(relaxed(), stored);
                 ui.ticks = choice(true);
@@ -589,17 +579,7 @@ TEST_F(EditorSaveOnAFailingDisk, TheRelaxationListIsStoredWholeOrToldInTheWindow
     for (const int kib : {0, 1, 2, 4, 8, 16}) {
         SCOPED_TRACE("room for " + std::to_string(kib) + " KiB");
         const qsizetype from = ui.prompts.size();
-        int faults = 0;
-        {
-            ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Little);
-            disk.setBytesLeft(kib * 1024);
-            CloseAllCn();
-            ui.ticks = choice(false);
-            tick();
-            faults = disk.faults();
-        }
-        CloseAllCn();
-        check("保存中にデータベースに書き込めませんでした。", faults, from);
+        check("保存中にデータベースに書き込めませんでした。", pickOnDisk(ScopedDiskFault::Mode::Little, kib, kForGood), from);
         if (HasFailure()) return;
     }
     EXPECT_GT(failed, 0);

@@ -159,17 +159,21 @@ void KinmuListSave(const std::vector<KinmuListLine>& lines, const std::vector<bo
 bool PickKinmuList(const QString& editor)
 {
     const QString list = QStringLiteral("緩和不可リスト");
+    // A step that failed, in the window's box: nothing was stored.
+    const auto tell = [&](const QString& step, const RosError& e, const QString& outcome) {
+        LogOut(editor + u' ' + list + step + u' ' + e.text());
+        ShowEditorFailure(EditorFailureText(editor + u'の' + list + u'の' + step + QStringLiteral("中に"), e,
+                                            outcome + QStringLiteral("\r\n") + FileFaultAdvice(e) +
+                                                QStringLiteral("もう一度やり直して下さい。")));
+        return false;
+    };
     std::vector<KinmuListLine> lines;
     Value a;
     try {
         lines = KinmuListLines();
         a = ui().decide(QStringLiteral("frm入力_勤務リスト"), Value(list));
     } catch (const RosError& e) {
-        LogOut(editor + QStringLiteral(" 緩和不可リスト読込 ") + e.text());
-        ShowEditorFailure(EditorFailureText(editor + QStringLiteral("の") + list + QStringLiteral("の読み込み中に"), e,
-                                            list + QStringLiteral("は開いていません（変更されていません）。\r\n") +
-                                                FileFaultAdvice(e) + QStringLiteral("もう一度やり直して下さい。")));
-        return false;
+        return tell(QStringLiteral("読み込み"), e, list + QStringLiteral("は開いていません（変更されていません）。"));
     }
     if (a.isEmpty() || (a.kind() == Value::Kind::Bool && !a.asBool())) return false;
     std::vector<bool> ticks;
@@ -177,11 +181,8 @@ bool PickKinmuList(const QString& editor)
     try {
         KinmuListSave(lines, ticks);
     } catch (const RosError& e) {
-        LogOut(editor + QStringLiteral(" 緩和不可リスト保存 ") + e.text());
-        ShowEditorFailure(EditorFailureText(editor + QStringLiteral("の") + list + QStringLiteral("の保存中に"), e,
-                                            list + QStringLiteral("の変更はデータベースに保存されていません（データベースは保存前のままです）。\r\n") +
-                                                FileFaultAdvice(e) + QStringLiteral("もう一度やり直して下さい。")));
-        return false;
+        return tell(QStringLiteral("保存"), e,
+                    list + QStringLiteral("の変更はデータベースに保存されていません（データベースは保存前のままです）。"));
     }
     return true;
 }
