@@ -204,20 +204,24 @@ bool DatabaseHoldsAnotherMonth()
     if (!xlBook || !xlSheet) return false;
     const ShownMonth month = ShownMonthOf(*xlBook);
     if (!month.shown()) return false;
-    // The period is read as a load of the month: a read that fails ends
-    // the load (nothing was changed) and raises, so that the door stops
-    // and tells it as any failed load of the month; never "the same month"
-    // on a read not made, which would let the refresh after it, on a disk
-    // that reads again, put the other month over unsaved work unasked.
-    const QDate first = AsMonthLoad(MonthLoad::Workbook::Left, [] {
+    QDate first;
+    try {
         db::Recordset rs;
         rs.open(OpenedCn(),
                 QStringLiteral("SELECT \"作成年\", \"作成月\", \"基準開始日\" FROM \"T_PrimeData\" LIMIT 1"));
-        if (rs.eof()) return QDate();
         // The first day as the sheet reckons its own from the same three.
-        return book::periodStart(static_cast<int>(cellInt(rs.value(0))), static_cast<int>(cellInt(rs.value(1))),
-                                 static_cast<int>(cellInt(rs.value(2))));
-    });
+        if (!rs.eof())
+            first = book::periodStart(static_cast<int>(cellInt(rs.value(0))), static_cast<int>(cellInt(rs.value(1))),
+                                      static_cast<int>(cellInt(rs.value(2))));
+    } catch (const RosError&) {
+        // Never "the same month" on a read not made, which would let the
+        // refresh after it, on a disk that reads again, put the other month
+        // over unsaved work unasked: the door stops here, and tells it as a
+        // load of the month that failed (FailedLoadBoxText), the month put
+        // back as the door found it and nothing changed.
+        { const MonthLoad failed; }
+        throw;
+    }
     return first.isValid() && first != month.first;
 }
 
