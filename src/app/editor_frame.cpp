@@ -69,16 +69,6 @@ private:
     bool keep_ = false;
 };
 
-// Before a refresh puts another month on the sheet (the database's period
-// moved since the sheet was written: a change of the period whose refresh
-// failed, or one made outside the program), the unsaved roster on it is
-// asked about. False when it stays: キャンセル, or a save that could not
-// store it (which tells why).
-bool askBeforeAnotherMonth()
-{
-    return !gApp.ShiftUnsaved || !DatabaseHoldsAnotherMonth() || SaveQuestionBeforeReplacing();
-}
-
 // The refresh of what the editors changed (the marked keys and flags), as
 // one load of the month with the sheet: a failure puts the model, the sheet
 // and the unsaved mark back as they were.
@@ -106,6 +96,11 @@ void refreshChanges(bool fullRefresh)
 
 }  // namespace
 
+bool AskBeforeAnotherMonth()
+{
+    return !gApp.ShiftUnsaved || !DatabaseHoldsAnotherMonth() || SaveQuestionBeforeReplacing();
+}
+
 int StartTabNo() { return gDialog.StartTabNo; }
 void SetStartTabNo(int tab) { gDialog.StartTabNo = tab; }
 int LastRefreshKind() { return g_lastRefresh; }
@@ -130,7 +125,7 @@ void 共通キー後処理(bool fullRefresh)
     // What an earlier refresh could not apply is applied with this one.
     TakeUnappliedChanges();
     if (gFlags.DataChanged == 0 && gFlags.SubDataChanged == 0) return;
-    if (!askBeforeAnotherMonth()) {
+    if (!AskBeforeAnotherMonth()) {
         guard.keepChanges();
         return;
     }
@@ -243,7 +238,7 @@ void OpenEditorOf(const QString& control, int index)
 
 void mnul強制情報更新_Click()
 {
-    if (!askBeforeAnotherMonth()) return;
+    if (!AskBeforeAnotherMonth()) return;
     ForcedRefreshAfterAsking();
 }
 

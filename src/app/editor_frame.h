@@ -49,6 +49,16 @@ const std::vector<EditorMenu>& EditorMenus();
 // the maintenance tab).
 void OpenEditorOf(const QString& control, int index);
 
+// Before a refresh would put another month on the sheet (the database's
+// period moved since the sheet was written: a change of the period whose
+// refresh failed, or one made outside the program), the unsaved roster on
+// it is asked about (保存確認). True when the refresh may go on: nothing
+// unsaved, the same month, はい (stored) or いいえ; false when it stays:
+// キャンセル, or a save that could not store it (which tells why). A read of
+// the database's period that fails raises as a failed load of the month:
+// the door stops before it changes anything, and its box tells the failure.
+bool AskBeforeAnotherMonth();
+
 // The forced refresh of the menu "強制更新". When it would put another
 // month on the sheet (the database's period moved since the sheet was
 // written), an unsaved roster is asked about first (保存確認); キャンセル, or

@@ -10,6 +10,7 @@
 #include "platform/os/value_date.h"
 
 #include "app/app_window.h"
+#include "app/editor_frame.h"
 #include "common/main_window_services.h"
 #include "common/msgbox.h"
 #include "common/notices.h"
@@ -151,6 +152,10 @@ void updateBlock(db::Recordset& rs)
         SetRecUpdateMark(true);
         return;
     }
+    // The refresh after the write brings the database's period: an unsaved
+    // roster of another month on the sheet is asked about before anything
+    // is written.
+    if (!AskBeforeAnotherMonth()) return;
     if (OpenRsObj(rs, sql, params) != 0) return;  // the open showed its box
     const xl::Range block = NamedRange(QStringLiteral("先月_結果"));
 

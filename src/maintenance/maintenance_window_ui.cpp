@@ -13,11 +13,13 @@
 #include "maintenance/save_question.h"
 #include "maintenance/sibling_import.h"
 #include "maintenance/table_maintenance.h"
+#include "platform/db/connection.h"
 #include "platform/os/conf_txt.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
+#include "store/connections.h"
 #include "store/member_combo_ui.h"
 #include "store/recordset_access.h"
 #include "store/table_viewer_ui.h"
@@ -470,11 +472,20 @@ void frm保守::flx_TableList_DblClick(int row, int col)
             if (MsgBox(table + QStringLiteral("初期化します。よろしいですか？"), btn::OkCancel | btn::DefaultButton2 | btn::Question,
                        QStringLiteral("初期化")) != answer::Ok)
                 return;
-            int result = InitTable(table, list_->item(row, 3)->text());
+            int result = 0;
+            {
+                // The members and their planned days off go together: whole
+                // or not at all, so that a failure leaves the tables as they
+                // were.
+                db::Savepoint both(OpenedCn(), QStringLiteral("init_listed"));
+                result = InitTable(table, list_->item(row, 3)->text());
+                if (table == QStringLiteral("T_名簿") && result == 0)
+                    result = InitTable(QStringLiteral("T_Work_予定休み数"), QStringLiteral("レコード削除"));
+                if (result == 0) both.release();
+            }
             marks_[0] = true;
             // Asked before: nothing of the roster shown is left to store.
             if (shown && result == 0) gApp.ShiftUnsaved = false;
-            if (table == QStringLiteral("T_名簿") && result == 0) result = InitTable(QStringLiteral("T_Work_予定休み数"), QStringLiteral("レコード削除"));
             if (result == 0)
                 MsgBox(QStringLiteral("初期化を完了しました。"), btn::OkOnly | btn::Information, QStringLiteral("初期化完了"));
             else

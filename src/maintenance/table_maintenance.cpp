@@ -230,6 +230,9 @@ int InitTable(const QString& table, const QString& type)
         sp.release();
         return 0;
     } catch (const RosError& e) {
+        // A fault of the database's file is the caller's to tell, with its
+        // step.
+        if (FileFaultOf(e) != db::FileFault::None) throw;
         MsgBox(e.text(), btn::OkOnly | btn::Critical, kFormName);
         return -1;
     }
@@ -379,6 +382,9 @@ int ImportTable(const QString& table, const ImportSource& source, QString* error
         tx.commit();
         return 0;
     } catch (const RosError& e) {
+        // A fault of the database's file is the caller's to tell, with its
+        // step.
+        if (FileFaultOf(e) != db::FileFault::None) throw;
         *error = e.text();
         return -1;
     }

@@ -39,7 +39,9 @@ TableList LoadTableListData();
 // "クリア" keeps the rows and resets every field after the first (Yes/No to
 // False, texts to "", dates to the zero date, numbers to 0); any other type
 // changes nothing. The name must be a table of the database. 0, or -1 after
-// an error, which is shown in a box titled "frm保守".
+// an error, which is shown in a box titled "frm保守"; a fault of the
+// database's file raises (the caller tells it, naming its step), the table
+// as it was.
 int InitTable(const QString& table, const QString& type);
 
 // Whether the roster sheet shows what the table holds (its members, their
@@ -93,7 +95,9 @@ int SourceTableExists(const ImportSource& source, const QString& table);
 
 // Replace the table of the database in use by the source's table of the
 // same name (its columns and rows, no keys: the schema upgrade adds them),
-// in one transaction. 0, or -1 with the reason in *error.
+// in one transaction. 0, or -1 with the reason in *error; a fault of the
+// database's file met writing it raises (the caller tells it, naming its
+// step), the table as it was.
 int ImportTable(const QString& table, const ImportSource& source, QString* error);
 
 // Every listed table the source has, in one transaction, with the safety

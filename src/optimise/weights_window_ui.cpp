@@ -1,6 +1,7 @@
 #include "optimise/weights_window_ui.h"
 
 
+#include "common/logs.h"
 #include "common/main_busy.h"
 #include "common/online_help.h"
 #include "common/show_wait_ui.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
 #include <QCloseEvent>
@@ -300,7 +302,8 @@ void frm最適化荷重設定::Form_Load()
     // The bound row: the weights as the table holds them.
     db::Recordset rs;
     try {
-        rs.open(Cn(), QStringLiteral("select * from \"T_基本設定\" limit 1"));
+        // The connection may be closed (a refresh closes it when done).
+        rs.open(OpenedCn(), QStringLiteral("select * from \"T_基本設定\" limit 1"));
         if (!rs.eof()) {
             const auto& boxes = WeightBoxes();
             for (size_t i = 0; i < 13; ++i)
@@ -396,7 +399,7 @@ bool frm最適化荷重設定::WriteBoundRow()
     if (!loaded_) return true;
     try {
         db::Recordset rs;
-        rs.open(Cn(), QStringLiteral("select * from \"T_基本設定\" limit 1"), {}, db::LockType::Optimistic);
+        rs.open(OpenedCn(), QStringLiteral("select * from \"T_基本設定\" limit 1"), {}, db::LockType::Optimistic);
         if (rs.eof()) return true;
         const auto& boxes = WeightBoxes();
         for (size_t i = 0; i < 13; ++i) {
@@ -407,7 +410,18 @@ bool frm最適化荷重設定::WriteBoundRow()
         rs.close();
         return true;
     } catch (const RosError& e) {
-        MsgBox(e.text(), btn::OkOnly | btn::Exclamation, TiTle());
+        // Told in the window's own box: the step, why, what became of the
+        // weights (the window keeps them) and the roster on the sheet.
+        LogOut(kTitle + QStringLiteral(" 荷重の保存 ") + e.text());
+        const QString during = kTitle + QStringLiteral("の荷重の保存中に");
+        const QString outcome = QStringLiteral("荷重は保存されていません（データベースは前の荷重のままです）。"
+                                               "入力した荷重は画面に残っています。\r\n") +
+                                FileFaultAdvice(e) + QStringLiteral("もう一度やり直して下さい。\r\n\r\n") +
+                                SheetRosterUntouchedText();
+        MsgBox(FileFaultOf(e) != db::FileFault::None
+                   ? FileFaultBoxText(during, e, outcome)
+                   : during + QStringLiteral("エラーが発生しました。\r\n\r\n") + e.text() + QStringLiteral("\r\n\r\n") + outcome,
+               btn::OkOnly | btn::Critical, TiTle());
         return false;
     }
 }
@@ -578,7 +592,10 @@ void frm最適化荷重設定::closeEvent(QCloseEvent* e)
         // after a refused write (the start-up step still fills the trial
         // box of a window that stays)
         カウントダウン停止();
-        ok = WriteBoundRow();
+        // The run's end closes the window: the weights are as the run's
+        // start stored them (the window hid and held the program), and a
+        // failure now would only be told after the run's own box.
+        if (!ended_) ok = WriteBoundRow();
     });
     if (!ok && !running_) {
         e->ignore();

@@ -53,7 +53,8 @@ public:
     void Timer_Go_Timer();
     void カウントダウン停止();
     // キャンセル (also Esc and the close box): closes the window, no run
-    // starts; the weights are written as on every close.
+    // starts; the weights are written as on every close but the one at a
+    // run's end (the run's start wrote them).
     void cmdClose_Click();
     void cmd最適化_Click(int i);
     void cmd値設定_荷重_Click(int i);

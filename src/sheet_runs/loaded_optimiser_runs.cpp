@@ -5,6 +5,7 @@
 #include "sheet_runs/loaded_optimiser.h"
 
 #include "common/logs.h"
+#include "common/main_busy.h"
 #include "common/msgbox.h"
 #include "common/notices.h"
 #include "common/state.h"
@@ -22,14 +23,18 @@
 #include "optimise/optimiser.h"
 #include "optimise/reports.h"
 #include "platform/os/clock.h"
+#include "platform/os/error.h"
+#include "platform/ui/ui.h"
 #include "sheet_runs/host.h"
 #include "sheet_runs/own_state_run.h"
+#include "store/recordset_access.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ros {
 
@@ -85,17 +90,47 @@ QString reportText(const Problem& p, const Roster& r, qint64 startTick, const Ob
     return text;
 }
 
-// The report in a box; with log it also replaces log_result.txt and the
-// result-log menu follows the file.
-void showReport(RunHost& host, const QString& text, const QString& title, bool log)
-{
-    MyMsgBox(text, btn::OkOnly, title, gFlags.DebugMode ? 900 : 500, 450);
-    if (log) {
-        host.logResult(text, true);
-        const QFileInfo file(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
-        host.setMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), file.exists() && file.size() > 0);
+// A run of the menus that ends with its report. A fault of the database's
+// file met while it runs is held: one at the status read before the run
+// ends it there (the load raises and is told as a failed load); one the
+// run went past (the sheet's events write its option cells as the run
+// shows the roster) is told once, at the run's end, in place of the
+// report: a run that met a failure never ends with its 完了.
+class ReportedRun {
+public:
+    // The report in a box, unless a fault was met (then the one box that
+    // tells it); with log it also replaces log_result.txt and the
+    // result-log menu follows the file.
+    void report(RunHost& host, const QString& text, const QString& title, bool log) const
+    {
+        if (tellFault()) return;
+        MyMsgBox(text, btn::OkOnly, title, gFlags.DebugMode ? 900 : 500, 450);
+        if (log) {
+            host.logResult(text, true);
+            const QFileInfo file(QDir(LogFolder()).filePath(QStringLiteral("log_result.txt")));
+            host.setMenuEnabled(QStringLiteral("mnu実行結果ログ表示"), file.exists() && file.size() > 0);
+        }
     }
-}
+
+private:
+    bool tellFault() const
+    {
+        const RosError* fault = HeldFileFault();
+        if (HeldFileFaultCount() == before_ || !fault) return false;
+        const QString name = HeldRunName().isEmpty() ? QStringLiteral("最適化") : HeldRunName();
+        QString roster = name + QStringLiteral("は最後まで実行され、シートのシフト表はその結果です（結果の報告は表示していません）。");
+        if (gApp.ShiftUnsaved)
+            roster += QStringLiteral("\r\nシートのシフト表はデータベースに保存されていません。") + FileFaultAdvice(*fault) +
+                      QStringLiteral("シフト表を保存して下さい。");
+        const QString text = FileFaultBoxText(name + QStringLiteral("中に"), *fault, roster);
+        LogOut(name + QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        MsgBox(text, btn::OkOnly | btn::Critical, TiTle());
+        return true;
+    }
+
+    FileFaultHold hold_;
+    int before_ = HeldFileFaultCount();
+};
 
 // A scored run on its own state (own_state_run.h), the objective counted
 // before it; with reported, its report text into report. The run's score.
@@ -124,6 +159,8 @@ double MenuOptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap)
         placeMainWindow(host);
         return 0;
     }
+    std::optional<ReportedRun> reported;
+    if (!quiet) reported.emplace();
     if (!quiet && xlBook) CollectCurrentStatus(false);
     QString report;
     const double score = runOwnState(!quiet, report, [&](const Problem& p, Roster& r, RunContext& c, RunHost& h) {
@@ -131,7 +168,7 @@ double MenuOptimizeDayOffSwap(int passes, bool quiet, bool withShiftSwap)
     });
     if (!quiet) {
         host.finishRosterSheet();
-        showReport(host, report, QStringLiteral("完了"), false);
+        reported->report(host, report, QStringLiteral("完了"), false);
     }
     placeMainWindow(host);
     return score;
@@ -141,6 +178,8 @@ double MenuRunOptimization(int passes, bool quiet)
 {
     if (passes <= 0) return 0;
     RunHost& host = runHost();
+    std::optional<ReportedRun> reported;
+    if (!quiet) reported.emplace();
     ScopedNotice notice([&host](const QString& text) { host.notice(text); }, quiet ? QString() : QStringLiteral("最適化準備中"));
     if (!quiet && xlBook) CollectCurrentStatus(false);
     // The run takes a stop request back itself ("最適化キャンセル") and
@@ -151,7 +190,7 @@ double MenuRunOptimization(int passes, bool quiet)
     });
     if (!quiet) {
         notice.close();
-        showReport(host, report, QStringLiteral("完了"), true);
+        reported->report(host, report, QStringLiteral("完了"), true);
     }
     placeMainWindow(host);
     return score;
@@ -160,6 +199,7 @@ double MenuRunOptimization(int passes, bool quiet)
 void RandomSwap(int n, bool withTwoDay)
 {
     RunHost& host = runHost();
+    const ReportedRun reported;
     gFlags.StopFlag = false;
     gRun.StaffSecured = true;
     ScopedNotice notice([&host](const QString& text) { host.notice(text); }, QStringLiteral("ランダム入替・・準備中・・"));
@@ -175,7 +215,7 @@ void RandomSwap(int n, bool withTwoDay)
     });
     host.finishRosterSheet();
     notice.close();
-    showReport(host, report, QStringLiteral("ランダム入替完了"), true);
+    reported.report(host, report, QStringLiteral("ランダム入替完了"), true);
     placeMainWindow(host);
 }
 

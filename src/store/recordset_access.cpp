@@ -224,9 +224,11 @@ void UpdateRetry(db::Recordset& rs)
         wait *= 2;
     }
     LogOut(QStringLiteral("DB更新失敗 Rs.Update ") + gLastError.text());
-    // A fault of the file is held as the first try met it: on a failing
-    // disk the write fails, and the tries after it fail already at reading.
+    // A fault of the file is held and raised as the first try met it: on a
+    // failing disk the write fails, and the tries after it fail already at
+    // reading, or on the recordset the failed write left closed.
     if (!HoldFileFault(*first)) HoldFileFault(gLastError);
+    if (FileFaultOf(*first) != db::FileFault::None) gLastError = *first;
     throw gLastError;
 }
 

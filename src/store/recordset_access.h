@@ -102,9 +102,11 @@ int UpdateRs();
 // One Update: 0, or -1 when it raised.
 int UpdateTry(db::Recordset& rs);
 // Up to 5 tries, waiting 10, 20, 40, 80 and 160 ms after the failures.
-// When the fifth try fails too, the last error reaches the caller; so does
-// at once a fault of the file met reading back a write that went through
-// (a later try would find nothing to write and pass).
+// When the fifth try fails too, the last error reaches the caller (the
+// first, when that was a fault of the file: what the tries after it met
+// follows from it); so does at once a fault of the file met reading back a
+// write that went through (a later try would find nothing to write and
+// pass).
 void UpdateRetry(db::Recordset& rs);
 // Update then Close; never raises: a failed update is logged, the pending
 // row dropped and -1 answered.

@@ -36,7 +36,10 @@
 #include "maintenance/stored_periods.h"
 #include "model/creation_conditions.h"
 #include "model/month_load.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/prev_period.h"
 #include "model/workbook/roster_transfer.h"
+#include "model/workbook/roster_workbook.h"
 #include "sheet_runs/run_end_fixture.h"
 #include "store/connections.h"
 #include "support/build_paths.h"
@@ -675,6 +678,126 @@ TEST_F(MonthOnAFailingDisk, TheReadjustWindowLoadsAgainAfterItsFirstLoadFailed)
     ReadjustController again;
     again.load();
     EXPECT_TRUE(gCreation.ReadjustLoaded);
+}
+
+// The boxes of a door with 保存確認 answered キャンセル: the questions
+// counted apart from the other boxes, which are answered as a quiet run's,
+// but for 前期勤務更新's two confirmations (OK).
+class CancelAtTheQuestionUi final : public Ui {
+public:
+    QuietRunUi quiet;
+    int questions = 0;
+    int msgBox(const MsgBoxRequest& r) override
+    {
+        if (r.title == QStringLiteral("保存確認")) {
+            ++questions;
+            return answer::Cancel;
+        }
+        if (r.title == QStringLiteral("更新確認") || r.title == QStringLiteral("再確認")) return answer::Ok;
+        return quiet.msgBox(r);
+    }
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override { return quiet.inputBox(r, cancelled); }
+    QString fileDialog(const FileDialogRequest& r) override { return quiet.fileDialog(r); }
+    Value decide(const QString& dialog, const Value& request) override { return quiet.decide(dialog, request); }
+};
+
+// The unsaved roster on the sheet and the next month in the database (set
+// outside the program): 強制更新, an editor's after-step (勤務種別設定
+// closed after a change) and 前期勤務更新 (a cell of the previous period
+// changed) would put that month on the sheet, and ask 保存確認 first. On a
+// sound disk, and with the disk failing from the door on (from the
+// editor's close on) for its first one, two or three reads and sound after
+// them, or for good: the door never goes on as if the month were the
+// sheet's. The question comes (answered キャンセル), or one box tells the
+// failure; the sheet, the unsaved mark, the stored rows and the editor's
+// change waiting for the sheet stay, and 強制更新 on a sound disk then asks.
+TEST_F(MonthOnAFailingDisk, AReadThatFailsNeverSkipsTheQuestionBeforeAnotherMonth)
+{
+    const Door shiftKinds{"", DoorKind::Command, QStringLiteral("mnu勤務種別"), -1};
+    const Door prevPeriod{"", DoorKind::Command, QStringLiteral("mnu前期データ更新"), -1};
+    constexpr int kSound = 0, kForGood = -1;
+    for (const Door& door : {kForcedRefresh, shiftKinds, prevPeriod})
+        for (const int glitch : {kSound, 1, 2, 3, kForGood}) {
+            SCOPED_TRACE(door.command.toStdString() + ", the reads failing " +
+                         (glitch == kForGood ? std::string("for good") : "for the first " + std::to_string(glitch)));
+            restoreStart();
+            if (door.command == prevPeriod.command) {
+                // The previous period's last day of the first member shows
+                // another kind than is stored.
+                const xl::Range cell = NamedRange(QStringLiteral("先月_結果")).cell(1, 31);
+                const qint32 shown = ShiftNoOfAbbr(cell.text());
+                cell.setValue(Value(ShiftAbbr(ShiftNoAt(shown == ShiftNoAt(1) ? 2 : 1))));
+                ASSERT_NE(CheckLastMonthResult(), QString());
+            }
+            const QStringList stored = AllStoredRows();
+            const QDate first = gModel.基準開始日付;
+            const QString sheet = Snapshot(*xlSheet, gModel.Mem_Rows);
+            {
+                const QDate next = QDate(gModel.作成年, gModel.作成月, 1).addMonths(1);
+                db::Connection cn;
+                ASSERT_TRUE(cn.open(CurrentDbFile(), gPaths.Db_Password).ok());
+                cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = ?1, \"作成月\" = ?2, \"月日数\" = ?3"),
+                           {Value(next.year()), Value(next.month()), Value(next.daysInMonth())});
+            }
+            CancelAtTheQuestionUi ui;
+            int faults = 0;
+            qsizetype from = 0;
+            {
+                ScopedUi answers(&ui);
+                ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+                CloseAllCn();
+                const auto fail = [&] {
+                    from = ui.quiet.prompts.size();
+                    if (glitch == kSound) return;
+                    disk.setReadsLeft(0);
+                    disk.setMode(ScopedDiskFault::Mode::Unreadable);
+                    if (glitch != kForGood)
+                        disk.setOnRead([&] {
+                            if (disk.faults() >= glitch) disk.setMode(ScopedDiskFault::Mode::Free);
+                        });
+                };
+                if (IsSweptEditor(door.command)) g_editorClosed = fail;
+                else fail();
+                RunCommand(door.command, door.index);
+                g_editorClosed = nullptr;
+                disk.setOnRead(nullptr);
+                disk.setMode(ScopedDiskFault::Mode::Free);
+                faults = disk.faults();
+            }
+            if (glitch == kSound) {
+                EXPECT_EQ(ui.questions, 1) << ui.quiet.prompts.join(u'\n').toStdString();
+            } else {
+                ASSERT_GT(faults, 0) << "the door met the failing disk";
+            }
+            const QStringList boxes = ui.quiet.prompts.mid(from);
+            if (ui.questions == 0) {
+                EXPECT_EQ(boxes.size(), 1) << "保存確認 or one box that tells the failure:\n" << boxes.join(u'\n').toStdString();
+                const QString untrue = UntrueBox(boxes);
+                EXPECT_TRUE(untrue.isEmpty()) << untrue.toStdString();
+            } else {
+                EXPECT_EQ(ui.questions, 1);
+                EXPECT_EQ(boxes, QStringList()) << "nothing after キャンセル";
+            }
+            EXPECT_FALSE(boxes.contains(QStringLiteral("強制更新完了")));
+            EXPECT_TRUE(Snapshot(*xlSheet, gModel.Mem_Rows) == sheet) << "the sheet as it was";
+            EXPECT_EQ(ShownMonthOf(*xlBook).first, first);
+            EXPECT_TRUE(gApp.ShiftUnsaved);
+            if (door.command == shiftKinds.command) {
+                EXPECT_TRUE(ChangesUnapplied()) << "the change waits for the sheet";
+            } else {
+                EXPECT_EQ(AllStoredRows(), stored);
+            }
+            // The disk sound: 強制更新 asks.
+            CancelAtTheQuestionUi again;
+            {
+                ScopedUi answers(&again);
+                RunCommand(kForcedRefresh.command);
+            }
+            EXPECT_EQ(again.questions, 1) << again.quiet.prompts.join(u'\n').toStdString();
+            EXPECT_TRUE(Snapshot(*xlSheet, gModel.Mem_Rows) == sheet);
+            EXPECT_TRUE(gApp.ShiftUnsaved);
+            if (HasFailure()) return;
+        }
 }
 
 }  // namespace

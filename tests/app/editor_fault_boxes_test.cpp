@@ -13,6 +13,7 @@
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
+#include "editors/conditions/pickers.h"
 #include "editors/conditions/reservation_editor_ui.h"
 #include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/conditions/shift_kind_table.h"
@@ -20,6 +21,8 @@
 #include "editors/settings/operation_settings_ui.h"
 #include "common/flex_grid_ui.h"
 #include "failing_disk.h"
+#include "app/maintenance_doors.h"
+#include "maintenance/maintenance_window_ui.h"
 #include "fake_app_window.h"
 #include "store/connections.h"
 #include "store/recordset_model.h"
@@ -28,12 +31,15 @@
 #include "support/recording_ui.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSplitter>
 
 #include <climits>
 #include <functional>
+#include <tuple>
 #include <ostream>
 
 namespace ros::test {
@@ -314,9 +320,18 @@ TEST_F(EditorSaveOnAFailingDisk, TheAfterStepNamesTheWindowAsItsOwnBoxesDo)
 // steps): the loads of what they show (the stored rows, the requirements, the
 // combination rules, the quick fill's figures, the past totals) tell a
 // failure in the window's own box, which names the window, the step and the
-// file, never as the bare error.
+// file, never as the bare error. A load of what 保存 stores by replacement
+// (the stored rows, the daily requirements, the combination rules) warns
+// that 保存 would store the window's rows and drop those not shown.
 TEST_F(EditorSaveOnAFailingDisk, EveryBoxOfAWindowOpenedOnAFailingDiskNamesIt)
 {
+    // What each window's 保存 stores by replacement, as its load box names it.
+    const QHash<QString, QStringList> replaced = {
+        {QStringLiteral("ImpossibleShifts"), {QStringLiteral("不可勤務")}},
+        {QStringLiteral("Reservations"), {QStringLiteral("予約勤務")}},
+        {QStringLiteral("PlannedDaysOff"), {QStringLiteral("予定休みの日数")}},
+        {QStringLiteral("Staffing"), {QStringLiteral("日別の要員数"), QStringLiteral("組合せ条件")}},
+    };
     keepStart();
     for (const EditorCase& c : kEditors) {
         const QString form = QString::fromUtf8(c.form);
@@ -353,7 +368,7 @@ TEST_F(EditorSaveOnAFailingDisk, EveryBoxOfAWindowOpenedOnAFailingDiskNamesIt)
         ASSERT_EQ(openWith(-1, &reads).second, QStringList());
         ASSERT_GT(reads, 0);
         const int stride = std::max(1, reads / 40);
-        int failed = 0;
+        int failed = 0, warned = 0;
         for (int k = 0; k < reads; k += stride) {
             SCOPED_TRACE("reads failing after " + std::to_string(k) + " of " + std::to_string(reads));
             // (A setting the open reads last, such as the window's size,
@@ -365,9 +380,23 @@ TEST_F(EditorSaveOnAFailingDisk, EveryBoxOfAWindowOpenedOnAFailingDiskNamesIt)
                 EXPECT_TRUE(box.startsWith(QString::fromUtf8(c.told))) << box.toStdString();
                 EXPECT_TRUE(box.contains(QStringLiteral("ファイル: "))) << box.toStdString();
                 EXPECT_FALSE(box.contains(QStringLiteral("SQL"))) << box.toStdString();
+                for (const QString& what : replaced.value(QString::fromUtf8(c.name))) {
+                    if (!box.startsWith(QString::fromUtf8(c.told) + u'の' + what + QStringLiteral("の読み込み中に"))) continue;
+                    ++warned;
+                    for (const QString& part :
+                         {what + QStringLiteral("は、データベースに保存されているとおりには表示されていません。"),
+                          QStringLiteral("このまま［保存］すると、画面のとおりに保存され、表示されていない分は消えます。"),
+                          QStringLiteral("［キャンセル］で閉じてから、") + QString::fromUtf8(c.told) + QStringLiteral("を開き直して下さい。")})
+                        EXPECT_TRUE(box.contains(part)) << "missing: " << part.toStdString() << "\nin: " << box.toStdString();
+                }
             }
         }
         EXPECT_GT(failed, 0);
+        // (予定休み's stored days come after its requirements and past
+        // totals, whose loads a failing disk meets first.)
+        if (form != QStringLiteral("frm予定休み")) {
+            EXPECT_GT(warned, 0) << "a load of what 保存 replaces failed";
+        }
     }
 }
 
@@ -413,6 +442,147 @@ TEST_F(EditorSaveOnAFailingDisk, TheStaffingWindowsOwnWritesNameTheWindowAndTheS
         EXPECT_TRUE(boxes.front().contains(QStringLiteral("ファイル: "))) << boxes.front().toStdString();
         EXPECT_TRUE(boxes.front().contains(QStringLiteral("保存されていません"))) << boxes.front().toStdString();
     }
+}
+
+// 要員設定's 確保条件緩和 ticked: the 緩和不可リスト opens with the ticks as
+// stored, and its Ok stores every tick, on a disk failing part-way (its
+// reads after the first k, or its writes after so many KiB): stored whole,
+// or one box of the window that names the list and the step and says that
+// nothing was stored (the kinds' table as before); on a sound disk the
+// ticks chosen are stored.
+TEST_F(EditorSaveOnAFailingDisk, TheRelaxationListIsStoredWholeOrToldInTheWindowsBox)
+{
+    class ListUi final : public RecordingUi {
+    public:
+        QString ticks;
+        QString shown;  // the ticks the list opened with
+        Value decide(const QString& dialog, const Value&) override
+        {
+            if (dialog != QStringLiteral("frm入力_勤務リスト")) return Value();
+            QStringList t;
+            for (const KinmuListLine& l : KinmuListLines()) t << (l.ticked ? QStringLiteral("1") : QStringLiteral("0"));
+            shown = t.join(u',');
+            return Value(ticks);
+        }
+    } ui;
+    ScopedUi answers(&ui);
+    const QString table = QStringLiteral("T_勤務種別表");
+    const auto relaxed = [] {
+        QStringList out;
+        db::Recordset rs;
+        rs.open(OpenedCn(), QStringLiteral("SELECT \"No\", \"緩和対象外\" FROM \"T_勤務種別表\" ORDER BY \"No\""));
+        for (; !rs.eof(); rs.moveNext()) out << rs.value(0).toText() + u'=' + QString::number(IsTrueText(rs.value(1)));
+        return out;
+    };
+    // Every listed kind ticked but the first, then the reverse.
+    const size_t kinds = KinmuListLines().size();
+    ASSERT_GE(kinds, 3u);
+    const auto choice = [kinds](bool first) {
+        QStringList t;
+        for (size_t i = 0; i < kinds; ++i) t << ((i == 0) == first ? QStringLiteral("1") : QStringLiteral("0"));
+        return t.join(u',');
+    };
+    frm要員設定 w;
+    w.show();
+    DspSplashMsg(QString());
+    auto* relax = w.findChild<QCheckBox*>(QStringLiteral("chk確保条件緩和"));
+    ASSERT_TRUE(relax);
+    // Ticked by the planner's click (from unticked).
+    const auto tick = [&] {
+        relax->setChecked(false);
+        relax->click();
+    };
+    // A sound disk: the list shows what the last Ok stored.
+    ui.ticks = choice(true);
+    tick();
+    const QStringList stored = relaxed();
+    ui.ticks = choice(false);
+    tick();
+    EXPECT_EQ(ui.shown, choice(true));
+    ASSERT_NE(relaxed(), stored);
+    ui.ticks = choice(true);
+    tick();
+    ASSERT_EQ(relaxed(), stored);
+    ASSERT_TRUE(ui.prompts.isEmpty()) << ui.prompts.join(u'\n').toStdString();
+    // The reads of a sound pick, then each fault point.
+    int reads = 0;
+    {
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Unreadable);
+        disk.setReadsLeft(1 << 20);
+        CloseAllCn();
+        ui.ticks = choice(true);
+        tick();
+        reads = (1 << 20) - disk.readsLeft();
+    }
+    ASSERT_GT(reads, 0);
+    int failed = 0;
+    const auto check = [&](const char* step, int faults, qsizetype from) {
+        const QStringList boxes = ui.prompts.mid(from);
+        if (faults == 0) {
+            EXPECT_EQ(boxes, QStringList());
+            EXPECT_NE(relaxed(), stored) << "stored on a sound disk";
+            ui.ticks = choice(true);
+            tick();
+            return;
+        }
+        ++failed;
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+        const QString& box = boxes.front();
+        const QString named = QStringLiteral("要員設定の緩和不可リストの");
+        EXPECT_TRUE(box.startsWith(named + QStringLiteral("読み込み中に")) || box.startsWith(named + QStringLiteral("保存中に")))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(QString::fromUtf8(step))) << box.toStdString();
+        for (const char* part : {"ファイル: ", "されていません", "シートのシフト表は変わっていません。"})
+            EXPECT_TRUE(box.contains(QString::fromUtf8(part))) << part << "\nin: " << box.toStdString();
+        EXPECT_EQ(relaxed(), stored) << "nothing stored";
+    };
+    // One pick with the disk failing: its reads after the first `amount`,
+    // for good or (glitch) for so many reads and sound after them, or its
+    // writes once `amount` KiB are used. Its faults.
+    constexpr int kForGood = 0;
+    const auto pickOnDisk = [&](ScopedDiskFault::Mode mode, int amount, int glitch) {
+        ScopedDiskFault disk(QString(), mode);
+        disk.setReadsLeft(amount);
+        disk.setBytesLeft(static_cast<std::int64_t>(amount) * 1024);
+        if (glitch != kForGood)
+            disk.setOnRead([&disk, glitch] {
+                if (disk.faults() >= glitch) disk.setMode(ScopedDiskFault::Mode::Free);
+            });
+        CloseAllCn();
+        ui.ticks = choice(false);
+        ui.shown.clear();
+        tick();
+        disk.setOnRead(nullptr);
+        const int faults = disk.faults();
+        disk.setMode(ScopedDiskFault::Mode::Free);
+        CloseAllCn();
+        return faults;
+    };
+    // A glitch may pass unseen: the list then showed the stored ticks and
+    // Ok stored the ones chosen.
+    for (int k = 0; k < reads; ++k)
+        for (const int glitch : {kForGood, 1, 2}) {
+            SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(reads) +
+                         (glitch == kForGood ? std::string(" for good") : ", " + std::to_string(glitch) + " of them"));
+            const qsizetype from = ui.prompts.size();
+            const int faults = pickOnDisk(ScopedDiskFault::Mode::Unreadable, k, glitch);
+            if (faults > 0 && glitch != kForGood && ui.prompts.size() == from) {
+                EXPECT_EQ(ui.shown, choice(true));
+                EXPECT_NE(relaxed(), stored);
+                ui.ticks = choice(true);
+                tick();
+            } else {
+                check("データベースを読み込めませんでした。", faults, from);
+            }
+            if (HasFailure()) return;
+        }
+    for (const int kib : {0, 1, 2, 4, 8, 16}) {
+        SCOPED_TRACE("room for " + std::to_string(kib) + " KiB");
+        const qsizetype from = ui.prompts.size();
+        check("保存中にデータベースに書き込めませんでした。", pickOnDisk(ScopedDiskFault::Mode::Little, kib, kForGood), from);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 // The maintenance window's table editor (テーブル編集) on a failing disk: an
@@ -464,6 +634,166 @@ TEST_F(EditorSaveOnAFailingDisk, TheTableEditorTellsARefusedEditAsItsOwnStep)
         CloseAllCn();
         EXPECT_EQ(TableText(QStringLiteral("T_名簿")), before);
     }
+}
+
+// The maintenance window's table list: a table's 初期化 and インポート with
+// the workplace's file failing part-way (its reads after the first k, or
+// its writes once so many KiB are used; the import's source reads): one
+// box that names the table and the step, says that the table was not
+// changed and what to do; the tables as they were (T_名簿 with the planned
+// days off, which its 初期化 empties with it) and the unsaved roster still
+// marked. On a sound disk the step's own box.
+TEST_F(EditorSaveOnAFailingDisk, TheTableListNamesItsInitialisationAndImportInItsBox)
+{
+    // 保存確認 answered いいえ (the step goes on, the roster stays marked),
+    // OK to the step's own question.
+    class MaintenanceUi final : public RecordingUi {
+    protected:
+        int reply(const MsgBoxRequest& r) override
+        {
+            if (r.title == QStringLiteral("保存確認")) return answer::No;
+            return FirstOffered(r, {answer::Ok});
+        }
+    };
+    const QStringList questions = {QStringLiteral("保存確認"), QStringLiteral("初期化"), QStringLiteral("インポート確認")};
+    const QString workplace = QFileInfo(CurrentDbFile()).fileName();
+    keepStart();
+    for (const QString& table : {QStringLiteral("T_Work_不可"), QStringLiteral("T_名簿")})
+        for (const int col : {5, 6}) {
+            const QString step = table + (col == 5 ? QStringLiteral("の初期化中に") : QStringLiteral("のインポート中に"));
+            SCOPED_TRACE(step.toStdString());
+            // One run of the step: the reads it made (reads < 0: a sound
+            // disk), its faults and its boxes after its questions.
+            struct Run {
+                int reads = 0, faults = 0;
+                QStringList boxes, titles;
+            };
+            const auto runStep = [&](ScopedDiskFault::Mode mode, int amount) {
+                restoreStart();
+                Run r;
+                MaintenanceUi ui;
+                ui.file = path(QStringLiteral("rezevu/")) + ClinicSample();
+                ScopedUi answers(&ui);
+                frm保守 w(2);
+                {
+                    constexpr int kMany = 1 << 20;
+                    ScopedDiskFault disk(workplace, mode);
+                    disk.setReadsLeft(amount < 0 ? kMany : amount);
+                    disk.setBytesLeft(static_cast<std::int64_t>(amount) * 1024);
+                    CloseAllCn();
+                    w.flx_TableList_DblClick(MaintenanceTableRow(w, table), col);
+                    r.reads = kMany - disk.readsLeft();
+                    r.faults = disk.faults();
+                    disk.setMode(ScopedDiskFault::Mode::Free);
+                }
+                CloseAllCn();
+                for (int i = 0; i < ui.titles.size(); ++i)
+                    if (!questions.contains(ui.titles[i])) {
+                        r.titles << ui.titles[i];
+                        r.boxes << ui.prompts[i];
+                    }
+                return r;
+            };
+            const auto tables = [] { return TableText(QStringLiteral("T_名簿")) + TableText(QStringLiteral("T_Work_不可")) +
+                                            TableText(QStringLiteral("T_Work_予定休み数")); };
+            restoreStart();
+            const QString before = tables();
+            const Run sound = runStep(ScopedDiskFault::Mode::Unreadable, -1);
+            ASSERT_EQ(sound.faults, 0);
+            ASSERT_EQ(sound.titles, QStringList{col == 5 ? QStringLiteral("初期化完了") : QStringLiteral("正常終了")})
+                << sound.boxes.join(u'\n').toStdString();
+            int failed = 0;
+            const auto check = [&](const Run& r, const char* what) {
+                if (r.faults == 0) return;
+                ++failed;
+                ASSERT_EQ(r.boxes.size(), 1) << r.boxes.join(u'\n').toStdString();
+                const QString& box = r.boxes.front();
+                EXPECT_TRUE(box.startsWith(step + QString::fromUtf8(what))) << box.toStdString();
+                for (const QString& part : {QStringLiteral("ファイル: "), QStringLiteral("テーブルは変更されていません。"),
+                                            QStringLiteral("もう一度やり直して下さい。")})
+                    EXPECT_TRUE(box.contains(part)) << part.toStdString() << "\nin: " << box.toStdString();
+                EXPECT_EQ(tables(), before);
+                EXPECT_TRUE(gApp.ShiftUnsaved);
+            };
+            for (int k = 0; k < sound.reads; k += std::max(1, sound.reads / 30)) {
+                SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(sound.reads));
+                check(runStep(ScopedDiskFault::Mode::Unreadable, k), "データベースを読み込めませんでした。");
+                if (HasFailure()) return;
+            }
+            for (const int kib : {0, 1, 2, 4, 8, 16, 32}) {
+                SCOPED_TRACE("room for " + std::to_string(kib) + " KiB");
+                check(runStep(ScopedDiskFault::Mode::Little, kib), "データベースに書き込めませんでした。");
+                if (HasFailure()) return;
+            }
+            EXPECT_GT(failed, 0);
+        }
+}
+
+// The table editor's edit of a cell with the reads failing after the
+// first k, k over the reads of the edit (its reading back among them):
+// whatever the disk refused, the box tells what the table holds. An edit the database holds (written, its
+// reading back failed) is told as stored, never as not stored; one it does
+// not hold as not stored.
+TEST_F(EditorSaveOnAFailingDisk, TheTableEditorTellsAnEditAsStoredExactlyWhenItIs)
+{
+    keepStart();
+    const QString table = QStringLiteral("T_名簿");
+    const QString before = TableText(table);
+    const auto edit = [&](int reads, int* made) {
+        ExitSaveUi ui;
+        ScopedUi answers(&ui);
+        ScopedDiskFault disk(QString(), ScopedDiskFault::Mode::Free);
+        CloseAllCn();
+        bool ok = false;
+        {
+            frmTable t(frmTable::Source::Table, table);
+            EXPECT_TRUE(t.opened());
+            t.chkAllowEdit()->setChecked(true);
+            // A cache of the fewest pages: the edit's reading back reads the
+            // file, as when the cache has given its pages up.
+            Cn().execute(QStringLiteral("PRAGMA cache_size = 1"));
+            constexpr int kMany = 1 << 20;
+            disk.setReadsLeft(reads < 0 ? kMany : reads);
+            disk.setMode(ScopedDiskFault::Mode::Unreadable);
+            RecordsetModel& m = *t.model();
+            ok = m.setData(m.index(0, 3), QStringLiteral("変更"), Qt::EditRole);
+            if (made) *made = kMany - disk.readsLeft();
+            disk.setMode(ScopedDiskFault::Mode::Free);
+        }
+        CloseAllCn();
+        return std::make_tuple(ok, disk.faults(), ui.prompts);
+    };
+    int reads = 0;
+    {
+        const auto [ok, faults, boxes] = edit(-1, &reads);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(faults, 0);
+        ASSERT_EQ(boxes, QStringList());
+        ASSERT_NE(TableText(table), before);
+    }
+    int stored = 0, notStored = 0;
+    for (int k = 0; k < reads; ++k) {
+        SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(reads));
+        restoreStart();
+        ASSERT_EQ(TableText(table), before);
+        const auto [ok, faults, boxes] = edit(k, nullptr);
+        if (faults == 0) continue;
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+        const QString& box = boxes.front();
+        if (TableText(table) != before) {
+            ++stored;
+            EXPECT_TRUE(box.startsWith(QStringLiteral("テーブル編集(T_名簿)の保存後の読み込み中に"))) << box.toStdString();
+            EXPECT_TRUE(box.contains(QStringLiteral("この変更はデータベースに保存されています。"))) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("この変更はデータベースに保存されていません"))) << box.toStdString();
+        } else {
+            ++notStored;
+            EXPECT_TRUE(box.contains(QStringLiteral("この変更はデータベースに保存されていません。"))) << box.toStdString();
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(stored, 0) << "an edit written whose reading back failed";
+    EXPECT_GT(notStored, 0);
 }
 
 // 強制更新 on a disk that fills part-way, the workbook's events bound as the

@@ -89,7 +89,7 @@ TEST_F(MemberConditionPicture, EditorsAndPickers)
     PickListLine(QStringLiteral("勤務番号リスト"), {QStringLiteral("  1\t早\t早番"), QStringLiteral("  2\t日\t日勤"),
                                                     QStringLiteral("  3\t遅\t遅番"), QStringLiteral("  4\t夜\t夜勤")});
     grabNextDialog(QStringLiteral("member_kinmu_list.png"));
-    PickKinmuList();
+    PickKinmuList(QStringLiteral("要員設定"));
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include "editors/conditions/pickers.h"
 
+#include "common/logs.h"
 #include "common/state.h"
+#include "editors/conditions/grid_frame.h"
 #include "common/text_utils.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/array2.h"
 #include "platform/os/vb.h"
+#include "platform/db/recordset.h"
+#include "platform/os/error.h"
 #include "platform/ui/ui.h"
+#include "store/connections.h"
+#include "store/recordset_access.h"
 #include "store/settings.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace ros {
@@ -113,6 +120,15 @@ qint32 勤務リスト番号取得(const QString& line)
 
 std::vector<KinmuListLine> KinmuListLines()
 {
+    // The ticks as stored, read at once: a read that fails raises, never a
+    // list of unticked kinds that Ok would then store.
+    QHash<qint64, bool> exempt;
+    db::Recordset rs;
+    rs.open(OpenedCn(), QStringLiteral("SELECT \"No\", \"緩和対象外\" FROM \"T_勤務種別表\""));
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 no = cellInt(rs.value(0));
+        if (!exempt.contains(no)) exempt.insert(no, IsTrueText(rs.value(1)));
+    }
     std::vector<KinmuListLine> out;
     for (int p = 1; p <= gModel.Type_Cnt; ++p) {
         const qint32 no = ShiftNoAt(p);
@@ -120,7 +136,7 @@ std::vector<KinmuListLine> KinmuListLines()
         KinmuListLine l;
         l.no = no;
         l.text = KinmuListText(ShiftAbbr(no), no);
-        l.ticked = IsTrueText(LookupWhere(QStringLiteral("T_勤務種別表"), QStringLiteral("No"), Value(no), QStringLiteral("緩和対象外")));
+        l.ticked = exempt.value(no, false);
         out.push_back(l);
     }
     return out;
@@ -128,21 +144,46 @@ std::vector<KinmuListLine> KinmuListLines()
 
 void KinmuListSave(const std::vector<KinmuListLine>& lines, const std::vector<bool>& ticks)
 {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const bool on = i < ticks.size() && ticks[i];
-        PutDtWhere(QStringLiteral("T_勤務種別表"), QStringLiteral("No"), Value(勤務リスト番号取得(lines[i].text)),
-                   QStringLiteral("緩和対象外"), Value(on ? -1 : 0));
-    }
+    // Every kind's tick in one transaction: stored whole or not at all.
+    ReplaceInOneTransaction(
+        [&](db::Connection& cn) {
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const bool on = i < ticks.size() && ticks[i];
+                cn.execute(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"緩和対象外\" = ?1 WHERE \"No\" = ?2"),
+                           {Value(on ? -1 : 0), Value(勤務リスト番号取得(lines[i].text))});
+            }
+        },
+        {});
 }
 
-bool PickKinmuList()
+bool PickKinmuList(const QString& editor)
 {
-    const std::vector<KinmuListLine> lines = KinmuListLines();
-    const Value a = ui().decide(QStringLiteral("frm入力_勤務リスト"), Value(QStringLiteral("緩和不可リスト")));
+    const QString list = QStringLiteral("緩和不可リスト");
+    // A step that failed, in the window's box: nothing was stored.
+    const auto tell = [&](const QString& step, const RosError& e, const QString& outcome) {
+        LogOut(editor + u' ' + list + step + u' ' + e.text());
+        ShowEditorFailure(EditorFailureText(editor + u'の' + list + u'の' + step + QStringLiteral("中に"), e,
+                                            outcome + QStringLiteral("\r\n") + FileFaultAdvice(e) +
+                                                QStringLiteral("もう一度やり直して下さい。")));
+        return false;
+    };
+    std::vector<KinmuListLine> lines;
+    Value a;
+    try {
+        lines = KinmuListLines();
+        a = ui().decide(QStringLiteral("frm入力_勤務リスト"), Value(list));
+    } catch (const RosError& e) {
+        return tell(QStringLiteral("読み込み"), e, list + QStringLiteral("は開いていません（変更されていません）。"));
+    }
     if (a.isEmpty() || (a.kind() == Value::Kind::Bool && !a.asBool())) return false;
     std::vector<bool> ticks;
     for (const QString& t : a.toText().split(QLatin1Char(','))) ticks.push_back(t.trimmed() == QStringLiteral("1"));
-    KinmuListSave(lines, ticks);
+    try {
+        KinmuListSave(lines, ticks);
+    } catch (const RosError& e) {
+        return tell(QStringLiteral("保存"), e,
+                    list + QStringLiteral("の変更はデータベースに保存されていません（データベースは保存前のままです）。"));
+    }
     return true;
 }
 

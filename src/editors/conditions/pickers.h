@@ -51,12 +51,16 @@ struct KinmuListLine {
     qint32 no = 0;
     bool ticked = false;
 };
+// The lines with their ticks as stored; a read that fails raises.
 std::vector<KinmuListLine> KinmuListLines();
 QString KinmuListText(const QString& abbr, qint32 no);
 qint32 勤務リスト番号取得(const QString& line);
-// Ok: 緩和対象外 of every listed kind from its tick.
+// Ok: 緩和対象外 of every listed kind from its tick, in one transaction
+// (whole or not at all); a write the database refuses raises.
 void KinmuListSave(const std::vector<KinmuListLine>& lines, const std::vector<bool>& ticks);
-// Shows the list; true when Ok wrote it.
-bool PickKinmuList();
+// Shows the list; true when Ok wrote it. A read or a write that fails is
+// told in the box of `editor`, the window that opened the list (its name),
+// and nothing is stored: false.
+bool PickKinmuList(const QString& editor);
 
 }  // namespace ros

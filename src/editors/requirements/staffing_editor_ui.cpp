@@ -247,7 +247,7 @@ QWidget* frm要員設定::buildTop()
     connect(chk確保条件緩和, &QCheckBox::clicked, this, guardedSlot(where("chk確保条件緩和_Click"), [this](bool on) {
                 if (ed_->busy) return;
                 ed_->setRelax(on);
-                if (on) PickKinmuList();
+                if (on) PickKinmuList(kStaffingEditorName);
             }));
     connect(cmd簡単転記, &QPushButton::clicked, this, guardedSlot(where("cmd簡単転記_Click"), [this] {
                 ed_->cmd簡単転記_Click();

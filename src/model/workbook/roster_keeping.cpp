@@ -3,6 +3,7 @@
 #include "common/logs.h"
 #include "common/state.h"
 #include "model/model_state.h"
+#include "model/month_load.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
@@ -10,8 +11,10 @@
 #include "model/workbook/roster_workbook_impl.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/db/recordset.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
+#include "store/connections.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
 
@@ -192,24 +195,24 @@ bool DatabaseHoldsAnotherMonth()
     if (!xlBook || !xlSheet) return false;
     const ShownMonth month = ShownMonthOf(*xlBook);
     if (!month.shown()) return false;
-    // A read that fails answers no, with no box: the refresh that would
-    // follow meets the fault itself, tells it and puts everything back.
-    const QString prime = QStringLiteral("T_PrimeData");
-    qint64 year = 0, mo = 0, start = 0;
-    {
-        FileFaultHold quiet;
-        try {
-            SettingsReadScope oneRead;
-            year = cellInt(GetDt(prime, QStringLiteral("作成年"), true));
-            mo = cellInt(GetDt(prime, QStringLiteral("作成月"), true));
-            start = cellInt(GetDt(prime, QStringLiteral("基準開始日"), true));
-        } catch (const RosError&) {
-            return false;
-        }
-        if (HeldFileFault()) return false;
+    QDate first;
+    try {
+        db::Recordset rs;
+        rs.open(OpenedCn(),
+                QStringLiteral("SELECT \"作成年\", \"作成月\", \"基準開始日\" FROM \"T_PrimeData\" LIMIT 1"));
+        // The first day as the sheet reckons its own from the same three.
+        if (!rs.eof())
+            first = book::periodStart(static_cast<int>(cellInt(rs.value(0))), static_cast<int>(cellInt(rs.value(1))),
+                                      static_cast<int>(cellInt(rs.value(2))));
+    } catch (const RosError&) {
+        // Never "the same month" on a read not made, which would let the
+        // refresh after it, on a disk that reads again, put the other month
+        // over unsaved work unasked: the door stops here, and tells it as a
+        // load of the month that failed (FailedLoadBoxText), the month put
+        // back as the door found it and nothing changed.
+        { const MonthLoad failed; }
+        throw;
     }
-    // The first day as the sheet reckons its own from the same three.
-    const QDate first = book::periodStart(static_cast<int>(year), static_cast<int>(mo), static_cast<int>(start));
     return first.isValid() && first != month.first;
 }
 

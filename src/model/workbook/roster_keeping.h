@@ -97,7 +97,9 @@ private:
 bool SheetDiffersFromStored(const StoredShifts& stored);
 // Whether the database's period (T_PrimeData) begins on another day than
 // the month the sheet shows, so that a refresh puts another month on it;
-// false while the sheet shows none or the database holds no period.
+// false while the sheet shows none or the database holds no period. A
+// read that fails never answers: it raises as a failed load of the month
+// (FailedLoadBoxText tells it), the model and the unsaved mark as they were.
 bool DatabaseHoldsAnotherMonth();
 // Whether the sheet's member list (column B, List_要員配置表) shows the
 // loaded members, row by row, and no more.

@@ -118,7 +118,7 @@ TEST_F(PickersOnWard, ListPreselectsByPositionAndCheckListWritesWorkingKindsOnly
     for (size_t i = 0; i < lines.size(); ++i) ticks << (i == 0 ? QStringLiteral("1") : QStringLiteral("0"));
     ui.answerDecision(QStringLiteral("frm入力_勤務リスト"), Value(ticks.join(QLatin1Char(','))));
     const QString restBefore = Cn().scalar(QStringLiteral("SELECT group_concat(\"緩和対象外\") FROM \"T_勤務種別表\" WHERE \"区分\" = 0")).toText();
-    EXPECT_TRUE(PickKinmuList());
+    EXPECT_TRUE(PickKinmuList(QStringLiteral("要員設定")));
     EXPECT_TRUE(IsTrueText(Cn().scalar(QStringLiteral("SELECT \"緩和対象外\" FROM \"T_勤務種別表\" WHERE \"No\" = ?1"), {Value(lines[0].no)})));
     EXPECT_FALSE(IsTrueText(Cn().scalar(QStringLiteral("SELECT \"緩和対象外\" FROM \"T_勤務種別表\" WHERE \"No\" = ?1"), {Value(lines[1].no)})));
     EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT group_concat(\"緩和対象外\") FROM \"T_勤務種別表\" WHERE \"区分\" = 0")).toText(), restBefore);
