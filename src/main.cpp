@@ -39,7 +39,6 @@
 #include "optimise/optimiser.h"
 #include "optimise/reports.h"
 #include "platform/os/clock.h"
-#include "platform/ui/empty_paste_guard_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/window_handlers_ui.h"
 #include "reports/tally_window_ui.h"
@@ -95,8 +94,6 @@ int main(int argc, char** argv)
     ros::InstallSlotGuard();
     // No handler runs on a closed window, none under a window deleted.
     ros::InstallWindowHandlerGuard();
-    // No paste from an empty clipboard ends the program.
-    ros::InstallEmptyPasteGuard();
     ros::installSheetRuns();
     ros::InstallCommonWindows(ui);
     ros::InstallDataWindow(ui);

@@ -3,12 +3,12 @@
 #include "app/custom_query.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "platform/ui/text_box_ui.h"
 
 #include <QAction>
 #include <QFont>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace ros {
@@ -32,7 +32,7 @@ frmData::frmData(QWidget* parent) : QDialog(parent)
     layout->setMenuBar(bar);
 
     // The text box fills the client area, also after every resize.
-    txtData = new QPlainTextEdit(this);
+    txtData = new PlainTextBox(this);
     txtData->setObjectName(QStringLiteral("txtData"));
     txtData->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

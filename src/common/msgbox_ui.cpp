@@ -8,6 +8,7 @@
 #include "platform/os/clock.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "platform/ui/text_box_ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,10 +17,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextEdit>
 #include <QTimer>
 
 namespace ros {
@@ -62,7 +61,7 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
     setWindowTitle(r.title.isEmpty() ? TiTle() : r.title);
     setSizeGripEnabled(true);
 
-    txtMsgPlane_ = new QPlainTextEdit(this);
+    txtMsgPlane_ = new PlainTextBox(this);
     txtMsgPlane_->setObjectName(QStringLiteral("txtMsgPlane"));
     txtMsgPlane_->setReadOnly(true);
     txtMsgPlane_->setFrameShape(QFrame::NoFrame);
@@ -77,7 +76,7 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
         txtMsgPlane_->setPalette(p);
     }
 
-    txtMsgBox_ = new QTextEdit(this);
+    txtMsgBox_ = new TextBox(this);
     txtMsgBox_->setObjectName(QStringLiteral("txtMsgBox"));
     txtMsgBox_->setReadOnly(true);
     txtMsgBox_->setAcceptRichText(false);

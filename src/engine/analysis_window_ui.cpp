@@ -5,6 +5,7 @@
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "common/logs.h"
+#include "platform/ui/text_box_ui.h"
 #include "store/upgrade.h"
 
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,7 +78,7 @@ frm分析結果::frm分析結果(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cmd一時停止_);
     top->addLayout(buttons);
     top->addWidget(new QLabel(QStringLiteral("詳細"), this));
-    txt詳細分析_ = new QPlainTextEdit(this);
+    txt詳細分析_ = new PlainTextBox(this);
     txt詳細分析_->setReadOnly(true);
     txt詳細分析_->setMinimumSize(520, 160);
     top->addWidget(txt詳細分析_);

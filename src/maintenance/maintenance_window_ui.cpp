@@ -17,6 +17,7 @@
 #include "platform/os/conf_txt.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/member_combo_ui.h"
@@ -30,7 +31,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -140,7 +140,7 @@ void frm保守::buildDatabasePage(QWidget* page)
     share->addWidget(EditorHelpLabel(page, QStringLiteral("hosyu/index.html#database-share"), QStringLiteral("frm保守.Label4_Click")));
     share->addStretch();
     v->addLayout(share);
-    pathInfo_ = new QPlainTextEdit(page);
+    pathInfo_ = new PlainTextBox(page);
     pathInfo_->setObjectName(QStringLiteral("txtDbInfo"));
     pathInfo_->setReadOnly(true);
     pathInfo_->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -20,6 +20,7 @@
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 
 #include <QCursor>
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -49,7 +49,7 @@ const QString kRefused = QStringLiteral("<…>");
 frmリスト結果::frmリスト結果(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmリスト結果"));
-    txtDesc = new QPlainTextEdit(this);
+    txtDesc = new PlainTextBox(this);
     txtDesc->setFrameStyle(QFrame::NoFrame);
     txtDesc->setReadOnly(true);
     lstResult = new QListWidget(this);

@@ -100,11 +100,9 @@ frm集計::frm集計(QWidget* parent) : QDialog(parent)
     build();
 }
 
-frm集計::~frm集計()
-{
-    for (int t = 0; t < kTallyTabs; ++t)
-        if (DataGrid[t]) DataGrid[t]->setModel(nullptr);
-}
+// The grids' models read nothing of a result set that has gone
+// (RecordsetModel), whichever of them goes first.
+frm集計::~frm集計() = default;
 
 void frm集計::build()
 {

@@ -14,6 +14,7 @@
 #include "model/shift_kinds.h"
 #include "model/workbook/active_cell.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "script/judge_engine.h"
 #include "script/script_editing.h"
@@ -102,7 +103,7 @@ private:
 
 // ---------------------------------------------------------------- editor
 
-ScriptEditor::ScriptEditor(QWidget* parent) : QPlainTextEdit(parent)
+ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(parent)
 {
     setFont(GothicFont(10, true));
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -142,7 +143,7 @@ void ScriptEditor::followScroll()
 
 void ScriptEditor::resizeEvent(QResizeEvent* e)
 {
-    QPlainTextEdit::resizeEvent(e);
+    PlainTextBox::resizeEvent(e);
     const QRect cr = contentsRect();
     gutter_->setGeometry(QRect(cr.left(), cr.top(), gutterWidth(), cr.height()));
 }
@@ -249,7 +250,7 @@ ScriptTab::ScriptTab(QWidget* parent) : QWidget(parent)
     frReferenceInfo->setAutoFillBackground(true);
     auto* infoLayout = new QVBoxLayout(frReferenceInfo);
     cmdReferenceInfo = new QPushButton(QStringLiteral("一覧に戻る"), frReferenceInfo);
-    txtReferenceInfo = new QPlainTextEdit(frReferenceInfo);
+    txtReferenceInfo = new PlainTextBox(frReferenceInfo);
     txtReferenceInfo->setReadOnly(true);
     txtReferenceInfo->setFont(GothicFont(10, true));
     infoLayout->addWidget(cmdReferenceInfo, 0, Qt::AlignRight);

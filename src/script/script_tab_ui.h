@@ -13,7 +13,8 @@
 // editor itself. Nothing is saved before スクリプト保存.
 #pragma once
 
-#include <QPlainTextEdit>
+#include "platform/ui/text_box_ui.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -37,7 +38,7 @@ class ScriptHighlighter;
 // The editor: fixed-pitch text with a line-number gutter ("001", "002", …)
 // that follows its scrolling while the numbers are on. TAB types a tab
 // character; the window's other controls keep their tab stops.
-class ScriptEditor : public QPlainTextEdit {
+class ScriptEditor : public PlainTextBox {
 public:
     explicit ScriptEditor(QWidget* parent = nullptr);
     QWidget* lineNumbers() const { return gutter_; }

@@ -20,6 +20,7 @@
 #include "model/workbook/workbook_display.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "script/builtins.h"
 #include "script/script_editing.h"
@@ -35,7 +36,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -220,7 +220,7 @@ frmスクリプト関数デバッグ::frmスクリプト関数デバッグ(QWidg
     auto* rule = new QFrame(frReferenceInfo);
     rule->setFrameShape(QFrame::HLine);
     info->addWidget(rule, 1, 0, 1, 2);
-    txtReferenceInfo = new QPlainTextEdit(frReferenceInfo);
+    txtReferenceInfo = new PlainTextBox(frReferenceInfo);
     txtReferenceInfo->setReadOnly(true);
     txtReferenceInfo->setFont(GothicFont(10, true));
     info->addWidget(txtReferenceInfo, 2, 0, 1, 2);

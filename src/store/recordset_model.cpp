@@ -25,12 +25,23 @@ void RecordsetModel::refused(const RosError& e, Refused what) const
     else showError(e);
 }
 
-RecordsetModel::RecordsetModel(db::Recordset& rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs) { rebuild(); }
+RecordsetModel::RecordsetModel(db::Recordset& rs, QObject* parent)
+    : QAbstractTableModel(parent), rs_(rs), rsLife_(rs.lifetime())
+{
+    rebuild();
+}
+
+int RecordsetModel::recordRow(int row) const
+{
+    if (gone() || row < 0 || row >= static_cast<int>(live_.size())) return -1;
+    const int r = live_[static_cast<size_t>(row)];
+    return rs_.isOpen() && r < rs_.rows() && !rs_.rowDeleted(r) ? r : -1;
+}
 
 void RecordsetModel::rebuild()
 {
     live_.clear();
-    if (!rs_.isOpen()) return;
+    if (gone() || !rs_.isOpen()) return;
     for (int r = 0; r < rs_.rows(); ++r)
         if (!rs_.rowDeleted(r)) live_.push_back(r);
 }
@@ -44,7 +55,7 @@ void RecordsetModel::reload()
 
 void RecordsetModel::setEditable(bool on)
 {
-    const bool can = on && rs_.isOpen() && rs_.isUpdatable();
+    const bool can = on && !gone() && rs_.isOpen() && rs_.isUpdatable();
     if (can == editable_) return;
     beginResetModel();
     editable_ = can;
@@ -53,40 +64,42 @@ void RecordsetModel::setEditable(bool on)
 
 int RecordsetModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid()) return 0;
+    if (parent.isValid() || gone()) return 0;
     return static_cast<int>(live_.size()) + (editable_ ? 1 : 0);
 }
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !rs_.isOpen() ? 0 : rs_.fieldCount();
+    return parent.isValid() || gone() || !rs_.isOpen() ? 0 : rs_.fieldCount();
 }
 
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
+    if (!index.isValid() || gone() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
     if (isNewRow(index.row()) || index.row() >= static_cast<int>(live_.size())) return QString();
-    return NullToSpc(rs_.cell(live_[static_cast<size_t>(index.row())], index.column()));
+    const int r = recordRow(index.row());
+    if (r < 0 || index.column() >= rs_.fieldCount()) return QVariant();
+    return NullToSpc(rs_.cell(r, index.column()));
 }
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (role != Qt::DisplayRole) return QVariant();
-    if (o == Qt::Horizontal) return section < rs_.fieldCount() ? rs_.field(section).name : QVariant();
+    if (role != Qt::DisplayRole || gone()) return QVariant();
+    if (o == Qt::Horizontal) return section >= 0 && section < rs_.fieldCount() ? rs_.field(section).name : QVariant();
     return isNewRow(section) ? QStringLiteral("*") : QString::number(section + 1);
 }
 
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (editable_ && index.isValid() && index.column() < rs_.fieldCount() && rs_.field(index.column()).writable)
+    if (editable_ && !gone() && index.isValid() && index.column() < rs_.fieldCount() && rs_.field(index.column()).writable)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!editable_ || role != Qt::EditRole || !index.isValid()) return false;
+    if (!editable_ || gone() || role != Qt::EditRole || !index.isValid()) return false;
     const int col = index.column();
     try {
         if (isNewRow(index.row())) {
@@ -100,7 +113,9 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
             emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
             return true;
         }
-        rs_.setPosition(live_[static_cast<size_t>(index.row())]);
+        const int r = recordRow(index.row());
+        if (r < 0) return false;
+        rs_.setPosition(r);
         rs_.setValue(col, fromEdit(value));
         UpdateRetry(rs_);
         emit dataChanged(index, index);
@@ -117,9 +132,10 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
 
 bool RecordsetModel::deleteRow(int row)
 {
-    if (!editable_ || row < 0 || row >= static_cast<int>(live_.size())) return false;
+    const int r = editable_ ? recordRow(row) : -1;
+    if (r < 0) return false;
     try {
-        rs_.setPosition(live_[static_cast<size_t>(row)]);
+        rs_.setPosition(r);
         rs_.deleteCurrent();
     } catch (const RosError& e) {
         refused(e, Refused::Deletion);

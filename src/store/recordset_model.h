@@ -4,6 +4,12 @@
 // edit the database refuses is shown as "number description" and the cell
 // keeps its stored value. With rows added allowed, one empty row at the
 // bottom takes a new record.
+//
+// The model never reads past what its recordset holds: once the recordset
+// has ended (a member of a window that goes before the window's views,
+// whose hiding asks the model again) it answers as an empty table, and a
+// row the recordset no longer has (closed or opened anew elsewhere and
+// not reloaded here) shows nothing and takes no edit.
 #pragma once
 
 #include "platform/db/recordset.h"
@@ -11,6 +17,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ros {
@@ -49,10 +56,15 @@ public:
 
 private:
     bool isNewRow(int row) const { return editable_ && row == static_cast<int>(live_.size()); }
+    // The recordset while it exists.
+    bool gone() const { return rsLife_.expired(); }
+    // The recordset's row shown in a model row; -1 when it has none.
+    int recordRow(int row) const;
     void rebuild();
     void refused(const RosError& e, Refused what) const;
 
     db::Recordset& rs_;
+    std::weak_ptr<const void> rsLife_;
     std::vector<int> live_;  // model row -> recordset row
     bool editable_ = false;
 };

@@ -4,6 +4,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "platform/ui/text_box_ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,7 +37,7 @@ frm作成例::frm作成例(QWidget* parent) : QDialog(parent)
     fr説明 = new QGroupBox(QStringLiteral("データベースの概要"), this);  // Label2
     fr説明->setObjectName(QStringLiteral("fr説明"));
     auto* descLayout = new QVBoxLayout(fr説明);
-    txt説明 = new QPlainTextEdit(fr説明);
+    txt説明 = new PlainTextBox(fr説明);
     txt説明->setObjectName(QStringLiteral("txt説明"));
     txt説明->setReadOnly(true);
     descLayout->addWidget(txt説明);

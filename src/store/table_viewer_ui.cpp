@@ -100,12 +100,9 @@ frmTable::frmTable(Source kind, const QString& text, QWidget* parent) : QDialog(
     gDialog.DialogValue = Value(QString());
 }
 
-frmTable::~frmTable()
-{
-    // The recordset stays open; the next open of the shared recordset
-    // closes it. The model goes first.
-    grid_->setModel(nullptr);
-}
+// The shared recordset stays open; the next open of it closes it. The
+// model reads nothing of rows it no longer has (RecordsetModel).
+frmTable::~frmTable() = default;
 
 void frmTable::applyEditSwitch()
 {

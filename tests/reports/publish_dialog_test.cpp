@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <set>
 
 using namespace ros;
 using namespace ros::test;
@@ -268,6 +267,19 @@ TEST_F(PublishTest, ARunWhoseReadsFailInAnySectionLeavesTheSiteBeforeAndNoWindow
     CloseAllCn();
     ASSERT_TRUE(ui_.messages().back().prompt.contains(QStringLiteral("合計ファイルサイズ"))) << said();
     const QStringList before = files();
+    // Every run starts from the database as the sound run left it: a run
+    // whose failure met a write leaves its journal, whose rollback at the
+    // next open would move the next run's reads off the sections counted.
+    QFile db(CurrentDbFile());
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray kept = db.readAll();
+    db.close();
+    const auto putBack = [&] {
+        CloseAllCn();
+        QFile::remove(CurrentDbFile() + QStringLiteral("-journal"));
+        QFile file(CurrentDbFile());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(kept) == kept.size();
+    };
     ASSERT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("setting/shift_customize.gif"))));
     // The sections in the order they ran: the run's own start (the
     // settings it reads), then each section whose windows read (勤務種別表:
@@ -285,14 +297,16 @@ TEST_F(PublishTest, ARunWhoseReadsFailInAnySectionLeavesTheSiteBeforeAndNoWindow
         const int end = s + 1 < std::size(sections) ? firstBegun(sections[s + 1]) : reads;
         ASSERT_GE(first, 0) << s;
         ASSERT_LT(first, end) << "every section reads: " << s;
-        // Each run takes a second or two with the windows: a full sweep
-        // samples a dozen points of each section, not each of its reads.
-        const int points = FullSweep() ? 12 : 3;
-        std::set<long> at;
-        for (int j = 0; j < points; ++j) at.insert(first + static_cast<long>(end - 1 - first) * j / (points - 1));
-        for (const long k : at) {
+        // Each run takes a second or two with the windows: every read at
+        // full density; else three points of each section, and every
+        // eighth read of the settings windows' (their grids show the
+        // database's rows: a failure there met a window deleted while its
+        // grid still asked rows that had gone, a span of some ten reads).
+        const bool grids = label && QString::fromUtf8(label) == QStringLiteral("各種設定値");
+        for (const long k : SweepRange(first, end - 1, grids ? static_cast<size_t>(end - first) / 8 : 3)) {
             SCOPED_TRACE(std::string(label ? label : "the start") + ": the reads failing after the first " +
                          std::to_string(k) + " of " + std::to_string(reads));
+            ASSERT_TRUE(putBack());
             const size_t told = ui_.messages().size();
             int faults = 0;
             {

@@ -21,6 +21,7 @@
 #include "support/scripted_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
@@ -261,6 +263,12 @@ TEST_F(ScriptWindowsTest, TabKeysClipboardAndLineNumbers)
     tab.txtMsg->moveCursor(QTextCursor::End);
     tab.mnuEdit_Script_Paste_Click();
     EXPECT_TRUE(tab.txtMsg->toPlainText().endsWith(QStringLiteral("end functionOption")));
+    // 貼り付け from a clipboard whose owner has gone (an offer of no
+    // format) pastes nothing; Qt's own box ended the program there.
+    const QString pasted = tab.txtMsg->toPlainText();
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    tab.mnuEdit_Script_Paste_Click();
+    EXPECT_EQ(tab.txtMsg->toPlainText(), pasted);
     tab.txtMsg->selectAll();
     tab.mnuEdit_Script_Copy_Click();
     EXPECT_EQ(tab.langScript(kLangVBScript), ToStoredText(tab.txtMsg->toPlainText()));

@@ -1,14 +1,13 @@
 // The main of every test binary: a QApplication for the tests of windows
 // (ROSTARIO_TEST_WIDGETS), a QGuiApplication for the tests of the logic, on
 // the platform that CTest sets (offscreen), with the sheet host as the runs'
-// fallback host and, for the windows, the guard of their handlers and of a
-// paste from an empty clipboard. Listing the tests needs no application.
+// fallback host and, for the windows, the guard of their handlers. Listing
+// the tests needs no application.
 #include "sheet_runs/install.h"
 
 #include <gtest/gtest.h>
 
 #ifdef ROSTARIO_TEST_WIDGETS
-#include "platform/ui/empty_paste_guard_ui.h"
 #include "platform/ui/window_handlers_ui.h"
 
 #include <QApplication>
@@ -33,8 +32,6 @@ int main(int argc, char** argv)
 #ifdef ROSTARIO_TEST_WIDGETS
     // The windows' handlers and ends as the program has them.
     ros::InstallWindowHandlerGuard();
-    // A paste with nothing to paste is none, as in the program.
-    ros::InstallEmptyPasteGuard();
 #endif
     return RUN_ALL_TESTS();
 }

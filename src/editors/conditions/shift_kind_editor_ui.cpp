@@ -14,6 +14,7 @@
 #include "editors/conditions/shift_kind_table.h"
 #include "model/model_state.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "store/settings.h"
 
@@ -27,7 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -174,7 +174,7 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
     l1->addLayout(bar1);
     l1->addWidget(flx勤務種別表, 1);
     auto* desc1 = new QGridLayout;
-    auto* txt = new QPlainTextEdit(kHelpText, tab1);
+    auto* txt = new PlainTextBox(kHelpText, tab1);
     txt->setObjectName(QStringLiteral("txt_勤務種別説明"));
     txt->setReadOnly(true);
     txt->setMaximumHeight(TwipsToPxY(700));
@@ -236,7 +236,7 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
     grpLabel->setToolTip(QStringLiteral("禁止／必須パターンを適用しないグループ"));
     grpLabel->setStyleSheet(QStringLiteral("color: red;"));
     l2->addWidget(grpLabel, 4, 1);
-    auto* txt3 = new QPlainTextEdit(kHelpText, tab2);
+    auto* txt3 = new PlainTextBox(kHelpText, tab2);
     txt3->setObjectName(QStringLiteral("Text3"));
     txt3->setReadOnly(true);
     txt3->setMaximumHeight(TwipsToPxY(700));

@@ -14,6 +14,7 @@
 #include "platform/os/error.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "store/recordset_model.h"
 #include "store/settings.h"
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -454,7 +454,7 @@ void frm動作設定::buildDate(QWidget* p)
     auto* v = new QVBoxLayout(p);
     v->addWidget(helpStrip(p, 1));
     auto* sumRow = new QHBoxLayout;
-    t.txt概要 = new QPlainTextEdit(p);
+    t.txt概要 = new PlainTextBox(p);
     t.txt概要->setObjectName(QStringLiteral("txt概要"));
     t.txt概要->setFixedHeight(TwipsToPxX(375) + 8);
     t.txt概要->installEventFilter(this);
@@ -466,7 +466,7 @@ void frm動作設定::buildDate(QWidget* p)
     sumRow->addWidget(t.txt概要, 1);
     sumRow->addWidget(t.cmdExpand, 0, Qt::AlignTop);
     v->addLayout(sumRow);
-    t.txt説明 = new QPlainTextEdit(p);
+    t.txt説明 = new PlainTextBox(p);
     t.txt説明->setObjectName(QStringLiteral("txt説明"));
     t.txt説明->setToolTip(QStringLiteral("条件概要"));
     v->addWidget(t.txt説明, 1);
@@ -1412,7 +1412,7 @@ void frm動作設定::buildCustomize(QWidget* p)
     t.frFormatCondition = new QGroupBox(QStringLiteral("行列ハイライト 条件付き書式"), p);
     t.frFormatCondition->setObjectName(QStringLiteral("frFormatCondition"));
     auto* fl = new QGridLayout(t.frFormatCondition);
-    t.txtFormatCondition_Formula1 = new QPlainTextEdit(p);
+    t.txtFormatCondition_Formula1 = new PlainTextBox(p);
     t.txtFormatCondition_Formula1->setObjectName(QStringLiteral("txtFormatCondition_Formula1"));
     t.txtFormatCondition_Formula1->setToolTip(QStringLiteral("条件付き書式"));
     t.txtFormatCondition_Formula1->setMaximumHeight(60);
@@ -1455,7 +1455,7 @@ void frm動作設定::buildCustomize(QWidget* p)
         t.txtCustomQuery1[static_cast<size_t>(i)] = new QLineEdit(p);
         t.txtCustomQuery1[static_cast<size_t>(i)]->setObjectName(QStringLiteral("txtCustomQuery1%1").arg(i));
         t.txtCustomQuery1[static_cast<size_t>(i)]->setToolTip(QStringLiteral("メニューでの表示名"));
-        t.txtQuery1[static_cast<size_t>(i)] = new QPlainTextEdit(p);
+        t.txtQuery1[static_cast<size_t>(i)] = new PlainTextBox(p);
         t.txtQuery1[static_cast<size_t>(i)]->setObjectName(QStringLiteral("txtQuery1%1").arg(i));
         t.txtQuery1[static_cast<size_t>(i)]->setMaximumHeight(TwipsToPxX(1605));
         auto* label = new QToolButton(p);

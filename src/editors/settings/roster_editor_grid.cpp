@@ -9,7 +9,7 @@ namespace ros {
 Value GridCellValue(const QString& text) { return text.isEmpty() ? Value::null() : Value(text); }
 
 RosterGridModel::RosterGridModel(db::Connection& cn, db::Recordset& rs, QObject* parent)
-    : QAbstractTableModel(parent), cn_(cn), rs_(rs)
+    : QAbstractTableModel(parent), cn_(cn), rs_(rs), rsLife_(rs.lifetime())
 {
     rebuild();
 }
@@ -17,7 +17,7 @@ RosterGridModel::RosterGridModel(db::Connection& cn, db::Recordset& rs, QObject*
 void RosterGridModel::rebuild()
 {
     live_.clear();
-    if (!rs_.isOpen()) return;
+    if (gone() || !rs_.isOpen()) return;
     for (int r = 0; r < rs_.rows(); ++r)
         if (!rs_.rowDeleted(r)) live_.push_back(r);
 }
@@ -31,13 +31,13 @@ void RosterGridModel::reload()
     pendDirty_.clear();
     refText_.clear();
     rebuild();
-    editable_ = editable_ && rs_.isOpen() && rs_.isUpdatable();
+    editable_ = editable_ && !gone() && rs_.isOpen() && rs_.isUpdatable();
     endResetModel();
 }
 
 void RosterGridModel::setEditable(bool on)
 {
-    const bool can = on && rs_.isOpen() && rs_.isUpdatable();
+    const bool can = on && !gone() && rs_.isOpen() && rs_.isUpdatable();
     if (can == editable_) return;
     beginResetModel();
     editable_ = can;
@@ -46,14 +46,15 @@ void RosterGridModel::setEditable(bool on)
 
 bool RosterGridModel::columnEditable(int col) const
 {
-    if (!rs_.isOpen() || col < 0 || col >= rs_.fieldCount()) return false;
+    if (gone() || !rs_.isOpen() || col < 0 || col >= rs_.fieldCount()) return false;
     return rs_.field(col).writable || std::find(extraCols_.begin(), extraCols_.end(), col) != extraCols_.end();
 }
 
 Value RosterGridModel::stored(int row, int col) const
 {
-    if (row < 0 || row >= dataRows() || col < 0 || col >= rs_.fieldCount()) return Value::null();
+    if (gone() || row < 0 || row >= dataRows() || col < 0 || col >= rs_.fieldCount()) return Value::null();
     const int r = live_[static_cast<size_t>(row)];
+    if (r >= rs_.rows()) return Value::null();  // closed or opened anew, not reloaded
     const auto it = extraStored_.constFind(static_cast<qint64>(r) * 1024 + col);
     return it != extraStored_.constEnd() ? *it : rs_.cell(r, col);
 }
@@ -226,13 +227,13 @@ bool RosterGridModel::deleteRow(int row, const std::function<void(db::Connection
 
 int RosterGridModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid()) return 0;
+    if (parent.isValid() || gone()) return 0;
     return dataRows() + (editable_ ? 1 : 0);
 }
 
 int RosterGridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !rs_.isOpen() ? 0 : rs_.fieldCount();
+    return parent.isValid() || gone() || !rs_.isOpen() ? 0 : rs_.fieldCount();
 }
 
 QVariant RosterGridModel::data(const QModelIndex& index, int role) const
@@ -243,8 +244,8 @@ QVariant RosterGridModel::data(const QModelIndex& index, int role) const
 
 QVariant RosterGridModel::headerData(int section, Qt::Orientation o, int role) const
 {
-    if (role != Qt::DisplayRole) return QVariant();
-    if (o == Qt::Horizontal) return section < rs_.fieldCount() ? rs_.field(section).name : QVariant();
+    if (role != Qt::DisplayRole || gone()) return QVariant();
+    if (o == Qt::Horizontal) return section >= 0 && section < rs_.fieldCount() ? rs_.field(section).name : QVariant();
     if (section == pendRow_) return QStringLiteral("●");  // typed, not written yet
     return isNewRow(section) ? QStringLiteral("*") : QString::number(section + 1);
 }
@@ -258,7 +259,7 @@ Qt::ItemFlags RosterGridModel::flags(const QModelIndex& index) const
 
 bool RosterGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid()) return false;
+    if (role != Qt::EditRole || !index.isValid() || gone()) return false;
     return typeCell(index.row(), index.column(), value.toString());
 }
 

@@ -5,7 +5,9 @@
 // tab writes beside the base table. The hooks are the grid events the tabs
 // handle: the check before a cell is taken (a refusal keeps the typed text
 // until ESC), the row the database refused (the row stays pending, never
-// dropped), and the calls after an insert or update.
+// dropped), and the calls after an insert or update. As RecordsetModel,
+// it reads nothing of a recordset that has ended (it answers as an empty
+// table) and no row the recordset no longer has.
 #pragma once
 
 #include "platform/db/recordset.h"
@@ -15,6 +17,7 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ros {
@@ -96,6 +99,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
+    bool gone() const { return rsLife_.expired(); }
     bool columnEditable(int col) const;
     Value stored(int row, int col) const;
     void rebuild();
@@ -105,6 +109,7 @@ private:
 
     db::Connection& cn_;
     db::Recordset& rs_;
+    std::weak_ptr<const void> rsLife_;
     RosterGridHooks hooks_;
     std::vector<int> extraCols_;
     std::vector<int> live_;  // model row -> recordset row

@@ -344,6 +344,12 @@ void Recordset::readRow(sqlite3_stmt* st)
     rowDeleted_.push_back(0);
 }
 
+std::weak_ptr<const void> Recordset::lifetime() const
+{
+    if (!lifetime_) lifetime_ = std::make_shared<const char>('\0');
+    return lifetime_;
+}
+
 void Recordset::close()
 {
     open_ = false;

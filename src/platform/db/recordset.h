@@ -125,6 +125,12 @@ public:
     void setPosition(int row);
     qint64 rowId(int row) const { return rowIds_.empty() ? 0 : rowIds_[static_cast<size_t>(row)]; }
 
+    // Expires when this recordset ends (not when it is closed or opened
+    // anew, nor moved from or to): what reads it from elsewhere and may
+    // outlive it (an item model over its rows, asked by views until a
+    // window's last member has gone) checks it before each read.
+    std::weak_ptr<const void> lifetime() const;
+
 private:
     void requireOpen() const;
     void requireCurrent() const;
@@ -157,6 +163,7 @@ private:
     EditMode mode_ = EditMode::None;
     std::vector<Value> buf_;
     std::vector<char> dirty_;
+    mutable std::shared_ptr<const char> lifetime_;  // made at the first ask, this object's own
 };
 
 }  // namespace ros::db
