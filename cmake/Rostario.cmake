@@ -18,9 +18,11 @@ set_property(GLOBAL PROPERTY ROSTARIO_UI_LIBS "")
 # files before it declared: no two files of a target define the same
 # file-local name or inline function, and no macro a file leaves defined
 # meets a name of a later one (scripts/check-batches, run as a test),
-# wherever the batch boundaries fall.
+# wherever the batch boundaries fall. Sixteen files a batch: against eight,
+# a fifth less compile for the libraries and a quarter to a third less for
+# the tests (small files under many headers), in both builds of CI.
 option(ROSTARIO_UNITY "Compile each library and test binary in batches of files" ON)
-set(ROSTARIO_UNITY_BATCH 8)
+set(ROSTARIO_UNITY_BATCH 16)
 if(ROSTARIO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # In a batch every file is an included one, and GCC then warns of a class
   # that uses a type of the file's own anonymous namespace as it would in a

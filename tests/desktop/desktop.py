@@ -27,6 +27,7 @@ a failure has begun (the watchdog's, on a thread of its own) the test
 fails, whatever the steps do meanwhile: its end waits for the failure's.
 """
 import atexit
+import contextlib
 import ctypes
 import os
 import re
@@ -44,6 +45,7 @@ import zlib
 # on a busy machine.
 STEP_LIMIT = 600
 POLL = 0.1  # seconds between two looks at the screen or a file
+CHILD_POLL = 0.02  # seconds between two looks at a child whose end is waited for
 TWIPS = 15  # twips to a pixel at 96 dots an inch, as the program counts
 KEY = "ZA460735"  # the databases' password (the default)
 # Seconds a failure's evidence may take (the programs' backtraces took 90 to
@@ -93,22 +95,25 @@ class Run:
                 self.fail(tool + " is not installed (scripts/setup installs it)")
 
     def start(self, args, **kw):
-        p = subprocess.Popen(args, start_new_session=True, stdin=subprocess.DEVNULL, **kw)
+        p = Child(args, **kw)
         self.children.append(p)
         return p
 
     def end_children(self):
+        """Kills the process group of each child not yet reaped and reaps
+        it. A child reaped before (its end waited for) is signalled no
+        more: its id, and its group's, may be another's by now. One that
+        does not end within 5 s stays unreaped and listed, so that its id
+        stays its own."""
         for p in reversed(self.children):
-            try:
-                os.killpg(p.pid, signal.SIGKILL)
-            except (ProcessLookupError, PermissionError):
-                pass
+            p.signal_group(signal.SIGKILL)
+        left = []
         for p in self.children:
             try:
                 p.wait(timeout=5)
             except subprocess.TimeoutExpired:
-                pass
-        self.children.clear()
+                left.append(p)
+        self.children = left
 
     def fail(self, why):
         """Ends the test as failed (exit code 1), keeping what shows why."""
@@ -190,6 +195,77 @@ class Run:
             if time.monotonic() > until:
                 self.fail("no %s within %d s%s" % (what, limit, ("; " + seen()) if seen else ""))
             time.sleep(POLL)
+
+
+class Child(subprocess.Popen):
+    """A process the run started, in a session and so a process group of
+    its own, whose id is the child's.
+
+    The child's id names it, and the group, only until the child is reaped:
+    then the id is free, and on a busy machine it comes round within minutes
+    to another test's program, an X server or a step of a build beside. So
+    a child is reaped here alone (poll() and wait()), each time under its
+    lock, and every signal goes under the same lock and only while the
+    child is unreaped (a zombie still holds its id and its group's). What
+    the child leaves in its group when it ends (a helper it started) is
+    killed just before it is reaped: afterwards nothing tells those
+    processes from a stranger's group that took the id."""
+
+    def __init__(self, args, **kw):
+        self._reaping = threading.RLock()
+        super().__init__(args, start_new_session=True, stdin=subprocess.DEVNULL, **kw)
+
+    @contextlib.contextmanager
+    def held(self):
+        """While held, the child is not reaped; gives whether it is unreaped
+        (its id its own: something may be sent to it)."""
+        with self._reaping:
+            yield self.returncode is None
+
+    def send_signal(self, sig):
+        """sig to the child alone, unless it has been reaped."""
+        with self.held() as own:
+            if own:
+                os.kill(self.pid, sig)
+
+    def signal_group(self, sig):
+        """sig to the child's process group, unless the child has been
+        reaped."""
+        with self.held() as own:
+            if own:
+                self._signal_group(sig)
+
+    def _signal_group(self, sig):
+        try:
+            os.killpg(self.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            pass  # the group is the zombie's alone, or a member took other rights
+
+    def poll(self):
+        """The exit code once the child has ended (and is reaped now, the
+        rest of its group killed first), None while it runs."""
+        with self._reaping:
+            if self.returncode is None:
+                try:
+                    # asked without reaping it: an ended child stays a zombie
+                    if os.waitid(os.P_PID, self.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None:
+                        return None
+                    self._signal_group(signal.SIGKILL)
+                except ChildProcessError:
+                    pass  # reaped by something else: its id is no longer its own
+                super().poll()
+            return self.returncode
+
+    def wait(self, timeout=None):
+        """The exit code once the child has ended; TimeoutExpired after
+        timeout seconds. The lock is held only for each look, so that a
+        signal or a look of another thread is not kept waiting."""
+        until = None if timeout is None else time.monotonic() + timeout
+        while self.poll() is None:
+            if until is not None and time.monotonic() >= until:
+                raise subprocess.TimeoutExpired(self.args, timeout)
+            time.sleep(CHILD_POLL)
+        return self.returncode
 
 
 def is_notice(props):
@@ -796,19 +872,23 @@ class Program:
     def keep_evidence(self, out):
         stem = os.path.join(out, self.name)
         limit = self.run.time_left(90)
-        if self.proc.poll() is not None:
-            text = "the program had ended (exit code %s)" % self.proc.returncode
-        elif not shutil.which("gdb"):
-            text = "gdb is not installed (scripts/setup installs it)"
-        elif limit <= 0:
-            text = "no backtrace: the evidence had taken its %d s" % EVIDENCE_LIMIT
-        else:
-            try:
-                bt = subprocess.run(["gdb", "-p", str(self.pid), "-batch", "-nx", "-ex", "set pagination off",
-                                     "-ex", "thread apply all bt"], capture_output=True, text=True, timeout=limit)
-                text = bt.stdout + bt.stderr
-            except subprocess.TimeoutExpired:
-                text = "gdb took more than %.0f s" % limit
+        self.proc.poll()
+        # gdb attaches to the program by its id: the program stays unreaped
+        # meanwhile, so that the id cannot be another's.
+        with self.proc.held() as own:
+            if not own:
+                text = "the program had ended (exit code %s)" % self.proc.returncode
+            elif not shutil.which("gdb"):
+                text = "gdb is not installed (scripts/setup installs it)"
+            elif limit <= 0:
+                text = "no backtrace: the evidence had taken its %d s" % EVIDENCE_LIMIT
+            else:
+                try:
+                    bt = subprocess.run(["gdb", "-p", str(self.pid), "-batch", "-nx", "-ex", "set pagination off",
+                                         "-ex", "thread apply all bt"], capture_output=True, text=True, timeout=limit)
+                    text = bt.stdout + bt.stderr
+                except subprocess.TimeoutExpired:
+                    text = "gdb took more than %.0f s" % limit
         with open(stem + "_backtrace.txt", "w", encoding="utf-8") as f:
             f.write(text)
         logs = os.path.join(self.folder, "log")

@@ -72,8 +72,8 @@ def logout(name, with_sigterm, in_run):
     # The session ends: the program told to end and the display gone in
     # the same moment. The display's windows cannot be asked about any more.
     if with_sigterm:
-        os.kill(p.pid, signal.SIGTERM)
-    os.kill(display.server.pid, signal.SIGKILL)
+        p.proc.send_signal(signal.SIGTERM)
+    display.server.send_signal(signal.SIGKILL)
     what = "%s (%s, %s)" % (name, "SIGTERM and the display gone" if with_sigterm else "the display gone",
                             "in the run" if in_run else "at the run's start")
     try:
@@ -143,7 +143,7 @@ def committed_rename(name, display_lost):
     renamed = kinds(folder)
     what = "%s (renamed, then %s)" % (name, "the display gone" if display_lost else "killed")
     if display_lost:
-        os.kill(display.server.pid, signal.SIGKILL)
+        display.server.send_signal(signal.SIGKILL)
         ended(p, what, 1, SAID)
         # Idle, the end took the exit's copy of January's conditions.
         copied = sorted(desktop.sqlcipher(run, folder, "SELECT \"略称\" FROM \"202701_T_勤務種別表\";"))
@@ -151,7 +151,7 @@ def committed_rename(name, display_lost):
             run.fail("%s: January's copy holds the kinds %s, %s committed" % (what, copied, renamed))
         display = desktop.Display(run)
     else:
-        os.kill(p.pid, signal.SIGKILL)
+        p.proc.send_signal(signal.SIGKILL)
         p.proc.wait(timeout=END_LIMIT)
     after = desktop.Program(run, display, folder, name + "_next")
     after.wait_started()
@@ -163,7 +163,7 @@ def committed_rename(name, display_lost):
         run.fail("%s: log.txt does not say that the start kept January's conditions:\n%s" % (what, after.log("log.txt")[:1000]))
     if desktop.stored_roster(run, folder) != january:
         run.fail("%s: the stored roster changed" % what)
-    os.kill(after.pid, signal.SIGTERM)
+    after.proc.send_signal(signal.SIGTERM)
     ended(after, "the exit of the next start on SIGTERM", 0)
     print("  %s: the next start kept N and January's roster" % what, flush=True)
 

@@ -1,0 +1,2 @@
+// A header of the reports, on the optimiser's level.
+#pragma once
