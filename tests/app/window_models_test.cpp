@@ -19,6 +19,7 @@
 #include "support/faulty_vfs.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QPushButton>
 #include <QTableView>
 
@@ -100,6 +101,10 @@ TEST_F(WindowModels, AWindowDeletedWhileShownAfterAFailedReadEndsWithItsViews)
         const auto run = [&](int readsLeft) {
             disk.setMode(ScopedDiskFault::Mode::Free);
             CloseAllCn();
+            // What another test of the process left shown is not the step's.
+            QSet<QWidget*> shownBefore;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible()) shownBefore.insert(top);
             QWidget* w = c.open();
             disk.setReadsLeft(readsLeft);
             disk.setMode(ScopedDiskFault::Mode::Unreadable);
@@ -111,7 +116,7 @@ TEST_F(WindowModels, AWindowDeletedWhileShownAfterAFailedReadEndsWithItsViews)
             QApplication::processEvents();
             disk.setMode(ScopedDiskFault::Mode::Free);
             for (QWidget* top : QApplication::topLevelWidgets())
-                EXPECT_FALSE(top->isVisible()) << top->objectName().toStdString();
+                EXPECT_FALSE(top->isVisible() && !shownBefore.contains(top)) << top->objectName().toStdString();
             return failed;
         };
         // The reads of the step on a sound disk.
