@@ -155,7 +155,8 @@ bool ReadNeedText(const QString& text, QString* kept)
     const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
     if (!t.isEmpty()) {
         if (!number.match(t).hasMatch()) return false;
-        if (std::fabs(vb::Val(t)) > 32767.0) return false;
+        const std::optional<double> v = vb::ValChecked(t);
+        if (!v || std::fabs(*v) > 32767.0) return false;
     }
     if (kept) *kept = t;
     return true;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace ros::vb {
 
 // Round half to even, as CInt/CLng/CInt do. Values beyond the 32-bit range
@@ -19,8 +21,13 @@ double Fix(double x);
 // The leading number of a text, as Val reads it: blanks (spaces, tabs,
 // line feeds) are skipped anywhere, the reading stops at the first
 // character that cannot continue a number; "&H" and "&O" prefixes read hex
-// and octal. No number gives 0.
+// and octal into the smallest whole type that holds them (&HFFFF is -1,
+// &H10000 65536, &HFFFFFFFF -1). No number gives 0, a number too small for
+// a Double 0. A number beyond a Long (&H, &O) or a Double (decimal) is an
+// overflow: Val raises RosError 6 as the runtime does, ValChecked gives
+// nothing, for a caller that refuses the text with its own words.
 double Val(const QString& s);
+std::optional<double> ValChecked(const QString& s);
 // Round to a number of decimals, halves to even (Round).
 double Round(double x, int decimals = 0);
 
