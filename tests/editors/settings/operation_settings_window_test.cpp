@@ -303,7 +303,7 @@ namespace {
 // field, nested too deep, a 120 KB sum) is applied nowhere: one box, the
 // sheet's highlight and T_基本設定 as they were, also after the tab is
 // saved. One that both take is stored and on the sheet.
-TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStoredThenShown)
+TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStoredAndShown)
 {
     startUp();
     ScriptedUi strict;
@@ -323,8 +323,20 @@ TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStore
                        QString::number(c.fill ? qint64(*c.fill) : -1);
         return out;
     };
+
+    // Accepted: stored, and on the sheet.
+    const QString accepted = QStringLiteral("=AND(行列ハイライト,ROW()=(行番号+9))");
+    w.formula = accepted;
+    w.fontCode = 3;
+    w.interiorCode = 5;
+    ASSERT_TRUE(w.applyHighlight());
     const QStringList storedBefore = stored(), sheetBefore = onSheet();
-    ASSERT_FALSE(sheetBefore.isEmpty());
+    EXPECT_EQ(storedBefore, (QStringList{accepted, QStringLiteral("3"), QStringLiteral("5")}));
+    ASSERT_EQ(sheetBefore.size(), 1);
+    EXPECT_TRUE(sheetBefore[0].contains(accepted));
+    EXPECT_TRUE(w.changed[7]);
+    w.changed[7] = false;
+
     const auto repeat = [](const QString& part, int n) {
         QString s;
         for (int i = 0; i < n; ++i) s += part;
@@ -338,13 +350,13 @@ TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStore
         {"161 characters, readable", QStringLiteral("=AND(行列ハイライト") + repeat(QStringLiteral(",TRUE"), 28) + QStringLiteral(",ROW()>0)"),
          "100 文字まで"},
         {"a 60,000-term sum", QStringLiteral("=1") + repeat(QStringLiteral("+1"), 59999), "100 文字まで"},
-        {"99 signs in 100 characters", QStringLiteral("=") + repeat(QStringLiteral("-"), 98) + QStringLiteral("1"), "入れ子が深すぎます"},
+        {"98 signs in 100 characters", QStringLiteral("=") + repeat(QStringLiteral("-"), 98) + QStringLiteral("1"), "入れ子が深すぎます"},
         {"unreadable", QStringLiteral("=AND(行列ハイライト,"), "読めません"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
         w.formula = c.formula;
-        w.fontCode = 3;
+        w.fontCode = 1;
         w.interiorCode = 7;
         strict.answerMsg(answer::Ok, QStringLiteral("条件付き書式記述エラー"));
         EXPECT_FALSE(w.applyHighlight());
@@ -357,22 +369,13 @@ TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStore
         EXPECT_EQ(onSheet(), sheetBefore);
         EXPECT_FALSE(w.changed[7]);
     }
-    // The tab's save writes none of what was refused.
+    // Neither the tab's save nor the window's close writes what was refused.
     ASSERT_TRUE(w.selectTab(1));
     EXPECT_EQ(stored(), storedBefore);
     ASSERT_TRUE(w.selectTab(7));
-
-    const QString accepted = QStringLiteral("=AND(行列ハイライト,ROW()=(行番号+9))");
-    w.formula = accepted;
-    w.fontCode = 3;
-    w.interiorCode = 5;
-    ASSERT_TRUE(w.applyHighlight());
-    EXPECT_EQ(stored(), (QStringList{accepted, QStringLiteral("3"), QStringLiteral("5")}));
-    ASSERT_FALSE(sheet().formatConditions().empty());
-    EXPECT_EQ(sheet().formatConditions().back().formulaText, accepted);
-    EXPECT_TRUE(w.changed[7]);
     ASSERT_TRUE(w.close());
-    EXPECT_EQ(stored(), (QStringList{accepted, QStringLiteral("3"), QStringLiteral("5")}));
+    EXPECT_EQ(stored(), storedBefore);
+    EXPECT_EQ(onSheet(), sheetBefore);
     EXPECT_EQ(strict.pending(), 0u);
 }
 
