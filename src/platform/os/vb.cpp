@@ -1,7 +1,5 @@
 #include "platform/os/vb.h"
 
-#include "platform/os/error.h"
-
 #include <QStringView>
 
 #include <algorithm>
@@ -130,11 +128,14 @@ std::optional<double> ValChecked(const QString& s)
     return 0.0;
 }
 
-double Val(const QString& s)
+double Val(const QString& s) { return ValChecked(s).value_or(0); }
+
+qint32 ValLong(const QString& s)
 {
-    const std::optional<double> v = ValChecked(s);
-    if (!v) throw RosError(err::Overflow, QStringLiteral("オーバーフローしました。"));
-    return *v;
+    const double v = std::trunc(ValChecked(s).value_or(0));
+    if (v >= 2147483647.0) return std::numeric_limits<qint32>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(v);
 }
 
 QString Left(const QString& s, int n) { return n <= 0 ? QString() : s.left(n); }

@@ -167,8 +167,9 @@ TEST(VbRules, RoundingFloorAndVal)
 }
 
 // Val of long numbers as the runtime reads them: &H and &O into the
-// smallest whole type that holds them, an overflow (error 6) beyond a Long;
-// decimals beyond a Double overflow, below one they are 0.
+// smallest whole type that holds them, an overflow beyond a Long (nothing
+// from ValChecked, 0 from Val); decimals beyond a Double overflow, below
+// one they are 0.
 TEST(VbRules, ValOfLongNumbers)
 {
     const auto repeat = [](char c, int n) { return QString(n, QLatin1Char(c)); };
@@ -236,13 +237,16 @@ TEST(VbRules, ValOfLongNumbers)
             EXPECT_DOUBLE_EQ(vb::Val(c.text), *c.value);
             continue;
         }
-        try {
-            vb::Val(c.text);
-            ADD_FAILURE() << "no overflow";
-        } catch (const RosError& e) {
-            EXPECT_EQ(e.number(), err::Overflow);
-        }
+        EXPECT_EQ(vb::Val(c.text), 0);
+        EXPECT_EQ(vb::ValLong(c.text), 0);
     }
+    // ValLong: the whole part, held at the Long's bounds.
+    const struct {
+        const char* text;
+        qint32 value;
+    } longs[] = {{"12.9", 12}, {"-12.9", -12}, {"1e20", 2147483647}, {"-1e20", -2147483647 - 1},
+                 {"2147483647", 2147483647}, {"&HFFFF", -1}, {"abc", 0}};
+    for (const auto& c : longs) EXPECT_EQ(vb::ValLong(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(Encoding, Cp932WidthsAndRoundTrip)
