@@ -10,6 +10,8 @@
 #include "platform/os/vb.h"
 #include "platform/ui/guarded_slot.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -82,7 +84,7 @@ frmColorPalette::frmColorPalette(QWidget* parent)
     };
 
     // The current colour's row, scrolled to the top.
-    const int row = qBound(1, static_cast<int>(vb::Val(gDialog.DialogValue.toText())) + 1, qMax(1, n));
+    const int row = static_cast<int>(std::clamp<qint64>(qint64(vb::ValLong(gDialog.DialogValue.toText())) + 1, 1, qMax(1, n)));
     g.setRow(row);
     g.setCol(1);
     g.setTopRow(row);

@@ -19,7 +19,7 @@ qint32 numberField(const QStringList& f, int i, qint32 fallback)
 {
     const QString s = field(f, i);
     if (s.trimmed().isEmpty()) return fallback;
-    return static_cast<qint32>(vb::Val(s));
+    return vb::ValLong(s);
 }
 
 qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }

@@ -72,7 +72,7 @@ FlexList dayList(const FlexTable& t, int d)
 
 bool inGroup(const Problem& p, int m, const QString& g)
 {
-    return g.isEmpty() || IsMemberInGroup(p, MemberIdOf(p, m), static_cast<qint32>(vb::Val(g)));
+    return g.isEmpty() || IsMemberInGroup(p, MemberIdOf(p, m), vb::ValLong(g));
 }
 
 // The unreserved filled cells of day d counted into (c = 1) or out of
@@ -216,7 +216,7 @@ int フレックス要員調整処理(const Problem& p, Roster& r, RunContext& c
                 if (noTally) tallyUnreservedCells(p, r, d, 1);
                 RandomSwapPass(p, r, c, std::min(p.Day_Cnt, d + 2), p.StartIdx, false);
                 if (!g.isEmpty())
-                    ExchangeOutGroup(p, r, c, static_cast<qint32>(vb::Val(g)), p.StartIdx, d);
+                    ExchangeOutGroup(p, r, c, vb::ValLong(g), p.StartIdx, d);
                 if (noTally) tallyUnreservedCells(p, r, d, -1);
                 secured = フレックス確保人数(p, r, d, g, list);
             }

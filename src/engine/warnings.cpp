@@ -80,8 +80,8 @@ QString DayStaffingReport(const Problem& p, const Roster& r)
         if (必須メンバー判定(p, r, d, detail) != 0) continue;
         const QStringList f = detail.split(QLatin1Char(','));
         auto field = [&](int i) { return i < f.size() ? f[i] : QString(); };
-        const int n = static_cast<int>(vb::Val(field(0)));
-        const qint32 s = static_cast<qint32>(vb::Val(field(1)));
+        const int n = vb::ValLong(field(0));
+        const qint32 s = vb::ValLong(field(1));
         const QString label = n <= 5 ? QStringLiteral("個人条件No=") + BlanksInFrontB(QString::number(n), 2)
                                      : QStringLiteral("Grp条件No =") + BlanksInFrontB(QString::number(n - 5), 2);
         const int pos = kindOf(p.rules, s).pos;

@@ -290,7 +290,7 @@ int CountWorkDays(const Problem& p, const Roster& r, int m)
 
 int CountOnShift(const Problem& p, const Roster& r, int d, const QString& g, qint32 s)
 {
-    const qint32 group = g.isEmpty() ? 0 : static_cast<qint32>(vb::Val(g));
+    const qint32 group = g.isEmpty() ? 0 : vb::ValLong(g);
     int n = 0;
     for (int m = 1; m <= p.Mem_Rows; ++m) {
         if (cell(r, m, d) != s) continue;

@@ -55,7 +55,7 @@ std::vector<char> exemptions(const Value& grp)
     std::vector<char> out(static_cast<size_t>(m.Mem_Rows) + 2, 0);
     const QString text = cellText(grp).trimmed();
     if (text.isEmpty()) return out;
-    const qint32 g = static_cast<qint32>(vb::Val(text));
+    const qint32 g = vb::ValLong(text);
     if (g <= 0) return out;
     NumberCollection members;
     GetGroupMembers(g, members);
@@ -242,7 +242,7 @@ RuleTables CompileRuleTables()
         const QString g = cellText(m.Type_Table.get(p, tcol::優先GRP)).trimmed();
         if (g.isEmpty()) continue;
         r.hasPriority[static_cast<size_t>(p)] = 1;
-        r.priorityIn[static_cast<size_t>(p)] = groups.of(static_cast<qint32>(vb::Val(g)));
+        r.priorityIn[static_cast<size_t>(p)] = groups.of(vb::ValLong(g));
     }
     for (size_t k = 0; k < 3; ++k) {
         const Array2<QString> t = flexTable(m.settings.個人条件_フレックス要員[k]);
@@ -253,7 +253,7 @@ RuleTables CompileRuleTables()
             const QString g = t.get(6, d - 1);
             if (g.isEmpty()) continue;
             f.active = true;
-            f.in = groups.of(static_cast<qint32>(vb::Val(g)));
+            f.in = groups.of(vb::ValLong(g));
             for (int a = 1; a <= 5; ++a) {
                 const QString v = t.get(a, d - 1);
                 f.set[static_cast<size_t>(a)] = !v.isEmpty();

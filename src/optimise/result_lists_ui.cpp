@@ -228,12 +228,12 @@ void frmリストボックス_交換::lstItem_Click(int row)
     if (!frList->isEnabled()) return;
     const QListWidgetItem* item = lstItem->item(row);
     selected = item ? item->text() : QString();
-    m = static_cast<int>(vb::Val(lblPromptTop->text().section(QLatin1Char(':'), 0, 0)));
+    m = vb::ValLong(lblPromptTop->text().section(QLatin1Char(':'), 0, 0));
     const QStringList f = selected.split(QLatin1Char('\t'));
     if (f.size() < 3) return;
     setButton(0, false);
-    i = static_cast<int>(vb::Val(f.value(3).section(QLatin1Char(':'), 0, 0)));
-    d = static_cast<int>(vb::Val(f.value(8)));
+    i = vb::ValLong(f.value(3).section(QLatin1Char(':'), 0, 0));
+    d = vb::ValLong(f.value(8));
     setPrompt(fieldsText(6) + QStringLiteral("   交換しますか？"), selected.contains(kRefused) ? Qt::red : Qt::blue);
     frList->setEnabled(false);
     if (xlBook) NamedRange(QStringLiteral("Time_Table")).cell(i, d).select();

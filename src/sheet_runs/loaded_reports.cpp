@@ -61,7 +61,7 @@ bool ask(const QString& prompt, const QString& title, const QString& defaultText
     return !cancelled && !answer.isEmpty();
 }
 
-int wholeOf(const QString& s) { return static_cast<int>(vb::Val(HalfWidthAnswer(s))); }
+int wholeOf(const QString& s) { return vb::ValLong(HalfWidthAnswer(s)); }
 
 // The roster block repainted after a release.
 void repaintRoster()
@@ -203,7 +203,7 @@ void 勤務組合せ回数一覧()
         last = answer;
         std::vector<qint32> shifts;
         for (const QString& e : HalfWidthAnswer(answer).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            shifts.push_back(static_cast<qint32>(vb::Val(e)));
+            shifts.push_back(vb::ValLong(e));
         const QString text = 勤務組合せ回数一覧Text(shifts) + kCrLf + BlanksInFrontB(QStringLiteral("続行しますか？"), 80);
         if (MyMsgBox(text, btn::OkCancel, QStringLiteral("組合せ回数一覧"), 700, 500, 0, QString(), -1, QString(), -1,
                      QString(), -1, 1) != answer::Ok)
@@ -225,7 +225,7 @@ void 勤務日数調整可否一覧()
                                QStringLiteral(" * 　(「*」を付加）\r\n\r\n例：") + e;
         if (!ask(prompt, QStringLiteral("勤務日数調整可否一覧"), last.isEmpty() ? e + QLatin1Char(' ') : last, answer)) break;
         const bool all = answer.contains(QLatin1Char('*'));
-        const int m = MemberIndexOfId(static_cast<qint32>(vb::Val(HalfWidthAnswer(answer))));
+        const int m = MemberIndexOfId(vb::ValLong(HalfWidthAnswer(answer)));
         if (m < 1 || m > gModel.Mem_Cnt) {
             MsgBox(QStringLiteral("ID不正"), btn::OkOnly);
             continue;
@@ -252,7 +252,7 @@ void 交換可能勤務一覧()
         const bool restOnly = answer.contains(QLatin1Char('-'));
         const bool refused = answer.contains(QLatin1Char('*'));
         const QStringList pieces = HalfWidthAnswer(answer).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const int m = MemberIndexOfId(static_cast<qint32>(vb::Val(pieces.value(0))));
+        const int m = MemberIndexOfId(vb::ValLong(pieces.value(0)));
         if (m < 1 || m > gModel.Mem_Cnt) {
             MsgBox(QStringLiteral("ID不正"), btn::OkOnly);
             continue;
@@ -291,14 +291,14 @@ void ReleaseShiftsOfMember()
     QString last = first, answer;
     while (ask(prompt, QStringLiteral("勤務解除（個人）"), last, answer)) {
         const QStringList parts = HalfWidthAnswer(answer).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const int m = MemberIndexOfId(static_cast<qint32>(vb::Val(parts.value(0))));
+        const int m = MemberIndexOfId(vb::ValLong(parts.value(0)));
         if (m < 1 || m > gModel.Mem_Cnt) {
             MsgBox(QStringLiteral("入力IDが不正です！"), btn::OkOnly);
             continue;
         }
         qint32 g = -1;
         if (parts.size() > 1) {
-            g = static_cast<qint32>(vb::Val(parts[1]));
+            g = vb::ValLong(parts[1]);
             if (g >= 0 && GroupNameOf(g) == QStringLiteral("Err")) {
                 MsgBox(QStringLiteral("グループ番号が不正です！"), btn::OkOnly);
                 continue;
@@ -319,7 +319,7 @@ void ReleaseShiftsOfGroup()
     ReleaseFrame frame;
     QString last = QString::number(GroupNoOfIndex(1)), answer;
     while (ask(QStringLiteral("グループ番号 を入力"), QStringLiteral("勤務解除（グループ）"), last, answer)) {
-        const qint32 g = static_cast<qint32>(vb::Val(HalfWidthAnswer(answer)));
+        const qint32 g = vb::ValLong(HalfWidthAnswer(answer));
         if (GroupNameOf(g) == QStringLiteral("Err")) {
             MsgBox(QStringLiteral("入力番号が不正です！"), btn::OkOnly);
             continue;

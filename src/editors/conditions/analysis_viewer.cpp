@@ -30,7 +30,7 @@ AnalysisViewer::AnalysisViewer(GridData& source, const QString& m, GridData& g) 
 
 qint32 AnalysisViewer::sourceMask(int r, int d) const
 {
-    const double v = vb::Val(source_.TextMatrix(r, d + 1));
+    const double v = vb::ValChecked(source_.TextMatrix(r, d + 1)).value_or(0);
     return v > 0 && v <= 0x7FFFFFFF ? static_cast<qint32>(v) : 0;
 }
 

@@ -34,10 +34,12 @@ constexpr qint32 kBitsOfKinds = 0x7FFFFFFF;  // kinds 1..31
 const QString kMixedText = QStringLiteral("混");
 
 // A whole number of a flag cell; false when the text is no mask (too
-// large, negative or a fraction).
+// large, beyond any number, negative or a fraction).
 bool maskOfText(const QString& text, qint32& mask)
 {
-    const double v = vb::Val(text);
+    const std::optional<double> read = vb::ValChecked(text);
+    if (!read) return false;
+    const double v = *read;
     if (v < 0 || v > kBitsOfKinds || v != vb::Int(v)) return false;
     mask = static_cast<qint32>(v);
     return true;
@@ -65,7 +67,7 @@ qint32 不可勤務値変換(qint32 v, int numFlag)
 float CellFontSize(const QString& value, const QString& method)
 {
     if (method == fmethod::フラグ入力) {
-        const double v = vb::Val(value);
+        const double v = vb::ValChecked(value).value_or(0);
         if (v >= 10000) return 6.0f;
         if (v >= 1000) return 7.5f;
         return 10.0f;

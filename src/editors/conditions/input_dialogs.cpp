@@ -56,7 +56,8 @@ struct SelectionKeeper {
 qint32 cellMask(const QString& text)
 {
     // The numeric value of the cell; bits beyond 31 kinds are kept as read.
-    const double v = vb::Val(text);
+    // Beyond any number is beyond the largest mask too.
+    const double v = vb::ValChecked(text).value_or(2147483648.0);
     if (v <= 0 || v > 2147483647.0) return v > 2147483647.0 ? 0x7FFFFFFF : 0;
     return static_cast<qint32>(v);
 }

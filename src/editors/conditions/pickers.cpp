@@ -84,7 +84,7 @@ double ListBoxLineValue(const QString& line) { return vb::Val(line.section(QLati
 
 int ListBoxPreselect(const QString& dialogParam, int lineCount)
 {
-    const int p = ShiftPosOf(static_cast<qint32>(vb::Val(dialogParam)));
+    const int p = ShiftPosOf(vb::ValLong(dialogParam));
     const int row = p - 1;
     return row >= 0 && row < lineCount ? row : -1;
 }
@@ -115,7 +115,7 @@ QString KinmuListText(const QString& abbr, qint32 no)
 qint32 勤務リスト番号取得(const QString& line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return words.isEmpty() ? 0 : static_cast<qint32>(vb::Val(words.last()));
+    return words.isEmpty() ? 0 : vb::ValLong(words.last());
 }
 
 std::vector<KinmuListLine> KinmuListLines()

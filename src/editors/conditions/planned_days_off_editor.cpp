@@ -46,7 +46,8 @@ QStringList RetryChoices()
 
 QString ToleranceToStore(const QString& cellText)
 {
-    const double v = vb::Val(cellText);
+    // A number beyond a Double's range is past every tolerance too.
+    const double v = vb::ValChecked(cellText).value_or(static_cast<double>(kMaxTolerance));
     if (v == 0) return QString();
     return numberText(qMin(v, static_cast<double>(kMaxTolerance)));
 }
@@ -55,7 +56,7 @@ QString ColumnTotalText(const GridData& g, int col, int firstRow, int lastRow)
 {
     qint32 total = 0;
     for (int r = firstRow; r <= lastRow; ++r) {
-        const double sum = static_cast<double>(total) + vb::Val(g.TextMatrix(r, col));
+        const double sum = static_cast<double>(total) + vb::ValChecked(g.TextMatrix(r, col)).value_or(0);
         // A 16-bit total: held at its bounds where it would overflow.
         total = vb::CInt(qBound(static_cast<double>(std::numeric_limits<qint16>::min()), sum,
                                 static_cast<double>(std::numeric_limits<qint16>::max())));

@@ -60,8 +60,10 @@ public:
     // The paste from a spreadsheet with the clipboard's text. True when
     // the grid was rewritten.
     bool pasteTable(const QString& text);
-    // The border colour combo changed.
-    void setBorder(const QString& text);
+    // The border colour combo changed. A text beyond a Long (&H or &O of
+    // more than 8 or 11 digits, a decimal too large) is refused with a box
+    // naming the field and the text: false, nothing changed.
+    bool setBorder(const QString& text);
     bool Save予約勤務();
     bool cmd閉じる_Click(int index);
 

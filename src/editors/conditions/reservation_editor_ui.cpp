@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,7 +118,10 @@ frm予約勤務::frm予約勤務(QWidget* parent)
             }));
     connect(cmb予約罫線色, &QComboBox::currentTextChanged, this,
             guardedSlot(QStringLiteral("frm予約勤務.cmb予約罫線色_Change"), [this](const QString& t) {
-                ed_->setBorder(t);
+                if (!ed_->setBorder(t)) {
+                    const QSignalBlocker quiet(cmb予約罫線色);
+                    cmb予約罫線色->setCurrentText(ed_->borderText);
+                }
                 refresh();
             }));
     connect(palette, &QPushButton::clicked, this, guardedSlot(QStringLiteral("frm予約勤務.lblColorPalette_Click"), [this] {

@@ -206,7 +206,7 @@ void Load勤務種別表(GridData& g, int unit)
         g.setTextMatrix(r, kcol::優先GRP, zeroEmpty(t.get(r, tcol::優先GRP)));
         const QString colour = NullToSpc(t.get(r, tcol::色));
         g.setTextMatrix(r, kcol::色, colour);
-        const int code = static_cast<int>(vb::Val(colour));
+        const int code = vb::ValLong(colour);
         g.setBackColour(r, kcol::色, qMax<qint32>(1, ColorCodeToRgb(code)));
         g.setForeColour(r, kcol::色, qMax<qint32>(1, ColorCodeToRgb(TextColorNoOf(code))));
         g.setTextMatrix(r, kcol::休憩開始, timeCell(t.get(r, tcol::休憩開始)));

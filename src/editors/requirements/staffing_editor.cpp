@@ -104,23 +104,28 @@ QString FlexGridText(const GridData& g, bool* refused)
         }
         for (int c = 1; c < g.Cols(); ++c) {
             QString t = g.TextMatrix(r, c);
-            if (!t.isEmpty()) {
+            // A number beyond any (an overflow) is refused as any other.
+            const std::optional<double> read = t.isEmpty() ? std::optional<double>(0) : vb::ValChecked(t);
+            if (!read) {
+                t.clear();
+                bad = true;
+            } else if (!t.isEmpty()) {
+                const double v = *read;
                 if (r == 1) {
-                    if (vb::Val(t) == 0) t.clear();
+                    if (v == 0) t.clear();
                 } else if (r == 7) {
-                    const double v = vb::Val(t);
                     t = numberText(v);
-                    if (GroupNameOf(static_cast<qint32>(v)) == QStringLiteral("Err") || v != vb::Int(v)) {
+                    if (GroupNameOf(vb::CInt(v)) == QStringLiteral("Err") || v != vb::Int(v)) {
                         t.clear();
                         bad = true;
                     }
                 } else {
-                    const auto n = static_cast<qint32>(vb::Int(vb::Val(t)));
+                    const qint32 n = vb::CInt(vb::Int(v));
                     if (ShiftAbbr(n) == QStringLiteral("Err")) {
                         t.clear();
                         bad = true;
                     }
-                    if (IsRestShift(static_cast<qint32>(vb::Int(vb::Val(t))))) {
+                    if (IsRestShift(n)) {
                         t.clear();
                         bad = true;
                     }
@@ -155,7 +160,8 @@ bool ReadNeedText(const QString& text, QString* kept)
     const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
     if (!t.isEmpty()) {
         if (!number.match(t).hasMatch()) return false;
-        if (std::fabs(vb::Val(t)) > 32767.0) return false;
+        const std::optional<double> v = vb::ValChecked(t);
+        if (!v || std::fabs(*v) > 32767.0) return false;
     }
     if (kept) *kept = t;
     return true;
@@ -785,7 +791,7 @@ void StaffingEditor::組合せ条件読込()
             const double no = vb::Val(NullToSpc(rs.cell(i, 0)));
             if (no > 10) break;
             if (no < 1) continue;
-            ids[static_cast<size_t>(no - 1)].push_back(static_cast<qint32>(vb::Val(NullToSpc(rs.cell(i, 1)))));
+            ids[static_cast<size_t>(no - 1)].push_back(vb::ValLong(NullToSpc(rs.cell(i, 1))));
         }
         rs.open(cn, QStringLiteral("SELECT \"No\", \"勤務\", \"人数\", \"条件No\", \"努力\" FROM \"T_Work_組み合せ条件\" ORDER BY \"No\""));
         for (int i = 0; i < rs.rows(); ++i) {
@@ -793,8 +799,8 @@ void StaffingEditor::組合せ条件読込()
             if (no > 10) break;
             if (no < 1) continue;
             Rule& r = personRules[static_cast<size_t>(no - 1)];
-            r.shift = static_cast<qint32>(vb::Val(NullToSpc(rs.cell(i, 1))));
-            r.count = static_cast<qint32>(vb::Val(NullToSpc(rs.cell(i, 2))));
+            r.shift = vb::ValLong(NullToSpc(rs.cell(i, 1)));
+            r.count = vb::ValLong(NullToSpc(rs.cell(i, 2)));
             r.cond = NullToSpc(rs.cell(i, 3));
             r.effort = NullToZero(rs.cell(i, 4));
             r.present = true;
@@ -810,9 +816,9 @@ void StaffingEditor::組合せ条件読込()
                 continue;
             }
             Rule& r = groupRules[static_cast<size_t>(no - 1)];
-            r.shift = static_cast<qint32>(vb::Val(NullToSpc(rs.cell(i, 1))));
-            r.count = static_cast<qint32>(vb::Val(NullToSpc(rs.cell(i, 2))));
-            r.group = static_cast<qint32>(vb::Val(NullToSpc(rs.cell(i, 3))));
+            r.shift = vb::ValLong(NullToSpc(rs.cell(i, 1)));
+            r.count = vb::ValLong(NullToSpc(rs.cell(i, 2)));
+            r.group = vb::ValLong(NullToSpc(rs.cell(i, 3)));
             r.cond = NullToSpc(rs.cell(i, 4));
             r.effort = NullToZero(rs.cell(i, 5));
             if (hasAltColumn_) r.alt = NullToZero(rs.cell(i, 6));

@@ -6,6 +6,7 @@
 #include "common/change_keys.h"
 #include "common/colour_codes.h"
 #include "common/files.h"
+#include "common/logs.h"
 #include "common/state.h"
 #include "model/model_state.h"
 #include "model/workbook/sheet_appearance.h"
@@ -595,13 +596,56 @@ void OperationSettings::customText(const QString& column, const QString& text)
     if (setBound(column, text)) markChanged(7);
 }
 
+// The highlight is a setting like any other: read (its length and its
+// formula) and stored before the sheet shows it, so what the store
+// refuses is on the sheet nowhere and the store and the sheet agree.
 bool OperationSettings::applyHighlight()
 {
     const QString sheet = QStringLiteral("人員配置表");
     const QString range = QStringLiteral("行列ハイライト条件付き書式範囲");
+    const QString title = QStringLiteral("条件付き書式記述エラー");
     if (!RangeExists(sheet, range)) {
         MsgBox(QStringLiteral("シート「%1」に範囲「%2」がありません。\n\n行列ハイライトの書式は設定できません。").arg(sheet, range),
-               btn::OkOnly | btn::Exclamation, QStringLiteral("条件付き書式記述エラー"));
+               btn::OkOnly | btn::Exclamation, title);
+        return false;
+    }
+    const QString cInterior = QStringLiteral("Excel_Highlight_Interior");
+    const QString cFont = QStringLiteral("Excel_Highlight_Font");
+    const QString cFormula = QStringLiteral("Excel_Highlight_Formula1");
+    // The tab's bound row, so that its save does not write the old values
+    // back over these; a row of its own where the tab holds another table.
+    BoundRow own;
+    if (!(row.isOpen() && row.table() == kBase)) own.open(kBase);
+    BoundRow& r = own.isOpen() ? own : row;
+    const Value before[] = {r.value(cInterior), r.value(cFont), r.value(cFormula)};
+    const auto putBack = [&] {
+        r.set(cInterior, before[0]);
+        r.set(cFont, before[1]);
+        r.set(cFormula, before[2]);
+    };
+    const auto refuse = [&](const QString& why) {
+        MsgBox(why + QStringLiteral("\n\n行列ハイライトの書式は変わっていません。"), btn::OkOnly | btn::SystemModal, title);
+        return false;
+    };
+    try {
+        // The column refuses a formula longer than it holds.
+        r.set(cFormula, formula);
+        r.set(cFont, fontCode);
+        r.set(cInterior, interiorCode);
+    } catch (const RosError& e) {
+        putBack();
+        return refuse(e.description());
+    }
+    const QString unreadable = FormatConditionFormulaError(sheet, range, formula);
+    if (!unreadable.isEmpty()) {
+        putBack();
+        return refuse(unreadable);
+    }
+    try {
+        r.write();
+    } catch (const RosError& e) {
+        putBack();
+        showError(e);
         return false;
     }
     Value result;
@@ -611,17 +655,14 @@ bool OperationSettings::applyHighlight()
         result = RunMacroArgs(macro, {Value(formula), Value(ColorCodeToRgb(fontCode)), Value(ColorCodeToRgb(interiorCode))});
     }
     if (!result.toText().isEmpty()) {
-        MsgBox(result.toText(), btn::OkOnly | btn::SystemModal, QStringLiteral("条件付き書式記述エラー"));
-        return false;
-    }
-    PutDt(kBase, QStringLiteral("Excel_Highlight_Interior"), interiorCode);
-    PutDt(kBase, QStringLiteral("Excel_Highlight_Font"), fontCode);
-    PutDt(kBase, QStringLiteral("Excel_Highlight_Formula1"), formula);
-    if (row.isOpen() && row.table() == kBase) {
-        // The bound row must not write the old values back over these.
-        row.set(QStringLiteral("Excel_Highlight_Interior"), interiorCode);
-        row.set(QStringLiteral("Excel_Highlight_Font"), fontCode);
-        row.set(QStringLiteral("Excel_Highlight_Formula1"), formula);
+        // The sheet kept the highlight it had: so does the store.
+        putBack();
+        try {
+            r.write();
+        } catch (const RosError& e) {
+            LogOut(QStringLiteral("行列ハイライト ") + e.text());
+        }
+        return refuse(result.toText());
     }
     markChanged(7);
     return true;

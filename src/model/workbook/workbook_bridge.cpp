@@ -6,6 +6,7 @@
 #include "model/workbook/workbook_hooks.h"
 #include "model/workbook/speed_mode.h"
 #include "platform/os/error.h"
+#include "platform/sheet/cf_formula.h"
 #include "common/logs.h"
 
 #include <memory>
@@ -175,6 +176,20 @@ bool RangeExists(const QString& sheetName, const QString& rangeName)
         return s && s->tryRange(rangeName).has_value();
     } catch (const RosError&) {
         return false;
+    }
+}
+
+QString FormatConditionFormulaError(const QString& sheetName, const QString& rangeName, const QString& formula)
+{
+    try {
+        xl::Workbook* book = XlApplication().activeWorkbook();
+        xl::Worksheet* s = book ? book->findSheet(sheetName) : nullptr;
+        const std::optional<xl::Range> area = s ? s->tryRange(rangeName) : std::nullopt;
+        if (!area) return QStringLiteral("シート「%1」に範囲「%2」がありません。").arg(sheetName, rangeName);
+        xl::CfFormula::compile(formula, area->worksheet(), area->row(), area->column());
+        return QString();
+    } catch (const RosError& e) {
+        return e.text();
     }
 }
 

@@ -64,6 +64,10 @@ int SetValue(const xl::Range& target, const Value& v);                 // 0 or -
 int SetValue(const xl::Range& target, const Array2<Value>& block);     // 0 or -1
 // True when the sheet of the active workbook holds the name (or address).
 bool RangeExists(const QString& sheetName, const QString& rangeName);
+// Why a conditional format's formula cannot be set on the named range of
+// the sheet of the active workbook ("number description"), or the empty
+// text when it can. Reads the formula only: the sheet is not changed.
+QString FormatConditionFormulaError(const QString& sheetName, const QString& rangeName, const QString& formula);
 // "$C$5:$AG$40" for C5, 36 rows, 31 columns: the first cell of the range
 // and the cell rows-1 below and cols-1 right of it. RosError 1004 when that
 // cell lies outside the sheet.

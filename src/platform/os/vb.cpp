@@ -1,5 +1,8 @@
 #include "platform/os/vb.h"
 
+#include <QStringView>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,7 +35,30 @@ double Round(double x, int decimals)
     return std::nearbyint(y) / scale;
 }
 
-double Val(const QString& s)
+namespace {
+
+// The digits after "&H" or "&O": the smallest whole type that holds them,
+// as the runtime types such a number: up to &HFFFF an Integer (&HFFFF is
+// -1), up to &HFFFFFFFF a Long (&HFFFFFFFF is -1); more is an overflow.
+std::optional<double> radixValue(QStringView digits, int base)
+{
+    quint64 v = 0;
+    for (QChar ch : digits) {
+        int d = -1;
+        const QChar c = ch.toUpper();
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) d = c.unicode() - '0';
+        else if (base == 16 && c >= QLatin1Char('A') && c <= QLatin1Char('F')) d = c.unicode() - 'A' + 10;
+        if (d < 0 || d >= base) break;
+        v = v * static_cast<quint64>(base) + static_cast<quint64>(d);
+        if (v > 0xFFFFFFFFu) return std::nullopt;
+    }
+    if (v <= 0xFFFFu) return static_cast<double>(static_cast<qint16>(static_cast<quint16>(v)));
+    return static_cast<double>(static_cast<qint32>(static_cast<quint32>(v)));
+}
+
+}  // namespace
+
+std::optional<double> ValChecked(const QString& s)
 {
     // Blanks are ignored wherever they stand, as the runtime does.
     QString t;
@@ -41,30 +67,28 @@ double Val(const QString& s)
         if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) continue;
         t.append(c);
     }
-    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
-        const int base = t.at(1).toUpper() == QLatin1Char('H') ? 16 : 8;
-        qint64 v = 0;
-        for (int i = 2; i < t.size(); ++i) {
-            int d = -1;
-            QChar c = t.at(i).toUpper();
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) d = c.unicode() - '0';
-            else if (base == 16 && c >= QLatin1Char('A') && c <= QLatin1Char('F')) d = c.unicode() - 'A' + 10;
-            if (d < 0 || d >= base) break;
-            v = v * base + d;
-        }
-        return static_cast<double>(v);
-    }
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive))
+        return radixValue(QStringView(t).mid(2), t.at(1).toUpper() == QLatin1Char('H') ? 16 : 8);
     int i = 0;
     const int n = static_cast<int>(t.size());
     QString num;
     if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) num.append(t[i++]);
     bool digits = false;
-    while (i < n && t[i].isDigit() && t[i].unicode() < 128) { num.append(t[i++]); digits = true; }
+    bool nonZero = false;
+    while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+        nonZero = nonZero || t[i] != QLatin1Char('0');
+        num.append(t[i++]);
+        digits = true;
+    }
     if (i < n && t[i] == QLatin1Char('.')) {
         num.append(t[i++]);
-        while (i < n && t[i].isDigit() && t[i].unicode() < 128) { num.append(t[i++]); digits = true; }
+        while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+            nonZero = nonZero || t[i] != QLatin1Char('0');
+            num.append(t[i++]);
+            digits = true;
+        }
     }
-    if (!digits) return 0;
+    if (!digits) return 0.0;
     if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E') || t[i] == QLatin1Char('d') || t[i] == QLatin1Char('D'))) {
         int j = i + 1;
         QString exp = QStringLiteral("e");
@@ -74,8 +98,44 @@ double Val(const QString& s)
         if (expDigits) num.append(exp);
     }
     bool ok = false;
-    double d = num.toDouble(&ok);
-    return ok ? d : 0;
+    const double d = num.toDouble(&ok);
+    if (ok && std::isfinite(d)) return d;
+    // Beyond a Double's range: too small a number is 0, too large one
+    // overflows. Its size: where its first significant digit stands, moved
+    // by the exponent.
+    if (!nonZero) return 0.0;
+    qint64 magnitude = 0;
+    bool seenPoint = false, seenDigit = false;
+    qsizetype k = 0;
+    for (; k < num.size() && num[k] != QLatin1Char('e'); ++k) {
+        const QChar c = num[k];
+        if (c == QLatin1Char('.')) seenPoint = true;
+        else if (c.isDigit()) {
+            seenDigit = seenDigit || c != QLatin1Char('0');
+            if (seenDigit && !seenPoint) ++magnitude;
+            else if (!seenDigit && seenPoint) --magnitude;
+        }
+    }
+    if (k < num.size()) {
+        ++k;
+        const bool negative = k < num.size() && num[k] == QLatin1Char('-');
+        if (k < num.size() && (num[k] == QLatin1Char('-') || num[k] == QLatin1Char('+'))) ++k;
+        qint64 exponent = 0;
+        for (; k < num.size(); ++k) exponent = std::min<qint64>(exponent * 10 + (num[k].unicode() - '0'), 1'000'000'000);
+        magnitude += negative ? -exponent : exponent;
+    }
+    if (magnitude > 0) return std::nullopt;
+    return 0.0;
+}
+
+double Val(const QString& s) { return ValChecked(s).value_or(0); }
+
+qint32 ValLong(const QString& s)
+{
+    const double v = std::trunc(ValChecked(s).value_or(0));
+    if (v >= 2147483647.0) return std::numeric_limits<qint32>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(v);
 }
 
 QString Left(const QString& s, int n) { return n <= 0 ? QString() : s.left(n); }

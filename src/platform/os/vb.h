@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace ros::vb {
 
 // Round half to even, as CInt/CLng/CInt do. Values beyond the 32-bit range
@@ -19,8 +21,18 @@ double Fix(double x);
 // The leading number of a text, as Val reads it: blanks (spaces, tabs,
 // line feeds) are skipped anywhere, the reading stops at the first
 // character that cannot continue a number; "&H" and "&O" prefixes read hex
-// and octal. No number gives 0.
+// and octal into the smallest whole type that holds them (&HFFFF is -1,
+// &H10000 65536, &HFFFFFFFF -1). No number gives 0, a number too small for
+// a Double 0. A number beyond a Long (&H, &O) or a Double (decimal) is the
+// runtime's overflow (error 6): ValChecked gives nothing for it, so that a
+// box a planner types or pastes into refuses the text with its own words.
+// Val never raises (the run and the loads read stored texts through it):
+// an overflow reads as no number, 0.
+std::optional<double> ValChecked(const QString& s);
 double Val(const QString& s);
+// Val's whole part as a Long, held at the Long's bounds (never the
+// undefined cast of a Double beyond them).
+qint32 ValLong(const QString& s);
 // Round to a number of decimals, halves to even (Round).
 double Round(double x, int decimals = 0);
 

@@ -3,6 +3,8 @@
 #include "platform/os/error.h"
 #include "platform/sheet/workbook.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 
 namespace ros::xl {
@@ -21,9 +23,16 @@ namespace {
 
 [[noreturn]] void fail(const QString& formula, const QString& why)
 {
+    // A pasted formula may be any length: the message quotes its start.
+    constexpr qsizetype kQuoted = 120;
+    const QString quoted = formula.size() > kQuoted ? formula.left(kQuoted) + QStringLiteral("…") : formula;
     throw RosError(err::ApplicationDefined,
-                   QStringLiteral("条件付き書式の数式を読めません: %1 (%2)").arg(why, formula));
+                   QStringLiteral("条件付き書式の数式を読めません: %1 (%2)").arg(why, quoted));
 }
+
+// How deep brackets, function calls and signs may nest. A chain of
+// operators (1+1+…+1) is no nesting: it is read and evaluated in a loop.
+constexpr int kMaxDepth = CfFormula::kMaxDepth;
 
 bool isNameChar(QChar c)
 {
@@ -64,6 +73,20 @@ private:
         }
         return false;
     }
+    // One level of nesting entered: a bracket, a function's arguments or a
+    // sign. Deeper input is refused before it can exhaust the stack.
+    struct Nest {
+        explicit Nest(CfParser& p) : p_(p)
+        {
+            if (++p_.depth_ > kMaxDepth)
+                fail(p_.src_, QStringLiteral("入れ子が深すぎます（括弧・関数・符号は %1 段まで）").arg(kMaxDepth));
+        }
+        ~Nest() { --p_.depth_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+        CfParser& p_;
+    };
+
     int add(Node n)
     {
         f_.nodes_.push_back(std::move(n));
@@ -126,12 +149,16 @@ private:
     int unary()
     {
         if (eat(u"-")) {
+            const Nest nest(*this);
             Node n;
             n.kind = Node::Neg;
             n.args = {unary()};
             return add(std::move(n));
         }
-        if (eat(u"+")) return unary();
+        if (eat(u"+")) {
+            const Nest nest(*this);
+            return unary();
+        }
         int a = primary();
         while (eat(u"%")) {
             Node n;
@@ -148,6 +175,7 @@ private:
         const QChar c = s_[pos_];
         if (c == u'(') {
             ++pos_;
+            const Nest nest(*this);
             const int a = comparison();
             if (!eat(u")")) fail(src_, QStringLiteral("')' がありません"));
             return a;
@@ -194,6 +222,7 @@ private:
             skip();
             if (pos_ < s_.size() && s_[pos_] == u'(') {
                 ++pos_;
+                const Nest nest(*this);
                 return function(word.toUpper());
             }
             return reference(word);
@@ -265,6 +294,7 @@ private:
     QString src_;
     QString s_;
     int pos_ = 0;
+    int depth_ = 0;
 };
 
 // ---------------------------------------------------------------- evaluation
@@ -350,7 +380,33 @@ struct CfEval {
         return da < db ? -1 : da > db ? 1 : 0;
     }
 
+    // A chain of operators and percent signs is a tree as deep as the chain
+    // is long, always down its first operand: it is walked in a loop, and
+    // only the other operands (a bracket, a function, a sign, whose nesting
+    // the parser bounds) are evaluated by recursion.
     V eval(int i) const
+    {
+        using N = CfFormula::Node;
+        QVarLengthArray<int, 16> chain;
+        while (f.nodes_[size_t(i)].kind == N::Binary || f.nodes_[size_t(i)].kind == N::Percent) {
+            chain.push_back(i);
+            i = f.nodes_[size_t(i)].args[0];
+        }
+        V a = leaf(i);
+        for (auto it = chain.rbegin(); it != chain.rend() && !a.error; ++it) {
+            const N& n = f.nodes_[size_t(*it)];
+            if (n.kind == N::Percent) {
+                double d;
+                a = toNumber(a.v, d) ? V{Value(d / 100)} : err();
+                continue;
+            }
+            V b = eval(n.args[1]);
+            a = b.error ? b : binary(n.text, a, b);
+        }
+        return a;
+    }
+
+    V leaf(int i) const
     {
         const CfFormula::Node& n = f.nodes_[size_t(i)];
         using N = CfFormula::Node;
@@ -372,25 +428,15 @@ struct CfEval {
             if (a.error || !toNumber(a.v, d)) return err();
             return V{Value(-d)};
         }
-        case N::Percent: {
-            V a = eval(n.args[0]);
-            double d;
-            if (a.error || !toNumber(a.v, d)) return err();
-            return V{Value(d / 100)};
-        }
-        case N::Binary: return binary(n);
         case N::Func: return func(n);
+        case N::Percent:
+        case N::Binary: break;  // walked by eval
         }
         return err();
     }
 
-    V binary(const CfFormula::Node& n) const
+    static V binary(const QString& op, const V& a, const V& b)
     {
-        V a = eval(n.args[0]);
-        if (a.error) return a;
-        V b = eval(n.args[1]);
-        if (b.error) return b;
-        const QString& op = n.text;
         if (op == u"&") return V{Value(formatValue(a.v, QString()) + formatValue(b.v, QString()))};
         if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
             const int c = compare(a.v, b.v);

@@ -8,9 +8,11 @@
 // condition applies to, as the application reads it.
 //
 // compile() raises RosError(1004, …) for a formula it cannot read, an
-// unknown function or a name that does not exist, so the macro that applies
-// it can return the error text. Evaluation never raises: a value error
-// makes the condition false.
+// unknown function, a name that does not exist or brackets, functions and
+// signs nested deeper than kMaxDepth, so the macro that applies it can
+// return the error text. A chain of operators (=1+1+…+1) is no nesting: it
+// is read and evaluated in a loop, whatever its length. Evaluation never
+// raises: a value error makes the condition false.
 #pragma once
 
 #include "platform/os/value.h"
@@ -26,6 +28,8 @@ class Worksheet;
 
 class CfFormula {
 public:
+    static constexpr int kMaxDepth = 64;
+
     CfFormula();
     ~CfFormula();
     // anchorRow/anchorCol: the first cell of the block the condition

@@ -12,6 +12,9 @@
 #include "platform/db/recordset.h"
 #include "ward_sample.h"
 
+#include <QApplication>
+#include <QClipboard>
+
 namespace ros::test {
 namespace {
 
@@ -377,6 +380,29 @@ TEST_F(ImpossibleShifts, BadMasksAndTextInFlagCells)
     EXPECT_EQ(ed.grid.TextMatrix(m, 2), QString());
     EXPECT_EQ(ed.grid.TextMatrix(m, 3), QString());
     EXPECT_EQ(ui.pending(), 0u);
+}
+
+// Numbers beyond a Long pasted into flag cells: one box per cell that
+// names the text, the cell emptied; the other pasted cells kept.
+TEST_F(ImpossibleShifts, PastedNumbersBeyondALongAreRefusedCellByCell)
+{
+    setMethod(fmethod::フラグ入力);
+    ed.load();
+    const int m = MemberIndexOfId(1001);
+    ed.grid.setRow(m);
+    ed.grid.setCol(5);
+    QApplication::clipboard()->setText(QStringLiteral("&HFFFFFFFFFFFFFFFFFFFF\t3\t1e400\t&O77777777777777\t&H1F"));
+    ScriptedUi ui;
+    for (int i = 0; i < 3; ++i) ui.answerMsg(answer::Ok, QStringLiteral("再入力して下さい"));
+    EXPECT_TRUE(ed.keyDown(Qt::Key_V, true));
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_TRUE(ShownInABox(ui, QStringLiteral("&HFFFFFFFFFFFFFFFFFFFF")));
+    EXPECT_TRUE(ShownInABox(ui, QStringLiteral("1e400")));
+    EXPECT_TRUE(ShownInABox(ui, QStringLiteral("&O77777777777777")));
+    const QStringList cells = {ed.grid.TextMatrix(m, 5), ed.grid.TextMatrix(m, 6), ed.grid.TextMatrix(m, 7),
+                               ed.grid.TextMatrix(m, 8), ed.grid.TextMatrix(m, 9)};
+    EXPECT_EQ(cells, (QStringList{QString(), QStringLiteral("3"), QString(), QString(), QStringLiteral("31")}));
+    QApplication::clipboard()->clear();
 }
 
 }  // namespace

@@ -85,6 +85,48 @@ TEST_F(Reservations, BorderColourDrawsFramesAndAddsItsKey)
     EXPECT_EQ(NullToZero(Cn().scalar(QStringLiteral("SELECT \"予約罫線色\" FROM \"T_基本設定\""))), 12);
 }
 
+// A border colour beyond a Long, typed or pasted, is refused with a box
+// that names the field and the text; the colour and what is stored stay.
+// One within a Long is taken as the runtime reads it.
+TEST_F(Reservations, BorderColourBeyondALongIsRefusedAndChangesNothing)
+{
+    ed.load();
+    ASSERT_TRUE(ed.setBorder(QStringLiteral("12")));
+    gFlags.SubDataChanged = 0;
+    const struct {
+        const char* text;
+        int code;  // 0: refused
+    } cases[] = {
+        {"&HFFFFFFFFFFFFFFFFFFFF", 0}, {"&H100000000", 0},   {"&O40000000000", 0}, {"1e400", 0},
+        {"99999999999", 0},            {"-2147483649", 0},   {"&HFFFF", -1},       {"&H10000", 65536},
+        {"&HFFFFFFFF", -1},            {"&O17", 15},         {"2147483647", 2147483647}, {"7", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString before = ed.borderText;
+        ScriptedUi ui;
+        if (c.code == 0) ui.answerMsg(answer::Ok, QStringLiteral("予約罫線色"));
+        EXPECT_EQ(ed.setBorder(QString::fromUtf8(c.text)), c.code != 0);
+        EXPECT_EQ(ui.pending(), 0u);
+        if (c.code == 0) {
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_TRUE(ui.messages()[0].prompt.contains(QString::fromUtf8(c.text).left(20)));
+            EXPECT_EQ(ed.borderText, before);
+        } else {
+            EXPECT_EQ(ed.borderCode(), c.code);
+        }
+    }
+    ASSERT_TRUE(ed.setBorder(QStringLiteral("12")));
+    {
+        ScriptedUi ui;
+        ui.answerMsg(answer::Ok, QStringLiteral("予約罫線色"));
+        EXPECT_FALSE(ed.setBorder(QStringLiteral("&HFFFFFFFFFFFFFFFFFFFF")));
+    }
+    EXPECT_EQ(ed.grid.cellMark(MemberIndexOfId(1001), 4).markColour, ColorCodeToRgb(12));
+    saveOk(ed);
+    EXPECT_EQ(NullToZero(Cn().scalar(QStringLiteral("SELECT \"予約罫線色\" FROM \"T_基本設定\""))), 12);
+}
+
 TEST_F(Reservations, UndecidedIsStoredRestIsNotAndOthersAreKept)
 {
     Cn().execute(QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") VALUES (999, 3, 1)"));

@@ -299,6 +299,86 @@ TEST_F(OpSettingsWindow, FixedWednesdayIsInTheHolidayColourAfterClosing)
 namespace ros::test {
 namespace {
 
+// A highlight formula the store or the reader refuses (too long for its
+// field, nested too deep, a 120 KB sum) is applied nowhere: one box, the
+// sheet's highlight and T_基本設定 as they were, also after the tab is
+// saved. One that both take is stored and on the sheet.
+TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStoredAndShown)
+{
+    startUp();
+    ScriptedUi strict;
+    OperationSettings w;
+    ASSERT_TRUE(w.open());
+    ASSERT_TRUE(w.selectTab(7));
+    const QString base = QStringLiteral("T_基本設定");
+    const auto stored = [&] {
+        return QStringList{NullToSpc(GetDt(base, QStringLiteral("Excel_Highlight_Formula1"))),
+                           GetDt(base, QStringLiteral("Excel_Highlight_Font")).toText(),
+                           GetDt(base, QStringLiteral("Excel_Highlight_Interior")).toText()};
+    };
+    const auto onSheet = [&] {
+        QStringList out;
+        for (const xl::FormatCondition& c : sheet().formatConditions())
+            out << c.appliesTo.address() + QLatin1Char(' ') + c.formulaText + QLatin1Char(' ') +
+                       QString::number(c.fill ? qint64(*c.fill) : -1);
+        return out;
+    };
+
+    // Accepted: stored, and on the sheet.
+    const QString accepted = QStringLiteral("=AND(行列ハイライト,ROW()=(行番号+9))");
+    w.formula = accepted;
+    w.fontCode = 3;
+    w.interiorCode = 5;
+    ASSERT_TRUE(w.applyHighlight());
+    const QStringList storedBefore = stored(), sheetBefore = onSheet();
+    EXPECT_EQ(storedBefore, (QStringList{accepted, QStringLiteral("3"), QStringLiteral("5")}));
+    ASSERT_EQ(sheetBefore.size(), 1);
+    EXPECT_TRUE(sheetBefore[0].contains(accepted));
+    EXPECT_TRUE(w.changed[7]);
+    w.changed[7] = false;
+
+    const auto repeat = [](const QString& part, int n) {
+        QString s;
+        for (int i = 0; i < n; ++i) s += part;
+        return s;
+    };
+    const struct {
+        const char* what;
+        QString formula;
+        const char* why;
+    } refused[] = {
+        {"161 characters, readable", QStringLiteral("=AND(行列ハイライト") + repeat(QStringLiteral(",TRUE"), 28) + QStringLiteral(",ROW()>0)"),
+         "100 文字まで"},
+        {"a 60,000-term sum", QStringLiteral("=1") + repeat(QStringLiteral("+1"), 59999), "100 文字まで"},
+        {"98 signs in 100 characters", QStringLiteral("=") + repeat(QStringLiteral("-"), 98) + QStringLiteral("1"), "入れ子が深すぎます"},
+        {"unreadable", QStringLiteral("=AND(行列ハイライト,"), "読めません"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        w.formula = c.formula;
+        w.fontCode = 1;
+        w.interiorCode = 7;
+        strict.answerMsg(answer::Ok, QStringLiteral("条件付き書式記述エラー"));
+        EXPECT_FALSE(w.applyHighlight());
+        EXPECT_EQ(strict.pending(), 0u);
+        ASSERT_FALSE(strict.messages().empty());
+        EXPECT_TRUE(strict.messages().back().prompt.contains(QString::fromUtf8(c.why))) << strict.messages().back().prompt.toStdString();
+        EXPECT_TRUE(strict.messages().back().prompt.contains(QStringLiteral("行列ハイライトの書式は変わっていません")));
+        EXPECT_LT(strict.messages().back().prompt.size(), 600);
+        EXPECT_EQ(stored(), storedBefore);
+        EXPECT_EQ(onSheet(), sheetBefore);
+        EXPECT_FALSE(w.changed[7]);
+    }
+    // Neither the tab's save nor the window's close writes what was refused.
+    ASSERT_TRUE(w.selectTab(1));
+    EXPECT_EQ(stored(), storedBefore);
+    ASSERT_TRUE(w.selectTab(7));
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(stored(), storedBefore);
+    EXPECT_EQ(onSheet(), sheetBefore);
+    EXPECT_EQ(strict.pending(), 0u);
+}
+
 TEST_F(OpSettingsWindow, HighlightOkAppliesAndStoresOrRefusesAndStoresNothing)
 {
     startUp();

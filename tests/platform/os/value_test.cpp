@@ -1,5 +1,6 @@
 #include "platform/os/conf_txt.h"
 #include "platform/os/encoding.h"
+#include "platform/os/error.h"
 #include "platform/os/jdate.h"
 #include "platform/os/value.h"
 #include "platform/os/value_date.h"
@@ -7,6 +8,8 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <optional>
+#include <vector>
 #include <QFile>
 
 #include "support/printers.h"
@@ -161,6 +164,89 @@ TEST(VbRules, RoundingFloorAndVal)
     EXPECT_EQ(vb::Mid(QStringLiteral("abcdef"), 3, 2), QStringLiteral("cd"));
     EXPECT_EQ(vb::Mid(QStringLiteral("abc"), 9), QString());
     EXPECT_EQ(vb::Left(QStringLiteral("abc"), -1), QString());
+}
+
+// Val of long numbers as the runtime reads them: &H and &O into the
+// smallest whole type that holds them, an overflow beyond a Long (nothing
+// from ValChecked, 0 from Val); decimals beyond a Double overflow, below
+// one they are 0.
+TEST(VbRules, ValOfLongNumbers)
+{
+    const auto repeat = [](char c, int n) { return QString(n, QLatin1Char(c)); };
+    struct Case {
+        QString text;
+        std::optional<double> value;  // nothing: an overflow
+    };
+    std::vector<Case> cases;
+    // &HF… of 1..30 digits: an Integer up to four digits, a Long up to eight.
+    const double hexFs[] = {15, 255, 4095, -1, 1048575, 16777215, 268435455, -1};
+    for (int n = 1; n <= 30; ++n)
+        cases.push_back({QStringLiteral("&H") + repeat('F', n), n <= 8 ? std::optional<double>(hexFs[n - 1]) : std::nullopt});
+    // &H1 followed by zeros: 16^k while it is a Long.
+    for (int k = 0; k <= 29; ++k)
+        cases.push_back({QStringLiteral("&H1") + repeat('0', k), k <= 7 ? std::optional<double>(std::pow(16.0, k)) : std::nullopt});
+    // &O7… of 1..30 digits: up to &O177777 an Integer, up to &O37777777777 a Long.
+    for (int n = 1; n <= 30; ++n) {
+        const double v = std::pow(8.0, n) - 1;
+        cases.push_back({QStringLiteral("&O") + repeat('7', n), n <= 10 ? std::optional<double>(v) : std::nullopt});
+    }
+    const Case fixed[] = {
+        {QStringLiteral("&H7FFF"), 32767},
+        {QStringLiteral("&H8000"), -32768},
+        {QStringLiteral("&HFFFF"), -1},
+        {QStringLiteral("&H10000"), 65536},
+        {QStringLiteral("&H7FFFFFFF"), 2147483647},
+        {QStringLiteral("&H80000000"), -2147483648.0},
+        {QStringLiteral("&HFFFFFFFF"), -1},
+        {QStringLiteral("&hffffffffffffffffffff"), std::nullopt},
+        {QStringLiteral("&HFFFFFFFFFFFFFFFFFFFF"), std::nullopt},
+        {QStringLiteral("&H") + repeat('0', 30) + QStringLiteral("1F"), 31},
+        {QStringLiteral("&H 1 F"), 31},
+        {QStringLiteral("&H"), 0},
+        {QStringLiteral("&HG1"), 0},
+        {QStringLiteral("&H1FG"), 31},
+        {QStringLiteral("&O177777"), -1},
+        {QStringLiteral("&O37777777777"), -1},
+        {QStringLiteral("&O40000000000"), std::nullopt},
+        {QStringLiteral("&O8"), 0},
+        {QStringLiteral("1e308"), 1e308},
+        {QStringLiteral("1.7976931348623157e308"), 1.7976931348623157e308},
+        {QStringLiteral("1e309"), std::nullopt},
+        {QStringLiteral("-1e309"), std::nullopt},
+        {QStringLiteral("1d400"), std::nullopt},
+        {QStringLiteral("1e99999999999999999999"), std::nullopt},
+        {QStringLiteral("0.001e311"), 1e308},
+        {QStringLiteral("0e99999999999999999999"), 0},
+        {QStringLiteral("1e-400"), 0},
+        {QStringLiteral("-1e-99999999999999999999"), 0},
+        {QStringLiteral("123e-99999999999999999999"), 0},
+        {repeat('9', 400), std::nullopt},
+        {repeat('0', 400) + QStringLiteral("12"), 12},
+        {QStringLiteral("0.") + repeat('0', 400) + QStringLiteral("1"), 0},
+        {repeat('1', 30), 111111111111111111111111111111.0},
+        {QStringLiteral("1e"), 1},
+        {QStringLiteral("1e+"), 1},
+    };
+    cases.insert(cases.end(), std::begin(fixed), std::end(fixed));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        const std::optional<double> got = vb::ValChecked(c.text);
+        ASSERT_EQ(got.has_value(), c.value.has_value()) << (got ? *got : 0.0);
+        if (c.value) {
+            EXPECT_DOUBLE_EQ(*got, *c.value);
+            EXPECT_DOUBLE_EQ(vb::Val(c.text), *c.value);
+            continue;
+        }
+        EXPECT_EQ(vb::Val(c.text), 0);
+        EXPECT_EQ(vb::ValLong(c.text), 0);
+    }
+    // ValLong: the whole part, held at the Long's bounds.
+    const struct {
+        const char* text;
+        qint32 value;
+    } longs[] = {{"12.9", 12}, {"-12.9", -12}, {"1e20", 2147483647}, {"-1e20", -2147483647 - 1},
+                 {"2147483647", 2147483647}, {"&HFFFF", -1}, {"abc", 0}};
+    for (const auto& c : longs) EXPECT_EQ(vb::ValLong(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(Encoding, Cp932WidthsAndRoundTrip)

@@ -115,5 +115,70 @@ TEST_F(CfFormulaTest, UnreadableFormulasRaise1004)
     EXPECT_TRUE(sheet.formatConditions().empty());
 }
 
+// A chain of operators is read and evaluated in a loop, whatever its
+// length; brackets, functions and signs nest up to kMaxDepth and deeper
+// input is refused with 1004 and a message, never a crash.
+TEST_F(CfFormulaTest, DepthTable)
+{
+    const auto repeat = [](const char* part, int n) {
+        QString s;
+        for (int i = 0; i < n; ++i) s += QString::fromUtf8(part);
+        return s;
+    };
+    const auto flat = [&](const char* op, int terms) { return QStringLiteral("=1") + repeat(op, terms - 1); };
+    const auto parens = [&](int n) { return QStringLiteral("=") + repeat("(", n) + QStringLiteral("1") + repeat(")", n); };
+    const auto minus = [&](int n) { return QStringLiteral("=") + repeat("-", n) + QStringLiteral("1"); };
+    const auto nots = [&](int n) { return QStringLiteral("=") + repeat("NOT(", n) + QStringLiteral("TRUE") + repeat(")", n); };
+    const int bound = CfFormula::kMaxDepth;
+    struct Case {
+        const char* what;
+        QString formula;
+        Value expected;  // Null with refused: the formula is refused
+        bool refused = false;
+    } cases[] = {
+        {"60,000-term sum", flat("+1", 60000), Value(60000.0)},
+        {"60,000-term difference", flat("-1", 60000), Value(-59998.0)},
+        {"60,000-term product", flat("*1", 60000), Value(1.0)},
+        {"60,000-term power", flat("^1", 60000), Value(1.0)},
+        {"20,000 comparisons", flat("=1", 20000), Value(false)},
+        {"10,000 concatenations", QStringLiteral("=\"\"") + repeat("&\"a\"", 10000), Value(repeat("a", 10000))},
+        {"10,000 percent signs", QStringLiteral("=1") + repeat("%", 10000), Value(0.0)},
+        {"an error in a long sum", flat("+1", 30000) + QStringLiteral("+1/0") + repeat("+1", 30000), Value::null()},
+        {"a long sum in deep brackets", QStringLiteral("=") + repeat("(", bound) + QStringLiteral("1") + repeat("+1", 9999) + repeat(")", bound),
+         Value(10000.0)},
+        {"brackets at the bound", parens(bound), Value(1.0)},
+        {"brackets beyond the bound", parens(bound + 1), Value::null(), true},
+        {"100,000 brackets", parens(100000), Value::null(), true},
+        {"100,000 opening brackets", QStringLiteral("=") + repeat("(", 100000), Value::null(), true},
+        {"signs at the bound", minus(bound), Value(1.0)},
+        {"signs beyond the bound", minus(bound + 1), Value::null(), true},
+        {"plus signs beyond the bound", QStringLiteral("=") + repeat("+", bound + 1) + QStringLiteral("1"), Value::null(), true},
+        {"100,000 signs", minus(100000), Value::null(), true},
+        {"functions at the bound", nots(bound), Value(true)},
+        {"functions beyond the bound", nots(bound + 1), Value::null(), true},
+        {"signs and brackets together beyond the bound", QStringLiteral("=") + repeat("-(", bound / 2 + 1) + QStringLiteral("1") + repeat(")", bound / 2 + 1),
+         Value::null(), true},
+        {"right-nested differences at the bound", QStringLiteral("=") + repeat("1-(", bound) + QStringLiteral("1") + repeat(")", bound),
+         Value(1.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.refused) {
+            auto f = CfFormula::compile(c.formula, sheet, 1, 1);
+            EXPECT_EQ(f->evaluate(1, 1), c.expected) << f->evaluate(1, 1).debugText().toStdString();
+            continue;
+        }
+        try {
+            CfFormula::compile(c.formula, sheet, 1, 1);
+            ADD_FAILURE() << "accepted";
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), err::ApplicationDefined);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("入れ子が深すぎます"))) << e.description().toStdString();
+            // The message quotes the formula's start, not all of it.
+            EXPECT_LT(e.description().size(), 400) << e.description().size();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ros::xl
