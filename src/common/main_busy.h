@@ -48,7 +48,8 @@ bool MainBusyNow();
 // program under its name. It covers nothing: what it waits for keeps the
 // main window away by itself (a modal window, the editors' frame) or
 // leaves it free (the stored-period loader, the publishing window), and
-// the long work inside it is a run of its own (RunHold).
+// the long work inside it is a run of its own (RunHold). Nothing the
+// planner starts runs inside it (PlannerMayStart).
 class CommandHold {
 public:
     explicit CommandHold(const QString& name);
