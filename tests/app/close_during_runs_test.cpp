@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -584,6 +585,25 @@ protected:
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // at(moment) at the first poll of a run inside the command, at the
+    // notice that starts with notice and at the first box whose text holds
+    // box ("": none), each moment named as one of whose.
+    void atMoments(AnsweringUi& ui, const char* notice, const char* box, const std::string& whose,
+                   const std::function<void(const std::string&)>& at)
+    {
+        pollingHost_.atPoll = [at, whose] { at("at " + whose + "'s first poll"); };
+        if (*notice) {
+            notices_.trigger = QString::fromUtf8(notice);
+            notices_.action = [at, whose] { at("at a notice of " + whose); };
+        }
+        ui.atBox = [at, whose, box = QString::fromUtf8(box), tried = false](const QString& prompt) mutable {
+            if (!box.isEmpty() && !tried && prompt.contains(box)) {
+                tried = true;
+                at("at a box of " + whose);
+            }
+        };
+    }
+
     int creations_ = 0;
     int settings_ = 0;
     bool realCreation_ = false;
@@ -620,8 +640,8 @@ TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
     ASSERT_TRUE(form_->rosterWindow()->userSelect(cell.row(), cell.column()));
     QPushButton* stop = form_->button(QStringLiteral("cmd停止"));
     QStringList moments;
-    const auto tryEverything = [&](const char* moment) {
-        moments << QString::fromUtf8(moment);
+    const auto tryEverything = [&](const std::string& moment) {
+        moments << QString::fromStdString(moment);
         EXPECT_TRUE(form_->busyCover()->isVisible()) << moment;
         EXPECT_EQ(stop->isEnabled(), k.stoppable) << "■停止 " << moment;
         const QString before = cell.text();
@@ -630,18 +650,7 @@ TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
         EXPECT_EQ(reachableMenuItems(), QStringList()) << "menu items within reach " << moment;
         EXPECT_EQ(editCell(cell.row(), cell.column()), QStringList({before, before})) << "the sheet took an edit " << moment;
     };
-    pollingHost_.atPoll = [&] { tryEverything("at the run's first poll"); };
-    if (*k.notice) {
-        notices_.trigger = QString::fromUtf8(k.notice);
-        notices_.action = [&] { tryEverything("at a notice of the run"); };
-    }
-    bool boxTried = false;
-    ui.atBox = [&](const QString& prompt) {
-        if (*k.box && !boxTried && prompt.contains(QString::fromUtf8(k.box))) {
-            boxTried = true;
-            tryEverything("at a box of the run");
-        }
-    };
+    atMoments(ui, k.notice, k.box, "the run", tryEverything);
     QTimer firstPass;
     firstPass.setSingleShot(true);
     // guarded by the test: it fails at the failed expectation
@@ -806,8 +815,8 @@ TEST_P(HeldCommandTest, ThePlannersClicksThroughItsPumpStartNothingWhatItCallsRu
     AnsweringUi ui;
     ScopedUi answers(&ui);
     QStringList moments;
-    const auto clickAt = [&](const char* moment) {
-        moments << QString::fromUtf8(moment);
+    const auto clickAt = [&](const std::string& moment) {
+        moments << QString::fromStdString(moment);
         EXPECT_FALSE(form_->busyCover()->isVisible()) << "the command covers nothing " << moment;
         // The planner's clicks, posted, and delivered by the pump.
         QMetaObject::invokeMethod(form_->button(QStringLiteral("cmd勤務表作成")), &QPushButton::click, Qt::QueuedConnection);
@@ -823,18 +832,7 @@ TEST_P(HeldCommandTest, ThePlannersClicksThroughItsPumpStartNothingWhatItCallsRu
         EXPECT_TRUE(RunCommand(QStringLiteral("cmd作成日設定"), -1, StartedBy::Command)) << moment;
         EXPECT_EQ(settings_, moments.size()) << "the command it runs " << moment;
     };
-    pollingHost_.atPoll = [&] { clickAt("at the command's first poll"); };
-    if (*k.notice) {
-        notices_.trigger = QString::fromUtf8(k.notice);
-        notices_.action = [&] { clickAt("at a notice of the command"); };
-    }
-    bool boxTried = false;
-    ui.atBox = [&](const QString& prompt) {
-        if (*k.box && !boxTried && prompt.contains(QString::fromUtf8(k.box))) {
-            boxTried = true;
-            clickAt("at a box of the command");
-        }
-    };
+    atMoments(ui, k.notice, k.box, "the command", clickAt);
     EXPECT_TRUE(RunCommand(command));
     pollingHost_.atPoll = nullptr;
     EXPECT_EQ(moments.size(), k.moments) << moments.join(QStringLiteral(", ")).toStdString();

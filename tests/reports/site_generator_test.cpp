@@ -89,6 +89,14 @@ protected:
         PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(folder));
     }
     QString root() const { return QDir(out_).filePath(QStringLiteral("ShiftHtml")); }
+    // A site made before, of the top pages alone: its files.
+    QStringList siteMadeBefore()
+    {
+        choose(QStringLiteral("10000000000"), out_);
+        FakeSite first;
+        CreateWebsite(first);
+        return tree();
+    }
     QStringList tree() const
     {
         QStringList files;
@@ -334,12 +342,7 @@ TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
          "shift_betu/shift_1.gif", "75 パス名が無効です。", 2},
     };
     // The site made before.
-    choose(QStringLiteral("10000000000"), out_);
-    {
-        FakeSite first;
-        CreateWebsite(first);
-    }
-    const QStringList made = tree();
+    const QStringList made = siteMadeBefore();
     ASSERT_TRUE(made.contains(QStringLiteral("top.html")));
     const QStringList beside = QDir(out_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     ui_.allowAnyMsg(false);
@@ -499,12 +502,7 @@ TEST_F(SiteRunTest, WhatADeadRunLeftIsClearedALiveOnesIsLeft)
 // (nothing left aside), and the box says that it is there.
 TEST_F(SiteRunTest, AFailedPlacingPutsTheSiteBeforeBackInItsPlace)
 {
-    choose(QStringLiteral("10000000000"), out_);
-    {
-        FakeSite first;
-        CreateWebsite(first);
-    }
-    const QStringList before = tree();
+    const QStringList before = siteMadeBefore();
     ASSERT_TRUE(before.contains(QStringLiteral("top.html")));
     const QByteArray top = bytes(QDir(root()).filePath(QStringLiteral("top.html")));
     const QByteArray rootName = QFile::encodeName(root());
