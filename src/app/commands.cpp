@@ -133,10 +133,13 @@ void ClearCommands()
 
 bool IsCommandRunning() { return gCommandDepth > 0; }
 
-bool RunCommand(const QString& name, int index)
+bool RunCommand(const QString& name, int index, StartedBy by)
 {
     const auto it = table().constFind(name);
     if (it == table().cend()) return false;
+    // The planner's click that a pump of the command holding the program
+    // delivered (a notice, a poll, a box's wait) starts nothing inside it.
+    if (by == StartedBy::Planner && !PlannerMayStart() && name != QStringLiteral("cmd停止")) return false;
     const CommandFn fn = *it;
     // A cell of the roster sheet still being typed in (the planner clicked
     // the command without leaving it) is ended first, its edit and events

@@ -23,9 +23,18 @@ void RegisterCommand(const QString& name, CommandFn fn);
 bool IsCommandWired(const QString& name);
 // The names of the table in alphabetical order.
 QStringList CommandNames();
+// Who starts a command: the planner (a click, a menu item, a key, a link
+// of a list window, the sheet's ★前期勤務更新; each arrives from the message
+// loop, also through a pump inside another command), or a command that
+// runs another one inside its own work.
+enum class StartedBy { Planner, Command };
 // Run the handler of name with the project's exception caught; false when
-// an error was shown (or nothing is wired).
-bool RunCommand(const QString& name, int index = -1);
+// an error was shown (or nothing is wired), or when the planner's start was
+// refused: while another command or a run holds the program
+// (PlannerMayStart, common/main_busy.h) the planner's command starts
+// nothing, as the busy cover does, except ■停止 (cmd停止), which is there
+// to answer the run that holds it. A command started by another one runs.
+bool RunCommand(const QString& name, int index = -1, StartedBy by = StartedBy::Planner);
 // A handler of the table is running (it may be waiting for a window).
 bool IsCommandRunning();
 // A step run after each command the planner starts, once its handler has

@@ -3,6 +3,8 @@
 // in prev_period_edits.cpp.
 #include "app/workbook_events.h"
 
+#include "app/commands.h"
+
 #include "common/main_busy.h"
 #include "common/state.h"
 #include "model/workbook/model_load.h"
@@ -84,17 +86,25 @@ void sheetChange(xl::Worksheet& sheet, const xl::Range& target)
         WarnPrevPeriodEdit(target);
         return;
     }
+    // The sheet's ★前期勤務更新 and 入力を戻す are the planner's starts, as the
+    // main window's are: 前期勤務更新 is that window's command (its hold and
+    // its refusal inside another command), and 入力を戻す starts nothing
+    // inside a command either.
     if (meets(sheet, target, QStringLiteral("前期勤務変更"))) {
         if (target.text() == QLatin1String("1")) {
             const int column = sheet.scrollColumn();
-            mnu前期データ更新_Click();
+            const QString update = QStringLiteral("mnu前期データ更新");
+            if (IsCommandWired(update))
+                RunCommand(update);
+            else if (PlannerMayStart())
+                mnu前期データ更新_Click();
             sheet.setScroll(sheet.scrollRow(), column);
         }
         gPrevEditWarned = false;
         return;
     }
     if (meets(sheet, target, QStringLiteral("前期勤務復元"))) {
-        mnu前期データ復元_Click();
+        if (PlannerMayStart()) mnu前期データ復元_Click();
         gPrevEditWarned = false;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ros {
@@ -23,6 +24,8 @@ struct Hold {
     RunStop stop;
     QString stopHint;
     bool run;  // a run's hold (RunHold), not a command's
+    // a command's hold whose wait leaves the main window free
+    bool free = false;
 };
 std::vector<Hold> g_holds;
 // The runs' holds open: while any is, the main window is busy.
@@ -96,6 +99,18 @@ CommandHold::CommandHold(const QString& name) { push({name, RunStop::None, QStri
 CommandHold::~CommandHold() { pop(); }
 
 bool ProgramHeld() { return !g_holds.empty(); }
+
+bool PlannerMayStart() { return g_holds.empty() || (!g_holds.back().run && g_holds.back().free); }
+
+MainWindowFree::MainWindowFree()
+{
+    if (!g_holds.empty()) was_ = std::exchange(g_holds.back().free, true);
+}
+
+MainWindowFree::~MainWindowFree()
+{
+    if (!g_holds.empty()) g_holds.back().free = was_;
+}
 
 QString HeldRunName() { return heldName(); }
 

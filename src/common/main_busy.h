@@ -48,7 +48,8 @@ bool MainBusyNow();
 // program under its name. It covers nothing: what it waits for keeps the
 // main window away by itself (a modal window, the editors' frame) or
 // leaves it free (the stored-period loader, the publishing window), and
-// the long work inside it is a run of its own (RunHold).
+// the long work inside it is a run of its own (RunHold). Nothing the
+// planner starts runs inside it (PlannerMayStart).
 class CommandHold {
 public:
     explicit CommandHold(const QString& name);
@@ -59,6 +60,31 @@ public:
 
 // A command or a run holds the program.
 bool ProgramHeld();
+
+// Nothing the planner starts runs inside a command that holds the program:
+// a command of the main window (its button, menu item or key), a link of a
+// list window or the sheet's ★前期勤務更新 is refused while a command or a
+// run holds it; nothing happens, as on the busy cover (RunCommand asks
+// this). Free again: nothing holds the program, or the command that holds
+// it waits for a window that leaves the main window free (MainWindowFree).
+// A command that another one runs inside its own work is no planner's
+// start and runs.
+bool PlannerMayStart();
+
+// The command that holds the program waits for a window that leaves the
+// main window free (the stored-period loader, the publishing window): for
+// the scope's life the planner's commands start beside it; a command or a
+// run inside the wait holds the program again.
+class MainWindowFree {
+public:
+    MainWindowFree();
+    ~MainWindowFree();
+    MainWindowFree(const MainWindowFree&) = delete;
+    MainWindowFree& operator=(const MainWindowFree&) = delete;
+
+private:
+    bool was_ = false;
+};
 // The name of the innermost hold that has one (empty: none).
 QString HeldRunName();
 // The run that holds the program still hears a stop request: the innermost

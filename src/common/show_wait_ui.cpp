@@ -1,5 +1,6 @@
 #include "common/show_wait_ui.h"
 
+#include "common/main_busy.h"
 #include "common/stop_wait.h"
 #include "platform/os/clock.h"
 
@@ -73,6 +74,9 @@ void ShowAndWaitVisible(QWidget* w)
 {
     if (!w) return;
     QPointer<QWidget> p(w);
+    // A window waited for so leaves the main window free: the planner's
+    // commands start beside it.
+    const MainWindowFree free;
     w->show();
     while (p && p->isVisible()) {
         DoEvents();

@@ -311,6 +311,8 @@ bool frmベストシフトリスト::eventFilter(QObject* watched, QEvent* e)
 
 void frmベストシフトリスト::alert_Click(const QString& caption)
 {
+    // The planner's start: nothing inside a command that holds the program.
+    if (!PlannerMayStart()) return;
     {
         ScopedNotice notice(QStringLiteral("処理中・・・"));
         作成条件読込(true);
@@ -329,6 +331,7 @@ void frmベストシフトリスト::alert_Click(const QString& caption)
 
 void frmベストシフトリスト::cmdRestore_Click()
 {
+    if (!PlannerMayStart()) return;
     QTreeWidgetItem* item = lstBestShiftList->currentItem();
     if (!item || !item->isSelected()) return;
     const int k = item->text(0).toInt();

@@ -13,17 +13,22 @@
 #include "app/editor_frame.h"
 #include "app/main_form_ui.h"
 #include "app/optimise_commands_ui.h"
+#include "app/workbook_events.h"
 #include "common/program_end.h"
+#include "common/stop_wait.h"
 #include "fake_app_window.h"
 #include "maintenance/backup_manager.h"
 #include "maintenance/backup_window_ui.h"
 #include "maintenance/sibling_import.h"
 #include "maintenance/stored_period_window_ui.h"
 #include "maintenance/table_maintenance.h"
+#include "model/shift_kinds.h"
+#include "model/workbook/prev_period.h"
 #include "optimise/weights_window_ui.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "reports/fake_site.h"
 #include "sheet_runs/run_end_fixture.h"
+#include "support/best_shift_candidate.h"
 #include "support/build_paths.h"
 #include "support/url_catcher.h"
 #include "support/window_keys.h"
@@ -44,6 +49,7 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -476,7 +482,9 @@ struct BusyCase {
     friend void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class BusyDuringRunsTest : public CloseDuringRunsFixture, public ::testing::WithParamInterface<BusyCase> {
+// The main window and its roster window, and the starts of シフト表作成 and
+// 作成日・動作設定 counted.
+class BusyFixture : public CloseDuringRunsFixture {
 protected:
     void SetUp() override
     {
@@ -577,10 +585,31 @@ protected:
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // at(moment) at the first poll of a run inside the command, at the
+    // notice that starts with notice and at the first box whose text holds
+    // box ("": none), each moment named as one of whose.
+    void atMoments(AnsweringUi& ui, const char* notice, const char* box, const std::string& whose,
+                   const std::function<void(const std::string&)>& at)
+    {
+        pollingHost_.atPoll = [at, whose] { at("at " + whose + "'s first poll"); };
+        if (*notice) {
+            notices_.trigger = QString::fromUtf8(notice);
+            notices_.action = [at, whose] { at("at a notice of " + whose); };
+        }
+        ui.atBox = [at, whose, box = QString::fromUtf8(box), tried = false](const QString& prompt) mutable {
+            if (!box.isEmpty() && !tried && prompt.contains(box)) {
+                tried = true;
+                at("at a box of " + whose);
+            }
+        };
+    }
+
     int creations_ = 0;
     int settings_ = 0;
     bool realCreation_ = false;
 };
+
+class BusyDuringRunsTest : public BusyFixture, public ::testing::WithParamInterface<BusyCase> {};
 
 TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
 {
@@ -611,8 +640,8 @@ TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
     ASSERT_TRUE(form_->rosterWindow()->userSelect(cell.row(), cell.column()));
     QPushButton* stop = form_->button(QStringLiteral("cmd停止"));
     QStringList moments;
-    const auto tryEverything = [&](const char* moment) {
-        moments << QString::fromUtf8(moment);
+    const auto tryEverything = [&](const std::string& moment) {
+        moments << QString::fromStdString(moment);
         EXPECT_TRUE(form_->busyCover()->isVisible()) << moment;
         EXPECT_EQ(stop->isEnabled(), k.stoppable) << "■停止 " << moment;
         const QString before = cell.text();
@@ -621,18 +650,7 @@ TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
         EXPECT_EQ(reachableMenuItems(), QStringList()) << "menu items within reach " << moment;
         EXPECT_EQ(editCell(cell.row(), cell.column()), QStringList({before, before})) << "the sheet took an edit " << moment;
     };
-    pollingHost_.atPoll = [&] { tryEverything("at the run's first poll"); };
-    if (*k.notice) {
-        notices_.trigger = QString::fromUtf8(k.notice);
-        notices_.action = [&] { tryEverything("at a notice of the run"); };
-    }
-    bool boxTried = false;
-    ui.atBox = [&](const QString& prompt) {
-        if (*k.box && !boxTried && prompt.contains(QString::fromUtf8(k.box))) {
-            boxTried = true;
-            tryEverything("at a box of the run");
-        }
-    };
+    atMoments(ui, k.notice, k.box, "the run", tryEverything);
     QTimer firstPass;
     firstPass.setSingleShot(true);
     // guarded by the test: it fails at the failed expectation
@@ -743,6 +761,105 @@ const BusyCase kBusyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, BusyDuringRunsTest, ::testing::ValuesIn(kBusyCases), CaseTestName<BusyCase>);
+
+// The commands that hold the program and cover nothing (their notices,
+// polls and boxes pump the message loop as they go): the planner's clicks
+// that such a pump delivers start nothing inside the command (シフト表作成's
+// button, 作成日・動作設定's button and menu item, the sheet's ★前期勤務更新),
+// as the busy cover keeps them from a run; a command the command itself
+// runs at that moment runs. After the command its own last box is shown,
+// and the planner's clicks start their commands again.
+struct HeldCommandCase {
+    const char* name;
+    const char* command;
+    const char* notice;  // a notice of the command the planner clicks at ("": none)
+    const char* box;     // a box of the command (its text holds this) the planner clicks at ("": none)
+    const char* told;    // the command's last box holds this (nullptr: it shows none)
+    int moments;         // the moments the planner clicks at
+    friend void PrintTo(const HeldCommandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HeldCommandTest : public BusyFixture, public ::testing::WithParamInterface<HeldCommandCase> {};
+
+TEST_P(HeldCommandTest, ThePlannersClicksThroughItsPumpStartNothingWhatItCallsRuns)
+{
+    const HeldCommandCase& k = GetParam();
+    const QString command = QString::fromUtf8(k.command);
+    const QString update = QStringLiteral("mnu前期データ更新");
+    // 前期勤務更新's starts are counted, but the one the case runs.
+    int updates = 0;
+    bool realUpdate = false;
+    RegisterCommand(update, [&](int) {
+        if (std::exchange(realUpdate, false))
+            mnu前期データ更新_Click();
+        else
+            ++updates;
+    });
+    // A candidate to restore: the roster before.
+    if (command == QStringLiteral("mnuRestoreBestTimeTable")) KeepOneBestShiftCandidate(gModel.Time_Table);
+    if (command == update) {
+        // A day of the previous period shown with another kind than the
+        // stored one.
+        realUpdate = true;
+        const xl::Range cell = NamedRange(QStringLiteral("先月_結果")).cell(1, 31);
+        const qint32 shown = ShiftNoOfAbbr(cell.text());
+        const qint32 other = shown == 1 ? 2 : 1;
+        cell.setValue(Value(ShiftAbbr(other)));
+        ASSERT_FALSE(CheckLastMonthResult().isEmpty());
+    }
+    // The sheet's buttons and edits reach their handlers, as after a start.
+    BindWorkbookEvents();
+    struct Unbind {
+        ~Unbind() { UnbindWorkbookEvents(); }
+    } unbind;
+    AnsweringUi ui;
+    ScopedUi answers(&ui);
+    QStringList moments;
+    const auto clickAt = [&](const std::string& moment) {
+        moments << QString::fromStdString(moment);
+        EXPECT_FALSE(form_->busyCover()->isVisible()) << "the command covers nothing " << moment;
+        // The planner's clicks, posted, and delivered by the pump.
+        QMetaObject::invokeMethod(form_->button(QStringLiteral("cmd勤務表作成")), &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(form_->button(QStringLiteral("cmd作成日設定")), &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(form_->action(QStringLiteral("mnu作成日設定")), &QAction::trigger, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            form_.get(), [] { xlSheet->buttonWrite(NamedRange(QStringLiteral("前期勤務変更")), Value(1)); }, Qt::QueuedConnection);
+        DoEvents();
+        EXPECT_EQ(creations_, 0) << "シフト表作成 started inside the command " << moment;
+        EXPECT_EQ(settings_, moments.size() - 1) << "作成日・動作設定 started inside the command " << moment;
+        EXPECT_EQ(updates, 0) << "前期勤務更新 started inside the command " << moment;
+        // The command runs another one itself.
+        EXPECT_TRUE(RunCommand(QStringLiteral("cmd作成日設定"), -1, StartedBy::Command)) << moment;
+        EXPECT_EQ(settings_, moments.size()) << "the command it runs " << moment;
+    };
+    atMoments(ui, k.notice, k.box, "the command", clickAt);
+    EXPECT_TRUE(RunCommand(command));
+    pollingHost_.atPoll = nullptr;
+    EXPECT_EQ(moments.size(), k.moments) << moments.join(QStringLiteral(", ")).toStdString();
+    if (k.told) {
+        ASSERT_FALSE(ui.prompts.isEmpty());
+        EXPECT_TRUE(ui.prompts.back().contains(QString::fromUtf8(k.told))) << ui.prompts.back().toStdString();
+    }
+    DoEvents();
+    EXPECT_EQ(creations_, 0) << "a refused click does not wait for the command's end";
+    EXPECT_EQ(updates, 0);
+    // Free again: the planner's clicks start their commands.
+    clickButton("cmd勤務表作成");
+    EXPECT_EQ(creations_, 2) << "the click and the keyboard's press";
+    const int settings = settings_;
+    form_->action(QStringLiteral("mnu作成日設定"))->trigger();
+    EXPECT_EQ(settings_, settings + 1);
+}
+
+const HeldCommandCase kHeldCommandCases[] = {
+    {"warning list", "mnuChkAllAlert", "解析中", "", nullptr, 1},
+    {"best shift restore", "mnuRestoreBestTimeTable", "ベストシフト 復元処理中", "", nullptr, 1},
+    {"single day work exchange", "mnuErase1dayWork", "", "単日勤務個数", "単日勤務個数", 1},
+    {"single day rest exchange", "mnuErase1dayOff", "", "単日休み個数", "単日休み個数", 1},
+    {"previous period update", "mnu前期データ更新", "更新中", "以下のように更新します", "更新完了", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, HeldCommandTest, ::testing::ValuesIn(kHeldCommandCases), CaseTestName<HeldCommandCase>);
 
 }  // namespace
 }  // namespace ros::test

@@ -93,6 +93,7 @@ enum class Door {
     KindDelete,     // 勤務種別: 半, the last kind, deleted
     Period,         // 作成日・動作設定: 月 1 → 2
     OutsidePeriod,  // the month changed in the file by another program, then 強制更新
+    OutsideStartDay,  // the period's first day moved within the month in the file by another program, then 強制更新
     Restore,        // バックアップと復元: a copy at February restored
     ImportAll,      // 保守 → 全てインポート from a copy in reverse member order
     InitAll,        // 保守 → 全て初期化
@@ -114,6 +115,7 @@ const DoorCase kDoors[] = {
     {"kind_rename", Door::KindRename},
     {"kind_delete", Door::KindDelete},     {"period", Door::Period},
     {"outside_period", Door::OutsidePeriod},
+    {"outside_start_day", Door::OutsideStartDay},
     {"restore", Door::Restore},            {"import_all", Door::ImportAll},
     {"init_all", Door::InitAll},           {"import_reserved", Door::ImportReserved},
     {"import_kinds", Door::ImportKinds},   {"init_kinds", Door::InitKinds},
@@ -123,7 +125,7 @@ const DoorCase kDoors[] = {
 // The doors after which the sheet is what a start shows.
 bool asAtStart(Door d)
 {
-    return d == Door::Period || d == Door::OutsidePeriod || d == Door::Restore || d == Door::ImportAll ||
+    return d == Door::Period || d == Door::OutsidePeriod || d == Door::OutsideStartDay || d == Door::Restore || d == Door::ImportAll ||
            d == Door::InitAll || d == Door::Switch;
 }
 
@@ -412,6 +414,12 @@ protected:
             sql(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 2, \"月日数\" = 28"));
             mnul強制情報更新_Click();
             break;
+        case Door::OutsideStartDay:
+            // January still, from the 15th on: another period than the sheet's.
+            ASSERT_EQ(gModel.基準開始日, 1);
+            sql(QStringLiteral("UPDATE \"T_PrimeData\" SET \"基準開始日\" = 15"));
+            mnul強制情報更新_Click();
+            break;
         case Door::Restore: {
             copyOfWard(QDir(BackupFolder()).filePath(kCopy), true, false);
             ASSERT_FALSE(OpenCn());
@@ -529,14 +537,15 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         }
         EXPECT_EQ(beyond(), QString()) << beyond().toStdString();
     }
-    if (door == Door::OutsidePeriod && unsaved) {
-        // The save cannot store January under the file's February: it says
-        // so, and the sheet stays as it was, unsaved.
+    if ((door == Door::OutsidePeriod || door == Door::OutsideStartDay) && unsaved) {
+        // The save cannot store January under the file's other period
+        // (February, or January from the 15th): it says so, and the sheet
+        // stays as it was, unsaved.
         EXPECT_EQ(planner.titles, QStringList({QStringLiteral("保存確認"), QStringLiteral("期間の不一致")})) << told;
         EXPECT_TRUE(planner.prompts.value(1).contains(QStringLiteral("シートにはそのまま残ります"))) << told;
         EXPECT_EQ(SheetCellsById(), before_);
         EXPECT_TRUE(gApp.ShiftUnsaved);
-        // いいえ gives it up: February as a start shows it.
+        // いいえ gives it up: the file's period as a start shows it.
         PlannerUi dropping;
         dropping.saveAnswer = answer::No;
         {

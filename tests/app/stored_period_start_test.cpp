@@ -236,18 +236,23 @@ TEST_F(StoredPeriodStartTest, UnreadableStoredRowsAreNamedOnceAndTheNewestMonthS
 // A workplace on a stored month, or on one older than every stored month,
 // opens on the stored month with its roster (one on an older month keeps
 // its conditions as its own month's copy first); one after every stored
-// month stays where it is. The periods have 28, 30 and 31 days.
+// month stays where it is. The periods have 28, 30 and 31 days. A later
+// month whose conditions alone were kept (March 2027, no roster) is no
+// stored month to open on.
 TEST_F(StoredPeriodStartTest, AStoredMonthIsLoadedUnlessTheWorkplaceIsPastIt)
 {
     const struct {
         int year, month, days;          // the sample's period
         int wantYear, wantMonth, wantDays;
         bool rostered;                  // the sheet shows the stored roster
+        bool laterCopy;                 // March 2027's conditions alone kept
     } cases[] = {
-        {2026, 12, 31, 2026, 12, 31, true},
-        {2026, 11, 30, 2026, 11, 30, true},
-        {2026, 2, 28, 2026, 12, 31, true},
-        {2027, 2, 28, 2027, 2, 28, false},
+        {2026, 12, 31, 2026, 12, 31, true, false},
+        {2026, 11, 30, 2026, 11, 30, true, false},
+        {2026, 2, 28, 2026, 12, 31, true, false},
+        {2027, 2, 28, 2027, 2, 28, false, false},
+        {2026, 2, 28, 2026, 12, 31, true, true},
+        {2027, 2, 28, 2027, 2, 28, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.year).arg(c.month).toStdString());
@@ -259,6 +264,21 @@ TEST_F(StoredPeriodStartTest, AStoredMonthIsLoadedUnlessTheWorkplaceIsPastIt)
                              .arg(c.days),
                          QStringLiteral("UPDATE \"202612_T_設定値\" SET \"最新シフト自動読込\" = 0")});
         if (HasFatalFailure()) return;
+        SCOPED_TRACE(c.laterCopy ? "with March 2027's conditions alone kept" : "");
+        if (c.laterCopy) {
+            // December's copy as March's, the month moved in its T_PrimeData.
+            db::Connection cn;
+            ASSERT_TRUE(cn.open(path(QStringLiteral("rezevu/ward.mde")), DefaultDbPassword()).ok());
+            QStringList tables;
+            db::Recordset rs;
+            rs.open(cn, QStringLiteral("SELECT \"name\" FROM sqlite_master WHERE \"type\" = 'table' AND \"name\" LIKE '202612\\_%' ESCAPE '\\'"));
+            for (; !rs.eof(); rs.moveNext()) tables << rs.value(0).toText();
+            rs.close();
+            ASSERT_FALSE(tables.isEmpty());
+            for (const QString& t : tables)
+                cn.execute(QStringLiteral("CREATE TABLE \"%1\" AS SELECT * FROM \"%2\"").arg(QStringLiteral("202703") + t.mid(6), t));
+            cn.execute(QStringLiteral("UPDATE \"202703_T_PrimeData\" SET \"作成年\" = 2027, \"作成月\" = 3, \"月日数\" = 31"));
+        }
         ScriptedUi ui;
         ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
         for (const auto& m : ui.messages()) ADD_FAILURE() << "unexpected box: " << m.prompt.toStdString();
@@ -960,6 +980,17 @@ TEST_F(CommitThenEndTest, AMonthWhoseConditionsAloneWereKeptIsListedLoadedAndDel
             if (gModel.Reserve_Flag(r, d) == 0) {
                 ASSERT_EQ(table.cell(r, d).text(), QString()) << r << "," << d << ": no stored roster";
             }
+    {
+        // The month the database holds is the sheet's, with its live
+        // tables: its copy alone lists it not (a 読み込み of it would put
+        // an empty roster over what the sheet shows).
+        ASSERT_TRUE(Cn().hasTable(SnapshotPrefix(2026, 1) + QStringLiteral("T_PrimeData")));
+        StoredPeriodForm window;
+        window.Form_Load();
+        window.cmdDispAll_Click();
+        EXPECT_GE(rowOf(window, QDate(2027, 1, 1)), 0);
+        EXPECT_EQ(rowOf(window, QDate(2026, 1, 1)), -1) << "listed by its copy alone";
+    }
 
     load(QDate(2027, 1, 1));
     EXPECT_NE(rowsNow(QStringLiteral("T_勤務種別表")), renamed);

@@ -110,6 +110,30 @@ TEST_F(MaintenanceWindowTest, AListRowMarkedNotNeededHasNoInitialiseCellAndIgnor
     EXPECT_TRUE(w.tableList()->isEnabled());
 }
 
+// The members and their planned days off are initialised together: when
+// the second step fails on something other than the file (here its table
+// is missing), the members stay as they were, and the box says the
+// initialisation failed.
+TEST_F(MaintenanceWindowTest, TheMembersInitialisationIsUndoneWholeWhenItsSecondStepFails)
+{
+    exec(QStringLiteral("DROP TABLE \"T_Work_予定休み数\""));
+    const qint64 members = scalar(QStringLiteral("SELECT count(*) FROM \"T_名簿\"")).toInt64();
+    ASSERT_GT(members, 0);
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("初期化します。よろしいですか？"));
+    ui.answerMsg(answer::Ok, QStringLiteral("T_Work_予定休み数"));
+    ui.answerMsg(answer::Ok, QStringLiteral("初期化に失敗しました。"));
+    frm保守 w(2);
+    int row = -1;
+    for (int r = 0; r < w.tableList()->rowCount(); ++r)
+        if (w.tableList()->item(r, 1)->text() == QStringLiteral("T_名簿")) row = r;
+    ASSERT_GE(row, 0);
+    w.flx_TableList_DblClick(row, 5);
+    EXPECT_EQ(ui.pending(), 0u);
+    ASSERT_FALSE(OpenCn());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"T_名簿\"")).toInt64(), members);
+}
+
 TEST_F(MaintenanceWindowTest, UnsavedColoursAskBeforeClosingAndAHintGuardsTheBackgroundColumn)
 {
     ScriptedUi ui;

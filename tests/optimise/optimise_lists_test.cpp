@@ -183,6 +183,12 @@ TEST_F(WardListsTest, WarningsBecomeLinksThatOpenTheirReports)
     EXPECT_EQ(w->alert[1]->text(), QStringLiteral("禁止パターン"));
     EXPECT_EQ(w->alert[1]->y(), w->alert[0]->y());
     EXPECT_EQ(w->alert[1]->x(), w->alert[0]->x() + w->alert[0]->width() + 5);
+    {
+        // Inside a command that holds the program a link opens nothing.
+        const CommandHold held(QStringLiteral("警告一覧"));
+        release(w->alert[1]);
+        EXPECT_TRUE(opened.isEmpty());
+    }
     release(w->alert[1]);
     EXPECT_EQ(opened, QStringList({"mnuChkKinsiPattern"}));
     // The work-day deviation is shown by the list itself; an unknown label opens nothing.
@@ -235,8 +241,15 @@ TEST_F(WardListsTest, SortByTextKeysAndRestoreTheCandidateOfTheNoColumn)
     EXPECT_EQ(column(l, 0), QStringList({"1", "2", "3"}));
     w->ColumnClick(score);
 
-    // Row 1 now holds candidate 2.
+    // Row 1 now holds candidate 2; inside a command that holds the
+    // program its 復元 restores nothing.
     l->setCurrentItem(l->topLevelItem(0));
+    {
+        const Array2<qint32> before = gModel.Time_Table;
+        const CommandHold held(QStringLiteral("警告一覧"));
+        w->cmdRestore_Click();
+        EXPECT_EQ(gModel.Time_Table, before);
+    }
     w->cmdRestore_Click();
     EXPECT_EQ(gModel.Time_Table, shownBestShifts().BestShift_Table[2]);
     ASSERT_EQ(w->alert.size(), 1u);

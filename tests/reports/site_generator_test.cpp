@@ -17,11 +17,54 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
+
+// The placing's renames on demand, for the whole test binary: while
+// gSiteRoot names a folder, the exchange of two folders in one step is
+// unsupported (as on a file system without it), and a rename into that
+// folder of anything but a site set aside ("…-前回") fails as on a failing
+// disk. Otherwise each call is the system's own.
+namespace {
+const char* gSiteRoot = nullptr;
+bool placingRefused(const char* to, const char* from)
+{
+    if (!gSiteRoot || std::strcmp(to, gSiteRoot) != 0) return false;
+    const char* aside = "-前回";
+    const size_t n = std::strlen(from), m = std::strlen(aside);
+    return n < m || std::strcmp(from + n - m, aside) != 0;
+}
+}  // namespace
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
+{
+    if (gSiteRoot && (flags & RENAME_EXCHANGE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (gSiteRoot && fromDir == AT_FDCWD && toDir == AT_FDCWD && placingRefused(to, from)) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept
+{
+    if (placingRefused(to, from)) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0u));
+}
 
 using namespace ros;
 using namespace ros::test;
@@ -46,6 +89,14 @@ protected:
         PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(folder));
     }
     QString root() const { return QDir(out_).filePath(QStringLiteral("ShiftHtml")); }
+    // A site made before, of the top pages alone: its files.
+    QStringList siteMadeBefore()
+    {
+        choose(QStringLiteral("10000000000"), out_);
+        FakeSite first;
+        CreateWebsite(first);
+        return tree();
+    }
     QStringList tree() const
     {
         QStringList files;
@@ -291,12 +342,7 @@ TEST_F(SiteRunTest, AFailingFolderOrPageIsToldOnceWithItsPath)
          "shift_betu/shift_1.gif", "75 パス名が無効です。", 2},
     };
     // The site made before.
-    choose(QStringLiteral("10000000000"), out_);
-    {
-        FakeSite first;
-        CreateWebsite(first);
-    }
-    const QStringList made = tree();
+    const QStringList made = siteMadeBefore();
     ASSERT_TRUE(made.contains(QStringLiteral("top.html")));
     const QStringList beside = QDir(out_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     ui_.allowAnyMsg(false);
@@ -448,6 +494,30 @@ TEST_F(SiteRunTest, WhatADeadRunLeftIsClearedALiveOnesIsLeft)
         EXPECT_EQ(beside(), keptSorted);
         EXPECT_TRUE(ui_.messages().back().prompt.contains(QStringLiteral("前回作成したHTML"))) << said();
     }
+}
+
+// Where the system cannot exchange the site before and the new one in one
+// step, the site before is set aside and the new one renamed into its
+// place: when that rename fails, the site before is put back in its place
+// (nothing left aside), and the box says that it is there.
+TEST_F(SiteRunTest, AFailedPlacingPutsTheSiteBeforeBackInItsPlace)
+{
+    const QStringList before = siteMadeBefore();
+    ASSERT_TRUE(before.contains(QStringLiteral("top.html")));
+    const QByteArray top = bytes(QDir(root()).filePath(QStringLiteral("top.html")));
+    const QByteArray rootName = QFile::encodeName(root());
+    gSiteRoot = rootName.constData();
+    {
+        FakeSite site;
+        CreateWebsite(site);
+    }
+    gSiteRoot = nullptr;
+    EXPECT_EQ(tree(), before) << "the site made before, back in its place";
+    EXPECT_EQ(bytes(QDir(root()).filePath(QStringLiteral("top.html"))), top);
+    for (const QString& n : QDir(out_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        EXPECT_FALSE(n.endsWith(QStringLiteral("-前回"))) << n.toStdString() << " left aside";
+    ASSERT_FALSE(ui_.messages().empty());
+    EXPECT_TRUE(ui_.messages().back().prompt.contains(QStringLiteral("前回作成したHTML"))) << said();
 }
 
 TEST_F(SiteRunTest, OnlyAnAbsoluteExistingFolderIsPublishedInto)

@@ -277,6 +277,39 @@ TEST_F(SettingsTest, AHoldKeepsTheFirstFaultOfTheFileInPlaceOfItsBoxes)
     EXPECT_EQ(GetDt(table, QStringLiteral("ID")), Value(1));
 }
 
+// A write that the disk refuses is tried again: when the tries after it
+// fail otherwise (the disk failing to read as well), the error that reaches
+// the caller, and the fault held, is the first try's, the full disk of the
+// write, not what the later tries met.
+TEST_F(SettingsTest, ARetriedWriteTellsTheFirstTrysFaultNotALaterOnes)
+{
+    const QString table = QStringLiteral("T_設定値");
+    test::ScriptedUi ui;
+    test::ScopedDiskFault disk(QStringLiteral("App_Data"), test::ScopedDiskFault::Mode::Free);
+    closeAll();
+    EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(21));
+    disk.setMode(test::ScopedDiskFault::Mode::Full);
+    // After the first try, in the wait before the second.
+    clock_.at(clock_.msecs() + 1, [&disk] { disk.setMode(test::ScopedDiskFault::Mode::Unreadable); });
+    {
+        FileFaultHold hold;
+        try {
+            PutDt(table, QStringLiteral("基準開始日"), 3);
+            ADD_FAILURE() << "the write went through";
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), db::dberr::DiskFull) << e.text().toStdString();
+            EXPECT_EQ(e.access(), FileAccess::Write);
+        }
+        ASSERT_NE(HeldFileFault(), nullptr);
+        EXPECT_EQ(HeldFileFault()->number(), db::dberr::DiskFull);
+    }
+    EXPECT_GT(disk.faults(), 1) << "the tries after the first met the disk too";
+    disk.setMode(test::ScopedDiskFault::Mode::Free);
+    closeAll();
+    EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(21));
+    EXPECT_TRUE(ui.messages().empty());
+}
+
 TEST_F(SettingsTest, OpeningAnOpenRecordsetClosesItFirst)
 {
     db::Recordset own;
