@@ -19,9 +19,18 @@ using namespace ros;
 
 namespace {
 
-// One line of n characters, as a formula or a pasted cell would be.
+// One line of n characters: a formula, or one word without a place to
+// break it (Qt then breaks it anywhere).
+bool gWord = false;
+int gLines = 0;  // > 0: lines of that many characters instead
 QString lineOf(int n)
 {
+    if (gWord) return QString(n, QLatin1Char('1'));
+    if (gLines) {
+        QString s = (QString(gLines, QLatin1Char('x')) + QLatin1Char('\n')).repeated(n / (gLines + 1) + 1);
+        s.truncate(n);
+        return s;
+    }
     QString s;
     s.reserve(n);
     while (s.size() < n) s += QStringLiteral("=1+1+あいう");
@@ -58,13 +67,31 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int big = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5'000'000;
     // What a box of no limit would cost with Qt's wrapped layout.
-    for (int n : {10'000, 25'000, 50'000, 65'535})
-        time("a wrapped box of no limit", n, [] { return new PlainTextBox(text_box::kNoLimit); }, pastePlain);
-    time("an unwrapped box of no limit", 65'535, [] {
+    for (bool word : {false, true}) {
+        gWord = word;
+        for (int n : {10'000, 25'000, 50'000, 65'535})
+            time(word ? "a wrapped box of no limit, one word" : "a wrapped box of no limit, a formula", n,
+                 [] { return new PlainTextBox(text_box::kNoLimit); }, pastePlain);
+        time(word ? "an unwrapped box of no limit, one word" : "an unwrapped box of no limit, a formula", 65'535, [] {
+            auto* b = new PlainTextBox(text_box::kNoLimit);
+            b->setLineWrapMode(QPlainTextEdit::NoWrap);
+            return b;
+        }, pastePlain);
+    }
+    gWord = false;
+    time("an unwrapped box of no limit, a formula", big, [] {
         auto* b = new PlainTextBox(text_box::kNoLimit);
         b->setLineWrapMode(QPlainTextEdit::NoWrap);
         return b;
     }, pastePlain);
+    time("the script editor alone (no colouring)", big, [] { return new ScriptEditor; }, pastePlain);
+    // Many lines, each as long as a line of the script editor may be.
+    gLines = 32'767;
+    time("the script editor, lines of 32,767", big, [] { return new ScriptTab; }, [](QWidget* w) { static_cast<ScriptTab*>(w)->txtMsg->paste(); });
+    // A long script of short lines.
+    gLines = 80;
+    time("the script editor, lines of 80", big, [] { return new ScriptTab; }, [](QWidget* w) { static_cast<ScriptTab*>(w)->txtMsg->paste(); });
+    gLines = 0;
     // The boxes of the fields: 説明 (255), the formula (100), a name (100).
     for (int n : {600'000, big}) {
         time("a box of 255 (説明)", n, [] { return new PlainTextBox(text_box::Limit{255}); }, pastePlain);

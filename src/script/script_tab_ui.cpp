@@ -103,7 +103,10 @@ private:
 
 // ---------------------------------------------------------------- editor
 
-ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(text_box::kNoLimit, parent)
+// A script of any length (no field limit), each line at most what a line
+// box takes: Qt lays out one line whole, in seconds for some million
+// characters even unwrapped.
+ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(text_box::Limit{0, text_box::kLineBoxMost}, parent)
 {
     setFont(GothicFont(10, true));
     setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QTextBlock>
 
 namespace ros::text_box {
 
@@ -46,36 +47,90 @@ CutLineLabel* lineOf(QWidget* window)
 
 bool OffersAFormat(const QMimeData* source) { return source && !source->formats().isEmpty(); }
 
-QString Fitting(const QString& text, int room)
+namespace {
+
+bool lineEnd(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator; }
+
+// The first n characters of text from `from` on, n cut back where it would
+// keep half of a pair of surrogates.
+qsizetype whole(const QString& text, qsizetype from, qsizetype n)
+{
+    if (n > 0 && from + n <= text.size() && text.at(from + n - 1).isHighSurrogate()) --n;
+    return n;
+}
+
+}  // namespace
+
+QString Fitting(const QString& text, Limit limit, const Held& held, QString* said)
 {
     QString t = text;
     // A line end of two characters is one in the box.
     if (t.contains(QLatin1Char('\r'))) t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (room < 0 || t.size() <= room) return t;
-    qsizetype n = room;
-    if (n > 0 && t.at(n - 1).isHighSurrogate()) --n;
-    return t.left(n);
+    if (limit.chars > 0) {
+        const qsizetype room = std::max(0, limit.chars - held.chars + held.selected);
+        if (t.size() > room) {
+            t.truncate(whole(t, 0, room));
+            if (said) *said = CutText(limit.chars);
+        }
+    }
+    if (limit.lineChars > 0) {
+        // Each line cut to its room: the first joins what stands before
+        // the selection, the last what stands after it.
+        qsizetype lines = 1;
+        for (const QChar c : t) lines += lineEnd(c) ? 1 : 0;
+        QString out;
+        out.reserve(t.size());
+        qsizetype from = 0;
+        bool cut = false;
+        for (qsizetype line = 0; line < lines; ++line) {
+            qsizetype to = from;
+            while (to < t.size() && !lineEnd(t.at(to))) ++to;
+            qsizetype room = limit.lineChars;
+            if (line == 0) room -= held.lineBefore;
+            if (line == lines - 1) room -= held.lineAfter;
+            room = std::max<qsizetype>(0, room);
+            const qsizetype keep = to - from > room ? whole(t, from, room) : to - from;
+            cut = cut || keep < to - from;
+            out += QStringView(t).mid(from, keep);
+            if (to < t.size()) out += t.at(to);
+            from = to + 1;
+        }
+        if (cut) {
+            t = out;
+            if (said) *said = LineCutText(limit.lineChars);
+        }
+    }
+    return t;
 }
 
-std::unique_ptr<QMimeData> TakenOnce(const QMimeData* source, bool rich, int room, bool* cut)
+std::unique_ptr<QMimeData> TakenOnce(const QMimeData* source, bool rich, Limit limit, const Held& held, QString* said)
 {
-    if (cut) *cut = false;
     if (!OffersAFormat(source)) return nullptr;
     auto copy = std::make_unique<QMimeData>();
     const QString text = source->text();
-    if (room >= 0) {
-        // Only the text, cut to the room: an HTML's length says nothing of
+    if (limit.chars > 0 || limit.lineChars > 0) {
+        // Only the text, what fits of it: an HTML's length says nothing of
         // the characters it puts in the box.
         if (text.isNull()) return nullptr;
-        QString fitting = Fitting(text, room);
-        if (cut) *cut = fitting.size() < Fitting(text, -1).size();
-        copy->setText(fitting);
+        copy->setText(Fitting(text, limit, held, said));
         return copy;
     }
     if (rich && source->hasHtml()) copy->setHtml(source->html());
     if (!text.isNull()) copy->setText(text);
     if (copy->formats().isEmpty()) return nullptr;
     return copy;
+}
+
+Held HeldAt(const QTextDocument* document, const QTextCursor& cursor)
+{
+    Held h;
+    h.chars = document->characterCount() - 1;
+    h.selected = cursor.selectionEnd() - cursor.selectionStart();
+    const QTextBlock first = document->findBlock(cursor.selectionStart());
+    const QTextBlock last = document->findBlock(cursor.selectionEnd());
+    h.lineBefore = cursor.selectionStart() - first.position();
+    h.lineAfter = last.position() + last.length() - 1 - cursor.selectionEnd();
+    return h;
 }
 
 int TypedLength(const QKeyEvent* e, bool tabInserts)
@@ -88,22 +143,31 @@ int TypedLength(const QKeyEvent* e, bool tabInserts)
     return static_cast<int>(t.size());
 }
 
-bool RefuseKey(QWidget* box, const QKeyEvent* e, bool tabInserts, int held, int selected, int limit)
+bool RefuseKey(QWidget* box, const QKeyEvent* e, bool tabInserts, Limit limit, const Held& held)
 {
     const int adds = TypedLength(e, tabInserts);
-    if (adds == 0 || held - selected + adds <= limit) return false;
-    ShowCut(box, limit);
-    return true;
+    if (adds == 0) return false;
+    if (limit.chars > 0 && held.chars - held.selected + adds > limit.chars) {
+        ShowCut(box, CutText(limit.chars));
+        return true;
+    }
+    const bool lineBreak = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (limit.lineChars > 0 && !lineBreak && held.lineBefore + held.lineAfter + adds > limit.lineChars) {
+        ShowCut(box, LineCutText(limit.lineChars));
+        return true;
+    }
+    return false;
 }
 
-void CutCommit(QWidget* box, QInputMethodEvent* e, int held, int selected, int limit)
+void CutCommit(QWidget* box, QInputMethodEvent* e, Limit limit, const Held& held)
 {
     const QString commit = e->commitString();
     if (commit.isEmpty()) return;
-    const QString fitting = Fitting(commit, std::max(0, limit - held + selected));
-    if (fitting.size() == commit.size()) return;
+    QString said;
+    const QString fitting = Fitting(commit, limit, held, &said);
+    if (said.isEmpty()) return;
     e->setCommitString(fitting, e->replacementStart(), e->replacementLength());
-    ShowCut(box, limit);
+    ShowCut(box, said);
 }
 
 QString CutText(int limit)
@@ -111,7 +175,12 @@ QString CutText(int limit)
     return QStringLiteral("この欄には%1文字まで入ります。超えた分は切り捨てました。").arg(limit);
 }
 
-void ShowCut(QWidget* box, int limit)
+QString LineCutText(int lineChars)
+{
+    return QStringLiteral("この欄の1行には%1文字まで入ります。超えた分は切り捨てました。").arg(lineChars);
+}
+
+void ShowCut(QWidget* box, const QString& text)
 {
     QWidget* window = box->window();
     CutLineLabel* line = lineOf(window);
@@ -121,7 +190,7 @@ void ShowCut(QWidget* box, int limit)
         line->setStyleSheet(QStringLiteral("QLabel { background: #FFFFE1; color: #000000; border: 1px solid #A0A0A0; padding: 2px 4px; }"));
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    line->setText(CutText(limit));
+    line->setText(text);
     line->follow(box);
     line->adjustSize();
     QPoint at = box == window ? QPoint(0, 0) : box->mapTo(window, QPoint(0, box->height()));
@@ -154,7 +223,7 @@ void LimitLineBox(QLineEdit* box, text_box::Limit limit)
     box->setMaxLength(most);
     // not a command: Qt cut a paste, a drop or a key at the box's most
     QObject::connect(box, &QLineEdit::inputRejected, box, [box] {
-        if (box->text().size() >= box->maxLength()) text_box::ShowCut(box, box->maxLength());
+        if (box->text().size() >= box->maxLength()) text_box::ShowCut(box, text_box::CutText(box->maxLength()));
     });
     // not a command: the line that told the limit goes once the box is not full
     QObject::connect(box, &QLineEdit::textChanged, box, [box] {

@@ -3,13 +3,15 @@
 // so that no box forgets it: the length of the database field it edits
 // (FieldLimit, store/field_limit.h), a length of its own (a value's
 // width, a cell's most), or none for a box that edits no field (the
-// script editor, which takes any length, and the read-only views).
+// script editor, which takes any length in lines of a bounded length, and
+// the read-only views).
 #pragma once
 
 namespace ros::text_box {
 
 struct Limit {
-    int chars = 0;  // > 0: at most this many characters; 0: none
+    int chars = 0;      // > 0: at most this many characters; 0: none
+    int lineChars = 0;  // > 0: at most this many characters a line; 0: none
 };
 
 // No limit of a field: the script editor, the boxes that only show.

@@ -47,13 +47,13 @@ QString longLine()
 // What a box of the table keeps: at most `limit` characters; kShows: a
 // read-only box, which takes no paste; kQtOwn: the line box of an editable
 // list or a spin box, which Qt makes (a number or a name of the window's
-// own list, a date), Qt's most; kFree: a box of no limit (the script
-// editor), which takes the line whole. `field`,
+// own list, a date), Qt's most; kLines: a box of no limit but a line's
+// (the script editor), which takes the line's first 32,767 characters. `field`,
 // when given, is the column the store keeps the box's text in once the
 // window is closed (table.column).
 const int kShows = 0;
 const int kQtOwn = -1;
-const int kFree = -2;
+const int kLines = -2;
 struct Kept {
     int limit = kShows;
     const char* field = "";
@@ -149,19 +149,16 @@ void pasteIntoEvery(QWidget* window, const Table& table, const std::function<voi
         EXPECT_FALSE(readOnly(box));
         clear(box);
         pasteKeys(box);
-        if (k.limit == kFree) {
-            EXPECT_TRUE(textOf(box) == line) << textOf(box).size() << " characters";
-            EXPECT_EQ(text_box::CutLine(window), nullptr);
-            continue;
-        }
-        EXPECT_EQ(textOf(box).size(), k.limit);
-        EXPECT_TRUE(textOf(box) == line.left(k.limit));
+        const int most = k.limit == kLines ? text_box::kLineBoxMost : k.limit;
+        EXPECT_EQ(textOf(box).size(), most);
+        EXPECT_TRUE(textOf(box) == line.left(most));
         QLabel* said = text_box::CutLine(window);
         ASSERT_NE(said, nullptr) << "the window says nothing of the cut";
-        EXPECT_EQ(said->text(), text_box::CutText(k.limit));
+        EXPECT_EQ(said->text(), k.limit == kLines ? text_box::LineCutText(most) : text_box::CutText(most));
     }
     QGuiApplication::clipboard()->clear();
 }
+
 
 class BoxLimits : public WardRefreshFixture {};
 
@@ -253,20 +250,28 @@ TEST_F(BoxLimits, TheTextDialogsBoxTakesTheLengthItIsAskedFor)
     EXPECT_TRUE(shown);
 }
 
-// The script editor keeps no limit (a script is a memo of any length) and
-// takes a long line whole, laid out unwrapped; the boxes of its function
+// The script editor keeps no field's limit (a script is a memo of any
+// length), laid out unwrapped, each line at most 32,767 characters (Qt
+// lays out a line whole: seconds for a line of some million characters);
+// a long script of short lines comes whole. The boxes of its function
 // reference only show.
-TEST_F(BoxLimits, TheScriptEditorTakesALongLineWhole)
+TEST_F(BoxLimits, TheScriptEditorTakesAnyLengthInLinesOfALineBoxsMost)
 {
     startUp();
     ScriptTab tab;
     tab.show();
     Table table;
-    for (const auto& [name, box] : boxesOf(&tab)) table[name] = {box == tab.txtMsg ? kFree : kShows};
+    for (const auto& [name, box] : boxesOf(&tab)) table[name] = {box == tab.txtMsg ? kLines : kShows};
     EXPECT_EQ(table.count(QStringLiteral("txtMsg")), 1u);
     pasteIntoEvery(&tab, table);
     EXPECT_EQ(tab.txtMsg->maxLength(), 0);
     EXPECT_EQ(tab.txtMsg->lineWrapMode(), QPlainTextEdit::NoWrap);
+    const QString script = QStringLiteral("If 翌日勤務(1) = \"日\" Then 判定 = 1\n").repeated(20'000);
+    QGuiApplication::clipboard()->setText(script);
+    tab.txtMsg->clear();
+    pasteKeys(tab.txtMsg);
+    EXPECT_TRUE(tab.txtMsg->toPlainText() == script) << tab.txtMsg->toPlainText().size() << " characters";
+    QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace

@@ -381,8 +381,8 @@ TEST(TextBoxLimits, TheCutCountsTheSelectionLineEndsAndPairs)
         w.plain->paste();
         EXPECT_EQ(w.plain->toPlainText(), QStringLiteral("abc"));
     }
-    EXPECT_EQ(text_box::Fitting(QStringLiteral("ab\U0001F600"), 3), QStringLiteral("ab"));
-    EXPECT_EQ(text_box::Fitting(QStringLiteral("ab\U0001F600"), 4), QStringLiteral("ab\U0001F600"));
+    EXPECT_EQ(text_box::Fitting(QStringLiteral("ab\U0001F600"), text_box::Limit{3}, {}), QStringLiteral("ab"));
+    EXPECT_EQ(text_box::Fitting(QStringLiteral("ab\U0001F600"), text_box::Limit{4}, {}), QStringLiteral("ab\U0001F600"));
     {
         PlainTextBox free(text_box::kNoLimit);
         const QString line = longLine(50'000);
@@ -393,6 +393,41 @@ TEST(TextBoxLimits, TheCutCountsTheSelectionLineEndsAndPairs)
         LineBox freeLine(text_box::kNoLimit);
         EXPECT_EQ(freeLine.maxLength(), text_box::kLineBoxMost);
     }
+    clipboard->clear();
+}
+
+// A box of a line's limit (the script editor) cuts each line that comes
+// to what its line takes, the first and the last counted with what stands
+// before and after the cursor on its line, and says so; typed text stops
+// at a full line, a new line starts.
+TEST(TextBoxLimits, EachLineIsCutToTheLinesLimit)
+{
+    QWidget window;
+    auto* box = new PlainTextBox(text_box::Limit{0, 5}, &window);
+    window.show();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    box->setPlainText(QStringLiteral("ab\ncd"));
+    QTextCursor c = box->textCursor();
+    c.setPosition(1);  // a|b
+    box->setTextCursor(c);
+    clipboard->setText(QStringLiteral("123456\r\n1234567\n1234"));
+    box->paste();
+    // a + 1234, the middle line's first 5, 1234 + b.
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("a1234\n12345\n1234b\ncd"));
+    EXPECT_EQ(cutLineOf(window), text_box::LineCutText(5));
+    // A full line takes no more keys but a line break.
+    box->moveCursor(QTextCursor::End);
+    typeText(box, QStringLiteral("efgh"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("a1234\n12345\n1234b\ncdefg"));
+    key(box, Qt::Key_Return, Qt::NoModifier);
+    typeText(box, QStringLiteral("h"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("a1234\n12345\n1234b\ncdefg\nh"));
+    // Lines within the limit come whole, as many as they are.
+    box->clear();
+    const QString many = QStringLiteral("12345\n").repeated(1000);
+    clipboard->setText(many);
+    box->paste();
+    EXPECT_EQ(box->toPlainText(), many);
     clipboard->clear();
 }
 
