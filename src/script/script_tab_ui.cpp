@@ -103,10 +103,7 @@ private:
 
 // ---------------------------------------------------------------- editor
 
-// A script of any length (no field limit), each line at most what a line
-// box takes: Qt lays out one line whole, in seconds for some million
-// characters even unwrapped.
-ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(text_box::Limit{0, text_box::kLineBoxMost}, parent)
+ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(text_box::kLinesOfALineBox, parent)
 {
     setFont(GothicFont(10, true));
     setLineWrapMode(QPlainTextEdit::NoWrap);

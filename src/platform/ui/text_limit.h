@@ -20,4 +20,9 @@ inline constexpr Limit kNoLimit{};
 // The most a line box takes (Qt's own most for a QLineEdit).
 inline constexpr int kLineBoxMost = 32767;
 
+// No limit of a field, each line at most what a line box takes: a box of
+// free text laid out unwrapped (the script editor, the CSV window). Qt lays
+// out a line whole, in seconds for a line of a few million characters.
+inline constexpr Limit kLinesOfALineBox{0, kLineBoxMost};
+
 }  // namespace ros::text_box

@@ -4,6 +4,7 @@
 // line (600,000 characters without a break, far beyond any field) is cut
 // there while it is read, the window says so under the box, and what the
 // box holds is what the store keeps; a box that only shows takes no paste.
+#include "app/data_window_ui.h"
 #include "common/state.h"
 #include "editors/conditions/condition_dialogs_ui.h"
 #include "editors/settings/operation_settings_ui.h"
@@ -250,27 +251,35 @@ TEST_F(BoxLimits, TheTextDialogsBoxTakesTheLengthItIsAskedFor)
     EXPECT_TRUE(shown);
 }
 
-// The script editor keeps no field's limit (a script is a memo of any
-// length), laid out unwrapped, each line at most 32,767 characters (Qt
-// lays out a line whole: seconds for a line of some million characters);
-// a long script of short lines comes whole. The boxes of its function
-// reference only show.
-TEST_F(BoxLimits, TheScriptEditorTakesAnyLengthInLinesOfALineBoxsMost)
+// The boxes of free text, laid out unwrapped (the script editor, a script
+// being a memo of any length; the CSV window of a custom query), keep no
+// field's limit but a line's, 32,767 characters (Qt lays out a line whole:
+// seconds for a line of some million characters); a long text of short
+// lines comes whole. The other boxes of these windows only show.
+TEST_F(BoxLimits, TheFreeTextBoxesTakeAnyLengthInLinesOfALineBoxsMost)
 {
     startUp();
     ScriptTab tab;
-    tab.show();
-    Table table;
-    for (const auto& [name, box] : boxesOf(&tab)) table[name] = {box == tab.txtMsg ? kLines : kShows};
-    EXPECT_EQ(table.count(QStringLiteral("txtMsg")), 1u);
-    pasteIntoEvery(&tab, table);
-    EXPECT_EQ(tab.txtMsg->maxLength(), 0);
-    EXPECT_EQ(tab.txtMsg->lineWrapMode(), QPlainTextEdit::NoWrap);
+    frmData csv;
+    const struct {
+        QWidget* window;
+        QPlainTextEdit* free;
+    } windows[] = {{&tab, tab.txtMsg}, {&csv, csv.findChild<QPlainTextEdit*>(QStringLiteral("txtData"))}};
     const QString script = QStringLiteral("If 翌日勤務(1) = \"日\" Then 判定 = 1\n").repeated(20'000);
-    QGuiApplication::clipboard()->setText(script);
-    tab.txtMsg->clear();
-    pasteKeys(tab.txtMsg);
-    EXPECT_TRUE(tab.txtMsg->toPlainText() == script) << tab.txtMsg->toPlainText().size() << " characters";
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window->metaObject()->className());
+        ASSERT_NE(w.free, nullptr);
+        w.window->show();
+        Table table;
+        for (const auto& [name, box] : boxesOf(w.window)) table[name] = {box == w.free ? kLines : kShows};
+        pasteIntoEvery(w.window, table);
+        EXPECT_EQ(w.free->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QGuiApplication::clipboard()->setText(script);
+        w.free->clear();
+        pasteKeys(w.free);
+        EXPECT_TRUE(w.free->toPlainText() == script) << w.free->toPlainText().size() << " characters";
+        w.window->hide();
+    }
     QGuiApplication::clipboard()->clear();
 }
 
