@@ -5,14 +5,27 @@
 // there while it is read, the window says so under the box, and what the
 // box holds is what the store keeps; a box that only shows takes no paste.
 #include "app/data_window_ui.h"
+#include "app/readjust_ui.h"
+#include "common/msgbox_ui.h"
 #include "common/state.h"
 #include "editors/conditions/condition_dialogs_ui.h"
+#include "editors/conditions/shift_kind_editor_ui.h"
 #include "editors/settings/operation_settings_ui.h"
+#include "engine/analysis_window_ui.h"
+#include "engine/run_windows_ui.h"
+#include "maintenance/backup_window_ui.h"
+#include "maintenance/maintenance_window_ui.h"
 #include "model/ward_refresh.h"
+#include "optimise/result_lists_ui.h"
 #include "platform/os/value_utils.h"
+#include "platform/sheet/sheet_window_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/text_box_ui.h"
+#include "reports/site_windows_ui.h"
 #include "script/script_tab_ui.h"
+#include "script/script_testers_ui.h"
+#include "store/password_dialog_ui.h"
+#include "store/sample_chooser_ui.h"
 #include "store/settings.h"
 
 #include <QAbstractSpinBox>
@@ -28,6 +41,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -46,9 +60,11 @@ QString longLine()
 }
 
 // What a box of the table keeps: at most `limit` characters; kShows: a
-// read-only box, which takes no paste; kQtOwn: the line box of an editable
-// list or a spin box, which Qt makes (a number or a name of the window's
-// own list, a date), Qt's most; kLines: a box of no limit but a line's
+// read-only box, which takes no paste; kQtOwn: a line box of Qt's most
+// that no paste is tried on (that of an editable list or a spin box, which
+// Qt makes: a number or a name of the window's own list, a date; one that
+// takes nothing yet: a new password before the old one is accepted, a
+// copy's comment before 編集); kLines: a box of no limit but a line's
 // (the script editor), which takes the line's first 32,767 characters. `field`,
 // when given, is the column the store keeps the box's text in once the
 // window is closed (table.column).
@@ -281,6 +297,57 @@ TEST_F(BoxLimits, TheFreeTextBoxesTakeAnyLengthInLinesOfALineBoxsMost)
         w.window->hide();
     }
     QGuiApplication::clipboard()->clear();
+}
+
+// The other windows edit no field: each of their boxes only shows, or is
+// a line box of Qt's most, 32,767 characters (a password, a comment that
+// names a copy, a function call to try, a cell of the sheet), cut there
+// and said. Each window as its menu makes it; the table names the boxes
+// that take text, every other box must only show.
+TEST_F(BoxLimits, TheOtherWindowsBoxesOnlyShowOrTakeALineBoxsMost)
+{
+    startUp();
+    ScriptedUi quiet;
+    quiet.allowAnyMsg();
+    const int most = text_box::kLineBoxMost;
+    const struct Window {
+        const char* name;
+        std::function<QWidget*()> make;
+        Table takes;  // the boxes that take text
+    } windows[] = {
+        {"frmMsgBox", [] { return new frmMsgBox(MsgBoxRequest{}); }, {}},
+        {"frmDbPassWord", [] { return new frmDbPassWord; },
+         {{QStringLiteral("txtOldPasswd"), {most}}, {QStringLiteral("txtNewPassWd"), {kQtOwn}}, {QStringLiteral("txtConPassWd"), {most}}}},
+        {"frmバックアップ", [] { return new frmバックアップ; }, {{QStringLiteral("txtComment"), {kQtOwn}}}},
+        {"frm保守", [] { return new frm保守(0); }, {}},
+        {"frm公開用HTML作成", [] { return new frm公開用HTML作成; }, {}},
+        {"frmスクリプト関数デバッグ", [] { return new frmスクリプト関数デバッグ; },
+         {{QStringLiteral("txtInFunc"), {most}}, {QStringLiteral("txtOut"), {most}}}},
+        {"frm再調整", [] { return new frm再調整; }, {}},
+        {"frm処理中", [] { return new frm処理中; }, {}},
+        {"frm分析結果", [] { return new frm分析結果; }, {}},
+        {"frmリスト結果", [] { return new frmリスト結果; }, {}},
+        {"frm作成例", [] { return new frm作成例; }, {}},
+        {"frm勤務種別", [] { return new frm勤務種別; }, {}},
+        // The roster sheet's formula bar: its cell reference only shows,
+        // its line takes what a cell takes (its boxes have no names).
+        {"the roster sheet", [this] { return new xl::SheetWindow(*xlApp, *xlBook); },
+         {{QStringLiteral("(a QLineEdit without a name, 2)"), {most}}}},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        std::unique_ptr<QWidget> window(w.make());
+        window->show();
+        Table table = w.takes;
+        for (const auto& [name, box] : boxesOf(window.get())) {
+            auto* list = qobject_cast<QComboBox*>(box->parentWidget());
+            if (list && list->lineEdit() == box) table.emplace(name, Kept{kQtOwn});
+            else table.emplace(name, Kept{kShows});
+        }
+        EXPECT_FALSE(table.empty()) << "a window of no box";
+        pasteIntoEvery(window.get(), table);
+        window->hide();
+    }
 }
 
 }  // namespace
