@@ -245,26 +245,39 @@ TEST_F(BoxLimits, TheSettingsWindowsBoxesTakeWhatTheirFieldsStore)
     }
 }
 
-// 文字入力 (frm入力_文字): its box takes the most the caller asks for.
-TEST_F(BoxLimits, TheTextDialogsBoxTakesTheLengthItIsAskedFor)
+// The input dialogs of the conditions' grids: 文字入力's box takes the
+// most the caller asks for (the CP932 width it checks on OK is no less);
+// the flag dialog's total only shows.
+TEST_F(BoxLimits, TheInputDialogsBoxesTakeTheLengthTheyAreAskedFor)
 {
     startUp();
     QtUi qtUi;
     ScopedUi scoped(&qtUi);
     InstallConditionDialogs(qtUi);
-    gDialog.InputList = QStringLiteral("ab\t0\t10");
-    gDialog.InputValue = Value();
-    gDialog.InputTarget = nullptr;
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* d = QApplication::activeModalWidget();
-        if (!d) return;
-        shown = true;
-        pasteIntoEvery(d, {{QStringLiteral("Text1"), {10}}});
-        static_cast<QDialog*>(d)->done(QDialog::Rejected);
-    });
-    qtUi.decide(QStringLiteral("frm入力_文字"), Value(QStringLiteral("文字入力")));
-    EXPECT_TRUE(shown);
+    const struct {
+        const char* dialog;
+        const char* inputList;
+        Table table;
+    } dialogs[] = {
+        {"frm入力_文字", "ab\t0\t10", {{QStringLiteral("Text1"), {10}}}},
+        {"frm入力_フラグ", "", {{QStringLiteral("txtFlag"), {kShows}}}},
+    };
+    for (const auto& c : dialogs) {
+        SCOPED_TRACE(c.dialog);
+        gDialog.InputList = QString::fromUtf8(c.inputList);
+        gDialog.InputValue = Value();
+        gDialog.InputTarget = nullptr;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            shown = true;
+            pasteIntoEvery(d, c.table);
+            static_cast<QDialog*>(d)->done(QDialog::Rejected);
+        });
+        qtUi.decide(QString::fromUtf8(c.dialog), Value(QStringLiteral("入力")));
+        EXPECT_TRUE(shown);
+    }
 }
 
 // The boxes of free text, laid out unwrapped (the script editor, a script
