@@ -32,7 +32,7 @@ frmData::frmData(QWidget* parent) : QDialog(parent)
     layout->setMenuBar(bar);
 
     // The text box fills the client area, also after every resize.
-    txtData = new PlainTextBox(this);
+    txtData = new PlainTextBox(text_box::kLinesOfALineBox, this);
     txtData->setObjectName(QStringLiteral("txtData"));
     txtData->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -7,6 +7,7 @@
 #include "common/window_utils_ui.h"
 #include "platform/sheet/workbook.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -29,7 +30,7 @@ QPointer<frm再調整>& openWindow()
 
 QLineEdit* readOnlyBox(QWidget* parent, const char* name)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new LineBox(text_box::kNoLimit, parent);
     e->setObjectName(QString::fromUtf8(name));
     e->setReadOnly(true);
     return e;

@@ -61,7 +61,7 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
     setWindowTitle(r.title.isEmpty() ? TiTle() : r.title);
     setSizeGripEnabled(true);
 
-    txtMsgPlane_ = new PlainTextBox(this);
+    txtMsgPlane_ = new PlainTextBox(text_box::kNoLimit, this);
     txtMsgPlane_->setObjectName(QStringLiteral("txtMsgPlane"));
     txtMsgPlane_->setReadOnly(true);
     txtMsgPlane_->setFrameShape(QFrame::NoFrame);
@@ -76,7 +76,7 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
         txtMsgPlane_->setPalette(p);
     }
 
-    txtMsgBox_ = new TextBox(this);
+    txtMsgBox_ = new TextBox(text_box::kNoLimit, this);
     txtMsgBox_->setObjectName(QStringLiteral("txtMsgBox"));
     txtMsgBox_->setReadOnly(true);
     txtMsgBox_->setAcceptRichText(false);
@@ -122,7 +122,7 @@ frmMsgBox::frmMsgBox(const MsgBoxRequest& r, QWidget* parent) : QDialog(parent),
     }
     if (captions.isEmpty()) frButton_->hide();
 
-    txtTime_ = new QLineEdit(this);
+    txtTime_ = new LineBox(text_box::kNoLimit, this);
     txtTime_->setObjectName(QStringLiteral("txtTime"));
     txtTime_->setReadOnly(true);
     txtTime_->setFrame(false);

@@ -78,7 +78,7 @@ frm分析結果::frm分析結果(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cmd一時停止_);
     top->addLayout(buttons);
     top->addWidget(new QLabel(QStringLiteral("詳細"), this));
-    txt詳細分析_ = new PlainTextBox(this);
+    txt詳細分析_ = new PlainTextBox(text_box::kNoLimit, this);
     txt詳細分析_->setReadOnly(true);
     txt詳細分析_->setMinimumSize(520, 160);
     top->addWidget(txt詳細分析_);

@@ -6,6 +6,7 @@
 #include "common/window_place_ui.h"
 #include "engine/run_progress.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,7 +35,7 @@ QFont uiFont(double pt, bool bold = false)
 
 QLineEdit* readOnlyLine(QWidget* parent, const QString& text, const QRect& g)
 {
-    auto* e = new QLineEdit(text, parent);
+    auto* e = new LineBox(text_box::kNoLimit, text, parent);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     e->setGeometry(g);

@@ -9,6 +9,7 @@
 #include "common/state.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "store/db_release.h"
 
@@ -120,7 +121,7 @@ frmバックアップ::frmバックアップ(QWidget* parent) : QDialog(parent)
     lstBackup = new QListWidget(Fr[1]);
     lstBackup->setObjectName(QStringLiteral("lstBackup"));
     lstBackup->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    txtSelect = new QLineEdit(Fr[1]);
+    txtSelect = new LineBox(text_box::kNoLimit, Fr[1]);
     txtSelect->setObjectName(QStringLiteral("txtSelect"));
     txtSelect->setReadOnly(true);
     txtSelect->setStyleSheet(QStringLiteral("QLineEdit { background: #c0ffc0; }"));
@@ -132,7 +133,7 @@ frmバックアップ::frmバックアップ(QWidget* parent) : QDialog(parent)
 
     frEdit = new QGroupBox(Fr[1]);
     frEdit->setObjectName(QStringLiteral("frEdit"));
-    txtComment = new QLineEdit(frEdit);
+    txtComment = new LineBox(text_box::kNoLimit, frEdit);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     cmdEdit = button(QStringLiteral("編集"), "cmdEdit", frEdit, QStringLiteral("コメントを編集します"));
     cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel", frEdit, QStringLiteral("編集キャンセル"));

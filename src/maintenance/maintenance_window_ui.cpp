@@ -82,7 +82,7 @@ frm保守::frm保守(int startTab, QWidget* parent) : QDialog(parent)
     auto* pathLabel = new QLabel(QStringLiteral("データベースのパス："), footer);
     pathLabel->setObjectName(QStringLiteral("lblDbPath"));
     fl->addWidget(pathLabel);
-    auto* pathBox = new QLineEdit(footer);
+    auto* pathBox = new LineBox(text_box::kNoLimit, footer);
     pathBox->setObjectName(QStringLiteral("txtDbPath"));
     pathBox->setReadOnly(true);
     fl->addWidget(pathBox, 2);
@@ -140,7 +140,7 @@ void frm保守::buildDatabasePage(QWidget* page)
     share->addWidget(EditorHelpLabel(page, QStringLiteral("hosyu/index.html#database-share"), QStringLiteral("frm保守.Label4_Click")));
     share->addStretch();
     v->addLayout(share);
-    pathInfo_ = new PlainTextBox(page);
+    pathInfo_ = new PlainTextBox(text_box::kNoLimit, page);
     pathInfo_->setObjectName(QStringLiteral("txtDbInfo"));
     pathInfo_->setReadOnly(true);
     pathInfo_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -235,7 +235,7 @@ void frm保守::buildTablePage(QWidget* page)
     sourceFrame_ = new QFrame(memberPanel_);
     auto* sf = new QHBoxLayout(sourceFrame_);
     sf->addWidget(new QLabel(QStringLiteral("データベースパス"), sourceFrame_));
-    sourcePath_ = new QLineEdit(sourceFrame_);
+    sourcePath_ = new LineBox(text_box::kNoLimit, sourceFrame_);
     sourcePath_->setReadOnly(true);
     sf->addWidget(sourcePath_, 1);
     pv->addWidget(sourceFrame_);

@@ -49,7 +49,7 @@ const QString kRefused = QStringLiteral("<…>");
 frmリスト結果::frmリスト結果(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmリスト結果"));
-    txtDesc = new PlainTextBox(this);
+    txtDesc = new PlainTextBox(text_box::kNoLimit, this);
     txtDesc->setFrameStyle(QFrame::NoFrame);
     txtDesc->setReadOnly(true);
     lstResult = new QListWidget(this);

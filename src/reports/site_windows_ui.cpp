@@ -18,6 +18,7 @@
 #include "platform/os/value_utils.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "reports/site_pages.h"
 #include "store/connections.h"
@@ -233,7 +234,7 @@ frm公開用HTML作成::frm公開用HTML作成(QWidget* parent) : QDialog(parent
     top->addWidget(FrShift);
 
     lblPath = new QLabel(this);
-    txtPath = new QLineEdit(this);
+    txtPath = new LineBox(text_box::kNoLimit, this);
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setReadOnly(true);  // typing has no effect
     lblPathName = new QLabel(this);

@@ -103,7 +103,7 @@ private:
 
 // ---------------------------------------------------------------- editor
 
-ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(parent)
+ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(text_box::kLinesOfALineBox, parent)
 {
     setFont(GothicFont(10, true));
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -250,7 +250,7 @@ ScriptTab::ScriptTab(QWidget* parent) : QWidget(parent)
     frReferenceInfo->setAutoFillBackground(true);
     auto* infoLayout = new QVBoxLayout(frReferenceInfo);
     cmdReferenceInfo = new QPushButton(QStringLiteral("一覧に戻る"), frReferenceInfo);
-    txtReferenceInfo = new PlainTextBox(frReferenceInfo);
+    txtReferenceInfo = new PlainTextBox(text_box::kNoLimit, frReferenceInfo);
     txtReferenceInfo->setReadOnly(true);
     txtReferenceInfo->setFont(GothicFont(10, true));
     infoLayout->addWidget(cmdReferenceInfo, 0, Qt::AlignRight);

@@ -177,14 +177,14 @@ frmスクリプト関数デバッグ::frmスクリプト関数デバッグ(QWidg
     g->addWidget(chkAuto, 0, 3);
     g->addWidget(new QLabel(QStringLiteral("関数入力"), frMain), 3, 0);
     g->addWidget(new QLabel(QStringLiteral("関数（パラメータ含）入力　右リファレンス参照"), frMain), 3, 1, 1, 3);
-    txtInFunc = new QLineEdit(QStringLiteral("翌日勤務(1)"), frMain);
+    txtInFunc = new LineBox(text_box::kNoLimit, QStringLiteral("翌日勤務(1)"), frMain);
     txtInFunc->setObjectName(QStringLiteral("txtInFunc"));
     txtInFunc->setFont(GothicFont(11, true));
     g->addWidget(txtInFunc, 4, 0, 1, 3);
     cmdGo = new QPushButton(QStringLiteral("実行"), frMain);
     g->addWidget(cmdGo, 4, 3);
     g->addWidget(new QLabel(QStringLiteral("戻り値"), frMain), 5, 0);
-    txtOut = new QLineEdit(frMain);
+    txtOut = new LineBox(text_box::kNoLimit, frMain);
     txtOut->setObjectName(QStringLiteral("txtOut"));
     txtOut->setFont(GothicFont(11, true));
     g->addWidget(txtOut, 5, 1, 1, 3);
@@ -220,7 +220,7 @@ frmスクリプト関数デバッグ::frmスクリプト関数デバッグ(QWidg
     auto* rule = new QFrame(frReferenceInfo);
     rule->setFrameShape(QFrame::HLine);
     info->addWidget(rule, 1, 0, 1, 2);
-    txtReferenceInfo = new PlainTextBox(frReferenceInfo);
+    txtReferenceInfo = new PlainTextBox(text_box::kNoLimit, frReferenceInfo);
     txtReferenceInfo->setReadOnly(true);
     txtReferenceInfo->setFont(GothicFont(10, true));
     info->addWidget(txtReferenceInfo, 2, 0, 1, 2);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "platform/ui/text_box_ui.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -15,7 +16,7 @@ namespace {
 
 QLineEdit* passwordBox(QWidget* parent, const char* name, qreal points)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new LineBox(text_box::kNoLimit, parent);
     e->setObjectName(QLatin1String(name));
     e->setEchoMode(QLineEdit::Password);
     QFont f = e->font();

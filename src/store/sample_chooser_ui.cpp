@@ -37,7 +37,7 @@ frm作成例::frm作成例(QWidget* parent) : QDialog(parent)
     fr説明 = new QGroupBox(QStringLiteral("データベースの概要"), this);  // Label2
     fr説明->setObjectName(QStringLiteral("fr説明"));
     auto* descLayout = new QVBoxLayout(fr説明);
-    txt説明 = new PlainTextBox(fr説明);
+    txt説明 = new PlainTextBox(text_box::kNoLimit, fr説明);
     txt説明->setObjectName(QStringLiteral("txt説明"));
     txt説明->setReadOnly(true);
     descLayout->addWidget(txt説明);

@@ -11,6 +11,7 @@
 #include "platform/os/value_utils.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/qt_ui_ui.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 
 #include <QApplication>
@@ -131,7 +132,7 @@ Value RunTextDialog(const Value& title)
     InputDialog d(QStringLiteral("frm入力_文字"), title.toText());
     const TextDialogParams p = ParseTextDialog(gDialog.InputList);
     auto* lay = new QVBoxLayout(&d);
-    auto* text = new QLineEdit(p.text, &d);
+    auto* text = new LineBox(text_box::Limit{p.maxLen}, p.text, &d);
     text->setObjectName(QStringLiteral("Text1"));
     text->setFont(QFont(QStringLiteral("IPAGothic")));
     text->setMinimumWidth(TwipsToPxX(3600));
@@ -239,7 +240,7 @@ Value RunFlagDialog(const Value& title)
     inner->setObjectName(QStringLiteral("Pic2"));
     auto* col = new QVBoxLayout(inner);
     col->setSpacing(0);
-    auto* txtFlag = new QLineEdit(QString::number(model.total), &d);
+    auto* txtFlag = new LineBox(text_box::kNoLimit, QString::number(model.total), &d);
     txtFlag->setObjectName(QStringLiteral("txtFlag"));
     txtFlag->setReadOnly(true);
     std::vector<QCheckBox*> boxes;

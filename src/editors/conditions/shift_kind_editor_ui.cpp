@@ -174,7 +174,7 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
     l1->addLayout(bar1);
     l1->addWidget(flx勤務種別表, 1);
     auto* desc1 = new QGridLayout;
-    auto* txt = new PlainTextBox(kHelpText, tab1);
+    auto* txt = new PlainTextBox(text_box::kNoLimit, kHelpText, tab1);
     txt->setObjectName(QStringLiteral("txt_勤務種別説明"));
     txt->setReadOnly(true);
     txt->setMaximumHeight(TwipsToPxY(700));
@@ -236,7 +236,7 @@ frm勤務種別::frm勤務種別(QWidget* parent) : QDialog(parent, Qt::Window |
     grpLabel->setToolTip(QStringLiteral("禁止／必須パターンを適用しないグループ"));
     grpLabel->setStyleSheet(QStringLiteral("color: red;"));
     l2->addWidget(grpLabel, 4, 1);
-    auto* txt3 = new PlainTextBox(kHelpText, tab2);
+    auto* txt3 = new PlainTextBox(text_box::kNoLimit, kHelpText, tab2);
     txt3->setObjectName(QStringLiteral("Text3"));
     txt3->setReadOnly(true);
     txt3->setMaximumHeight(TwipsToPxY(700));

@@ -16,6 +16,7 @@
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
+#include "store/field_limit.h"
 #include "store/recordset_model.h"
 #include "store/settings.h"
 
@@ -454,7 +455,7 @@ void frm動作設定::buildDate(QWidget* p)
     auto* v = new QVBoxLayout(p);
     v->addWidget(helpStrip(p, 1));
     auto* sumRow = new QHBoxLayout;
-    t.txt概要 = new PlainTextBox(p);
+    t.txt概要 = new PlainTextBox(FieldLimit(QStringLiteral("T_PrimeData"), QStringLiteral("概要")), p);
     t.txt概要->setObjectName(QStringLiteral("txt概要"));
     t.txt概要->setFixedHeight(TwipsToPxX(375) + 8);
     t.txt概要->installEventFilter(this);
@@ -466,7 +467,7 @@ void frm動作設定::buildDate(QWidget* p)
     sumRow->addWidget(t.txt概要, 1);
     sumRow->addWidget(t.cmdExpand, 0, Qt::AlignTop);
     v->addLayout(sumRow);
-    t.txt説明 = new PlainTextBox(p);
+    t.txt説明 = new PlainTextBox(FieldLimit(QStringLiteral("T_PrimeData"), QStringLiteral("説明")), p);
     t.txt説明->setObjectName(QStringLiteral("txt説明"));
     t.txt説明->setToolTip(QStringLiteral("条件概要"));
     v->addWidget(t.txt説明, 1);
@@ -479,7 +480,7 @@ void frm動作設定::buildDate(QWidget* p)
     t.cmb作成開始日 = combo(p, QStringLiteral("cmb作成開始日"), {}, true,
                            QStringLiteral("再作成で開始したい日（期間の開始日は1日だが、16日から再作成したい場合は16を選択）"));
     t.cmb作成期間 = combo(p, QStringLiteral("cmb作成期間"), PeriodLengthItems(), false, QStringLiteral("作成する期間を選択"));
-    t.txt月日数 = new QLineEdit(p);
+    t.txt月日数 = new LineBox(text_box::kNoLimit, p);  // read-only
     t.txt月日数->setObjectName(QStringLiteral("txt月日数"));
     t.txt月日数->setReadOnly(true);
     t.txt月日数->setMaximumWidth(40);
@@ -635,10 +636,10 @@ void frm動作設定::buildCreate(QWidget* p)
     detail->addWidget(t.lst勤務リスト, 2, 0);
     detail->addWidget(t.lst自動調整除外曜日, 2, 1);
     grid->addWidget(t.fr勤務日数自動調整, r++, 0, 1, 3);
-    t.txt休み色 = new QLineEdit(p);
+    t.txt休み色 = new LineBox(text_box::kNoLimit, p);  // read-only
     t.txt休み色->setObjectName(QStringLiteral("txt休み色"));
     t.txt休み色->setReadOnly(true);
-    t.txt休み記号 = new QLineEdit(p);
+    t.txt休み記号 = new LineBox(FieldLimit(operation_settings::kBase, QStringLiteral("休み記号")), p);
     t.txt休み記号->setObjectName(QStringLiteral("txt休み記号"));
     t.txt休み記号->installEventFilter(this);
     auto* palette = new QPushButton(QStringLiteral("休み色変更"), p);
@@ -946,13 +947,13 @@ void frm動作設定::buildFormat(QWidget* p)
     boundCombo("cmb不可勤務入力方法", "不可勤務の入力方法", "不可勤務入力方法", {"略称入力", "フラグ入力"}, false, "");
     boundCheck("chk最新シフト自動読込", "最新シフト自動読込", "最新シフト自動読込", "起動時に保存済み最新シフトを自動で読込む");
     boundCheck("Check1", "HTML形式データ", "HTML_SheetData", "コピー時にシートデータをHTML形式で取得");
-    t.txtFormatDay = new QLineEdit(p);
+    t.txtFormatDay = new LineBox(FieldLimit(operation_settings::kFormat, QStringLiteral("FormatDay")), p);
     t.txtFormatDay->setObjectName(QStringLiteral("txtFormatDay"));
     t.txtFormatDay->setToolTip(QStringLiteral("ｄ:2 dd:02 m/d:1/2 mm/dd:01/02 yyyy/m/d:2018/1/2 yyyy/mm/dd:2018/01/02"));
     place(new QLabel(QStringLiteral("日にち書式"), p), t.txtFormatDay);
     auto* bg = new QGroupBox(QStringLiteral("作成例背景図"), p);
     auto* bgl = new QHBoxLayout(bg);
-    t.txt作成例背景図 = new QLineEdit(p);
+    t.txt作成例背景図 = new LineBox(FieldLimit(operation_settings::kFormat, QStringLiteral("作成例背景図")), p);
     t.txt作成例背景図->setObjectName(QStringLiteral("txt作成例背景図"));
     t.txt作成例背景図->setToolTip(QStringLiteral("作成例の背景図（空白：背景図無し）"));
     auto* cmdRefBg = new QPushButton(QStringLiteral("背景図選択"), p);
@@ -1373,9 +1374,9 @@ void frm動作設定::buildCustomize(QWidget* p)
     auto* office = new QGroupBox(QStringLiteral("事業所"), p);
     office->setObjectName(QStringLiteral("frSection"));
     auto* ol = new QHBoxLayout(office);
-    t.txt事業所コード = new QLineEdit(p);
+    t.txt事業所コード = new LineBox(FieldLimit(operation_settings::kBase, QStringLiteral("事業所コード")), p);
     t.txt事業所コード->setObjectName(QStringLiteral("txt事業所コード"));
-    t.txt事業所名 = new QLineEdit(p);
+    t.txt事業所名 = new LineBox(FieldLimit(operation_settings::kBase, QStringLiteral("事業所名")), p);
     t.txt事業所名->setObjectName(QStringLiteral("txt事業所名"));
     ol->addWidget(new QLabel(QStringLiteral("コード"), p));
     ol->addWidget(t.txt事業所コード);
@@ -1412,7 +1413,7 @@ void frm動作設定::buildCustomize(QWidget* p)
     t.frFormatCondition = new QGroupBox(QStringLiteral("行列ハイライト 条件付き書式"), p);
     t.frFormatCondition->setObjectName(QStringLiteral("frFormatCondition"));
     auto* fl = new QGridLayout(t.frFormatCondition);
-    t.txtFormatCondition_Formula1 = new PlainTextBox(p);
+    t.txtFormatCondition_Formula1 = new PlainTextBox(FieldLimit(operation_settings::kBase, QStringLiteral("Excel_Highlight_Formula1")), p);
     t.txtFormatCondition_Formula1->setObjectName(QStringLiteral("txtFormatCondition_Formula1"));
     t.txtFormatCondition_Formula1->setToolTip(QStringLiteral("条件付き書式"));
     t.txtFormatCondition_Formula1->setMaximumHeight(60);
@@ -1452,10 +1453,10 @@ void frm動作設定::buildCustomize(QWidget* p)
     queries->setObjectName(QStringLiteral("frCustomQuery"));
     auto* ql = new QGridLayout(queries);
     for (int i = 0; i < 3; ++i) {
-        t.txtCustomQuery1[static_cast<size_t>(i)] = new QLineEdit(p);
+        t.txtCustomQuery1[static_cast<size_t>(i)] = new LineBox(FieldLimit(operation_settings::kBase, QStringLiteral("CustomName_%1").arg(i + 1)), p);
         t.txtCustomQuery1[static_cast<size_t>(i)]->setObjectName(QStringLiteral("txtCustomQuery1%1").arg(i));
         t.txtCustomQuery1[static_cast<size_t>(i)]->setToolTip(QStringLiteral("メニューでの表示名"));
-        t.txtQuery1[static_cast<size_t>(i)] = new PlainTextBox(p);
+        t.txtQuery1[static_cast<size_t>(i)] = new PlainTextBox(FieldLimit(operation_settings::kBase, QStringLiteral("CustomQuery_%1").arg(i + 1)), p);
         t.txtQuery1[static_cast<size_t>(i)]->setObjectName(QStringLiteral("txtQuery1%1").arg(i));
         t.txtQuery1[static_cast<size_t>(i)]->setMaximumHeight(TwipsToPxX(1605));
         auto* label = new QToolButton(p);

@@ -2,6 +2,7 @@
 
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 
 #include <QApplication>
@@ -720,13 +721,13 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
     auto* fb = new QHBoxLayout(formulaBar_);
     fb->setContentsMargins(4, 3, 4, 3);
     fb->setSpacing(4);
-    nameBox_ = new QLineEdit(formulaBar_);
+    nameBox_ = new LineBox(text_box::kNoLimit, formulaBar_);
     nameBox_->setReadOnly(true);
     nameBox_->setFixedWidth(120);
     auto* fx = new QLabel(QStringLiteral("<i>fx</i>"), formulaBar_);
     fx->setFixedWidth(24);
     fx->setAlignment(Qt::AlignCenter);
-    formulaEdit_ = new QLineEdit(formulaBar_);
+    formulaEdit_ = new LineBox(text_box::kNoLimit, formulaBar_);  // a cell takes Qt's most
     fb->addWidget(nameBox_);
     fb->addWidget(fx);
     fb->addWidget(formulaEdit_, 1);

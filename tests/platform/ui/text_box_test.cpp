@@ -10,9 +10,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -89,11 +93,11 @@ QMenu* standardMenu(QWidget* w)
 }
 
 const Box kBoxes[] = {
-    {"a plain text box", [] { return std::make_unique<PlainTextBox>(kBefore); }},
-    {"a rich text box", [] { return std::make_unique<TextBox>(kBefore); }},
+    {"a plain text box", [] { return std::make_unique<PlainTextBox>(text_box::kNoLimit, kBefore); }},
+    {"a rich text box", [] { return std::make_unique<TextBox>(text_box::kNoLimit, kBefore); }},
     {"a rich text box that takes plain text only",
      [] {
-         auto b = std::make_unique<TextBox>(kBefore);
+         auto b = std::make_unique<TextBox>(text_box::kNoLimit, kBefore);
          b->setAcceptRichText(false);
          return b;
      }},
@@ -194,7 +198,7 @@ TEST(TextBoxes, APasteThatOffersNoFormatIsNothingByEveryRoute)
 TEST(TextBoxes, AReadOnlyBoxPastesNothing)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    PlainTextBox box(kBefore);
+    PlainTextBox box(text_box::kNoLimit, kBefore);
     box.setReadOnly(true);
     for (QMimeData* offer : {textOffer(), new QMimeData}) {
         clipboard->setMimeData(offer);
@@ -203,6 +207,245 @@ TEST(TextBoxes, AReadOnlyBoxPastesNothing)
         EXPECT_EQ(box.toPlainText(), kBefore);
     }
     clipboard->clear();
+}
+
+
+// --- limits
+
+// One line without a break of n characters.
+QString longLine(int n)
+{
+    QString s;
+    s.reserve(n + 8);
+    while (s.size() < n) s += QStringLiteral("=1+あ説");
+    s.truncate(n);
+    return s;
+}
+
+// A window with one box of a limit, and a line box of the same limit.
+struct Limited {
+    QWidget window;
+    QPlainTextEdit* plain = nullptr;
+    QTextEdit* rich = nullptr;
+    QLineEdit* line = nullptr;
+    explicit Limited(int limit)
+    {
+        auto* v = new QVBoxLayout(&window);
+        plain = new PlainTextBox(text_box::Limit{limit}, &window);
+        rich = new TextBox(text_box::Limit{limit}, &window);
+        line = new LineBox(text_box::Limit{limit}, &window);
+        v->addWidget(plain);
+        v->addWidget(rich);
+        v->addWidget(line);
+        window.resize(400, 300);
+        window.show();
+    }
+};
+
+QString textOfAny(QWidget* w)
+{
+    if (auto* l = qobject_cast<QLineEdit*>(w)) return l->text();
+    return textOf(w);
+}
+
+void setTextOf(QWidget* w, const QString& t)
+{
+    if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(t);
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(t);
+    else static_cast<QTextEdit*>(w)->setPlainText(t);
+}
+
+void pasteAny(QWidget* w)
+{
+    if (auto* l = qobject_cast<QLineEdit*>(w)) l->paste();
+    else pasteCall(w);
+}
+
+void dropOn(QWidget* target, const QString& text)
+{
+    QMimeData offer;
+    offer.setText(text);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &offer, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+void typeText(QWidget* w, const QString& t)
+{
+    for (const QChar c : t) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// What the window's line says, or "" when none is shown.
+QString cutLineOf(QWidget& window)
+{
+    QLabel* l = text_box::CutLine(&window);
+    return l ? l->text() : QString();
+}
+
+// A paste, a drop or typed text beyond a box's limit is cut at the limit
+// (what was there kept, the rest of the offer up to the limit taken), the
+// window says so under the box, and the line goes once the box is not
+// full; within the limit everything is taken and nothing is said. Every
+// kind of box, by every way text comes.
+TEST(TextBoxLimits, WhatGoesBeyondTheLimitIsCutAndTheWindowSaysSo)
+{
+    const int limit = 100;
+    Limited w(limit);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString big = longLine(600'000);
+    struct Way {
+        const char* name;
+        std::function<void(QWidget* box, const QString& text)> put;
+    };
+    const Way ways[] = {
+        {"paste()", [&](QWidget* b, const QString& t) { clipboard->setText(t); pasteAny(b); }},
+        {"Ctrl+V", [&](QWidget* b, const QString& t) { clipboard->setText(t); key(b, Qt::Key_V, Qt::ControlModifier); }},
+        {"a drop",
+         [&](QWidget* b, const QString& t) {
+             if (auto* l = qobject_cast<QLineEdit*>(b)) dropOn(l, t);
+             else dropOn(viewportOf(b), t);
+         }},
+        {"typed", [&](QWidget* b, const QString& t) { typeText(b, t.left(limit + 20)); }},
+        {"an input method's commit",
+         [&](QWidget* b, const QString& t) {
+             QInputMethodEvent e;
+             e.setCommitString(t.left(limit + 20));
+             QApplication::sendEvent(b, &e);
+         }},
+    };
+    for (QWidget* box : {static_cast<QWidget*>(w.plain), static_cast<QWidget*>(w.rich), static_cast<QWidget*>(w.line)}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(box->metaObject()->className()) + ", " + way.name);
+            box->setFocus();
+            // Beyond the limit: cut there, after what the box held.
+            setTextOf(box, kBefore);
+            if (auto* l = qobject_cast<QLineEdit*>(box)) l->end(false);
+            else putBack(box);
+            way.put(box, big);
+            const QString held = textOfAny(box);
+            EXPECT_EQ(held.size(), limit);
+            EXPECT_TRUE(held.startsWith(kBefore));
+            EXPECT_EQ(held.mid(kBefore.size()), big.left(limit - kBefore.size()));
+            EXPECT_EQ(cutLineOf(w.window), text_box::CutText(limit));
+            // More typed into the full box: nothing, still said.
+            typeText(box, QStringLiteral("x"));
+            EXPECT_EQ(textOfAny(box), held);
+            EXPECT_EQ(cutLineOf(w.window), text_box::CutText(limit));
+            // Once the box is not full the line goes; what fits is taken
+            // whole and nothing is said.
+            setTextOf(box, QString());
+            EXPECT_EQ(cutLineOf(w.window), QString());
+            way.put(box, big.left(limit));
+            EXPECT_EQ(textOfAny(box), big.left(limit));
+            EXPECT_EQ(cutLineOf(w.window), QString());
+        }
+    }
+    clipboard->clear();
+}
+
+// The cut counts what a paste replaces (the selection), takes a line end
+// of two characters as one, never keeps half of a pair of surrogates, and
+// a box of no limit takes everything.
+TEST(TextBoxLimits, TheCutCountsTheSelectionLineEndsAndPairs)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    {
+        Limited w(10);
+        // 8 held, 6 of them selected: room for 8.
+        w.plain->setPlainText(QStringLiteral("12345678"));
+        QTextCursor c = w.plain->textCursor();
+        c.setPosition(1);
+        c.setPosition(7, QTextCursor::KeepAnchor);
+        w.plain->setTextCursor(c);
+        clipboard->setText(QStringLiteral("abcdefghijk"));
+        w.plain->paste();
+        EXPECT_EQ(w.plain->toPlainText(), QStringLiteral("1abcdefgh8")) << "the selection gives its room";
+    }
+    {
+        Limited w(11);
+        clipboard->setText(QStringLiteral("ab\r\ncd\r\nef\r\ngh"));
+        w.plain->paste();
+        EXPECT_EQ(w.plain->toPlainText(), QStringLiteral("ab\ncd\nef\ngh"));
+        EXPECT_EQ(text_box::CutLine(&w.window), nullptr) << "eleven characters once the line ends are one";
+    }
+    {
+        Limited w(4);
+        clipboard->setText(QStringLiteral("abc\U0001F600d"));
+        w.plain->paste();
+        EXPECT_EQ(w.plain->toPlainText(), QStringLiteral("abc"));
+    }
+    EXPECT_EQ(text_box::Fitting(QStringLiteral("ab\U0001F600"), text_box::Limit{3}, {}), QStringLiteral("ab"));
+    EXPECT_EQ(text_box::Fitting(QStringLiteral("ab\U0001F600"), text_box::Limit{4}, {}), QStringLiteral("ab\U0001F600"));
+    {
+        PlainTextBox free(text_box::kNoLimit);
+        const QString line = longLine(50'000);
+        clipboard->setText(line);
+        free.paste();
+        EXPECT_EQ(free.toPlainText(), line);
+        EXPECT_EQ(free.maxLength(), 0);
+        LineBox freeLine(text_box::kNoLimit);
+        EXPECT_EQ(freeLine.maxLength(), text_box::kLineBoxMost);
+    }
+    clipboard->clear();
+}
+
+// A box of a line's limit (the script editor) cuts each line that comes
+// to what its line takes, the first and the last counted with what stands
+// before and after the cursor on its line, and says so; typed text stops
+// at a full line, a new line starts.
+TEST(TextBoxLimits, EachLineIsCutToTheLinesLimit)
+{
+    QWidget window;
+    auto* box = new PlainTextBox(text_box::Limit{0, 5}, &window);
+    window.show();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    box->setPlainText(QStringLiteral("ab\ncd"));
+    QTextCursor c = box->textCursor();
+    c.setPosition(1);  // a|b
+    box->setTextCursor(c);
+    clipboard->setText(QStringLiteral("123456\r\n1234567\n1234"));
+    box->paste();
+    // a + 1234, the middle line's first 5, 1234 + b.
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("a1234\n12345\n1234b\ncd"));
+    EXPECT_EQ(cutLineOf(window), text_box::LineCutText(5));
+    // A full line takes no more keys but a line break.
+    box->moveCursor(QTextCursor::End);
+    typeText(box, QStringLiteral("efgh"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("a1234\n12345\n1234b\ncdefg"));
+    key(box, Qt::Key_Return, Qt::NoModifier);
+    typeText(box, QStringLiteral("h"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("a1234\n12345\n1234b\ncdefg\nh"));
+    // Lines within the limit come whole, as many as they are.
+    box->clear();
+    const QString many = QStringLiteral("12345\n").repeated(1000);
+    clipboard->setText(many);
+    box->paste();
+    EXPECT_EQ(box->toPlainText(), many);
+    clipboard->clear();
+}
+
+// Text the program puts in a box (a stored value, a message) is not a
+// paste: it is not cut, and a read-only box of a limit takes no paste.
+TEST(TextBoxLimits, TheProgramsOwnTextIsNoPaste)
+{
+    Limited w(5);
+    w.plain->setPlainText(QStringLiteral("1234567"));
+    EXPECT_EQ(w.plain->toPlainText(), QStringLiteral("1234567"));
+    EXPECT_EQ(text_box::CutLine(&w.window), nullptr);
+    w.plain->setReadOnly(true);
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    w.plain->paste();
+    key(w.plain, Qt::Key_X, Qt::NoModifier);
+    EXPECT_EQ(w.plain->toPlainText(), QStringLiteral("1234567"));
+    EXPECT_EQ(text_box::CutLine(&w.window), nullptr);
+    QGuiApplication::clipboard()->clear();
 }
 
 }  // namespace

@@ -22,3 +22,13 @@ class Box : public PlainTextBox {
     QPlainTextEdit* box_ = nullptr;
     friend class QTextEdit;
 };
+void lines(QWidget* p, QLineEdit* given)
+{
+    auto* h = new QLineEdit(p);
+    QLineEdit i(p);
+    auto* j = new LineBox(text_box::kNoLimit, p);  // not new QLineEdit(p)
+    given->setMaxLength(10);
+    connect(given, &QLineEdit::textEdited, p, [] {});
+}
+class Line : public QLineEdit {
+};
