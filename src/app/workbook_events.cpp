@@ -12,6 +12,7 @@
 #include "model/workbook/workbook_handles.h"
 #include "platform/db/db_error.h"
 #include "platform/os/error.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "common/logs.h"
 #include "store/recordset_access.h"
@@ -201,7 +202,7 @@ void xls_SheetCalculate(xl::Worksheet& sheet)
             LogOut(QStringLiteral("xls_SheetCalculate: ") + e.text());
             if (gMirrorFault) return;  // the first is the one told
             gMirrorFault = e;
-            QTimer::singleShot(0, [] { tellMirrorFault(); });
+            QTimer::singleShot(0, guardedSlot(QStringLiteral("xls_SheetCalculate.tellMirrorFault"), [] { tellMirrorFault(); }));
         }
     });
 }
