@@ -231,13 +231,15 @@ void WarnPrevPeriodEdit(const xl::Range&)
 void mnu前期データ更新_Click()
 {
     db::Recordset rs;
-    RunEventHandler("mnu前期データ更新_Click", [&] { updateBlock(rs); });
+    // From the sheet (★更新, its menu, a 1 typed in 前期勤務変更) no command
+    // names the step: a failure is told as the step's.
+    RunEventHandler("mnu前期データ更新_Click", [&] { updateBlock(rs); }, QStringLiteral("前期勤務更新"));
     CloseRsObj(rs);
     RunEventHandler("mnu前期データ更新_Click", [] {
         appWindow().setWindowOrder(mainWindow().IsMenuChecked(QStringLiteral("mnuBackGround")));
     });
 }
 
-void mnu前期データ復元_Click() { RunEventHandler("mnu前期データ復元_Click", restoreBlock); }
+void mnu前期データ復元_Click() { RunEventHandler("mnu前期データ復元_Click", restoreBlock, QStringLiteral("入力を戻す")); }
 
 }  // namespace ros

@@ -12,11 +12,18 @@
 #include "platform/os/value_utils.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/db/db_error.h"
 #include "platform/os/error.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 #include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
+
+#include <QTimer>
+
+#include <optional>
+#include <utility>
 
 namespace ros {
 
@@ -30,6 +37,41 @@ struct Binding {
 
 Binding gBinding;
 bool gPrevEditWarned = false;
+
+// The planner's write on the sheet raises the recalculation's event (the
+// option mirror) and then the change's (the step the write starts, such
+// as 前期勤務更新): a fault of the database's file that the mirror meets
+// is kept until the change's event has run, and told only when the step
+// that event ran met no fault of the file itself (a step tells what it
+// meets). One write on a failing disk is one box, of the step the planner
+// asked for. A recalculation that no change follows (the program's own)
+// tells it once the events are handled.
+std::optional<RosError> gMirrorFault;
+int gChangeDepth = 0;
+int gToldFaults = 0;  // faults of the database's file told by the handlers' boxes
+
+// The box of a fault that ended a handler: a fault of the database's file
+// as a command's guard tells it, any other error with its number.
+QString handlerFaultText(const RosError& e, const QString& step)
+{
+    const QString held = HeldRunName();
+    const QString text = CommandFaultBoxText(held.isEmpty() ? step : held, e);
+    if (FileFaultOf(e) != db::FileFault::None) ++gToldFaults;
+    return text.isEmpty() ? e.text() : text;
+}
+
+// How many faults of the database's file were met or told so far: what
+// the step a change's event ran met shows as a change of it.
+int faultsMet() { return db::fileFaultCount() + HeldFileFaultCount() + gToldFaults; }
+
+void tellMirrorFault()
+{
+    if (!gMirrorFault || gChangeDepth > 0) return;
+    const RosError e = *std::exchange(gMirrorFault, std::nullopt);
+    const QString text = handlerFaultText(e, QStringLiteral("シートの表示設定の保存"));
+    LogOut(QStringLiteral("xls_SheetCalculate: ") + text);
+    MsgBox(text, btn::OkOnly | btn::Critical, TiTle());
+}
 
 bool isRosterSheet(const xl::Worksheet& s) { return s.name() == RosterSheetName(); }
 
@@ -111,7 +153,7 @@ void sheetChange(xl::Worksheet& sheet, const xl::Range& target)
 
 }  // namespace
 
-void RunEventHandler(const char* where, const std::function<void()>& fn)
+void RunEventHandler(const char* where, const std::function<void()>& fn, const QString& step)
 {
     QString text;
     try {
@@ -127,8 +169,7 @@ void RunEventHandler(const char* where, const std::function<void()>& fn)
         }
         // A fault of the database's file is told as a command's guard tells
         // it: the file, read or write, why, and what became of the roster.
-        text = CommandFaultBoxText(HeldRunName(), e);
-        if (text.isEmpty()) text = e.text();
+        text = handlerFaultText(e, step);
     } catch (const std::exception& e) {
         text = QString::number(err::ApplicationDefined) + QLatin1Char(' ') + QString::fromUtf8(e.what());
     }
@@ -146,6 +187,7 @@ void BindWorkbookEvents()
     gBinding.changeId = app.onSheetChange([](xl::Worksheet& s, const xl::Range& r) { xls_SheetChange(s, r); });
     gBinding.calculateId = app.onSheetCalculate([](xl::Worksheet& s) { xls_SheetCalculate(s); });
     gPrevEditWarned = false;
+    gMirrorFault.reset();
 }
 
 void UnbindWorkbookEvents()
@@ -161,12 +203,29 @@ void UnbindWorkbookEvents()
 
 void xls_SheetCalculate(xl::Worksheet& sheet)
 {
-    RunEventHandler("xls_SheetCalculate", [&] { sheetCalculate(sheet); });
+    RunEventHandler("xls_SheetCalculate", [&] {
+        try {
+            sheetCalculate(sheet);
+        } catch (const RosError& e) {
+            // A load's hold tells it with the load; any other error now.
+            if (FileFaultOf(e) == db::FileFault::None || HeldFileFault()) throw;
+            LogOut(QStringLiteral("xls_SheetCalculate: ") + e.text());
+            if (gMirrorFault) return;  // the first is the one told
+            gMirrorFault = e;
+            QTimer::singleShot(0, guardedSlot(QStringLiteral("xls_SheetCalculate.tellMirrorFault"), [] { tellMirrorFault(); }));
+        }
+    });
 }
 
 void xls_SheetChange(xl::Worksheet& sheet, const xl::Range& target)
 {
+    const int faults = faultsMet();
+    ++gChangeDepth;
     RunEventHandler("xls_SheetChange", [&] { sheetChange(sheet, target); });
+    --gChangeDepth;
+    // The step the write started met the failing disk and told it.
+    if (faultsMet() != faults) gMirrorFault.reset();
+    tellMirrorFault();
 }
 
 bool PrevEditWarned() { return gPrevEditWarned; }

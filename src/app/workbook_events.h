@@ -50,7 +50,10 @@ bool PrevEditWarned();
 void SetPrevEditWarned(bool warned);
 
 // Runs one event handler: a RosError (or any other exception) ends it with
-// a box showing "number description" and a log line; nothing leaves it.
-void RunEventHandler(const char* where, const std::function<void()>& fn);
+// a box showing "number description" and a log line; nothing leaves it. A
+// fault of the database's file is told as a command's guard tells it,
+// naming the command that holds the program, else `step` (the handler's
+// own step, as the planner knows it), else 「処理」.
+void RunEventHandler(const char* where, const std::function<void()>& fn, const QString& step = QString());
 
 }  // namespace ros

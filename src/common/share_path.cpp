@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "common/text_utils.h"
 #include "platform/os/encoding.h"
+#include "platform/os/error.h"
 #include "platform/os/small_file.h"
 #include "platform/ui/ui.h"
 
@@ -85,9 +86,27 @@ int UpdateSharePath(const QString& newPath)
     ShareFileRead(current);
     const QString prompt = QStringLiteral("share_path.txt のデータを更新します。\r\n\r\n現在：\r\n　") + current +
                            QStringLiteral("\r\n\r\n更新後：\r\n　") + newPath + QStringLiteral("\r\n\r\nよろしいですか？｡ ");
-    const int answer = MyMsgBox(prompt, btn::OkCancel, QStringLiteral("共有ファイルパスの更新"), 600, 300);
-    if (answer == answer::Ok) MyFileWrite(SharePathFile(), newPath);
-    return answer;
+    const QString title = QStringLiteral("共有ファイルパスの更新");
+    const int answer = MyMsgBox(prompt, btn::OkCancel, title, 600, 300);
+    if (answer != answer::Ok) return answer;
+    const QString failed = WriteSharePathFile(newPath);
+    if (failed.isEmpty()) return answer;
+    // Not written: nothing changes, and the next start opens what it
+    // opened before.
+    MsgBox(QStringLiteral("share_path.txt に書き込めませんでした。\r\n\r\n") + failed +
+               QStringLiteral("\r\n\r\n共有ファイルパスは更新していません。使用中のデータベースもそのままです。"),
+           btn::OkOnly | btn::Exclamation, title);
+    return answer::Cancel;
+}
+
+QString WriteSharePathFile(const QString& path)
+{
+    try {
+        WriteTextFile(SharePathFile(), path);
+        return QString();
+    } catch (const RosError& e) {
+        return e.text();
+    }
 }
 
 }  // namespace ros

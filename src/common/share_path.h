@@ -27,7 +27,11 @@ int ShareFileRead(QString& path);
 QString CleanSharePath(const QString& reading);
 
 // Asks before writing newPath into share_path.txt; returns the answer
-// (1 = OK, the file was written).
+// (1 = OK, the file was written). A write that fails is told in a box and
+// answered as キャンセル (nothing changed).
 int UpdateSharePath(const QString& newPath);
+// Writes path into share_path.txt (whole, or the old file stays): empty,
+// or why it could not be written (the error naming the file).
+QString WriteSharePathFile(const QString& path);
 
 }  // namespace ros

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace ros {
 
@@ -38,6 +39,7 @@ const QString kErrorTitle = QStringLiteral("バックアップエラー");
 const QString kRestoredTitle = QStringLiteral("復元完了（画面の更新に失敗）");
 // A restore made whose rename into the database's place may not last.
 const QString kNotLastingTitle = QStringLiteral("復元完了（停電などで失われるおそれ）");
+const QString kUpgradeFailedTitle = QStringLiteral("復元完了（データベースの更新に一部失敗）");
 // Where no database is under the base's name, a restore sets nothing
 // aside: the copy takes the empty place (as the restore itself decides).
 const QString kNoBase = QStringLiteral("既定のデータベースの位置にデータベースはありません。");
@@ -484,9 +486,20 @@ bool BackupManager::cmd復元_Click()
     // The sheet gives way to the restored database: nothing on it is left
     // to store, however its refresh ends.
     gApp.ShiftUnsaved = false;
+    // What the restored database's upgrade could not do is told in the
+    // restore's one box, never in a box of its own before 復元完了.
+    QString upgrade;
+    const auto upgradeLines = [&upgrade] {
+        return upgrade.isEmpty() ? QString() : kCrLf + kCrLf + QStringLiteral("ただし、") + upgrade;
+    };
     try {
         ListBackupFiles();
-        AddTableField();
+        if (AddTableField(&upgrade) != 0) {
+            // Opened by the restore's check, yet not now: nothing of the
+            // sheet is refreshed.
+            const QString why = std::exchange(upgrade, QString());
+            throw RosError(err::Database, why);
+        }
         Select(restored);
         if (xlBook && xlApp) {
             xlSheet = &xlBook->sheet(RosterSheetName());
@@ -499,8 +512,8 @@ bool BackupManager::cmd復元_Click()
         // The base is restored; what failed is the refresh of the sheet.
         LogOut(QStringLiteral("復元後の画面の更新に失敗 ") + restored + u' ' + e.text());
         MsgBox(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] は「既定のデータベース」として復元しました。") +
-                   notLastingLines(restored, notLasting) + kCrLf + kCrLf +
-                   (notLasting.isEmpty() ? QStringLiteral("ただし、") : QStringLiteral("また、")) +
+                   notLastingLines(restored, notLasting) + upgradeLines() + kCrLf + kCrLf +
+                   (notLasting.isEmpty() && upgrade.isEmpty() ? QStringLiteral("ただし、") : QStringLiteral("また、")) +
                    QStringLiteral("復元後の画面の更新に失敗しました。") + kCrLf + e.text() + kCrLf + kCrLf +
                    QStringLiteral("プログラムを終了して、起動し直して下さい。"),
                btn::OkOnly | btn::Exclamation, kRestoredTitle);
@@ -508,9 +521,16 @@ bool BackupManager::cmd復元_Click()
     }
     if (!notLasting.isEmpty()) {
         MsgBox(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] を「既定のデータベース」の位置に置きました。") + kCrLf +
-                   QDir::toNativeSeparators(BaseDbFile()) + notLastingLines(restored, notLasting) + kCrLf + kCrLf +
-                   QStringLiteral("プログラムを終了して、起動し直して下さい。"),
+                   QDir::toNativeSeparators(BaseDbFile()) + notLastingLines(restored, notLasting) + upgradeLines() + kCrLf +
+                   kCrLf + QStringLiteral("プログラムを終了して、起動し直して下さい。"),
                btn::OkOnly | btn::Exclamation, kNotLastingTitle);
+        return true;
+    }
+    if (!upgrade.isEmpty()) {
+        LogOut(QStringLiteral("復元後のデータベースの更新で失敗あり ") + restored);
+        MsgBox(QStringLiteral("バックアップ [ ") + restored + QStringLiteral(" ] は「既定のデータベース」として復元しました。") +
+                   upgradeLines(),
+               btn::OkOnly | btn::Exclamation, kUpgradeFailedTitle);
         return true;
     }
     MsgBox(QStringLiteral("復元完了！"), btn::OkOnly, TiTle());

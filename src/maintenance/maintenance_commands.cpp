@@ -66,35 +66,42 @@ bool sharedDatabaseOpens(const QString& folder, const QString& base)
 }
 
 // Switch to the folder's base database after share_path.txt was written
-// with its path; when the switch fails after all (a load that fails
-// raises), the file and the paths go back to what they were.
+// with its path; when the switch fails after all (its box shown, or a load
+// that fails raises), the file and the paths go back to what they were. A
+// file that cannot be put back is told: the next start would open the
+// folder whose switch failed.
 bool switchTo(const QString& folder, const QString& previousShareFile)
 {
     const QString base = SharedBaseDatabase(folder);
     ScopedNotice notice(QStringLiteral("データベース変更中・・・"));
-    struct Back {
-        QString sharePath = gPaths.SharePath;
-        QString baseDbPath = gPaths.BaseDbPath;
-        QString shareFile;
-        bool stands = false;
-        ~Back()
-        {
-            if (stands) return;
-            gPaths.SharePath = sharePath;
-            gPaths.BaseDbPath = baseDbPath;
-            try {
-                MyFileWrite(SharePathFile(), shareFile);
-            } catch (...) {
-            }
-        }
-    } back;
-    back.shareFile = previousShareFile;
+    const QString sharePath = gPaths.SharePath, baseDbPath = gPaths.BaseDbPath;
+    const auto putBack = [&] {
+        gPaths.SharePath = sharePath;
+        gPaths.BaseDbPath = baseDbPath;
+        const QString failed = WriteSharePathFile(previousShareFile);
+        if (failed.isEmpty()) return;
+        LogOut(QStringLiteral("共有フォルダの切替: share_path.txt を戻せません ") + failed);
+        MsgBox(QStringLiteral("共有フォルダの切替ができなかったため share_path.txt を元に戻そうとしましたが、書き込めませんでした。") +
+                   kCrLf + kCrLf + failed + kCrLf + kCrLf + QStringLiteral("share_path.txt は切り替えられなかった共有フォルダ") +
+                   kCrLf + QStringLiteral("　") + QDir::toNativeSeparators(folder) + kCrLf +
+                   QStringLiteral("を指したままで、次の起動ではこのフォルダのデータベースが開かれます。") + kCrLf + kCrLf +
+                   QStringLiteral("使用中のデータベースはこれまでのままです。share_path.txt に書き込めるようにしてから、"
+                                  "共有データベースの指定をやり直して下さい。"),
+               btn::OkOnly | btn::Exclamation, QStringLiteral("データベースの切替"));
+    };
     gPaths.SharePath = folder;
     gPaths.BaseDbPath = QFileInfo(base).absolutePath();
-    // Held by us now: what a cut-off restore or import left there goes.
-    RemoveInterruptedLeftovers(base, BackupFolder());
-    back.stands = ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName());
-    return back.stands;
+    bool stands = false;
+    try {
+        // Held by us now: what a cut-off restore or import left there goes.
+        RemoveInterruptedLeftovers(base, BackupFolder());
+        stands = ReopenDatabase(gPaths.BaseDbPath, QFileInfo(base).fileName());
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    if (!stands) putBack();
+    return stands;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace ros {
 
@@ -69,6 +70,21 @@ int wholeOf(const QString& text)
 bool isCancelKey(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The window's own box for a write the database refused: the step, why,
+// what became of what was written (outcome, ending in a line end), what to
+// do, and the roster on the sheet.
+void tellRefusedWrite(const QString& step, const QString& outcome, const RosError& e)
+{
+    LogOut(kTitle + u' ' + step + u' ' + e.text());
+    const QString during = kTitle + QStringLiteral("の") + step + QStringLiteral("中に");
+    const QString rest =
+        outcome + FileFaultAdvice(e) + QStringLiteral("もう一度やり直して下さい。\r\n\r\n") + SheetRosterUntouchedText();
+    MsgBox(FileFaultOf(e) != db::FileFault::None
+               ? FileFaultBoxText(during, e, rest)
+               : during + QStringLiteral("エラーが発生しました。\r\n\r\n") + e.text() + QStringLiteral("\r\n\r\n") + rest,
+           btn::OkOnly | btn::Critical, TiTle());
 }
 
 QString buttonStyle(bool current)
@@ -334,6 +350,9 @@ void frm最適化荷重設定::Form_Load()
         c->setCurrentIndex(at);
     }
     refreshPriorityTip();
+    // The trial counts for the start-up step, read with the window's other
+    // settings (a failed read is the opening's to tell).
+    storedTrials_ = TrialEntries(settingText(GetDt(kBasic, kTrials, true)));
     setWindowTitle(kTitle + QStringLiteral(" カウントダウン停止：どこかをクリック"));
     lblTimeTag = 7000;
     Timer_Load->start();
@@ -341,10 +360,13 @@ void frm最適化荷重設定::Form_Load()
 
 void frm最適化荷重設定::Timer_Load_Timer()
 {
-    int k = wholeOf(gDialog.DialogParam);
-    const QStringList entries = TrialEntries(settingText(GetDt(kBasic, kTrials, true)));
+    // A step of its own, once, that reads nothing: a tick that comes in
+    // the events a chosen run's step pumps (its writes' retries, its pause
+    // before the hold) finds the run chosen and does nothing.
     Timer_Load->stop();
-    if (!isVisible()) return;
+    if (!isVisible() || running_) return;
+    int k = wholeOf(gDialog.DialogParam);
+    const QStringList& entries = storedTrials_;
     if (k < 0 || k > 2) k = 0;
     current = k;
     cmd試行回数->setEditText(entries.value(k));
@@ -410,18 +432,26 @@ bool frm最適化荷重設定::WriteBoundRow()
         rs.close();
         return true;
     } catch (const RosError& e) {
-        // Told in the window's own box: the step, why, what became of the
-        // weights (the window keeps them) and the roster on the sheet.
-        LogOut(kTitle + QStringLiteral(" 荷重の保存 ") + e.text());
-        const QString during = kTitle + QStringLiteral("の荷重の保存中に");
-        const QString outcome = QStringLiteral("荷重は保存されていません（データベースは前の荷重のままです）。"
-                                               "入力した荷重は画面に残っています。\r\n") +
-                                FileFaultAdvice(e) + QStringLiteral("もう一度やり直して下さい。\r\n\r\n") +
-                                SheetRosterUntouchedText();
-        MsgBox(FileFaultOf(e) != db::FileFault::None
-                   ? FileFaultBoxText(during, e, outcome)
-                   : during + QStringLiteral("エラーが発生しました。\r\n\r\n") + e.text() + QStringLiteral("\r\n\r\n") + outcome,
-               btn::OkOnly | btn::Critical, TiTle());
+        tellRefusedWrite(QStringLiteral("荷重の保存"),
+                         QStringLiteral("荷重は保存されていません（データベースは前の荷重のままです）。"
+                                        "入力した荷重は画面に残っています。\r\n"),
+                         e);
+        return false;
+    }
+}
+
+bool frm最適化荷重設定::writeTrials(int i, int n)
+{
+    runTrials[static_cast<size_t>(i)] = n;
+    runTrialTexts[static_cast<size_t>(i)] = QString::number(n);
+    try {
+        PutDt(kBasic, kTrials, Value(TrialStoreText({runTrialTexts[0], runTrialTexts[1], runTrialTexts[2]})));
+        return true;
+    } catch (const RosError& e) {
+        tellRefusedWrite(QStringLiteral("試行回数の保存"),
+                         QStringLiteral("試行回数は保存されていません（") + WeightWindowRunName(i) +
+                             QStringLiteral("は実行していません）。入力した試行回数は画面に残っています。\r\n"),
+                         e);
         return false;
     }
 }
@@ -430,13 +460,19 @@ void frm最適化荷重設定::cmd最適化_Click(int i)
 {
     // A closed window starts no run (its countdown stopped with the close).
     if (running_ || closed_ || i < 0 || i > 2) return;
-    if (!WriteBoundRow()) return;
-    const int n = TrialCount(cmd試行回数->currentText());
-    runTrials[static_cast<size_t>(i)] = n;
-    runTrialTexts[static_cast<size_t>(i)] = QString::number(n);
-    PutDt(kBasic, kTrials, Value(TrialStoreText({runTrialTexts[0], runTrialTexts[1], runTrialTexts[2]})));
-    paintCurrent(i);
+    // The run is chosen: the countdown ends for good, and from here the
+    // ticks of the window's timers that the steps below pump (a failed
+    // write's retries, the pause before the hold, the box that tells a
+    // failure) start and read nothing. A write that fails is told once,
+    // in this window's box, and the window stays.
+    カウントダウン停止();
     running_ = true;
+    const int n = TrialCount(cmd試行回数->currentText());
+    if (!WriteBoundRow() || !writeTrials(i, n)) {
+        running_ = false;
+        return;
+    }
+    paintCurrent(i);
     FocusAndMoveCursor(cmd最適化[static_cast<size_t>(i)], false);
     Wait(100);
     // The window hides for its run: the main window and the sheet start
@@ -611,15 +647,16 @@ void ShowOptimiseWeights(int index)
     // Named by the window the planner sees (the menu item of index 1 has
     // a caption that makes no name).
     const CommandHold hold(kTitle);
-    auto* w = new frm最適化荷重設定;
+    // Not shown when its opening fails (a read it raises): then it goes.
+    auto w = std::make_unique<frm最適化荷重設定>();
     w->setAttribute(Qt::WA_DeleteOnClose);
     // It holds the program as the other modal windows do: while it is open
     // (counting down or not) no other window takes a click or a key, so
     // nothing else starts beside its run.
     w->setWindowModality(Qt::ApplicationModal);
     w->Form_Load();
-    CentreOnMainWindow(w);
-    ShowAndWait(w);
+    CentreOnMainWindow(w.get());
+    ShowAndWait(w.release());
 }
 
 }  // namespace ros

@@ -96,6 +96,10 @@ protected:
 private:
     void paintCurrent(int i);
     void refreshPriorityTip();
+    // Stores count n for run i with the other runs' counts; false after
+    // the window's box told the refused write.
+    bool writeTrials(int i, int n);
+    QStringList storedTrials_;  // the trial entries as the opening read them
     bool loaded_ = false;
     bool running_ = false;
     bool armed_ = false;    // the start-up step has run

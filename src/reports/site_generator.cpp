@@ -667,8 +667,17 @@ void CreateWebsite(SiteWindows& w)
         }
 
         prg.setName(QStringLiteral("HTML最終生成中・・・・"));
-        CopyFolderIfExists(InProgramFolder(QStringLiteral("parts/html-parts")),
-                           QDir(root).filePath(QStringLiteral("html-parts")));
+        // The pages' style sheets and scripts: a program folder without
+        // them makes pages that show bare, and the closing box says so.
+        const QString parts = InProgramFolder(QStringLiteral("parts/html-parts"));
+        QString partsNote;
+        if (CopyFolderIfExists(parts, QDir(root).filePath(QStringLiteral("html-parts"))) != 0) {
+            LogOut(QStringLiteral("公開用HTML生成: 部品のフォルダがありません ") + QDir::toNativeSeparators(parts));
+            partsNote = kCrLf + kCrLf + QStringLiteral("ただし、公開用HTMLの部品（スタイルシートとスクリプト）のフォルダがないため、") +
+                        QStringLiteral("部品はコピーしていません。ページは書式なしで表示されます。") + kCrLf +
+                        QDir::toNativeSeparators(parts) + kCrLf +
+                        QStringLiteral("プログラムのフォルダに parts/html-parts を戻してから、もう一度実行して下さい。");
+        }
         WritePage(QDir(root).filePath(QStringLiteral("index.html")), site::FramePage());
         WritePage(QDir(root).filePath(QStringLiteral("top.html")), site::MenuPage(sel, gModel.基準開始日付));
         const QString elapsed = site::ElapsedText(clock().msecs() - start);
@@ -681,7 +690,7 @@ void CreateWebsite(SiteWindows& w)
         ShellOpen(QDir(stage.root()).filePath(QStringLiteral("index.html")));
         Wait(1000);
         const qint64 size = GetFolderSizeAll(stage.root());
-        MsgBox(told(elapsed + kCrLf + QStringLiteral("合計ファイルサイズ：") + Grouped(size) + QStringLiteral(" バイト")),
+        MsgBox(told(elapsed + kCrLf + QStringLiteral("合計ファイルサイズ：") + Grouped(size) + QStringLiteral(" バイト") + partsNote),
                btn::OkOnly | btn::SystemModal, TiTle());
     } catch (const RosError& e) {
         // A fault of the database's file (an editor's window read for the

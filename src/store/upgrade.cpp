@@ -372,8 +372,13 @@ QString UpgradeProblemText(const schema::UpgradeReport& r)
     return text;
 }
 
-int AddTableField()
+int AddTableField(QString* told)
 {
+    if (told) told->clear();
+    const auto tell = [told](const QString& text, int buttons, const QString& title) {
+        if (told) *told = text;
+        else MsgBox(text, buttons, title);
+    };
     if (OpenCn()) {
         const RosError e = OpenError(LastOpenResult());
         // A file the disk fails to read is no missing database: raised, so
@@ -384,14 +389,14 @@ int AddTableField()
             HoldFileFault(e);
             throw e;
         }
-        MsgBox(QStringLiteral("データベースのオープンに失敗しました！\nデータベース ") + CurrentDbFile() +
-                   QStringLiteral(" の有無をお確かめ下さい！"),
-               btn::OkOnly);
+        tell(QStringLiteral("データベースのオープンに失敗しました！\nデータベース ") + CurrentDbFile() +
+                 QStringLiteral(" の有無をお確かめ下さい！"),
+             btn::OkOnly, QString());
         return -1;
     }
     const schema::UpgradeReport r = schema::upgradeDatabase(Cn());
     CloseAllCn();
-    if (!r.ok()) MsgBox(UpgradeProblemText(r), btn::OkOnly | btn::Exclamation, TiTle());
+    if (!r.ok()) tell(UpgradeProblemText(r), btn::OkOnly | btn::Exclamation, TiTle());
     return 0;
 }
 

@@ -36,8 +36,10 @@ namespace ros {
 
 // The upgrade at every start of use of a database: 0 when the database
 // could be opened (what a step could not do is logged and shown once), -1
-// when not (after the message naming the base database).
-int AddTableField();
+// when not (after the message naming the base database). With `told`
+// given, neither box is shown: its text goes there (empty when the upgrade
+// did every step), for the caller to tell in the one box of its own step.
+int AddTableField(QString* told = nullptr);
 // The text of that box: what could not be done (and so is unchanged) and
 // what the upgrade did change and commit.
 QString UpgradeProblemText(const schema::UpgradeReport& r);

@@ -226,6 +226,82 @@ TEST_P(FailedSwitchTest, TheDatabaseBeforeStaysInUseAndLockedAndTheBoxNamesTheFi
     EXPECT_GT(failedLoads, 3) << "the new month's load was reached";
 }
 
+// share_path.txt that cannot be written, at the shared folder's choice: a
+// folder in its place when the choice writes it (the choice is told so,
+// once, and nothing changes), and from the moment it was written, so that
+// a failed switch cannot put it back: the put-back's failure is told once,
+// naming the folder the next start would open; the database before stays
+// in use.
+class ShareFileOfASwitch : public FailedSwitchTest {};
+
+TEST_F(ShareFileOfASwitch, AShareFileThatCannotBeWrittenIsToldOnce)
+{
+    const SwitchCase& chosen = kSwitches[3];
+    ASSERT_EQ(chosen.how, Switch::ChooseSharedFolder);
+    const QString before = CurrentDbFile();
+    const QString after = path(QString::fromUtf8(chosen.after));
+    const QString shareFile = SharePathFile();
+    const auto count = [](const SwitchUi& ui, const QString& part) {
+        int n = 0;
+        for (const QString& box : ui.quiet.prompts) n += box.contains(part);
+        return n;
+    };
+    {
+        SCOPED_TRACE("a folder in the place of share_path.txt");
+        ASSERT_TRUE(QDir().mkpath(shareFile));
+        SwitchUi ui;
+        runSwitch(chosen, ui);
+        EXPECT_EQ(count(ui, QStringLiteral("share_path.txt に書き込めませんでした。")), 1) << ui.quiet.prompts.join(u'\n').toStdString();
+        EXPECT_EQ(CurrentDbFile(), before);
+        EXPECT_EQ(gPaths.SharePath, path(QStringLiteral("Shift")));
+        ASSERT_TRUE(QDir().rmdir(shareFile));
+    }
+    // The new database's reads failing after the first k: the first k
+    // whose switch fails once share_path.txt was written.
+    bool putBackRefused = false;
+    for (int reads = 0; reads < 400 && !putBackRefused; reads += 1 + reads / 8) {
+        SCOPED_TRACE("the new database's reads failing after the first " + std::to_string(reads));
+        const QString shareBefore = SharedFolderNamed();
+        SwitchUi ui;
+        {
+            ScopedDiskFault disk(QString::fromUtf8(chosen.after), ScopedDiskFault::Mode::Unreadable);
+            disk.setReadsLeft(reads);
+            disk.setOnRead([&] {
+                // Written with the new folder: from now on it cannot be.
+                if (!QFileInfo(shareFile).isFile() || !SharedFolderNamed().contains(QStringLiteral("other"))) return;
+                QFile::remove(shareFile);
+                QDir().mkpath(shareFile);
+            });
+            CloseAllCn();
+            runSwitch(chosen, ui);
+            disk.setMode(ScopedDiskFault::Mode::Free);
+            disk.setOnRead(nullptr);
+        }
+        const bool written = QFileInfo(shareFile).isDir();
+        if (written) {
+            ASSERT_TRUE(QDir().rmdir(shareFile));
+        }
+        if (CurrentDbFile() == after) break;  // switched: no put-back
+        EXPECT_EQ(CurrentDbFile(), before);
+        EXPECT_EQ(gPaths.SharePath, path(QStringLiteral("Shift")));
+        const int told = count(ui, QStringLiteral("share_path.txt を元に戻そうとしましたが、書き込めませんでした。"));
+        if (!written) {
+            EXPECT_EQ(told, 0);
+            EXPECT_EQ(SharedFolderNamed(), shareBefore);
+            continue;
+        }
+        putBackRefused = true;
+        EXPECT_EQ(told, 1) << ui.quiet.prompts.join(u'\n').toStdString();
+        for (const QString& box : ui.quiet.prompts) {
+            if (!box.contains(QStringLiteral("share_path.txt を元に戻そう"))) continue;
+            EXPECT_TRUE(box.contains(QStringLiteral("　") + QDir::toNativeSeparators(path(QStringLiteral("other"))) +
+                                     QStringLiteral("\r\nを指したままで、次の起動ではこのフォルダのデータベースが開かれます。")))
+                << box.toStdString();
+        }
+    }
+    EXPECT_TRUE(putBackRefused) << "a switch that failed after share_path.txt was written";
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySwitch, FailedSwitchTest, ::testing::ValuesIn(kSwitches),
                          [](const ::testing::TestParamInfo<SwitchCase>& i) { return std::string(i.param.name); });
 

@@ -52,7 +52,11 @@ protected:
     // The weights window opened by its menu (the weight it shows first
     // kept), that weight set to 88 and its run (three trials) clicked as
     // the planner clicks it. A window that stays open after a
-    // refused write is closed on a sound disk (stayed set).
+    // refused write is closed on a sound disk (stayed set). The window's
+    // start-up step and the last tick of its countdown are due at the
+    // click, as a busy machine may have them: every event the click's
+    // step pumps (a failed write's retries, the pause before the run)
+    // delivers them.
     void runWindow(int run, bool* stayed, ScopedDiskFault* failing = nullptr)
     {
         *stayed = false;
@@ -62,6 +66,9 @@ protected:
                 auto* weights = dynamic_cast<frm最適化荷重設定*>(w);
                 if (!weights || !weights->isVisible()) continue;
                 shownWeight_ = weights->cmb最適化荷重[0]->currentText().trimmed();
+                weights->Timer_Load->start(0);
+                weights->lblTimeTag = 0;
+                weights->Timer_Go->start(0);
                 weights->cmb最適化荷重[0]->setEditText(QStringLiteral("88"));
                 weights->cmd試行回数->setEditText(QStringLiteral("3"));
                 weights->cmd最適化[static_cast<size_t>(run)]->click();

@@ -11,8 +11,16 @@
 #include "model/shift_kinds.h"
 #include "model/ward_refresh.h"
 #include "app/fake_app_window.h"
+#include "store/connections.h"
+#include "support/faulty_vfs.h"
+#include "support/quiet_run.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace ros;
 using namespace ros::book;
@@ -294,6 +302,79 @@ TEST_F(PrevPeriodEditsTest, EditSpanningTheBlockAndTheTriggerCellsOnlyWarns)
     EXPECT_EQ(ui_.messages().size(), 1u);
     EXPECT_TRUE(PrevEditWarned());
     EXPECT_EQ(storedRows(), before);
+}
+
+// 前期勤務更新 from the sheet (★更新, its menu item, a 1 typed into the
+// trigger cell: each writes the sheet, whose recalculation mirrors the
+// option cells first) with the reads failing for the first one, two or
+// three reads, or for good: the question comes (a read tried again), or
+// one box tells the failure, in the name of the step that met it (前期勤務
+// 更新, or the mirror's when the write-back got through to its question),
+// never 「処理中に」 and never twice; nothing is stored.
+TEST_F(PrevPeriodEditsTest, AWriteBackFromTheSheetOnAFailingDiskIsToldOnceInItsOwnName)
+{
+    ui_.answerMsg(answer::Ok, QString::fromUtf8(kWarning));
+    ASSERT_TRUE(userEdit(0, 3, ShiftAbbr(otherKind(0, 3))));
+    const QStringList before = storedRows();
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } ways[] = {
+        {"★更新", [this] { press(shapeUpdate()); }},
+        {"the menu item",
+         [this] {
+             for (const xl::ContextMenuItem& item : sheet().contextMenuItems())
+                 if (item.caption == menuUpdate()) item.action();
+         }},
+        {"1 typed", [this] { sheet().buttonWrite(named("前期勤務変更"), Value(1)); }},
+    };
+    constexpr int kForGood = -1;
+    int toldAsTheStep = 0;
+    for (const auto& way : ways)
+        for (const int glitch : {1, 2, 3, kForGood}) {
+            SCOPED_TRACE(std::string(way.name) + ", the reads failing " +
+                         (glitch == kForGood ? std::string("for good") : "for the first " + std::to_string(glitch)));
+            ros::test::QuietRunUi quiet;
+            int faults = 0;
+            {
+                ScopedUi answers(&quiet);
+                ros::test::ScopedDiskFault disk(QString(), ros::test::ScopedDiskFault::Mode::Free);
+                CloseAllCn();
+                disk.setReadsLeft(0);
+                disk.setMode(ros::test::ScopedDiskFault::Mode::Unreadable);
+                if (glitch != kForGood)
+                    disk.setOnRead([&] {
+                        if (disk.faults() >= glitch) disk.setMode(ros::test::ScopedDiskFault::Mode::Free);
+                    });
+                way.press();
+                QCoreApplication::processEvents();  // whatever was left to tell
+                disk.setOnRead(nullptr);
+                disk.setMode(ros::test::ScopedDiskFault::Mode::Free);
+                faults = disk.faults();
+            }
+            CloseAllCn();
+            ASSERT_GT(faults, 0);
+            QStringList told;
+            for (const QString& box : quiet.prompts)
+                if (box.contains(QStringLiteral("データベースを読み込めませんでした"))) told << box;
+            EXPECT_EQ(storedRows(), before);
+            if (told.isEmpty()) {
+                // A read that failed and was tried again: the write-back
+                // went on to its question (answered キャンセル).
+                EXPECT_TRUE(quiet.asked(QStringLiteral("更新確認"))) << quiet.prompts.join(u'\n').toStdString();
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1) << quiet.prompts.join(u'\n').toStdString();
+            EXPECT_FALSE(told.front().startsWith(QStringLiteral("処理中に"))) << told.front().toStdString();
+            if (told.front().startsWith(QStringLiteral("前期勤務更新中にデータベースを読み込めませんでした。"))) {
+                ++toldAsTheStep;
+                EXPECT_EQ(quiet.prompts.size(), 1) << quiet.prompts.join(u'\n').toStdString();
+            } else {
+                EXPECT_TRUE(told.front().startsWith(QStringLiteral("シートの表示設定の保存中に"))) << told.front().toStdString();
+                EXPECT_TRUE(quiet.asked(QStringLiteral("更新確認"))) << "the write-back went on to its question";
+            }
+        }
+    EXPECT_GE(toldAsTheStep, 3) << "each way with the reads failing for good";
 }
 
 }  // namespace

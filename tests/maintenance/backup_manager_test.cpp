@@ -336,6 +336,37 @@ TEST_F(BackupManagerTest, RestoreRoundTripSetsTheBaseAsideAndKeepsOurLock)
     EXPECT_EQ(markerOf(bk(QStringLiteral("shift_db_20240115_1200.mde")), gPaths.Db_Password), QStringLiteral("copy"));
 }
 
+// A restored copy whose upgrade cannot do every step (a kinds table of an
+// older file, two kinds under one number: no key): one box says that the
+// copy was restored and what the upgrade could not do; no box of the
+// upgrade's own, no 復元完了！.
+TEST_F(BackupManagerTest, ARestoreWhoseUpgradeFailsPartlyIsToldInTheRestoresOneBox)
+{
+    const QString copy = QStringLiteral("shift_db_20240115_1200.mde");
+    writeKeyedDb(bk(copy), QStringLiteral("copy"), gPaths.Db_Password, QDateTime(QDate(2024, 1, 15), QTime(12, 0)));
+    {
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(bk(copy), gPaths.Db_Password).ok());
+        cn.execute(QStringLiteral("CREATE TABLE T_勤務種別表 (No int, 勤務名 text(255))"));
+        cn.execute(QStringLiteral("INSERT INTO T_勤務種別表 VALUES (1, 'a'), (1, 'b')"));
+    }
+    BackupManager m;
+    m.LoadBackupSetting();
+    ASSERT_TRUE(m.Select(copy));
+    ui_.allowAnyMsg();
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップファイルの復元"));
+    const size_t before = ui_.messages().size();
+    ASSERT_TRUE(m.cmd復元_Click());
+    EXPECT_EQ(markerOf(base(), gPaths.Db_Password), QStringLiteral("copy"));
+    ASSERT_EQ(ui_.messages().size(), before + 2) << "the question and one box";
+    const MsgBoxRequest& box = ui_.messages().back();
+    EXPECT_EQ(box.title, QStringLiteral("復元完了（データベースの更新に一部失敗）"));
+    for (const QString& part : {QStringLiteral("バックアップ [ ") + copy + QStringLiteral(" ] は「既定のデータベース」として復元しました。"),
+                                QStringLiteral("ただし、データベースの更新で、次のことができませんでした"), QStringLiteral("T_勤務種別表")})
+        EXPECT_TRUE(box.prompt.contains(part)) << part.toStdString() << "\nin: " << box.prompt.toStdString();
+    EXPECT_FALSE(ShownInABox(ui_, QStringLiteral("復元完了！")));
+}
+
 TEST_F(BackupManagerTest, ACopyUnderAnOlderKeyAsksForItAndIsRekeyed)
 {
     writeKeyedDb(bk(QStringLiteral("shift_db_20230101_0000.mde")), QStringLiteral("old"), QStringLiteral("old-key"));

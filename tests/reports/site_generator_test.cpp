@@ -79,6 +79,8 @@ protected:
         sql(QStringLiteral("UPDATE \"T_名簿\" SET \"氏名\" = ?1 WHERE \"ID\" = 2001"), {Value(QStringLiteral("<b>&\"'𠮷"))});
         out_ = path(QStringLiteral("公開"));
         QDir().mkpath(out_);
+        // The program folder's parts of the pages, as the build ships them.
+        ASSERT_EQ(CopyFolderIfExists(BuildAppDir(u"/parts/html-parts"), partsFolder()), 0);
         startUp();
         強制情報更新(true);
         ASSERT_FALSE(OpenCn());
@@ -97,6 +99,7 @@ protected:
         CreateWebsite(first);
         return tree();
     }
+    static QString partsFolder() { return QDir(gPaths.MyPath).filePath(QStringLiteral("parts/html-parts")); }
     QStringList tree() const
     {
         QStringList files;
@@ -183,6 +186,30 @@ TEST_F(SiteRunTest, FullRunWritesTheTreeAndPagesAsTheGoldenFiles)
     EXPECT_TRUE(last.prompt.startsWith(QStringLiteral("作成時間：")));
     EXPECT_TRUE(last.prompt.contains(QStringLiteral("\r\n合計ファイルサイズ：")));
     EXPECT_TRUE(last.prompt.endsWith(QStringLiteral(" バイト")));
+}
+
+// The program folder without the pages' parts: the site is made, and its
+// closing box says that the parts were not copied and where they belong.
+TEST_F(SiteRunTest, AMissingPartsFolderIsToldInTheClosingBox)
+{
+    choose(QStringLiteral("10000000000"), out_);
+    {
+        FakeSite site;
+        CreateWebsite(site);
+    }
+    ASSERT_FALSE(ui_.messages().empty());
+    EXPECT_FALSE(ui_.messages().back().prompt.contains(QStringLiteral("部品"))) << said();
+    EXPECT_TRUE(tree().contains(QStringLiteral("html-parts/style.css")));
+    ASSERT_TRUE(QDir(partsFolder()).removeRecursively());
+    FakeSite site;
+    CreateWebsite(site);
+    const MsgBoxRequest& last = ui_.messages().back();
+    EXPECT_TRUE(last.prompt.startsWith(QStringLiteral("作成時間："))) << said();
+    EXPECT_TRUE(last.prompt.contains(QStringLiteral(" バイト\r\n\r\nただし、公開用HTMLの部品（スタイルシートとスクリプト）のフォルダがないため、")))
+        << said();
+    EXPECT_TRUE(last.prompt.contains(QDir::toNativeSeparators(partsFolder()))) << said();
+    EXPECT_TRUE(tree().contains(QStringLiteral("top.html")));
+    EXPECT_FALSE(tree().contains(QStringLiteral("html-parts/style.css")));
 }
 
 TEST_F(SiteRunTest, NothingChosenLeavesAnEmptyRootAndNoBox)

@@ -8,6 +8,7 @@
 #include "model/shift_kinds.h"
 #include "model/workbook/speed_mode.h"
 #include "model/tallies.h"
+#include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/ui/ui.h"
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace ros {
 
@@ -26,6 +28,17 @@ xl::Range rosterRange(const QString& name)
 {
     if (!xlBook) throw RosError(err::ObjectRequired, QStringLiteral("オブジェクトが必要です。"));
     return xlBook->name(name);
+}
+
+// The first day and the number of days of the month the roster sheet shows,
+// from its own cells: what its cells are while the database or the model
+// hold another month (a refresh that failed, a change from outside); the
+// model's period while the sheet shows none.
+std::pair<QDate, int> shownPeriod()
+{
+    const ShownMonth shown = ShownMonthOf(*xlBook);
+    if (shown.shown()) return {shown.first, shown.days};
+    return {gModel.基準開始日付, gModel.Day_Cnt};
 }
 
 }  // namespace
@@ -169,10 +182,12 @@ std::vector<RosterCellOfNoKind> RosterCellsOfNoKind(const std::optional<xl::Rang
 {
     const RosterModel& m = gModel;
     std::vector<RosterCellOfNoKind> out;
-    if (m.Mem_Rows < 1 || m.Day_Cnt < 1) return out;
+    if (m.Mem_Rows < 1) return out;
     const xl::Range table = rosterRange(QStringLiteral("Time_Table"));
+    const int days = shownPeriod().second;
+    if (days < 1) return out;
     const std::optional<xl::Range> block =
-        intersect(table.resize(std::min(m.Mem_Rows, table.rowCount()), std::min(m.Day_Cnt, table.columnCount())),
+        intersect(table.resize(std::min(m.Mem_Rows, table.rowCount()), std::min(days, table.columnCount())),
                   only ? *only : table);
     if (!block) return out;
     xl::Worksheet& s = table.worksheet();
@@ -190,10 +205,11 @@ QString RosterCellsText(const std::vector<RosterCellOfNoKind>& cells, int limit)
 {
     if (cells.empty()) return QString();
     const Array2<Value> list = rosterRange(QStringLiteral("List_要員配置表")).values();
+    const QDate first = shownPeriod().first;
     QStringList lines;
     for (const RosterCellOfNoKind& c : cells) {
         if (static_cast<int>(lines.size()) >= limit) break;
-        const QDate date = gModel.基準開始日付.addDays(c.day - 1);
+        const QDate date = first.addDays(c.day - 1);
         const QString id = c.row <= list.rowUpper() ? list(c.row, 1).toText() : QString();
         const QString name = c.row <= list.rowUpper() && list.colUpper() >= 2 ? list(c.row, 2).toText() : QString();
         lines << QStringLiteral("%1月%2日 %3 %4「%5」").arg(date.month()).arg(date.day()).arg(id, name, c.text);

@@ -50,12 +50,15 @@ struct RosterCellOfNoKind {
     int day = 0;
     QString text;
 };
-// Those cells of member rows 1..Mem_Rows and days 1..Day_Cnt, row by row;
-// within `only` (a block of the sheet) when given.
+// Those cells of member rows 1..Mem_Rows and of the days of the month the
+// sheet shows (its own cells say which: the model or the database may hold
+// another month), row by row; within `only` (a block of the sheet) when
+// given.
 std::vector<RosterCellOfNoKind> RosterCellsOfNoKind(const std::optional<xl::Range>& only = std::nullopt);
-// The cells one per line as the planner finds them on the sheet (the day,
-// then the member's ID and name of the row's member list, then the text:
-// 「1月5日 1001 山田 花子「zz」」), at most `limit`, then how many more.
+// The cells one per line as the planner finds them on the sheet (the date
+// in the month the sheet shows, then the member's ID and name of the row's
+// member list, then the text: 「1月5日 1001 山田 花子「zz」」), at most
+// `limit`, then how many more.
 QString RosterCellsText(const std::vector<RosterCellOfNoKind>& cells, int limit = 5);
 
 }  // namespace ros
