@@ -110,7 +110,7 @@ TEST(TabText, SmallTextsReadAsTheWholeTextClipped)
                                                 << b.cols << "x" << b.cellChars);
                 const Lines all = readAll(shape.text, quotes);
                 const TabText got = ReadTabText(shape.text, b);
-                const int rows = std::min<int>(b.rows, all.size());
+                const int rows = std::min(b.rows, static_cast<int>(all.size()));
                 ASSERT_EQ(static_cast<int>(got.lines.size()), rows);
                 bool cellsCut = false, textCut = false;
                 int width = 0;
