@@ -1231,14 +1231,15 @@ bool SheetWindow::userPasteText(const QString& tabText)
     bounds.cellChars = kSheetCellChars;
     bounds.quotes = true;
     const TabText text = ReadTabText(tabText, bounds);
-    Array2<Value> block(static_cast<int>(text.lines.size()), text.width());
-    for (int r = 0; r < static_cast<int>(text.lines.size()); ++r) {
-        const QStringList& cells = text.lines[static_cast<size_t>(r)].cells;
-        for (int c = 0; c < cells.size(); ++c) block(r + 1, c + 1) = SheetModel::parseInput(cells[c]);
+    if (text.width() < 1) return true;
+    std::vector<std::vector<Value>> lines(text.lines.size());
+    for (size_t r = 0; r < lines.size(); ++r) {
+        const QStringList& cells = text.lines[r].cells;
+        lines[r].reserve(size_t(cells.size()));
+        for (const QString& cell : cells) lines[r].push_back(SheetModel::parseInput(cell));
     }
-    if (block.rowUpper() < 1 || block.colUpper() < 1) return true;
     bool ok = false;
-    const bool ran = RunGuarded(book_.name(), [&] { ok = shown_->userPaste(row, col, block); });
+    const bool ran = RunGuarded(book_.name(), [&] { ok = shown_->userPasteLines(row, col, lines); });
     if (ran && !ok) refuseEdit();
     flush();
     // Cells and lines past the sheet's edge are left out silently, as a
