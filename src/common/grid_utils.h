@@ -50,8 +50,8 @@ QString FlexSelectionText(const GridData& g);
 // a grid edits holds 255.
 constexpr int kGridCellChars = 255;
 // Pastes the clipboard's tab-separated text from the current cell (lines
-// as PastedLines gives them); a
-// selection that is an exact multiple of the block is tiled with it. The
+// at CR LF, LF or CR, none after the last line end: platform/ui/tab_text.h);
+// a selection that is an exact multiple of the block is tiled with it. The
 // fixed header row and column and cells outside the grid are never
 // written: what lies past them is not even read. A cell takes at most
 // kGridCellChars characters. accept: "" takes every value, else only values equal to it and
