@@ -185,8 +185,10 @@ private:
 // The reading and checking steps of the paste (cmdPaste_Click), on a table
 // text: lines at CR LF or LF, cells at TAB, no quoting.
 namespace roster_paste {
-// The most lines the paste takes, its header line included.
-constexpr int kMaxLines = 10000;
+// The most lines the paste takes, its header line included: far more than
+// a roster of 150 active members and those excluded; the question lists
+// every line.
+constexpr int kMaxLines = 1000;
 // What Parse left out: lines after kMaxLines (blank lines not counted), or
 // the end of a cell longer than a text field holds (kGridCellChars).
 struct Cuts {

@@ -188,7 +188,7 @@ TEST_F(RosterPaste, RenamesAndAddsMembersAndRequeriesTheGrid)
 }
 
 // Ragged tables are read as far as the roster takes them: 11 cells of a
-// line, a cell as long as a text field, 10000 lines; the question says what
+// line, a cell as long as a text field, 1000 lines; the question says what
 // was left out, and a name cut short is written as the question showed it.
 TEST_F(RosterPaste, ARaggedTableIsReadAsFarAsTheRosterTakesIt)
 {
@@ -203,17 +203,17 @@ TEST_F(RosterPaste, ARaggedTableIsReadAsFarAsTheRosterTakesIt)
                             cut + QStringLiteral("\n"));
     EXPECT_EQ(field("氏名", 4006).toText(), cut);
 
-    // More lines than the roster takes: the first 10000 are asked for.
+    // More lines than the roster takes: the first 1000 are asked for.
     QString many = QStringLiteral("ID\t氏名\r\n");
     for (int id = 5001; id < 5001 + roster_paste::kMaxLines + 5; ++id) many += QStringLiteral("%1\t名\r\n").arg(id);
     ui.answerMsg(answer::Cancel, QStringLiteral("追加・更新確認"));
     const QString before = logicalDump();
     paste(many);
     const QString& prompt = ui.messages().back().prompt;
-    EXPECT_TRUE(prompt.startsWith(QStringLiteral("貼り付けは 10000 行（見出しを含む）までです。それより後の行は取り込みません。\n\n全9999件")))
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("貼り付けは 1000 行（見出しを含む）までです。それより後の行は取り込みません。\n\n全999件")))
         << prompt.left(200).toStdString();
-    EXPECT_TRUE(prompt.contains(QStringLiteral("追加 : 14999　名\n")));
-    EXPECT_FALSE(prompt.contains(QStringLiteral("15000")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("追加 : 5999　名\n")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("6000")));
     EXPECT_EQ(logicalDump(), before);
     EXPECT_EQ(ui.pending(), 0u);
 }
