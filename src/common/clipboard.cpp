@@ -126,21 +126,4 @@ void SetClipboardText(const QString& text)
     ClipboardSetText(text);
 }
 
-QStringList PastedLines(const QString& text)
-{
-    if (text.isEmpty()) return {};
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch != QLatin1Char('\r') && ch != QLatin1Char('\n')) continue;
-        lines << text.mid(start, i - start);
-        if (ch == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
-        start = i + 1;
-    }
-    // A text ending with a line end has no further line.
-    if (start < text.size()) lines << text.mid(start);
-    return lines;
-}
-
 }  // namespace ros

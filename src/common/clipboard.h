@@ -48,9 +48,4 @@ void ClipboardClearRetry();
 // Put the text on the clipboard as Unicode text, once, unchecked.
 void SetClipboardText(const QString& text);
 
-// The lines of a pasted block: split at CR LF, LF or CR, whichever the
-// copying program wrote, without the one line end a spreadsheet puts after
-// the last line. The empty text gives no line.
-QStringList PastedLines(const QString& text);
-
 }  // namespace ros

@@ -5,6 +5,7 @@
 #include "common/colour_codes.h"
 #include "common/shift_colours.h"
 #include "platform/os/error.h"
+#include "platform/ui/tab_text.h"
 #include "platform/ui/ui.h"
 
 #include <exception>
@@ -146,10 +147,20 @@ void FlexCopy(GridData& g)
 std::vector<PastedCell> FlexPasteCells(const GridData& g, const QString& text, const QString& accept, int maxCols)
 {
     std::vector<PastedCell> out;
-    const QStringList lines = PastedLines(text);
-    if (lines.isEmpty()) return out;
-    const int nLines = static_cast<int>(lines.size());
-    const int nCols = static_cast<int>(lines.first().split(QLatin1Char('\t')).size());
+    const int row0 = g.Row();
+    const int col0 = g.Col();
+    // Only lines and cells that can land are kept: no line below the grid,
+    // no cell right of it or past maxCols; each cell as long as a field.
+    TabTextBounds bounds;
+    bounds.rows = std::max(0, g.Rows() - row0);
+    bounds.cols = std::max(0, std::min(maxCols, g.Cols() - col0));
+    bounds.cellChars = kGridCellChars;
+    const TabText block = ReadTabText(text, bounds);
+    if (block.lines.empty()) return out;
+    // A block with more lines or cells than the grid shows from here is
+    // larger than any selection, so never tiled.
+    const int nLines = static_cast<int>(block.lines.size()) + (block.moreLines ? 1 : 0);
+    const int nCols = block.lines.front().fields;
     const int selRows = g.RowSel() - g.Row() + 1;
     const int selCols = g.ColSel() - g.Col() + 1;
     int vRep = 1;
@@ -158,20 +169,19 @@ std::vector<PastedCell> FlexPasteCells(const GridData& g, const QString& text, c
         vRep = selRows / nLines;
         hRep = selCols / nCols;
     }
-    const int row0 = g.Row();
-    const int col0 = g.Col();
     for (int h = 0; h < hRep; ++h)
-        for (int j = 0; j < nLines; ++j) {
-            const QStringList cells = lines.at(j).split(QLatin1Char('\t'));
-            const int n = static_cast<int>(cells.size());
-            const int last = qMin(maxCols - 1, n - 1);
+        for (int j = 0; j < static_cast<int>(block.lines.size()); ++j) {
+            const TabTextLine& line = block.lines[static_cast<size_t>(j)];
+            // The tiles of a line are as wide as the line was.
+            const int n = line.fields;
+            const int last = qMin(maxCols, static_cast<int>(line.cells.size())) - 1;
             for (int v = 0; v < vRep; ++v)
                 for (int l = 0; l <= last; ++l) {
                     const int r = row0 + v * nLines + j;
                     const int c = col0 + h * n + l;
                     // Never the fixed header row and column, never outside.
                     if (r <= 0 || c <= 0 || r >= g.Rows() || c >= g.Cols()) continue;
-                    const QString& value = cells.at(l);
+                    const QString& value = line.cells.at(l);
                     if (!accept.isEmpty() && !value.isEmpty() && value != accept) continue;
                     out.push_back({r, c, value});
                 }

@@ -46,11 +46,15 @@ qint32 HighlightColour(qint32 v);
 void FlexCopy(GridData& g);
 // The selected block's text.
 QString FlexSelectionText(const GridData& g);
+// The characters a grid's cell takes from a paste: the widest text field
+// a grid edits holds 255.
+constexpr int kGridCellChars = 255;
 // Pastes the clipboard's tab-separated text from the current cell (lines
-// as PastedLines gives them); a
-// selection that is an exact multiple of the block is tiled with it. The
+// at CR LF, LF or CR, none after the last line end: platform/ui/tab_text.h);
+// a selection that is an exact multiple of the block is tiled with it. The
 // fixed header row and column and cells outside the grid are never
-// written. accept: "" takes every value, else only values equal to it and
+// written: what lies past them is not even read. A cell takes at most
+// kGridCellChars characters. accept: "" takes every value, else only values equal to it and
 // empty ones. maxCols limits the cells taken from each line. flag has no
 // effect. Errors are shown in a box titled "貼り付けエラー".
 void FlexPaste(GridData& g, bool flag, const QString& accept, int maxCols);

@@ -154,8 +154,14 @@ TEST_F(GridTest, PasteSplitsAtEveryLineEndAndDropsTheLastOne)
         EXPECT_EQ(FlexPasteText(h, QStringLiteral("x\n\n"), QString(), 999), 2);
         EXPECT_EQ(rowsOf(h), (QStringList{"HH", "Hx", "H_", "H."}));
     }
-    EXPECT_EQ(PastedLines(QStringLiteral("a\r\n\rb\n")), (QStringList{"a", "", "b"}));
-    EXPECT_EQ(PastedLines(QString()), QStringList());
+    {  // lines at CR LF, CR or LF, whichever the copying program wrote; none
+       // after the last line end, none in the empty text
+        GridData g = dotted(4, 1);
+        select(g, 1, 1, 1, 1);
+        EXPECT_EQ(FlexPasteText(g, QStringLiteral("a\r\n\rb\n"), QString(), 999), 3);
+        EXPECT_EQ(rowsOf(g), (QStringList{"HH", "Ha", "H_", "Hb", "H."}));
+        EXPECT_EQ(FlexPasteText(g, QString(), QString(), 999), 0);
+    }
 }
 
 TEST_F(GridTest, CopyOfABlockSelectedEitherWayAndPasteThroughTheClipboard)

@@ -18,19 +18,21 @@
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
 #include "platform/os/vb.h"
+#include "platform/ui/tab_text.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "common/logs.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
 
-#include <QRegularExpression>
 
 namespace ros {
 
 namespace {
 
 const QString kRule = QString(37, QLatin1Char('-'));
+// The most of the clipboard the box of a refused paste shows.
+constexpr qsizetype kShownPasteChars = 20000;
 
 bool isNumeric(const QString& s)
 {
@@ -44,12 +46,15 @@ bool isNumeric(const QString& s)
 PastedReservations ParseReservationPaste(const QString& text)
 {
     PastedReservations out;
-    // Spreadsheets put LF between lines here, older ones CR LF.
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (lines.size() > 151) lines = lines.mid(0, 151);
-    for (const QString& line : lines) {
-        QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() > 32) cells = cells.mid(0, 32);
+    // Spreadsheets put LF between lines here, older ones CR LF. Only what
+    // the grid takes is read: 151 lines of an ID and 31 days.
+    TabTextBounds bounds;
+    bounds.rows = 151;
+    bounds.cols = 32;
+    bounds.cellChars = kGridCellChars;
+    TabText block = ReadTabText(text, bounds);
+    for (TabTextLine& line : block.lines) {
+        QStringList& cells = line.cells;
         while (cells.size() < 32) cells << QString();
         if (cells[0].isEmpty()) break;
         QString reason;
@@ -284,7 +289,8 @@ bool ReservationEditor::pasteTable(const QString& text)
     if (!p.errors.isEmpty()) {
         MsgBoxRequest r;
         r.prompt = kRule + QStringLiteral("\r\n以下のデータが不正です！\r\n") + kRule + QStringLiteral("\r\n") + p.errors +
-                   QStringLiteral("\r\n\r\n") + kRule + QStringLiteral("\r\nクリップボード内容\r\n") + kRule + QStringLiteral("\r\n") + text;
+                   QStringLiteral("\r\n\r\n") + kRule + QStringLiteral("\r\nクリップボード内容\r\n") + kRule + QStringLiteral("\r\n") +
+                   (text.size() <= kShownPasteChars ? text : text.left(kShownPasteChars) + QStringLiteral("\r\n…"));
         r.buttons = 0;
         r.title = QStringLiteral("データエラー");
         r.width = 500;

@@ -22,7 +22,8 @@ struct PastedReservations {
     QString errors;  // "ID<TAB>reason<CR LF>" per refused line
 };
 // Splits the text into lines at CR LF, LF or CR and cells at TAB (at most
-// 151 lines of 32 cells) and checks each line.
+// 151 lines of 32 cells, a cell at most kGridCellChars characters: the
+// rest is not read) and checks each line.
 PastedReservations ParseReservationPaste(const QString& text);
 
 // The window as every box of it names it (its caption).

@@ -185,8 +185,19 @@ private:
 // The reading and checking steps of the paste (cmdPaste_Click), on a table
 // text: lines at CR LF or LF, cells at TAB, no quoting.
 namespace roster_paste {
-// The pasted table: row 0 the headers; every row exactly 11 cells.
-std::vector<QStringList> Parse(const QString& text);
+// The most lines the paste takes, its header line included: far more than
+// a roster of 150 active members and those excluded; the question lists
+// every line.
+constexpr int kMaxLines = 1000;
+// What Parse left out: lines after kMaxLines (blank lines not counted), or
+// the end of a cell longer than a text field holds (kGridCellChars).
+struct Cuts {
+    bool lines = false;
+    bool text = false;
+};
+// The pasted table: row 0 the headers; every row exactly 11 cells. Blank
+// lines are skipped; cells after the 11th are left out unread.
+std::vector<QStringList> Parse(const QString& text, Cuts* cuts = nullptr);
 // The largest column (0-based) whose header equals name ignoring case; -1.
 int FindHeaderColumn(const std::vector<QStringList>& table, const QString& name);
 // The problem lines of every failed cell ("2行目 ID - 0 : …"); passing

@@ -3,12 +3,14 @@
 // of what will be added and changed, and the rows are written in one
 // transaction (all of them or none).
 #include "common/clipboard.h"
+#include "common/grid_utils.h"
 #include "common/msgbox.h"
 #include "common/state.h"
 #include "editors/settings/roster_editor.h"
 #include "model/prime_loader.h"
 #include "platform/os/error.h"
 #include "platform/os/vb.h"
+#include "platform/ui/tab_text.h"
 #include "platform/ui/ui.h"
 
 #include <QHash>
@@ -46,15 +48,27 @@ bool wholeIn(const QString& cell, double lo, double hi, double* out = nullptr)
 
 }  // namespace
 
-std::vector<QStringList> Parse(const QString& text)
+std::vector<QStringList> Parse(const QString& text, Cuts* cuts)
 {
     std::vector<QStringList> table;
-    for (const QString& line : PastedLines(text)) {
-        if (line.isEmpty()) continue;
-        QStringList cells = line.split(QLatin1Char('\t'));
-        while (cells.size() > kCols) cells.removeLast();
-        while (cells.size() < kCols) cells.append(QString());
-        table.push_back(std::move(cells));
+    TabTextBounds bounds;
+    bounds.cols = kCols;
+    bounds.cellChars = kGridCellChars;
+    TabTextReader reader(text, bounds);
+    TabTextLine line;
+    bool more = false;
+    while (reader.next(&line)) {
+        if (line.blank) continue;
+        if (static_cast<int>(table.size()) >= kMaxLines) {
+            more = true;
+            break;
+        }
+        while (line.cells.size() < kCols) line.cells.append(QString());
+        table.push_back(std::move(line.cells));
+    }
+    if (cuts) {
+        cuts->lines = more;
+        cuts->text = reader.textCut();
     }
     return table;
 }
@@ -141,7 +155,8 @@ bool RosterEditor::runPaste()
         return false;
     }
     setSplash(QStringLiteral("データ解析中・・・・・・・"));
-    std::vector<QStringList> table = Parse(text);
+    Cuts cuts;
+    std::vector<QStringList> table = Parse(text, &cuts);
     const int idCol = FindHeaderColumn(table, QStringLiteral("ID"));
     const int nameCol = FindHeaderColumn(table, QStringLiteral("氏名"));
     QString problem;
@@ -180,7 +195,14 @@ bool RosterEditor::runPaste()
         return false;
     }
     setSplash(QString());
-    if (MyMsgBox(QStringLiteral("全%1件 宜しいですか？\n\n").arg(n) + preview, btn::OkCancel | btn::DefaultButton2,
+    // What the paste left out is said above the list.
+    QString left;
+    if (cuts.lines)
+        left += QStringLiteral("貼り付けは %1 行（見出しを含む）までです。それより後の行は取り込みません。\n").arg(kMaxLines);
+    if (cuts.text)
+        left += QStringLiteral("%1 文字を超えるセルは、%1 文字までを取り込みます。\n").arg(kGridCellChars);
+    if (!left.isEmpty()) left += QStringLiteral("\n");
+    if (MyMsgBox(left + QStringLiteral("全%1件 宜しいですか？\n\n").arg(n) + preview, btn::OkCancel | btn::DefaultButton2,
                  QStringLiteral("追加・更新確認"), 300, 400, 0, QString(), -1, QString(), -1, QString(), -1, -1) !=
         answer::Ok)
         return false;

@@ -3,6 +3,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
 #include "platform/ui/text_box_ui.h"
+#include "platform/ui/tab_text.h"
 #include "platform/ui/ui.h"
 
 #include <QApplication>
@@ -1214,72 +1215,37 @@ bool SheetWindow::userType(int row, int col, const QString& text)
 }
 
 namespace {
-// Tab-separated text as a 1-based block; quoted fields may hold tabs,
-// line breaks and doubled quotes.
-Array2<Value> parseTabText(const QString& text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false, fieldStart = true;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (quoted) {
-            if (ch == u'"') {
-                if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += ch;
-            }
-            continue;
-        }
-        if (ch == u'"' && fieldStart) {
-            quoted = true;
-            fieldStart = false;
-            continue;
-        }
-        if (ch == u'\t') {
-            row << field;
-            field.clear();
-            fieldStart = true;
-        } else if (ch == u'\n' || ch == u'\r') {
-            if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-            fieldStart = true;
-        } else {
-            field += ch;
-            fieldStart = false;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty()) {
-        row << field;
-        rows << row;
-    }
-    int cols = 0;
-    for (const QStringList& r : rows) cols = std::max(cols, int(r.size()));
-    Array2<Value> out(int(rows.size()), cols);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) out(r + 1, c + 1) = SheetModel::parseInput(rows[r][c]);
-    return out;
-}
+// The characters a cell of the sheet holds.
+constexpr int kSheetCellChars = 32767;
+const QString kPasteTextCut = QStringLiteral("貼り付けた文字列のうち、セルに入りきらない部分（32767 文字を超える部分）は切り捨てました。");
 }  // namespace
 
 bool SheetWindow::userPasteText(const QString& tabText)
 {
     if (!app_.interactive()) return false;
-    const Array2<Value> block = parseTabText(tabText);
-    if (block.rowUpper() < 1 || block.colUpper() < 1) return true;
+    // Only what lands is read: the block from the active cell to the
+    // sheet's last row and column, each cell as long as a cell holds.
+    const int row = shown_->activeRow(), col = shown_->activeColumn();
+    TabTextBounds bounds;
+    bounds.rows = shown_->maxRows() - row + 1;
+    bounds.cols = shown_->maxColumns() - col + 1;
+    bounds.cellChars = kSheetCellChars;
+    bounds.quotes = true;
+    const TabText text = ReadTabText(tabText, bounds);
+    if (text.width() < 1) return true;
+    std::vector<std::vector<Value>> lines(text.lines.size());
+    for (size_t r = 0; r < lines.size(); ++r) {
+        const QStringList& cells = text.lines[r].cells;
+        lines[r].reserve(size_t(cells.size()));
+        for (const QString& cell : cells) lines[r].push_back(SheetModel::parseInput(cell));
+    }
     bool ok = false;
-    const bool ran = RunGuarded(book_.name(), [&] { ok = shown_->userPaste(shown_->activeRow(), shown_->activeColumn(), block); });
+    const bool ran = RunGuarded(book_.name(), [&] { ok = shown_->userPasteLines(row, col, lines); });
     if (ran && !ok) refuseEdit();
     flush();
+    // Cells and lines past the sheet's edge are left out silently, as a
+    // spreadsheet does; a cell's text cut short is told in the status bar.
+    if (ok && text.textCut) statusMessage_->setText(kPasteTextCut);
     return ok;
 }
 

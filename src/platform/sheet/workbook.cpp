@@ -829,6 +829,37 @@ bool Worksheet::userPaste(int row, int col, const Array2<Value>& block)
     return true;
 }
 
+bool Worksheet::userPasteLines(int row, int col, const std::vector<std::vector<Value>>& lines)
+{
+    checkCell(row, col);
+    size_t width = 0;
+    for (const std::vector<Value>& line : lines) width = std::max(width, line.size());
+    const int rows = static_cast<int>(std::min<size_t>(lines.size(), size_t(maxRows_ - row + 1)));
+    const int cols = static_cast<int>(std::min<size_t>(width, size_t(maxCols_ - col + 1)));
+    if (rows < 1 || cols < 1) return true;
+    const int lastRow = row + rows - 1, lastCol = col + cols - 1;
+    if (!blockEditable(row, col, lastRow, lastCol)) return false;
+    for (int i = 0; i < rows; ++i) {
+        const std::vector<Value>& line = lines[size_t(i)];
+        const int r = row + i;
+        const int given = static_cast<int>(std::min<size_t>(line.size(), size_t(cols)));
+        for (int j = 0; j < given; ++j) {
+            const Value& v = line[size_t(j)];
+            // A cell past the used block is empty already.
+            if (v.isEmpty() && (r > usedRows_ || col + j > usedCols_)) continue;
+            cellForWrite(r, col + j).value = v;
+        }
+        if (r > usedRows_) continue;
+        for (int c = col + given; c <= std::min(lastCol, usedCols_); ++c) {
+            Cell& cell = cells_[size_t(r - 1) * allocCols_ + (c - 1)];
+            if (!cell.value.isEmpty()) cell.value = Value();
+        }
+    }
+    noteCells(row, col, lastRow, lastCol);
+    afterUserWrite(Range(this, row, col, lastRow, lastCol));
+    return true;
+}
+
 void Worksheet::buttonWrite(const Range& target, const Value& v)
 {
     target.setValue(v);

@@ -372,6 +372,12 @@ public:
     // Paste a block at (row, col), clipped at the sheet's last row and
     // column; false when refused by protection (nothing written).
     bool userPaste(int row, int col, const Array2<Value>& block);
+    // The same with a block given as its lines (a pasted text's): as wide
+    // as its longest line, the cells right of a shorter line emptied. Only
+    // the cells given and the cells that hold something are visited, so a
+    // ragged block costs what its lines hold, not its width times its
+    // height.
+    bool userPasteLines(int row, int col, const std::vector<std::vector<Value>>& lines);
     // The workbook's own buttons: like a user edit, past protection.
     void buttonWrite(const Range& target, const Value& v);
     // The user selects a block (the window), with its active cell (0: the

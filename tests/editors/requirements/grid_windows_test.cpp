@@ -5,6 +5,7 @@
 // the close box do what キャンセル does (its question included), and stores
 // its size when it closes if it has a stored size.
 #include "common/flex_grid_ui.h"
+#include "common/grid_utils.h"
 #include "common/state.h"
 #include "editors/conditions/impossible_shift_editor_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -40,6 +42,12 @@ struct GridWindowCase {
     int formNo = 0;
     // The caller's changed state when the window opens.
     qint32 callerDataChanged = 0;
+    // The grid Ctrl+V pastes into, the first cell a paste may land on and
+    // the cells it takes of a line.
+    std::function<FlexGrid*(QDialog&)> grid;
+    int pasteRow = 1;
+    int pasteCol = 1;
+    int pasteCols = 999;
 };
 
 // Test names and failures show the window's name, not the case's bytes.
@@ -55,6 +63,7 @@ GridWindowCase windowCase(const char* name, int formNo, std::function<void(W&)> 
     c.cancel = [](QDialog& w) { static_cast<W&>(w).cmd閉じる_Click(1); };
     c.expectFilled = [expectFilled](QDialog& w) { expectFilled(static_cast<W&>(w)); };
     c.formNo = formNo;
+    if constexpr (requires(W& w) { w.grid(); }) c.grid = [](QDialog& w) { return static_cast<W&>(w).grid(); };
     return c;
 }
 
@@ -65,6 +74,8 @@ GridWindowCase plannedDaysOff()
         EXPECT_FALSE(w.grid()->data().TextMatrix(1, pdcol::日数).isEmpty());
     });
     c.callerDataChanged = -1;  // the caller's unsaved edits
+    c.pasteCol = pdcol::日数;
+    c.pasteCols = 2;
     return c;
 }
 
@@ -77,6 +88,7 @@ GridWindowCase impossibleShifts()
         Cn().execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"不可_NUM_FLAG\" = 1"));
         Cn().execute(QStringLiteral("UPDATE \"T_設定値\" SET \"不可勤務入力方法\" = 'フラグ入力'"));
     };
+    c.pasteCol = 2;  // the first day
     return c;
 }
 
@@ -90,10 +102,13 @@ GridWindowCase reservations()
 
 GridWindowCase staffing()
 {
-    return windowCase<frm要員設定>("Staffing", 4, [](frm要員設定& w) {
+    GridWindowCase c = windowCase<frm要員設定>("Staffing", 4, [](frm要員設定& w) {
         EXPECT_EQ(w.dailyGrid()->data().Cols(), gModel.Day_Cnt + 1);
         EXPECT_GT(w.dailyGrid()->data().Rows(), 1);
     });
+    c.grid = [](QDialog& w) { return static_cast<frm要員設定&>(w).dailyGrid(); };
+    c.pasteRow = reqrow::FirstShift;
+    return c;
 }
 
 class GridWindows : public WardSampleFixture, public ::testing::WithParamInterface<GridWindowCase> {
@@ -187,6 +202,73 @@ TEST_P(GridWindows, AStrayEnterPressesNoButton)
     EXPECT_TRUE(strict.messages().empty()) << (strict.messages().empty() ? std::string() : strict.messages().front().title.toStdString());
     EXPECT_EQ(gFlags.DataChanged, changed);
     GetParam().cancel(*w);
+}
+
+// A ragged text (a first line of 200,001 cells, then 200,000 lines of one)
+// pasted with Ctrl+V lands clipped at the grid's edges, as a small block
+// does: its first line to the right edge, its first cells down to the last
+// row, and nothing beside them.
+TEST_P(GridWindows, ARaggedPasteLandsClippedAtTheGridsEdges)
+{
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    std::unique_ptr<QDialog> w = openShown();
+    const GridWindowCase& c = GetParam();
+    FlexGrid* grid = c.grid(*w);
+    GridData& g = grid->data();
+    const int r0 = c.pasteRow, c0 = c.pasteCol;
+    g.setRow(r0);
+    g.setCol(c0);
+    const QString beside = QStringLiteral("5");
+    g.setTextMatrix(r0 + 1, c0 + 1, beside);
+    constexpr int n = 200000;
+    QString text = QStringLiteral("9\t").repeated(n) + QStringLiteral("9") + QStringLiteral("\n9").repeated(n);
+    QApplication::clipboard()->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(grid, &press);
+    QApplication::clipboard()->clear();
+    const int lastCol = std::min(g.Cols() - 1, c0 + c.pasteCols - 1);
+    for (int col = c0; col <= lastCol; ++col) EXPECT_EQ(g.TextMatrix(r0, col), QStringLiteral("9")) << "column " << col;
+    for (int row = r0; row < g.Rows(); ++row) EXPECT_EQ(g.TextMatrix(row, c0), QStringLiteral("9")) << "row " << row;
+    EXPECT_EQ(g.TextMatrix(r0 + 1, c0 + 1), beside);
+}
+
+// The reservation table pasted from a spreadsheet: a ragged text is read
+// as far as the grid goes (151 lines of an ID and 31 days, a cell as long
+// as a text field), and a refused one shows at most the start of the
+// clipboard in its box.
+TEST_F(WardSampleFixture, ARaggedReservationTableIsReadAsFarAsTheGridGoes)
+{
+    ScriptedUi ui;
+    frm予約勤務 w;
+    w.show();
+    QApplication::processEvents();
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("cmdPaste"));
+    ASSERT_NE(button, nullptr);
+    constexpr int n = 300000;
+    const int member = MemberIndexOfId(1001);
+    QApplication::clipboard()->setText(QStringLiteral("1001\t日") + QString(n, u'\t') + QString(n, u'\n') +
+                                      QString::number(MemberIdOf(member + 1)) + QStringLiteral("\t日"));
+    ui.answerMsg(answer::Ok, QStringLiteral("転記します"));
+    button->click();
+    GridData& g = w.grid()->data();
+    EXPECT_EQ(g.TextMatrix(member, 1), QStringLiteral("日"));
+    EXPECT_EQ(g.TextMatrix(member, 2), QString());
+    EXPECT_EQ(g.TextMatrix(member + 1, 1), QString()) << "read up to the first line without an ID";
+    // A day that names no shift, as long as the text: refused, the box
+    // naming the cell as a field holds it and showing the clipboard's start.
+    QApplication::clipboard()->setText(QStringLiteral("1001\t") + QString(n, u'x') + QString(n, u'\t') + QString(n, u'\n'));
+    ui.answerMsg(answer::Ok, QStringLiteral("以下のデータが不正です"));
+    button->click();
+    EXPECT_EQ(ui.pending(), 0u);
+    ASSERT_FALSE(ui.messages().empty());
+    const QString& shown = ui.messages().back().prompt;
+    EXPECT_TRUE(shown.contains(QStringLiteral("1001\t\t") + QString(kGridCellChars, u'x') + QStringLiteral("\r\n")));
+    EXPECT_LT(shown.size(), 30000);
+    EXPECT_EQ(g.TextMatrix(member, 1), QStringLiteral("日")) << "nothing written";
+    QApplication::clipboard()->clear();
+    ui.allowAnyMsg();
+    w.cmd閉じる_Click(1);
 }
 
 // Ctrl+V pastes where the shortcut menu has 貼り付け, Ctrl+C copies.

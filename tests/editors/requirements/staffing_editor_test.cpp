@@ -213,6 +213,8 @@ TEST_F(Staffing, TextThatIsNoNeedIsRefusedWithItsCellNamed)
         {"😀", "1月5日 の 夜勤（夜）「😀」", "|"},
         {"1人", "1月5日 の 夜勤（夜）「1人」", "|"},
         {"２\t 3 ", "", "2|3"},  // full-width and blanks: kept as the number
+        // Text past the grid's last day lands nowhere and refuses nothing.
+        {"4\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t日", "", "4|"},
         {"1.5\t-1", "", "1.5|-1"},
     };
     for (const Case& c : cases) {

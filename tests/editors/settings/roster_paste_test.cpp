@@ -3,6 +3,7 @@
 // preview and the question, and the writing of all rows in one
 // transaction.
 #include "common/clipboard.h"
+#include "common/grid_utils.h"
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
 #include "editors/settings/roster_editor.h"
@@ -184,6 +185,37 @@ TEST_F(RosterPaste, RenamesAndAddsMembersAndRequeriesTheGrid)
     EXPECT_EQ(ed.changeMark(1), QStringLiteral("dirty"));
     EXPECT_FALSE(ed.pasting());
     (void)group;
+}
+
+// Ragged tables are read as far as the roster takes them: 11 cells of a
+// line, a cell as long as a text field, 1000 lines; the question says what
+// was left out, and a name cut short is written as the question showed it.
+TEST_F(RosterPaste, ARaggedTableIsReadAsFarAsTheRosterTakesIt)
+{
+    constexpr int n = 300000;
+    const QString longName(300, u'長');
+    ui.answerMsg(answer::Ok, QStringLiteral("追加・更新確認"));
+    paste(QStringLiteral("ID\t氏名") + QString(n, u'\t') + QString(n, u'\n') + QStringLiteral("4006\t") + longName +
+          QString(n, u'\t') + QStringLiteral("\r\n"));
+    const QString cut = QString(kGridCellChars, u'長');
+    const MsgBoxRequest& q = ui.messages().back();
+    EXPECT_EQ(q.prompt, QStringLiteral("255 文字を超えるセルは、255 文字までを取り込みます。\n\n全1件 宜しいですか？\n\n追加 : 4006　") +
+                            cut + QStringLiteral("\n"));
+    EXPECT_EQ(field("氏名", 4006).toText(), cut);
+
+    // More lines than the roster takes: the first 1000 are asked for.
+    QString many = QStringLiteral("ID\t氏名\r\n");
+    for (int id = 5001; id < 5001 + roster_paste::kMaxLines + 5; ++id) many += QStringLiteral("%1\t名\r\n").arg(id);
+    ui.answerMsg(answer::Cancel, QStringLiteral("追加・更新確認"));
+    const QString before = logicalDump();
+    paste(many);
+    const QString& prompt = ui.messages().back().prompt;
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("貼り付けは 1000 行（見出しを含む）までです。それより後の行は取り込みません。\n\n全999件")))
+        << prompt.left(200).toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("追加 : 5999　名\n")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("6000")));
+    EXPECT_EQ(logicalDump(), before);
+    EXPECT_EQ(ui.pending(), 0u);
 }
 
 TEST_F(RosterPaste, TheCommandDoesNotRunTwiceAtOnce)

@@ -261,6 +261,38 @@ TEST_F(SheetWindowTest, SelectionCopyPasteAndDisplayOptions)
     EXPECT_EQ(sheet.value(2, 45), Value(true));
 }
 
+// A ragged text (a first line of 200,001 cells, then 200,000 lines of one)
+// on a sheet of the roster's size lands as a small block does, clipped at
+// the sheet's edges: its lines to the last row, its first line to the last
+// column, the block's cells right of a short line emptied. A cell takes
+// 32767 characters; the status bar says when one was cut.
+TEST_F(SheetWindowTest, ARaggedPasteLandsClippedToTheSheet)
+{
+    SheetWindow w(app, book);
+    Worksheet& roster = book.addSheet(QStringLiteral("名簿大"), 228, 153);
+    book.activate(roster);
+    w.flush();
+    roster.setValue(2, 2, Value(QStringLiteral("前")));
+    roster.setValue(228, 153, Value(QStringLiteral("端")));
+    ASSERT_TRUE(w.userSelect(1, 1));
+    constexpr int n = 200000;
+    ASSERT_TRUE(w.userPasteText(QStringLiteral("a\t").repeated(n) + QStringLiteral("a") + QStringLiteral("\na").repeated(n)));
+    EXPECT_EQ(roster.value(1, 153), Value(QStringLiteral("a")));
+    EXPECT_EQ(roster.value(228, 1), Value(QStringLiteral("a")));
+    EXPECT_EQ(roster.value(2, 2), Value()) << "inside the block, right of a short line";
+    EXPECT_EQ(roster.value(228, 153), Value()) << "the block's last cell";
+    EXPECT_EQ(roster.usedRows(), 228);
+    EXPECT_EQ(roster.usedColumns(), 153);
+    EXPECT_FALSE(w.statusText().contains(QStringLiteral("切り捨て")));
+
+    ASSERT_TRUE(w.userSelect(5, 5));
+    ASSERT_TRUE(w.userPasteText(QString(40000, u'x') + QStringLiteral("\ty\r\n")));
+    EXPECT_EQ(roster.value(5, 5).toText(), QString(32767, u'x'));
+    EXPECT_EQ(roster.value(5, 6), Value(QStringLiteral("y")));
+    EXPECT_TRUE(w.statusText().contains(QStringLiteral("32767 文字を超える部分）は切り捨てました"))) << w.statusText().toStdString();
+    book.activate(sheet);
+}
+
 TEST_F(SheetWindowTest, RendersABlockAsAPicture)
 {
     sheet.setZoom(75);  // a picture is drawn at 100 %

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace ros::xl {
 namespace {
@@ -177,6 +178,52 @@ TEST_F(WorkbookTest, BlocksAreOneBasedAndClipped)
     sheet.range(QStringLiteral("D10")).entireColumns().clearContents();
     EXPECT_TRUE(sheet.value(11, 4).isEmpty());
     EXPECT_EQ(sheet.value(11, 5), Value(22));
+}
+
+// A block pasted as its lines lands as the same block would: as wide as
+// its longest line, the cells right of a shorter one emptied, refused whole
+// on a locked cell, one change for the block. A ragged block of empty cells
+// past what the sheet holds costs nothing there.
+TEST_F(WorkbookTest, APasteByLinesLandsAsItsBlock)
+{
+    using Line = std::vector<Value>;
+    sheet.cells(2, 3).setValue(Value(QStringLiteral("右")));
+    sheet.cells(3, 2).setValue(Value(QStringLiteral("下")));
+    sheet.cells(4, 4).setValue(Value(QStringLiteral("外")));
+    std::vector<Range> changed;
+    app.onSheetChange([&](Worksheet&, const Range& target) { changed.push_back(target); });
+    const Value a(QStringLiteral("a")), b(QStringLiteral("b")), c(QStringLiteral("c")), d(QStringLiteral("d"));
+    EXPECT_TRUE(sheet.userPasteLines(1, 1, {Line{a, b, c}, Line{d}, Line{Value()}}));
+    EXPECT_EQ(sheet.value(1, 3), c);
+    EXPECT_EQ(sheet.value(2, 1), d);
+    EXPECT_TRUE(sheet.value(2, 3).isEmpty());
+    EXPECT_TRUE(sheet.value(3, 2).isEmpty());
+    EXPECT_EQ(sheet.value(4, 4), Value(QStringLiteral("外"))) << "outside the block";
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].address(), QStringLiteral("$A$1:$C$3"));
+
+    // 100,000 lines under a line of 16384 cells, all empty: the sheet holds
+    // no more than before.
+    std::vector<Line> ragged(100000, Line{Value()});
+    ragged[0].assign(16384, Value());
+    const int rows = sheet.usedRows(), cols = sheet.usedColumns();
+    EXPECT_TRUE(sheet.userPasteLines(1, 2, ragged));
+    EXPECT_EQ(sheet.usedRows(), rows);
+    EXPECT_EQ(sheet.usedColumns(), cols);
+    EXPECT_EQ(sheet.value(1, 1), a);
+    EXPECT_TRUE(sheet.value(1, 2).isEmpty());
+    EXPECT_TRUE(sheet.value(4, 4).isEmpty());
+    EXPECT_EQ(changed.back().address(), QStringLiteral("$B$1:$XFD$100000"));
+
+    // Protected with one unlocked cell: a block that meets a locked cell
+    // writes nothing.
+    sheet.cells(1, 1).setValue(a);
+    sheet.range(QStringLiteral("A1")).setLocked(false);
+    sheet.protect();
+    EXPECT_TRUE(sheet.userPasteLines(1, 1, {Line{b}}));
+    EXPECT_EQ(sheet.value(1, 1), b);
+    EXPECT_FALSE(sheet.userPasteLines(1, 1, {Line{c}, Line{c, c}}));
+    EXPECT_EQ(sheet.value(1, 1), b);
 }
 
 TEST_F(WorkbookTest, FindAndReplaceMatchWholeCells)
