@@ -98,6 +98,7 @@ int main(int argc, char** argv)
     // The period to the next month and back in 作成日・動作設定, each with
     // the refresh after the window.
     const auto moveTo = [](const QDate& month) -> double {
+        gApp.ShiftUnsaved = false;  // nothing typed on the sheet to ask about
         QElapsedTimer t;
         t.start();
         bool moved = false;
