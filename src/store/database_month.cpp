@@ -126,13 +126,44 @@ bool refusedPrefixes(const QString& sourcePrefix, const QString& targetPrefix, Q
     return true;
 }
 
+// A copy already there as CopyTable makes it (the source's columns and
+// declared types, in order, with no key, default or NOT NULL) gets the
+// source's rows in place of its own, with no table dropped and made
+// again; any other is made whole by CopyTable. 0, or -1 (the reason in
+// lastSchemaError) or a raised error, the caller's savepoint rolling back.
+int copyTable(db::Connection& cn, const QString& source, const QString& target)
+{
+    // Each table's columns as the engine lists them (none for a table that
+    // is not there); the target's with whatever CopyTable would not make.
+    const auto columns = [&](const QString& table, QStringList* quoted) {
+        QStringList out;
+        db::Recordset rs;
+        rs.open(cn, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdent(table)));
+        for (int r = 0; r < rs.rows(); ++r) {
+            // cid, name, type, notnull, dflt_value, pk
+            const bool plain = !quoted || (rs.cell(r, 3).toInt64() == 0 && rs.cell(r, 4).isNull() && rs.cell(r, 5).toInt64() == 0);
+            out << rs.cell(r, 1).toText() + u'\n' + rs.cell(r, 2).toText() + (plain ? QString() : QStringLiteral("\n*"));
+            if (quoted) *quoted << db::quoteIdent(rs.cell(r, 1).toText());
+        }
+        return out;
+    };
+    QStringList names;
+    const QStringList from = columns(source, nullptr);
+    const QStringList to = columns(target, &names);
+    if (from.isEmpty() || from != to) return CopyTable(cn, source, target);
+    cn.execute(QStringLiteral("DELETE FROM %1").arg(db::quoteIdent(target)));
+    cn.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                   .arg(db::quoteIdent(target), names.join(QStringLiteral(", ")), db::quoteIdent(source)));
+    return 0;
+}
+
 int copyTables(db::Connection& cn, const QStringList& list, const QString& sourcePrefix, const QString& targetPrefix,
                QString* failure)
 {
     if (refusedPrefixes(sourcePrefix, targetPrefix, failure)) return -1;
     return walkList(cn, list, QStringLiteral("ros_snapshot"), failure,
                     [&](db::Connection& c, const QString& table, const QString&) {
-                        return CopyTable(c, sourcePrefix + table, targetPrefix + table);
+                        return copyTable(c, sourcePrefix + table, targetPrefix + table);
                     });
 }
 

@@ -103,6 +103,34 @@ TEST_F(SnapshotTest, TheExitSnapshotCopiesEveryTableSilentlyAndASecondSaveReplac
     EXPECT_TRUE(ui.messages().empty());
 }
 
+// A copy already there takes the live rows in place of its own; one of
+// another shape (an older release's, with fewer columns, or one with a
+// key) is made again whole, with every column of the live table and no key.
+TEST_F(SnapshotTest, ACopyOfAnotherShapeIsMadeAgainWhole)
+{
+    ASSERT_EQ(SaveShiftData(true, false), 0);
+    const auto columns = [&](const QString& table) {
+        QStringList names;
+        for (const db::ColumnInfo& c : cn().columns(table)) names << c.name + u' ' + c.declType;
+        return names;
+    };
+    const QStringList live = columns(QStringLiteral("T_名簿"));
+    const QStringList copied = columns(QStringLiteral("202404_T_名簿"));
+    for (const char* shape : {"CREATE TABLE \"202404_T_名簿\" (\"ID\" INTEGER, \"氏名\" TEXT)",
+                              "CREATE TABLE \"202404_T_名簿\" AS SELECT * FROM \"T_名簿\" WHERE 0",
+                              "CREATE TABLE \"202404_T_名簿\" (\"ID\" INTEGER PRIMARY KEY, \"氏名\" TEXT)"}) {
+        SCOPED_TRACE(shape);
+        exec(QStringLiteral("DROP TABLE \"202404_T_名簿\""));
+        exec(QString::fromUtf8(shape));
+        members({{1, "甲"}, {3, "丙"}});
+        ASSERT_EQ(SaveShiftData(true, false), 0);
+        EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,丙"));
+        EXPECT_EQ(columns(QStringLiteral("202404_T_名簿")).size(), live.size());
+        EXPECT_EQ(columns(QStringLiteral("202404_T_名簿")), copied);
+        EXPECT_FALSE(schema::hasPrimaryKey(cn(), QStringLiteral("202404_T_名簿")));
+    }
+}
+
 TEST_F(SnapshotTest, ATableThatCannotBeCopiedFailsTheWholeSnapshot)
 {
     ASSERT_EQ(SaveShiftData(true, false), 0);
