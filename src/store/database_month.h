@@ -86,8 +86,9 @@ enum class LeftMonth {
 // the month entered (T_PrimeData's 作成年, 作成月, 基準開始日, written or
 // restored with a copy of that month, and what goes with them). 0 done; -1
 // when the live tables could not be kept, nothing written and the reason
-// in *failure. A fault of the file met by the keep, a read of the month
-// held that fails and whatever `enter` raises are raised, nothing changed.
+// in *failure (never with NoCopy). A fault of the file met by the keep, a
+// read of the month held that fails and whatever `enter` raises are
+// raised, nothing changed.
 int ChangeDatabaseMonth(db::Connection& cn, LeftMonth left, const std::function<void()>& enter,
                         QString* failure = nullptr);
 
