@@ -4,11 +4,15 @@
 // and again (settings and conditions reloaded, the roster written in one
 // block, the workbook refreshed); then the month before and the period
 // loaded in turn (each the other month's snapshot put over the live
-// tables).
+// tables); then the period moved to the next month in 作成日・動作設定 and
+// back (the copy of the month left kept, the period written, the refresh
+// after the window).
 //
 // build/bench/bench_stored_load [runs]
 #include "bench_workplace.h"
+#include "app/editor_frame.h"
 #include "common/state.h"
+#include "editors/settings/operation_settings.h"
 #include "maintenance/snapshots.h"
 #include "maintenance/stored_periods.h"
 #include "model/creation_conditions.h"
@@ -91,8 +95,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the load failed\n");
         return 1;
     }
+    // The period to the next month and back in 作成日・動作設定, each with
+    // the refresh after the window.
+    const auto moveTo = [](const QDate& month) -> double {
+        gApp.ShiftUnsaved = false;  // nothing typed on the sheet to ask about
+        QElapsedTimer t;
+        t.start();
+        bool moved = false;
+        RunEditorFrame(
+            [&] {
+                OperationSettings w;
+                if (!w.open() || !w.selectTab(1)) return;
+                moved = (month.year() == gModel.作成年 ||
+                         w.periodClick(QStringLiteral("作成年"), QString::number(month.year()))) &&
+                        w.periodClick(QStringLiteral("作成月"), QString::number(month.month())) && w.close();
+            },
+            0);
+        return moved && gModel.作成月 == month.month() ? static_cast<double>(t.nsecsElapsed()) / 1e6 : -1;
+    };
+    std::vector<double> periods;
+    for (int i = 0; i < runs; ++i)
+        for (const QDate& month : {current.addMonths(1), current}) periods.push_back(moveTo(month));
+    if (*std::min_element(periods.begin(), periods.end()) < 0) {
+        std::fprintf(stderr, "the period change failed\n");
+        return 1;
+    }
     report("stored-period load", ms);
     report("stored-period load of another month", other);
+    report("period change in 作成日・動作設定 (with the refresh)", periods);
     SetCloseDbWorkbookHook(nullptr);
     ReleaseXlApps();
     CloseAllCn();

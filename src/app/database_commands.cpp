@@ -20,6 +20,7 @@
 #include "platform/ui/ui.h"
 #include "platform/os/error.h"
 #include "store/connections.h"
+#include "store/database_month.h"
 #include "store/settings.h"
 
 #include <QDir>
@@ -162,12 +163,16 @@ void Sub_mnu新規作成()
             return;
         }
         // The initialisation leaves a period long past; the new workplace
-        // starts on the month the shipped empty workplace would.
+        // starts on the month the shipped empty workplace would. The month
+        // the workplace was on is kept with the whole database in the
+        // safety copy, not in the new one.
         const QDate firstMonth = NewWorkplacePeriod();
-        const QString prime = QStringLiteral("T_PrimeData");
-        PutDt(prime, QStringLiteral("作成年"), Value(firstMonth.year()));
-        PutDt(prime, QStringLiteral("作成月"), Value(firstMonth.month()));
-        PutDt(prime, QStringLiteral("月日数"), Value(firstMonth.daysInMonth()));
+        ChangeDatabaseMonth(cn, LeftMonth::NoCopy, [&] {
+            const QString prime = QStringLiteral("T_PrimeData");
+            PutDt(prime, QStringLiteral("作成年"), Value(firstMonth.year()));
+            PutDt(prime, QStringLiteral("作成月"), Value(firstMonth.month()));
+            PutDt(prime, QStringLiteral("月日数"), Value(firstMonth.daysInMonth()));
+        });
         tx.commit();
     } catch (const RosError& e) {
         // Nothing of the reset was kept: the sheet and the settings are

@@ -24,6 +24,7 @@
 #include "platform/os/error.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/database_month.h"
 #include "store/db_release.h"
 #include "store/small_queries.h"
 
@@ -421,10 +422,15 @@ int Import設定値(const QString& source)
         copySettings(2, cn, settingsTable(QStringLiteral("T_設定値")), QStringLiteral("T_設定値"),
                      {{"自動最大化", K::Bool}, {"自動再挑戦", K::Bool}, {"過去参照スパン", K::Int16}, {"経過表示", K::Int16},
                       {"進行状況表示", K::Int16}});
-        copySettings(2, cn, settingsTable(QStringLiteral("T_PrimeData")), QStringLiteral("T_PrimeData"),
-                     {{"概要", K::Text}, {"説明", K::Text}, {"作成年", K::Int16}, {"作成月", K::Int16}, {"基準開始日", K::Int16},
-                      {"作成開始日", K::Int16}},
-                     {QStringLiteral("不可予約_曜日固定")}, {Value(0)});
+        // The imported month follows the reset's: nothing of the month the
+        // workplace was on stays in the imported database.
+        const db::AccessTable prime = settingsTable(QStringLiteral("T_PrimeData"));
+        ChangeDatabaseMonth(cn, LeftMonth::NoCopy, [&] {
+            copySettings(2, cn, prime, QStringLiteral("T_PrimeData"),
+                         {{"概要", K::Text}, {"説明", K::Text}, {"作成年", K::Int16}, {"作成月", K::Int16}, {"基準開始日", K::Int16},
+                          {"作成開始日", K::Int16}},
+                         {QStringLiteral("不可予約_曜日固定")}, {Value(0)});
+        });
     });
 }
 

@@ -360,12 +360,24 @@ bool StoredPeriodForm::load()
     month.raiseFault();
     const bool live = held.held() && CalendarDate(static_cast<int>(held.year), static_cast<int>(held.month),
                                                   held.startDay > 0 ? static_cast<int>(held.startDay) : 1) == row.start;
+    // The other month is entered with its copy put over the live tables,
+    // or, without a copy, with the live tables as its conditions.
+    int restored = 0;
+    QString notRestored;
     if (live) {
         LogOut(QStringLiteral("シフト表読込: ") + yearMonth(row.start) +
                QStringLiteral("は作業中の期間のため、条件データは現在のものを使い、保存済みのシフト表を表示します"));
     } else {
         QString why;
-        if (KeepLiveConditions(held, &why) != 0) {
+        const auto enter = [&] {
+            restored = RestoreSnapshotTables(GetSnapshotTables(), copy, QString(), &notRestored);
+            month.raiseFault();  // a snapshot the file would not give is no missing one
+            if (restored == 0) return;
+            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), Value(row.start.year()));
+            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), Value(row.start.month()));
+            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("月日数"), Value(row.start.daysInMonth()));
+        };
+        if (ChangeDatabaseMonth(OpenedCn(), LeftMonth::KeepCopy, enter, &why) != 0) {
             month.raiseFault();  // a fault of the file fails the load as any other
             notKept_ = QStringLiteral("%1年%2月の条件データを保存できないため、%3を読み込みませんでした。\r\n%4")
                            .arg(held.year)
@@ -394,20 +406,14 @@ bool StoredPeriodForm::load()
     DspSplashMsg(caption_);
 
     bar(15);
-    QString why;
-    const int restored = live ? 0 : RestoreSnapshotTables(GetSnapshotTables(), copy, QString(), &why);
-    month.raiseFault();  // a snapshot the file would not give is no missing one
     if (restored != 0) {
-        LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + why);
+        LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + notRestored);
         MsgBox(row.start.toString(QStringLiteral("yyyy年MM月")) +
                    QStringLiteral("の条件データは保存されていません。\r\n\r\n現在の条件データが引き続き使用されます。"),
                btn::OkOnly, QStringLiteral("保存データなし"));
         gModel.作成年 = row.start.year();
         gModel.作成月 = row.start.month();
         gModel.Day_Cnt = row.start.daysInMonth();
-        PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), Value(gModel.作成年));
-        PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), Value(gModel.作成月));
-        PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("月日数"), Value(gModel.Day_Cnt));
     }
 
     bar(14);

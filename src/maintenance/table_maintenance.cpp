@@ -275,10 +275,14 @@ int 全て初期化(bool silent, const MaintenanceProgress& progress, QString* f
             for (const QString& t : cn.tables())
                 if (LikeMatch(t, QStringLiteral("######_T_*")))
                     if (schema::DropTable(cn, t) != 0) throw RosError(err::Database, schema::lastSchemaError());
-            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), 2008);
-            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), 1);
-            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("基準開始日"), 1);
-            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成開始日"), 1);
+            // The month long past that an empty database holds. Nothing of
+            // the month left stays: every copy went with the reset.
+            ChangeDatabaseMonth(cn, LeftMonth::NoCopy, [] {
+                PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), 2008);
+                PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), 1);
+                PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("基準開始日"), 1);
+                PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成開始日"), 1);
+            });
             // The creation priority the reset sets, with the reset.
             PutDt(QStringLiteral("T_基本設定"), QStringLiteral("確保優先"), 2);
             sp.release();

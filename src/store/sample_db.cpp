@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
 #include "platform/os/durable_files.h"
+#include "store/database_month.h"
 #include "store/defaults.h"
 #include "store/schema.h"
 #include "store/schema_ops.h"
@@ -255,9 +256,13 @@ void storePeriods(db::Connection& cn, const QJsonObject& sample, const QString& 
             QDir::isAbsolutePath(roster))
             BadSampleSource(QStringLiteral("storedPeriods: 年・月と roster（素材フォルダ内のファイル名）を指定してください"));
         const QDate first(year, month, 1);
-        putSetting(cn, prime, QStringLiteral("作成年"), year);
-        putSetting(cn, prime, QStringLiteral("作成月"), month);
-        putSetting(cn, prime, QStringLiteral("月日数"), first.daysInMonth());
+        // The month before is the sample's own, which no planner has held,
+        // or a stored month whose copy is taken below.
+        ChangeDatabaseMonth(cn, LeftMonth::NoCopy, [&] {
+            putSetting(cn, prime, QStringLiteral("作成年"), year);
+            putSetting(cn, prime, QStringLiteral("作成月"), month);
+            putSetting(cn, prime, QStringLiteral("月日数"), first.daysInMonth());
+        });
         buildHolidayList(cn);
         if (byDayKinds) buildRequirements(cn);
 
@@ -290,9 +295,11 @@ void storePeriods(db::Connection& cn, const QJsonObject& sample, const QString& 
         }
         sp.release();
     }
-    putSetting(cn, prime, QStringLiteral("作成年"), ownYear);
-    putSetting(cn, prime, QStringLiteral("作成月"), ownMonth);
-    putSetting(cn, prime, QStringLiteral("月日数"), ownDays);
+    ChangeDatabaseMonth(cn, LeftMonth::NoCopy, [&] {
+        putSetting(cn, prime, QStringLiteral("作成年"), ownYear);
+        putSetting(cn, prime, QStringLiteral("作成月"), ownMonth);
+        putSetting(cn, prime, QStringLiteral("月日数"), ownDays);
+    });
     buildHolidayList(cn);
     if (byDayKinds) buildRequirements(cn);
 }
@@ -313,16 +320,21 @@ bool buildWorkplaceFile(const QString& target, const QString& password, const QJ
         try {
             createWorkplace(cn);
             factoryReset(cn);
-            if (!sample) {
-                const QDate first(emptyPeriod.year(), emptyPeriod.month(), 1);
-                putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), first.year());
-                putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), first.month());
-                putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("基準開始日"), 1);
-                putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("作成開始日"), 1);
-                putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("月日数"), first.daysInMonth());
-            }
-            applySource(cn, delivered);
-            if (sample) applySource(cn, *sample);
+            // The workplace's month, the empty one's or the sample's own (its
+            // source writes it), in a file that no planner has held: there
+            // is no month to leave.
+            ChangeDatabaseMonth(cn, LeftMonth::NoCopy, [&] {
+                if (!sample) {
+                    const QDate first(emptyPeriod.year(), emptyPeriod.month(), 1);
+                    putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), first.year());
+                    putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), first.month());
+                    putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("基準開始日"), 1);
+                    putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("作成開始日"), 1);
+                    putSetting(cn, QStringLiteral("T_PrimeData"), QStringLiteral("月日数"), first.daysInMonth());
+                }
+                applySource(cn, delivered);
+                if (sample) applySource(cn, *sample);
+            });
             buildHolidayList(cn);
             if (sample && sample->value(QStringLiteral("requirements")).toString() == QLatin1String("fromDayKinds"))
                 buildRequirements(cn);

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -340,13 +341,28 @@ TEST_F(DatabaseCommandsTest, NewDatabaseOnTheDefaultDatabaseNamesItAndItsRestore
 // month (the clock says 1 April 2026: May, 31 days) in the database, the
 // model and the sheet, and a creation run there says that kinds and
 // members are missing instead of doing nothing.
+// The new database keeps no copy of any month: the month the workplace
+// left, with what was committed there (夜 renamed N), stays whole in the
+// safety copy, which the restore brings back.
 TEST_F(DatabaseCommandsTest, NewDatabaseOpensOnTheComingMonthAndTheRunSaysWhatIsMissing)
 {
     SetFullResetEntry([] { return 全て初期化(true); });
+    ASSERT_FALSE(OpenCn());
+    Cn().execute(S("UPDATE \"T_勤務種別表\" SET \"略称\" = 'N' WHERE \"略称\" = '夜'"));
+    const qint64 leftYear = GetDt(S("T_PrimeData"), S("作成年")).toInt64();
+    const qint64 leftMonth = GetDt(S("T_PrimeData"), S("作成月")).toInt64();
+    const QString backup = QDir(backupDir()).filePath(NewDatabaseBackupName());
     ui_.allowAnyMsg(true);
     ui_.answerMsg(answer::Ok).answerMsg(answer::Ok);
     Sub_mnu新規作成();
     ASSERT_FALSE(OpenCn());
+    for (const QString& t : Cn().tables()) EXPECT_FALSE(t.contains(QRegularExpression(S("^[0-9]{6}_")))) << t.toStdString();
+    {
+        db::Connection kept;
+        ASSERT_TRUE(kept.open(backup, gPaths.Db_Password).ok());
+        EXPECT_EQ(kept.scalar(S("SELECT \"作成年\" * 100 + \"作成月\" FROM \"T_PrimeData\"")).toInt64(), leftYear * 100 + leftMonth);
+        EXPECT_EQ(kept.scalar(S("SELECT count(*) FROM \"T_勤務種別表\" WHERE \"略称\" = 'N'")).toInt64(), 1);
+    }
     EXPECT_EQ(GetDt(S("T_PrimeData"), S("作成年")).toInt64(), 2026);
     EXPECT_EQ(GetDt(S("T_PrimeData"), S("作成月")).toInt64(), 5);
     EXPECT_EQ(GetDt(S("T_PrimeData"), S("月日数")).toInt64(), 31);

@@ -814,11 +814,14 @@ protected:
 // Every door that restores a stored month's copy over the live condition
 // tables keeps what was committed there: the stored-period window's 読み込み
 // of another month and back, of the month the workplace is on, with
-// 保存確認 answered いいえ, after a kill (the next start's window), and a
-// load whose keep of the live tables fails (a table of them missing, a
-// full disk: nothing loaded, a box). After each, with every commit made
-// (a kind renamed, 並び順, a reservation, a count, 概要, an import), the
-// file holds the commits, and so does the next start after a kill.
+// 保存確認 answered いいえ, after a kill (the next start's window), after the
+// period moved to the next month in 作成日・動作設定 (the window then brings
+// this month back, also after the program was closed and started again on
+// the next month), and a load whose keep of the live tables fails (a table
+// of them missing, a full disk: nothing loaded, a box). After each, with
+// every commit made (a kind renamed, 並び順, a reservation, a count, 概要, an
+// import), the file holds the commits, and so does the next start after a
+// kill.
 TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
 {
     prepareJanuary();
@@ -826,6 +829,7 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
     const std::vector<Commit> commits = Commits(importSource());
     const QDate december(2026, 12, 1), january(2027, 1, 1);
     enum class Keep { Kept, TableMissing, DiskFull };
+    enum class Moved { No, Stay, CloseAndStart };
     const struct Door {
         const char* name;
         std::vector<QDate> months;  // loaded in turn
@@ -833,15 +837,34 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
         bool killed;                // after the commits the program is killed; the next one takes the door
         Keep keep;
         bool copied;                // January's copy holds the commits afterwards
+        Moved moved;                // the period moved to February first (作成日設定)
     } doors[] = {
-        {"December, then January", {december, january}, false, false, Keep::Kept, true},
-        {"January, the month the workplace is on", {january}, false, false, Keep::Kept, false},
-        {"December, then January, 保存確認 いいえ", {december, january}, true, false, Keep::Kept, true},
-        {"killed; the next start's window: January", {january}, false, true, Keep::Kept, false},
-        {"killed; the next start's window: December, then January", {december, january}, false, true, Keep::Kept, true},
-        {"December, the live tables not kept (a table missing)", {december}, false, false, Keep::TableMissing, false},
-        {"December, the live tables not kept (a full disk)", {december}, false, false, Keep::DiskFull, false},
+        {"December, then January", {december, january}, false, false, Keep::Kept, true, Moved::No},
+        {"January, the month the workplace is on", {january}, false, false, Keep::Kept, false, Moved::No},
+        {"December, then January, 保存確認 いいえ", {december, january}, true, false, Keep::Kept, true, Moved::No},
+        {"killed; the next start's window: January", {january}, false, true, Keep::Kept, false, Moved::No},
+        {"killed; the next start's window: December, then January", {december, january}, false, true, Keep::Kept, true, Moved::No},
+        {"December, the live tables not kept (a table missing)", {december}, false, false, Keep::TableMissing, false, Moved::No},
+        {"December, the live tables not kept (a full disk)", {december}, false, false, Keep::DiskFull, false, Moved::No},
+        {"作成日・動作設定 to the next month, then the window back to this month", {january}, false, false, Keep::Kept, true,
+         Moved::Stay},
+        {"作成日・動作設定 to the next month, 閉じる, start, the window back", {january}, false, false, Keep::Kept, true,
+         Moved::CloseAndStart},
     };
+    // 作成日設定 opens 作成日・動作設定, whose 月 moves to February with
+    // every box answered by its default.
+    RegisterEditor(QStringLiteral("frm動作設定"), [] {
+        OperationSettings ed;
+        ASSERT_TRUE(ed.open());
+        ASSERT_TRUE(ed.selectTab(1));
+        ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QStringLiteral("2")));
+        ASSERT_TRUE(ed.close());
+    });
+    struct Unregister {
+        ~Unregister() { ClearEditors(); }
+    } unregister;
+    ClearCommands();
+    InstallMainCommands();
     for (const Door& door : doors) {
         SCOPED_TRACE(door.name);
         startJanuary();
@@ -860,6 +883,23 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
             copyFolder(idle_.path(), tmp_.path());
             startHere();
             if (HasFatalFailure()) return;
+        }
+        if (door.moved != Moved::No) {
+            {
+                // An unsaved roster is given up (いいえ), not stored with a
+                // copy of January.
+                LoadWindowUi ui;
+                ScopedUi answers(&ui);
+                ASSERT_TRUE(RunCommand(QStringLiteral("cmd作成日設定")));
+                if (HasFatalFailure()) return;
+            }
+            ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2027, 2, 1));
+            if (door.moved == Moved::CloseAndStart) {
+                exitAndRelease();
+                startHere();
+                if (HasFatalFailure()) return;
+                ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2027, 2, 1)) << "past every stored month";
+            }
         }
         if (door.typed) {
             NamedRange(QStringLiteral("Time_Table")).cell(1, 1).setValue(Value(QStringLiteral("公")));

@@ -214,6 +214,9 @@ TEST_F(SiblingImportTest, TheWholeSourceLandsAsTheMappingSays)
     EXPECT_EQ(one(QStringLiteral("SELECT \"休み色\" FROM \"T_基本設定\"")).toInt64(), 15);
     EXPECT_EQ(one(QStringLiteral("SELECT \"不可予約_曜日固定\" FROM \"T_PrimeData\"")).toInt64(), 0);
     EXPECT_EQ(one(QStringLiteral("SELECT \"作成年\" || '/' || \"作成月\" FROM \"T_PrimeData\"")).toText(), QStringLiteral("2027/1"));
+    // No copy of any month: the workplace's data before the import, the
+    // month it was on among them, were replaced whole, as the question said.
+    EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE \"name\" GLOB '[0-9][0-9][0-9][0-9][0-9][0-9]_*'")).toInt64(), 0);
     EXPECT_EQ(one(QStringLiteral("SELECT \"固定休\" FROM \"T_休日\"")).toText(), QStringLiteral("0000011"));
     // Requirements, combinations, impossible and reserved shifts.
     EXPECT_EQ(one(QStringLiteral("SELECT count(*) FROM \"T_Work_要員\"")).toInt64(), 124);

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
+
 using namespace ros;
 
 class SnapshotTest : public test::WorkplaceFixture {
@@ -99,6 +101,34 @@ TEST_F(SnapshotTest, TheExitSnapshotCopiesEveryTableSilentlyAndASecondSaveReplac
     EXPECT_EQ(names(QStringLiteral("202405_T_名簿")), QStringLiteral("丁"));
     EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,丙"));
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// A copy already there takes the live rows in place of its own; one of
+// another shape (an older release's, with fewer columns, or one with a
+// key) is made again whole, with every column of the live table and no key.
+TEST_F(SnapshotTest, ACopyOfAnotherShapeIsMadeAgainWhole)
+{
+    ASSERT_EQ(SaveShiftData(true, false), 0);
+    const auto columns = [&](const QString& table) {
+        QStringList names;
+        for (const db::ColumnInfo& c : cn().columns(table)) names << c.name + u' ' + c.declType;
+        return names;
+    };
+    const QStringList live = columns(QStringLiteral("T_名簿"));
+    const QStringList copied = columns(QStringLiteral("202404_T_名簿"));
+    for (const char* shape : {"CREATE TABLE \"202404_T_名簿\" (\"ID\" INTEGER, \"氏名\" TEXT)",
+                              "CREATE TABLE \"202404_T_名簿\" AS SELECT * FROM \"T_名簿\" WHERE 0",
+                              "CREATE TABLE \"202404_T_名簿\" (\"ID\" INTEGER PRIMARY KEY, \"氏名\" TEXT)"}) {
+        SCOPED_TRACE(shape);
+        exec(QStringLiteral("DROP TABLE \"202404_T_名簿\""));
+        exec(QString::fromUtf8(shape));
+        members({{1, "甲"}, {3, "丙"}});
+        ASSERT_EQ(SaveShiftData(true, false), 0);
+        EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,丙"));
+        EXPECT_EQ(columns(QStringLiteral("202404_T_名簿")).size(), live.size());
+        EXPECT_EQ(columns(QStringLiteral("202404_T_名簿")), copied);
+        EXPECT_FALSE(schema::hasPrimaryKey(cn(), QStringLiteral("202404_T_名簿")));
+    }
 }
 
 TEST_F(SnapshotTest, ATableThatCannotBeCopiedFailsTheWholeSnapshot)
@@ -318,6 +348,73 @@ TEST_F(SnapshotTest, DropOnePeriodOrByPattern)
     EXPECT_TRUE(cn().hasTable(QStringLiteral("20244_T_名簿")));
     EXPECT_TRUE(cn().hasTable(QStringLiteral("202404_Q_1")));
     EXPECT_TRUE(cn().hasTable(QStringLiteral("T_名簿")));
+}
+
+// The one change of the month the database holds: with KeepCopy the live
+// tables are kept as the copy of the month left, with the month entered,
+// or nothing changes (the keep failing: a table missing, a full disk; the
+// month's write failing after the keep); with NoCopy nothing is kept.
+TEST_F(SnapshotTest, TheMonthChangesOnlyTogetherWithTheCopyOfTheMonthItLeaves)
+{
+    ASSERT_EQ(SaveShiftData(true, false), 0);  // April's copy: 甲,乙
+    members({{1, "甲"}, {3, "丙"}});           // committed since
+    const auto heldMonth = [&] { return scalar(QStringLiteral("SELECT \"作成月\" FROM \"T_PrimeData\"")).toInt64(); };
+    enum class Fault { None, TableMissing, DiskFull, WriteFails };
+    const struct Case {
+        const char* name;
+        LeftMonth left;
+        Fault fault;
+    } cases[] = {
+        {"kept", LeftMonth::KeepCopy, Fault::None},
+        {"a table of the copy missing", LeftMonth::KeepCopy, Fault::TableMissing},
+        {"a full disk", LeftMonth::KeepCopy, Fault::DiskFull},
+        {"the month's write failing after the keep", LeftMonth::KeepCopy, Fault::WriteFails},
+        {"nothing to keep", LeftMonth::NoCopy, Fault::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 4"));
+        exec(QStringLiteral("DELETE FROM \"202404_T_名簿\"; INSERT INTO \"202404_T_名簿\" (\"ID\", \"氏名\") VALUES (1, '甲'), (2, '乙')"));
+        if (c.fault == Fault::TableMissing) exec(QStringLiteral("ALTER TABLE \"T_曜日別条件\" RENAME TO \"away\""));
+        std::unique_ptr<test::ScopedDiskFault> full;
+        if (c.fault == Fault::DiskFull) {
+            CloseAllCn();
+            full = std::make_unique<test::ScopedDiskFault>(QString(), test::ScopedDiskFault::Mode::Full);
+        }
+        QString why;
+        int result = 0;
+        QString raised;
+        db::FileFault fault = db::FileFault::None;
+        try {
+            result = ChangeDatabaseMonth(OpenedCn(), c.left,
+                                         [&] {
+                                             exec(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 5"));
+                                             if (c.fault == Fault::WriteFails) throw RosError(err::Database, QStringLiteral("書けません"));
+                                         },
+                                         &why);
+        } catch (const RosError& e) {
+            raised = e.text();
+            fault = FileFaultOf(e);
+        }
+        if (full) CloseAllCn();  // nothing left open through the failing layer
+        full.reset();
+        if (c.fault == Fault::TableMissing) exec(QStringLiteral("ALTER TABLE \"away\" RENAME TO \"T_曜日別条件\""));
+        ASSERT_FALSE(OpenCn());
+        const bool changed = c.fault == Fault::None;
+        EXPECT_EQ(heldMonth(), changed ? 5 : 4);
+        EXPECT_EQ(names(QStringLiteral("202404_T_名簿")),
+                  changed && c.left == LeftMonth::KeepCopy ? QStringLiteral("甲,丙") : QStringLiteral("甲,乙"));
+        EXPECT_TRUE(tablesWith(QStringLiteral("202405_")).isEmpty()) << "no copy of the month entered";
+        switch (c.fault) {
+        case Fault::None: EXPECT_EQ(result, 0); EXPECT_EQ(raised, QString()); break;
+        case Fault::TableMissing:
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(why.contains(QStringLiteral("T_曜日別条件"))) << why.toStdString();
+            break;
+        case Fault::DiskFull: EXPECT_EQ(fault, db::FileFault::Full) << raised.toStdString(); break;
+        case Fault::WriteFails: EXPECT_TRUE(raised.endsWith(QStringLiteral("書けません"))) << raised.toStdString(); break;
+        }
+    }
 }
 
 TEST(SnapshotNames, WildcardsAndPrefixes)

@@ -270,6 +270,42 @@ TEST_F(StoredPeriodsTest, AMonthWithoutConditionsKeepsTheCurrentOnesAndSkipsRemo
     }
 }
 
+// A stored month without its copy is entered with the live tables as its
+// conditions, and only once they are kept as the copy of the month the
+// database leaves, with what was committed there (夜 renamed N): with a
+// table of that copy missing, nothing is loaded (one box), the database
+// stays on January and no copy is kept.
+TEST_F(StoredPeriodsTest, AMonthWithoutItsCopyIsEnteredOnlyWithTheCopyOfTheMonthLeft)
+{
+    startUp();
+    強制情報更新(true);
+    storeRows(QDate(2027, 4, 1), QDate(2027, 4, 30), 30);
+    sql(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"略称\" = 'N' WHERE \"略称\" = '夜'"));
+    const QString copy = SnapshotPrefix(2027, 1) + QStringLiteral("T_勤務種別表");
+    for (const bool keepable : {false, true}) {
+        SCOPED_TRACE(keepable ? "kept" : "not kept");
+        sql(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(copy));
+        if (!keepable) sql(QStringLiteral("ALTER TABLE \"T_曜日別条件\" RENAME TO \"曜日別条件_away\""));
+        else sql(QStringLiteral("ALTER TABLE \"曜日別条件_away\" RENAME TO \"T_曜日別条件\""));
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        StoredPeriodForm f;
+        f.Form_Load();
+        f.select(rowOf(f, QDate(2027, 4, 1)));
+        ASSERT_GE(f.selected(), 0);
+        EXPECT_EQ(f.cmd読み込み_Click(), keepable);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT \"作成月\" FROM \"T_PrimeData\"")).toInt64(), keepable ? 4 : 1);
+        EXPECT_EQ(gModel.作成月, keepable ? 4 : 1);
+        EXPECT_EQ(hasTable(copy), keepable);
+        if (keepable) {
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"略称\" = 'N'").arg(copy)).toInt64(), 1);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT \"作成月\" FROM \"202701_T_PrimeData\"")).toInt64(), 1);
+        }
+        EXPECT_EQ(ShownInABox(ui, QStringLiteral("保存データなし")), keepable);
+        EXPECT_EQ(ShownInABox(ui, QStringLiteral("2027年1月の条件データを保存できないため、2027年4月を読み込みませんでした。")), !keepable);
+    }
+}
+
 TEST_F(StoredPeriodsTest, NoRowsAtAllSaysSoAndChangesNothing)
 {
     sql(QStringLiteral("DELETE FROM \"T_勤務表\""));
@@ -435,6 +471,14 @@ TEST_F(WardRefreshFixture, TheWardSampleShipsThreeStoredMonthsWithTheirCondition
     }
     // No row selected matches January: the newest is taken.
     EXPECT_EQ(f.selected(), 0);
+    ASSERT_FALSE(OpenCn());
+    // Each stored month's copy is of its own month; the sample's own month,
+    // which the generator left to store the others and no planner held,
+    // has none.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"作成月\" FROM \"%1T_PrimeData\"").arg(SnapshotPrefix(2026, 12 - k))).toInt64(),
+                  12 - k);
+    EXPECT_FALSE(Cn().hasTable(SnapshotPrefix(2027, 1) + QStringLiteral("T_PrimeData")));
     // The previous-period block of January holds December as stored.
     const xl::Range prev = named("先月_結果");
     ASSERT_FALSE(OpenCn());

@@ -113,6 +113,9 @@ TEST_F(TableMaintenanceTest, EverythingInitialisedLeavesAnEmptyWorkingState)
     EXPECT_GT(count(QStringLiteral("T_曜日別条件")), 0);  // cleared, not emptied
     EXPECT_FALSE(cn().hasTable(QStringLiteral("202404_T_名簿")));
     EXPECT_TRUE(cn().hasTable(QStringLiteral("T_名簿")));
+    // Nothing of the month left is kept either: the reset empties the
+    // database whole.
+    for (const QString& t : cn().tables()) EXPECT_FALSE(t.startsWith(QStringLiteral("202404_"))) << t.toStdString();
     for (const char* c : {"作成年", "作成月", "基準開始日", "作成開始日"})
         EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM \"T_PrimeData\"").arg(db::quoteIdent(QString::fromUtf8(c)))).toInt64(),
                   QString::fromUtf8(c) == QStringLiteral("作成年") ? 2008 : 1)

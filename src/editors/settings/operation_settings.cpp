@@ -22,6 +22,7 @@
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
+#include "store/database_month.h"
 #include "store/holiday_list.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
@@ -470,6 +471,9 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
                                  QStringLiteral("月日数")};
     std::vector<Value> before;
     for (const QString& c : touched) before.push_back(row.value(c));
+    DatabasePeriod left;
+    left.year = row.value(QStringLiteral("作成年")).toInt64();
+    left.month = row.value(QStringLiteral("作成月")).toInt64();
     try {
         row.set(column, v);
         if (column == QStringLiteral("基準開始日")) row.set(QStringLiteral("作成開始日"), v);
@@ -480,8 +484,15 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
             const qint64 d = row.value(c).toInt64();
             if (d > days) row.set(c, days);
         }
-        // The holiday list reads the stored period: store it first.
-        row.write();
+        // The holiday list reads the stored period: store it first, the
+        // live tables kept as the copy of the month the database leaves
+        // before it, whole or not at all.
+        QString why;
+        if (ChangeDatabaseMonth(Cn(), LeftMonth::KeepCopy, [&] { row.write(); }, &why) != 0)
+            throw RosError(err::Database, QStringLiteral("%1年%2月の条件データを保存できないため、期間を変更しませんでした。\r\n%3")
+                                              .arg(left.year)
+                                              .arg(left.month)
+                                              .arg(why));
     } catch (const RosError& e) {
         try {
             for (size_t i = 0; i < before.size(); ++i) row.set(touched[static_cast<int>(i)], before[i]);

@@ -16,9 +16,14 @@
 #include "support/fake_main_window.h"
 #include "support/faulty_vfs.h"
 #include "store/connections.h"
+#include "store/database_month.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ros::test {
 namespace {
@@ -161,6 +166,80 @@ TEST_F(OpSettings, AMonthChangeTheDiskRefusesIsTakenBack)
     EXPECT_EQ(gFlags.PeriodChanged, 0);
     EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月")).toInt64(), 1);
     EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("月日数")).toInt64(), 31);
+}
+
+// Every change of the period keeps the live tables, with what was
+// committed there (夜 renamed N), as the copy of the month the database
+// leaves, in the same write: 月, 年, and 基準開始日 within the month (its
+// copy brought up to date). When the copy cannot be kept (a table of it
+// missing, a full disk), the period stays, nothing is kept and one box
+// says so.
+TEST_F(OpSettings, APeriodChangeKeepsTheCopyOfTheMonthItLeavesOrChangesNothing)
+{
+    enum class Fault { None, TableMissing, DiskFull };
+    const struct Case {
+        const char* column;
+        const char* value;
+        Fault fault;
+        int year, month, startDay;  // the period afterwards
+    } cases[] = {
+        {"作成月", "2", Fault::None, 2027, 2, 1},
+        {"作成年", "2028", Fault::None, 2028, 1, 1},
+        {"基準開始日", "15", Fault::None, 2027, 1, 15},
+        {"作成月", "2", Fault::TableMissing, 2027, 1, 1},
+        {"作成月", "2", Fault::DiskFull, 2027, 1, 1},
+    };
+    const auto prime = [](const char* column) { return GetDt(QStringLiteral("T_PrimeData"), QString::fromUtf8(column)).toInt64(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value + (c.fault == Fault::None ? "" : " failing"));
+        Cn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2027, \"作成月\" = 1, \"基準開始日\" = 1, \"作成開始日\" = 1"));
+        ASSERT_EQ(DropSnapshotTables(GetSnapshotTables(), QStringLiteral("202701_")), 0);
+        Cn().execute(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"略称\" = 'N' WHERE \"略称\" = '夜'"));
+        gFlags.PeriodChanged = 0;
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        std::unique_ptr<ScopedDiskFault> disk;
+        if (c.fault == Fault::DiskFull) {
+            disk = std::make_unique<ScopedDiskFault>(QString(), ScopedDiskFault::Mode::Free);
+            CloseAllCn();  // the window's connection through the failing layer
+        }
+        OperationSettings s;
+        ASSERT_TRUE(s.open());
+        ASSERT_TRUE(s.selectTab(1));
+        if (c.fault == Fault::TableMissing) Cn().execute(QStringLiteral("ALTER TABLE \"T_曜日別条件\" RENAME TO \"away\""));
+        if (disk) disk->setMode(ScopedDiskFault::Mode::Full);
+        const bool changed = c.fault == Fault::None;
+        EXPECT_EQ(s.periodClick(QString::fromUtf8(c.column), QString::fromUtf8(c.value)), changed);
+        if (disk) disk->setMode(ScopedDiskFault::Mode::Free);
+        if (c.fault == Fault::TableMissing) Cn().execute(QStringLiteral("ALTER TABLE \"away\" RENAME TO \"T_曜日別条件\""));
+        ASSERT_TRUE(s.close());
+        disk.reset();
+        CloseAllCn();
+        ASSERT_FALSE(OpenCn());
+        EXPECT_EQ(prime("作成年"), c.year);
+        EXPECT_EQ(prime("作成月"), c.month);
+        EXPECT_EQ(prime("基準開始日"), c.startDay);
+        EXPECT_EQ(gFlags.PeriodChanged, changed ? 1 : 0);
+        const bool copied = Cn().hasTable(QStringLiteral("202701_T_勤務種別表"));
+        EXPECT_EQ(copied, changed);
+        if (copied) {
+            EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT count(*) FROM \"202701_T_勤務種別表\" WHERE \"略称\" = 'N'")).toInt64(), 1);
+            EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"作成月\" * 100 + \"基準開始日\" FROM \"202701_T_PrimeData\"")).toInt64(), 101)
+                << "the copy is of the month left";
+        }
+        // The box that tells the failure (after the date notice of a change).
+        std::vector<QString> boxes;
+        for (const MsgBoxRequest& m : ui.messages())
+            if (m.title != QStringLiteral("日付変更時のご注意")) boxes.push_back(m.prompt);
+        ASSERT_EQ(boxes.size(), changed ? 0u : 1u);
+        if (!changed) {
+            EXPECT_TRUE(boxes.front().contains(QStringLiteral("この変更はデータベースに保存されていません。"))) << boxes.front().toStdString();
+            EXPECT_TRUE(boxes.front().contains(c.fault == Fault::TableMissing
+                                                   ? QStringLiteral("2027年1月の条件データを保存できないため、期間を変更しませんでした。")
+                                                   : QStringLiteral("ディスクの空きを確かめてから")))
+                << boxes.front().toStdString();
+        }
+    }
 }
 
 TEST_F(OpSettings, PeriodLengthAndTextsMarkTheTabAndAreStored)

@@ -1,0 +1,264 @@
+#include "store/database_month.h"
+
+#include "platform/db/db_error.h"
+#include "platform/db/recordset.h"
+#include "platform/os/error.h"
+#include "platform/os/value_utils.h"
+#include "store/connections.h"
+#include "store/schema.h"
+#include "store/schema_ops.h"
+#include "store/settings.h"
+
+#include <QRegularExpression>
+
+namespace ros {
+
+using schema::CopyTable;
+using schema::CopyTableWithKey;
+using schema::DropTable;
+using schema::lastSchemaError;
+using schema::Savepoint;
+
+namespace {
+
+// T_Work, which the older list named, is not a table of the workplace
+// schema; it is left out so that a snapshot never stops at it.
+const char* const kSnapshotList[] = {
+    "T_PrimeData,no",
+    "T_Work_不可,ID",
+    "T_Work_予約,ID",
+    "T_HissuPattern,No",
+    "T_KinsiPattern,No",
+    "T_DayBefore_Table,No",
+    "T_Work_組み合せ条件,No",
+    "T_Work_組み合せ条件_Sub,No",
+    "T_Work_組み合せ条件_Group,No",
+    "T_Work_要員,No",
+    "T_Work_予定休み数,Id",
+    "T_グループ,グループNo",
+    "T_基本設定,no",
+    "T_休平日要人数",
+    "T_勤務種別表,No",
+    "T_設定値,no",
+    "T_名簿,ID",
+    "T_曜日別条件,No",
+};
+
+// The tables whose key the upgrade at start removes: they are restored
+// without one. Every other table of the list gets its key back.
+bool isKeylessTable(const QString& table)
+{
+    for (const char* t : schema::kKeylessWorkTables)
+        if (table == QString::fromUtf8(t)) return true;
+    return false;
+}
+
+bool validPrefix(const QString& prefix)
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9]{6}_)?$"));
+    return re.match(prefix).hasMatch();
+}
+
+// The table part of an entry, only when it is one of the fixed list.
+QString entryTable(const QString& entry)
+{
+    const QString table = entry.section(u',', 0, 0).trimmed();
+    for (const char* e : kSnapshotList)
+        if (QString::fromUtf8(e).section(u',', 0, 0) == table) return table;
+    return QString();
+}
+
+QString entryKey(const QString& entry) { return entry.section(u',', 1, 1).trimmed(); }
+
+void setFailure(QString* failure, const QString& text)
+{
+    if (failure) *failure = text;
+}
+
+db::Connection* openCn(QString* failure)
+{
+    if (OpenCn()) {
+        setFailure(failure, OpenError(LastOpenResult()).text());
+        return nullptr;
+    }
+    return &Cn();
+}
+
+// The walk shared by copy, restore and drop: every entry inside one
+// savepoint; the first failure rolls the whole list back.
+template <typename Step>
+int walkList(db::Connection& cn, const QStringList& list, const QString& savepoint, QString* failure, Step step)
+{
+    try {
+        Savepoint sp(cn, savepoint);
+        for (const QString& entry : list) {
+            const QString table = entryTable(entry);
+            if (table.isEmpty()) {
+                setFailure(failure, QStringLiteral("スナップショットの表ではありません: ") + entry);
+                return -1;
+            }
+            if (step(cn, table, entryKey(entry)) != 0) {
+                const QString why = lastSchemaError();
+                setFailure(failure, why.isEmpty() ? table : why);
+                return -1;  // the savepoint rolls back
+            }
+        }
+        sp.release();
+    } catch (const RosError& e) {
+        setFailure(failure, e.text());
+        return -1;
+    }
+    return 0;
+}
+
+template <typename Step>
+int walkList(const QStringList& list, const QString& savepoint, QString* failure, Step step)
+{
+    db::Connection* cn = openCn(failure);
+    if (!cn) return -1;
+    return walkList(*cn, list, savepoint, failure, step);
+}
+
+bool refusedPrefixes(const QString& sourcePrefix, const QString& targetPrefix, QString* failure)
+{
+    if (validPrefix(sourcePrefix) && validPrefix(targetPrefix) && sourcePrefix != targetPrefix) return false;
+    setFailure(failure, QStringLiteral("スナップショットの名前が正しくありません。"));
+    return true;
+}
+
+// A copy already there as CopyTable makes it (the source's columns and
+// declared types, in order, with no key, default or NOT NULL) gets the
+// source's rows in place of its own, with no table dropped and made
+// again; any other is made whole by CopyTable. 0, or -1 (the reason in
+// lastSchemaError) or a raised error, the caller's savepoint rolling back.
+int copyTable(db::Connection& cn, const QString& source, const QString& target)
+{
+    // Each table's columns as the engine lists them (none for a table that
+    // is not there); the target's with whatever CopyTable would not make.
+    const auto columns = [&](const QString& table, QStringList* quoted) {
+        QStringList out;
+        db::Recordset rs;
+        rs.open(cn, QStringLiteral("PRAGMA table_info(%1)").arg(db::quoteIdent(table)));
+        for (int r = 0; r < rs.rows(); ++r) {
+            // cid, name, type, notnull, dflt_value, pk
+            const bool plain = !quoted || (rs.cell(r, 3).toInt64() == 0 && rs.cell(r, 4).isNull() && rs.cell(r, 5).toInt64() == 0);
+            out << rs.cell(r, 1).toText() + u'\n' + rs.cell(r, 2).toText() + (plain ? QString() : QStringLiteral("\n*"));
+            if (quoted) *quoted << db::quoteIdent(rs.cell(r, 1).toText());
+        }
+        return out;
+    };
+    QStringList names;
+    const QStringList from = columns(source, nullptr);
+    const QStringList to = columns(target, &names);
+    if (from.isEmpty() || from != to) return CopyTable(cn, source, target);
+    cn.execute(QStringLiteral("DELETE FROM %1").arg(db::quoteIdent(target)));
+    cn.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                   .arg(db::quoteIdent(target), names.join(QStringLiteral(", ")), db::quoteIdent(source)));
+    return 0;
+}
+
+int copyTables(db::Connection& cn, const QStringList& list, const QString& sourcePrefix, const QString& targetPrefix,
+               QString* failure)
+{
+    if (refusedPrefixes(sourcePrefix, targetPrefix, failure)) return -1;
+    return walkList(cn, list, QStringLiteral("ros_snapshot"), failure,
+                    [&](db::Connection& c, const QString& table, const QString&) {
+                        return copyTable(c, sourcePrefix + table, targetPrefix + table);
+                    });
+}
+
+// The month T_PrimeData holds on cn; a read that fails raises.
+DatabasePeriod readPeriodOn(db::Connection& cn)
+{
+    db::Recordset rs;
+    rs.open(cn, QStringLiteral("SELECT \"作成年\", \"作成月\", \"基準開始日\" FROM \"T_PrimeData\" LIMIT 1"));
+    DatabasePeriod p;
+    if (rs.eof()) return p;
+    p.year = cellInt(rs.value(0));
+    p.month = cellInt(rs.value(1));
+    p.startDay = cellInt(rs.value(2));
+    return p;
+}
+
+}  // namespace
+
+QStringList GetSnapshotTables()
+{
+    QStringList l;
+    for (const char* e : kSnapshotList) l << QString::fromUtf8(e);
+    return l;
+}
+
+QString SnapshotPrefix(int year, int month) { return schema::snapshotName(year, month, QString()); }
+
+int CopySnapshotTables(const QStringList& list, const QString& sourcePrefix, const QString& targetPrefix,
+                       QString* failure)
+{
+    db::Connection* cn = openCn(failure);
+    if (!cn) return -1;
+    return copyTables(*cn, list, sourcePrefix, targetPrefix, failure);
+}
+
+int RestoreSnapshotTables(const QStringList& list, const QString& sourcePrefix, const QString& targetPrefix,
+                          QString* failure)
+{
+    if (refusedPrefixes(sourcePrefix, targetPrefix, failure)) return -1;
+    return walkList(list, QStringLiteral("ros_restore"), failure,
+                    [&](db::Connection& cn, const QString& table, const QString& key) {
+                        // Rows that repeat a key value, or a failure of the
+                        // key, leave the table without it, every row kept.
+                        if (key.isEmpty() || isKeylessTable(table))
+                            return CopyTable(cn, sourcePrefix + table, targetPrefix + table);
+                        return CopyTableWithKey(cn, sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
+                    });
+}
+
+int DropSnapshotTables(const QStringList& list, const QString& prefix, QString* failure)
+{
+    if (prefix.isEmpty() || !validPrefix(prefix)) {
+        setFailure(failure, QStringLiteral("スナップショットの名前が正しくありません。"));
+        return -1;
+    }
+    return walkList(list, QStringLiteral("ros_snapdrop"), failure,
+                    [&](db::Connection& cn, const QString& table, const QString&) {
+                        return DropTable(cn, prefix + table);
+                    });
+}
+
+QString DatabasePeriod::prefix() const { return SnapshotPrefix(static_cast<int>(year), static_cast<int>(month)); }
+
+DatabasePeriod ReadDatabasePeriod()
+{
+    const QString prime = QStringLiteral("T_PrimeData");
+    SettingsReadScope oneRead;
+    DatabasePeriod p;
+    p.year = cellInt(GetDt(prime, QStringLiteral("作成年")));
+    p.month = cellInt(GetDt(prime, QStringLiteral("作成月")));
+    p.startDay = cellInt(GetDt(prime, QStringLiteral("基準開始日")));
+    return p;
+}
+
+int KeepLiveConditions(const DatabasePeriod& held, QString* failure)
+{
+    if (!held.held()) return 0;
+    return CopySnapshotTables(GetSnapshotTables(), QString(), held.prefix(), failure);
+}
+
+int ChangeDatabaseMonth(db::Connection& cn, LeftMonth left, const std::function<void()>& enter, QString* failure)
+{
+    Savepoint sp(cn, QStringLiteral("ros_month"));
+    if (left == LeftMonth::KeepCopy) {
+        const DatabasePeriod held = readPeriodOn(cn);
+        const int faults = db::fileFaultCount();
+        if (held.held() && copyTables(cn, GetSnapshotTables(), QString(), held.prefix(), failure) != 0) {
+            // A fault of the file is told as what it is, by the caller's step.
+            if (db::fileFaultCount() != faults) throw db::lastFileFault();
+            return -1;
+        }
+    }
+    if (enter) enter();
+    sp.release();
+    return 0;
+}
+
+}  // namespace ros
