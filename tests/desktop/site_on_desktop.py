@@ -123,7 +123,9 @@ def main():
     print("  ward_site: the run's last box after %.1f s" % (time.monotonic() - started), flush=True)
     if box.name != "ロスタリオ":
         p.fail("the site's run showed 「%s」, not only its last box ロスタリオ" % box.name)
-    p.answer(box, ["Return"], "OK")
+    # The box is the active window by itself, whatever was clicked and
+    # typed inside the run, and takes the first Return.
+    p.answer(box, ["Return"], "OK", again=False)
     p.wait_for(SITE_WINDOW + " closed after the run", lambda: p.window(SITE_WINDOW) is None)
     p.settle("the exit")
     p.nothing_inside("after the run")
