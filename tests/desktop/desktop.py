@@ -763,6 +763,15 @@ class Program:
         self.run.wait_for("%s: %s the active window by itself (%s)" % (self.name, box.name, what), test,
                           seen=self.describe)
 
+    def refused_click(self, box, wid, x, y, what):
+        """A click on a window the box blocks, while the box stands the
+        active window: the click is refused (a blocked window takes none),
+        and the box is the active window again by itself (as_active())."""
+        self.as_active(box, "before the click on " + what)
+        self.click(wid, x, y, what)
+        self.quiet("the click on %s handled while %s stands" % (what, box.name), lambda: True)
+        self.as_active(box, "after the click on %s" % what)
+
     def answer(self, box, keys, what, again=True):
         """Keys to a box that asks, typed once it is the active window by
         itself (as_active()); waits until it is gone or the program has
@@ -793,11 +802,12 @@ class Program:
         def gone():
             if self.ended_or_gone(box.id):
                 return True
-            if self.display.active() != box.id:
-                self.as_active(box, what)
+            if not self.still(with_wm=True) or self.ended_or_gone(box.id):
                 return False
-            if not self.still(with_wm=True) or self.ended_or_gone(box.id) or self.display.active() != box.id:
-                return False
+            active = self.display.active()
+            if active != box.id:
+                self.fail("%s stands (%s typed: %s), the program and the window manager idle, but the active "
+                          "window is %s" % (box.name, " ".join(keys), what, self.display.named(active)))
             if not again or typed[0] >= KEY_TRIES:
                 self.fail("%s stood the active window, the program idle, and took none of %d time(s) %s (%s)"
                           % (box.name, typed[0], " ".join(keys), what))

@@ -288,7 +288,8 @@ class Ward(desktop.Program):
         asked = self.wait_for("確認 after Esc to " + STAFFING, lambda: ([w for w in self.boxes() or []
                                                                           if w.name == "確認"] or [None])[0])
         # The box is the active window by itself after Esc to the editor,
-        # and takes the first keys.
+        # and after a click on the editor it blocks, and takes the first keys.
+        self.refused_click(asked, win.id, DAILY_CELL[0], DAILY_CELL[1], STAFFING + "'s daily needs")
         self.answer(asked, ["shift+Tab", "Return"], "確認's OK", again=False)
         self.closed(win, "確認's OK")
 
