@@ -106,9 +106,9 @@ class Driven(desktop.Program):
     def ran_out(self, step):
         """Whether the countdown ran out before the driver's click came (a
         machine too busy to show the window and click within its seven
-        seconds): the
-        optimiser then ran, and what it shows at its end is answered with
-        Return until the program is idle with its two windows alone."""
+        seconds): the optimiser then ran, and what it shows at its end is
+        answered with Return until the program is idle with its two
+        windows alone."""
         def idle_windows():
             self.quiet("idle after %s" % step, lambda: True)
             return self.boxes() or []
