@@ -15,6 +15,7 @@
 #include "model/workbook/workbook_display.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/qt_ui_ui.h"
 #include "sheet_runs/run_controls.h"
 
 #include <QAction>
@@ -326,6 +327,8 @@ void frm勤務管理::setCaption(const QString& caption) { setWindowTitle(captio
 void frm勤務管理::showMain()
 {
     show();
+    // A box that asks keeps the keys (and stays in front).
+    if (BoxAsks()) return;
     raise();
     activateWindow();
 }
@@ -430,6 +433,7 @@ QString frm勤務管理::initialCaption() const { return gStart.InitMsg; }
 
 void frm勤務管理::activateMain()
 {
+    if (BoxAsks()) return;
     raise();
     activateWindow();
     setFocus();

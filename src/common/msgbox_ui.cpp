@@ -375,6 +375,7 @@ int ShowMyMsgBox(const MsgBoxRequest& r)
     PlaceAbove(&box, parent);
     box.move(WindowArea().center() - QPoint(box.width() / 2, box.height() / 2));
     PlaceWindow(&box, parent);
+    KeepActiveWhileShown(&box);
     box.exec();
     return box.answer();
 }

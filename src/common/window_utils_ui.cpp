@@ -6,6 +6,7 @@
 #include "common/window_order_ui.h"
 #include "common/window_place_ui.h"
 #include "platform/os/vb.h"
+#include "platform/ui/qt_ui_ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -122,6 +123,8 @@ void BringRosterWindowForward()
     if (!r) return;
     r->setWindowState(r->windowState() & ~Qt::WindowMinimized);
     r->show();
+    // A box that asks keeps the keys (and stays in front).
+    if (BoxAsks()) return;
     r->raise();
     RaiseWindowsAboveRoster();
     r->activateWindow();

@@ -257,9 +257,7 @@ class Closed(desktop.Program):
         if tries[0] > 1:
             print("  %s: the close %s met the run's last steps: refused %d time(s)" % (self.name, step, tries[0] - 1),
                   flush=True)
-        self.display.activate(box.id, "保存確認")
-        if not self.display.type(*keys):
-            self.fail("xdotool could not type %s to 保存確認" % " ".join(keys))
+        self.answer(box, keys, "保存確認 " + step)
         answered = set()
 
         def gone():
@@ -269,8 +267,7 @@ class Closed(desktop.Program):
                 b = self.window(title)
                 if b and b.id not in answered:
                     answered.add(b.id)
-                    self.display.activate(b.id, title)
-                    self.display.type("Return")
+                    self.answer(b, ["Return"], "%s after 保存確認 %s" % (title, step))
             return False
         self.run.wait_for("%s: the program's end after 保存確認 %s" % (self.name, step), gone, seen=self.describe)
         if self.proc.returncode != 0:

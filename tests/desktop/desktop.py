@@ -64,6 +64,9 @@ SLOW = float(os.environ.get("ROSTARIO_DESKTOP_SLOW") or 0)
 # cursor; on a busy machine each of those wakes costs a clock tick now and
 # then. A step under way uses far more.
 IDLE_CPU = 0.02
+# Times the answering key goes to a box that stands the active window and
+# idle after it (a key lost on the way) before the step fails.
+KEY_TRIES = 3
 
 
 class Run:
@@ -285,6 +288,34 @@ def is_notice(props):
     return len(fields) >= 3 and bool(fields[0] & 2) and fields[2] == 0
 
 
+def cpu(pid):
+    """The processor time a process's threads have used so far (clock
+    ticks of SC_CLK_TCK a second); None where it cannot be read."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="ascii", errors="replace") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime, stime
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def idle(pids, seconds):
+    """Whether each of the processes uses next to no processor time
+    (IDLE_CPU of one) for the next `seconds`, read every POLL."""
+    start = [cpu(pid) for pid in pids]
+    if None in start:
+        return False
+    most = max(1, int(IDLE_CPU * seconds * os.sysconf("SC_CLK_TCK")))
+    until = time.monotonic() + seconds
+    while time.monotonic() < until:
+        time.sleep(POLL)
+        for pid, was in zip(pids, start):
+            now = cpu(pid)
+            if now is None or now - was > most:
+                return False
+    return True
+
+
 class Win:
     """A top-level window as the window manager lists it: its id, process,
     title, state (Normal, Iconic, Withdrawn) and whether it is a notice."""
@@ -372,8 +403,8 @@ class Display:
         self.number = int(number)
         run.displays.append(self)
         ready = os.path.join(run.work, "openbox_ready_%d" % self.number)
-        run.start(["openbox", "--sm-disable", "--startup", "touch " + ready], env=self.env(),
-                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wm = run.start(["openbox", "--sm-disable", "--startup", "touch " + ready], env=self.env(),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         run.wait_for("window manager on :%d" % self.number, lambda: os.path.exists(ready))
 
     def env(self):
@@ -469,6 +500,11 @@ class Display:
             self.xdo("windowactivate", "--sync", "0x%x" % wid)
             return False
         self.run.wait_for("%s made the active window" % what, done, seen=self.describe)
+
+    def named(self, wid):
+        """The window of the id as the window manager lists it, or its id."""
+        found = [w for w in self.windows() or [] if w.id == wid]
+        return repr(found[0]) if found else ("0x%x" % wid if wid else "none")
 
     def describe(self):
         wins = self.windows()
@@ -623,33 +659,13 @@ class Program:
             return (main[0].id, rest[0].id) if len(main) == 1 and len(rest) == 1 else None
         self.main, self.roster = self.wait_for("main and roster window", both)
 
-    def cpu(self):
-        """The processor time its threads have used so far (clock ticks of
-        SC_CLK_TCK a second);
-        None where it cannot be read."""
-        try:
-            with open("/proc/%d/stat" % self.pid, encoding="ascii", errors="replace") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            return int(fields[11]) + int(fields[12])  # utime, stime
-        except (OSError, IndexError, ValueError):
-            return None
-
-    def still(self, seconds=1.5):
+    def still(self, seconds=1.5, with_wm=False):
         """Whether the program uses next to no processor time (IDLE_CPU of
-        one) for the next `seconds`: its time read every POLL, nothing
-        asked of the display meanwhile, so that a slow look at the screen
-        does not stretch the span."""
-        start = self.cpu()
-        if start is None:
-            return False
-        most = max(1, int(IDLE_CPU * seconds * os.sysconf("SC_CLK_TCK")))
-        until = time.monotonic() + seconds
-        while time.monotonic() < until:
-            time.sleep(POLL)
-            now = self.cpu()
-            if now is None or now - start > most:
-                return False
-        return True
+        one) for the next `seconds` (with_wm: the window manager too, which
+        places, stacks and activates what the program asked of it): its
+        time read every POLL, nothing asked of the display meanwhile, so
+        that a slow look at the screen does not stretch the span."""
+        return idle([self.pid] + ([self.display.wm.pid] if with_wm else []), seconds)
 
     def quiet(self, what, calm, or_end=False):
         """Waits until calm() holds, then the program uses next to no
@@ -711,13 +727,97 @@ class Program:
             self.fail("xdotool could not type the keys of " + what)
         return typed
 
-    def answer(self, box, keys, what):
-        """Keys to a box (made the active window first), and waits until it
-        is gone."""
-        self.display.activate(box.id, box.name)
+    def keys_to(self, win, keys, what):
+        """Keys to a window (made the active window first: a window the
+        planner goes back to, not a box that asks), and waits until it is
+        gone."""
+        self.display.activate(win.id, win.name)
+        if not self.display.type(*keys):
+            self.fail("xdotool could not type %s to %s" % (" ".join(keys), win.name))
+        self.wait_for("%s gone after %s" % (win.name, what), lambda: self.window_gone(win.id))
+
+    def ended_or_gone(self, wid):
+        """Whether the program has ended or the window is gone (the last
+        box of an exit ends the program)."""
+        return self.proc.poll() is not None or self.window_gone(wid)
+
+    def as_active(self, box, what):
+        """Waits until the box is the active window, as it must be from the
+        moment it shows until it is answered, whatever the planner clicked
+        or typed before: nothing of the driver's makes it so. The step
+        fails where the box stands, the program and the window manager are
+        idle (still()) and another window is the active one (the keys would
+        go there), and where the box goes before it was ever active."""
+        def test():
+            if self.display.active() == box.id:
+                return True
+            if self.ended_or_gone(box.id):
+                self.fail("%s went before it was the active window (%s)" % (box.name, what))
+            if not self.still(with_wm=True):
+                return False
+            active = self.display.active()
+            if active == box.id or self.ended_or_gone(box.id):
+                return active == box.id
+            self.fail("%s stands (%s), the program and the window manager idle, but the active window is %s"
+                      % (box.name, what, self.display.named(active)))
+        self.run.wait_for("%s: %s the active window by itself (%s)" % (self.name, box.name, what), test,
+                          seen=self.describe)
+
+    def refused_click(self, box, wid, x, y, what):
+        """A click on a window the box blocks, while the box stands the
+        active window: the click is refused (a blocked window takes none),
+        and the box is the active window again by itself (as_active())."""
+        self.as_active(box, "before the click on " + what)
+        self.click(wid, x, y, what)
+        self.quiet("the click on %s handled while %s stands" % (what, box.name), lambda: True)
+        self.as_active(box, "after the click on %s" % what)
+
+    def answer(self, box, keys, what, again=True):
+        """Keys to a box that asks, typed once it is the active window by
+        itself (as_active()); waits until it is gone or the program has
+        ended. The driver waits for what the program does, never for a
+        time: while the same box stands the active window and the program
+        and the window manager are idle, the keys were lost on the way and
+        the last of them (the one that answers) is typed again, up to
+        KEY_TRIES times. again=False: the box must take the keys it was
+        shown to take: they are typed once the box has stood the active
+        window with the program and the window manager idle (whatever
+        the planner did before it has been dealt with, and did not take
+        the activation from it), and a key lost fails the step."""
+        self.as_active(box, what)
+        if not again:
+            def settled():
+                if not self.still(with_wm=True):
+                    return False
+                if self.display.active() != box.id:
+                    self.as_active(box, what)
+                    return False
+                return True
+            self.run.wait_for("%s: %s the active window with the program idle (%s)" % (self.name, box.name, what),
+                              settled, seen=self.describe)
         if not self.display.type(*keys):
             self.fail("xdotool could not type %s to %s" % (" ".join(keys), box.name))
-        self.wait_for("%s gone after %s" % (box.name, what), lambda: self.window_gone(box.id))
+        typed = [1]
+
+        def gone():
+            if self.ended_or_gone(box.id):
+                return True
+            if not self.still(with_wm=True) or self.ended_or_gone(box.id):
+                return False
+            active = self.display.active()
+            if active != box.id:
+                self.fail("%s stands (%s typed: %s), the program and the window manager idle, but the active "
+                          "window is %s" % (box.name, " ".join(keys), what, self.display.named(active)))
+            if not again or typed[0] >= KEY_TRIES:
+                self.fail("%s stood the active window, the program idle, and took none of %d time(s) %s (%s)"
+                          % (box.name, typed[0], " ".join(keys), what))
+            print("  %s: %s stood active and idle after %s: %s typed again"
+                  % (self.name, box.name, " ".join(keys), keys[-1]), flush=True)
+            if not self.display.type(keys[-1]):
+                self.fail("xdotool could not type %s to %s" % (keys[-1], box.name))
+            typed[0] += 1
+            return False
+        self.run.wait_for("%s: %s gone after %s" % (self.name, box.name, what), gone, seen=self.describe)
 
     def answer_boxes(self, step, expected, hold=()):
         """Answers the boxes that come (boxes()), with Return (each one's
@@ -745,12 +845,7 @@ class Program:
                 if len(seen) > len(expected) or w.name != expected[len(seen) - 1]:
                     self.fail("%s: the boxes were %s, expected %s (the last %r)" % (step, seen, expected, w))
                 answered.add(w.id)
-                self.display.activate(w.id, w.name)
-                if not self.display.type("Return"):
-                    self.fail("xdotool could not answer " + w.name)
-                # (The last box of an exit may end the program.)
-                self.run.wait_for("%s: %s answered" % (self.name, w.name),
-                                  lambda: self.proc.poll() is not None or self.window_gone(w.id), seen=self.describe)
+                self.answer(w, ["Return"], step)
             if len(seen) == len(expected):
                 return True
             if self.proc.poll() is not None:
@@ -821,8 +916,9 @@ class Program:
               flush=True)
 
     def close(self, win, what):
-        """Esc to the window, once, and waits until it is gone."""
-        self.answer(win, ["Escape"], "Esc to " + what)
+        """Esc to the window (made the active one), once, and waits until
+        it is gone."""
+        self.keys_to(win, ["Escape"], "Esc to " + what)
 
     def start_creation(self, step, watch=lambda: None):
         """One click of シフト表作成 once the program is quiet (settle()),
@@ -865,7 +961,9 @@ class Program:
         if box.name != "作成完了":
             self.fail("%s ended with 「%s」, not 作成完了" % (step, box.name))
         self.check(step, started)
-        self.close(box, "作成完了")
+        # The box that ends the run is the active window by itself, and
+        # takes the first key.
+        self.answer(box, ["Escape"], "Esc to 作成完了", again=False)
         self.wait_for("シフト表作成 End in TimeStamp.txt after " + step,
                       lambda: "シフト表作成 End" in self.log("TimeStamp.txt"))
 

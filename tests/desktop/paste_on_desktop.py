@@ -246,9 +246,10 @@ class Ward(desktop.Program):
         self.quiet("idle after a click on " + what, lambda: True)
 
     def closed(self, win, after):
-        """The window gone after `after`, no box asked anything."""
+        """The window gone after `after`, no box asked anything (the
+        window itself may take a moment to go)."""
         def gone():
-            boxes = self.boxes()
+            boxes = self.boxes(hold=(win.name,))
             if boxes:
                 self.fail("「%s」 after %s" % (boxes[0].name, after))
             return boxes is not None and self.window_gone(win.id)
@@ -286,7 +287,10 @@ class Ward(desktop.Program):
         self.type_to(win, ["Escape"], STAFFING)
         asked = self.wait_for("確認 after Esc to " + STAFFING, lambda: ([w for w in self.boxes() or []
                                                                           if w.name == "確認"] or [None])[0])
-        self.answer(asked, ["shift+Tab", "Return"], "確認's OK")
+        # The box is the active window by itself after Esc to the editor,
+        # and after a click on the editor it blocks, and takes the first keys.
+        self.refused_click(asked, win.id, DAILY_CELL[0], DAILY_CELL[1], STAFFING + "'s daily needs")
+        self.answer(asked, ["shift+Tab", "Return"], "確認's OK", again=False)
         self.closed(win, "確認's OK")
 
     def roster_editor(self, fresh):

@@ -83,8 +83,7 @@ class Ward(desktop.Program):
             for b in boxes:
                 if b.name != "入力エラー":
                     self.fail("%s: a box 「%s」 showed" % (step, b.name))
-                self.display.activate(b.id, "入力エラー")
-                self.display.type("Return")
+                self.answer(b, ["Return"], "入力エラー's OK after " + step)
             return not boxes
         self.quiet("no box left after " + step, settled)
 

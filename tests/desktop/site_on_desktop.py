@@ -123,7 +123,11 @@ def main():
     print("  ward_site: the run's last box after %.1f s" % (time.monotonic() - started), flush=True)
     if box.name != "ロスタリオ":
         p.fail("the site's run showed 「%s」, not only its last box ロスタリオ" % box.name)
-    p.answer(box, ["Return"], "OK")
+    # The box is the active window by itself, whatever was clicked and
+    # typed inside the run and while it stands, and takes the first Return.
+    main_g = p.wait_for("the geometry of the main window", lambda: display.geometry(p.main))
+    p.refused_click(box, p.main, main_g[2] // 2, main_g[3] - 10, "the covered main window")
+    p.answer(box, ["Return"], "OK", again=False)
     p.wait_for(SITE_WINDOW + " closed after the run", lambda: p.window(SITE_WINDOW) is None)
     p.settle("the exit")
     p.nothing_inside("after the run")

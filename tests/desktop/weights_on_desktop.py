@@ -3,23 +3,28 @@
 a window manager, on the ward (desktop.py).
 
 オプション → 作成後の個別調整 → 最適化(勤務交換) opens it with its
-seven-second countdown. While it counts down, moved aside, a click on the
-main window's シフト表作成 starts nothing: the window holds the main window as every modal
-window does. Esc then closes it; the click was handled before Esc (the
-program takes the display's events in turn), so the run log must not show
-the run's line シフト表作成開始, and the countdown must start nothing.
+seven-second countdown, which a planner who wants to choose stops as its
+title asks (カウントダウン停止：どこかをクリック): the driver clicks the
+window as soon as it shows, and goes on once the title says the countdown
+stopped and the current run button shows its colour (the start-up step
+that gives it the keyboard focus has run). Nothing after that waits for a
+time. Moved aside, the window holds the main window as every modal window
+does: a click on the main window's シフト表作成 starts nothing. Esc then
+closes it; the click was handled before Esc (the program takes the
+display's events in turn), so the run log must not show the run's line
+シフト表作成開始.
 
-Then, three times, the window is opened again and, once its countdown
-shows (its light blue digits on the screen), Esc and Space reach it at
-once (xdotool types them one after the other without a pause): Esc closes
-it, and the Space that comes in the same pass of the message loop must not
-press its run button on the closed window (the program ended with SIGSEGV
-there). The program must live through each and close the window; at the
-end シフト表作成 runs to its 作成完了 as a sign that the program took both.
+Then, three times, the window is opened again and, its countdown stopped
+and its run button focused, Esc and Space reach it at once (xdotool types
+them one after the other without a pause): Esc closes it, and the Space
+that comes in the same pass of the message loop must not press its run
+button on the closed window (the program ended with SIGSEGV there). The
+program must live through each and close the window; at the end
+シフト表作成 runs to its 作成完了 as a sign that the program took both.
 
-The countdown counts the program's own ticks; on a machine too busy for
-the driver to move and type within it, the run it starts is let finish (its
-boxes answered) and the step is tried again.
+Should the countdown run out before the driver's click (a machine too
+busy to show the window and take a click within seven seconds), the run
+it starts is let finish (its boxes answered) and the step is tried again.
 
 Usage: weights_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
 """
@@ -35,9 +40,12 @@ import desktop  # noqa: E402
 APP, DBGEN, SOURCES, OUT = (os.path.abspath(a) for a in sys.argv[1:5])
 WHOLE_LIMIT = 900  # seconds for everything: the watchdog
 TITLE = "最適化荷重設定"
-DIGITS = (173, 216, 230)  # the countdown's colour until its last three seconds
-# Tries of a step whose countdown may run out before the driver's keys (a
-# machine so busy that the driver's looks and acts take seconds).
+CURRENT = (236, 236, 255)  # the current run button's colour, given by the start-up step
+# Where a click stops the countdown: the window's own margin, (x, y) from
+# its area's top left, which no control covers.
+STOP_AT = (3, 3)
+# Tries of a step whose countdown may run out before the driver's click (a
+# machine so busy that the window's showing and one click take seconds).
 ATTEMPTS = 5
 
 run = desktop.Run(OUT, WHOLE_LIMIT)
@@ -53,19 +61,28 @@ class Driven(desktop.Program):
             return found[0] if found else None
         return self.wait_for("%s after the menu (%s)" % (TITLE, step), shown)
 
-    def counting(self, win, step):
-        """Waits until the window's countdown shows its digits: its start-up
-        step has run and its run button has the keyboard focus. False when
-        the window went first (the countdown ran out)."""
-        if not self.activate(win, step):
-            return False
+    def stop_countdown(self, win, step):
+        """A click on the window stops its countdown, as its title asks;
+        waits until the title says so (it loses カウントダウン停止) and the
+        current run button shows its colour: the start-up step has run and
+        that button has the keyboard focus. False when the window went first
+        (the countdown ran out before the click)."""
+        if not self.display.xdo("mousemove", "--window", "0x%x" % win.id, str(STOP_AT[0]), str(STOP_AT[1]),
+                                "click", "1"):
+            if self.window_gone(win.id):
+                return False
+            self.fail("xdotool could not click " + TITLE)
 
-        def digits():
+        def stopped():
+            if self.window_gone(win.id):
+                return "gone"
+            now = [w for w in self.others() or [] if w.id == win.id]
+            if not now or now[0].name != TITLE:
+                return None
             g = self.display.geometry(win.id)
-            if g is not None and colour_in(self.display, g, DIGITS) > 20:
-                return "shown"
-            return "gone" if self.window_gone(win.id) else None
-        return self.wait_for("the countdown's digits in %s (%s)" % (TITLE, step), digits) == "shown"
+            return "stopped" if g is not None and colour_in(self.display, g, CURRENT, 4) > 200 else None
+        return self.wait_for("%s's countdown stopped by a click and its run button focused (%s)" % (TITLE, step),
+                             stopped) == "stopped"
 
     def activate(self, win, step):
         """Makes the window the active one; False when it went first (its
@@ -87,10 +104,11 @@ class Driven(desktop.Program):
         return self.log("log.txt").count("シフト表作成開始")
 
     def ran_out(self, step):
-        """Whether the countdown ran out before the driver's keys came (a
-        machine too busy to move and type within its seven seconds): the
-        optimiser then ran, and what it shows at its end is answered with
-        Return until the program is idle with its two windows alone."""
+        """Whether the countdown ran out before the driver's click came (a
+        machine too busy to show the window and click within its seven
+        seconds): the optimiser then ran, and what it shows at its end is
+        answered with Return until the program is idle with its two
+        windows alone."""
         def idle_windows():
             self.quiet("idle after %s" % step, lambda: True)
             return self.boxes() or []
@@ -100,15 +118,15 @@ class Driven(desktop.Program):
         while shown:
             self.answer(shown[0], ["Return"], step)
             shown = idle_windows()
-        print("  ward: %s: the countdown ran out before the keys came; again" % step, flush=True)
+        print("  ward: %s: the countdown ran out before the click came; again" % step, flush=True)
         return True
 
     def went_first(self, step):
-        """The window went before the driver's keys: its countdown ran out
+        """The window went before the driver's click: its countdown ran out
         (False: try again), or the test fails."""
         if self.ran_out(step):
             return False
-        self.fail("%s closed before the keys came, and no run of its showed" % TITLE)
+        self.fail("%s closed before the click came, and no run of its showed" % TITLE)
 
     def attempts(self, step, body):
         """body(step) until the countdown did not run out under it (body
@@ -116,12 +134,12 @@ class Driven(desktop.Program):
         for attempt in range(1, ATTEMPTS + 1):
             if body("%s (try %d)" % (step, attempt)):
                 return
-        self.fail("%s: the countdown ran out before the keys came, %d times" % (step, ATTEMPTS))
+        self.fail("%s: the countdown ran out before the click came, %d times" % (step, ATTEMPTS))
 
 
-def colour_in(display, geometry, rgb):
-    """How many pixels of the screen's area (x, y, w, h) have about the
-    colour rgb (Xvfb's screen file)."""
+def colour_in(display, geometry, rgb, within=12):
+    """How many pixels of the screen's area (x, y, w, h) have the colour
+    rgb, each part within `within` (Xvfb's screen file)."""
     try:
         data = open(os.path.join(display.fb, "Xvfb_screen0"), "rb").read()
     except OSError:
@@ -139,7 +157,7 @@ def colour_in(display, geometry, rgb):
         line = data[start + y * bpl + 4 * x0: start + y * bpl + 4 * x1]
         for (p,) in struct.iter_unpack(("<" if order == 0 else ">") + "I", line):
             c = [(p & masks[i]) >> shifts[i] for i in range(3)]
-            if all(abs(c[i] - rgb[i]) <= 12 for i in range(3)):
+            if all(abs(c[i] - rgb[i]) <= within for i in range(3)):
                 found += 1
     return found
 
@@ -150,10 +168,10 @@ def main():
     p = Driven(run, display, folder, "ward")
     p.wait_started()
 
-    def click_while_counting(step):
+    def click_while_open(step):
         started = time.monotonic()
         win = p.weights(step)
-        if not p.counting(win, step):
+        if not p.stop_countdown(win, step):
             return p.went_first(step)
         # The window opens centred on the main window and covers it: moved
         # aside (its title bar dragged, as a planner would), the main
@@ -173,15 +191,15 @@ def main():
             return False
         if p.runs_started() != before:
             p.fail("a click on シフト表作成 started a run while %s was open" % TITLE)
-        print("  ward: a click on シフト表作成 while %s counted down started nothing (%.1f s)"
+        print("  ward: a click on シフト表作成 while %s was open started nothing (%.1f s)"
               % (TITLE, time.monotonic() - started), flush=True)
         return True
-    p.attempts("the click on シフト表作成", click_while_counting)
+    p.attempts("the click on シフト表作成", click_while_open)
 
     def esc_and_space(step):
         started = time.monotonic()
         win = p.weights(step)
-        if not p.counting(win, step) or not p.activate(win, step):
+        if not p.stop_countdown(win, step) or not p.activate(win, step):
             return p.went_first(step)
         if not display.xdo("key", "--clearmodifiers", "--delay", "0", "Escape", "space"):
             display.xdo("keyup", "Escape", "space")

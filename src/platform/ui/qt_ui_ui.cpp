@@ -180,7 +180,83 @@ QWidget* shownWindowKeptOnTop()
     return nullptr;
 }
 
+// The boxes kept active that stand now, the latest last.
+QList<QPointer<QWidget>>& standingBoxes()
+{
+    static QList<QPointer<QWidget>> boxes;
+    return boxes;
+}
+
+// Whether `w` is the box's own window or a window above it (its context
+// menu, a box it shows), by parents and owners.
+bool isOrAbove(const QWindow* w, const QWindow* box)
+{
+    for (int depth = 0; w && depth < 32; ++depth, w = w->parent(QWindow::IncludeTransients))
+        if (w == box) return true;
+    return false;
+}
+
+class ActiveWhileShown final : public QObject {
+public:
+    explicit ActiveWhileShown(QWidget* box) : QObject(box), box_(box)
+    {
+        box->installEventFilter(this);
+        // not a command: the window plumbing of the box's activation
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) { focusMoved(now); });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != box_) return false;
+        if (e->type() == QEvent::Show) {
+            standingBoxes().removeAll(box_);
+            standingBoxes().append(box_);
+            // Qt asks the window manager once the window is mapped.
+            activate();
+        } else if (e->type() == QEvent::Hide) {
+            standingBoxes().removeAll(box_);
+        }
+        return false;
+    }
+
+private:
+    void activate()
+    {
+        box_->raise();
+        box_->activateWindow();
+    }
+
+    // Another window of the program became the active one: the box takes
+    // the activation back while it is the modal window in front. No
+    // active window (another program's, or none) is not the program's to
+    // take back.
+    void focusMoved(QWindow* now)
+    {
+        if (!now || !box_ || !box_->isVisible() || QApplication::activeModalWidget() != box_) return;
+        const QWindow* own = box_->windowHandle();
+        if (!own || isOrAbove(now, own)) return;
+        activate();
+    }
+
+    QPointer<QWidget> box_;
+};
+
 }  // namespace
+
+void KeepActiveWhileShown(QWidget* box)
+{
+    if (box) new ActiveWhileShown(box);
+}
+
+bool BoxAsks()
+{
+    QList<QPointer<QWidget>>& boxes = standingBoxes();
+    boxes.removeAll(QPointer<QWidget>());
+    for (const QPointer<QWidget>& b : boxes)
+        if (b->isVisible()) return true;
+    return false;
+}
 
 QWidget* AskingWindow()
 {
@@ -201,6 +277,7 @@ int QtUi::msgBox(const MsgBoxRequest& r)
     QList<QPushButton*> buttons;
     QList<int> answers;
     SetUpMessageBox(*box, r, &buttons, &answers);
+    KeepActiveWhileShown(box);
     box->exec();
     if (!box) return answer::None;
     int a = answer::None;
@@ -214,6 +291,7 @@ QString QtUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 {
     QPointer<QInputDialog> dlg = new QInputDialog(AskingWindow());
     SetUpInputDialog(*dlg, r);
+    KeepActiveWhileShown(dlg);
     const bool ok = dlg->exec() == QDialog::Accepted && dlg;
     const QString text = ok ? dlg->textValue() : QString();
     delete dlg.data();
@@ -231,6 +309,7 @@ QString QtUi::fileDialog(const FileDialogRequest& r)
     }
     const QStringList filters = r.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     QFileDialog dlg(owner, r.title, r.initialDir, r.filter);
+    KeepActiveWhileShown(&dlg);
     if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.selectNameFilter(filters.at(r.filterIndex - 1));
     if (r.kind == FileDialogRequest::Kind::Open) {
         dlg.setAcceptMode(QFileDialog::AcceptOpen);

@@ -40,6 +40,20 @@ void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r);
 // takes the box with it, and the answer is then None.
 QWidget* AskingWindow();
 
+// Keeps a box that asks (a message box, an input box, a dialog of the
+// seam) the active window from the moment it shows until it is answered:
+// it raises and activates itself as it shows, and again whenever the
+// active window becomes another window of the program (a click on a window
+// it blocks, a late raise of the main window or an editor, the focus a
+// closing window hands back) while it is the modal window in front. A
+// window above it (its menu, a box of its own) and another program's
+// window are left alone. Its keys (Return, Esc, Tab) then reach it. The
+// keeper is a child of the box and goes with it.
+void KeepActiveWhileShown(QWidget* box);
+// Whether a box kept so stands on the screen now: the program activates
+// no other window of its own meanwhile.
+bool BoxAsks();
+
 class QtUi : public Ui {
 public:
     using Decider = std::function<Value(const Value&)>;
