@@ -36,7 +36,9 @@ struct TabTextLine {
 
 class TabTextReader {
 public:
+    // The reader keeps a view of the text: the text must outlive it.
     TabTextReader(QStringView text, const TabTextBounds& bounds);
+    TabTextReader(QString&& text, const TabTextBounds& bounds) = delete;
     // The next line into *line: false at the end of the text.
     bool next(TabTextLine* line);
     // A line had more cells than kept / a cell more characters than kept.

@@ -190,7 +190,8 @@ TEST(TabText, HugeTextsKeepOnlyWhatTheTargetHolds)
     EXPECT_EQ(ReadTabText(longLine, sheet).lines.front().cells.front().size(), 32767);
 
     // Read a line at a time, a million blank lines keep nothing.
-    TabTextReader reader(ragged(1'000'000), grid);
+    const QString blankLines = ragged(1'000'000);
+    TabTextReader reader(blankLines, grid);
     TabTextLine line;
     int blank = 0, lines = 0;
     qsizetype mostCells = 0;
