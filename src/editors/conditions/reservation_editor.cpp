@@ -332,7 +332,7 @@ bool ReservationEditor::pasteTable(const QString& text)
 bool ReservationEditor::setBorder(const QString& text)
 {
     const std::optional<double> v = vb::ValChecked(text);
-    if (!v || !(*v >= -2147483648.5 && *v < 2147483647.5)) {
+    if (!v || !vb::FitsLong(*v)) {
         constexpr qsizetype kQuoted = 40;
         const QString quoted = text.size() > kQuoted ? text.left(kQuoted) + QStringLiteral("…") : text;
         MsgBox(QStringLiteral("予約罫線色に「%1」は入りません（数が大きすぎます）。\r\n\r\n色番号（0～56）を入力して下さい。予約罫線色は %2 のままです。")

@@ -33,6 +33,8 @@ double Val(const QString& s);
 // Val's whole part as a Long, held at the Long's bounds (never the
 // undefined cast of a Double beyond them).
 qint32 ValLong(const QString& s);
+// Whether a number rounds (CLng) into a Long; beyond it CLng is overflow.
+inline bool FitsLong(double x) { return x >= -2147483648.5 && x < 2147483647.5; }
 // Round to a number of decimals, halves to even (Round).
 double Round(double x, int decimals = 0);
 

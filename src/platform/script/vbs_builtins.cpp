@@ -240,7 +240,7 @@ void VbsEngine::Impl::registerNumbers(Add add)
         const Val v = d.argv(e, 0);
         if (v.isNull()) { o.v = v; return; }
         const double x = d.num(v);
-        if (!(x >= -2147483648.5 && x < 2147483647.5)) d.err(6);
+        if (!vb::FitsLong(x)) d.err(6);
         const qint64 n = vb::CLng64(x);
         const Rank r = v.isText() || v.isDateTime() ? RLong : wholeRank(rankOf(v));
         const quint32 u = n >= 0 ? static_cast<quint32>(n)

@@ -99,7 +99,7 @@ double VbsEngine::Impl::num(const Value& v)
 qint64 VbsEngine::Impl::toLong(const Value& v)
 {
     const double d = num(v);
-    if (!(d >= -2147483648.5 && d < 2147483647.5)) err(6);
+    if (!vb::FitsLong(d)) err(6);
     return vb::CLng64(d);
 }
 
