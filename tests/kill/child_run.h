@@ -5,9 +5,11 @@
 #include "support/build_paths.h"
 #include "support/busy_machine.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <deque>
 #include <memory>
@@ -24,6 +26,15 @@ struct ChildRun {
     QString output;
 };
 
+// The folder the helpers make their own temporary folders in: a helper that
+// kills itself cannot remove them, so they stay below one folder of this
+// test process, which removes it when it ends.
+inline QString KillChildTemp()
+{
+    static QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/kill_children-XXXXXX"));
+    return temp.path();
+}
+
 // The helper's environment for one operation: the test's own, with the
 // operation, the folder, the database and the shared folder in it
 // (default: the folder itself) and the moment (-1 the preparations only).
@@ -37,6 +48,7 @@ inline QProcessEnvironment KillChildEnvironment(const QString& op, const QString
     if (!share.isEmpty()) env.insert(QStringLiteral("ROS_KILL_SHARE"), share);
     env.insert(QStringLiteral("ROS_KILL_AT"), QString::number(at));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TMPDIR"), KillChildTemp());
     return env;
 }
 
