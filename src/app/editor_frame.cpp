@@ -6,6 +6,7 @@
 #include "common/change_keys.h"
 #include "common/not_built.h"
 #include "maintenance/save_question.h"
+#include "maintenance/stored_periods.h"
 #include "common/main_window_services.h"
 #include "common/main_busy.h"
 #include "common/notices.h"
@@ -89,7 +90,9 @@ void refreshChanges(bool fullRefresh)
     } else {
         g_lastRefresh = 2;
         InitWorkAndRandom();
-        強制情報更新(true);
+        // Another month entered: its stored roster as シフト表読込 shows it
+        // (file = sheet); a month without one as the refresh makes it.
+        if (gFlags.PeriodChanged != kPeriodAnotherMonth || !LoadEnteredStoredMonth()) 強制情報更新(true);
     }
     load.done();
 }

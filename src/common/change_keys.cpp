@@ -2,6 +2,7 @@
 
 #include "common/state.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ros {
@@ -61,7 +62,7 @@ void KeepUnappliedChanges()
         if (!u.keys.contains(k)) u.keys.append(k);
     keepFlag(u.dataChanged, gFlags.DataChanged);
     keepFlag(u.subDataChanged, gFlags.SubDataChanged);
-    keepFlag(u.periodChanged, gFlags.PeriodChanged);
+    u.periodChanged = std::max(u.periodChanged, gFlags.PeriodChanged);
 }
 
 bool ChangesUnapplied() { return unapplied().kept; }
@@ -73,7 +74,7 @@ void TakeUnappliedChanges()
     for (const QString& k : u.keys) ChangeFlagAdd(k);
     keepFlag(gFlags.DataChanged, u.dataChanged);
     keepFlag(gFlags.SubDataChanged, u.subDataChanged);
-    keepFlag(gFlags.PeriodChanged, u.periodChanged);
+    gFlags.PeriodChanged = std::max(gFlags.PeriodChanged, u.periodChanged);
     // A refresh runs only on a change flag: kept keys alone still ask for one.
     if (gFlags.DataChanged == 0 && gFlags.SubDataChanged == 0) gFlags.DataChanged = 1;
 }

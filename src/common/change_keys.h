@@ -4,10 +4,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <memory>
 
 namespace ros {
+
+// gFlags.PeriodChanged when another year or month was entered (1: the
+// period moved within its month, or the creation length changed): the
+// refresh shows that month's stored roster as stored.
+constexpr qint32 kPeriodAnotherMonth = 2;
 
 // Remove every key and clear PeriodChanged.
 void ChangeFlagsClear();

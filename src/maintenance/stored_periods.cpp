@@ -67,22 +67,21 @@ void runMacroArgs(const char* macro, bool arg) { RunWorkbookMacroChecked(QString
 
 QString yearMonth(const QDate& d) { return d.toString(QStringLiteral("yyyy年M月")); }
 
-// The first day of the newest period whose conditions were kept (its copy
-// of T_PrimeData) other than the one whose prefix is `own`, invalid when
-// none was.
-QDate newestCopiedMonth(db::Connection& cn, int startDay, const QString& own)
+// The first days of the periods whose conditions were kept (their copy of
+// T_PrimeData) other than the one whose prefix is `own`, newest first.
+std::vector<QDate> copiedMonths(db::Connection& cn, int startDay, const QString& own)
 {
     static const QRegularExpression copy(QStringLiteral("^([0-9]{4})([0-9]{2})_T_PrimeData$"));
-    QDate newest;
+    std::vector<QDate> months;
     for (const QString& table : cn.tables()) {
         const QRegularExpressionMatch match = copy.match(table);
         const int year = match.hasMatch() ? match.captured(1).toInt() : 0;
         const int month = match.hasMatch() ? match.captured(2).toInt() : 0;
         if (year < 100 || month < 1 || month > 12 || SnapshotPrefix(year, month) == own) continue;
-        const QDate start = CalendarDate(year, month, startDay);
-        if (!newest.isValid() || start > newest) newest = start;
+        months.push_back(CalendarDate(year, month, startDay));
     }
-    return newest;
+    std::sort(months.begin(), months.end(), [](const QDate& x, const QDate& y) { return x > y; });
+    return months;
 }
 
 }  // namespace
@@ -144,47 +143,81 @@ QString StoredPeriodForm::期間リスト作成(int months)
     // With a start day other than the 1st the newest period begins in the
     // month before the newest date's month; a later month whose conditions
     // alone were kept begins the list.
-    QDate first = !newest.isValid() ? QDate()
-                  : b == 1          ? QDate(newest.year(), newest.month(), 1)
-                                    : CalendarDate(newest.year(), newest.month() - 1, b);
+    const QDate newestRoster = !newest.isValid() ? QDate()
+                               : b == 1          ? QDate(newest.year(), newest.month(), 1)
+                                                 : CalendarDate(newest.year(), newest.month() - 1, b);
     // The month the database holds is on the sheet with its live tables:
     // its copy alone lists nothing.
     const DatabasePeriod held = ReadDatabasePeriod();
     const QString own = held.held() ? held.prefix() : QString();
-    const QDate copy = newestCopiedMonth(cn, b, own);
-    if (copy.isValid() && (!first.isValid() || copy > first)) first = copy;
+    const std::vector<QDate> copies = copiedMonths(cn, b, own);
+    // The months back from the newest stored roster (from the newest copy
+    // when no roster is stored), every later month whose conditions alone
+    // were kept, and the month the workplace is on: a later copy never
+    // hides a stored roster.
+    const QDate first = newestRoster.isValid() ? newestRoster : copies.empty() ? QDate() : copies.front();
     if (!first.isValid()) return QStringLiteral("データがありません！");
     const QDate current = m.作成年 > 0 ? CalendarDate(m.作成年, m.作成月, b) : QDate();
-    for (int k = 1; k <= months; ++k) {
-        dispAllCaption_ = QStringLiteral("%1/%2").arg(k).arg(months);
+    std::vector<QDate> starts;
+    for (int k = 1; k <= months; ++k) starts.push_back(CalendarDate(first.year(), first.month() - k + 1, b));
+    std::vector<QDate> also{current};
+    for (const QDate& c : copies)
+        if (c > first) also.push_back(c);
+    for (const QDate& a : also)
+        if (a.isValid() && std::find(starts.begin(), starts.end(), a) == starts.end()) starts.push_back(a);
+    std::sort(starts.begin(), starts.end(), [](const QDate& x, const QDate& y) { return x > y; });
+    const int total = static_cast<int>(starts.size());
+    for (int k = 1; k <= total; ++k) {
+        dispAllCaption_ = QStringLiteral("%1/%2").arg(k).arg(total);
         notify();
-        const QDate start = CalendarDate(first.year(), first.month() - k + 1, b);
-        const QDate end = CalendarDate(start.year(), start.month() + 1, start.day() - 1);
-        const qint64 count = CountShiftRecords(start, end);
-        const QString prefix = SnapshotPrefix(start.year(), start.month());
-        const bool snapshot = cn.hasTable(prefix + QStringLiteral("T_PrimeData"));
-        // A month with neither rows nor a copy of its conditions is passed
-        // over: older months stay reachable. One whose conditions alone were
-        // kept (the period moved to it, and away again, without a stored
-        // roster) is listed, so that what was committed there can be loaded.
-        if (count <= 0 && (!snapshot || prefix == own)) continue;
-        StoredPeriodRow row;
-        row.start = start;
-        row.end = end;
-        row.count = std::max<qint64>(count, 0);
-        row.snapshot = snapshot;
-        const int n = static_cast<int>(rows_.size()) + 1;
-        row.texts[0] = (QStringLiteral("    ") + QString::number(n)).right(3);
-        row.texts[1] = ymd(start);
-        row.texts[2] = ymd(end);
-        row.texts[3] = row.count > 0 ? QString::number(row.count) : QStringLiteral("-");
-        row.texts[4] = row.snapshot ? QStringLiteral("○") : QStringLiteral("-");
-        rows_.push_back(row);
-        // The current period, or else the newest stored roster, is selected.
-        if (row.count > 0 && start == current) selected_ = n - 1;
+        const QDate start = starts[static_cast<size_t>(k - 1)];
+        if (addRow(cn, start, own) && start == current) selected_ = static_cast<int>(rows_.size()) - 1;
     }
     if (selected_ < 0) selected_ = std::max(newestRostered(), rows_.empty() ? -1 : 0);
     return QString();
+}
+
+bool StoredPeriodForm::addRow(db::Connection& cn, const QDate& start, const QString& own)
+{
+    const QDate end = CalendarDate(start.year(), start.month() + 1, start.day() - 1);
+    const qint64 count = CountShiftRecords(start, end);
+    const QString prefix = SnapshotPrefix(start.year(), start.month());
+    const bool snapshot = cn.hasTable(prefix + QStringLiteral("T_PrimeData"));
+    // A month with neither rows nor a copy of its conditions is passed
+    // over: older months stay reachable. One whose conditions alone were
+    // kept (the period moved to it, and away again, without a stored
+    // roster) is listed, so that what was committed there can be loaded.
+    if (count <= 0 && (!snapshot || prefix == own)) return false;
+    StoredPeriodRow row;
+    row.start = start;
+    row.end = end;
+    row.count = std::max<qint64>(count, 0);
+    row.snapshot = snapshot;
+    const int n = static_cast<int>(rows_.size()) + 1;
+    row.texts[0] = (QStringLiteral("    ") + QString::number(n)).right(3);
+    row.texts[1] = ymd(start);
+    row.texts[2] = ymd(end);
+    row.texts[3] = row.count > 0 ? QString::number(row.count) : QStringLiteral("-");
+    row.texts[4] = row.snapshot ? QStringLiteral("○") : QStringLiteral("-");
+    rows_.push_back(row);
+    return row.count > 0;
+}
+
+bool StoredPeriodForm::listHeldMonth()
+{
+    rows_.clear();
+    selected_ = -1;
+    const DatabasePeriod held = ReadDatabasePeriod();
+    if (!held.held()) return false;
+    const QDate start = CalendarDate(static_cast<int>(held.year), static_cast<int>(held.month),
+                                     held.startDay > 0 ? static_cast<int>(held.startDay) : 1);
+    // Listed by its stored roster alone: its copy is the live tables now.
+    if (!addRow(OpenedCn(), start, held.prefix())) {
+        rows_.clear();
+        return false;
+    }
+    selected_ = 0;
+    return true;
 }
 
 int StoredPeriodForm::newestRostered() const
@@ -518,6 +551,12 @@ bool StoredPeriodForm::load()
     month.keep();
     loaded_ = row.start;
     return true;
+}
+
+bool LoadEnteredStoredMonth()
+{
+    StoredPeriodForm form;
+    return form.listHeldMonth() && form.loadOrRaise();
 }
 
 bool LoadLatestStoredPeriod(QDate* loadedMonth)

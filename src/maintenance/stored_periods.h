@@ -14,6 +14,10 @@
 
 namespace ros {
 
+namespace db {
+class Connection;
+}
+
 // The calendar date (year, month, day) with month and day out of range
 // rolling over as calendar arithmetic does (month 0 is December of the
 // year before, day 0 the last day of the month before).
@@ -38,14 +42,20 @@ public:
     // shown), the option once more.
     void Form_Load();
     // Fill the list with the stored periods among the `months` periods
-    // back from the newest stored date, or the newest month whose
-    // conditions were kept when it is later; "" or "データがありません！".
+    // back from the newest stored date (from the newest month whose
+    // conditions were kept when no roster is stored), every later month
+    // whose conditions alone were kept, and the current period when it is
+    // stored: a later copy hides no stored roster; "" or
+    // "データがありません！".
     // A month with neither rows nor a copy of its conditions is passed
     // over, so older months stay listed; one with a copy alone is listed
     // with the count "-" (not the month the database holds: on the sheet
     // with its live tables). The current period is selected when its
     // roster is stored, else the newest stored roster (else the first row).
     QString 期間リスト作成(int months);
+    // The list as the month the database holds alone, selected, when its
+    // roster is stored (false, the list empty, when it is not).
+    bool listHeldMonth();
     // The first row with a stored roster (-1: none).
     int newestRostered() const;
     // "全期間表示": the list for 240 months.
@@ -97,6 +107,10 @@ public:
 
 private:
     void notify();
+    // The row of the period that begins on `start`, added when it has a
+    // stored roster or (but for the month whose prefix is `own`) a copy of
+    // its conditions; true when its roster is stored.
+    bool addRow(db::Connection& cn, const QDate& start, const QString& own);
     // The load of the selected period, in one transaction: the month the
     // database holds keeps its live condition tables (only its stored
     // roster comes back); another month's copy goes over them once they
@@ -117,6 +131,13 @@ private:
     QDate loaded_;
     QString notKept_;
 };
+
+// The refresh after 作成日・動作設定 entered another month (its own copy
+// of the conditions made the live tables): the month's stored roster put
+// on the sheet as シフト表読込 puts it, the sheet then as stored. False,
+// nothing done, when the month has no stored roster (the caller refreshes
+// it as a month without one); a failure raised.
+bool LoadEnteredStoredMonth();
 
 // The start-up and the sample-database command: the window's list
 // without showing it, the load of the row it selected (the current period

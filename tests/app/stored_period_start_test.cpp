@@ -46,6 +46,7 @@
 #include "program_folder.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 
 #include <algorithm>
@@ -647,6 +648,99 @@ protected:
         release();
     }
 
+    // The cells of the sheet unlike the stored roster of the month it
+    // shows (0: the sheet is the file), with the stored cells counted in
+    // *stored: each member's stored days in the month's kinds, and no
+    // cell written where nothing is stored but a reservation.
+    static int cellsUnlikeStored(int* stored = nullptr)
+    {
+        const QDate first = CalendarDate(gModel.作成年, gModel.作成月, gModel.基準開始日 > 0 ? gModel.基準開始日 : 1);
+        const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+        int unlike = 0, count = 0;
+        for (int r = 1; r <= gModel.Mem_Rows; ++r) {
+            std::map<int, QString> days;
+            db::Recordset rs;
+            rs.open(OpenedCn(), QStringLiteral("SELECT \"日付\", \"勤務No\" FROM \"T_勤務表\" WHERE \"ID\" = ?1 AND \"日付\" >= ?2 AND \"日付\" <= ?3"),
+                    {Value(MemberIdOf(r)), Value(first), Value(first.addDays(gModel.Day_Cnt - 1))});
+            for (; !rs.eof(); rs.moveNext())
+                days[static_cast<int>(first.daysTo(ValueDate(rs.value(0)))) + 1] = ShiftAbbr(static_cast<qint32>(rs.value(1).toInt64()));
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) {
+                const QString shown = table.cell(r, d).text();
+                const auto it = days.find(d);
+                const bool same = it != days.end() ? shown == it->second : shown.isEmpty() || gModel.Reserve_Flag(r, d) != 0;
+                if (!same && unlike++ < 3)
+                    ADD_FAILURE() << "row " << r << " day " << d << " shows " << shown.toStdString() << ", stored "
+                                  << (it != days.end() ? it->second.toStdString() : std::string("nothing"));
+            }
+            count += static_cast<int>(days.size());
+        }
+        if (stored) *stored = count;
+        return unlike;
+    }
+    // The rows of a condition table but for the tab 作成日・動作設定 opens
+    // on next (動作設定タブNo, which its 閉じる stores).
+    static QStringList conditionRows(const QString& table)
+    {
+        if (!table.endsWith(QStringLiteral("T_基本設定"))) return tableRows(table);
+        QStringList columns;
+        db::Recordset rs;
+        rs.open(Cn(), QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+        for (; !rs.eof(); rs.moveNext())
+            if (rs.value(1).toText() != QStringLiteral("動作設定タブNo")) columns << u'"' + rs.value(1).toText() + u'"';
+        rs.close();
+        rs.open(Cn(), QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(u','), table));
+        QStringList rows;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int c = 0; c < rs.fieldCount(); ++c) cells << rs.value(c).toText();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
+    }
+    // Every copy of a month's conditions in the file, and the stored
+    // roster: table -> rows.
+    Tables copiesAndRosters()
+    {
+        Tables out;
+        EXPECT_FALSE(OpenCn());
+        static const QRegularExpression copy(QStringLiteral("^[0-9]{6}_T_"));
+        for (const QString& t : Cn().tables())
+            if (copy.match(t).hasMatch()) out[t] = conditionRows(t);
+        out[QStringLiteral("T_勤務表")] = tableRows(QStringLiteral("T_勤務表"));
+        return out;
+    }
+    // The live condition tables: table -> rows.
+    static Tables liveTables()
+    {
+        Tables out;
+        for (const QString& entry : GetSnapshotTables()) {
+            const QString t = entry.section(u',', 0, 0);
+            out[t] = conditionRows(t);
+        }
+        return out;
+    }
+    // 作成日・動作設定 (in the frame, as 作成日設定 opens it): 年, then 月,
+    // each only when it changes, answered by `ui`.
+    static void enterBySettings(const QDate& month)
+    {
+        inFrameOf(
+            [&] {
+                OperationSettings ed;
+                ASSERT_TRUE(ed.open());
+                ASSERT_TRUE(ed.selectTab(1));
+                if (month.year() != gModel.作成年) {
+                    ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QString::number(month.year())));
+                }
+                if (month.month() != ed.row.value(QStringLiteral("作成月")).toInt64()) {
+                    ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QString::number(month.month())));
+                }
+                ASSERT_TRUE(ed.close());
+            },
+            0);
+    }
+    static void inFrameOf(const std::function<void()>& editor, int startTab) { RunEditorFrame(editor, startTab, false); }
+
     QTemporaryDir january_, idle_, source_;
     std::vector<std::unique_ptr<QTemporaryDir>> atCommit_;
 };
@@ -826,13 +920,30 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
 {
     prepareJanuary();
     if (HasFatalFailure()) return;
+    {
+        // The load fills an empty 作成期間 with its default: the shipped
+        // copies get it first, so that only what the doors write shows.
+        db::Connection cn;
+        ASSERT_TRUE(cn.open(QDir(january_.path()).filePath(QStringLiteral("rezevu/ward.mde")), DefaultDbPassword()).ok());
+        for (const QString& t : cn.tables())
+            if (t.endsWith(QStringLiteral("_T_PrimeData")))
+                cn.execute(QStringLiteral("UPDATE \"%1\" SET \"作成期間\" = '１ヶ月' WHERE ifnull(\"作成期間\", '') = ''").arg(t));
+    }
     const std::vector<Commit> commits = Commits(importSource());
-    const QDate december(2026, 12, 1), january(2027, 1, 1);
+    const QDate november(2026, 11, 1), december(2026, 12, 1), january(2027, 1, 1), nextYear(2028, 1, 1);
     enum class Keep { Kept, TableMissing, DiskFull };
     enum class Moved { No, Stay, CloseAndStart };
+    // A month entered by the stored-period window's 読み込み, or (S) by
+    // 作成日・動作設定's 年 and 月.
+    struct Step {
+        QDate month;
+        bool bySettings = false;
+        Step(const QDate& m, bool s = false) : month(m), bySettings(s) {}
+    };
+    const auto S = [](const QDate& m) { return Step(m, true); };
     const struct Door {
         const char* name;
-        std::vector<QDate> months;  // loaded in turn
+        std::vector<Step> months;   // entered in turn
         bool typed;                 // a cell typed on the sheet first (保存確認 いいえ)
         bool killed;                // after the commits the program is killed; the next one takes the door
         Keep keep;
@@ -850,6 +961,21 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
          Moved::Stay},
         {"作成日・動作設定 to the next month, 閉じる, start, the window back", {january}, false, false, Keep::Kept, true,
          Moved::CloseAndStart},
+        {"作成日・動作設定 back to December, then forward to January", {S(december), S(january)}, false, false, Keep::Kept, true,
+         Moved::No},
+        {"作成日・動作設定 back twice, then the window's January", {S(december), S(november), january}, false, false, Keep::Kept,
+         true, Moved::No},
+        {"the window's November, then 作成日・動作設定 forward to December and January", {november, S(december), S(january)}, false,
+         false, Keep::Kept, true, Moved::No},
+        {"作成日・動作設定 to December, the window's November, 作成日・動作設定 to January", {S(december), november, S(january)},
+         false, false, Keep::Kept, true, Moved::No},
+        {"作成日・動作設定 to the next month, then back to January", {S(january.addMonths(1)), S(january)}, false, false, Keep::Kept,
+         true, Moved::No},
+        {"年 to the next year and back, then a start", {S(nextYear), S(january)}, false, false, Keep::Kept, true, Moved::No},
+        {"年 to the next year, the window's January, then a start", {S(nextYear), january}, false, false, Keep::Kept, true,
+         Moved::No},
+        {"killed; the next start: 年 to the next year and back, then a start", {S(nextYear), S(january)}, false, true, Keep::Kept,
+         true, Moved::No},
     };
     // 作成日設定 opens 作成日・動作設定, whose 月 moves to February with
     // every box answered by its default.
@@ -901,6 +1027,10 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
                 ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), QDate(2027, 2, 1)) << "past every stored month";
             }
         }
+        // Every month's copy and stored roster as the door found them
+        // (January's copy takes January's live tables when January is left).
+        Tables untouched = copiesAndRosters();
+        for (const auto& [t, rows] : liveTables()) untouched[SnapshotPrefix(2027, 1) + t] = rows;
         if (door.typed) {
             NamedRange(QStringLiteral("Time_Table")).cell(1, 1).setValue(Value(QStringLiteral("公")));
             gApp.ShiftUnsaved = true;
@@ -911,10 +1041,34 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
             CloseAllCn();  // every file through the failing layer
             full = std::make_unique<ScopedDiskFault>(tmp_.path(), ScopedDiskFault::Mode::Full);
         }
-        for (const QDate& month : door.months) {
-            SCOPED_TRACE(month.toString(QStringLiteral("yyyy/M")).toStdString());
+        for (const Step& step : door.months) {
+            const QDate& month = step.month;
+            SCOPED_TRACE(month.toString(QStringLiteral("yyyy/M")).toStdString() + (step.bySettings ? " by 作成日・動作設定" : ""));
             LoadWindowUi ui;
             ScopedUi answers(&ui);
+            if (step.bySettings) {
+                // The month with its own conditions and its stored roster as
+                // stored: nothing unsaved, no question but the notice.
+                // Asked only when the sheet was unsaved (the commits'
+                // refresh wrote a reservation over a stored cell).
+                const bool unsaved = gApp.ShiftUnsaved;
+                enterBySettings(month);
+                if (HasFatalFailure()) return;
+                EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), month);
+                EXPECT_EQ(ui.count(QStringLiteral("保存確認")), unsaved ? 1 : 0) << ui.prompts.join(u'\n').toStdString();
+                EXPECT_FALSE(gApp.ShiftUnsaved);
+                int stored = 0;
+                EXPECT_EQ(cellsUnlikeStored(&stored), 0);
+                EXPECT_EQ(stored > 0, month <= january) << "a stored month shows its roster";
+                const QString own = SnapshotPrefix(month.year(), month.month());
+                if (untouched.count(own + QStringLiteral("T_名簿"))) {
+                    for (const auto& [t, rows] : liveTables())
+                        if (t != QStringLiteral("T_PrimeData") && t != QStringLiteral("T_基本設定")) {
+                            EXPECT_EQ(rows, untouched.at(own + t)) << t.toStdString() << ": the month's own conditions are live";
+                        }
+                }
+                continue;
+            }
             StoredPeriodForm window;
             window.Form_Load();
             window.select(rowOf(window, month));
@@ -927,7 +1081,7 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
             // (いいえ); then, where the live tables could not be kept, one
             // box: nothing loaded, the roster as before.
             const int asked = ui.count(QStringLiteral("保存確認"));
-            if (door.typed && month == door.months.front()) {
+            if (door.typed && month == door.months.front().month) {
                 EXPECT_EQ(asked, 1);
             }
             ASSERT_EQ(ui.titles.size(), asked + (kept ? 0 : 1)) << ui.prompts.join(u'\n').toStdString();
@@ -943,10 +1097,255 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
         full.reset();
         if (door.keep == Keep::TableMissing) OpenedCn().execute(QStringLiteral("ALTER TABLE \"曜日別条件_away\" RENAME TO \"T_曜日別条件\""));
         for (const auto& [t, rows] : committed) EXPECT_EQ(rowsNow(t), rows) << t.toStdString() << " in the file";
+        if (door.keep == Keep::Kept) {
+            // Every stored roster and every copy the door found is as it
+            // was, but for January's copy, which holds the commits once
+            // January was left.
+            const Tables now = copiesAndRosters();
+            for (const auto& [t, rows] : untouched) {
+                if (t.startsWith(SnapshotPrefix(2027, 1)) && !door.copied) continue;
+                if (t == SnapshotPrefix(2027, 1) + QStringLiteral("T_PrimeData") || t == SnapshotPrefix(2027, 1) + QStringLiteral("T_基本設定"))
+                    continue;
+                if (!now.count(t)) {
+                    ADD_FAILURE() << t.toStdString() << " is gone";
+                    continue;
+                }
+                EXPECT_EQ(now.at(t), rows) << t.toStdString();
+            }
+        }
         // Killed now: the next start holds every commit.
         release();
         expectNextStartKeeps(committed, door.copied);
     }
+}
+
+// One month entered by every door gives one sheet and one set of live
+// tables: December and January, from each other, by the stored-period
+// window's 読み込み, by 作成日・動作設定 (also as 作成日設定 opens it), and
+// by a start on the month. A reservation committed in January over a
+// stored cell (a kind on the 9th of the first row) stays unshown: the
+// sheet is the stored roster, not unsaved, whatever the door.
+TEST_F(CommitThenEndTest, EveryDoorIntoAMonthGivesTheSameSheetAndLiveTables)
+{
+    prepareJanuary();
+    if (HasFatalFailure()) return;
+    startJanuary();
+    if (HasFatalFailure()) return;
+    Commits(QString())[3].run([] {});
+    if (HasFatalFailure()) return;
+    const QDate december(2026, 12, 1), january(2027, 1, 1);
+    struct Shown {
+        Tables live;
+        std::vector<QStringList> cells;
+    };
+    const auto shownNow = [&](const QDate& month) {
+        EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), month);
+        EXPECT_FALSE(gApp.ShiftUnsaved);
+        int stored = 0;
+        EXPECT_EQ(cellsUnlikeStored(&stored), 0);
+        EXPECT_EQ(stored, 30 * month.daysInMonth());
+        Shown s;
+        EXPECT_FALSE(OpenCn());
+        s.live = liveTables();
+        const xl::Range table = NamedRange(QStringLiteral("Time_Table"));
+        for (int r = 1; r <= gModel.Mem_Rows; ++r) {
+            QStringList row;
+            for (int d = 1; d <= gModel.Day_Cnt; ++d) row << table.cell(r, d).text();
+            s.cells.push_back(row);
+        }
+        return s;
+    };
+    const auto byWindow = [&](const QDate& month) {
+        RecordingUi ui;
+        ScopedUi answers(&ui);
+        StoredPeriodForm window;
+        window.Form_Load();
+        window.select(rowOf(window, month));
+        ASSERT_GE(window.selected(), 0);
+        ASSERT_TRUE(window.cmd読み込み_Click()) << ui.prompts.join(u'\n').toStdString();
+    };
+    const auto bySettings = [&](const QDate& month) {
+        RecordingUi ui;
+        ScopedUi answers(&ui);
+        enterBySettings(month);
+    };
+    // 作成日設定 opens 作成日・動作設定, whose 年 and 月 move to `target`.
+    QDate target;
+    RegisterEditor(QStringLiteral("frm動作設定"), [&target] {
+        OperationSettings ed;
+        ASSERT_TRUE(ed.open());
+        ASSERT_TRUE(ed.selectTab(1));
+        if (target.year() != gModel.作成年) {
+            ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QString::number(target.year())));
+        }
+        ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QString::number(target.month())));
+        ASSERT_TRUE(ed.close());
+    });
+    struct Unregister {
+        ~Unregister() { ClearEditors(); }
+    } unregister;
+    ClearCommands();
+    InstallMainCommands();
+    const auto byCommand = [&](const QDate& month) {
+        target = month;
+        RecordingUi ui;
+        ScopedUi answers(&ui);
+        ASSERT_TRUE(RunCommand(QStringLiteral("cmd作成日設定")));
+    };
+    const std::pair<const char*, std::function<void(const QDate&)>> doors[] = {
+        {"シフト表読込", byWindow}, {"作成日・動作設定", bySettings}, {"作成日設定", byCommand}};
+    std::vector<std::pair<std::string, Shown>> decembers, januaries;
+    for (const auto& [name, enter] : doors) {
+        SCOPED_TRACE(name);
+        enter(december);
+        if (HasFatalFailure()) return;
+        decembers.emplace_back(name, shownNow(december));
+        enter(january);
+        if (HasFatalFailure()) return;
+        januaries.emplace_back(name, shownNow(january));
+    }
+    {
+        SCOPED_TRACE("a start on December");
+        byWindow(december);
+        if (HasFatalFailure()) return;
+        exitAndRelease();
+        startHere();
+        if (HasFatalFailure()) return;
+        decembers.emplace_back("a start", shownNow(december));
+    }
+    for (const auto* months : {&decembers, &januaries})
+        for (size_t i = 1; i < months->size(); ++i) {
+            SCOPED_TRACE(months->at(i).first + " against " + months->front().first);
+            const Shown& a = months->front().second;
+            const Shown& b = months->at(i).second;
+            EXPECT_EQ(b.cells, a.cells) << "the sheet";
+            for (const auto& [t, rows] : a.live) EXPECT_EQ(b.live.at(t), rows) << t.toStdString();
+        }
+    release();
+}
+
+// 概要 typed on 日付設定, then 月 1 → 2 in the same window: the text is
+// January's (its copy holds it) and February, which has a copy of its
+// own, shows its own. A move whose keep fails leaves the text typed, and
+// 閉じる stores it in January.
+TEST_F(CommitThenEndTest, TextTypedWhileAMonthIsShownIsThatMonths)
+{
+    prepareJanuary();
+    if (HasFatalFailure()) return;
+    startJanuary();
+    if (HasFatalFailure()) return;
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    const QDate january(2027, 1, 1), february(2027, 2, 1);
+    // February with a copy of its own, its 概要 its own.
+    enterBySettings(february);
+    if (HasFatalFailure()) return;
+    OpenedCn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"概要\" = '二月'"));
+    enterBySettings(january);
+    if (HasFatalFailure()) return;
+    const QString typed = QStringLiteral("一月の申し送り");
+    const auto typeThenMove = [&](bool moves) {
+        inFrameOf(
+            [&] {
+                OperationSettings ed;
+                ASSERT_TRUE(ed.open());
+                ASSERT_TRUE(ed.selectTab(1));
+                ASSERT_TRUE(ed.dateTabEdit(QStringLiteral("概要"), typed));
+                EXPECT_EQ(ed.periodClick(QStringLiteral("作成月"), QStringLiteral("2")), moves);
+                if (moves) {
+                    EXPECT_EQ(ed.row.value(QStringLiteral("概要")).toText(), QStringLiteral("二月")) << "the window shows February's";
+                }
+                ASSERT_TRUE(ed.close());
+            },
+            0);
+    };
+    {
+        SCOPED_TRACE("the keep fails");
+        OpenedCn().execute(QStringLiteral("ALTER TABLE \"T_曜日別条件\" RENAME TO \"曜日別条件_away\""));
+        typeThenMove(false);
+        OpenedCn().execute(QStringLiteral("ALTER TABLE \"曜日別条件_away\" RENAME TO \"T_曜日別条件\""));
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), january);
+        EXPECT_EQ(rowsNow(QStringLiteral("T_PrimeData:概要")), QStringList{typed});
+        OpenedCn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"概要\" = ''"));
+    }
+    typeThenMove(true);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), february);
+    EXPECT_EQ(rowsNow(SnapshotPrefix(2027, 1) + QStringLiteral("T_PrimeData:概要")), QStringList{typed});
+    EXPECT_EQ(rowsNow(QStringLiteral("T_PrimeData:概要")), QStringList{QStringLiteral("二月")});
+    release();
+}
+
+// 年 to the next year and back (by the same list, or by the window's
+// 読み込み), then the program ended (the exit, or a kill) and started
+// again: the start shows January's stored roster (930 cells) as stored,
+// logs no "nothing stored", the window's list holds January, selected, and
+// the next year's conditions alone; シフト表保存 of the start's sheet (its
+// question answered by default) changes no stored row.
+TEST_F(CommitThenEndTest, AYearAheadAndBackHidesNoStoredRosterFromTheStart)
+{
+    prepareJanuary();
+    if (HasFatalFailure()) return;
+    const QDate january(2027, 1, 1), nextYear(2028, 1, 1);
+    for (const bool backByWindow : {false, true})
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(std::string(backByWindow ? "back by シフト表読込" : "back by 年") + (killed ? ", killed" : ", exit"));
+            startJanuary();
+            if (HasFatalFailure()) return;
+            {
+                RecordingUi ui;
+                ScopedUi answers(&ui);
+                enterBySettings(nextYear);
+                if (HasFatalFailure()) return;
+                ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), nextYear);
+                if (backByWindow) {
+                    StoredPeriodForm window;
+                    window.Form_Load();
+                    window.select(rowOf(window, january));
+                    ASSERT_GE(window.selected(), 0) << "listed beside the next year's month";
+                    ASSERT_TRUE(window.cmd読み込み_Click());
+                } else {
+                    enterBySettings(january);
+                    if (HasFatalFailure()) return;
+                }
+                ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), january);
+            }
+            ASSERT_FALSE(OpenCn());
+            ASSERT_TRUE(Cn().hasTable(SnapshotPrefix(2028, 1) + QStringLiteral("T_PrimeData"))) << "the next year's conditions kept";
+            const QStringList stored = rowsNow(QStringLiteral("T_勤務表"));
+            if (killed)
+                release();
+            else
+                exitAndRelease();
+            ResetLogState();
+            {
+                ScriptedUi ui;
+                ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
+                for (const auto& m : ui.messages()) ADD_FAILURE() << "unexpected box: " << m.prompt.toStdString();
+            }
+            EXPECT_EQ(QDate(gModel.作成年, gModel.作成月, 1), january);
+            EXPECT_FALSE(gApp.ShiftUnsaved);
+            int cells = 0;
+            EXPECT_EQ(cellsUnlikeStored(&cells), 0);
+            EXPECT_EQ(cells, 30 * 31);
+            EXPECT_FALSE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("保存済みのシフト表はありません")));
+            {
+                StoredPeriodForm window;
+                window.Form_Load();
+                ASSERT_GE(rowOf(window, january), 0);
+                EXPECT_EQ(window.selected(), rowOf(window, january));
+                ASSERT_GE(rowOf(window, nextYear), 0);
+                EXPECT_EQ(window.rows()[static_cast<size_t>(rowOf(window, nextYear))].count, 0);
+            }
+            {
+                RecordingUi ui;
+                ScopedUi answers(&ui);
+                EXPECT_EQ(AppSaveShiftData(false, true), 0);
+            }
+            EXPECT_EQ(rowsNow(QStringLiteral("T_勤務表")), stored) << "no stored row changed";
+            release();
+        }
 }
 
 // The period set back to January 2026, a month with no stored roster, and

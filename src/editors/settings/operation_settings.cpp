@@ -31,6 +31,7 @@
 #include <QScopedValueRollback>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ros {
@@ -127,6 +128,20 @@ bool BoundRow::pending() const { return rs_.isOpen() && rs_.editMode() != db::Ed
 void BoundRow::write()
 {
     if (pending()) rs_.update();
+}
+
+std::vector<Value> BoundRow::values() const
+{
+    std::vector<Value> out;
+    if (!rs_.isOpen()) return out;
+    for (int i = 0; i < rs_.fieldCount(); ++i) out.push_back(rs_.value(i));
+    return out;
+}
+
+void BoundRow::setValues(const std::vector<Value>& values)
+{
+    if (!rs_.isOpen() || static_cast<int>(values.size()) != rs_.fieldCount()) return;
+    for (int i = 0; i < rs_.fieldCount(); ++i) rs_.setValue(i, values[static_cast<size_t>(i)]);
 }
 
 // ---- lists and conversions --------------------------------------------------
@@ -466,49 +481,88 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
     if (another && !AskBeforeReplacingRoster()) return false;
     // What the row holds before the change: a write the database refuses
     // takes it back, so that no later write stores the refused period
-    // behind the refresh's back.
-    const QStringList touched = {column, QStringLiteral("基準開始日"), QStringLiteral("作成開始日"),
-                                 QStringLiteral("月日数")};
-    std::vector<Value> before;
-    for (const QString& c : touched) before.push_back(row.value(c));
+    // behind the refresh's back, and what was typed stays to be stored.
+    const std::vector<Value> before = row.values();
     DatabasePeriod left;
     left.year = row.value(QStringLiteral("作成年")).toInt64();
     left.month = row.value(QStringLiteral("作成月")).toInt64();
+    // Another year or month is entered with its own conditions when it has
+    // a copy of them; a month without one carries the current conditions.
+    const bool monthMoves = another && column != QStringLiteral("基準開始日");
+    bool restored = false;
     try {
-        row.set(column, v);
-        if (column == QStringLiteral("基準開始日")) row.set(QStringLiteral("作成開始日"), v);
-        SetMonthDays();
-        // The day clamp: neither day beyond the month.
-        const int days = static_cast<int>(dayList.size());
-        for (const QString& c : {QStringLiteral("基準開始日"), QStringLiteral("作成開始日")}) {
-            const qint64 d = row.value(c).toInt64();
-            if (d > days) row.set(c, days);
+        db::Connection& cn = OpenedCn();
+        {
+            // The row as typed (概要, 説明) is the month shown's: stored before
+            // its copy is kept, all in one savepoint with the move.
+            db::Savepoint sp(cn, QStringLiteral("ros_period"));
+            row.write();
+            row.set(column, v);
+            if (column == QStringLiteral("基準開始日")) row.set(QStringLiteral("作成開始日"), v);
+            SetMonthDays();
+            // The day clamp: neither day beyond the month.
+            const int days = static_cast<int>(dayList.size());
+            for (const QString& c : {QStringLiteral("基準開始日"), QStringLiteral("作成開始日")}) {
+                const qint64 d = row.value(c).toInt64();
+                if (d > days) row.set(c, days);
+            }
+            const int year = static_cast<int>(row.value(QStringLiteral("作成年")).toInt64());
+            const int month = static_cast<int>(row.value(QStringLiteral("作成月")).toInt64());
+            // The holiday list reads the stored period: store it first, the
+            // live tables kept as the copy of the month the database leaves
+            // before it, whole or not at all.
+            const auto enter = [&] {
+                const QString copy = SnapshotPrefix(year, month);
+                if (monthMoves && cn.hasTable(copy + QStringLiteral("T_PrimeData"))) {
+                    QString notRestored;
+                    restored = RestoreSnapshotTables(GetSnapshotTables(), copy, QString(), &notRestored) == 0;
+                    if (restored) {
+                        // The copy's period is the month's own; its day count
+                        // follows the calendar.
+                        cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = ?1, \"作成月\" = ?2, \"月日数\" = ?3"),
+                                   {Value(year), Value(month), Value(MonthDays(year, month))});
+                        return;
+                    }
+                    LogOut(QStringLiteral("作成日・動作設定: %1年%2月の条件データの復元なし（現在の条件データを使用） ").arg(year).arg(month) +
+                           notRestored);
+                }
+                row.write();
+            };
+            QString why;
+            if (ChangeDatabaseMonth(cn, LeftMonth::KeepCopy, enter, &why) != 0)
+                throw RosError(err::Database, QStringLiteral("%1年%2月の条件データを保存できないため、期間を変更しませんでした。\r\n%3")
+                                                  .arg(left.year)
+                                                  .arg(left.month)
+                                                  .arg(why));
+            sp.release();
         }
-        // The holiday list reads the stored period: store it first, the
-        // live tables kept as the copy of the month the database leaves
-        // before it, whole or not at all.
-        QString why;
-        if (ChangeDatabaseMonth(Cn(), LeftMonth::KeepCopy, [&] { row.write(); }, &why) != 0)
-            throw RosError(err::Database, QStringLiteral("%1年%2月の条件データを保存できないため、期間を変更しませんでした。\r\n%3")
-                                              .arg(left.year)
-                                              .arg(left.month)
-                                              .arg(why));
     } catch (const RosError& e) {
+        // Nothing was stored: the row as it was, what was typed pending.
         try {
-            for (size_t i = 0; i < before.size(); ++i) row.set(touched[static_cast<int>(i)], before[i]);
+            if (!row.isOpen()) openRow(kPrime);
+            row.setValues(before);
             SetMonthDays();
         } catch (const RosError&) {
         }
         showError(e);
         return false;
     }
-    // The period is stored: the refresh after the window brings the month.
+    if (restored) {
+        // The month's own row, as its copy brought it.
+        try {
+            LoadTabDate();
+        } catch (const RosError& e) {
+            showError(e, operation_settings::Failed::Read);
+        }
+    }
+    // The period is stored: the refresh after the window brings the month,
+    // another month as it is stored.
     markChanged(1);
-    gFlags.PeriodChanged = 1;
+    gFlags.PeriodChanged = std::max(gFlags.PeriodChanged, monthMoves ? kPeriodAnotherMonth : 1);
     // The roster on the sheet is not the new period's to store.
     if (another) gApp.ShiftUnsaved = false;
     rebuildHolidayListAfterSave();
-    ShowDateChangeNotice();
+    ShowDateChangeNotice(restored);
     return true;
 }
 
@@ -535,8 +589,15 @@ int OperationSettings::CheckDateCombo(const QString& listName, const QString& te
     return -1;
 }
 
-void OperationSettings::ShowDateChangeNotice()
+void OperationSettings::ShowDateChangeNotice(bool ownConditions)
 {
+    if (ownConditions) {
+        MsgBox(QStringLiteral("%1年%2月の条件データ（要員設定表・予約／不可表など）は、その月に保存されているものを使います。")
+                   .arg(row.value(QStringLiteral("作成年")).toInt64())
+                   .arg(row.value(QStringLiteral("作成月")).toInt64()),
+               btn::OkOnly, QStringLiteral("日付変更時のご注意"));
+        return;
+    }
     MsgBox(QStringLiteral("日付を変更した場合、要員設定表（場合により＋予約／不可表）も変更する必要がありますので御注意下さい。\n\n"
                           "月日数によっては、確保エラーとなることがあります。"),
            btn::OkOnly, QStringLiteral("日付変更時のご注意"));

@@ -49,6 +49,10 @@ public:
     // Writes a pending row; RosError when the database refuses it (the
     // values stay pending, so a later write may still store them).
     void write();
+    // Every column's value, in the table's order (none while closed); put
+    // back by setValues, each column pending.
+    std::vector<Value> values() const;
+    void setValues(const std::vector<Value>& values);
 
 private:
     db::Recordset rs_;
@@ -234,6 +238,10 @@ public:
     // cmb年_Click, cmb月_Click, cmb基準開始日_Click with the chosen text:
     // the period stored, the holiday list rebuilt, the notice, the clamp,
     // the mark and PeriodChanged. False (message) when the value is refused.
+    // What was typed in the row is stored first, as the month left's; a
+    // year or month that has its own copy of the conditions is entered
+    // with it (the row shows that month's), one without a copy with the
+    // current conditions.
     // A call while one is under way (the list's edit ends as the question
     // or the notice takes the focus) does nothing.
     bool periodClick(const QString& column, const QString& text);
@@ -244,7 +252,9 @@ public:
     // listName (cmb年, cmb月, cmb基準開始日, cmb作成開始日), else -1 after
     // "入力に誤りがあります！".
     int CheckDateCombo(const QString& listName, const QString& text);
-    void ShowDateChangeNotice();
+    // 日付変更時のご注意: the conditions carried into the month, to be
+    // changed for it; or (ownConditions) the month's own, from its copy.
+    void ShowDateChangeNotice(bool ownConditions = false);
 
     // ---- tab 2 "シフト作成時設定"
     QStringList priorityItems;   // cmb優先勤務

@@ -122,7 +122,7 @@ TEST_F(OpSettings, MonthChangeStoresThePeriodAndRebuildsTheHolidayList)
     openOn(1);
     ui.answerMsg(answer::Ok, QStringLiteral("日付変更時のご注意"));
     ASSERT_TRUE(w.periodClick(QStringLiteral("作成月"), QStringLiteral("2")));
-    EXPECT_EQ(gFlags.PeriodChanged, 1);
+    EXPECT_EQ(gFlags.PeriodChanged, kPeriodAnotherMonth);
     EXPECT_EQ(w.monthDaysText, QStringLiteral("28"));
     EXPECT_EQ(w.dayList.size(), 28);
     // The list is rebuilt at once for the stored February.
@@ -219,7 +219,8 @@ TEST_F(OpSettings, APeriodChangeKeepsTheCopyOfTheMonthItLeavesOrChangesNothing)
         EXPECT_EQ(prime("作成年"), c.year);
         EXPECT_EQ(prime("作成月"), c.month);
         EXPECT_EQ(prime("基準開始日"), c.startDay);
-        EXPECT_EQ(gFlags.PeriodChanged, changed ? 1 : 0);
+        const qint32 entered = std::string(c.column) == "基準開始日" ? 1 : kPeriodAnotherMonth;
+        EXPECT_EQ(gFlags.PeriodChanged, changed ? entered : 0);
         const bool copied = Cn().hasTable(QStringLiteral("202701_T_勤務種別表"));
         EXPECT_EQ(copied, changed);
         if (copied) {
