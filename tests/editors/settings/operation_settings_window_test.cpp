@@ -3,6 +3,7 @@
 // inside the editor frame, whose after-step refreshes the roster sheet by
 // what the window hands back.
 #include "app/editor_frame.h"
+#include "common/change_keys.h"
 #include "editors/conditions/grid_frame.h"
 #include "editors/conditions/impossible_shift_editor.h"
 #include "editors/settings/operation_settings_ui.h"
@@ -200,7 +201,7 @@ TEST_F(OpSettingsWindow, FebruaryChosenInTheWindowIsOnTheSheetAfterClosing)
         ASSERT_NE(month, nullptr);
         month->setCurrentIndex(month->findText(QStringLiteral("2")));
         emit month->activated(month->currentIndex());
-        EXPECT_EQ(gFlags.PeriodChanged, 1);
+        EXPECT_EQ(gFlags.PeriodChanged, kPeriodAnotherMonth);
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txt月日数"))->text(), QStringLiteral("28"));
         w.cmdClose_Click(0);
     });
@@ -516,7 +517,7 @@ TEST_F(OpSettingsWindow, TypedMonthOutsideTheListIsRefusedAndTheTabStripSwitches
     strict.answerMsg(answer::Ok, QStringLiteral("日付変更時のご注意"));
     month->lineEdit()->setText(QStringLiteral("3"));
     emit month->lineEdit()->editingFinished();
-    EXPECT_EQ(gFlags.PeriodChanged, 1);
+    EXPECT_EQ(gFlags.PeriodChanged, kPeriodAnotherMonth);
     strip->setCurrentIndex(3);
     EXPECT_EQ(w.core().currentTab(), 4);
     EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月")).toInt64(), 3);
