@@ -2,6 +2,7 @@
 
 #include "app/custom_query.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/text_box_ui.h"
 
@@ -72,7 +73,7 @@ void ShowDataWindow(const QString& text)
 {
     frmData w;
     w.setText(text);
-    w.exec();
+    ExecDialog(w);
 }
 
 void InstallDataWindow(QtUi& ui)

@@ -15,6 +15,7 @@
 #include "model/workbook/workbook_display.h"
 #include "platform/sheet/sheet_window_ui.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "sheet_runs/run_controls.h"
 
@@ -400,8 +401,13 @@ void frm勤務管理::closeRosterWindow()
 {
     SetExcelWindowActivator(nullptr);
     SetRosterWindow(nullptr);
-    if (roster_) roster_->hide();
-    roster_.reset();
+    if (!roster_) return;
+    // The workbook goes after the window: the window lets go of it now.
+    // A close that came in a nested loop of the window's own (its context
+    // menu, where another window's click is delivered) deletes it once
+    // that loop has returned; otherwise it goes now.
+    roster_->release();
+    DestroyWindow(roster_.release());
 }
 
 void frm勤務管理::endRosterCellEdit()
@@ -418,7 +424,7 @@ void frm勤務管理::setRosterCaption(const QString& caption)
 void frm勤務管理::showAbout()
 {
     frmAbout about(this);
-    about.exec();
+    ExecDialog(about);
 }
 
 void frm勤務管理::closeMain()

@@ -9,6 +9,7 @@
 #include "common/shift_colours.h"
 #include "platform/os/vb.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 
 #include <algorithm>
 
@@ -153,7 +154,7 @@ Value RunColorPalette(const Value& current)
 {
     gDialog.DialogValue = current;
     frmColorPalette w(QApplication::activeWindow());
-    w.exec();
+    ExecDialog(w);
     return w.result();
 }
 

@@ -7,6 +7,7 @@
 #include "common/window_place_ui.h"
 #include "platform/os/clock.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/text_box_ui.h"
 
@@ -376,7 +377,7 @@ int ShowMyMsgBox(const MsgBoxRequest& r)
     box.move(WindowArea().center() - QPoint(box.width() / 2, box.height() / 2));
     PlaceWindow(&box, parent);
     KeepActiveWhileShown(&box);
-    box.exec();
+    ExecDialog(box);
     return box.answer();
 }
 

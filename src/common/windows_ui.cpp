@@ -4,6 +4,7 @@
 #include "common/msgbox_ui.h"
 #include "common/notices_ui.h"
 #include "common/window_place_ui.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ void InstallCommonWindows(QtUi& ui)
     ui.setMsgBox([](const MsgBoxRequest& r) { return ShowMyMsgBox(r); });
     ui.setDecider(QStringLiteral("frmMsgWait"), [](const Value& msg) {
         frmMsgWait w(msg.toText(), MsgWaitTime(), QApplication::activeWindow());
-        w.exec();
+        ExecDialog(w);
         return Value(w.stopped());
     });
     ui.setDecider(QStringLiteral("frmColorPalette"), [](const Value& current) { return RunColorPalette(current); });

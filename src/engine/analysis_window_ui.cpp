@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "common/window_utils_ui.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "common/logs.h"
 #include "platform/ui/text_box_ui.h"
@@ -190,7 +191,7 @@ int ShowAnalysisWindow()
     if (gRun.BestTryNo <= 1) {
         frm分析結果 w(QApplication::activeWindow());
         w.Form_Load();
-        w.exec();
+        ExecDialog(w);
         return w.answer();
     }
     // A later pass of the run (best-shift mode): the window opens over the
@@ -205,7 +206,10 @@ int ShowAnalysisWindow()
     QObject::connect(&w, &QDialog::finished, &loop, &QEventLoop::quit);
     w.show();
     RaiseWindowsAboveRoster();
-    if (w.isVisible()) loop.exec();
+    if (w.isVisible()) {
+        const NestedLoop nested(&w);
+        loop.exec();
+    }
     return w.answer();
 }
 

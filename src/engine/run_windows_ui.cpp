@@ -6,6 +6,7 @@
 #include "common/window_place_ui.h"
 #include "engine/run_progress.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/text_box_ui.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ public:
     {
         if (gProcessing) gProcessing->hide();
     }
-    void unloadWindow() override { gProcessing.reset(); }
+    void unloadWindow() override { DestroyWindow(gProcessing.release()); }
     void setTrialText(const QString& t) override { w().txt試行->setText(t); }
     void setBar(int maximum, int value) override
     {
@@ -123,7 +124,7 @@ public:
         return *gOptimise;
     }
     void showWindow() override { w().show(); }
-    void unloadWindow() override { gOptimise.reset(); }
+    void unloadWindow() override { DestroyWindow(gOptimise.release()); }
     void setOpacity(int a) override { w().setWindowOpacity(a / 255.0); }
     void setMessage(const QString& t) override { w().lblMsg->setText(t); }
     void setProgress(int maximum, int value) override

@@ -17,6 +17,7 @@
 #include "platform/os/conf_txt.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
@@ -643,7 +644,7 @@ void frm保守::cmd勤務インポート_Click()
 void ShowMaintenanceWindow(int startTab)
 {
     frm保守 w(startTab);
-    w.exec();
+    ExecDialog(w);
 }
 
 }  // namespace ros

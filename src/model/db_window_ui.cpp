@@ -1,6 +1,7 @@
 #include "model/db_window_ui.h"
 
 #include "common/state.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "store/table_viewer_ui.h"
 #include "model/db_window.h"
 #include "platform/ui/guarded_slot.h"
@@ -112,7 +113,7 @@ void InstallDbWindow(QtUi& ui)
 {
     ui.setDecider(QStringLiteral("frmDbWindow"), [](const Value&) {
         frmDbWindow w(QApplication::activeWindow());
-        w.exec();
+        ExecDialog(w);
         return Value(w.changed());
     });
 }

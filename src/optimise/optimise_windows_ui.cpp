@@ -7,6 +7,7 @@
 #include "optimise/best_shift_list_ui.h"
 #include "optimise/best_shift_store.h"
 #include "optimise/result_lists_ui.h"
+#include "platform/ui/nested_loop_ui.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -50,7 +51,7 @@ public:
         if (exchangeRunner())
             exchangeRunner()(dlg);
         else
-            dlg.exec();
+            ExecDialog(dlg);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "store/password_dialog_ui.h"
 
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/text_box_ui.h"
 
@@ -140,7 +141,7 @@ void InstallDbPasswordDialog(QtUi& ui)
 {
     ui.setDecider(QStringLiteral("frmDbPassWord"), [](const Value&) {
         frmDbPassWord w;
-        w.exec();
+        ExecDialog(w);
         return Value(w.changed());
     });
 }

@@ -3,6 +3,7 @@
 #include "common/state.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/text_box_ui.h"
 
@@ -222,7 +223,7 @@ void InstallSampleChooser(QtUi& ui)
 {
     ui.setDecider(QStringLiteral("frm作成例"), [](const Value&) {
         frm作成例 w(QApplication::activeWindow());
-        w.exec();
+        ExecDialog(w);
         return Value(w.result());
     });
 }

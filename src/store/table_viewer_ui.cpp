@@ -2,6 +2,7 @@
 
 #include "common/bound_grid_view_ui.h"
 #include "common/colour_ui.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "store/recordset_model.h"
 #include "common/state.h"
 #include "platform/ui/guarded_slot.h"
@@ -151,13 +152,13 @@ void frmTable::deleteSelectedRows()
 void ShowTableViewer(const QString& tableName)
 {
     frmTable w(frmTable::Source::Table, tableName, QApplication::activeWindow());
-    w.exec();
+    ExecDialog(w);
 }
 
 void ShowQueryViewer(const QString& selectText)
 {
     frmTable w(frmTable::Source::Query, selectText, QApplication::activeWindow());
-    w.exec();
+    ExecDialog(w);
 }
 
 }  // namespace ros

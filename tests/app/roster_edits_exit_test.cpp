@@ -32,9 +32,13 @@
 #include "program_folder.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 
@@ -127,6 +131,33 @@ public:
         QStringList asked;
         for (const MsgBoxRequest& m : ui.messages()) asked << m.title;
         return asked;
+    }
+
+    // The cell of 12/3 opened in the pane that shows it and another kind
+    // typed into its editor, the cell not left; the pane.
+    xl::SheetPane* typeWithoutLeaving()
+    {
+        xl::SheetWindow* w = rosterWindow();
+        EXPECT_NE(w, nullptr);
+        if (!w) return nullptr;
+        const xl::Range c = cell();
+        EXPECT_TRUE(w->userSelect(c.row(), c.column()));
+        for (auto role : {xl::SheetPane::Main, xl::SheetPane::Left, xl::SheetPane::Top, xl::SheetPane::Corner}) {
+            xl::SheetPane* p = w->pane(role);
+            if (!p || p->isColumnHidden(c.column() - 1) || p->isRowHidden(c.row() - 1)) continue;
+            const QModelIndex i = p->model()->index(c.row() - 1, c.column() - 1);
+            if (!p->visualRect(i).isValid()) continue;
+            p->setCurrentIndex(i);
+            p->edit(i);
+            auto* editor = qobject_cast<QLineEdit*>(p->indexWidget(i));
+            EXPECT_NE(editor, nullptr);
+            if (!editor) return nullptr;
+            editor->setText(ShiftAbbr(other));
+            EXPECT_FALSE(gApp.ShiftUnsaved) << "nothing is edited before the cell is left";
+            return p;
+        }
+        ADD_FAILURE() << "no pane shows the cell";
+        return nullptr;
     }
 
     std::vector<int> exitCodes;
@@ -228,28 +259,8 @@ TEST_F(RosterEditsExitTest, TheCloseButtonWithACellStillBeingTypedInAsksAndKeeps
 {
     start();
     if (HasFatalFailure()) return;
-    xl::SheetWindow* w = rosterWindow();
-    ASSERT_NE(w, nullptr);
-    const xl::Range c = cell();
-    ASSERT_TRUE(w->userSelect(c.row(), c.column()));
-    xl::SheetPane* pane = nullptr;
-    QModelIndex index;
-    for (auto role : {xl::SheetPane::Main, xl::SheetPane::Left, xl::SheetPane::Top, xl::SheetPane::Corner}) {
-        xl::SheetPane* p = w->pane(role);
-        if (!p || p->isColumnHidden(c.column() - 1) || p->isRowHidden(c.row() - 1)) continue;
-        const QModelIndex i = p->model()->index(c.row() - 1, c.column() - 1);
-        if (!p->visualRect(i).isValid()) continue;
-        pane = p;
-        index = i;
-        break;
-    }
-    ASSERT_NE(pane, nullptr);
-    pane->setCurrentIndex(index);
-    pane->edit(index);
-    auto* editor = qobject_cast<QLineEdit*>(pane->indexWidget(index));
-    ASSERT_NE(editor, nullptr);
-    editor->setText(ShiftAbbr(other));
-    EXPECT_FALSE(gApp.ShiftUnsaved) << "nothing is edited before the cell is left";
+    typeWithoutLeaving();
+    if (HasFatalFailure()) return;
 
     // Cancel: the exit is abandoned, the typed cell stays on the sheet.
     QStringList asked = exitAnswering(answer::Cancel, [this] { form.close(); });
@@ -263,6 +274,39 @@ TEST_F(RosterEditsExitTest, TheCloseButtonWithACellStillBeingTypedInAsksAndKeeps
     EXPECT_TRUE(asked.contains(editsText("保存確認")));
     EXPECT_EQ(exitCodes, std::vector<int>{0});
     EXPECT_EQ(stored(), other);
+}
+
+// The main window's 閉じる clicked while the roster sheet's context menu is
+// open (the menu's loop delivers the click, posted here from inside it):
+// the exit runs to its end and keeps the cell still being typed in, and the
+// sheet window, hidden at once, is deleted only once the menu's loop and
+// the pane's handler that ran it have returned, never under them.
+TEST_F(RosterEditsExitTest, TheExitClickedWhileTheSheetsContextMenuIsOpenDeletesTheSheetAfterTheMenu)
+{
+    start();
+    if (HasFatalFailure()) return;
+    xl::SheetPane* pane = typeWithoutLeaving();
+    if (HasFatalFailure()) return;
+    const QPointer<xl::SheetWindow> sheet = rosterWindow();
+    bool inMenu = false, hiddenInMenu = false;
+    const QStringList asked = exitAnswering(answer::Yes, [&] {
+        QTimer::singleShot(0, &form, [&] {
+            inMenu = QApplication::activePopupWidget() != nullptr;
+            form.button(editsText("cmd閉じる"))->click();
+            hiddenInMenu = sheet && !sheet->isVisible() && !QApplication::activePopupWidget();
+        });
+        const QPoint at(60, 40);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, pane->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(pane->viewport(), &e);
+    });
+    EXPECT_TRUE(inMenu) << "the click did not come inside the menu's loop";
+    EXPECT_TRUE(hiddenInMenu) << "the sheet window or its menu stayed on the screen";
+    EXPECT_TRUE(asked.contains(editsText("保存確認"))) << asked.join(editsText(",")).toStdString();
+    EXPECT_EQ(exitCodes, std::vector<int>{0}) << "the exit did not complete";
+    EXPECT_EQ(stored(), other) << "the typed cell was lost";
+    EXPECT_EQ(RosterWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull()) << "the sheet window was never deleted";
 }
 
 // Text that names no kind (a slip, a number, a note) typed or pasted into

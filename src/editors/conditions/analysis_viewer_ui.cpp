@@ -2,6 +2,7 @@
 
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "store/settings.h"
 #include "common/grid_utils.h"
 #include "common/state.h"
@@ -105,7 +106,7 @@ void ShowAnalysisViewer(GridData& source)
             QAction* p = menu.addAction(QStringLiteral("貼り付け"));
             QAction* in = menu.addAction(QStringLiteral("入力(×/消去)"));
             for (QAction* a : {x, p, in}) a->setEnabled(v.editable());
-            QAction* chosen = menu.exec(e->globalPosition().toPoint());
+            QAction* chosen = ExecMenu(menu, e->globalPosition().toPoint());
             if (chosen == c) FlexCopy(v.grid);
             else if (chosen == x) {
                 FlexCopy(v.grid);
@@ -116,7 +117,7 @@ void ShowAnalysisViewer(GridData& source)
         });
     };
     d.resize(1100, 600);
-    d.exec();
+    ExecDialog(d);
 }
 
 }  // namespace ros

@@ -10,6 +10,7 @@
 #include "editors/conditions/input_dialogs.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
@@ -100,7 +101,7 @@ public:
     {
         adjustSize();
         PlaceDialog(this);
-        exec();
+        ExecDialog(*this);
         return answer;
     }
 };
@@ -386,7 +387,7 @@ Value RunGroupPicker(const Value& request)
                            g.setLeftCol(0);
                        }));
     PlaceDialog(&d);
-    d.exec();
+    ExecDialog(d);
     return answer;
 }
 

@@ -10,6 +10,7 @@
 #include "editors/conditions/help_label_ui.h"
 #include "editors/conditions/planned_days_off_editor_ui.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -227,7 +228,7 @@ void frm不可勤務::cmd閉じる_Click(int index)
 void ShowImpossibleShiftEditor()
 {
     frm不可勤務 w;
-    w.exec();
+    ExecDialog(w);
 }
 
 }  // namespace ros

@@ -8,6 +8,7 @@
 #include "editors/conditions/grid_frame.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -39,7 +40,7 @@ GridMenuItem MemberDayWindow::execGridMenu(const QPoint& at, std::initializer_li
         else
             items[menu.addAction(e.caption)] = e.item;
     }
-    const QAction* chosen = menu.exec(at);
+    const QAction* chosen = ExecMenu(menu, at);
     const auto found = items.find(chosen);
     return found == items.end() ? GridMenuItem::None : found->second;
 }

@@ -6,6 +6,7 @@
 #include "common/state.h"
 #include "editors/conditions/pickers.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ Value RunGroupMulti(const Value& current)
     list->setFocus();
     d.resize(TwipsToPxX(3000), TwipsToPxY(4000));
     PlaceDialog(&d);
-    d.exec();
+    ExecDialog(d);
     return answer;
 }
 
@@ -122,7 +123,7 @@ Value RunListBox(const Value& request)
     d.resize(TwipsToPxX(4000), TwipsToPxY(3500));
     // At the pointer (kept on the screen when it is shown).
     d.move(QCursor::pos());
-    d.exec();
+    ExecDialog(d);
     return answer;
 }
 
@@ -178,7 +179,7 @@ Value RunKinmuList(const Value&)
     list->setFocus();
     d.resize(TwipsToPxX(2250), TwipsToPxY(3700));
     PlaceDialog(&d);
-    d.exec();
+    ExecDialog(d);
     return answer;
 }
 

@@ -11,6 +11,7 @@
 #include "model/workbook/prev_period.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/ui.h"
 #include "store/recordset_access.h"
 #include "editors/conditions/help_label_ui.h"
@@ -252,7 +253,7 @@ void frm予定休み::resizeEvent(QResizeEvent* e)
 void ShowPlannedDaysOffEditor()
 {
     frm予定休み w;
-    w.exec();
+    ExecDialog(w);
 }
 
 }  // namespace ros

@@ -13,6 +13,7 @@
 #include "platform/os/value_utils.h"
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/ui.h"
 #include "editors/conditions/help_label_ui.h"
 
@@ -242,7 +243,7 @@ void frm予約勤務::cmd閉じる_Click(int index)
 void ShowReservationEditor()
 {
     frm予約勤務 w;
-    w.exec();
+    ExecDialog(w);
 }
 
 }  // namespace ros

@@ -14,6 +14,7 @@
 #include "editors/conditions/shift_kind_table.h"
 #include "model/model_state.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "store/settings.h"
@@ -494,7 +495,7 @@ void frm勤務種別::popupMenu(FlexGrid* grid, const QString& title, const QPoi
     QAction* plain = menu.addAction(QStringLiteral("全コピー（テキスト）"));
     QAction* html = menu.addAction(QStringLiteral("全コピー（HTML）"));
     QAction* browser = menu.addAction(kinds ? QStringLiteral("既定のブラウザに表示") : QStringLiteral("既定ブラウザに表示"));
-    QAction* chosen = menu.exec(at);
+    QAction* chosen = ExecMenu(menu, at);
     if (!chosen) return;
     if (chosen == input) {
         if (kinds)
@@ -554,7 +555,7 @@ void frm勤務種別::closeEvent(QCloseEvent* e)
 void ShowShiftKindEditor()
 {
     frm勤務種別 w(QApplication::activeWindow());
-    w.exec();
+    ExecDialog(w);
 }
 
 }  // namespace ros

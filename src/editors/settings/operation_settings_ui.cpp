@@ -14,6 +14,7 @@
 #include "platform/os/error.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/text_box_ui.h"
 #include "platform/ui/ui.h"
 #include "store/field_limit.h"
@@ -1631,7 +1632,7 @@ void ShowOperationSettings()
 {
     frm動作設定 w;
     if (!w.loaded()) return;
-    w.exec();
+    ExecDialog(w);
 }
 
 }  // namespace ros

@@ -2,6 +2,7 @@
 
 #include "platform/os/error.h"
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/text_box_ui.h"
 #include "platform/ui/tab_text.h"
 #include "platform/ui/ui.h"
@@ -211,6 +212,13 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
     queued_.push_back({sheet_, r, c, v});
     queueTimer_.start();
     return true;
+}
+
+void SheetModel::forget()
+{
+    queueTimer_.stop();
+    queued_.clear();
+    setSheet(nullptr);
 }
 
 bool SheetModel::runQueuedEdits()
@@ -655,7 +663,7 @@ void SheetPane::contextMenuEvent(QContextMenuEvent* e)
                    guardedSlot(window_->workbook().name(), [this] { window_->copySelection(); }));
     menu.addAction(QStringLiteral("貼り付け(&P)"), this,
                    [this] { window_->userPasteText(QGuiApplication::clipboard()->text()); });
-    menu.exec(e->globalPos());
+    ExecMenu(menu, e->globalPos());
 }
 
 bool SheetPane::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -837,10 +845,30 @@ SheetWindow::SheetWindow(Application& app, Workbook& book, Worksheet* pinned)
 
 SheetWindow::~SheetWindow()
 {
+    if (!released_) letGo();
+}
+
+void SheetWindow::letGo()
+{
     app_.unsubscribe(subscription_);
     if (picture_) return;
     app_.setClipboardSink(nullptr);
     app_.setBusy(false);
+}
+
+void SheetWindow::release()
+{
+    if (released_) return;
+    hide();
+    letGo();
+    released_ = true;
+    if (!picture_) QCoreApplication::instance()->removeEventFilter(this);
+    flushTimer_.stop();
+    for (QObject* from : {static_cast<QObject*>(selection_), static_cast<QObject*>(&model_),
+                          static_cast<QObject*>(tabs_), static_cast<QObject*>(formulaEdit_)})
+        from->disconnect(this);
+    shown_ = pinned_ = nullptr;
+    model_.forget();
 }
 
 QImage SheetWindow::renderPicture(const Range& block)
@@ -1374,7 +1402,7 @@ bool isPlannersInput(QEvent::Type t)
 
 bool SheetWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (app_.interactive() || !watched->isWidgetType() || !isPlannersInput(e->type())) return false;
+    if (released_ || app_.interactive() || !watched->isWidgetType() || !isPlannersInput(e->type())) return false;
     auto* w = static_cast<QWidget*>(watched);
     if (w != this && !isAncestorOf(w)) return false;
     for (const QWidget* p = w; p && p != this; p = p->parentWidget())
@@ -1388,7 +1416,7 @@ void SheetWindow::closeEvent(QCloseEvent* e)
     // end: the close box minimises the window. It stays in the window
     // manager's list, and whatever brings the sheet forward shows it again.
     e->ignore();
-    showMinimized();
+    if (!released_) showMinimized();
 }
 
 void SheetWindow::showEvent(QShowEvent* e)
@@ -1396,7 +1424,7 @@ void SheetWindow::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     // Shown again by a way back after the application was made invisible:
     // the application is visible as its window is.
-    if (picture_ || app_.isVisible()) return;
+    if (picture_ || released_ || app_.isVisible()) return;
     lastVisible_ = true;
     app_.setVisible(true);
 }
@@ -1404,7 +1432,7 @@ void SheetWindow::showEvent(QShowEvent* e)
 void SheetWindow::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && !picture_) followMinimised();
+    if (e->type() == QEvent::WindowStateChange && !picture_ && !released_) followMinimised();
 }
 
 void SheetWindow::followMinimised()

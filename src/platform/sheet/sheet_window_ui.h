@@ -28,7 +28,7 @@
 // applies what is pending at once (tests, benchmark).
 //
 // The window keeps references to its application and workbook: destroy it
-// before them.
+// before them, or release() it first (then it may outlive them).
 //
 // SheetWindow::renderPicture(range) draws a block of any sheet as a
 // picture, as copying it as a picture does: fills, texts, borders, shapes
@@ -85,6 +85,9 @@ public:
     // Runs now, in the order they came, the user edits that closed cell
     // editors have queued (setData); false when none was waiting.
     bool runQueuedEdits();
+    // Shows no sheet any more and forgets the edits still queued (the
+    // window's release: commitPendingEdit ran them before).
+    void forget();
 
 signals:
     // A committed edit met a protected cell (protection came on while the
@@ -214,6 +217,14 @@ public:
     // neither lost behind them nor written in the middle of their work.
     bool commitPendingEdit();
 
+    // Lets go of the application and the workbook before they go: the
+    // window hides and never touches either again (its own nested loop,
+    // a context menu the close arrived in, may keep it a while longer;
+    // platform/ui/nested_loop_ui.h). An edit in progress is not kept:
+    // commitPendingEdit first.
+    void release();
+    bool released() const { return released_; }
+
     QString statusText() const;
     QString nameBoxText() const;
     QString formulaText() const;
@@ -244,6 +255,8 @@ private:
     // shows the window again): minimised, it remembers the state to come
     // back to.
     void followMinimised();
+    // What the window's end gives back to the application.
+    void letGo();
     void rebuildTabs();
     void showSheet(Worksheet* s);
     void syncSelectionFromSheet();
@@ -282,6 +295,7 @@ private:
     int bgZoom_ = 100;
     QPixmap bg_;
     mutable QHash<QString, QFont> fontCache_;
+    bool released_ = false;
     bool lastVisible_ = false;
     int lastWindowState_ = window::Normal;
     int restoreState_ = window::Normal;

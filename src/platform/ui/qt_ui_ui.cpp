@@ -1,4 +1,5 @@
 #include "platform/ui/qt_ui_ui.h"
+#include "platform/ui/nested_loop_ui.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -278,7 +279,7 @@ int QtUi::msgBox(const MsgBoxRequest& r)
     QList<int> answers;
     SetUpMessageBox(*box, r, &buttons, &answers);
     KeepActiveWhileShown(box);
-    box->exec();
+    ExecDialog(*box);
     if (!box) return answer::None;
     int a = answer::None;
     for (int i = 0; i < buttons.size(); ++i)
@@ -292,7 +293,7 @@ QString QtUi::inputBox(const InputBoxRequest& r, bool* cancelled)
     QPointer<QInputDialog> dlg = new QInputDialog(AskingWindow());
     SetUpInputDialog(*dlg, r);
     KeepActiveWhileShown(dlg);
-    const bool ok = dlg->exec() == QDialog::Accepted && dlg;
+    const bool ok = ExecDialog(*dlg) == QDialog::Accepted && dlg;
     const QString text = ok ? dlg->textValue() : QString();
     delete dlg.data();
     if (cancelled) *cancelled = !ok;
@@ -305,6 +306,7 @@ QString QtUi::fileDialog(const FileDialogRequest& r)
     if (r.kind == FileDialogRequest::Kind::Folder) {
         QFileDialog::Options options = QFileDialog::ShowDirsOnly;
         if (r.noNewFolder) options |= QFileDialog::ReadOnly;
+        const NestedLoop loop(owner);
         return QFileDialog::getExistingDirectory(owner, r.title, r.initialDir, options);
     }
     const QStringList filters = r.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
@@ -319,7 +321,7 @@ QString QtUi::fileDialog(const FileDialogRequest& r)
         if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
     }
     if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    if (ExecDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     if (r.chosenFilter) {
         const int i = static_cast<int>(filters.indexOf(dlg.selectedNameFilter()));
         if (i >= 0) *r.chosenFilter = i + 1;

@@ -1,6 +1,7 @@
 #include "platform/ui/window_handlers_ui.h"
 
 #include "platform/ui/guarded_slot.h"
+#include "platform/ui/nested_loop_ui.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -56,9 +57,11 @@ bool offTheScreen(const QWidget* w)
 }
 
 // A handler that may be the window's own runs: one that started after it
-// first showed.
+// first showed; or a nested loop of its own (a menu's, a dialog's) runs,
+// whoever opened it.
 bool ownHandlerMayRun(const QWidget* window)
 {
+    if (NestedLoopRunsIn(window)) return true;
     const QVariant shown = window->property(kShownAfter);
     return shown.isValid() && InnermostHandler() > shown.toULongLong();
 }
@@ -82,7 +85,11 @@ private:
 
 class Guard final : public QObject {
 public:
-    ~Guard() override { SetHandlerEndHook(nullptr); }
+    ~Guard() override
+    {
+        SetHandlerEndHook(nullptr);
+        SetNestedLoopEndHook(nullptr);
+    }
 
     void keep(QWidget* w)
     {
@@ -131,6 +138,8 @@ protected:
             if (!w->property(kClosedToDelete).toBool() || !ownHandlerMayRun(w)) return false;
             w->setProperty(kDeleteTaken, true);
             keep(w);
+            // A menu of its own open under the close has nothing to offer.
+            CloseMenusIn(w);
             return true;
         default: return false;
         }
@@ -168,6 +177,7 @@ void InstallWindowHandlerGuard()
     qApp->installEventFilter(guard());
     Guard* g = guard();
     SetHandlerEndHook([g] { g->release(); });
+    SetNestedLoopEndHook([g] { g->release(); });
 }
 
 }  // namespace ros

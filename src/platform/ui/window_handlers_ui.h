@@ -8,7 +8,9 @@
 //   no handler of the closed window.
 // - A window that deletes itself when closed (Qt::WA_DeleteOnClose) is not
 //   deleted while a guarded handler (platform/ui/guarded_slot.h) that may
-//   be its own runs: one that started after the window first showed. The
+//   be its own runs: one that started after the window first showed; nor
+//   while a nested loop of its own (platform/ui/nested_loop_ui.h: its
+//   menu's, a dialog's it owns) runs, whatever handler opened it. The
 //   waits inside a handler run the message loop, which carries out the
 //   deletes posted inside it; a window closed during its own handler's
 //   wait is kept until that handler has returned, then deleted. Shown
