@@ -78,6 +78,15 @@ protected:
     void selectCell(int r, int d) { ASSERT_TRUE(xlSheet->userSelect(xlSheet->cells(rFirstMember + r - 1, cFirstDay + d - 1))); }
     void putScript(const char* column, const Value& v) { PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), v); }
     static QString lastPrompt(const ScriptedUi& ui) { return ui.messages().empty() ? QString() : ui.messages().back().prompt; }
+    // The tab on the VBScript version, used, shown and initialised.
+    void openVBScriptTab(ScriptTab& tab)
+    {
+        putScript("UserScriptLang", Value("VBScript"));
+        putScript("UserScriptUse", Value(1));
+        tab.resize(800, 400);
+        tab.show();
+        tab.スクリプトタブ初期化();
+    }
 };
 
 // ---------------------------------------------------------------- the tab
@@ -240,12 +249,8 @@ TEST_F(ScriptWindowsTest, TabCommentsAndColours)
 
 TEST_F(ScriptWindowsTest, TabKeysClipboardAndLineNumbers)
 {
-    putScript("UserScriptLang", Value("VBScript"));
-    putScript("UserScriptUse", Value(1));
     ScriptTab tab;
-    tab.resize(800, 400);
-    tab.show();
-    tab.スクリプトタブ初期化();
+    openVBScriptTab(tab);
     tab.関数一覧設定();
     // TAB types a tab; the other controls keep their tab stops.
     tab.txtMsg->setFocus();
@@ -304,13 +309,9 @@ TEST_F(ScriptWindowsTest, TheEditorTakesWhatItsColumnsTake)
         QKeyEvent press(QEvent::KeyPress, key, mods, text);
         QApplication::sendEvent(w, &press);
     };
-    putScript("UserScriptLang", Value("VBScript"));
-    putScript("UserScriptUse", Value(1));
     {
         ScriptTab tab;
-        tab.resize(800, 400);
-        tab.show();
-        tab.スクリプトタブ初期化();
+        openVBScriptTab(tab);
         ScriptEditor* e = tab.txtMsg;
         e->setFocus();
         EXPECT_EQ(e->maxLength(), most);
@@ -343,8 +344,7 @@ TEST_F(ScriptWindowsTest, TheEditorTakesWhatItsColumnsTake)
     ASSERT_GT(ToEditorText(stored).size(), most);
     putScript("UserScriptVB", Value(stored));
     ScriptTab tab;
-    tab.show();
-    tab.スクリプトタブ初期化();
+    openVBScriptTab(tab);
     EXPECT_TRUE(tab.txtMsg->toPlainText() == ToEditorText(stored));
     tab.txtMsg->setFocus();
     tab.txtMsg->moveCursor(QTextCursor::End);
