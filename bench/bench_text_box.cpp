@@ -3,7 +3,14 @@
 // out and painted it. Qt lays out one wrapped paragraph in a time that
 // grows faster than its length, so a box of a field takes no more than its
 // field stores and the script editor (no limit) lays its lines out
-// unwrapped. Prints the figures; run by hand (offscreen is enough):
+// unwrapped. Then the script editor as a planner uses it, first of all:
+// ten pastes of each shape of clipboard (one long line, a long script, ragged
+// tab text, CR-only lines, a line break alone a million times) with Ctrl+V,
+// each followed by Ctrl+A, Delete, in one tab of one run (the editor's undo
+// and its history keep what they keep), each timed to the painted editor;
+// with the slowest paste and delete of each shape, the process's memory
+// (resident) after them and its peak. Prints the figures; run by hand
+// (offscreen is enough):
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_text_box [characters]
 #include "platform/ui/text_box_ui.h"
 #include "script/script_tab_ui.h"
@@ -11,6 +18,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
 
 #include <cstdio>
 #include <functional>
@@ -58,6 +67,104 @@ void time(const char* what, int n, const std::function<QWidget*()>& make, const 
 }
 
 void pastePlain(QWidget* w) { static_cast<QPlainTextEdit*>(w)->paste(); }
+
+// A field of /proc/self/status in MB (VmRSS, VmHWM), -1 where unread.
+double statusMb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(name)) return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+void keys(QWidget* w, int key, Qt::KeyboardModifiers mods)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &release);
+}
+
+// n characters of a clipboard's shape.
+QString shapeOf(const char* shape, int n)
+{
+    QString s;
+    s.reserve(n + 200);
+    const QString kind = QString::fromLatin1(shape);
+    if (kind == QLatin1String("one line")) {
+        while (s.size() < n) s += QStringLiteral("=1+1+あいう");
+    } else if (kind == QLatin1String("lines of 80")) {
+        while (s.size() < n) s += QString(79, QLatin1Char('x')) + QLatin1Char('\n');
+    } else if (kind == QLatin1String("ragged tab text")) {
+        // Rows of 1 to 40 cells of 0 to 300 characters, CR LF between rows.
+        for (unsigned r = 1; s.size() < n; r = r * 1103515245u + 12345u) {
+            const unsigned cells = 1 + (r >> 8) % 40;
+            for (unsigned c = 0; c < cells; ++c) {
+                if (c) s += QLatin1Char('\t');
+                s += QString(int((r >> (c % 16)) % 301), QChar(u'あ' + c % 40));
+            }
+            s += QStringLiteral("\r\n");
+        }
+    } else if (kind == QLatin1String("CR-only lines")) {
+        while (s.size() < n) s += QStringLiteral("If x Then y = 1\r");
+    } else {  // a million line breaks, the rest one line
+        s = QString(qMin(n, 1'000'000), QLatin1Char('\n'));
+        while (s.size() < n) s += QStringLiteral("=1+1+あいう");
+    }
+    s.truncate(n);
+    return s;
+}
+
+// Ten pastes of n characters of each shape into one script tab, each
+// followed by Ctrl+A, Delete.
+void scriptEditorCycles(int n)
+{
+    // The peak from here on (a kernel that does not reset it says the
+    // program's).
+    if (QFile reset(QStringLiteral("/proc/self/clear_refs")); reset.open(QIODevice::WriteOnly)) reset.write("5");
+    auto* tab = new ScriptTab;
+    tab->resize(900, 600);
+    tab->show();
+    QApplication::processEvents();
+    ScriptEditor* editor = tab->txtMsg;
+    editor->setFocus();
+    const auto painted = [&] {
+        QApplication::processEvents();
+        tab->repaint();
+        QApplication::processEvents();
+    };
+    for (const char* shape : {"one line", "lines of 80", "ragged tab text", "CR-only lines", "a million line breaks"}) {
+        const QString text = shapeOf(shape, n);
+        double pasteMost = 0, deleteMost = 0;
+        int held = 0;
+        for (int cycle = 0; cycle < 10; ++cycle) {
+            QGuiApplication::clipboard()->setText(text);
+            QElapsedTimer t;
+            t.start();
+            keys(editor, Qt::Key_V, Qt::ControlModifier);
+            painted();
+            pasteMost = qMax(pasteMost, double(t.nsecsElapsed()) / 1e6);
+            held = editor->document()->characterCount() - 1;
+            t.restart();
+            keys(editor, Qt::Key_A, Qt::ControlModifier);
+            keys(editor, Qt::Key_Delete, Qt::NoModifier);
+            painted();
+            deleteMost = qMax(deleteMost, double(t.nsecsElapsed()) / 1e6);
+        }
+        QGuiApplication::clipboard()->clear();
+        const QString what = QStringLiteral("the script editor x10, ") + QString::fromLatin1(shape);
+        std::printf("%-58s %9d chars %10.1f ms  (slowest paste; %d kept)\n", qPrintable(what + QStringLiteral(": paste")), n,
+                    pasteMost, held);
+        std::printf("%-58s %9d chars %10.1f ms  (slowest Ctrl+A, Delete)\n", qPrintable(what + QStringLiteral(": delete")), n,
+                    deleteMost);
+        std::printf("%-58s %9.0f MB now %6.0f MB peak\n", qPrintable(what + QStringLiteral(": memory")), statusMb("VmRSS"),
+                    statusMb("VmHWM"));
+        std::fflush(stdout);
+    }
+    delete tab;
+}
 void pasteLine(QWidget* w) { static_cast<QLineEdit*>(w)->paste(); }
 
 }  // namespace
@@ -66,6 +173,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int big = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5'000'000;
+    scriptEditorCycles(big);
     // What a box of no limit would cost with Qt's wrapped layout.
     for (bool word : {false, true}) {
         gWord = word;

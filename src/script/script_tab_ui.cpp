@@ -18,6 +18,7 @@
 #include "platform/ui/ui.h"
 #include "script/judge_engine.h"
 #include "script/script_editing.h"
+#include "store/field_limit.h"
 #include "store/settings.h"
 
 #include <QCheckBox>
@@ -37,6 +38,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ros {
 
@@ -71,6 +74,20 @@ private:
     ScriptEditor* editor_;
 };
 
+// What the editor takes: what a box of the script's columns takes (both
+// are memos: 65,535 characters, some 1,600 lines of forty; a judgement
+// function runs for every candidate of every cell and stays far below),
+// each line at most a line box's most. A paste beyond it is cut while it
+// is read, so that the editor, its colouring, its undo and the history
+// (up to 149 copies of the whole script) stay small; a stored script
+// longer than that still loads and saves whole.
+text_box::Limit scriptLimit()
+{
+    const int chars = std::min(FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).chars,
+                               FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptJS")).chars);
+    return {chars, text_box::kLineBoxMost};
+}
+
 constexpr qint32 kGreyBack = 0xE0E0E0;
 constexpr qint32 kWatchSet = 0xFFFFC0;  // light cyan as the program writes colours
 
@@ -103,7 +120,7 @@ private:
 
 // ---------------------------------------------------------------- editor
 
-ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(text_box::kLinesOfALineBox, parent)
+ScriptEditor::ScriptEditor(QWidget* parent) : PlainTextBox(scriptLimit(), parent)
 {
     setFont(GothicFont(10, true));
     setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -37,7 +37,9 @@ class ScriptHighlighter;
 
 // The editor: fixed-pitch text with a line-number gutter ("001", "002", …)
 // that follows its scrolling while the numbers are on. TAB types a tab
-// character; the window's other controls keep their tab stops.
+// character; the window's other controls keep their tab stops. It takes
+// what a box of the script's column takes (65,535 characters), in lines of
+// a line box's most (32,767), laid out unwrapped.
 class ScriptEditor : public PlainTextBox {
 public:
     explicit ScriptEditor(QWidget* parent = nullptr);

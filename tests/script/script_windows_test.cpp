@@ -17,6 +17,7 @@
 #include "script/script_testers.h"
 #include "script/script_tab_ui.h"
 #include "script/script_testers_ui.h"
+#include "store/field_limit.h"
 #include "store/settings.h"
 #include "support/scripted_ui.h"
 
@@ -38,6 +39,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace ros::test {
 namespace {
@@ -75,6 +78,15 @@ protected:
     void selectCell(int r, int d) { ASSERT_TRUE(xlSheet->userSelect(xlSheet->cells(rFirstMember + r - 1, cFirstDay + d - 1))); }
     void putScript(const char* column, const Value& v) { PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column), v); }
     static QString lastPrompt(const ScriptedUi& ui) { return ui.messages().empty() ? QString() : ui.messages().back().prompt; }
+    // The tab on the VBScript version, used, shown and initialised.
+    void openVBScriptTab(ScriptTab& tab)
+    {
+        putScript("UserScriptLang", Value("VBScript"));
+        putScript("UserScriptUse", Value(1));
+        tab.resize(800, 400);
+        tab.show();
+        tab.スクリプトタブ初期化();
+    }
 };
 
 // ---------------------------------------------------------------- the tab
@@ -237,12 +249,8 @@ TEST_F(ScriptWindowsTest, TabCommentsAndColours)
 
 TEST_F(ScriptWindowsTest, TabKeysClipboardAndLineNumbers)
 {
-    putScript("UserScriptLang", Value("VBScript"));
-    putScript("UserScriptUse", Value(1));
     ScriptTab tab;
-    tab.resize(800, 400);
-    tab.show();
-    tab.スクリプトタブ初期化();
+    openVBScriptTab(tab);
     tab.関数一覧設定();
     // TAB types a tab; the other controls keep their tab stops.
     tab.txtMsg->setFocus();
@@ -287,6 +295,65 @@ TEST_F(ScriptWindowsTest, TabKeysClipboardAndLineNumbers)
     EXPECT_EQ(tab.txtMsg->gutterFirstLine(), 120);
     tab.関数一覧設定();
     EXPECT_EQ(tab.txtMsg->gutterFirstLine(), 10);
+}
+
+// The editor takes what a box of its columns takes: ten pastes of 5 MB,
+// each deleted with Ctrl+A, Delete, are each cut there and said, the
+// history holds no more, and the save stores what the editor holds. A
+// stored script longer than that (written another way) loads and saves
+// whole: nothing of it is lost, only more is refused.
+TEST_F(ScriptWindowsTest, TheEditorTakesWhatItsColumnsTake)
+{
+    const int most = FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).chars;
+    const auto keys = [](QWidget* w, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(w, &press);
+    };
+    {
+        ScriptTab tab;
+        openVBScriptTab(tab);
+        ScriptEditor* e = tab.txtMsg;
+        e->setFocus();
+        EXPECT_EQ(e->maxLength(), most);
+        EXPECT_EQ(e->maxLineLength(), text_box::kLineBoxMost);
+        const QString big = QStringLiteral("If x Then y = 1\r\n").repeated(320'000);
+        const QString kept = ToEditorText(big).left(most);
+        for (int i = 0; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            QApplication::clipboard()->setText(big);
+            keys(e, Qt::Key_A, Qt::ControlModifier);
+            keys(e, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_TRUE(e->toPlainText() == kept) << e->toPlainText().size() << " characters";
+            QLabel* said = text_box::CutLine(&tab);
+            ASSERT_NE(said, nullptr);
+            EXPECT_EQ(said->text(), text_box::CutText(most));
+            EXPECT_EQ(tab.langScript(kLangVBScript), ToStoredText(kept));
+            keys(e, Qt::Key_A, Qt::ControlModifier);
+            keys(e, Qt::Key_Delete, Qt::NoModifier);
+            EXPECT_TRUE(e->toPlainText().isEmpty());
+        }
+        qsizetype longest = 0;
+        for (const QString& entry : HistoryEntries()) longest = std::max(longest, entry.size());
+        EXPECT_EQ(longest, kept.size());
+        keys(e, Qt::Key_V, Qt::ControlModifier);
+        tab.スクリプト保存();
+        EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText(), ToStoredText(kept));
+        QApplication::clipboard()->clear();
+    }
+    const QString stored = QStringLiteral("Option Explicit\r\n") + QStringLiteral("' a comment of a long script\r\n").repeated(3000);
+    ASSERT_GT(ToEditorText(stored).size(), most);
+    putScript("UserScriptVB", Value(stored));
+    ScriptTab tab;
+    openVBScriptTab(tab);
+    EXPECT_TRUE(tab.txtMsg->toPlainText() == ToEditorText(stored));
+    tab.txtMsg->setFocus();
+    tab.txtMsg->moveCursor(QTextCursor::End);
+    keys(tab.txtMsg, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_TRUE(tab.txtMsg->toPlainText() == ToEditorText(stored)) << "more is refused";
+    ASSERT_NE(text_box::CutLine(&tab), nullptr);
+    EXPECT_EQ(text_box::CutLine(&tab)->text(), text_box::CutText(most));
+    tab.スクリプト保存();
+    EXPECT_TRUE(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText() == stored);
 }
 
 TEST_F(ScriptWindowsTest, TestRunReportsTheAnswer)

@@ -63,43 +63,52 @@ qsizetype whole(const QString& text, qsizetype from, qsizetype n)
 
 QString Fitting(const QString& text, Limit limit, const Held& held, QString* said)
 {
-    QString t = text;
-    // A line end of two characters is one in the box.
-    if (t.contains(QLatin1Char('\r'))) t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // What the box's room takes, read only that far (a line end of two
+    // characters is one in the box; never half of a pair of surrogates):
+    // a paste of megabytes for a box of some thousand is cut at once.
+    const qsizetype size = text.size();
+    qsizetype end = size;
     if (limit.chars > 0) {
         const qsizetype room = std::max(0, limit.chars - held.chars + held.selected);
-        if (t.size() > room) {
-            t.truncate(whole(t, 0, room));
+        qsizetype taken = 0;
+        end = 0;
+        while (end < size && taken < room) {
+            end += text.at(end) == QLatin1Char('\r') && end + 1 < size && text.at(end + 1) == QLatin1Char('\n') ? 2 : 1;
+            ++taken;
+        }
+        if (end < size) {
+            end = whole(text, 0, end);
             if (said) *said = CutText(limit.chars);
         }
     }
-    if (limit.lineChars > 0) {
-        // Each line cut to its room: the first joins what stands before
-        // the selection, the last what stands after it.
-        qsizetype lines = 1;
-        for (const QChar c : t) lines += lineEnd(c) ? 1 : 0;
-        QString out;
-        out.reserve(t.size());
-        qsizetype from = 0;
-        bool cut = false;
-        for (qsizetype line = 0; line < lines; ++line) {
-            qsizetype to = from;
-            while (to < t.size() && !lineEnd(t.at(to))) ++to;
+    QString t;
+    t.reserve(end);
+    // Each line cut to its room: the first joins what stands before the
+    // selection, the last what stands after it.
+    bool cut = false;
+    qsizetype from = 0;
+    for (bool first = true;; first = false) {
+        qsizetype to = from;
+        while (to < end && !lineEnd(text.at(to))) ++to;
+        qsizetype keep = to - from;
+        if (limit.lineChars > 0) {
             qsizetype room = limit.lineChars;
-            if (line == 0) room -= held.lineBefore;
-            if (line == lines - 1) room -= held.lineAfter;
+            if (first) room -= held.lineBefore;
+            if (to == end) room -= held.lineAfter;
             room = std::max<qsizetype>(0, room);
-            const qsizetype keep = to - from > room ? whole(t, from, room) : to - from;
-            cut = cut || keep < to - from;
-            out += QStringView(t).mid(from, keep);
-            if (to < t.size()) out += t.at(to);
-            from = to + 1;
+            if (keep > room) {
+                keep = whole(text, from, room);
+                cut = true;
+            }
         }
-        if (cut) {
-            t = out;
-            if (said) *said = LineCutText(limit.lineChars);
-        }
+        t += QStringView(text).mid(from, keep);
+        if (to == end) break;
+        // CR LF as one line end
+        if (text.at(to) == QLatin1Char('\r') && to + 1 < end && text.at(to + 1) == QLatin1Char('\n')) ++to;
+        t += text.at(to);
+        from = to + 1;
     }
+    if (cut && said) *said = LineCutText(limit.lineChars);
     return t;
 }
 

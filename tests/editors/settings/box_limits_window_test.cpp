@@ -25,6 +25,7 @@
 #include "script/script_tab_ui.h"
 #include "script/script_testers_ui.h"
 #include "store/password_dialog_ui.h"
+#include "store/field_limit.h"
 #include "store/sample_chooser_ui.h"
 #include "store/settings.h"
 
@@ -64,8 +65,9 @@ QString longLine()
 // that no paste is tried on (that of an editable list or a spin box, which
 // Qt makes: a number or a name of the window's own list, a date; one that
 // takes nothing yet: a new password before the old one is accepted, a
-// copy's comment before 編集); kLines: a box of no limit but a line's
-// (the script editor), which takes the line's first 32,767 characters. `field`,
+// copy's comment before 編集); kLines: a box of free text that keeps a
+// line's limit (the CSV window's, the script editor's), which takes the
+// line's first 32,767 characters. `field`,
 // when given, is the column the store keeps the box's text in once the
 // window is closed (table.column).
 const int kShows = 0;
@@ -280,21 +282,27 @@ TEST_F(BoxLimits, TheInputDialogsBoxesTakeTheLengthTheyAreAskedFor)
     }
 }
 
-// The boxes of free text, laid out unwrapped (the script editor, a script
-// being a memo of any length; the CSV window of a custom query), keep no
-// field's limit but a line's, 32,767 characters (Qt lays out a line whole:
-// seconds for a line of some million characters); a long text of short
-// lines comes whole. The other boxes of these windows only show.
-TEST_F(BoxLimits, TheFreeTextBoxesTakeAnyLengthInLinesOfALineBoxsMost)
+// The boxes of free text, laid out unwrapped, keep a line's limit, 32,767
+// characters (Qt lays out a line whole: seconds for a line of some
+// million characters). The CSV window of a custom query takes any length:
+// a long text of short lines comes whole. The script editor takes what a
+// box of its columns takes (a memo's 65,535: its colouring, Qt's undo and
+// the tab's history keep every paste): a longer script is cut there and
+// said. The other boxes of these windows only show.
+TEST_F(BoxLimits, TheFreeTextBoxesKeepALineBoxsMostALine)
 {
     startUp();
     ScriptTab tab;
     frmData csv;
+    const int scriptMost = FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).chars;
+    ASSERT_EQ(scriptMost, FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptJS")).chars);
     const struct {
         QWidget* window;
         QPlainTextEdit* free;
-    } windows[] = {{&tab, tab.txtMsg}, {&csv, csv.findChild<QPlainTextEdit*>(QStringLiteral("txtData"))}};
+        int most;  // 0: any length
+    } windows[] = {{&tab, tab.txtMsg, scriptMost}, {&csv, csv.findChild<QPlainTextEdit*>(QStringLiteral("txtData")), 0}};
     const QString script = QStringLiteral("If 翌日勤務(1) = \"日\" Then 判定 = 1\n").repeated(20'000);
+    ASSERT_GT(script.size(), scriptMost);
     for (const auto& w : windows) {
         SCOPED_TRACE(w.window->metaObject()->className());
         ASSERT_NE(w.free, nullptr);
@@ -306,7 +314,13 @@ TEST_F(BoxLimits, TheFreeTextBoxesTakeAnyLengthInLinesOfALineBoxsMost)
         QGuiApplication::clipboard()->setText(script);
         w.free->clear();
         pasteKeys(w.free);
-        EXPECT_TRUE(w.free->toPlainText() == script) << w.free->toPlainText().size() << " characters";
+        const QString kept = w.most ? script.left(w.most) : script;
+        EXPECT_TRUE(w.free->toPlainText() == kept) << w.free->toPlainText().size() << " characters";
+        if (w.most) {
+            QLabel* said = text_box::CutLine(w.window);
+            ASSERT_NE(said, nullptr) << "the window says nothing of the cut";
+            EXPECT_EQ(said->text(), text_box::CutText(w.most));
+        }
         w.window->hide();
     }
     QGuiApplication::clipboard()->clear();

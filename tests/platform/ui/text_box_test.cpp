@@ -431,6 +431,59 @@ TEST(TextBoxLimits, EachLineIsCutToTheLinesLimit)
     clipboard->clear();
 }
 
+// The cut itself, case by case: the box's room first (a line end of two
+// characters is one, never split; nor is a pair of surrogates), then each
+// line to its room, the first and the last with what stands beside the
+// selection; lone CRs end lines as Qt's document takes them.
+TEST(TextBoxLimits, TheCutOfEachShape)
+{
+    using text_box::Held;
+    using text_box::Limit;
+    const struct {
+        const char* what;
+        QString text;
+        Limit limit;
+        Held held;
+        QString kept, said;
+    } cases[] = {
+        {"the room counts CR LF as one", QStringLiteral("ab\r\ncd\r\nef"), {5}, {}, QStringLiteral("ab\ncd"),
+         text_box::CutText(5)},
+        {"a CR LF at the room's end comes as one line end", QStringLiteral("ab\r\ncd"), {3}, {}, QStringLiteral("ab\n"),
+         text_box::CutText(3)},
+        {"the room less what the box holds, the selection given back", QStringLiteral("xyz"), {5}, {5, 2, 0, 0},
+         QStringLiteral("xy"), text_box::CutText(5)},
+        {"a full box takes nothing", QStringLiteral("xyz"), {5}, {5, 0, 0, 0}, QString(), text_box::CutText(5)},
+        {"no half of a pair at the room's end", QStringLiteral("ab\U0001F600cd"), {3}, {}, QStringLiteral("ab"),
+         text_box::CutText(3)},
+        {"lone CRs end lines, each within its room", QStringLiteral("a\rb\rc"), {0, 1}, {}, QStringLiteral("a\rb\rc"),
+         QString()},
+        {"the first and the last line join what stands beside", QStringLiteral("abc\rdef\r\nghi"), {0, 2}, {0, 0, 1, 1},
+         QStringLiteral("a\rde\ng"), text_box::LineCutText(2)},
+        {"a line end at the end leaves an empty last line", QStringLiteral("ab\r\n"), {0, 1}, {}, QStringLiteral("a\n"),
+         text_box::LineCutText(1)},
+        {"no half of a pair at a line's end", QStringLiteral("a\U0001F600\nb"), {0, 2}, {}, QStringLiteral("a\nb"),
+         text_box::LineCutText(2)},
+        {"the room first, then the lines of what fits", QStringLiteral("abcdef\r\nghijkl"), {9, 4}, {},
+         QStringLiteral("abcd\ngh"), text_box::LineCutText(4)},
+        {"what fits comes as it is", QStringLiteral("ab\tc\nd"), {6, 4}, {}, QStringLiteral("ab\tc\nd"), QString()},
+        {"nothing", QString(), {5, 2}, {}, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString said;
+        EXPECT_EQ(text_box::Fitting(c.text, c.limit, c.held, &said), c.kept);
+        EXPECT_EQ(said, c.said);
+    }
+    // Megabytes for a box of some thousand: what fits, whatever the shape.
+    const QString shapes[] = {QString(5'000'000, QLatin1Char('x')), QStringLiteral("\r").repeated(5'000'000),
+                              QStringLiteral("\r\n").repeated(2'500'000), QStringLiteral("x\ty\r\n").repeated(1'000'000)};
+    for (const QString& text : shapes) {
+        const QString kept = text_box::Fitting(text, Limit{65'535, 32'767}, {});
+        EXPECT_LE(kept.size(), 65'535);
+        EXPECT_GE(kept.size(), 32'767);
+    }
+}
+
 // Text the program puts in a box (a stored value, a message) is not a
 // paste: it is not cut, and a read-only box of a limit takes no paste.
 TEST(TextBoxLimits, TheProgramsOwnTextIsNoPaste)
