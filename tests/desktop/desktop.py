@@ -75,6 +75,11 @@ SLOW = float(os.environ.get("ROSTARIO_DESKTOP_SLOW") or 0)
 # cursor; on a busy machine each of those wakes costs a clock tick now and
 # then. A step under way uses far more.
 IDLE_CPU = 0.02
+# The main window's editor buttons: caption, left, top, width and height
+# in twips of its client area, 要員数設定 first (the covered click's).
+EDITOR_BUTTONS = (("要員数設定", 0, 1290, 2595, 420), ("個人不可設定", 0, 570, 2595, 360),
+                  ("予約設定", 0, 930, 2595, 360), ("勤務種別設定", 0, 1710, 2595, 420),
+                  ("作成日・動作設定", 0, 2130, 2595, 420))
 # Seconds a planner takes to answer a box that has just shown: the keys
 # that must be taken at once (Program.answer, again=False) are typed then,
 # on the real display, whatever the program is doing.
@@ -940,6 +945,16 @@ class Program:
         """One click (or a double click: clicks=2, 80 ms apart) at (x, y)
         of the window's own area, after making sure that no other window
         stands over that point."""
+        over = self.covering(wid, x, y, what)
+        if over:
+            self.fail("%s is covered by %r" % (what, over))
+        repeat = ["--repeat", str(clicks), "--delay", "80"] if clicks > 1 else []
+        if not self.display.xdo("mousemove", "--window", "0x%x" % wid, str(x), str(y), "click", *repeat, "1"):
+            self.fail("xdotool could not click %s" % what)
+
+    def covering(self, wid, x, y, what):
+        """The mapped window that stands over (x, y) of the window's own
+        area, or None."""
         g = self.wait_for("the geometry of the window of %s" % what, lambda: self.display.geometry(wid))
         if not (0 <= x < g[2] and 0 <= y < g[3]):
             self.fail("%s lies outside its window (%d, %d in %dx%d)" % (what, x, y, g[2], g[3]))
@@ -951,19 +966,22 @@ class Program:
                 continue
             o = self.display.geometry(w.id)
             if o and o[0] <= px < o[0] + o[2] and o[1] <= py < o[1] + o[3]:
-                self.fail("%s is covered by %r" % (what, w))
-        repeat = ["--repeat", str(clicks), "--delay", "80"] if clicks > 1 else []
-        if not self.display.xdo("mousemove", "--window", "0x%x" % wid, str(x), str(y), "click", *repeat, "1"):
-            self.fail("xdotool could not click %s" % what)
+                return w
+        return None
 
-    def press(self, what, left, top, width, height):
-        """Clicks a button of the main window at its centre. The buttons are
-        placed in twips in the client area, which fills the bottom of the
-        window below the menu bar down to the bottom of 閉じる."""
+    def button_centre(self, left, top, width, height):
+        """The centre of a button of the main window in the window's own
+        area. The buttons are placed in twips in the client area, which
+        fills the bottom of the window below the menu bar down to the
+        bottom of 閉じる."""
         g = self.wait_for("the geometry of the main window", lambda: self.display.geometry(self.main))
         client_top = g[3] - (round(2550 / TWIPS) + round(555 / TWIPS))
-        self.click(self.main, round(left / TWIPS) + round(width / TWIPS) // 2,
-                   client_top + round(top / TWIPS) + round(height / TWIPS) // 2, what)
+        return (round(left / TWIPS) + round(width / TWIPS) // 2,
+                client_top + round(top / TWIPS) + round(height / TWIPS) // 2)
+
+    def press(self, what, left, top, width, height):
+        """Clicks a button of the main window at its centre."""
+        self.click(self.main, *self.button_centre(left, top, width, height), what)
 
     def check(self, step, started):
         """The order probe's file names no circle of owners (a window
@@ -1010,13 +1028,14 @@ class Program:
         be 作成完了; closed, the
         run writes シフト表作成 End in TimeStamp.txt. watch() is called at
         each look from the click up to 作成完了. covered_click: once the run
-        has started, 要員数設定 is clicked on the main window, which the run
-        covers (or 作成完了 blocks), and the pointer moved away: the click
-        opens nothing, the main window stays where it was, and 作成完了
-        still takes the first key."""
+        has started, 要員数設定 (or another editor button: covered_click())
+        is clicked on the main window, which the run covers (or 作成完了
+        blocks), and the pointer moved away: the click opens nothing, the
+        main window stays where it was, and 作成完了 still takes the first
+        key."""
         started = self.start_creation(step, watch)
         if covered_click:
-            self.covered_click("要員数設定", 0, 1290, 2595, 420)
+            self.covered_click()
 
         def ended():
             watch()
@@ -1041,14 +1060,23 @@ class Program:
                       lambda: "シフト表作成 End" in self.log("TimeStamp.txt"))
         self.stayed("after " + step)
 
-    def covered_click(self, what, left, top, width, height):
-        """A click of a button of the main window that a run covers (press()),
-        and the pointer moved on as a planner moves it. Where the main
-        window stood before it is kept: stayed() checks it is still there."""
+    def covered_click(self):
+        """A click of a button of the main window that a run covers (press()):
+        要員数設定, or the first of EDITOR_BUTTONS that no window of the run
+        stands over (once one is free), and the pointer moved on as a
+        planner moves it. Where the main window stood before it is kept:
+        stayed() checks it is still there."""
         self.main_at = self.wait_for("the geometry of the main window", lambda: self.display.geometry(self.main))
-        self.press(what + " (covered)", left, top, width, height)
+
+        def free():
+            for b in EDITOR_BUTTONS:
+                if not self.covering(self.main, *self.button_centre(*b[1:]), b[0]):
+                    return b
+            return None
+        b = self.wait_for("a button of the main window that no other window stands over", free)
+        self.press(b[0] + " (covered by the run)", *b[1:])
         if not self.display.xdo("mousemove_relative", "--", "40", "120"):
-            self.fail("xdotool could not move the pointer after the click on " + what)
+            self.fail("xdotool could not move the pointer after the click on " + b[0])
 
     def stayed(self, when):
         """The main window stands where it stood at the last covered click

@@ -158,7 +158,7 @@ def main():
         p.click(p.roster, roster[2] * 3 // 10, roster[3] * 2 // 5, "a member's cell of the sheet")
         if not display.type("A", "Return"):
             p.fail("xdotool could not type into the sheet")
-        p.covered_click("要員数設定", 0, 1290, 2595, 420)
+        p.covered_click()
     box = site_run(p, display, screen, clicks_and_keys)
     p.answer(box, ["Return"], "OK a second after it shows, after clicks inside the run", again=False)
     site_made(p, site, shown, 1)
@@ -168,7 +168,7 @@ def main():
     # The second run: 要員数設定 clicked inside it, and the covered main
     # window clicked while the last box stands; the box is the active
     # window again by itself and takes the first Return.
-    box = site_run(p, display, screen, lambda: p.covered_click("要員数設定", 0, 1290, 2595, 420))
+    box = site_run(p, display, screen, lambda: p.covered_click())
     main_g = p.wait_for("the geometry of the main window", lambda: display.geometry(p.main))
     p.refused_click(box, p.main, main_g[2] // 2, main_g[3] - 10, "the covered main window")
     p.answer(box, ["Return"], "OK after a refused click", again=False)
