@@ -250,7 +250,9 @@ class Watch:
     child as it starts ("+ID") and before it is reaped ("-ID")."""
 
     def __init__(self):
-        self._lock = threading.Lock()
+        # Reentrant: the end by a signal tells of the children it reaps on
+        # the main thread, which the signal may have found telling.
+        self._lock = threading.RLock()
         r, self._w = os.pipe()  # neither end is inherited by the children started later
         try:
             self._proc = subprocess.Popen([sys.executable, "-B", os.path.join(os.path.dirname(os.path.abspath(__file__)),
