@@ -33,12 +33,19 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <optional>
+
 namespace ros {
 
 namespace {
 
-// The client area: a press of the left button on it (not on a control)
-// moves the window as a press on its title bar does.
+// The client area: the left button pressed on it (not on a control, nor
+// on the busy cover or a disabled button, whose presses come up to it) and
+// dragged moves the window as its title bar does. The window manager's move
+// starts only once the pointer moves with the button held: started at the
+// press, a click whose release came first would leave the move running,
+// the window following the pointer and the next key (a box's Return)
+// taken by the window manager to end it.
 class ClientArea : public QWidget {
 public:
     using QWidget::QWidget;
@@ -46,13 +53,33 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton && window()->windowHandle()) {
-            window()->windowHandle()->startSystemMove();
+        pressed_.reset();
+        if (e->button() == Qt::LeftButton && !childAt(e->position().toPoint())) {
+            pressed_ = e->globalPosition().toPoint();
             e->accept();
             return;
         }
         QWidget::mousePressEvent(e);
     }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (pressed_ && (e->buttons() & Qt::LeftButton) &&
+            (e->globalPosition().toPoint() - *pressed_).manhattanLength() >= QApplication::startDragDistance()) {
+            pressed_.reset();
+            if (window()->windowHandle()) window()->windowHandle()->startSystemMove();
+            e->accept();
+            return;
+        }
+        QWidget::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        pressed_.reset();
+        QWidget::mouseReleaseEvent(e);
+    }
+
+private:
+    std::optional<QPoint> pressed_;
 };
 
 int px(int twips) { return TwipsToPxX(twips); }

@@ -55,19 +55,27 @@ DraggableWindow::DraggableWindow(QWidget* parent) : QWidget(parent, kNoticeFlags
 void DraggableWindow::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
-        // Let the window system move the window where it can; else follow
-        // the mouse ourselves.
-        if (windowHandle() && windowHandle()->startSystemMove()) return;
         grab_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-        dragging_ = true;
+        pressed_ = true;
+        dragging_ = false;
     }
     QWidget::mousePressEvent(e);
 }
 
 void DraggableWindow::mouseMoveEvent(QMouseEvent* e)
 {
-    if (dragging_ && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - grab_);
-    else dragging_ = false;
+    const QPoint at = e->globalPosition().toPoint();
+    if (!(e->buttons() & Qt::LeftButton)) {
+        pressed_ = dragging_ = false;
+    } else if (pressed_ && (at - frameGeometry().topLeft() - grab_).manhattanLength() >= QApplication::startDragDistance()) {
+        // Dragged: the window system moves the window where it can, else it
+        // follows the mouse here. Not at the press: a click whose release
+        // came first would leave the window system's move running, the
+        // window following the pointer and the next key taken to end it.
+        pressed_ = false;
+        dragging_ = !(windowHandle() && windowHandle()->startSystemMove());
+    }
+    if (dragging_) move(at - grab_);
     QWidget::mouseMoveEvent(e);
 }
 

@@ -31,7 +31,8 @@ protected:
 
 private:
     QPoint grab_;
-    bool dragging_ = false;
+    bool pressed_ = false;  // the left button down on the window, not yet dragged
+    bool dragging_ = false;  // the window follows the mouse itself
 };
 
 // frmSplash and frmSplash2: the notice text (lblMsg) and a second line.

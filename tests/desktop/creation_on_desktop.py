@@ -4,7 +4,9 @@
 For each sample as the workplace database, side by side, each on a display
 of its own (desktop.py), the program started on the xcb platform with the
 order probe preloaded, and driven: シフト表作成 clicked as soon as the
-program has started and again at the end, each run to its 作成完了 box;
+program has started (要員数設定 clicked once on the covered main window
+during the run) and again at the end, each run to its 作成完了 box, which
+takes the Esc typed a second after it shows;
 バックグラウンドで実行 (最前面表示 off) switched on and off; on the ward,
 the window of each of the main window's editor buttons opened and closed
 with Esc, and the second シフト表作成 clicked with a cell's editor left open
@@ -337,7 +339,7 @@ def drive(sample, editors):
     # The start ends by putting the main window above the roster window.
     p.wait_for("the order probe's first line", lambda: os.path.exists(p.probe))
     p.check("the start", run.started)
-    p.create("シフト表作成 1")
+    p.create("シフト表作成 1", covered_click=True)
     p.background(True)
     p.background(False)
     for caption, top, height, title in editors:

@@ -17,7 +17,9 @@ the window with the focus, made the active window first (xdotool's key
 --window fails when the key's press closes that window, before the
 release, and the key then repeats in the X server for good). Nothing waits by sleeping: each step
 waits for what shows that it happened (a window mapped, a line of the
-program's log, an order of the windows).
+program's log, an order of the windows); only a key that a box must take
+at once is typed as a planner types it, a second after the box shows,
+whether or not the program is idle by then.
 
 A watchdog fails the test rather than let it hang. A failure keeps in the
 test's output folder, per display, the list of the windows and a picture
@@ -25,6 +27,14 @@ of the screen, and per program a backtrace of every thread (gdb), its
 logs, its output and its order probe's file, within EVIDENCE_LIMIT; once
 a failure has begun (the watchdog's, on a thread of its own) the test
 fails, whatever the steps do meanwhile: its end waits for the failure's.
+
+The children (Xvfb, openbox, the programs) end with the test however it
+ends: at its finish or failure; on SIGTERM, SIGINT or SIGHUP (a time limit
+of CTest or CI, a closed terminal), which end them before the test ends by
+the same signal; and on SIGKILL, which leaves the test no word of its own,
+by a watcher in a session of its own (helpers_watch.py) that ends every
+child the test had not reaped, and removes the test's folder, once the
+test's end of its pipe closes.
 """
 import atexit
 import contextlib
@@ -35,6 +45,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -64,6 +75,15 @@ SLOW = float(os.environ.get("ROSTARIO_DESKTOP_SLOW") or 0)
 # cursor; on a busy machine each of those wakes costs a clock tick now and
 # then. A step under way uses far more.
 IDLE_CPU = 0.02
+# The main window's editor buttons: caption, left, top, width and height
+# in twips of its client area, 要員数設定 first (the covered click's).
+EDITOR_BUTTONS = (("要員数設定", 0, 1290, 2595, 420), ("個人不可設定", 0, 570, 2595, 360),
+                  ("予約設定", 0, 930, 2595, 360), ("勤務種別設定", 0, 1710, 2595, 420),
+                  ("作成日・動作設定", 0, 2130, 2595, 420))
+# Seconds a planner takes to answer a box that has just shown: the keys
+# that must be taken at once (Program.answer, again=False) are typed then,
+# on the real display, whatever the program is doing.
+PLANNER_WAIT = 1.0
 # Times the answering key goes to a box that stands the active window and
 # idle after it (a key lost on the way) before the step fails.
 KEY_TRIES = 3
@@ -87,6 +107,10 @@ class Run:
         self.ending = threading.Lock()  # held by the end: the first failure's, or finish's
         self.finished = False
         self.evidence_until = None  # while a failure keeps its evidence: when it must be done
+        self.watch = Watch()
+        self.watch.tell("=" + self.work)
+        for sig in END_SIGNALS:
+            signal.signal(sig, self.ended_by_signal)
         atexit.register(self.wait_for_failure)
         self.started = time.monotonic()
         self.timer = threading.Timer(limit, lambda: self.fail(
@@ -98,9 +122,22 @@ class Run:
                 self.fail(tool + " is not installed (scripts/setup installs it)")
 
     def start(self, args, **kw):
-        p = Child(args, **kw)
+        p = Child(args, watch=self.watch, **kw)
         self.children.append(p)
         return p
+
+    def ended_by_signal(self, sig, frame):
+        """SIGTERM, SIGINT or SIGHUP to the test: its children are ended
+        (none outlives it) and its folder removed; then the test ends by
+        the same signal, as it would have without this."""
+        print("ENDED: signal %d: the test's children ended with it" % sig, flush=True)
+        try:
+            self.end_children()
+            shutil.rmtree(self.work, ignore_errors=True)
+        finally:
+            signal.signal(sig, signal.SIG_DFL)
+            signal.raise_signal(sig)
+            os._exit(128 + sig)
 
     def end_children(self):
         """Kills the process group of each child not yet reaped and reaps
@@ -200,6 +237,39 @@ class Run:
             time.sleep(POLL)
 
 
+# The signals by which a test is ended from outside: each ends its children
+# first (Run.ended_by_signal).
+END_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
+class Watch:
+    """The watcher (helpers_watch.py) that ends the test's children once
+    the test has gone, even by SIGKILL: started in a session of its own
+    with a pipe of which the test holds the writing end alone (not
+    inherited by any child); told of the test's folder ("=PATH"), of each
+    child as it starts ("+ID") and before it is reaped ("-ID")."""
+
+    def __init__(self):
+        # Reentrant: the end by a signal tells of the children it reaps on
+        # the main thread, which the signal may have found telling.
+        self._lock = threading.RLock()
+        r, self._w = os.pipe()  # neither end is inherited by the children started later
+        try:
+            self._proc = subprocess.Popen([sys.executable, "-B", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                              "helpers_watch.py")],
+                                          stdin=r, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                          start_new_session=True)
+        finally:
+            os.close(r)
+
+    def tell(self, line):
+        with self._lock:
+            try:
+                os.write(self._w, os.fsencode(line) + b"\n")
+            except OSError:
+                pass  # the watcher has gone: the test's own end still ends its children
+
+
 class Child(subprocess.Popen):
     """A process the run started, in a session and so a process group of
     its own, whose id is the child's.
@@ -214,9 +284,13 @@ class Child(subprocess.Popen):
     killed just before it is reaped: afterwards nothing tells those
     processes from a stranger's group that took the id."""
 
-    def __init__(self, args, **kw):
+    def __init__(self, args, watch=None, **kw):
         self._reaping = threading.RLock()
-        super().__init__(args, start_new_session=True, stdin=subprocess.DEVNULL, **kw)
+        self._watch = watch
+        with self._reaping:
+            super().__init__(args, start_new_session=True, stdin=subprocess.DEVNULL, **kw)
+            if watch:
+                watch.tell("+%d" % self.pid)
 
     @contextlib.contextmanager
     def held(self):
@@ -256,6 +330,8 @@ class Child(subprocess.Popen):
                     self._signal_group(signal.SIGKILL)
                 except ChildProcessError:
                     pass  # reaped by something else: its id is no longer its own
+                if self._watch:
+                    self._watch.tell("-%d" % self.pid)
                 super().poll()
             return self.returncode
 
@@ -322,6 +398,7 @@ class Win:
 
     def __init__(self, wid, pid, title, state, notice=False):
         self.id, self.pid, self.title, self.state, self.notice = wid, pid, title, state, notice
+        self.seen = time.monotonic()  # when the look that found it ended
 
     @property
     def name(self):
@@ -769,6 +846,7 @@ class Program:
         and the box is the active window again by itself (as_active())."""
         self.as_active(box, "before the click on " + what)
         self.click(wid, x, y, what)
+        box.seen = time.monotonic()
         self.quiet("the click on %s handled while %s stands" % (what, box.name), lambda: True)
         self.as_active(box, "after the click on %s" % what)
 
@@ -780,21 +858,17 @@ class Program:
         and the window manager are idle, the keys were lost on the way and
         the last of them (the one that answers) is typed again, up to
         KEY_TRIES times. again=False: the box must take the keys it was
-        shown to take: they are typed once the box has stood the active
-        window with the program and the window manager idle (whatever
-        the planner did before it has been dealt with, and did not take
-        the activation from it), and a key lost fails the step."""
+        shown to take, typed as a planner types them: PLANNER_WAIT after
+        the box was first seen (box.seen: its first look, or the planner's
+        last click while it stood), once it is the active window, whether
+        or not the program is idle by then; a key lost fails the step."""
         self.as_active(box, what)
         if not again:
-            def settled():
-                if not self.still(with_wm=True):
-                    return False
-                if self.display.active() != box.id:
-                    self.as_active(box, what)
-                    return False
-                return True
-            self.run.wait_for("%s: %s the active window with the program idle (%s)" % (self.name, box.name, what),
-                              settled, seen=self.describe)
+            late = box.seen + PLANNER_WAIT - time.monotonic()
+            if late > 0:
+                time.sleep(late)  # the planner's own time, on the real display
+            if self.display.active() != box.id:
+                self.as_active(box, what)
         if not self.display.type(*keys):
             self.fail("xdotool could not type %s to %s" % (" ".join(keys), box.name))
         typed = [1]
@@ -873,6 +947,16 @@ class Program:
         """One click (or a double click: clicks=2, 80 ms apart) at (x, y)
         of the window's own area, after making sure that no other window
         stands over that point."""
+        over = self.covering(wid, x, y, what)
+        if over:
+            self.fail("%s is covered by %r" % (what, over))
+        repeat = ["--repeat", str(clicks), "--delay", "80"] if clicks > 1 else []
+        if not self.display.xdo("mousemove", "--window", "0x%x" % wid, str(x), str(y), "click", *repeat, "1"):
+            self.fail("xdotool could not click %s" % what)
+
+    def covering(self, wid, x, y, what):
+        """The mapped window that stands over (x, y) of the window's own
+        area, or None."""
         g = self.wait_for("the geometry of the window of %s" % what, lambda: self.display.geometry(wid))
         if not (0 <= x < g[2] and 0 <= y < g[3]):
             self.fail("%s lies outside its window (%d, %d in %dx%d)" % (what, x, y, g[2], g[3]))
@@ -884,19 +968,22 @@ class Program:
                 continue
             o = self.display.geometry(w.id)
             if o and o[0] <= px < o[0] + o[2] and o[1] <= py < o[1] + o[3]:
-                self.fail("%s is covered by %r" % (what, w))
-        repeat = ["--repeat", str(clicks), "--delay", "80"] if clicks > 1 else []
-        if not self.display.xdo("mousemove", "--window", "0x%x" % wid, str(x), str(y), "click", *repeat, "1"):
-            self.fail("xdotool could not click %s" % what)
+                return w
+        return None
 
-    def press(self, what, left, top, width, height):
-        """Clicks a button of the main window at its centre. The buttons are
-        placed in twips in the client area, which fills the bottom of the
-        window below the menu bar down to the bottom of 閉じる."""
+    def button_centre(self, left, top, width, height):
+        """The centre of a button of the main window in the window's own
+        area. The buttons are placed in twips in the client area, which
+        fills the bottom of the window below the menu bar down to the
+        bottom of 閉じる."""
         g = self.wait_for("the geometry of the main window", lambda: self.display.geometry(self.main))
         client_top = g[3] - (round(2550 / TWIPS) + round(555 / TWIPS))
-        self.click(self.main, round(left / TWIPS) + round(width / TWIPS) // 2,
-                   client_top + round(top / TWIPS) + round(height / TWIPS) // 2, what)
+        return (round(left / TWIPS) + round(width / TWIPS) // 2,
+                client_top + round(top / TWIPS) + round(height / TWIPS) // 2)
+
+    def press(self, what, left, top, width, height):
+        """Clicks a button of the main window at its centre."""
+        self.click(self.main, *self.button_centre(left, top, width, height), what)
 
     def check(self, step, started):
         """The order probe's file names no circle of owners (a window
@@ -936,14 +1023,21 @@ class Program:
         self.wait_for("%s started (its line シフト表作成開始 in log.txt) after one click" % step, begun)
         return started
 
-    def create(self, step, watch=lambda: None):
+    def create(self, step, watch=lambda: None, covered_click=False):
         """One click of シフト表作成, confirmed by the run's line シフト表作成開始
         in log.txt; the run's end is the first window that is neither a
         notice (its progress, a retry's countdown) nor 分析結果, which must
         be 作成完了; closed, the
         run writes シフト表作成 End in TimeStamp.txt. watch() is called at
-        each look from the click up to 作成完了."""
+        each look from the click up to 作成完了. covered_click: once the run
+        has started, 要員数設定 (or another editor button: covered_click())
+        is clicked on the main window, which the run covers (or 作成完了
+        blocks), and the pointer moved away: the click opens nothing, the
+        main window stays where it was, and 作成完了 still takes the first
+        key."""
         started = self.start_creation(step, watch)
+        if covered_click:
+            self.covered_click()
 
         def ended():
             watch()
@@ -966,6 +1060,37 @@ class Program:
         self.answer(box, ["Escape"], "Esc to 作成完了", again=False)
         self.wait_for("シフト表作成 End in TimeStamp.txt after " + step,
                       lambda: "シフト表作成 End" in self.log("TimeStamp.txt"))
+        self.stayed("after " + step)
+
+    def covered_click(self):
+        """A click of a button of the main window that a run covers (press()):
+        要員数設定, or the first of EDITOR_BUTTONS that no window of the run
+        stands over (once one is free), and the pointer moved on as a
+        planner moves it. Where the main window stood before it is kept:
+        stayed() checks it is still there."""
+        self.main_at = self.wait_for("the geometry of the main window", lambda: self.display.geometry(self.main))
+
+        def free():
+            for b in EDITOR_BUTTONS:
+                if not self.covering(self.main, *self.button_centre(*b[1:]), b[0]):
+                    return b
+            return None
+        b = self.wait_for("a button of the main window that no other window stands over", free)
+        self.press(b[0] + " (covered by the run)", *b[1:])
+        if not self.display.xdo("mousemove_relative", "--", "40", "120"):
+            self.fail("xdotool could not move the pointer after the click on " + b[0])
+
+    def stayed(self, when):
+        """The main window stands where it stood at the last covered click
+        (covered_click()), if any: a click moves no window."""
+        was = getattr(self, "main_at", None)
+        if was is None:
+            return
+        now = self.wait_for("the geometry of the main window", lambda: self.display.geometry(self.main))
+        if now != was:
+            self.fail("the main window moved %s: (x, y, width, height) %s, %s before the click on the covered window"
+                      % (when, now, was))
+        print("  %s: the main window stayed at %s %s" % (self.name, now, when), flush=True)
 
     def keep_evidence(self, out):
         stem = os.path.join(out, self.name)

@@ -1596,7 +1596,10 @@ bool frm動作設定::eventFilter(QObject* o, QEvent* e)
     }
     if (e->type() == QEvent::KeyPress && tabs.DataGrid_動作_間 && o == tabs.DataGrid_動作_間) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() != Qt::Key_Tab && tabs.DataGrid_動作_間->currentIndex().column() != tabs.waitModel->timeCol) {
+        // Tab moves on, and Esc leaves the window as it does from every
+        // other place of it (閉じる); no other key edits a column but 時間.
+        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Escape &&
+            tabs.DataGrid_動作_間->currentIndex().column() != tabs.waitModel->timeCol) {
             MsgBox(QStringLiteral("[時間]以外は編集不可！"));
             return true;
         }

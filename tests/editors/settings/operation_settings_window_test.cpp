@@ -95,6 +95,40 @@ TEST_F(OpSettingsWindow, EscAndTheCloseBoxCloseAs閉じるDoes)
     EXPECT_TRUE(strict.messages().empty());
 }
 
+// Esc in the wait-time grid of カスタマイズ leaves the window as from its
+// other places, whichever column is current: the columns that refuse every
+// other key with 「[時間]以外は編集不可！」 and 時間 itself.
+TEST_F(OpSettingsWindow, EscInTheWaitTimeGridClosesAs閉じるDoes)
+{
+    startUp();
+    ScriptedUi strict;
+    for (const bool onTime : {false, true}) {
+        SCOPED_TRACE(onTime ? "時間" : "another column");
+        frm動作設定 w;
+        ASSERT_TRUE(w.loaded());
+        w.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.selectTab(7));
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("DataGrid_動作_間"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        int column = -1;
+        for (int c = 0; c < grid->model()->columnCount() && column < 0; ++c) {
+            const bool time = grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("時間");
+            if (time == onTime) column = c;
+        }
+        ASSERT_GE(column, 0);
+        grid->setCurrentIndex(grid->model()->index(0, column));
+        grid->setFocus();
+        ASSERT_EQ(w.focusWidget(), grid);
+        PressEsc(&w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("動作設定タブNo")).toInt64(), 7);
+    }
+    EXPECT_FALSE(ShownInABox(strict, QStringLiteral("編集不可")));
+    EXPECT_TRUE(strict.messages().empty());
+}
+
 // The two display lists hold bare numbers: a box beside each says what the
 // codes mean, two lines of two entries, every entry drawn whole.
 TEST_F(OpSettingsWindow, TheCodesOfTheTwoDisplayListsAreExplainedBesideThem)
