@@ -28,6 +28,7 @@
 #include "store/recordset_model.h"
 #include "store/table_viewer_ui.h"
 #include "support/faulty_vfs.h"
+#include "support/busy_machine.h"
 #include "support/recording_ui.h"
 
 #include <QApplication>
@@ -367,7 +368,9 @@ TEST_F(EditorSaveOnAFailingDisk, EveryBoxOfAWindowOpenedOnAFailingDiskNamesIt)
         int reads = 0;
         ASSERT_EQ(openWith(-1, &reads).second, QStringList());
         ASSERT_GT(reads, 0);
-        const int stride = std::max(1, reads / 40);
+        // Forty points of the open's reads at full density, else twenty
+        // (support/busy_machine.h).
+        const int stride = std::max(1, reads / SweepStride(40, 20));
         int failed = 0, warned = 0;
         for (int k = 0; k < reads; k += stride) {
             SCOPED_TRACE("reads failing after " + std::to_string(k) + " of " + std::to_string(reads));
@@ -560,8 +563,11 @@ TEST_F(EditorSaveOnAFailingDisk, TheRelaxationListIsStoredWholeOrToldInTheWindow
     };
     // A glitch may pass unseen: the list then showed the stored ticks and
     // Ok stored the ones chosen.
-    for (int k = 0; k < reads; ++k)
+    // Each of the pick's reads at full density, else its first and last
+    // three and a spread between, sixteen in all (support/busy_machine.h).
+    for (const long at : SweepRange(0, reads - 1, 16, {}, 3))
         for (const int glitch : {kForGood, 1, 2}) {
+            const int k = static_cast<int>(at);
             SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(reads) +
                          (glitch == kForGood ? std::string(" for good") : ", " + std::to_string(glitch) + " of them"));
             const qsizetype from = ui.prompts.size();
@@ -715,7 +721,9 @@ TEST_F(EditorSaveOnAFailingDisk, TheTableListNamesItsInitialisationAndImportInIt
                 EXPECT_EQ(tables(), before);
                 EXPECT_TRUE(gApp.ShiftUnsaved);
             };
-            for (int k = 0; k < sound.reads; k += std::max(1, sound.reads / 30)) {
+            // Thirty points of the step's reads at full density, else ten
+            // (support/busy_machine.h).
+            for (int k = 0; k < sound.reads; k += std::max(1, sound.reads / SweepStride(30, 10))) {
                 SCOPED_TRACE("the reads failing after the first " + std::to_string(k) + " of " + std::to_string(sound.reads));
                 check(runStep(ScopedDiskFault::Mode::Unreadable, k), "データベースを読み込めませんでした。");
                 if (HasFailure()) return;

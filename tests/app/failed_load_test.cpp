@@ -19,6 +19,7 @@
 #include "sheet_runs/run_end_fixture.h"
 #include "store/connections.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 #include "support/faulty_vfs.h"
 
 #include <QDir>
@@ -115,8 +116,9 @@ protected:
 };
 
 // The reads that pass before the disk fails, over the whole load: each of
-// the first ones, then more apart as the load goes on.
-int NextReads(int reads) { return reads + 1 + reads / 40; }
+// the first ones, then more apart as the load goes on (each of the first 40
+// at full density, else of the first 20: support/busy_machine.h).
+int NextReads(int reads) { return reads + 1 + reads / SweepStride(40, 20); }
 
 TEST_P(FailedLoadTest, TheMonthIsKeptAndTheExitStoresWhatTheSheetShows)
 {

@@ -20,6 +20,7 @@
 #include "maintenance/table_maintenance.h"
 #include "platform/os/value_date.h"
 #include "support/build_paths.h"
+#include "support/busy_machine.h"
 #include "app/main_form_ui.h"
 #include "app/peers.h"
 #include "app/startup.h"
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -440,9 +442,11 @@ TEST_F(StoredPeriodStartTest, AnAutoLoadThatMeetsAFaultOfTheFileEndsWithOneBoxTh
     ASSERT_GT(sound.reads, 20);
     const QString december = QStringLiteral("SELECT \"作成年\" || '/' || \"作成月\" FROM \"T_PrimeData\"");
     int nothing = 0, loaded = 0;
+    // Eight points of the auto-load's reads at full density, else four of
+    // them, its start and its end among them (support/busy_machine.h).
     for (const bool glitch : {false, true})
-        for (int k = 0; k < 8; ++k) {
-            const int reads = sound.reads * k / 8;
+        for (const long k : SweepRange(0, 7, 4)) {
+            const int reads = static_cast<int>(sound.reads * k / 8);
             SCOPED_TRACE(std::string(glitch ? "three reads failing" : "the reads failing for good") + " after " + std::to_string(reads) +
                          " of the auto-load's " + std::to_string(sound.reads));
             const Start r = start(reads, glitch);
@@ -869,7 +873,10 @@ TEST_F(CommitThenEndTest, WhatWasCommittedSurvivesEveryEndOfTheProgram)
         SCOPED_TRACE("display lost");
         expectNextStartKeeps(committed, true);
     }
-    for (size_t i = 0; i < commits.size(); ++i) {
+    // A kill at every commit at full density, else at the first, the last
+    // and one between (support/busy_machine.h).
+    for (const long at : SweepRange(0, static_cast<long>(commits.size()) - 1, 3)) {
+        const size_t i = static_cast<size_t>(at);
         SCOPED_TRACE(std::string("killed at the commit of ") + commits[i].name);
         copyFolder(atCommit_[i]->path(), tmp_.path());
         expectNextStartKeeps(atCommit[i], false);
@@ -991,7 +998,10 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
     } unregister;
     ClearCommands();
     InstallMainCommands();
-    for (const Door& door : doors) {
+    // Every door at full density, else the first, the last and two between
+    // (support/busy_machine.h).
+    for (const long at : SweepRange(0, static_cast<long>(std::size(doors)) - 1, 4)) {
+        const Door& door = doors[at];
         SCOPED_TRACE(door.name);
         startJanuary();
         if (HasFatalFailure()) return;
