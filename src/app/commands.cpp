@@ -112,6 +112,7 @@ void cmd勤務表クリア_Click()
     RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務AllClear"));
     RunMacroRetry(xlApp, gPaths.ExcelName + QStringLiteral("!MyMainから起動.勤務Clear"));
     gRun.CreateResult = -1;
+    RosterReplaced();
 }
 
 void RegisterCommand(const QString& name, CommandFn fn) { table().insert(name, std::move(fn)); }
@@ -133,14 +134,16 @@ void ClearCommands()
 
 bool IsCommandRunning() { return gCommandDepth > 0; }
 
-bool RunCommand(const QString& name, int index, StartedBy by)
+namespace {
+
+// A command's run: the planner's start refused while the program is held
+// (but ■停止's), the cell being typed ended, the hold under its caption
+// and the guard for its work's life, the step after the outermost.
+bool runCommand(const QString& name, const QString& caption, StartedBy by, const std::function<void()>& work)
 {
-    const auto it = table().constFind(name);
-    if (it == table().cend()) return false;
     // The planner's click that a pump of the command holding the program
     // delivered (a notice, a poll, a box's wait) starts nothing inside it.
     if (by == StartedBy::Planner && !PlannerMayStart() && name != QStringLiteral("cmd停止")) return false;
-    const CommandFn fn = *it;
     // A cell of the roster sheet still being typed in (the planner clicked
     // the command without leaving it) is ended first, its edit and events
     // run as if the cell had been left: the command works on the sheet as
@@ -151,13 +154,23 @@ bool RunCommand(const QString& name, int index, StartedBy by)
     if (gCommandDepth == 0) appWindow().endRosterCellEdit();
     // The command holds the program until it returns, however long it
     // waits for a window or a run of its own.
-    const CommandHold hold(commandCaption(name, index));
+    const CommandHold hold(caption);
     if (gCommandDepth == 0) ForgetFailedLoad();  // what an earlier command left untold is not this one's
     ++gCommandDepth;
-    const bool ok = RunGuarded(name, [&] { fn(index); });
+    const bool ok = RunGuarded(name, work);
     --gCommandDepth;
     if (gCommandDepth == 0 && gAfterCommand) gAfterCommand();
     return ok;
+}
+
+}  // namespace
+
+bool RunCommand(const QString& name, int index, StartedBy by)
+{
+    const auto it = table().constFind(name);
+    if (it == table().cend()) return false;
+    const CommandFn fn = *it;
+    return runCommand(name, commandCaption(name, index), by, [&] { fn(index); });
 }
 
 void SetAfterCommandStep(std::function<void()> step) { gAfterCommand = std::move(step); }
@@ -165,6 +178,10 @@ void SetAfterCommandStep(std::function<void()> step) { gAfterCommand = std::move
 void InstallMainCommands()
 {
     const QString values = QStringLiteral("T_設定値");
+    // The buttons of the windows beside the main window run as its commands do.
+    SetWindowCommandRunner([](const QString& name, const std::function<void()>& work) {
+        return runCommand(name, name, StartedBy::Planner, work);
+    });
     RegisterCommand(QStringLiteral("cmd閉じる"), [](int) { cmd閉じる_Click(); });
     RegisterCommand(QStringLiteral("mnuClose"), [](int) { cmd閉じる_Click(); });
     RegisterCommand(QStringLiteral("cmd停止"), [](int) { cmd停止_MouseUp(); });

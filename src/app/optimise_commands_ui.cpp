@@ -12,9 +12,11 @@ namespace ros {
 void InstallOptimiserCommands()
 {
     InstallOptimiserWindows();
+    // The lists open a report inside a command of their own (their line
+    // or link): the report is a command that command runs.
     setAnalysisCommandRunner([](const QString& menu) {
         if (IsCommandWired(menu))
-            RunCommand(menu);
+            RunCommand(menu, -1, StartedBy::Command);
         else
             NotBuilt(menu);
     });

@@ -1,5 +1,6 @@
 #include "app/readjust.h"
 
+#include "common/roster_replace.h"
 #include "common/state.h"
 #include "engine/swap_check.h"
 #include "model/assignment_check.h"
@@ -278,6 +279,9 @@ void ReadjustController::RunReadjustment()
 {
     list_.clear();
     canUndo_ = false;
+    // The conditions of the roster now shown (read again after a roster
+    // replaced since the last load), then the roster as the sheet shows it.
+    load();
     readRosterFromSheet();
     int found = 0;
     {
@@ -320,11 +324,23 @@ void ReadjustController::RunReadjustment()
     }
     gApp.ShiftUnsaved = true;
     canUndo_ = true;
+    appliedOn_ = RosterGeneration();
 }
+
+bool ReadjustController::canUndo() const { return canUndo_ && appliedOn_ == RosterGeneration(); }
 
 void ReadjustController::cmd戻す_Click()
 {
     if (!canUndo_) return;
+    if (!canUndo()) {
+        // Made on a roster the sheet no longer shows: its cells are another
+        // roster's now.
+        canUndo_ = false;
+        list_.clear();
+        MsgBox(QStringLiteral("休みに変更した後にシフト表が入れ替わったため、戻せません。"), btn::OkOnly | btn::Exclamation,
+               QStringLiteral("戻す"));
+        return;
+    }
     readRosterFromSheet();
     for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
         MarkCell(it->a, it->d, it->fillA, readjust_colour::kPlainBorder);

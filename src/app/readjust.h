@@ -98,9 +98,11 @@ public:
     // 休みに変更: the checks, the question, the search, the proposal and
     // its application.
     void cmd再調整_Click();
-    // 戻す: the applied list taken back, last entry first.
+    // 戻す: the applied list taken back, last entry first, on the roster
+    // it was applied to only: once that roster has given way to another
+    // (RosterReplaced, common/roster_replace.h) there is nothing to undo.
     void cmd戻す_Click();
-    bool canUndo() const { return canUndo_; }
+    bool canUndo() const;
     const std::vector<ReadjustEntry>& list() const { return list_; }
 
     // The search, proposal and application for the current selection.
@@ -111,6 +113,7 @@ private:
     int lastRow_ = -1, lastCol_ = -1;
     std::vector<ReadjustEntry> list_;
     bool canUndo_ = false;
+    quint64 appliedOn_ = 0;  // the roster the applied list changed (RosterGeneration)
 };
 
 }  // namespace ros

@@ -1,8 +1,8 @@
 #include "app/readjust_ui.h"
 
 #include "app/app_window.h"
-#include "app/commands.h"
 #include "common/dialog_keys_ui.h"
+#include "common/main_busy.h"
 #include "common/state.h"
 #include "common/window_utils_ui.h"
 #include "platform/sheet/workbook.h"
@@ -10,12 +10,14 @@
 #include "platform/ui/text_box_ui.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace ros {
@@ -114,33 +116,56 @@ void frm再調整::showSelection()
 
 void frm再調整::Timer1_Timer()
 {
+    // While a command or a run holds the program the sheet and the model
+    // are its own: the window follows them again afterwards.
+    if (ProgramHeld()) return;
     if (ctl_.tick()) showSelection();
+    // 戻す goes once the roster it was for has given way to another.
+    cmd戻す->setEnabled(ctl_.canUndo());
 }
 
 void frm再調整::cmd再調整_Click()
 {
-    // The question boxes run their own loops: the timer waits meanwhile,
-    // and starts again only on a window still on the screen.
-    Timer1.stop();
-    struct Restart {
-        frm再調整& w;
-        ~Restart()
-        {
-            if (w.isVisible()) w.Timer1.start();
-        }
-    } restart{*this};
-    cmd戻す->setEnabled(false);
-    ctl_.cmd再調整_Click();
-    cmd戻す->setEnabled(ctl_.canUndo());
+    // A command of the planner's: nothing inside another command or a run,
+    // and the program held for as long as it asks and works.
+    RunWindowCommand(QStringLiteral("スケジュール再調整"), [this] {
+        const QScopedValueRollback<bool> working(working_, true);
+        // The question boxes run their own loops: the timer waits
+        // meanwhile, and starts again only on a window still on the screen.
+        Timer1.stop();
+        struct Restart {
+            frm再調整& w;
+            ~Restart()
+            {
+                if (w.isVisible()) w.Timer1.start();
+            }
+        } restart{*this};
+        cmd戻す->setEnabled(false);
+        ctl_.cmd再調整_Click();
+        cmd戻す->setEnabled(ctl_.canUndo());
+    });
 }
 
 void frm再調整::cmd戻す_Click()
 {
-    ctl_.cmd戻す_Click();
-    cmd戻す->setEnabled(ctl_.canUndo());
+    RunWindowCommand(QStringLiteral("スケジュール再調整"), [this] {
+        const QScopedValueRollback<bool> working(working_, true);
+        ctl_.cmd戻す_Click();
+        cmd戻す->setEnabled(ctl_.canUndo());
+    });
 }
 
 void frm再調整::cmd閉じる_Click() { close(); }
+
+void frm再調整::closeEvent(QCloseEvent* e)
+{
+    // Not while its own command asks or works: the window stays to the end.
+    if (working_) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
 
 void frm再調整::showEvent(QShowEvent* e)
 {
@@ -180,9 +205,12 @@ void InstallReadjustMenu(xl::Worksheet& rosterSheet)
 {
     for (const xl::ContextMenuItem& item : rosterSheet.contextMenuItems())
         if (item.caption == QStringLiteral("スケジュール再調整")) return;
+    // Its opening reads the conditions and the roster: a command of the
+    // planner's, offered only while one may start.
     rosterSheet.addContextMenuItem(
-        QStringLiteral("スケジュール再調整"), [] { ShowReadjustWindow(); },
-        [] { return !IsCommandRunning() && gApp.ProcStatus.isEmpty() && appWindow().isMainEnabled(); });
+        QStringLiteral("スケジュール再調整"),
+        [] { RunWindowCommand(QStringLiteral("スケジュール再調整"), [] { ShowReadjustWindow(); }); },
+        [] { return PlannerMayStart() && gApp.ProcStatus.isEmpty() && appWindow().isMainEnabled(); });
 }
 
 }  // namespace ros

@@ -47,8 +47,10 @@ protected:
     // The window follows the sheet while it is on the screen only.
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool working_ = false;  // its own command asks or works
     void showSelection();
     ReadjustController ctl_;
 };

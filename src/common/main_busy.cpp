@@ -3,6 +3,8 @@
 #include "common/main_window_services.h"
 #include "common/notices.h"
 #include "common/state.h"
+#include "common/stop_wait.h"
+#include "platform/ui/guarded_slot.h"
 #include "platform/ui/ui.h"
 
 #include <map>
@@ -33,6 +35,7 @@ int g_runs = 0;
 // The main window as last made: busy, and ■停止 offered.
 bool g_busyShown = false;
 bool g_stopOffered = false;
+WindowCommandRunner g_windowCommands;
 
 // The name of the innermost hold that has one.
 QString heldName()
@@ -92,7 +95,16 @@ void pop()
 
 RunHold::RunHold(const QString& name, RunStop stop, const QString& stopHint) { push({name, stop, stopHint, true}); }
 
-RunHold::~RunHold() { pop(); }
+RunHold::~RunHold()
+{
+    // What the planner clicked or typed while the outermost run held the
+    // program and is not delivered yet (a box's last key ended its wait
+    // before the click behind it) is delivered while the run still holds
+    // it: it lands on the cover or is refused, and never starts once the
+    // main window is free again.
+    if (g_runs == 1) DoEvents();
+    pop();
+}
 
 CommandHold::CommandHold(const QString& name) { push({name, RunStop::None, QString(), false}); }
 
@@ -111,6 +123,16 @@ MainWindowFree::~MainWindowFree()
 {
     if (!g_holds.empty()) g_holds.back().free = was_;
 }
+
+bool RunWindowCommand(const QString& name, const std::function<void()>& work)
+{
+    if (g_windowCommands) return g_windowCommands(name, work);
+    if (!PlannerMayStart()) return false;
+    const CommandHold hold(name);
+    return RunGuarded(name, work);
+}
+
+void SetWindowCommandRunner(WindowCommandRunner run) { g_windowCommands = std::move(run); }
 
 QString HeldRunName() { return heldName(); }
 

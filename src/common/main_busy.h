@@ -71,6 +71,20 @@ bool ProgramHeld();
 // start and runs.
 bool PlannerMayStart();
 
+// A button of a window beside the main window (the re-adjustment window,
+// the best-shift list, the run warnings list, the publishing window) that
+// reads or changes the roster or the conditions is a command of the
+// planner's: while a command or a run holds the program it is refused
+// (PlannerMayStart) and nothing happens, as on the busy cover; else it
+// holds the program under its name for as long as it works, inside the
+// handlers' guard. False: refused, or an error was shown. The command
+// table installs the way its own commands run (the cell still being typed
+// ended first, the step after a command); until then the hold and the
+// guard alone.
+using WindowCommandRunner = std::function<bool(const QString& name, const std::function<void()>& work)>;
+bool RunWindowCommand(const QString& name, const std::function<void()>& work);
+void SetWindowCommandRunner(WindowCommandRunner run);
+
 // The command that holds the program waits for a window that leaves the
 // main window free (the stored-period loader, the publishing window): for
 // the scope's life the planner's commands start beside it; a command or a

@@ -17,6 +17,8 @@ std::function<bool()>& replacingQuestion()
     return ask;
 }
 
+quint64 g_generation = 0;
+
 }  // namespace
 
 bool AskBeforeReplacingRoster()
@@ -30,5 +32,13 @@ bool AskBeforeReplacingRoster()
 }
 
 void SetReplacingRosterQuestion(std::function<bool()> ask) { replacingQuestion() = std::move(ask); }
+
+void RosterReplaced()
+{
+    ++g_generation;
+    gCreation.ReadjustLoaded = false;
+}
+
+quint64 RosterGeneration() { return g_generation; }
 
 }  // namespace ros

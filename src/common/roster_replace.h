@@ -4,6 +4,8 @@
 // installs the question (maintenance/save_question.h).
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 
 namespace ros {
@@ -14,5 +16,14 @@ namespace ros {
 // as a missing feature and the command ends.
 bool AskBeforeReplacingRoster();
 void SetReplacingRosterQuestion(std::function<bool()> ask);
+
+// The roster on the sheet gives way to another one: a creation, a load of
+// the month or of a stored one (a period change, 強制更新, a restored
+// backup, another database among them), a best-shift candidate restored,
+// the sheet cleared. What was made on the roster before no longer applies
+// (the re-adjustment's undo), and the re-adjustment reads the conditions
+// again. Each replacement counts one up.
+void RosterReplaced();
+quint64 RosterGeneration();
 
 }  // namespace ros

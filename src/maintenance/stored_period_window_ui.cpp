@@ -2,6 +2,7 @@
 
 #include "common/colour_ui.h"
 #include "common/dialog_keys_ui.h"
+#include "common/main_busy.h"
 #include "common/show_wait_ui.h"
 #include "platform/ui/guarded_slot.h"
 
@@ -164,25 +165,35 @@ void frm既存シフト読込::takeSelection()
     form_.select(ListV->indexOfTopLevelItem(ListV->currentItem()));
 }
 
+// The window leaves the main window free while it is waited for: its
+// buttons that read the stored months or change them and the roster are
+// commands of the planner's, refused inside another command or a run and
+// holding the program for as long as they ask and work.
 void frm既存シフト読込::cmd読み込み_Click()
 {
-    takeSelection();
-    if (form_.cmd読み込み_Click()) close();
+    RunWindowCommand(QStringLiteral("シフト表読込"), [this] {
+        takeSelection();
+        if (form_.cmd読み込み_Click()) close();
+    });
 }
 
 void frm既存シフト読込::cmd削除_Click()
 {
-    takeSelection();
-    form_.cmd削除_Click();
-    shownRows_ = static_cast<size_t>(-1);
-    showState();
+    RunWindowCommand(QStringLiteral("シフト表読込"), [this] {
+        takeSelection();
+        form_.cmd削除_Click();
+        shownRows_ = static_cast<size_t>(-1);
+        showState();
+    });
 }
 
 void frm既存シフト読込::cmdDispAll_Click()
 {
-    form_.cmdDispAll_Click();
-    shownRows_ = static_cast<size_t>(-1);
-    showState();
+    RunWindowCommand(QStringLiteral("シフト表読込"), [this] {
+        form_.cmdDispAll_Click();
+        shownRows_ = static_cast<size_t>(-1);
+        showState();
+    });
 }
 
 void frm既存シフト読込::cmd閉じる_Click() { close(); }

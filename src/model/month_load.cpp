@@ -1,6 +1,7 @@
 #include "model/month_load.h"
 
 #include "common/main_window_services.h"
+#include "common/roster_replace.h"
 #include "common/state.h"
 #include "model/model_state.h"
 #include "model/sheet_hooks.h"
@@ -95,7 +96,11 @@ MonthLoad::MonthLoad(Workbook workbook) : faultsBefore_(db::fileFaultCount()), h
         outermost_ = before_.get();
         g_partRead = true;
     }
-    if (workbook == Workbook::Kept && outermost_) outermost_->keepSheets();
+    if (workbook == Workbook::Kept) {
+        if (outermost_) outermost_->keepSheets();
+        // A load that rewrites the sheet brings its month's roster.
+        RosterReplaced();
+    }
 }
 
 MonthLoad::~MonthLoad()

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -258,10 +259,17 @@ void frmベストシフトリスト::paintOption(int b)
 
 void frmベストシフトリスト::OptVar_Click(int b)
 {
-    optTag = b;
-    PutDt(kSettings, kBlock, Value(b));
-    paintOption(b);
-    Form_Load();
+    // It stores the choice and reads the candidates again: a command of the
+    // planner's, refused inside another command or a run; then the option
+    // shown is the one the list shows.
+    const bool done = RunWindowCommand(QStringLiteral("ベストシフト一覧"), [this, b] {
+        const QScopedValueRollback<bool> working(working_, true);
+        optTag = b;
+        PutDt(kSettings, kBlock, Value(b));
+        paintOption(b);
+        Form_Load();
+    });
+    if (!done) OptVar[static_cast<size_t>(std::clamp(optTag, 0, 1))]->setChecked(true);
 }
 
 int frmベストシフトリスト::columnOf(const QString& header) const
@@ -311,8 +319,16 @@ bool frmベストシフトリスト::eventFilter(QObject* watched, QEvent* e)
 
 void frmベストシフトリスト::alert_Click(const QString& caption)
 {
-    // The planner's start: nothing inside a command that holds the program.
-    if (!PlannerMayStart()) return;
+    // A command of the planner's: nothing inside another command or a run,
+    // and the program held while it reads the roster and shows the report.
+    RunWindowCommand(QStringLiteral("ベストシフト一覧"), [this, caption] {
+        const QScopedValueRollback<bool> working(working_, true);
+        openWarning(caption);
+    });
+}
+
+void frmベストシフトリスト::openWarning(const QString& caption)
+{
     {
         ScopedNotice notice(QStringLiteral("処理中・・・"));
         作成条件読込(true);
@@ -331,7 +347,15 @@ void frmベストシフトリスト::alert_Click(const QString& caption)
 
 void frmベストシフトリスト::cmdRestore_Click()
 {
-    if (!PlannerMayStart()) return;
+    // A command of the planner's, held to its notice's end.
+    RunWindowCommand(QStringLiteral("ベストシフト復元"), [this] {
+        const QScopedValueRollback<bool> working(working_, true);
+        restoreSelected();
+    });
+}
+
+void frmベストシフトリスト::restoreSelected()
+{
     QTreeWidgetItem* item = lstBestShiftList->currentItem();
     if (!item || !item->isSelected()) return;
     const int k = item->text(0).toInt();
@@ -383,6 +407,11 @@ void frmベストシフトリスト::cmdCopyflx_Click() { SetClipboardText(Visib
 
 void frmベストシフトリスト::closeEvent(QCloseEvent* e)
 {
+    // Not while a command of its own asks or works: the window stays to the end.
+    if (working_) {
+        e->ignore();
+        return;
+    }
     RunGuarded(QStringLiteral("frmベストシフトリスト.Form_Unload"), [this] {
         QString widths;
         for (int c = 0; c < lstBestShiftList->columnCount(); ++c)

@@ -67,6 +67,10 @@ protected:
 
 private:
     void paintOption(int b);
+    // The work of a link and of シフト復元, inside their commands.
+    void openWarning(const QString& caption);
+    void restoreSelected();
+    bool working_ = false;  // a command of its own asks or works
     const BestShiftStore* shown_;
     bool analysis_;
 };

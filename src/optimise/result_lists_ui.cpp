@@ -4,6 +4,7 @@
 #include "common/colour_ui.h"
 #include "common/control_utils_ui.h"
 #include "common/dialog_keys_ui.h"
+#include "common/main_busy.h"
 #include "common/msgbox.h"
 #include "common/online_help.h"
 #include "common/state.h"
@@ -83,6 +84,13 @@ void frmリスト結果::Fill(const QString& desc, const QStringList& items)
 }
 
 void frmリスト結果::lstResult_Click(int row)
+{
+    // A command of the planner's: nothing inside another command or a run,
+    // and the program held while the report it opens reads the roster.
+    RunWindowCommand(QStringLiteral("作成結果リスト"), [this, row] { openLine(row); });
+}
+
+void frmリスト結果::openLine(int row)
 {
     const QListWidgetItem* item = lstResult->item(row);
     const QString line = item ? item->text() : QString();

@@ -35,6 +35,8 @@ protected:
 
 private:
     void layOut();
+    // The report of a marked line, inside the line's command.
+    void openLine(int row);
 };
 
 class frmリストボックス_交換 : public QDialog {

@@ -4,6 +4,7 @@
 #include "common/files.h"
 #include "common/flex_grid_ui.h"
 #include "common/grid_export.h"
+#include "common/main_busy.h"
 #include "common/picture_files.h"
 #include "common/show_wait_ui.h"
 #include "common/state.h"
@@ -337,6 +338,12 @@ void frm公開用HTML作成::cmdAllCheck_Click(int index)
 
 void frm公開用HTML作成::cmd変更_Click()
 {
+    // It stores the folder: not inside another command or a run.
+    RunWindowCommand(QStringLiteral("公開用HTML生成"), [this] { changeFolder(); });
+}
+
+void frm公開用HTML作成::changeFolder()
+{
     FileDialogRequest r;
     r.kind = FileDialogRequest::Kind::Folder;
     r.title = QStringLiteral("HTML作成先");
@@ -358,6 +365,15 @@ void frm公開用HTML作成::storeChoice()
 }
 
 void frm公開用HTML作成::cmd開始_Click()
+{
+    // A command of the planner's, held from the click to the window's
+    // close: the window waited for leaves the main window free, yet nothing
+    // the planner starts there runs before the run's own hold is up (the
+    // database read first) or after it is down (the connections closed).
+    RunWindowCommand(QStringLiteral("公開用HTML生成"), [this] { start(); });
+}
+
+void frm公開用HTML作成::start()
 {
     // Disabled for the run only: whatever ends it (a run that ends closes
     // the dialog; an error before or after the run, told by the handlers'
@@ -383,8 +399,11 @@ void frm公開用HTML作成::cmd開始_Click()
 
 void frm公開用HTML作成::cmd閉じる_Click()
 {
-    storeChoice();
-    close();
+    // It stores the choice: not inside another command or a run.
+    RunWindowCommand(QStringLiteral("公開用HTML生成"), [this] {
+        storeChoice();
+        close();
+    });
 }
 
 void ShowPublishingWindow()

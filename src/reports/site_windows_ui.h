@@ -93,6 +93,9 @@ protected:
 private:
     void Form_Load();
     void storeChoice();
+    // 作成開始's and 変更's work, inside their commands.
+    void start();
+    void changeFolder();
     void showFolderState();
 
     std::array<QCheckBox*, 11> ChkShift{};

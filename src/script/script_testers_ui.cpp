@@ -1,12 +1,13 @@
 #include "script/script_testers_ui.h"
 
-#include "common/folders.h"
 #include "common/blink.h"
 #include "common/colour_codes.h"
 #include "common/colour_ui.h"
 #include "common/control_utils_ui.h"
 #include "common/dialog_keys_ui.h"
 #include "common/files.h"
+#include "common/folders.h"
+#include "common/main_busy.h"
 #include "common/msgbox.h"
 #include "common/online_help.h"
 #include "common/state.h"
@@ -281,6 +282,13 @@ void frmスクリプト関数デバッグ::cmbInConst_Click(int index)
 
 void frmスクリプト関数デバッグ::cmdGo_Click()
 {
+    // It reads the roster into the model: a command of the planner's,
+    // nothing inside another command or a run.
+    RunWindowCommand(QStringLiteral("関数テスト"), [this] { evaluate(); });
+}
+
+void frmスクリプト関数デバッグ::evaluate()
+{
     int from = 1, to = gModel.Day_Cnt;
     if (xlBook) ReadTimeTable(from, to);
     const TypedCall call = ParseTypedCall(txtInFunc->text());
@@ -385,6 +393,13 @@ void frm勤務可能判定::cmbInConst_GotFocus() { chkAuto->setChecked(false); 
 void frm勤務可能判定::cmbInConst_Click(int)
 {
     if (busy_) return;
+    // It selects and flashes the cell on the roster sheet: not inside
+    // another command or a run.
+    RunWindowCommand(QStringLiteral("勤務可能判定"), [this] { showChosenCell(); });
+}
+
+void frm勤務可能判定::showChosenCell()
+{
     chkAuto->setChecked(false);
     判定勤務色();
     const int m = chosenMember();
@@ -402,6 +417,13 @@ void frm勤務可能判定::cmbInConst_Click(int)
 }
 
 void frm勤務可能判定::cmd開始_Click()
+{
+    // It reloads the conditions: a command of the planner's, nothing
+    // inside another command or a run.
+    RunWindowCommand(QStringLiteral("勤務可能判定"), [this] { judge(); });
+}
+
+void frm勤務可能判定::judge()
 {
     ReloadConditions();
     const qint32 shift = chosenShift();

@@ -90,6 +90,8 @@ protected:
 
 private:
     void Form_Load();
+    // 実行's work, inside its command.
+    void evaluate();
     QStringList entries_;
 };
 
@@ -114,6 +116,9 @@ protected:
 
 private:
     void Form_Load();
+    // The work of a picker's choice and of 判定, inside their commands.
+    void showChosenCell();
+    void judge();
     QString report_;
 };
 

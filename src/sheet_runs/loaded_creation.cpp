@@ -12,6 +12,7 @@
 #include "common/not_built.h"
 #include "common/notices.h"
 #include "common/random_series.h"
+#include "common/roster_replace.h"
 #include "common/state.h"
 #include "engine/demand_analysis.h"
 #include "engine/run_creation.h"
@@ -386,6 +387,8 @@ QString fileFaultText(const RosError& e, bool leftRoster)
 void cmd勤務表作成_Click()
 {
     gApp.ProcStatus = QStringLiteral("Go");
+    // The attempt gives the sheet a roster of its own.
+    RosterReplaced();
     // What an earlier run left says nothing of this one: a fault at the
     // request's first read is told with the roster as before.
     g_published = false;
@@ -839,6 +842,7 @@ bool RestoreBestShiftNo(int n)
                 }
             NamedRange(QStringLiteral("Time_Table")).resize(md.Mem_Rows, md.Day_Cnt).setValues(block);
             restored = true;
+            RosterReplaced();
             // The restored candidate is not stored yet: the exit asks.
             gApp.ShiftUnsaved = true;
         }
