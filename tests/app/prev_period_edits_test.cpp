@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace ros;
 using namespace ros::book;
@@ -101,6 +102,24 @@ protected:
     qint32 otherKind(int i, int d) { return storedNo(i, d) == 1 ? 2 : 1; }
     bool markOn() { return sheet().shape(shapeRecUpdate())->fillVisible; }
     void press(const QString& shape) { sheet().shape(shape)->onClick(); }
+    // The starts of 前期勤務更新 on the sheet: ★更新, its menu item, a 1
+    // typed into the trigger cell.
+    struct UpdateWay {
+        const char* name;
+        std::function<void()> press;
+    };
+    std::vector<UpdateWay> updateWays()
+    {
+        return {
+            {"★更新", [this] { press(shapeUpdate()); }},
+            {"the menu item",
+             [this] {
+                 for (const xl::ContextMenuItem& item : sheet().contextMenuItems())
+                     if (item.caption == menuUpdate()) item.action();
+             }},
+            {"1 typed", [this] { sheet().buttonWrite(named("前期勤務変更"), Value(1)); }},
+        };
+    }
 
     QList<qint32> ids_;
 };
@@ -317,21 +336,9 @@ TEST_F(PrevPeriodEditsTest, AWriteBackFromTheSheetOnAFailingDiskIsToldOnceInItsO
     ui_.answerMsg(answer::Ok, QString::fromUtf8(kWarning));
     ASSERT_TRUE(userEdit(0, 3, ShiftAbbr(otherKind(0, 3))));
     const QStringList before = storedRows();
-    const struct {
-        const char* name;
-        std::function<void()> press;
-    } ways[] = {
-        {"★更新", [this] { press(shapeUpdate()); }},
-        {"the menu item",
-         [this] {
-             for (const xl::ContextMenuItem& item : sheet().contextMenuItems())
-                 if (item.caption == menuUpdate()) item.action();
-         }},
-        {"1 typed", [this] { sheet().buttonWrite(named("前期勤務変更"), Value(1)); }},
-    };
     constexpr int kForGood = -1;
     int toldAsTheStep = 0;
-    for (const auto& way : ways)
+    for (const UpdateWay& way : updateWays())
         for (const int glitch : {1, 2, 3, kForGood}) {
             SCOPED_TRACE(std::string(way.name) + ", the reads failing " +
                          (glitch == kForGood ? std::string("for good") : "for the first " + std::to_string(glitch)));
@@ -391,20 +398,8 @@ TEST_F(PrevPeriodEditsTest, AWriteBackIntoAReadOnlyFolderIsToldInTheStepsNameAnd
     const QString typed = ShiftAbbr(otherKind(0, 3));
     ASSERT_TRUE(userEdit(0, 3, typed));
     const QStringList before = storedRows();
-    const struct {
-        const char* name;
-        std::function<void()> press;
-    } ways[] = {
-        {"★更新", [this] { press(shapeUpdate()); }},
-        {"the menu item",
-         [this] {
-             for (const xl::ContextMenuItem& item : sheet().contextMenuItems())
-                 if (item.caption == menuUpdate()) item.action();
-         }},
-        {"1 typed", [this] { sheet().buttonWrite(named("前期勤務変更"), Value(1)); }},
-    };
     using Disk = ros::test::ScopedDiskFault;
-    for (const auto& way : ways) {
+    for (const UpdateWay& way : updateWays()) {
         SCOPED_TRACE(way.name);
         ui_.answerMsg(answer::Ok, QStringLiteral("更新確認"))
             .answerMsg(answer::Ok, QStringLiteral("再確認"))
