@@ -140,6 +140,33 @@ void restoreBlock()
     MyMsgBox(QStringLiteral("以下の入力を元に戻しました。\r\n\r\n") + diff, btn::OkOnly, title, 300, 200);
 }
 
+// 「前期( 2027/2/1 ～ 2027/2/28 )」
+QString periodText(const QDate& first, const QDate& last)
+{
+    return QStringLiteral("前期( ") + jdate::format(first, QStringLiteral("yyyy/m/d")) + QStringLiteral(" ～ ") +
+           jdate::format(last, QStringLiteral("yyyy/m/d")) + QStringLiteral(" )");
+}
+
+// The write-back failed: nothing of it was stored. The box names the step,
+// the database's file and why, and that the stored rosters are as they
+// were while the sheet keeps what was typed, as every box of the step
+// tells a failure.
+void tellNotWritten(RosError e, const QString& period)
+{
+    // The write-back is a write, whatever step of it the error met (the
+    // journal beside the database that could not be made, say).
+    if (e.access() == FileAccess::Unknown) e.setAccess(FileAccess::Write);
+    if (e.file().isEmpty()) e.setFile(CurrentDbFile());
+    const QString during = QStringLiteral("前期勤務更新中に");
+    const QString rest = period + QStringLiteral("の勤務データは更新されていません（データベースは前のままです）。") +
+                         QStringLiteral("入力した勤務はシートに残っています。\r\n") + FileFaultAdvice(e) +
+                         QStringLiteral("もう一度やり直して下さい。\r\n\r\n") + SheetRosterUntouchedText();
+    MsgBox(FileFaultOf(e) != db::FileFault::None
+               ? FileFaultBoxText(during, e, rest)
+               : during + QStringLiteral("エラーが発生しました。\r\n\r\n") + e.text() + QStringLiteral("\r\n\r\n") + rest,
+           btn::OkOnly | btn::Critical, TiTle());
+}
+
 void updateBlock(db::Recordset& rs)
 {
     const QDate first = PrevPeriodFirstDay(), last = PrevPeriodLastDay();
@@ -176,9 +203,8 @@ void updateBlock(db::Recordset& rs)
         return;
     }
 
-    const QString confirm = QStringLiteral("前期( ") + jdate::format(first, QStringLiteral("yyyy/m/d")) +
-                            QStringLiteral(" ～ ") + jdate::format(last, QStringLiteral("yyyy/m/d")) +
-                            QStringLiteral(" )\r\nの勤務データを以下のように更新します。\r\nよろしいですか？\r\n\r\n") + diff +
+    const QString confirm = periodText(first, last) +
+                            QStringLiteral("\r\nの勤務データを以下のように更新します。\r\nよろしいですか？\r\n\r\n") + diff +
                             (invalid.isEmpty() ? QString() : QStringLiteral("\r\n") + invalidNote + invalid);
     bool ok = MyMsgBox(confirm, btn::OkCancel | btn::DefaultButton2, QStringLiteral("更新確認"), 300, 300) == answer::Ok;
     if (ok)
@@ -191,13 +217,33 @@ void updateBlock(db::Recordset& rs)
         return;
     }
 
+    std::optional<RosError> notWritten;
     {
         CalOnAtExit calOn;
         ScopedNotice notice(QStringLiteral("更新中・・・"));
-        const int written = writeBlock(rs, block, last);
-        LogOut(QStringLiteral("前期勤務更新: %1 ～ %2 %3 件")
-                   .arg(jdate::storedDate(first), jdate::storedDate(last))
-                   .arg(written));
+        int written = 0;
+        try {
+            written = writeBlock(rs, block, last);
+        } catch (const RosError& e) {
+            notWritten = e;
+        }
+        if (notWritten) {
+            LogOut(QStringLiteral("前期勤務更新: ") + notWritten->text());
+        } else {
+            LogOut(QStringLiteral("前期勤務更新: %1 ～ %2 %3 件")
+                       .arg(jdate::storedDate(first), jdate::storedDate(last))
+                       .arg(written));
+        }
+    }
+    if (notWritten) {
+        // One transaction: no row was written, and the block shows what was
+        // typed, to be written again.
+        tellNotWritten(*notWritten, periodText(first, last));
+        return;
+    }
+    {
+        CalOnAtExit calOn;
+        ScopedNotice notice(QStringLiteral("更新中・・・"));
         ReadPrimeData();
         強制情報更新_後処理();
         過去結果読込(true);

@@ -3,6 +3,7 @@
 #include "common/main_busy.h"
 #include "common/stop_wait.h"
 #include "platform/os/clock.h"
+#include "platform/ui/window_wait_ui.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -66,7 +67,8 @@ void ShowAndWait(QWidget* w)
     w->show();
     // Gone: destroyed, or closed and no longer on the screen (a close that
     // the window refused leaves it visible; a mere hide is not a close).
-    while (p && !(watch.closed && !p->isVisible())) Wait(10);
+    const qint64 start = clock().msecs();
+    while (p && !(watch.closed && !p->isVisible()) && !WindowWaitEnds(p, clock().msecs() - start)) Wait(10);
     flushDeletes();
 }
 
@@ -78,7 +80,8 @@ void ShowAndWaitVisible(QWidget* w)
     // commands start beside it.
     const MainWindowFree free;
     w->show();
-    while (p && p->isVisible()) {
+    const qint64 start = clock().msecs();
+    while (p && p->isVisible() && !WindowWaitEnds(p, clock().msecs() - start)) {
         DoEvents();
         if (p && p->isVisible()) clock().sleep(100);
     }

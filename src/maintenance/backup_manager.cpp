@@ -137,6 +137,37 @@ QString CommentedBackupName(const QString& name, const QString& baseName, const 
     return n + QStringLiteral(".mde");
 }
 
+int CommentMostBytes(const QString& baseName)
+{
+    const QString kept = MakeNewBackupName(baseName, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    return std::max<int>(0, kMostNameBytes - int(kept.toUtf8().size()) - 1 - 4);  // "-", ".mde"
+}
+
+QString CommentThatFits(const QString& comment, const QString& baseName)
+{
+    const int most = CommentMostBytes(baseName);
+    int bytes = 0;
+    qsizetype end = 0;
+    while (end < comment.size()) {
+        // A pair of surrogates is one character of four bytes.
+        const bool pair = comment[end].isHighSurrogate() && end + 1 < comment.size() && comment[end + 1].isLowSurrogate();
+        const char16_t u = comment[end].unicode();
+        const int size = pair ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (bytes + size > most) break;
+        bytes += size;
+        end += pair ? 2 : 1;
+    }
+    return comment.left(end);
+}
+
+QString CommentLengthText(const QString& baseName)
+{
+    const int most = CommentMostBytes(baseName);
+    return QStringLiteral("コメントはファイル名の一部になるため、%1バイト（半角英数字で%1文字、漢字・かなで%2文字）まで入ります。")
+        .arg(most)
+        .arg(most / 3);
+}
+
 bool CommentCharAllowed(QChar c)
 {
     if (c.category() == QChar::Other_Control || c == QChar(0x7F)) return false;
@@ -224,16 +255,27 @@ void BackupManager::cmdEdit_Click(const QString& commentTyped)
         MsgBox(CommentCharRefusal(), btn::OkOnly | btn::Exclamation, QStringLiteral("使用不可"));
         return;
     }
+    if (CommentThatFits(comment, baseName_) != comment) {
+        comment_ = comment;
+        MsgBox(CommentLengthText(baseName_) + kCrLf + kCrLf + QStringLiteral("コメントを短くして下さい。"),
+               btn::OkOnly | btn::Exclamation, QStringLiteral("使用不可"));
+        return;
+    }
     const QString newName = CommentedBackupName(selected_, baseName_, comment);
-    QString shown = selected_;
     if (newName != selected_) {
         // Never over an existing copy (the move refuses an existing target).
         const QString e = MyFileMove(pathOf(selected_), pathOf(newName));
-        if (e.isEmpty()) shown = newName;
-        else LogOut(QStringLiteral("バックアップのコメント変更失敗 ") + e + u' ' + newName);
+        if (!e.isEmpty()) {
+            LogOut(QStringLiteral("バックアップのコメント変更失敗 ") + e + u' ' + newName);
+            comment_ = comment;
+            showError(QStringLiteral("コメントを変更できませんでした（ファイル名を変えられません）。") + kCrLf + kCrLf + e +
+                      kCrLf + QStringLiteral("新しい名前: ") + newName + kCrLf + kCrLf + QStringLiteral("バックアップ [ ") +
+                      selected_ + QStringLiteral(" ] は元の名前のままです。"));
+            return;
+        }
     }
     ListBackupFiles();
-    Select(shown);
+    Select(newName);
     SetCommentEditMode(false);
 }
 

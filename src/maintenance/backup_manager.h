@@ -44,6 +44,17 @@ bool CommentEditable(const QString& name, const QString& baseName);
 // The name a comment edit gives: the first len(baseName)+14 characters,
 // "-" and the comment when it is not empty, ".mde".
 QString CommentedBackupName(const QString& name, const QString& baseName, const QString& comment);
+// The most bytes a file name holds (UTF-8, the name alone).
+inline constexpr int kMostNameBytes = 255;
+// How many bytes of UTF-8 a comment may take: what the name a comment edit
+// gives (baseName_yyyymmdd_hhnn, "-", ".mde") leaves of kMostNameBytes.
+// A box of comments takes no more characters than this (a character
+// takes one byte at least).
+int CommentMostBytes(const QString& baseName);
+// The longest start of comment, in whole characters, that the name holds.
+QString CommentThatFits(const QString& comment, const QString& baseName);
+// What the window says of a comment cut or refused for its length.
+QString CommentLengthText(const QString& baseName);
 // Whether a character may be typed into a comment: none of \ / : * ? " < >
 // | and no control character.
 bool CommentCharAllowed(QChar c);
@@ -75,7 +86,11 @@ public:
     void ClearSelection();
 
     // Comment edit: cmdEdit ("編集": editing on; "保存": rename with the
-    // comment typed, then editing off) and cmdCancel.
+    // comment typed, then editing off) and cmdCancel. A comment longer
+    // than a name holds, and a rename the folder refuses (a copy of that
+    // name there already, a folder the user may not write), are told in a
+    // box; the copy keeps its name and editing goes on with the comment
+    // typed.
     void SetCommentEditMode(bool editing);
     void cmdEdit_Click(const QString& commentTyped);
     void cmdCancel_Click();

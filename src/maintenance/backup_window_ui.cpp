@@ -133,7 +133,9 @@ frmバックアップ::frmバックアップ(QWidget* parent) : QDialog(parent)
 
     frEdit = new QGroupBox(Fr[1]);
     frEdit->setObjectName(QStringLiteral("frEdit"));
-    txtComment = new LineBox(text_box::kNoLimit, frEdit);
+    // The comment becomes part of the copy's file name: the box takes what
+    // a name holds (in bytes: each character at least one).
+    txtComment = new LineBox(text_box::Limit{CommentMostBytes(BackupBaseName())}, frEdit);
     txtComment->setObjectName(QStringLiteral("txtComment"));
     cmdEdit = button(QStringLiteral("編集"), "cmdEdit", frEdit, QStringLiteral("コメントを編集します"));
     cmdCancel = button(QStringLiteral("Cancel"), "cmdCancel", frEdit, QStringLiteral("編集キャンセル"));
@@ -208,6 +210,12 @@ frmバックアップ::frmバックアップ(QWidget* parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, guardedSlot(backupWhere("cmdCancel_Click"), [this] { cmdCancel_Click(); }));
     connect(txtComment, &QLineEdit::textEdited, this,
             guardedSlot(backupWhere("txtComment_KeyPress"), [this](const QString& t) { txtComment_Change(t); }));
+    // After the box's own line for its limit, which a shorter text hides
+    // and whose words are of characters: the comment's are of the name.
+    connect(txtComment, &QLineEdit::textChanged, this, guardedSlot(backupWhere("txtComment_Change"), [this] { txtComment_Fit(); }));
+    connect(txtComment, &QLineEdit::inputRejected, this, guardedSlot(backupWhere("txtComment_Change"), [this] {
+                if (txtComment->text().size() >= txtComment->maxLength()) showCommentCut();
+            }));
     connect(cmdSave, &QPushButton::clicked, this, guardedSlot(backupWhere("cmdSave_Click"), [this] { cmdSave_Click(); }));
     connect(cmd復元, &QPushButton::clicked, this, guardedSlot(backupWhere("cmd復元_Click"), [this] { cmd復元_Click(); }));
     connect(cmd削除, &QPushButton::clicked, this, guardedSlot(backupWhere("cmd削除_Click"), [this] { cmd削除_Click(); }));
@@ -312,6 +320,22 @@ void frmバックアップ::txtComment_Change(const QString& text)
     txtComment->setText(kept);
     txtComment->setCursorPosition(pos);
     MsgBox(CommentCharRefusal(), btn::OkOnly | btn::Exclamation, QStringLiteral("使用不可"));
+}
+
+void frmバックアップ::txtComment_Fit()
+{
+    const QString text = txtComment->text();
+    const QString kept = CommentThatFits(text, BackupBaseName());
+    if (kept == text) return;
+    const int pos = std::min(txtComment->cursorPosition(), static_cast<int>(kept.size()));
+    txtComment->setText(kept);
+    txtComment->setCursorPosition(pos);
+    showCommentCut();
+}
+
+void frmバックアップ::showCommentCut()
+{
+    text_box::ShowCut(txtComment, CommentLengthText(BackupBaseName()) + QStringLiteral("超えた分は切り捨てました。"));
 }
 
 void frmバックアップ::cmdSave_Click()

@@ -31,6 +31,9 @@ public:
     void cmdEdit_Click();
     void cmdCancel_Click();
     void txtComment_Change(const QString& text);
+    // The comment cut to what a copy's name holds, and the window says so.
+    void txtComment_Fit();
+    void showCommentCut();
     void cmdSave_Click();
     void cmd復元_Click();
     void cmd削除_Click();

@@ -765,9 +765,11 @@ INSTANTIATE_TEST_SUITE_P(Commands, BusyDuringRunsTest, ::testing::ValuesIn(kBusy
 // The commands that hold the program and cover nothing (their notices,
 // polls and boxes pump the message loop as they go): the planner's clicks
 // that such a pump delivers start nothing inside the command (シフト表作成's
-// button, 作成日・動作設定's button and menu item, the sheet's ★前期勤務更新),
-// as the busy cover keeps them from a run; a command the command itself
-// runs at that moment runs. After the command its own last box is shown,
+// button, 作成日・動作設定's button and menu item, the sheet's ★前期勤務更新
+// and 戻 (入力を戻す)), as the busy cover keeps them from a run; a command
+// the command itself runs at that moment runs. 前期勤務更新 holds so from
+// the main window's menu and from the sheet (a 1 written into its trigger
+// cell, as ★更新 writes it). After the command its own last box is shown,
 // and the planner's clicks start their commands again.
 struct HeldCommandCase {
     const char* name;
@@ -776,6 +778,7 @@ struct HeldCommandCase {
     const char* box;     // a box of the command (its text holds this) the planner clicks at ("": none)
     const char* told;    // the command's last box holds this (nullptr: it shows none)
     int moments;         // the moments the planner clicks at
+    bool fromSheet = false;  // started from the sheet, not from the menu
     friend void PrintTo(const HeldCommandCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -814,6 +817,10 @@ TEST_P(HeldCommandTest, ThePlannersClicksThroughItsPumpStartNothingWhatItCallsRu
     } unbind;
     AnsweringUi ui;
     ScopedUi answers(&ui);
+    // 入力を戻す's boxes: its question, or that nothing was changed.
+    const auto restoresAsked = [&] {
+        return ui.prompts.filter(QRegularExpression(QStringLiteral("^(以下の入力を元に戻します|変更はありません！)"))).size();
+    };
     QStringList moments;
     const auto clickAt = [&](const std::string& moment) {
         moments << QString::fromStdString(moment);
@@ -824,7 +831,11 @@ TEST_P(HeldCommandTest, ThePlannersClicksThroughItsPumpStartNothingWhatItCallsRu
         QMetaObject::invokeMethod(form_->action(QStringLiteral("mnu作成日設定")), &QAction::trigger, Qt::QueuedConnection);
         QMetaObject::invokeMethod(
             form_.get(), [] { xlSheet->buttonWrite(NamedRange(QStringLiteral("前期勤務変更")), Value(1)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            form_.get(), [] { xlSheet->shape(book::shapeRestore())->onClick(); }, Qt::QueuedConnection);
+        const qsizetype restores = restoresAsked();
         DoEvents();
+        EXPECT_EQ(restoresAsked(), restores) << "入力を戻す started inside the command " << moment;
         EXPECT_EQ(creations_, 0) << "シフト表作成 started inside the command " << moment;
         EXPECT_EQ(settings_, moments.size() - 1) << "作成日・動作設定 started inside the command " << moment;
         EXPECT_EQ(updates, 0) << "前期勤務更新 started inside the command " << moment;
@@ -833,7 +844,11 @@ TEST_P(HeldCommandTest, ThePlannersClicksThroughItsPumpStartNothingWhatItCallsRu
         EXPECT_EQ(settings_, moments.size()) << "the command it runs " << moment;
     };
     atMoments(ui, k.notice, k.box, "the command", clickAt);
-    EXPECT_TRUE(RunCommand(command));
+    if (k.fromSheet)
+        xlSheet->buttonWrite(NamedRange(QStringLiteral("前期勤務変更")), Value(1));
+    else
+        EXPECT_TRUE(RunCommand(command));
+    EXPECT_FALSE(realUpdate) << "前期勤務更新 ran, and as the command";
     pollingHost_.atPoll = nullptr;
     EXPECT_EQ(moments.size(), k.moments) << moments.join(QStringLiteral(", ")).toStdString();
     if (k.told) {
@@ -857,6 +872,7 @@ const HeldCommandCase kHeldCommandCases[] = {
     {"single day work exchange", "mnuErase1dayWork", "", "単日勤務個数", "単日勤務個数", 1},
     {"single day rest exchange", "mnuErase1dayOff", "", "単日休み個数", "単日休み個数", 1},
     {"previous period update", "mnu前期データ更新", "更新中", "以下のように更新します", "更新完了", 2},
+    {"previous period update from the sheet", "mnu前期データ更新", "更新中", "以下のように更新します", "更新完了", 2, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, HeldCommandTest, ::testing::ValuesIn(kHeldCommandCases), CaseTestName<HeldCommandCase>);

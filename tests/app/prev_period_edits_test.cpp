@@ -16,11 +16,13 @@
 #include "support/quiet_run.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace ros;
 using namespace ros::book;
@@ -100,6 +102,24 @@ protected:
     qint32 otherKind(int i, int d) { return storedNo(i, d) == 1 ? 2 : 1; }
     bool markOn() { return sheet().shape(shapeRecUpdate())->fillVisible; }
     void press(const QString& shape) { sheet().shape(shape)->onClick(); }
+    // The starts of 前期勤務更新 on the sheet: ★更新, its menu item, a 1
+    // typed into the trigger cell.
+    struct UpdateWay {
+        const char* name;
+        std::function<void()> press;
+    };
+    std::vector<UpdateWay> updateWays()
+    {
+        return {
+            {"★更新", [this] { press(shapeUpdate()); }},
+            {"the menu item",
+             [this] {
+                 for (const xl::ContextMenuItem& item : sheet().contextMenuItems())
+                     if (item.caption == menuUpdate()) item.action();
+             }},
+            {"1 typed", [this] { sheet().buttonWrite(named("前期勤務変更"), Value(1)); }},
+        };
+    }
 
     QList<qint32> ids_;
 };
@@ -316,21 +336,9 @@ TEST_F(PrevPeriodEditsTest, AWriteBackFromTheSheetOnAFailingDiskIsToldOnceInItsO
     ui_.answerMsg(answer::Ok, QString::fromUtf8(kWarning));
     ASSERT_TRUE(userEdit(0, 3, ShiftAbbr(otherKind(0, 3))));
     const QStringList before = storedRows();
-    const struct {
-        const char* name;
-        std::function<void()> press;
-    } ways[] = {
-        {"★更新", [this] { press(shapeUpdate()); }},
-        {"the menu item",
-         [this] {
-             for (const xl::ContextMenuItem& item : sheet().contextMenuItems())
-                 if (item.caption == menuUpdate()) item.action();
-         }},
-        {"1 typed", [this] { sheet().buttonWrite(named("前期勤務変更"), Value(1)); }},
-    };
     constexpr int kForGood = -1;
     int toldAsTheStep = 0;
-    for (const auto& way : ways)
+    for (const UpdateWay& way : updateWays())
         for (const int glitch : {1, 2, 3, kForGood}) {
             SCOPED_TRACE(std::string(way.name) + ", the reads failing " +
                          (glitch == kForGood ? std::string("for good") : "for the first " + std::to_string(glitch)));
@@ -375,6 +383,59 @@ TEST_F(PrevPeriodEditsTest, AWriteBackFromTheSheetOnAFailingDiskIsToldOnceInItsO
             }
         }
     EXPECT_GE(toldAsTheStep, 3) << "each way with the reads failing for good";
+}
+
+// 前期勤務更新 with the database's folder made read-only at its last
+// question (the journal beside the database cannot be made, so the write
+// cannot begin), from each of its starts on the sheet: one box, in the
+// step's name, that says the database could not be written, which file,
+// that the previous period's rows were not updated and that what was
+// typed stays on the sheet. Nothing is stored, and the edit, still there,
+// is written once the folder may be written again.
+TEST_F(PrevPeriodEditsTest, AWriteBackIntoAReadOnlyFolderIsToldInTheStepsNameAndStoresNothing)
+{
+    ui_.answerMsg(answer::Ok, QString::fromUtf8(kWarning));
+    const QString typed = ShiftAbbr(otherKind(0, 3));
+    ASSERT_TRUE(userEdit(0, 3, typed));
+    const QStringList before = storedRows();
+    using Disk = ros::test::ScopedDiskFault;
+    for (const UpdateWay& way : updateWays()) {
+        SCOPED_TRACE(way.name);
+        ui_.answerMsg(answer::Ok, QStringLiteral("更新確認"))
+            .answerMsg(answer::Ok, QStringLiteral("再確認"))
+            .answerMsg(answer::Ok, QStringLiteral("前期勤務更新中に"));
+        const size_t asked = ui_.messages().size();
+        int faults = 0;
+        {
+            Disk disk(QString(), Disk::Mode::Free);
+            CloseAllCn();  // the database opened again, on the disk above
+            ui_.atMsg = [&](const MsgBoxRequest& r) {
+                if (r.title == QStringLiteral("再確認")) disk.setMode(Disk::Mode::ClosedFolder);
+            };
+            way.press();
+            QCoreApplication::processEvents();  // whatever was left to tell
+            ui_.atMsg = nullptr;
+            disk.setMode(Disk::Mode::Free);
+            faults = disk.faults();
+        }
+        CloseAllCn();
+        EXPECT_GT(faults, 0);
+        ASSERT_EQ(ui_.pending(), 0u);
+        ASSERT_EQ(ui_.messages().size(), asked + 3);
+        const QString told = ui_.messages().back().prompt;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("前期勤務更新中にデータベースに書き込めませんでした。"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("ファイル: ") + QDir::toNativeSeparators(CurrentDbFile()))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("前期( 2027/2/1 ～ 2027/2/28 )の勤務データは更新されていません"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("入力した勤務はシートに残っています"))) << told.toStdString();
+        EXPECT_EQ(storedRows(), before);
+        EXPECT_EQ(cellOf(0, 3).text(), typed);
+    }
+    ui_.answerMsg(answer::Ok, QStringLiteral("更新確認"))
+        .answerMsg(answer::Ok, QStringLiteral("再確認"))
+        .answerMsg(answer::Ok, QStringLiteral("更新完了"));
+    press(shapeUpdate());
+    EXPECT_EQ(ui_.pending(), 0u);
+    EXPECT_EQ(storedNo(0, 3), ShiftNoOfAbbr(typed));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/grid_data.h"
 #include "common/grid_utils.h"
 #include "common/colour_codes.h"
+#include "platform/ui/tab_text.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
@@ -161,6 +162,35 @@ TEST_F(GridTest, PasteSplitsAtEveryLineEndAndDropsTheLastOne)
         EXPECT_EQ(FlexPasteText(g, QStringLiteral("a\r\n\rb\n"), QString(), 999), 3);
         EXPECT_EQ(rowsOf(g), (QStringList{"HH", "Ha", "H_", "Hb", "H."}));
         EXPECT_EQ(FlexPasteText(g, QString(), QString(), 999), 0);
+    }
+}
+
+// A paste reads no line of the text below the grid: the lines that land
+// from the current row down, and one more that tells whether any was left
+// (a block taller than the grid is never tiled), whatever the text holds
+// after them. Tens of thousands of lines copied from another program cost
+// what the grid's rows cost.
+TEST_F(GridTest, APasteReadsNoLineOfTheTextBelowTheGrid)
+{
+    QString tall;
+    for (int i = 0; i < 20'000; ++i) tall += QStringLiteral("%1\t%1\r\n").arg(i % 10);
+    const struct {
+        const char* what;
+        int rows, fromRow;
+        QStringList after;
+    } cases[] = {
+        {"from the first row", 3, 1, {"HHH", "H00", "H11", "H22"}},
+        {"from the last row", 3, 3, {"HHH", "H..", "H..", "H00"}},
+        {"from the header row", 2, 0, {"HHH", "H11", "H22"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridData g = dotted(c.rows, 2);
+        select(g, c.fromRow, 1, c.fromRow, 1);
+        const qint64 before = TabTextLinesRead();
+        FlexPasteText(g, tall, QString(), 999);
+        EXPECT_LE(TabTextLinesRead() - before, c.rows - c.fromRow + 1 + 1) << "lines read";
+        EXPECT_EQ(rowsOf(g), c.after);
     }
 }
 

@@ -223,12 +223,18 @@ TEST_F(BackupManagerTest, SelectionShowsDateAndCommentAndTheCommentEditRenames)
     EXPECT_FALSE(m.editing());
     EXPECT_EQ(m.comment(), QStringLiteral("x"));
 
-    // Saving onto the name of an existing copy replaces nothing.
+    // Saving onto the name of an existing copy replaces nothing, and says
+    // so; editing goes on with the comment typed.
     m.cmdEdit_Click(QString());
+    ui_.answerMsg(answer::Ok, QStringLiteral("既に同名のファイルが存在しています"));
     m.cmdEdit_Click(QStringLiteral("月末"));
-    EXPECT_FALSE(m.editing());
+    EXPECT_TRUE(m.editing());
+    EXPECT_EQ(m.comment(), QStringLiteral("月末"));
     EXPECT_TRUE(QFile::exists(bk(QStringLiteral("shift_db_20240131_0905_x.mde"))));
+    EXPECT_TRUE(QFile::exists(bk(QStringLiteral("shift_db_20240131_0905-月末.mde"))));
     EXPECT_EQ(m.selected(), QStringLiteral("shift_db_20240131_0905_x.mde"));
+    m.cmdCancel_Click();
+    EXPECT_EQ(m.comment(), QStringLiteral("x"));
 
     // A forbidden character is refused and editing goes on.
     m.cmdEdit_Click(QString());
@@ -252,6 +258,74 @@ TEST_F(BackupManagerTest, SelectionShowsDateAndCommentAndTheCommentEditRenames)
     EXPECT_FALSE(m.commentEditable());
     m.cmdEdit_Click(QString());
     EXPECT_FALSE(m.editing());
+}
+
+// The comment is part of the copy's file name, which holds 255 bytes: the
+// comment takes what the rest of the name leaves (228 bytes: 228 letters
+// or 76 kanji), cut at a whole character. A longer comment is refused in a
+// box, as is a rename the folder refuses; either way the copy keeps its
+// name and editing goes on with the comment typed.
+TEST_F(BackupManagerTest, ACommentLongerThanANameHoldsAndARefusedRenameAreTold)
+{
+    const QString base = QStringLiteral("shift_db");
+    ASSERT_EQ(CommentMostBytes(base), 228);
+    const QString smile = QStringLiteral("\U0001F600");  // four bytes, two characters
+    const struct {
+        const char* what;
+        QString comment, fits;
+    } cuts[] = {
+        {"228 letters", QString(228, u'a'), QString(228, u'a')},
+        {"229 letters", QString(229, u'a'), QString(228, u'a')},
+        {"76 kanji", QString(76, u'月'), QString(76, u'月')},
+        {"77 kanji", QString(77, u'月'), QString(76, u'月')},
+        {"a pair of surrogates across the end", QString(226, u'a') + smile, QString(226, u'a')},
+        {"a pair of surrogates at the end", QString(224, u'a') + smile, QString(224, u'a') + smile},
+        {"two-byte letters", QString(115, QChar(0xE9)), QString(114, QChar(0xE9))},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CommentThatFits(c.comment, base), c.fits);
+        EXPECT_LE(CommentedBackupName(QStringLiteral("shift_db_20240131_0905.mde"), base, c.fits).toUtf8().size(), kMostNameBytes);
+    }
+
+    touch(QStringLiteral("shift_db_20240131_0905.mde"));
+    BackupManager m;
+    m.LoadBackupSetting();
+    ASSERT_TRUE(m.Select(QStringLiteral("shift_db_20240131_0905.mde")));
+    // One kanji too many: refused, nothing renamed.
+    m.cmdEdit_Click(QString());
+    ui_.answerMsg(answer::Ok, QStringLiteral("228バイト"));
+    m.cmdEdit_Click(QString(77, u'月'));
+    EXPECT_TRUE(m.editing());
+    EXPECT_EQ(m.comment(), QString(77, u'月'));
+    EXPECT_EQ(m.files(), QStringList{QStringLiteral("shift_db_20240131_0905.mde")});
+    // As many as the name holds: the name of 255 bytes is made.
+    m.cmdEdit_Click(QString(76, u'月'));
+    EXPECT_FALSE(m.editing());
+    const QString longest = QStringLiteral("shift_db_20240131_0905-") + QString(76, u'月') + QStringLiteral(".mde");
+    EXPECT_EQ(longest.toUtf8().size(), kMostNameBytes);
+    EXPECT_EQ(m.selected(), longest);
+    EXPECT_TRUE(QFile::exists(bk(longest)));
+    EXPECT_EQ(m.comment(), QString(76, u'月'));
+
+    // A folder the user may not write refuses the rename: told, with the
+    // error and the name kept.
+    if (::geteuid() == 0) return;  // the permission bits do not hold back the administrator
+    QFile::setPermissions(BackupFolder(), QFile::ReadOwner | QFile::ExeOwner);
+    m.cmdEdit_Click(QString());
+    ui_.answerMsg(answer::Ok, QStringLiteral("バックアップエラー"));
+    m.cmdEdit_Click(QStringLiteral("締め前"));
+    QFile::setPermissions(BackupFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_FALSE(ui_.messages().empty());
+    const QString told = ui_.messages().back().prompt;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("コメントを変更できませんでした"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("70 書き込みできません。"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("shift_db_20240131_0905-締め前.mde"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("] は元の名前のままです。"))) << told.toStdString();
+    EXPECT_TRUE(m.editing());
+    EXPECT_EQ(m.comment(), QStringLiteral("締め前"));
+    EXPECT_EQ(m.selected(), longest);
+    EXPECT_TRUE(QFile::exists(bk(longest)));
 }
 
 TEST_F(BackupManagerTest, DeleteRemovesExactlyTheSelectedFile)

@@ -6,6 +6,7 @@
 #include "common/backup_settings.h"
 #include "maintenance/snapshots.h"
 #include "model/ward_refresh.h"
+#include "platform/ui/text_box_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
@@ -79,6 +82,56 @@ TEST_F(MaintenanceWindowsTest, BackupWindowShowsTheSelectionAndRefusesForbiddenC
     w.lstBackup_KeyDown(46);
     EXPECT_EQ(ui_.pending(), 0u);
     EXPECT_EQ(w.lstBackup->count(), 2);
+}
+
+// The comment box takes what a copy's file name holds (the name's 255
+// bytes less the rest of the name): a paste of a long line, or typing past
+// it, is cut at a whole character and the window says why; the comment
+// saved is the name's.
+TEST_F(MaintenanceWindowsTest, TheCommentBoxTakesWhatACopysNameHolds)
+{
+    touch("shift_db_20240131_0905.mde");
+    frmバックアップ w;
+    w.show();
+    w.lstBackup->setCurrentRow(0);
+    w.cmdEdit->click();
+    ASSERT_FALSE(w.txtComment->isReadOnly());
+    const int most = CommentMostBytes(BackupBaseName());
+    EXPECT_EQ(w.txtComment->maxLength(), most);
+    const QString said = CommentLengthText(BackupBaseName()) + QStringLiteral("超えた分は切り捨てました。");
+    const struct {
+        const char* what;
+        QString pasted, kept;
+    } pastes[] = {
+        {"kanji", QString(600, u'月'), QString(most / 3, u'月')},
+        {"letters", QString(600, u'a'), QString(most, u'a')},
+        {"letters then kanji", QString(200, u'a') + QString(50, u'月'), QString(200, u'a') + QString(9, u'月')},
+    };
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.what);
+        w.txtComment->clear();
+        QGuiApplication::clipboard()->setText(p.pasted);
+        w.txtComment->setFocus();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(w.txtComment, &paste);
+        EXPECT_EQ(w.txtComment->text(), p.kept);
+        QLabel* line = text_box::CutLine(&w);
+        ASSERT_NE(line, nullptr) << "the window says nothing of the cut";
+        EXPECT_EQ(line->text(), said);
+    }
+    QGuiApplication::clipboard()->clear();
+    // One more kanji typed at the end of a full box is cut off again.
+    w.txtComment->setText(QString(most / 3, u'月'));
+    w.txtComment->end(false);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("日"));
+    QApplication::sendEvent(w.txtComment, &typed);
+    EXPECT_EQ(w.txtComment->text(), QString(most / 3, u'月'));
+    // What the box holds makes the name.
+    w.cmdEdit->click();
+    const QString name = QStringLiteral("shift_db_20240131_0905-") + QString(most / 3, u'月') + QStringLiteral(".mde");
+    EXPECT_EQ(w.txtSelect->text(), name);
+    EXPECT_TRUE(QFile::exists(QDir(BackupFolder()).filePath(name)));
+    EXPECT_EQ(w.cmdEdit->text(), QStringLiteral("編集"));
 }
 
 // The restore instruction says what becomes of the current database: set

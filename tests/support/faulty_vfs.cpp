@@ -55,6 +55,7 @@ int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
         switch (g.mode) {
         case Mode::Free:
         case Mode::Unreadable:
+        case Mode::ClosedFolder:
             break;
         case Mode::Full:
             ++g.faults;
@@ -100,6 +101,13 @@ int xOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFl
     file->base.pMethods = nullptr;
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
     file->faulty = g.part.isEmpty() || (name && std::strstr(name, g.part.constData()) != nullptr);
+    if (file->faulty && g.mode == ScopedDiskFault::Mode::ClosedFolder && name && (flags & SQLITE_OPEN_CREATE)) {
+        int exists = 0;
+        if (g.real->xAccess(g.real, name, SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && !exists) {
+            ++g.faults;
+            return SQLITE_CANTOPEN;
+        }
+    }
     const int rc = g.real->xOpen(g.real, name, file->real, flags, outFlags);
     if (rc == SQLITE_OK && file->real->pMethods) file->base.pMethods = &g.methods;
     return rc;

@@ -3,7 +3,8 @@
 // opened through a thin layer over the engine's own file layer. Depending
 // on the mode, writes to them pass, fail as on a full disk, fail once a
 // given room is used up, or are garbled (a copy that does not read back);
-// or their reads fail as on a disk that cannot read them.
+// or their reads fail as on a disk that cannot read them; or no new file
+// can be made beside them.
 // Connections opened before keep their files as they were.
 #pragma once
 
@@ -22,6 +23,11 @@ public:
         Little,  // writes fail once the room left (setBytesLeft) is used up
         Garble,  // writes succeed but change what is written
         Unreadable,  // every read fails with an input/output error
+        // No file can be made (a folder made read-only): opening one that
+        // is not there, such as the journal a write begins with, fails as
+        // the engine fails it ("unable to open database file"); the files
+        // that are there open, read and write as before.
+        ClosedFolder,
     };
     explicit ScopedDiskFault(const QString& pathPart, Mode mode = Mode::Full);
     ~ScopedDiskFault();

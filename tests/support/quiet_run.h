@@ -1,6 +1,7 @@
 // The quiet surroundings of a creation or optimiser run in a test: a UI
 // that answers No to Yes/No questions and the default button otherwise,
-// recording what it was asked; a processing window that draws nothing; and
+// recording what it was asked (the same question over and over ends the
+// test: QuestionCount); a processing window that draws nothing; and
 // notice windows that only record their texts.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "common/notices.h"
 #include "engine/run_progress.h"
 #include "platform/ui/ui.h"
+#include "support/bounded_waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,16 +37,29 @@ public:
     {
         titles << r.title;
         prompts << r.prompt;
+        count_.asked("message box", r.title, r.prompt);
         const int set = r.buttons & 7;
         return set == btn::YesNo || set == btn::YesNoCancel ? answer::No : defaultAnswer(r.buttons);
     }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override
     {
+        count_.asked("input box", r.title, r.prompt);
         *cancelled = true;
         return QString();
     }
-    QString fileDialog(const FileDialogRequest&) override { return QString(); }
-    Value decide(const QString&, const Value&) override { return Value(); }
+    QString fileDialog(const FileDialogRequest& r) override
+    {
+        count_.asked("file dialog", r.title, r.initialDir + u'\n' + r.fileName);
+        return QString();
+    }
+    Value decide(const QString& dialog, const Value&) override
+    {
+        count_.asked("decision", dialog, QString());
+        return Value();
+    }
+
+private:
+    QuestionCount count_;
 };
 
 class QuietView final : public ProcessingView {

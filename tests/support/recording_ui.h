@@ -1,10 +1,12 @@
 // A UI seam for tests that records every box as it shows (its title and
 // its text, in order) and answers it by the test's rule: reply(), by
 // default the box's default button. Input boxes are cancelled, a file or
-// folder dialog is answered with `file`, a window's decision is empty.
+// folder dialog is answered with `file`, a window's decision is empty. The
+// same question asked over and over ends the test (QuestionCount).
 #pragma once
 
 #include "platform/ui/ui.h"
+#include "support/bounded_waits.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,18 +37,31 @@ public:
     {
         titles << r.title;
         prompts << r.prompt;
+        count_.asked("message box", r.title, r.prompt);
         return reply(r);
     }
-    QString inputBox(const InputBoxRequest&, bool* cancelled) override
+    QString inputBox(const InputBoxRequest& r, bool* cancelled) override
     {
+        count_.asked("input box", r.title, r.prompt);
         *cancelled = true;
         return QString();
     }
-    QString fileDialog(const FileDialogRequest&) override { return file; }
-    Value decide(const QString&, const Value&) override { return Value(); }
+    QString fileDialog(const FileDialogRequest& r) override
+    {
+        count_.asked("file dialog", r.title, r.initialDir + u'\n' + r.fileName);
+        return file;
+    }
+    Value decide(const QString& dialog, const Value&) override
+    {
+        count_.asked("decision", dialog, QString());
+        return Value();
+    }
 
 protected:
     virtual int reply(const MsgBoxRequest& r) { return defaultAnswer(r.buttons); }
+
+private:
+    QuestionCount count_;
 };
 
 // 閉じる's 保存確認 answered はい, OK wherever a box offers it (the save's

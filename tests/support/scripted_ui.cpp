@@ -36,6 +36,7 @@ ScriptedUi& ScriptedUi::answerDecision(const QString& dialog, const Value& v)
 int ScriptedUi::msgBox(const MsgBoxRequest& r)
 {
     messages_.push_back(r);
+    count_.asked("message box", r.title, r.prompt);
     if (atMsg) atMsg(r);
     if (!script_.empty() && script_.front().kind == Step::Kind::Msg) {
         Step s = script_.front();
@@ -55,6 +56,7 @@ int ScriptedUi::msgBox(const MsgBoxRequest& r)
 QString ScriptedUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 {
     inputs_.push_back(r);
+    count_.asked("input box", r.title, r.prompt);
     if (!script_.empty() && script_.front().kind == Step::Kind::Input) {
         Step s = script_.front();
         script_.pop_front();
@@ -69,6 +71,7 @@ QString ScriptedUi::inputBox(const InputBoxRequest& r, bool* cancelled)
 QString ScriptedUi::fileDialog(const FileDialogRequest& r)
 {
     files_.push_back(r);
+    count_.asked("file dialog", r.title, r.initialDir + u'\n' + r.fileName);
     if (!script_.empty() && script_.front().kind == Step::Kind::File) {
         Step s = script_.front();
         script_.pop_front();
@@ -82,6 +85,7 @@ QString ScriptedUi::fileDialog(const FileDialogRequest& r)
 Value ScriptedUi::decide(const QString& dialog, const Value&)
 {
     decisions_.push_back(dialog);
+    count_.asked("decision", dialog, QString());
     if (!script_.empty() && script_.front().kind == Step::Kind::Decision && script_.front().text == dialog) {
         Step s = script_.front();
         script_.pop_front();

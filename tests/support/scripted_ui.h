@@ -1,9 +1,11 @@
 // A UI seam for tests: every question is answered from a script given in
 // advance, in order; a question the script does not expect fails the test
 // (and is answered with the default button so the code under test goes on).
+// The same question asked over and over ends the test (QuestionCount).
 #pragma once
 
 #include "platform/ui/ui.h"
+#include "support/bounded_waits.h"
 #include "support/printers.h"
 
 #include <deque>
@@ -61,6 +63,7 @@ private:
     std::vector<InputBoxRequest> inputs_;
     std::vector<QString> decisions_;
     bool allowAny_ = false;
+    QuestionCount count_;
 };
 
 // Whether a message box's prompt or title shown so far contains text.

@@ -4,6 +4,12 @@
 
 namespace ros {
 
+namespace {
+thread_local qint64 gLinesRead = 0;
+}  // namespace
+
+qint64 TabTextLinesRead() { return gLinesRead; }
+
 TabTextReader::TabTextReader(QStringView text, const TabTextBounds& bounds) : text_(text), bounds_(bounds) {}
 
 bool TabTextReader::next(TabTextLine* line)
@@ -49,6 +55,7 @@ bool TabTextReader::next(TabTextLine* line)
         if (ch == u'\n' || ch == u'\r') {
             if (ch == u'\r' && pos_ < n && text_[pos_] == u'\n') ++pos_;
             endField();
+            ++gLinesRead;
             return true;
         }
         line->blank = false;
@@ -66,6 +73,7 @@ bool TabTextReader::next(TabTextLine* line)
     // quoted field was read.
     if (fieldChars == 0 && line->fields == 0) return false;
     endField();
+    ++gLinesRead;
     return true;
 }
 

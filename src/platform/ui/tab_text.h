@@ -65,4 +65,9 @@ struct TabText {
 };
 TabText ReadTabText(QStringView text, const TabTextBounds& bounds);
 
+// How many lines the readers of this thread have taken from their texts so
+// far (every line next() gave, those a caller then dropped included): what
+// one paste read is the change of it across the paste.
+qint64 TabTextLinesRead();
+
 }  // namespace ros

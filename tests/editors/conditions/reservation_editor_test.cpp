@@ -12,6 +12,7 @@
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/tab_text.h"
 #include "ward_sample.h"
 
 namespace ros::test {
@@ -203,6 +204,15 @@ TEST_F(Reservations, PastedTablesAreCheckedBeforeAnythingIsWritten)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ParseReservationPaste(c.text).errors, c.errors);
     }
+
+    // No line after the grid's 151 is read, whatever follows them (one
+    // more line tells that the table was longer): a table of 20,000 lines
+    // costs what 151 cost.
+    QString tall;
+    for (int i = 0; i < 20'000; ++i) tall += id + QLatin1Char('\t') + abbr + QStringLiteral("\r\n");
+    const qint64 read = TabTextLinesRead();
+    EXPECT_EQ(ParseReservationPaste(tall).lines.size(), 151u);
+    EXPECT_LE(TabTextLinesRead() - read, 152) << "lines read";
 
     // An accepted table replaces the grid; the first line of an ID wins.
     ScriptedUi ui;

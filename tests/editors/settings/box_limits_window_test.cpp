@@ -64,15 +64,18 @@ QString longLine()
 // read-only box, which takes no paste; kQtOwn: a line box of Qt's most
 // that no paste is tried on (that of an editable list or a spin box, which
 // Qt makes: a number or a name of the window's own list, a date; one that
-// takes nothing yet: a new password before the old one is accepted, a
-// copy's comment before 編集); kLines: a box of free text that keeps a
-// line's limit (the CSV window's, the script editor's), which takes the
-// line's first 32,767 characters. `field`,
+// takes nothing yet: a new password before the old one is accepted);
+// kLines: a box of free text that keeps a line's limit (the CSV window's,
+// the script editor's), which takes the line's first 32,767 characters;
+// kNameBytes: a copy's comment, part of its file name, which takes what the
+// name holds (before 編集 it takes nothing: its paste is tried in the backup
+// window's own test). `field`,
 // when given, is the column the store keeps the box's text in once the
 // window is closed (table.column).
 const int kShows = 0;
 const int kQtOwn = -1;
 const int kLines = -2;
+const int kNameBytes = -3;
 struct Kept {
     int limit = kShows;
     const char* field = "";
@@ -153,6 +156,10 @@ void pasteIntoEvery(QWidget* window, const Table& table, const std::function<voi
         const Kept& k = it->second;
         if (k.limit == kQtOwn) {
             EXPECT_EQ(static_cast<QLineEdit*>(box)->maxLength(), text_box::kLineBoxMost);
+            continue;
+        }
+        if (k.limit == kNameBytes) {
+            EXPECT_EQ(static_cast<QLineEdit*>(box)->maxLength(), CommentMostBytes(BackupBaseName()));
             continue;
         }
         if (show) show(box);
@@ -327,9 +334,9 @@ TEST_F(BoxLimits, TheFreeTextBoxesKeepALineBoxsMostALine)
 }
 
 // The other windows edit no field: each of their boxes only shows, or is
-// a line box of Qt's most, 32,767 characters (a password, a comment that
-// names a copy, a function call to try, a cell of the sheet), cut there
-// and said. Each window as its menu makes it; the table names the boxes
+// a line box of Qt's most, 32,767 characters (a password, a function call
+// to try, a cell of the sheet), cut there and said; a comment that names a
+// copy takes what its file name holds. Each window as its menu makes it; the table names the boxes
 // that take text, every other box must only show.
 TEST_F(BoxLimits, TheOtherWindowsBoxesOnlyShowOrTakeALineBoxsMost)
 {
@@ -345,7 +352,7 @@ TEST_F(BoxLimits, TheOtherWindowsBoxesOnlyShowOrTakeALineBoxsMost)
         {"frmMsgBox", [] { return new frmMsgBox(MsgBoxRequest{}); }, {}},
         {"frmDbPassWord", [] { return new frmDbPassWord; },
          {{QStringLiteral("txtOldPasswd"), {most}}, {QStringLiteral("txtNewPassWd"), {kQtOwn}}, {QStringLiteral("txtConPassWd"), {most}}}},
-        {"frmバックアップ", [] { return new frmバックアップ; }, {{QStringLiteral("txtComment"), {kQtOwn}}}},
+        {"frmバックアップ", [] { return new frmバックアップ; }, {{QStringLiteral("txtComment"), {kNameBytes}}}},
         {"frm保守", [] { return new frm保守(0); }, {}},
         {"frm公開用HTML作成", [] { return new frm公開用HTML作成; }, {}},
         {"frmスクリプト関数デバッグ", [] { return new frmスクリプト関数デバッグ; },

@@ -9,8 +9,10 @@
 #include "editors/settings/operation_settings_ui.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
+#include "platform/db/recordset.h"
 #include "platform/os/value_utils.h"
 #include "model/ward_refresh.h"
+#include "store/connections.h"
 #include "support/qt_warnings.h"
 #include "support/window_keys.h"
 
@@ -337,7 +339,10 @@ namespace {
 // A highlight formula the store or the reader refuses (too long for its
 // field, nested too deep, a 120 KB sum) is applied nowhere: one box, the
 // sheet's highlight and T_基本設定 as they were, also after the tab is
-// saved. One that both take is stored and on the sheet.
+// saved; it never reaches the store, not even for a moment (a formula
+// stored unread would be put on the sheet at the next start, were the
+// program to end before the store is put back). One that both take is
+// stored and on the sheet.
 TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStoredAndShown)
 {
     startUp();
@@ -372,6 +377,17 @@ TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStore
     EXPECT_TRUE(w.changed[7]);
     w.changed[7] = false;
 
+    // Every highlight formula written to the store, as it is written.
+    OpenedCn().execute(QStringLiteral("CREATE TABLE \"highlight_written\" (\"f\" TEXT)"));
+    OpenedCn().execute(QStringLiteral("CREATE TRIGGER \"highlight_write\" AFTER UPDATE OF \"Excel_Highlight_Formula1\" ON \"T_基本設定\" "
+                                      "BEGIN INSERT INTO \"highlight_written\" VALUES (new.\"Excel_Highlight_Formula1\"); END"));
+    const auto written = [] {
+        QStringList out;
+        db::Recordset rs;
+        rs.open(OpenedCn(), QStringLiteral("SELECT \"f\" FROM \"highlight_written\""));
+        for (; !rs.eof(); rs.moveNext()) out << rs.value(0).toText().left(40);
+        return out;
+    };
     const auto repeat = [](const QString& part, int n) {
         QString s;
         for (int i = 0; i < n; ++i) s += part;
@@ -403,7 +419,10 @@ TEST_F(OpSettingsWindow, RefusedHighlightIsAppliedNowhereAndAnAcceptedOneIsStore
         EXPECT_EQ(stored(), storedBefore);
         EXPECT_EQ(onSheet(), sheetBefore);
         EXPECT_FALSE(w.changed[7]);
+        EXPECT_EQ(written(), QStringList()) << "the refused formula was written to the store";
     }
+    OpenedCn().execute(QStringLiteral("DROP TRIGGER \"highlight_write\""));
+    OpenedCn().execute(QStringLiteral("DROP TABLE \"highlight_written\""));
     // Neither the tab's save nor the window's close writes what was refused.
     ASSERT_TRUE(w.selectTab(1));
     EXPECT_EQ(stored(), storedBefore);
