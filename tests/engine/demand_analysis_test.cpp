@@ -7,6 +7,7 @@
 #include "engine/demand_analysis.h"
 #include "model/model_state.h"
 #include "model/problem.h"
+#include "platform/ui/nested_loop_ui.h"
 #include "platform/ui/qt_ui_ui.h"
 #include "sheet_runs/loaded_demand_analysis.h"
 #include "support/scripted_ui.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -351,6 +353,44 @@ TEST_F(AnalysisWindowTest, OnlyTheFirstPassBringsTheWindowToTheFront)
     gRun.BestTryNo = 0;
     SetMainFormWindow(nullptr);
     SetRosterWindow(nullptr);
+}
+
+// The roster window closed (the exit a signal runs) while a later pass's
+// window waits on it, a window of the roster window: the roster window is
+// hidden at once and deleted only once the wait is over, never under the
+// analysis window, which keeps counting down and answers as it would.
+TEST_F(AnalysisWindowTest, TheRosterWindowClosedUnderALaterPassWaitsForItsWindow)
+{
+    setWait(3000);
+    figures(900, 1000);
+    LogAnalyzeText(QStringLiteral("試行回数"), QStringLiteral("1"), true);  // the details the window shows
+    QPointer<QWidget> roster = new QWidget;
+    SetRosterWindow(roster);
+    roster->show();
+    QtUi qt;
+    InstallAnalysisWindow(qt);
+    ScopedUi seam(&qt);
+    gRun.BestTryNo = 2;
+    bool shownAfterClose = false, rosterKept = false;
+    QTimer::singleShot(0, [&] {
+        QApplication::processEvents();
+        frm分析結果* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* a = dynamic_cast<frm分析結果*>(t); a && a->isVisible()) w = a;
+        ASSERT_NE(w, nullptr);
+        SetRosterWindow(nullptr);
+        DestroyWindow(roster);
+        rosterKept = roster && !roster->isVisible();
+        shownAfterClose = w->isVisible() && w->timer()->isActive();
+        w->endButton(1)->click();
+    });
+    EXPECT_EQ(qt.decide(QStringLiteral("frm分析結果"), Value()).toInt64(), 1);
+    gRun.BestTryNo = 0;
+    EXPECT_TRUE(rosterKept) << "the roster window went under the analysis window's wait";
+    EXPECT_TRUE(shownAfterClose);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(roster.isNull()) << "the close did not complete";
+    delete roster.data();
 }
 
 TEST_F(AnalysisWindowTest, RestDayAnalysisAnswersThroughTheSeam)
