@@ -3,6 +3,8 @@
 // settings and the display options.
 #include "editors/settings/operation_settings.h"
 
+#include "platform/os/message_text.h"
+
 #include "common/folders.h"
 #include "common/logs.h"
 #include "common/change_keys.h"
@@ -666,7 +668,7 @@ void OperationSettings::setRestColour(int code)
 bool OperationSettings::setRestSymbol(const QString& text)
 {
     if (!text.isEmpty() && LookupShiftNoByAbbr(text) > 0) {
-        MsgBox(QStringLiteral("「%1」は勤務略称に使用されています。別の記号にして下さい！").arg(text), btn::OkOnly,
+        MsgBox(QStringLiteral("「%1」は勤務略称に使用されています。別の記号にして下さい！").arg(QuotedValue(text)), btn::OkOnly,
                QStringLiteral("記号重複"));
         return false;
     }
