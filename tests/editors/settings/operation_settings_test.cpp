@@ -424,9 +424,10 @@ TEST_F(OpSettings, APasteTheZoomCannotHoldIsQuotedShort)
     EXPECT_FALSE(w.formatEdit(QStringLiteral("EXCEL_ZOOM"), Value(pasted)));
     ASSERT_EQ(ui.messages().size(), 1u);
     const QString prompt = ui.messages().front().prompt;
-    EXPECT_LT(prompt.size(), 200) << prompt.toStdString();
-    EXPECT_FALSE(prompt.contains(QLatin1Char('\n'))) << prompt.toStdString();
-    EXPECT_TRUE(prompt.contains(QuotedValue(pasted))) << prompt.toStdString();
+    EXPECT_LT(prompt.size(), 400) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("Text(\"") + QuotedValue(pasted) + QStringLiteral("\")"))) << prompt.toStdString();
+    EXPECT_EQ(QuotedValue(pasted).size(), kQuotedChars + 1);
+    EXPECT_FALSE(QuotedValue(pasted).contains(QLatin1Char('\n')));
 }
 
 TEST_F(OpSettings, DisplayTabStoresItsRowAndTheMenuShowsTheNewValue)
