@@ -29,6 +29,19 @@ void pressKey(QWidget* w, int key)
     QApplication::sendEvent(w, &release);
 }
 
+// An OK / Cancel box of the platform on the prompt, shown.
+void showOkCancel(QMessageBox& box, const QString& prompt, QList<QPushButton*>* buttons)
+{
+    MsgBoxRequest r;
+    r.kind = MsgBoxRequest::Kind::Platform;
+    r.prompt = prompt;
+    r.buttons = btn::OkCancel;
+    QList<int> answers;
+    SetUpMessageBox(box, r, buttons, &answers);
+    box.show();
+    QApplication::processEvents();
+}
+
 }  // namespace
 
 TEST(QtUiTest, AMessageBoxShowsMarkupInItsTextLiterally)
@@ -132,16 +145,9 @@ TEST(QtUiTest, ABoxNamingAVeryLongNameStaysNarrowerThanTheScreenAndCopiesTheName
     const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
     for (const QString& prompt : {QStringLiteral("ファイルを開けません\nファイル: ") + file,
                                   member + QStringLiteral(" さんの勤務を削除しますか？")}) {
-        MsgBoxRequest r;
-        r.kind = MsgBoxRequest::Kind::Platform;
-        r.prompt = prompt;
-        r.buttons = btn::OkCancel;
         QMessageBox box;
         QList<QPushButton*> buttons;
-        QList<int> answers;
-        SetUpMessageBox(box, r, &buttons, &answers);
-        box.show();
-        QApplication::processEvents();
+        showOkCancel(box, prompt, &buttons);
         EXPECT_LT(box.frameGeometry().width(), screenWidth * 3 / 4) << box.frameGeometry().width();
         const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
@@ -186,16 +192,9 @@ TEST(QtUiTest, AMessageTallerThanTheScreenScrollsAndKeepsItsButtonsOnIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        MsgBoxRequest r;
-        r.kind = MsgBoxRequest::Kind::Platform;
-        r.prompt = c.prompt;
-        r.buttons = btn::OkCancel;
         QMessageBox box;
         QList<QPushButton*> buttons;
-        QList<int> answers;
-        SetUpMessageBox(box, r, &buttons, &answers);
-        box.show();
-        QApplication::processEvents();
+        showOkCancel(box, c.prompt, &buttons);
         EXPECT_LE(box.frameGeometry().height(), area.height());
         EXPECT_LE(box.frameGeometry().width(), area.width());
         ASSERT_EQ(buttons.size(), 2);
