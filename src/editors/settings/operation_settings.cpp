@@ -3,8 +3,6 @@
 // settings and the display options.
 #include "editors/settings/operation_settings.h"
 
-#include "platform/os/message_text.h"
-
 #include "common/folders.h"
 #include "common/logs.h"
 #include "common/change_keys.h"
@@ -21,6 +19,7 @@
 #include "model/shift_kinds.h"
 #include "platform/db/db_value.h"
 #include "platform/os/error.h"
+#include "platform/os/message_text.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"

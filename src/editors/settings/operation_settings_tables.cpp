@@ -3,8 +3,6 @@
 // and the customisation tab; the help links of all seven tabs.
 #include "editors/settings/operation_settings.h"
 
-#include "platform/os/message_text.h"
-
 #include "common/change_keys.h"
 #include "common/colour_codes.h"
 #include "common/files.h"
@@ -18,6 +16,7 @@
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
+#include "platform/os/message_text.h"
 #include "platform/os/small_file.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
