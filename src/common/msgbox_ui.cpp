@@ -254,12 +254,17 @@ void frmMsgBox::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // A size given in pixels is the outer size, frame included (the size
-    // the box remembers is measured the same way).
+    // the box remembers is measured the same way). A size remembered on a
+    // larger screen is cut to this one, so that the buttons stay on it.
     if (req_.width > 0 && req_.height > 0 && !sizedOuter_) {
         sizedOuter_ = true;
         const QSize frame = frameGeometry().size() - size();
-        if (frame.width() > 0 || frame.height() > 0)
-            resize(qMax(1, req_.width - frame.width()), qMax(1, req_.height - frame.height()));
+        const QRect area = WindowArea();
+        const QSize outer(qMin(req_.width, area.width()), qMin(req_.height, area.height()));
+        if (frame.width() > 0 || frame.height() > 0 || outer != QSize(req_.width, req_.height))
+            resize(qMax(1, outer.width() - frame.width()), qMax(1, outer.height() - frame.height()));
+        const QRect inside = KeepInside(frameGeometry(), area);
+        if (inside.topLeft() != frameGeometry().topLeft()) move(pos() + inside.topLeft() - frameGeometry().topLeft());
     }
     // Once the window is up, the default button takes the keyboard focus
     // (the mouse pointer stays where it is).

@@ -12,6 +12,7 @@ class GridData;
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace ros {
@@ -82,8 +83,9 @@ struct DialogState {
     // The grid an input dialog writes on OK; nullptr: the text and list
     // dialogs return their result in DialogParam.
     GridData* InputTarget = nullptr;
-    // Parameters of an input dialog: fields separated by TAB.
-    QString InputList;
+    // Parameters of an input dialog, one field each: a value travels whole,
+    // whatever characters it holds.
+    QStringList InputFields;
     // The value an input dialog shows preselected.
     Value InputValue;
     // The button that closed the multiple group choice (0 = OK).

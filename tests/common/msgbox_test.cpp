@@ -2,6 +2,7 @@
 #include "common/msgbox_ui.h"
 #include "common/state.h"
 #include "common/colour_codes.h"
+#include "common/window_place_ui.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
 
@@ -259,6 +260,31 @@ TEST_F(MsgBoxTest, CtrlACtrlCCopiesTheWholeTextInBothModes)
         box.mnuCopy_Click();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), text) << mode;
     }
+}
+
+// A size remembered on a larger screen is cut to this one: the box and its
+// buttons stay on the screen, and its thousands of lines scroll.
+TEST_F(MsgBoxTest, ARememberedSizeLargerThanTheScreenIsCutToIt)
+{
+    const QRect area(0, 0, 800, 600);
+    SetWindowAreaOverride(area);
+    QStringList lines;
+    for (int i = 1; i <= 3000; ++i) lines << QStringLiteral("%1行目").arg(i);
+    MsgBoxRequest r = request(lines.join(QLatin1Char('\n')), 1);
+    r.width = 1900;
+    r.height = 4000;
+    frmMsgBox box(r);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(box.frameGeometry())) << box.frameGeometry().width() << "x" << box.frameGeometry().height();
+    for (int i = 0; i < 2; ++i) {
+        QPushButton* b = box.button(i);
+        ASSERT_FALSE(b->isHidden());
+        const QRect at(b->mapTo(&box, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(box.rect().contains(at)) << i;
+    }
+    box.reject();
+    SetWindowAreaOverride(QRect());
 }
 
 TEST_F(MsgBoxTest, SizeInPixelsAndHugeTextAndNoButtons)

@@ -51,17 +51,17 @@ TEST_F(ShiftKindPicture, TabsDialogsAndGroupPicker)
     k.setRow(4);  // 夜勤
     k.setCol(kcol::勤務名);
     gDialog.InputTarget = nullptr;
-    gDialog.InputList = k.Text() + QStringLiteral("\t0\t10");
+    gDialog.InputFields = TextDialogFields(k.Text(), 0, 10, QStringLiteral("勤務名"));
     grabNextDialog(QStringLiteral("shift_kind_text_dialog.png"));
     OpenTextDialog();
     gDialog.InputTarget = &k;
     k.setCol(kcol::区分);
-    gDialog.InputList = QStringLiteral("\t\t半\t休");
+    gDialog.InputFields = {QString(), QString(), QStringLiteral("半"), QStringLiteral("休")};
     gDialog.InputValue = Value(k.Text());
     grabNextDialog(QStringLiteral("shift_kind_list_dialog.png"));
     OpenListDialog();
     k.setCol(kcol::開始時刻);
-    gDialog.InputList = k.Text() + QStringLiteral("\t0\t23\t1\t0\t55\t5");
+    gDialog.InputFields = (k.Text() + QStringLiteral("\t0\t23\t1\t0\t55\t5")).split(QLatin1Char('\t'));
     grabNextDialog(QStringLiteral("shift_kind_time_dialog.png"));
     OpenTimeDialog();
 
@@ -70,7 +70,7 @@ TEST_F(ShiftKindPicture, TabsDialogsAndGroupPicker)
     kinsi.setCol(1);
     gDialog.InputTarget = &kinsi;
     gDialog.InputValue = Value(kinsi.Text());
-    gDialog.InputList = QStringLiteral("*\t-\t早\t日\t遅\t夜\t明\t公\t有\t半");
+    gDialog.InputFields = QStringLiteral("*\t-\t早\t日\t遅\t夜\t明\t公\t有\t半").split(QLatin1Char('\t'));
     grabNextDialog(QStringLiteral("shift_kind_abbr_dialog.png"));
     OpenAbbrDialog();
 

@@ -44,6 +44,25 @@ TEST_F(TableViewerTest, ReadOnlyUntilEditAllowedThenEditsReachTheDatabase)
     EXPECT_FALSE(m->setData(m->index(0, 0), QStringLiteral("abc"), Qt::EditRole));
 }
 
+// A megabyte pasted into a number column is refused with a box that quotes
+// its first 120 characters on one line.
+TEST_F(TableViewerTest, APasteANumberColumnCannotHoldIsQuotedShort)
+{
+    frmTable w(frmTable::Source::Table, QStringLiteral("T_名簿"));
+    ASSERT_TRUE(w.opened());
+    w.chkAllowEdit()->setChecked(true);
+    RecordsetModel* m = w.model();
+    const QString pasted = QStringLiteral("12\t並び順\n").repeated((1 << 20) / 7);
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("データ型変換エラーです。"));
+    EXPECT_FALSE(m->setData(m->index(0, 0), pasted, Qt::EditRole));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString prompt = ui.messages().front().prompt;
+    EXPECT_LT(prompt.size(), 200) << prompt.toStdString();
+    EXPECT_FALSE(prompt.contains(QLatin1Char('\n'))) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("12\u2409並び順\u240A12"))) << prompt.toStdString();
+}
+
 TEST_F(TableViewerTest, OnlyTablesOfTheCatalogueAreOpened)
 {
     ScriptedUi ui;

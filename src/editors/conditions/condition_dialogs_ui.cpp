@@ -113,7 +113,7 @@ Value RunAbbrDialog(const Value& title)
     auto* list = new QComboBox(&d);
     list->setObjectName(QStringLiteral("cmb勤務名リスト"));
     list->setMaxVisibleItems(12);
-    const QStringList entries = AbbrDialogEntries(gDialog.InputList);
+    const QStringList entries = AbbrDialogEntries(gDialog.InputFields);
     list->addItems(entries);
     list->setCurrentIndex(AbbrDialogPreselect(entries, gDialog.InputValue));
     // The list opens with the focus: the arrow keys move through it, Enter
@@ -131,7 +131,7 @@ Value RunAbbrDialog(const Value& title)
 Value RunTextDialog(const Value& title)
 {
     InputDialog d(QStringLiteral("frm入力_文字"), title.toText());
-    const TextDialogParams p = ParseTextDialog(gDialog.InputList);
+    const TextDialogParams p = ParseTextDialog(gDialog.InputFields);
     auto* lay = new QVBoxLayout(&d);
     auto* text = new LineBox(text_box::Limit{p.maxLen}, p.text, &d);
     text->setObjectName(QStringLiteral("Text1"));
@@ -139,13 +139,8 @@ Value RunTextDialog(const Value& title)
     text->setMinimumWidth(TwipsToPxX(3600));
     lay->addWidget(text);
     const auto okPath = [&] {
-        // A refused length keeps the dialog open for correction.
-        const int len = LenAnsiB(Value(text->text()));
-        if (len < p.minLen || len > p.maxLen) {
-            MsgBox(QStringLiteral("文字列の長さが不正です。\n半角換算　最小長=%1 最大長=%2").arg(p.minLen).arg(p.maxLen),
-                   btn::OkCancel | btn::SystemModal, QStringLiteral("入力不正"));
-            return false;
-        }
+        // A refused text keeps the dialog open for correction.
+        if (!TextDialogAccepts(text->text(), p)) return false;
         d.answer = Value(text->text());
         return true;
     };
@@ -163,7 +158,7 @@ Value RunListDialog(const Value& title)
     auto* list = new QComboBox(&d);
     list->setObjectName(QStringLiteral("cmbリスト"));
     list->setMaxVisibleItems(12);
-    const QStringList choices = ListDialogChoices(gDialog.InputList);
+    const QStringList choices = ListDialogChoices(gDialog.InputFields);
     list->addItems(choices);
     const QString initial = ListDialogInitial(choices, gDialog.InputValue);
     const int at = static_cast<int>(choices.indexOf(initial));
@@ -189,7 +184,7 @@ Value RunListDialog(const Value& title)
 Value RunTimeDialog(const Value& title)
 {
     InputDialog d(QStringLiteral("frm入力_時刻"), title.toText());
-    const TimeDialogParams p = ParseTimeDialog(gDialog.InputList);
+    const TimeDialogParams p = ParseTimeDialog(gDialog.InputFields);
     auto* lay = new QVBoxLayout(&d);
     auto* row = new QHBoxLayout;
     auto box = [&](const QString& name, int value, int lo, int hi, int step) {

@@ -36,7 +36,11 @@ Value GroupPickerAnswer(const QString& noText)
 
 QString GroupPickerRequest(const QString& caption, bool everyGroup)
 {
-    return everyGroup ? caption + QStringLiteral("\t*") : caption;
+    // The caption is only shown: a TAB in it becomes a blank, so that it
+    // never reads as the mark that follows it.
+    QString shown = caption;
+    shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return everyGroup ? shown + QStringLiteral("\t*") : shown;
 }
 
 QString GroupPickerCaption(const QString& request) { return request.section(QLatin1Char('\t'), 0, 0); }

@@ -13,6 +13,7 @@
 #include "model/roster_utils.h"
 #include "model/shift_kinds.h"
 #include "model/stored_rosters.h"
+#include "platform/os/message_text.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -218,7 +219,7 @@ void ImpossibleShiftEditor::SetSelectColor(int r, int c, bool mark)
     if (flagInput()) {
         qint32 v = 0;
         if (!maskOfText(text, v)) {
-            MsgBox(QStringLiteral("6 オーバーフローしました。\n\n%1\n\n再入力して下さい！").arg(text), btn::OkOnly,
+            MsgBox(QStringLiteral("6 オーバーフローしました。\n\n%1\n\n再入力して下さい！").arg(QuotedValue(text)), btn::OkOnly,
                    QStringLiteral("SetSelectColor"));
             grid.setTextMatrix(r, c, QString());
             v = 0;
@@ -332,7 +333,7 @@ bool ImpossibleShiftEditor::Input不可勤務()
         return false;
     }
     gDialog.InputTarget = &grid;
-    gDialog.InputList = grid.Text() + QLatin1Char('\t');
+    gDialog.InputFields = {grid.Text(), QString()};
     const int col = grid.Col(), colSel = grid.ColSel();
     if ((colSel == 1 && col > 1) || (colSel > 1 && col == 1)) {
         MsgBox(QStringLiteral("選択範囲が「許可」フィールドと「日付」にまたがっています。"), btn::OkOnly | btn::SystemModal,
@@ -341,13 +342,13 @@ bool ImpossibleShiftEditor::Input不可勤務()
         return false;
     }
     auto abbrList = [] {
-        QString l;
-        for (int p = 1; p <= gModel.Type_Cnt; ++p) l += QLatin1Char('\t') + NullToSpc(gModel.Type_Table.get(p, 2));
+        QStringList l{QString()};
+        for (int p = 1; p <= gModel.Type_Cnt; ++p) l << NullToSpc(gModel.Type_Table.get(p, 2));
         return l;
     };
     bool ok = false;
     if (col == 1 && flagInput()) {
-        gDialog.InputList = abbrList();
+        gDialog.InputFields = abbrList();
         gDialog.InputValue = Value(grid.Text());
         ok = OpenAbbrDialog();
         const qint32 v = ShiftNoOfAbbr(grid.Text());
@@ -361,12 +362,12 @@ bool ImpossibleShiftEditor::Input不可勤務()
                 }
         }
     } else if (col >= kFirstDayCol && !flagInput()) {
-        gDialog.InputList = abbrList();
+        gDialog.InputFields = abbrList();
         gDialog.InputValue = Value(grid.Text());
         ok = OpenAbbrDialog(QStringLiteral("色指示"));
     } else if (col >= kFirstDayCol) {
         gDialog.InputValue = Value(vb::Val(grid.Text()));
-        gDialog.InputList = QString::number(fontSize);
+        gDialog.InputFields = {QString::number(fontSize)};
         ok = OpenFlagDialog();
     }
     gDialog.InputTarget = nullptr;
@@ -493,7 +494,7 @@ bool ImpossibleShiftEditor::Save不可勤務()
                 const QString text = grid.TextMatrix(r, c);
                 if (text.trimmed().isEmpty() || cellMask(r, c) > 0) continue;
                 if (++count <= 10)
-                    bad << QStringLiteral("%1　%2：%3").arg(grid.TextMatrix(r, 0), grid.TextMatrix(0, c), text);
+                    bad << QStringLiteral("%1　%2：%3").arg(grid.TextMatrix(r, 0), grid.TextMatrix(0, c), QuotedValue(text));
             }
         if (count > 0) {
             if (count > 10) bad << QStringLiteral("ほか %1個").arg(count - 10);

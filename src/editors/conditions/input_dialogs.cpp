@@ -6,6 +6,7 @@
 #include "common/colour_codes.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
+#include "platform/os/message_text.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
@@ -72,10 +73,10 @@ void markChanged()
 
 // --- abbreviation dialog
 
-QStringList AbbrDialogEntries(const QString& inputList)
+QStringList AbbrDialogEntries(const QStringList& fields)
 {
     QStringList e{QString()};
-    e += inputList.split(QLatin1Char('\t'));
+    e += fields;
     return e;
 }
 
@@ -147,25 +148,42 @@ bool OpenAbbrDialog(const QString& tag, const QString& title)
 
 // --- text dialog
 
-TextDialogParams ParseTextDialog(const QString& inputList)
+TextDialogParams ParseTextDialog(const QStringList& fields)
 {
-    const QStringList f = inputList.split(QLatin1Char('\t'));
     TextDialogParams p;
-    p.text = f.value(0);
-    p.minLen = fieldInt(f, 1, 0);
-    p.maxLen = fieldInt(f, 2, 0);
+    p.text = fields.value(0);
+    p.minLen = fieldInt(fields, 1, 0);
+    p.maxLen = fieldInt(fields, 2, 0);
+    p.field = fields.value(3);
     return p;
 }
 
-bool TextDialogOk(const QString& text, const TextDialogParams& p)
+QStringList TextDialogFields(const QString& text, int minLen, int maxLen, const QString& field)
 {
-    gDialog.DialogOk = false;
+    return {text, QString::number(minLen), QString::number(maxLen), field};
+}
+
+bool TextDialogAccepts(const QString& text, const TextDialogParams& p)
+{
+    const QString refusal = ControlCharRefusal(p.field.isEmpty() ? QStringLiteral("入力") : p.field, text);
+    if (!refusal.isEmpty()) {
+        MsgBox(refusal + QStringLiteral("\n\n制御文字を除いて入力して下さい。"), btn::OkOnly | btn::Exclamation | btn::SystemModal,
+               QStringLiteral("入力不正"));
+        return false;
+    }
     const int len = LenAnsiB(Value(text));
     if (len < p.minLen || len > p.maxLen) {
         MsgBox(QStringLiteral("文字列の長さが不正です。\n半角換算　最小長=%1 最大長=%2").arg(p.minLen).arg(p.maxLen),
                btn::OkCancel | btn::SystemModal, QStringLiteral("入力不正"));
         return false;
     }
+    return true;
+}
+
+bool TextDialogOk(const QString& text, const TextDialogParams& p)
+{
+    gDialog.DialogOk = false;
+    if (!TextDialogAccepts(text, p)) return false;
     if (!gDialog.InputTarget)
         gDialog.DialogParam = text;
     else
@@ -176,7 +194,7 @@ bool TextDialogOk(const QString& text, const TextDialogParams& p)
 
 bool OpenTextDialog(const QString& title)
 {
-    const TextDialogParams p = ParseTextDialog(gDialog.InputList);
+    const TextDialogParams p = ParseTextDialog(gDialog.InputFields);
     const QString caption = title.isEmpty() ? QStringLiteral("文字入力") : title;
     // A refused length keeps the dialog open: the user answers again.
     for (;;) {
@@ -193,12 +211,7 @@ bool OpenTextDialog(const QString& title)
 
 // --- list dialog
 
-QStringList ListDialogChoices(const QString& inputList)
-{
-    QStringList f = inputList.split(QLatin1Char('\t'));
-    f.removeFirst();
-    return f;
-}
+QStringList ListDialogChoices(const QStringList& fields) { return fields.mid(1); }
 
 QString ListDialogInitial(const QStringList& choices, const Value& inputValue)
 {
@@ -230,9 +243,8 @@ bool OpenListDialog(const QString& title)
 
 // --- time dialog
 
-TimeDialogParams ParseTimeDialog(const QString& inputList)
+TimeDialogParams ParseTimeDialog(const QStringList& f)
 {
-    const QStringList f = inputList.split(QLatin1Char('\t'));
     TimeDialogParams p;
     const QString t = f.value(0).trimmed();
     static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));

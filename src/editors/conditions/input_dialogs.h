@@ -1,7 +1,9 @@
 // The five input dialogs of the condition editors and their protocol. An
-// opener puts its parameters into gDialog (InputTarget, InputList,
+// opener puts its parameters into gDialog (InputTarget, InputFields,
 // InputValue), opens the dialog and reads DialogOk / DialogParam; a grid
-// given as InputTarget has been written already.
+// given as InputTarget has been written already. The parameters are a list
+// of fields, never one text split again: a value holding a TAB or a line
+// break stays one field and leaves the bounds after it in their places.
 //
 // Each dialog is a named decision of the UI seam; the window (or a test)
 // answers it with what the user did:
@@ -29,8 +31,8 @@
 namespace ros {
 
 // --- abbreviation dialog
-// The entries: an empty one, then every field of InputList.
-QStringList AbbrDialogEntries(const QString& inputList);
+// The entries: an empty one, then every field of InputFields.
+QStringList AbbrDialogEntries(const QStringList& fields);
 // The entry shown first: 0 for an empty value, the entry equal to the
 // value, else -1 (nothing selected).
 int AbbrDialogPreselect(const QStringList& entries, const Value& inputValue);
@@ -45,21 +47,29 @@ bool AbbrDialogOk(GridData& g, const QString& text, const QString& tag);
 bool OpenAbbrDialog(const QString& tag = QString(), const QString& title = QString());
 
 // --- text dialog
-// Field 0 the text, 1 and 2 the least and most half-width units.
+// Field 0 the text, 1 and 2 the least and most half-width units, 3 what
+// the field is called in the refusal of a control character ("" : 入力).
 struct TextDialogParams {
     QString text;
     int minLen = 0;
     int maxLen = 0;
+    QString field;
 };
-TextDialogParams ParseTextDialog(const QString& inputList);
-// OK: refuses a text of the wrong CP932 width with the "入力不正" box
-// (false, the dialog stays open); else writes the target's selection or
-// DialogParam.
+TextDialogParams ParseTextDialog(const QStringList& fields);
+// The fields of a text dialog on the value shown first.
+QStringList TextDialogFields(const QString& text, int minLen, int maxLen, const QString& field);
+// Whether the dialog takes the text; otherwise the box that says why:
+// a control character (TAB, line break, NUL, any other C0 or DEL), named,
+// or a length outside the bounds in CP932 half-width units. What the
+// window's OK and TextDialogOk both ask.
+bool TextDialogAccepts(const QString& text, const TextDialogParams& p);
+// OK: a refused text (TextDialogAccepts) gives false and the dialog stays
+// open; else writes the target's selection or DialogParam.
 bool TextDialogOk(const QString& text, const TextDialogParams& p);
 bool OpenTextDialog(const QString& title = QString());
 
 // --- list dialog
-QStringList ListDialogChoices(const QString& inputList);  // fields 1..n
+QStringList ListDialogChoices(const QStringList& fields);  // fields 1..n
 // The text shown first: the first choice for an empty value, else the value.
 QString ListDialogInitial(const QStringList& choices, const Value& inputValue);
 void ListDialogOk(const QString& text);
@@ -71,7 +81,7 @@ struct TimeDialogParams {
     int hMin = 0, hMax = 23, hStep = 1;
     int mMin = 0, mMax = 55, mStep = 5;
 };
-TimeDialogParams ParseTimeDialog(const QString& inputList);
+TimeDialogParams ParseTimeDialog(const QStringList& fields);
 // "hh:mm" of the boxes' texts: (60 h + m) modulo 1440; an empty box is 0,
 // any number of digits is taken.
 QString TimeDialogResult(const QString& hours, const QString& minutes);

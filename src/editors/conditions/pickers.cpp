@@ -97,7 +97,10 @@ void ListBoxClose(int button, const QString& selectedLine)
 
 bool PickListLine(const QString& caption, const QStringList& lines)
 {
-    const Value a = ui().decide(QStringLiteral("frm入力_リストボックス"), Value(caption + QLatin1Char('\n') + lines.join(QLatin1Char('\n'))));
+    // The lines travel as a list: a name holding a line break stays on its
+    // own line, so the row answered is the line shown.
+    gDialog.InputFields = lines;
+    const Value a = ui().decide(QStringLiteral("frm入力_リストボックス"), Value(caption));
     if (a.isEmpty()) return false;
     const QString t = a.toText();
     const int row = t.section(QLatin1Char('\t'), 1).toInt();

@@ -5,8 +5,10 @@
 // (pickers_ui.cpp) or a test answers it:
 //   frmグループ_Multi      Empty: closed otherwise; else "button<TAB>list"
 //                          (button 0 Ok, 1 キャンセル; list the label's text)
-//   frm入力_リストボックス Empty: closed otherwise; else "button<TAB>row"
-//                          (button 0 Ok, 1 Cancel; row 0-based, -1 none)
+//   frm入力_リストボックス asked with the caption, the lines in
+//                          gDialog.InputFields; Empty: closed otherwise;
+//                          else "button<TAB>row" (button 0 Ok, 1 Cancel;
+//                          row 0-based, -1 none)
 //   frm入力_勤務リスト     Empty or false: Cancel; else the ticks, "1"/"0"
 //                          per line joined by ","
 #pragma once
@@ -42,7 +44,8 @@ double ListBoxLineValue(const QString& line);
 // -1 when that is no line.
 int ListBoxPreselect(const QString& dialogParam, int lineCount);
 void ListBoxClose(int button, const QString& selectedLine);
-// Shows the lines; the result is in DialogOk and DialogParam. True after Ok.
+// Shows the lines (through gDialog.InputFields); the result is in DialogOk
+// and DialogParam. True after Ok.
 bool PickListLine(const QString& caption, const QStringList& lines);
 
 // --- kinds exempt from the relaxation

@@ -90,16 +90,15 @@ Value RunGroupMulti(const Value& current)
 
 Value RunListBox(const Value& request)
 {
-    const QStringList parts = request.toText().split(QLatin1Char('\n'));
     QDialog d(QApplication::activeWindow());
     d.setObjectName(QStringLiteral("frm入力_リストボックス"));
-    d.setWindowTitle(parts.value(0));
+    d.setWindowTitle(request.toText());
     d.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     auto* lay = new QVBoxLayout(&d);
     auto* list = new QListWidget(&d);
     list->setObjectName(QStringLiteral("lstItem"));
     list->setFont(fixedFont());
-    list->addItems(parts.mid(1));
+    list->addItems(gDialog.InputFields);
     lay->addWidget(list, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);

@@ -211,7 +211,7 @@ bool PlannedDaysOffEditor::予定休み数入力()
     QStringList l;
     for (int d = 1; d <= gModel.Day_Cnt; ++d) l << QString::number(d);
     gDialog.DialogOk = false;
-    gDialog.InputList = QStringLiteral("\t") + l.join(QLatin1Char('\t'));
+    gDialog.InputFields = QStringList{QString()} + l;
     gDialog.InputValue = Value(vb::Val(grid.Text()));
     gDialog.InputTarget = &grid;
     const bool ok = OpenListDialog();

@@ -1,5 +1,6 @@
 #include "editors/conditions/reservation_editor.h"
 
+#include "platform/os/message_text.h"
 #include "common/change_keys.h"
 #include "common/grid_utils.h"
 #include "common/state.h"
@@ -221,9 +222,9 @@ bool ReservationEditor::予約勤務入力()
     gDialog.DialogOk = false;
     gDialog.InputTarget = &grid;
     gDialog.InputValue = Value(grid.Text());
-    QString list;
-    for (int p = 1; p <= gModel.Type_Cnt; ++p) list += QLatin1Char('\t') + NullToSpc(gModel.Type_Table.get(p, 2));
-    gDialog.InputList = list;
+    QStringList list{QString()};
+    for (int p = 1; p <= gModel.Type_Cnt; ++p) list << NullToSpc(gModel.Type_Table.get(p, 2));
+    gDialog.InputFields = list;
     const bool ok = OpenAbbrDialog(QStringLiteral("色指示"));
     gDialog.InputTarget = nullptr;
     gFlags.SubDataChanged = 3;
@@ -333,10 +334,8 @@ bool ReservationEditor::setBorder(const QString& text)
 {
     const std::optional<double> v = vb::ValChecked(text);
     if (!v || !vb::FitsLong(*v)) {
-        constexpr qsizetype kQuoted = 40;
-        const QString quoted = text.size() > kQuoted ? text.left(kQuoted) + QStringLiteral("…") : text;
         MsgBox(QStringLiteral("予約罫線色に「%1」は入りません（数が大きすぎます）。\r\n\r\n色番号（0～56）を入力して下さい。予約罫線色は %2 のままです。")
-                   .arg(quoted, borderText),
+                   .arg(QuotedValue(text), borderText),
                btn::OkOnly | btn::Exclamation, QStringLiteral("予約罫線色"));
         return false;
     }

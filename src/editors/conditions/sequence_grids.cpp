@@ -7,6 +7,7 @@
 #include "common/colour_codes.h"
 #include "model/model_state.h"
 #include "model/shift_kinds.h"
+#include "platform/os/message_text.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -312,6 +313,24 @@ bool CheckHissuGrid(GridData& g)
     return true;
 }
 
+bool CheckPatternMemos(GridData& g, bool forbidden)
+{
+    const int memoCol = (forbidden ? kKinsiGrpCol : kHissuGrpCol) + 1;
+    if (memoCol >= g.Cols()) return true;
+    for (int r = 1; r < g.Rows(); ++r) {
+        const QString refusal = ControlCharRefusal(QStringLiteral("メモ"), g.TextMatrix(r, memoCol));
+        if (refusal.isEmpty()) continue;
+        g.setRow(r);
+        g.setCol(memoCol);
+        g.setRowSel(r);
+        g.setColSel(memoCol);
+        MsgBox(QStringLiteral("%1行目のメモは保存できません。\n").arg(r) + refusal, btn::OkOnly,
+               forbidden ? QStringLiteral("連続勤務禁止パターン") : QStringLiteral("連続勤務必須パターン"));
+        return false;
+    }
+    return true;
+}
+
 namespace {
 // The mask a pattern day is saved with: "*" all kinds, "-" or empty 0, an
 // abbreviation its kind's bit; an unchanged "混" day its stored mask.
@@ -381,7 +400,7 @@ bool patternInput(GridData& g, const QString& caption, bool forbidden)
         QStringList l;
         if (forbidden) l << QStringLiteral("*") << QStringLiteral("-");
         for (int k = 1; k <= gModel.Type_Cnt; ++k) l << ShiftAbbr(ShiftNoAt(k));
-        gDialog.InputList = (forbidden ? QString() : QStringLiteral("\t")) + l.join(QLatin1Char('\t'));
+        gDialog.InputFields = forbidden ? l : QStringList{QString()} + l;
         return OpenAbbrDialog();
     }
     if (c == grpCol) {
@@ -392,7 +411,7 @@ bool patternInput(GridData& g, const QString& caption, bool forbidden)
     }
     if (c == grpCol + 1) {
         gDialog.InputTarget = &g;
-        gDialog.InputList = g.Text() + QStringLiteral("\t0\t50");
+        gDialog.InputFields = TextDialogFields(g.Text(), 0, 50, QStringLiteral("メモ"));
         return OpenTextDialog(QStringLiteral("メモ入力"));
     }
     return false;

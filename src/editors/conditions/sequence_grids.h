@@ -54,6 +54,10 @@ void LoadHissuPattern(GridData& g, PatternLoadReport& report, bool* skipHoliday)
 // Required grid check: the first failing row becomes current; its
 // message shown. True when every row passes.
 bool CheckHissuGrid(GridData& g);
+// The memos of a pattern grid (forbidden or required) are one line of
+// text: the first memo holding a control character becomes the current
+// cell and the box names it. True when none does.
+bool CheckPatternMemos(GridData& g, bool forbidden);
 // Replace the rows (unfit stored rows kept) inside the caller's transaction.
 void WriteKinsiPattern(db::Connection& cn, const GridData& g);
 void WriteHissuPattern(db::Connection& cn, const GridData& g, bool skipHoliday);

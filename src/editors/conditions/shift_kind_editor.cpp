@@ -91,7 +91,7 @@ bool ShiftKindEditor::Check勤務種別入力()
         tab = 1;
         return false;
     }
-    if (!CheckHissuGrid(hissu)) {
+    if (!CheckHissuGrid(hissu) || !CheckPatternMemos(kinsi, true) || !CheckPatternMemos(hissu, false)) {
         tab = 2;
         return false;
     }

@@ -10,6 +10,7 @@
 #include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
 #include "platform/os/jdate.h"
+#include "platform/os/message_text.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 
@@ -250,7 +251,7 @@ bool AbbrAccepted(const QString& text)
         return false;
     }
     if (!text.isEmpty() && text == gSettings.休み記号) {
-        MsgBox(QStringLiteral("「%1」は休み記号に使用されています。\n他の文字にするか、先に、休み記号を変更して下さい。").arg(text),
+        MsgBox(QStringLiteral("「%1」は休み記号に使用されています。\n他の文字にするか、先に、休み記号を変更して下さい。").arg(QuotedValue(text)),
                btn::OkOnly, QStringLiteral("使用済み"));
         return false;
     }
@@ -283,7 +284,7 @@ bool Input勤務種別表(GridData& g, int c, int dayCount, int unit)
     const QString cur = g.TextMatrix(r, c);
     auto list = [&](const QStringList& choices) {
         // The list's first choice is the empty one that empties the cell.
-        gDialog.InputList = QStringLiteral("\t\t") + choices.join(QLatin1Char('\t'));
+        gDialog.InputFields = QStringList{QString(), QString()} + choices;
         return OpenListDialog();
     };
     auto numbers = [](int from, int to) {
@@ -297,10 +298,10 @@ bool Input勤務種別表(GridData& g, int c, int dayCount, int unit)
         gDialog.InputTarget = nullptr;
         bool ok = false;
         if (c == kcol::No) {
-            gDialog.InputList = QStringLiteral("\t\t") + FreeKindNumbers(g, r).join(QLatin1Char('\t'));
+            gDialog.InputFields = QStringList{QString(), QString()} + FreeKindNumbers(g, r);
             ok = OpenListDialog();
         } else {
-            gDialog.InputList = cur + QStringLiteral("\t0\t10");
+            gDialog.InputFields = TextDialogFields(cur, 0, 10, c == kcol::勤務名 ? QStringLiteral("勤務名") : QStringLiteral("略称"));
             ok = OpenTextDialog();
         }
         gDialog.InputTarget = &g;
@@ -315,7 +316,8 @@ bool Input勤務種別表(GridData& g, int c, int dayCount, int unit)
     if (g.Col() != c) g.setCol(c);
     if (c == kcol::区分) return list({QStringLiteral("半"), QStringLiteral("休")});
     if (IsKindTimeColumn(c)) {
-        gDialog.InputList = cur + (IsKindEndColumn(c) ? QStringLiteral("\t0\t47\t1\t0\t55\t5") : QStringLiteral("\t0\t23\t1\t0\t55\t5"));
+        gDialog.InputFields = {cur, QStringLiteral("0"), IsKindEndColumn(c) ? QStringLiteral("47") : QStringLiteral("23"), QStringLiteral("1"),
+                               QStringLiteral("0"), QStringLiteral("55"), QStringLiteral("5")};
         return OpenTimeDialog();
     }
     if (c == kcol::勤務時間) return list(WorkHoursChoices(unit));
@@ -339,7 +341,7 @@ bool Input勤務種別表(GridData& g, int c, int dayCount, int unit)
         return true;
     }
     if (c == kcol::メモ) {
-        gDialog.InputList = cur + QStringLiteral("\t0\t50");
+        gDialog.InputFields = TextDialogFields(cur, 0, 50, QStringLiteral("メモ"));
         return OpenTextDialog();
     }
     return false;
@@ -403,8 +405,14 @@ QString badValue(const GridData& g, int r, int unit)
 {
     auto name = [&](int c) { return KindTableHeaders()[c]; };
     auto msg = [&](int c) {
-        return QStringLiteral("%1行目の「%2」の値「%3」は保存できません。").arg(r).arg(name(c), g.TextMatrix(r, c));
+        return QStringLiteral("%1行目の「%2」の値「%3」は保存できません。").arg(r).arg(name(c), QuotedValue(g.TextMatrix(r, c)));
     };
+    // Names and the memo are one line each: a TAB or a line break would
+    // split every list and parameter they travel in.
+    for (int c : {kcol::勤務名, kcol::略称, kcol::メモ}) {
+        const QString refusal = ControlCharRefusal(name(c), g.TextMatrix(r, c));
+        if (!refusal.isEmpty()) return msg(c) + QLatin1Char('\n') + refusal;
+    }
     const QString no = g.TextMatrix(r, kcol::No).trimmed();
     if (!no.isEmpty()) {
         double v = 0;

@@ -426,7 +426,7 @@ void StaffingEditor::要員数入力()
     if (daily.Row() < reqrow::FirstShift || daily.Col() < 1) return;
     QStringList l{QString()};
     for (int i = 1; i <= gModel.Mem_Cnt; ++i) l << QString::number(i);
-    gDialog.InputList = QStringLiteral("\t") + l.join(QLatin1Char('\t'));
+    gDialog.InputFields = QStringList{QString()} + l;
     gDialog.InputTarget = &daily;
     gDialog.InputValue = Value(daily.Text());
     OpenListDialog();  // on OK it writes the cell and marks the window changed
@@ -1228,11 +1228,13 @@ void StaffingEditor::フレックス要員入力()
 {
     GridData& g = flexGrid(flexCurrent);
     if (g.Row() < 1 || g.Col() < 1) return;
-    gDialog.InputList.clear();
+    gDialog.InputFields.clear();
     if (g.Row() == 1) {
-        QString l = QStringLiteral("\t");
-        for (int i = 1; i <= gModel.Mem_Cnt; ++i) l += QString::number(i) + QLatin1Char('\t');
-        gDialog.InputList = l;
+        // The list ends with an empty choice that empties the cell.
+        QStringList l{QString()};
+        for (int i = 1; i <= gModel.Mem_Cnt; ++i) l << QString::number(i);
+        l << QString();
+        gDialog.InputFields = l;
         gDialog.InputValue = Value(g.Text());
         gDialog.InputTarget = nullptr;
         gDialog.DialogOk = false;
@@ -1333,9 +1335,9 @@ bool StaffingEditor::勤務回数下限入力(int col)
     gDialog.InputTarget = &g;
     bool ok = false;
     if (col == 1) {
-        QString l;
-        for (int p = 1; p <= gModel.Type_Cnt; ++p) l += QLatin1Char('\t') + NullToSpc(gModel.Type_Table(p, tcol::略称));
-        gDialog.InputList = l;
+        QStringList l{QString()};
+        for (int p = 1; p <= gModel.Type_Cnt; ++p) l << NullToSpc(gModel.Type_Table(p, tcol::略称));
+        gDialog.InputFields = l;
         gDialog.InputValue = Value(g.Text());
         OpenAbbrDialog();
         ok = gDialog.DialogOk;
@@ -1347,9 +1349,9 @@ bool StaffingEditor::勤務回数下限入力(int col)
             ok = true;
         }
     } else if (col == 3) {
-        QString l = QStringLiteral("\t");
-        for (int i = 1; i <= 31; ++i) l += QLatin1Char('\t') + QString::number(i);
-        gDialog.InputList = l;
+        QStringList l{QString(), QString()};
+        for (int i = 1; i <= 31; ++i) l << QString::number(i);
+        gDialog.InputFields = l;
         gDialog.InputTarget = nullptr;
         gDialog.InputValue = Value(g.Text());
         if (OpenListDialog()) {

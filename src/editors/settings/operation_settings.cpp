@@ -19,6 +19,7 @@
 #include "model/shift_kinds.h"
 #include "platform/db/db_value.h"
 #include "platform/os/error.h"
+#include "platform/os/message_text.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
@@ -727,7 +728,7 @@ void OperationSettings::setRestColour(int code)
 bool OperationSettings::setRestSymbol(const QString& text)
 {
     if (!text.isEmpty() && LookupShiftNoByAbbr(text) > 0) {
-        MsgBox(QStringLiteral("「%1」は勤務略称に使用されています。別の記号にして下さい！").arg(text), btn::OkOnly,
+        MsgBox(QStringLiteral("「%1」は勤務略称に使用されています。別の記号にして下さい！").arg(QuotedValue(text)), btn::OkOnly,
                QStringLiteral("記号重複"));
         return false;
     }

@@ -16,6 +16,7 @@
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
+#include "platform/os/message_text.h"
 #include "platform/os/small_file.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
@@ -97,7 +98,7 @@ bool StoreStaffNeed(StaffNeedGrid& grid, int row, int col, const QString& text)
         bool ok = true;
         for (QChar c : t) ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         if (!ok || t.size() > 4) {
-            MsgBox(QStringLiteral("人数は0から9999までの整数で入力して下さい。\n\n「%1」").arg(text), btn::OkOnly | btn::Exclamation,
+            MsgBox(QStringLiteral("人数は0から9999までの整数で入力して下さい。\n\n「%1」").arg(QuotedValue(text)), btn::OkOnly | btn::Exclamation,
                    TiTle());
             return false;
         }
@@ -194,7 +195,7 @@ bool BuildAllDataFilter(const QDate& from, const QDate& to, const QString& choos
         bool ok = false;
         const qint64 id = words.first().toLongLong(&ok);
         if (!ok || id < INT_MIN || id > INT_MAX) {
-            MsgBox(QStringLiteral("氏名の先頭はIDの数字として下さい。\n\n「%1」").arg(chooserText), btn::OkOnly | btn::Exclamation,
+            MsgBox(QStringLiteral("氏名の先頭はIDの数字として下さい。\n\n「%1」").arg(QuotedValue(chooserText)), btn::OkOnly | btn::Exclamation,
                    TiTle());
             return false;
         }
@@ -345,7 +346,7 @@ bool OperationSettings::LoadHolidayGrid()
         bool ok = false;
         const int y = holidayYear.trimmed().toInt(&ok);
         if (!ok || y < 1 || y > 9999) {
-            MsgBox(QStringLiteral("年は「*」か西暦の数字で入力して下さい。\n\n「%1」").arg(holidayYear), btn::OkOnly | btn::Exclamation,
+            MsgBox(QStringLiteral("年は「*」か西暦の数字で入力して下さい。\n\n「%1」").arg(QuotedValue(holidayYear)), btn::OkOnly | btn::Exclamation,
                    TiTle());
             return false;
         }

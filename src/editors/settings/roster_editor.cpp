@@ -9,6 +9,7 @@
 #include "editors/conditions/pickers.h"
 #include "model/model_state.h"
 #include "model/prime_loader.h"
+#include "platform/os/message_text.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
@@ -127,6 +128,19 @@ QString RosterColumnName(int col)
     return col >= 0 && col < rostercol::Count ? QString::fromUtf8(names[col]) : QString();
 }
 
+QString GroupTextRefusal(const std::vector<Value>& row, int* column)
+{
+    for (int c : {groupcol::グループ名, groupcol::メモ}) {
+        if (c >= static_cast<int>(row.size())) continue;
+        const QString refusal =
+            ControlCharRefusal(c == groupcol::メモ ? QStringLiteral("メモ") : QStringLiteral("グループ名"), NullToSpc(row[static_cast<size_t>(c)]));
+        if (refusal.isEmpty()) continue;
+        if (column) *column = c;
+        return refusal;
+    }
+    return QString();
+}
+
 QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& maxLengths, int* column)
 {
     const int n = static_cast<int>(row.size());
@@ -151,6 +165,12 @@ QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& 
     if (!text(rostercol::並び順).isEmpty() && !whole(text(rostercol::並び順)))
         fault(rostercol::並び順, QStringLiteral("空白または整数を入力して下さい！"));
     if (text(rostercol::氏名).isEmpty()) fault(rostercol::氏名, QStringLiteral("氏名 は必須です。"));
+    // Names and the memo are one line each: a TAB or a line break would
+    // split every list and report they travel in.
+    for (int c : {rostercol::氏名, rostercol::フリガナ, rostercol::メモ}) {
+        const QString refusal = ControlCharRefusal(RosterColumnName(c), text(c));
+        if (!refusal.isEmpty()) fault(c, refusal);
+    }
     if (!text(rostercol::グループNo).isEmpty() && !whole(text(rostercol::グループNo)))
         fault(rostercol::グループNo, QStringLiteral("グループNo は整数で入力して下さい（グループ一覧から選べます）。"));
     if (!text(rostercol::予定休み数).isEmpty() && !ReadNumber(text(rostercol::予定休み数), &v))
@@ -236,7 +256,7 @@ RosterEditor::RosterEditor()
         double d = 0;
         const QString no = NullToSpc(row[groupcol::No]), colour = NullToSpc(row[groupcol::色]);
         if (!ReadNumber(no, &d) || NullToSpc(row[groupcol::グループ名]).isEmpty() ||
-            (!colour.isEmpty() && !ReadNumber(colour, &d)))
+            (!colour.isEmpty() && !ReadNumber(colour, &d)) || !GroupTextRefusal(row, nullptr).isEmpty())
             throw RosError(3315, QStringLiteral("グループの入力値が不正です。"));
     };
     gh.afterInsert = [this] { markDirty(2); };
@@ -603,6 +623,14 @@ QString RosterEditor::groupProblem(int* column) const
     if (val(groupcol::グループ名).isEmpty()) {
         msg = QStringLiteral("グループ名は必須です。");
         col = groupcol::グループ名;
+    }
+    std::vector<Value> row;
+    for (int c = 0; c < groupcol::Count; ++c) row.push_back(group_->value(group_->pendingRow(), c));
+    int textCol = -1;
+    const QString refusal = GroupTextRefusal(row, &textCol);
+    if (!refusal.isEmpty()) {
+        msg = refusal;
+        col = textCol;
     }
     if (!val(groupcol::色).isEmpty() && !ReadNumber(val(groupcol::色), &d)) {
         msg = QStringLiteral("色番号は 1～15 の整数です。");

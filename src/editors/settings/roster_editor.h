@@ -58,6 +58,9 @@ QString RosterColumnName(int col);
 // see nothing). maxLengths: the declared text length of each column (0
 // none; missing entries none).
 QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& maxLengths, int* column);
+// The refusal of a group row whose name or memo holds a control character
+// (column: the column at fault); "" when neither does.
+QString GroupTextRefusal(const std::vector<Value>& row, int* column);
 
 class RosterEditor {
 public:

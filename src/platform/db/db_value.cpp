@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 #include "platform/os/jdate.h"
+#include "platform/os/message_text.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -43,8 +44,10 @@ QDate parseDate(const QChar* s)
 
 [[noreturn]] void conversionError(const QString& column, const Value& v)
 {
+    // A refused text may be a whole pasted clipboard: the message quotes its start.
+    const QString shown = v.kind() == Value::Kind::Text ? QStringLiteral("Text(\"%1\")").arg(QuotedValue(v.asText())) : v.debugText();
     throw RosError(dberr::TypeConversion,
-                   QStringLiteral("データ型変換エラーです。フィールド '%1' に値 %2 を格納できません。").arg(column, v.debugText()));
+                   QStringLiteral("データ型変換エラーです。フィールド '%1' に値 %2 を格納できません。").arg(column, shown));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/script/js_engine.h"
 
+#include "platform/os/message_text.h"
+
 #include <QJSEngine>
 #include <QJSValue>
 
@@ -266,7 +268,7 @@ ScriptError JsEngine::call(const QString& name, const std::vector<Value>& args, 
     if (js_->hasError()) return errorOf(js_->catchError());
     if (tag == 3) {
         e.number = 5009;
-        e.text = QStringLiteral("'%1' は定義されていません。").arg(name);
+        e.text = QStringLiteral("'%1' は定義されていません。").arg(QuotedValue(name));
         return e;
     }
     const QJSValue r = out_->property(1);

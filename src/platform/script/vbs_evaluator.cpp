@@ -1,5 +1,6 @@
 // The VBScript evaluator: expressions, calls, statements, and the value
 // rules of Variants (subtypes, comparisons, arithmetic).
+#include "platform/os/message_text.h"
 #include "platform/os/vb.h"
 #include "platform/script/vbs_runtime.h"
 
@@ -50,7 +51,7 @@ Var& VbsEngine::Impl::lvalue(const QString& name)
     if (Var* v = find(name)) return *v;
     if (funcs.count(name) && !(frame().fn && frame().fn->name == name)) err(501);
     if (intrinsic(name)) err(501);
-    if (optionExplicit) err(500, vbsErrorText(500) + QStringLiteral(" '%1'").arg(name));
+    if (optionExplicit) err(500, vbsErrorText(500) + QStringLiteral(" '%1'").arg(QuotedValue(name)));
     return declare(name, false);
 }
 
@@ -537,9 +538,9 @@ Var VbsEngine::Impl::callOrRead(const Expr& e)
     if (callBuiltin(e, r.v, r)) return r;
     // a name that is neither a variable nor a function, called: VBScript
     // reads it as an Empty variable and refuses to call that
-    if (e.parens && !e.args.empty()) err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(e.name));
-    if (optionExplicit) err(500, vbsErrorText(500) + QStringLiteral(" '%1'").arg(e.name));
-    if (e.parens) err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(e.name));
+    if (e.parens && !e.args.empty()) err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(QuotedValue(e.name)));
+    if (optionExplicit) err(500, vbsErrorText(500) + QStringLiteral(" '%1'").arg(QuotedValue(e.name)));
+    if (e.parens) err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(QuotedValue(e.name)));
     return Var();
 }
 
@@ -740,7 +741,7 @@ Flow VbsEngine::Impl::exec(const Stmt& s)
         }
         Var r;
         if (callBuiltin(t, r.v, r)) return Flow::Normal;
-        err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(t.name));
+        err(13, vbsErrorText(13) + QStringLiteral(" '%1'").arg(QuotedValue(t.name)));
     }
     case Stmt::If:
         for (const auto& [cond, body] : s.branches) {

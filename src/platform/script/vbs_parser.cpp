@@ -2,6 +2,8 @@
 // length limits of the interpreter.
 #include "platform/script/vbs_syntax.h"
 
+#include "platform/os/message_text.h"
+
 #include <QSet>
 
 namespace ros::vbs {
@@ -55,7 +57,7 @@ private:
     void declareOnce(const QString& name, const Token& at)
     {
         QSet<QString>& names = inFunc_ ? declaredInFunc_ : declaredTop_;
-        if (names.contains(name)) fail(1041, at.line, at.col, vbsErrorText(1041) + QStringLiteral(" '%1'").arg(name));
+        if (names.contains(name)) fail(1041, at.line, at.col, vbsErrorText(1041) + QStringLiteral(" '%1'").arg(QuotedValue(name)));
         names.insert(name);
     }
 

@@ -2,6 +2,7 @@
 // entries. The lexer, parser, evaluator and built-ins live in vbs_*.cpp.
 #include "platform/script/vbscript.h"
 
+#include "platform/os/message_text.h"
 #include "platform/script/vbs_runtime.h"
 
 namespace ros {
@@ -162,7 +163,7 @@ ScriptError VbsEngine::run(const QString& name, Value* result)
     if (f == d_->funcs.end()) {
         ScriptError e;
         e.number = 35;
-        e.text = vbsErrorText(35) + QStringLiteral(" '%1'").arg(name);
+        e.text = vbsErrorText(35) + QStringLiteral(" '%1'").arg(QuotedValue(name));
         return e;
     }
     FuncP keep = f->second;

@@ -1,6 +1,7 @@
 #include "platform/sheet/cf_formula.h"
 
 #include "platform/os/error.h"
+#include "platform/os/message_text.h"
 #include "platform/sheet/workbook.h"
 
 #include <QVarLengthArray>
@@ -24,10 +25,8 @@ namespace {
 [[noreturn]] void fail(const QString& formula, const QString& why)
 {
     // A pasted formula may be any length: the message quotes its start.
-    constexpr qsizetype kQuoted = 120;
-    const QString quoted = formula.size() > kQuoted ? formula.left(kQuoted) + QStringLiteral("…") : formula;
     throw RosError(err::ApplicationDefined,
-                   QStringLiteral("条件付き書式の数式を読めません: %1 (%2)").arg(why, quoted));
+                   QStringLiteral("条件付き書式の数式を読めません: %1 (%2)").arg(why, QuotedValue(formula)));
 }
 
 // How deep brackets, function calls and signs may nest. A chain of
@@ -212,7 +211,7 @@ private:
             bool ok = false;
             Node n;
             n.number = s_.mid(start, pos_ - start).toDouble(&ok);
-            if (!ok) fail(src_, QStringLiteral("数値 '%1'").arg(s_.mid(start, pos_ - start)));
+            if (!ok) fail(src_, QStringLiteral("数値 '%1'").arg(QuotedValue(s_.mid(start, pos_ - start))));
             return add(std::move(n));
         }
         if (c == u'$' || isNameChar(c)) {

@@ -2,6 +2,7 @@
 
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
+#include "platform/os/message_text.h"
 #include "platform/sheet/cf_formula.h"
 
 #include <QRegularExpression>
@@ -1056,7 +1057,7 @@ Workbook::Workbook(Application* app, const QString& name) : app_(app), name_(nam
 Worksheet& Workbook::addSheet(const QString& name, int maxRows, int maxCols)
 {
     if (findSheet(name))
-        throw RosError(err::ApplicationDefined, QStringLiteral("シート名 '%1' は既に使われています。").arg(name));
+        throw RosError(err::ApplicationDefined, QStringLiteral("シート名 '%1' は既に使われています。").arg(QuotedValue(name)));
     sheets_.push_back(std::make_unique<Worksheet>(this, name, maxRows, maxCols));
     notify({Notice::Sheets, this, sheets_.back().get()});
     return *sheets_.back();
@@ -1120,7 +1121,7 @@ void Workbook::activate(Worksheet& s)
 void Workbook::addName(const QString& name, const Range& r)
 {
     if (name.trimmed().isEmpty() || !r.isValid() || &r.sheet()->workbook() != this)
-        throw RosError(err::ApplicationDefined, QStringLiteral("名前 '%1' を定義できません。").arg(name));
+        throw RosError(err::ApplicationDefined, QStringLiteral("名前 '%1' を定義できません。").arg(QuotedValue(name)));
     names_.insert(foldName(name), {name.trimmed(), r.sheet(), r.rect()});
 }
 
@@ -1279,7 +1280,7 @@ Value Application::run(const QString& reference, const MacroArgs& args)
     const QString ref = reference.trimmed();
     const QString cannotRun =
         QStringLiteral("マクロ '%1' を実行できません。このブックでマクロが使用できないか、またはすべてのマクロが無効になっている可能性があります。")
-            .arg(ref);
+            .arg(QuotedValue(ref));
     QString file, rest = ref;
     const qsizetype bang = ref.indexOf(QLatin1Char('!'));
     if (bang >= 0) {

@@ -7,11 +7,15 @@
 #include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <utility>
@@ -101,6 +105,52 @@ private:
     QPointer<QLabel> label_;
 };
 
+// The height a box's text may take on a screen of this height: the rest
+// holds the title bar, the margins and the buttons.
+int textRoom(int screenHeight) { return qMax(screenHeight / 2, screenHeight - 240); }
+
+// A text taller than the room the screen leaves for it would push the
+// box's buttons below the screen: the label moves into a scrolling frame
+// of that height, as wide as the box's widest wrapped text. The box then
+// sizes itself around the frame (and wraps the label, the frame being
+// wider than its unwrapped limit).
+void keepTextOnScreen(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen) return;
+    const QRect area = screen->availableGeometry();
+    const int room = textRoom(area.height());
+    // The widest text a box shows before it wraps its lines.
+    const int wrapWidth = qMin(area.width() / 2, 500);
+    const QFontMetrics fm(label->font());
+    // Only the lines that can reach the room are measured: a text of a
+    // million lines is not laid out to learn that it is tall.
+    const int enoughLines = room / qMax(1, fm.lineSpacing()) + 2;
+    const QString head = label->text().section(QLatin1Char('\n'), 0, enoughLines - 1).left(qsizetype(enoughLines) * 200);
+    const int height = fm.boundingRect(QRect(0, 0, wrapWidth, 1 << 24), Qt::TextWordWrap | Qt::TextWrapAnywhere, head).height();
+    if (height <= room) return;
+    const int at = grid->indexOf(label);
+    if (at < 0) return;
+    int row = 0, col = 0, rows = 1, cols = 1;
+    grid->getItemPosition(at, &row, &col, &rows, &cols);
+    grid->removeWidget(label);
+    auto* scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("msgbox_text_frame"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->viewport()->setAutoFillBackground(false);
+    label->setWordWrap(true);
+    label->setAutoFillBackground(false);
+    scroll->setWidget(label);
+    scroll->setFixedHeight(room);
+    scroll->setMinimumWidth(wrapWidth + scroll->verticalScrollBar()->sizeHint().width());
+    grid->addWidget(scroll, row, col, rows, cols);
+}
+
 }  // namespace
 
 int escapeAnswer(int buttons)
@@ -135,6 +185,7 @@ void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton
         if (answers->at(i) == def) box.setDefaultButton(buttons->at(i));
         if (answers->at(i) == esc) box.setEscapeButton(buttons->at(i));
     }
+    keepTextOnScreen(box);
 }
 
 void SetUpInputDialog(QInputDialog& dlg, const InputBoxRequest& r)

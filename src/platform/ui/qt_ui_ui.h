@@ -22,6 +22,8 @@ namespace ros {
 // markup. A long run without a place to break (a file name, a path) may
 // break across lines, so that the box stays narrower than the screen;
 // Ctrl+C copies the prompt as given (its selected part where one is).
+// A prompt taller than the screen leaves for it scrolls in a frame of that
+// height, so that the box and its buttons stay on the screen.
 // Esc and the close box press the escape button: Cancel where the set has
 // one, else No, else Abort; the only button of a one-button set.
 void SetUpMessageBox(QMessageBox& box, const MsgBoxRequest& r, QList<QPushButton*>* buttons, QList<int>* answers);

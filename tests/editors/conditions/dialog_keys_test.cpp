@@ -22,7 +22,7 @@ namespace {
 struct KeyCase {
     const char* dialog;
     const char* request;
-    const char* inputList;  // gDialog.InputList
+    const char* inputList;  // gDialog.InputFields, TAB between fields
     const char* value;      // gDialog.InputValue
     const char* control;    // the child that has the key; "" the focused one
     int key;
@@ -67,13 +67,13 @@ TEST_F(DialogKeys, EnterConfirmsAndEscCancelsInEveryPickerAndInputDialog)
         {"frm入力_文字", "文字入力", "ab\t0\t10", "", "Text1", Qt::Key_Escape, "false"},
         {"frm入力_略称", "略称入力", "\t早\t日", "早", "cmb勤務名リスト", Qt::Key_Return, "早"},
         {"frm入力_略称", "略称入力", "\t早\t日", "早", "cmb勤務名リスト", Qt::Key_Escape, "false"},
-        {"frm入力_リストボックス", "一覧\nA\nB", "", "", "lstItem", Qt::Key_Return, "0\t0"},
-        {"frm入力_リストボックス", "一覧\nA\nB", "", "", "lstItem", Qt::Key_Escape, "1\t0"},
+        {"frm入力_リストボックス", "一覧", "A\tB", "", "lstItem", Qt::Key_Return, "0\t0"},
+        {"frm入力_リストボックス", "一覧", "A\tB", "", "lstItem", Qt::Key_Escape, "1\t0"},
         {"frmグループ", "グループ一覧", "", "", "flx_Groupe", Qt::Key_Escape, ""},
         {"frm入力_勤務リスト", "緩和不可リスト", "", "", "lstKinmu", Qt::Key_Escape, "false"},
     };
     for (const KeyCase& c : cases) {
-        gDialog.InputList = QString::fromUtf8(c.inputList);
+        gDialog.InputFields = QString::fromUtf8(c.inputList).split(QLatin1Char('\t'));
         gDialog.InputValue = *c.value ? Value(QString::fromUtf8(c.value)) : Value();
         gDialog.InputTarget = nullptr;
         gDialog.DialogParam = QStringLiteral("1");
@@ -117,13 +117,13 @@ TEST_F(DialogKeys, EveryPickerAndInputDialogOpensWithTheFocusInItsField)
         {"frm入力_リスト", "リスト入力", "\t1\t2\t3", "", "cmbリスト"},
         {"frm入力_文字", "文字入力", "ab\t0\t10", "", "Text1"},
         {"frm入力_略称", "略称入力", "\t早\t日", "早", "cmb勤務名リスト"},
-        {"frm入力_リストボックス", "一覧\nA\nB", "", "", "lstItem"},
+        {"frm入力_リストボックス", "一覧", "A\tB", "", "lstItem"},
         {"frmグループ", "グループ一覧", "", "", "flx_Groupe"},
         {"frm入力_勤務リスト", "緩和不可リスト", "", "", "lstKinmu"},
         {"frmグループ_Multi", "", "", "", "lst_Groupe"},
     };
     for (const auto& c : cases) {
-        gDialog.InputList = QString::fromUtf8(c.inputList);
+        gDialog.InputFields = QString::fromUtf8(c.inputList).split(QLatin1Char('\t'));
         gDialog.InputValue = *c.value ? Value(QString::fromUtf8(c.value)) : Value();
         gDialog.InputTarget = nullptr;
         gDialog.DialogParam = QStringLiteral("1");
@@ -142,7 +142,7 @@ TEST_F(DialogKeys, EveryPickerAndInputDialogOpensWithTheFocusInItsField)
     }
 
     // The keys act at once: Down moves the abbreviation list to the next
-    // entry, digits replace the hours.
+    // entry, digits replace the hours, End goes to the list's last line.
     const struct {
         const char* dialog;
         const char* inputList;
@@ -153,9 +153,11 @@ TEST_F(DialogKeys, EveryPickerAndInputDialogOpensWithTheFocusInItsField)
         {"frm入力_略称", "\t早\t日", "早", {Qt::Key_Down, Qt::Key_Return}, "日"},
         {"frm入力_時刻", "08:30", "", {Qt::Key_9, Qt::Key_Return}, "9\t30"},
         {"frm入力_時刻", "08:30", "", {Qt::Key_Up, Qt::Key_Return}, "9\t30"},
+        // A line holding a line break is one row: the last row is the last line.
+        {"frm入力_リストボックス", "  1 早\n番\t  2 日勤", "", {Qt::Key_End, Qt::Key_Return}, "0\t1"},
     };
     for (const auto& t : typed) {
-        gDialog.InputList = QString::fromUtf8(t.inputList);
+        gDialog.InputFields = QString::fromUtf8(t.inputList).split(QLatin1Char('\t'));
         gDialog.InputValue = *t.value ? Value(QString::fromUtf8(t.value)) : Value();
         bool stuck = false;
         QTimer::singleShot(0, [&] {

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(InputDialogs, AbbreviationEntriesAndPreselection)
 {
-    const QStringList e = AbbrDialogEntries(QStringLiteral("\tA\tB"));
+    const QStringList e = AbbrDialogEntries({QString(), QStringLiteral("A"), QStringLiteral("B")});
     EXPECT_EQ(e, (QStringList{QString(), QString(), QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(AbbrDialogPreselect(e, Value(QString())), 0);
     EXPECT_EQ(AbbrDialogPreselect(e, Value("B")), 3);
@@ -49,7 +49,7 @@ TEST_F(InputDialogs, AbbreviationWritesBlockAndMarkedCellsWithColours)
     mark(1, 4);  // row 1 is swept too
     ScriptedUi ui;
     ui.answerDecision(QStringLiteral("frm入力_略称"), Value("夜"));
-    gDialog.InputList = QStringLiteral("早\t夜");
+    gDialog.InputFields = {QStringLiteral("早"), QStringLiteral("夜")};
     EXPECT_TRUE(OpenAbbrDialog(QStringLiteral("色指示")));
     for (auto [r, c] : {std::pair{1, 1}, {2, 2}, {1, 2}, {4, 4}, {1, 4}}) {
         EXPECT_EQ(grid.TextMatrix(r, c), QStringLiteral("夜")) << r << "," << c;
@@ -91,7 +91,7 @@ TEST_F(InputDialogs, EscKeepsDialogOkAndCancelClearsIt)
         SCOPED_TRACE(c.dialog);
         grid.setTextMatrix(1, 1, QStringLiteral("keep"));
         select(1, 1, 1, 1);
-        gDialog.InputList = QStringLiteral("x\t0\t9");
+        gDialog.InputFields = {QStringLiteral("x"), QStringLiteral("0"), QStringLiteral("9")};
         ScriptedUi ui;
         ui.answerDecision(QString::fromUtf8(c.dialog), Value());
         ui.answerDecision(QString::fromUtf8(c.dialog), Value(false));
@@ -126,7 +126,7 @@ TEST_F(InputDialogs, TextLengthInHalfWidthUnits)
         SCOPED_TRACE(c.limits);
         grid.setTextMatrix(1, 1, QString());
         select(1, 1, 1, 1);
-        gDialog.InputList = QString::fromUtf8(c.limits);
+        gDialog.InputFields = QString::fromUtf8(c.limits).split(QLatin1Char('\t'));
         ScriptedUi ui;
         ui.answerDecision(QStringLiteral("frm入力_文字"), Value("病棟"));
         if (!c.accepted) {
@@ -141,7 +141,7 @@ TEST_F(InputDialogs, TextLengthInHalfWidthUnits)
 TEST_F(InputDialogs, TextAndListReturnThroughDialogParamWithoutTarget)
 {
     gDialog.InputTarget = nullptr;
-    gDialog.InputList = QStringLiteral("\t0\t10");
+    gDialog.InputFields = TextDialogFields(QString(), 0, 10, QString());
     ScriptedUi ui;
     ui.answerDecision(QStringLiteral("frm入力_文字"), Value("abc"));
     ui.answerDecision(QStringLiteral("frm入力_リスト"), Value("5"));
@@ -154,7 +154,7 @@ TEST_F(InputDialogs, TextAndListReturnThroughDialogParamWithoutTarget)
 
 TEST_F(InputDialogs, ListChoicesAndInitialText)
 {
-    const QStringList choices = ListDialogChoices(QStringLiteral("\t1\t2\t3"));
+    const QStringList choices = ListDialogChoices({QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     EXPECT_EQ(choices, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(ListDialogInitial(choices, Value(QString())), QStringLiteral("1"));
     EXPECT_EQ(ListDialogInitial(choices, Value(5)), QStringLiteral("5"));
@@ -178,11 +178,11 @@ TEST_F(InputDialogs, TimeWrapsModulo1440)
             EXPECT_EQ(r, QStringLiteral("%1:%2").arg(total / 60, 2, 10, QLatin1Char('0')).arg(total % 60, 2, 10, QLatin1Char('0')));
         }
     }
-    const TimeDialogParams p = ParseTimeDialog(QStringLiteral("abc\t0\t47\t1\t0\t55\t5"));
+    const TimeDialogParams p = ParseTimeDialog(QStringLiteral("abc\t0\t47\t1\t0\t55\t5").split(QLatin1Char('\t')));
     EXPECT_EQ(p.hour, 0);
     EXPECT_EQ(p.minute, 0);
     EXPECT_EQ(p.hMax, 47);
-    EXPECT_EQ(ParseTimeDialog(QStringLiteral("16:30\t0\t23\t1\t0\t55\t5")).hour, 16);
+    EXPECT_EQ(ParseTimeDialog(QStringLiteral("16:30\t0\t23\t1\t0\t55\t5").split(QLatin1Char('\t'))).hour, 16);
 
     select(1, 1, 2, 1);
     ScriptedUi ui;

@@ -230,7 +230,7 @@ TEST_F(PlannedDaysOff, ListInputWritesTheChosenNumberInFiguresOnly)
     EXPECT_TRUE(ed.予定休み数入力());
     EXPECT_EQ(g.TextMatrix(4, pdcol::日数), QStringLiteral("9"));
     EXPECT_EQ(gFlags.DataChanged, -1);
-    EXPECT_EQ(gDialog.InputList.count(QLatin1Char('\t')), gModel.Day_Cnt);
+    EXPECT_EQ(gDialog.InputFields.size(), gModel.Day_Cnt + 1);
     g.setCol(pdcol::要求);
     EXPECT_FALSE(ed.予定休み数入力());  // no question asked outside columns 1 and 2
 }

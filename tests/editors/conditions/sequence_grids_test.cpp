@@ -1,6 +1,7 @@
 // The next-day matrix and the pattern grids: masks by shift number, the
 // toggles, what the pattern saves write and what they keep.
 #include "common/grid_utils.h"
+#include "editors/conditions/input_dialogs.h"
 #include "editors/conditions/sequence_grids.h"
 #include "common/colour_codes.h"
 #include "editors/conditions/shift_kind_editor.h"
@@ -148,7 +149,7 @@ TEST_F(RuleGrids, PatternInputByColumn)
     ui.answerDecision(QStringLiteral("frm入力_略称"), Value("*"));
     EXPECT_TRUE(禁止パターン入力(k, QStringLiteral("勤務種別表")));
     EXPECT_EQ(k.TextMatrix(3, 1), QStringLiteral("*"));
-    EXPECT_TRUE(gDialog.InputList.startsWith(QStringLiteral("*\t-\t早")));
+    EXPECT_TRUE(gDialog.InputFields.join(QLatin1Char('\t')).startsWith(QStringLiteral("*\t-\t早")));
     k.setCol(kKinsiGrpCol);
     ui.answerDecision(QStringLiteral("frmグループ"), Value(QString()));
     EXPECT_FALSE(禁止パターン入力(k, QStringLiteral("勤務種別表")));
@@ -165,10 +166,47 @@ TEST_F(RuleGrids, PatternInputByColumn)
     ed.hissu.setCol(1);
     ui.answerDecision(QStringLiteral("frm入力_略称"), Value("夜"));
     EXPECT_TRUE(必須パターン入力(ed.hissu, QStringLiteral("勤務種別表")));
-    EXPECT_TRUE(gDialog.InputList.startsWith(QStringLiteral("\t早")));
+    EXPECT_TRUE(gDialog.InputFields.join(QLatin1Char('\t')).startsWith(QStringLiteral("\t早")));
     EXPECT_EQ(PatternTooltip(true, 7), QStringLiteral("連続禁止勤務パターン"));
     EXPECT_EQ(PatternTooltip(false, 3), QStringLiteral("適用対象外のグループ"));
     EXPECT_EQ(PatternTooltip(false, 4), QStringLiteral("メモ（コメント）"));
+}
+
+// A pattern's memo is one line: its dialog refuses a control character and
+// keeps its bounds on a memo stored with TABs; the save refuses a memo that
+// holds one, naming its row.
+TEST_F(RuleGrids, PatternMemosRefuseControlCharacters)
+{
+    open();
+    const QString tabs(10, QLatin1Char('\t'));
+    for (bool forbidden : {true, false}) {
+        SCOPED_TRACE(forbidden);
+        GridData& g = forbidden ? ed.kinsi : ed.hissu;
+        const int memo = (forbidden ? kKinsiGrpCol : kHissuGrpCol) + 1;
+        auto input = [&] { return forbidden ? 禁止パターン入力(g, QStringLiteral("勤務種別表")) : 必須パターン入力(g, QStringLiteral("勤務種別表")); };
+        g.setRow(1);
+        g.setCol(memo);
+        g.setTextMatrix(1, memo, tabs);
+        ScriptedUi ui;
+        ui.answerDecision(QStringLiteral("frm入力_文字"), Value(QStringLiteral("朝\n夕")));
+        ui.answerMsg(answer::Ok, QStringLiteral("メモにタブ・改行などの制御文字は使えません。"));
+        ui.answerDecision(QStringLiteral("frm入力_文字"), Value(QStringLiteral("朝夕")));
+        EXPECT_TRUE(input());
+        const TextDialogParams p = ParseTextDialog(gDialog.InputFields);
+        EXPECT_EQ(p.text, tabs);
+        EXPECT_EQ(p.maxLen, 50);
+        EXPECT_EQ(g.TextMatrix(1, memo), QStringLiteral("朝夕"));
+        // Come in by another door: the save names it.
+        g.setTextMatrix(1, memo, QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+        ui.answerMsg(answer::Ok, QStringLiteral("1行目のメモは保存できません。"));
+        EXPECT_FALSE(ed.cmd保存_Click());
+        EXPECT_TRUE(ui.messages().back().prompt.contains(QStringLiteral("NUL")));
+        EXPECT_EQ(g.Row(), 1);
+        EXPECT_EQ(g.Col(), memo);
+        g.setTextMatrix(1, memo, QStringLiteral("朝夕"));
+    }
+    ASSERT_TRUE(save());
+    EXPECT_EQ(kinsi(1, "メモ").toText(), QStringLiteral("朝夕"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // what the save refuses and what it writes.
 #include "common/grid_utils.h"
 #include "editors/conditions/group_picker.h"
+#include "editors/conditions/input_dialogs.h"
 #include "editors/conditions/shift_kind_editor.h"
 #include "editors/conditions/shift_kind_table.h"
 #include "platform/os/value_utils.h"
@@ -194,14 +195,87 @@ TEST_F(KindTable, InputByColumnThroughTheDialogs)
     ui.answerDecision(QStringLiteral("frm入力_時刻"), Value("47\t55"));
     EXPECT_TRUE(Input勤務種別表(ed.kinds, kcol::終了時刻, 31, 15));
     EXPECT_EQ(ed.kinds.TextMatrix(3, kcol::終了時刻), QStringLiteral("23:55"));
-    EXPECT_TRUE(gDialog.InputList.contains(QStringLiteral("\t0\t47\t1\t0\t55\t5")));
+    EXPECT_EQ(gDialog.InputFields.mid(1).join(QLatin1Char('\t')), QStringLiteral("0\t47\t1\t0\t55\t5"));
     ui.answerDecision(QStringLiteral("frmグループ"), Value(3));
     EXPECT_TRUE(Input勤務種別表(ed.kinds, kcol::優先GRP, 31, 15));
     EXPECT_EQ(ed.kinds.TextMatrix(3, kcol::優先GRP), QStringLiteral("3"));
     ui.answerDecision(QStringLiteral("frm入力_リスト"), Value("5"));
     EXPECT_TRUE(Input勤務種別表(ed.kinds, kcol::No, 31, 15));
     EXPECT_EQ(ed.kinds.TextMatrix(3, kcol::No), QStringLiteral("5"));
-    EXPECT_EQ(gDialog.InputList.split(QLatin1Char('\t')).mid(2).size(), 24);
+    EXPECT_EQ(gDialog.InputFields.mid(2).size(), 24);
+}
+
+// A name, an abbreviation or a memo is one line: the text dialog refuses a
+// control character with a box that names it, and a value stored before
+// with TABs in it still opens its dialog on its own bounds.
+TEST_F(KindTable, NamesRefuseControlCharactersAndStoredOnesKeepTheirBounds)
+{
+    open();
+    ed.kinds.setRow(1);
+    const struct {
+        int col;
+        const char* field;
+    } cols[] = {{kcol::勤務名, "勤務名"}, {kcol::略称, "略称"}, {kcol::メモ, "メモ"}};
+    const struct {
+        QString text;
+        const char* named;
+    } texts[] = {
+        {QString(10, QLatin1Char('\t')), "タブ"},
+        {QStringLiteral("\t\t日勤"), "タブ"},
+        {QStringLiteral("日\r\n勤"), "改行"},
+        {QStringLiteral("日\r勤"), "改行"},
+        {QStringLiteral("日") + QChar(0) + QStringLiteral("勤"), "NUL"},
+        {QStringLiteral("日") + QChar(0x1B), "その他の制御文字"},
+    };
+    for (const auto& c : cols)
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::string(c.field) + " " + t.named);
+            const QString before = ed.kinds.TextMatrix(1, c.col);
+            ScriptedUi ui;
+            ui.answerDecision(QStringLiteral("frm入力_文字"), Value(t.text));
+            ui.answerMsg(answer::Ok, QString::fromUtf8(c.field) + QStringLiteral("にタブ・改行などの制御文字は使えません。"));
+            ui.answerDecision(QStringLiteral("frm入力_文字"), Value());  // then Esc
+            EXPECT_FALSE(Input勤務種別表(ed.kinds, c.col, 31, 15));
+            EXPECT_EQ(ed.kinds.TextMatrix(1, c.col), before);
+            ASSERT_FALSE(ui.messages().empty());
+            EXPECT_TRUE(ui.messages().front().prompt.contains(QString::fromUtf8(t.named))) << ui.messages().front().prompt.toStdString();
+        }
+    // Ten TABs stored in kind 1's name: the dialog shows them and keeps its
+    // bounds, and a name typed over them is taken every time.
+    const QString tabs(10, QLatin1Char('\t'));
+    Cn().execute(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"勤務名\" = ?1, \"メモ\" = ?1 WHERE \"No\" = 1"), {Value(tabs)});
+    open();
+    for (int col : {kcol::勤務名, kcol::メモ})
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            ed.kinds.setRow(1);
+            ed.kinds.setTextMatrix(1, col, tabs);
+            ScriptedUi ui;
+            ui.answerDecision(QStringLiteral("frm入力_文字"), Value("日勤"));
+            EXPECT_TRUE(Input勤務種別表(ed.kinds, col, 31, 15));
+            const TextDialogParams p = ParseTextDialog(gDialog.InputFields);
+            EXPECT_EQ(p.text, tabs);
+            EXPECT_EQ(p.minLen, 0);
+            EXPECT_EQ(p.maxLen, col == kcol::メモ ? 50 : 10);
+            EXPECT_EQ(ed.kinds.TextMatrix(1, col), QStringLiteral("日勤"));
+        }
+    // What still holds one (stored, or come in by another door) is not saved:
+    // the box names the row, the field and the characters, and quotes the
+    // value on one line.
+    ed.kinds.setTextMatrix(1, kcol::勤務名, tabs);
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("1行目の「勤務名」の値「") + QString(10, QChar(0x2409)) + QStringLiteral("」は保存できません。"));
+    EXPECT_FALSE(ed.cmd保存_Click());
+    EXPECT_TRUE(ui.messages().front().prompt.contains(QStringLiteral("勤務名にタブ・改行などの制御文字は使えません。")));
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"勤務名\" FROM \"T_勤務種別表\" WHERE \"No\" = 1")).toText(), tabs);
+    ed.kinds.setTextMatrix(1, kcol::勤務名, QStringLiteral("日勤"));
+    ed.kinds.setTextMatrix(1, kcol::メモ, QStringLiteral("朝\n夕"));
+    ui.answerMsg(answer::Ok, QStringLiteral("1行目の「メモ」の値「朝\u240A夕」は保存できません。"));
+    EXPECT_FALSE(ed.cmd保存_Click());
+    ed.kinds.setTextMatrix(1, kcol::メモ, QStringLiteral("朝夕"));
+    ui.answerMsg(answer::Ok, QStringLiteral("保存完了"));
+    ASSERT_TRUE(ed.cmd保存_Click());
+    EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"勤務名\" FROM \"T_勤務種別表\" WHERE \"No\" = 1")).toText(), QStringLiteral("日勤"));
 }
 
 TEST_F(KindTable, GroupPickerOffersEveryMemberWhereAMinimumAsksForIt)
@@ -223,6 +297,11 @@ TEST_F(KindTable, GroupPickerOffersEveryMemberWhereAMinimumAsksForIt)
     EXPECT_EQ(GroupPickerCaption(asked), QStringLiteral("グループ"));
     EXPECT_FALSE(GroupPickerOffersEvery(GroupPickerRequest(QStringLiteral("グループ"), false)));
     EXPECT_EQ(GroupPickerCaption(GroupPickerRequest(QString(), false)), QString());
+    // A caption holding TABs never reads as the mark after it.
+    const QString tabbed = GroupPickerRequest(QStringLiteral("勤務\t*"), false);
+    EXPECT_FALSE(GroupPickerOffersEvery(tabbed));
+    EXPECT_EQ(GroupPickerCaption(tabbed), QStringLiteral("勤務 *"));
+    EXPECT_TRUE(GroupPickerOffersEvery(GroupPickerRequest(QStringLiteral("勤務\t"), true)));
 }
 
 TEST_F(KindTable, GroupPickerAnswers)

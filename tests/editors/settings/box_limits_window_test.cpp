@@ -273,7 +273,7 @@ TEST_F(BoxLimits, TheInputDialogsBoxesTakeTheLengthTheyAreAskedFor)
     };
     for (const auto& c : dialogs) {
         SCOPED_TRACE(c.dialog);
-        gDialog.InputList = QString::fromUtf8(c.inputList);
+        gDialog.InputFields = QString::fromUtf8(c.inputList).split(QLatin1Char('\t'));
         gDialog.InputValue = Value();
         gDialog.InputTarget = nullptr;
         bool shown = false;

@@ -3,6 +3,7 @@
 // period and its holiday list, what each tab stores when it is left or the
 // window closes, the bad inputs that are refused with a message, and the
 // cancels that leave the database as it was.
+#include "platform/os/message_text.h"
 #include "common/change_keys.h"
 #include "common/files.h"
 #include "common/main_window_services.h"
@@ -411,6 +412,23 @@ TEST_F(OpSettings, WeekFixingAsksAndCancelWritesNothing)
     EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("条件開始曜日_予約")).toInt64(), 6);
     EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("条件開始曜日_不可")).toInt64(), 6);
     EXPECT_FALSE(w.changed[3]);
+}
+
+// A megabyte pasted into the zoom box is refused with a box that quotes its
+// first 120 characters on one line, never the whole paste.
+TEST_F(OpSettings, APasteTheZoomCannotHoldIsQuotedShort)
+{
+    ScriptedUi ui;
+    openOn(3);
+    const QString pasted = QStringLiteral("85\t倍率\r\n").repeated((1 << 20) / 7);
+    ui.answerMsg(answer::Ok, QStringLiteral("3421 データ型変換エラーです。フィールド 'EXCEL_ZOOM' に値 Text(\""));
+    EXPECT_FALSE(w.formatEdit(QStringLiteral("EXCEL_ZOOM"), Value(pasted)));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString prompt = ui.messages().front().prompt;
+    EXPECT_LT(prompt.size(), 400) << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("Text(\"") + QuotedValue(pasted) + QStringLiteral("\")"))) << prompt.toStdString();
+    EXPECT_EQ(QuotedValue(pasted).size(), kQuotedChars + 1);
+    EXPECT_FALSE(QuotedValue(pasted).contains(QLatin1Char('\n')));
 }
 
 TEST_F(OpSettings, DisplayTabStoresItsRowAndTheMenuShowsTheNewValue)

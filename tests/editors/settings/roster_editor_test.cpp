@@ -253,6 +253,9 @@ TEST_F(RosterEditorTest, ARefusedRowNamesTheColumnAtFault)
         {false, {{rostercol::除外, QStringLiteral("abc")}}, "[除外]"},
         {false, {{rostercol::フリガナ, QString(256, QChar(u'ア'))}}, "[フリガナ]"},
         {false, {{rostercol::氏名, QString()}}, "[氏名]"},
+        {false, {{rostercol::氏名, QStringLiteral("山田\t太郎")}}, "[氏名]"},
+        {false, {{rostercol::フリガナ, QStringLiteral("ヤマダ\nタロウ")}}, "[フリガナ]"},
+        {false, {{rostercol::メモ, QStringLiteral("a") + QChar(0) + QStringLiteral("b")}}, "[メモ]"},
         {true, {{rostercol::氏名, QStringLiteral("新人")}, {rostercol::グループNo, QStringLiteral("x")}}, "[ID]"},
         {true, {{rostercol::ID, QStringLiteral("4020")}, {rostercol::氏名, QStringLiteral("新人")},
                 {rostercol::メモ, QStringLiteral("m")}, {rostercol::グループNo, QStringLiteral("x")}}, "[グループNo]"},
@@ -488,6 +491,8 @@ TEST_F(RosterEditorTest, GroupWriteErrorsNameTheColumnAndHoldTheTab)
         {{{groupcol::No, "7"}}, "グループ名は必須です。", groupcol::グループ名},
         {{{groupcol::メモ, "x"}}, "グループ名は必須です。", groupcol::グループ名},  // both missing
         {{{groupcol::No, "8"}, {groupcol::グループ名, "班"}, {groupcol::色, "赤"}}, "色番号は 1～15 の整数です。", groupcol::色},
+        {{{groupcol::No, "9"}, {groupcol::グループ名, "班\t1"}}, "グループ名にタブ・改行などの制御文字は使えません。", groupcol::グループ名},
+        {{{groupcol::No, "9"}, {groupcol::グループ名, "班"}, {groupcol::メモ, "朝\r\n夕"}}, "メモにタブ・改行などの制御文字は使えません。", groupcol::メモ},
         {{{groupcol::No, "1"}, {groupcol::グループ名, "重複"}}, "UNIQUE", -1},   // the table's own text
     };
     for (const Case& c : cases) {

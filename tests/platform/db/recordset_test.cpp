@@ -199,6 +199,30 @@ TEST_F(RecordsetTest, ValuesAreCheckedAgainstTheFieldOnAssignment)
     EXPECT_TRUE(rs.value(QStringLiteral("点数")).isNull());
 }
 
+// A refused value may be a whole pasted clipboard: the message quotes its
+// first 120 characters on one line, never the value whole.
+TEST_F(RecordsetTest, ATypeErrorQuotesTheStartOfTheValue)
+{
+    Recordset rs;
+    rs.open(cn, QStringLiteral("SELECT * FROM \"T_名簿\""), {}, LockType::Optimistic);
+    rs.addNew();
+    const QString line = QStringLiteral("十二\t");
+    const QString pasted = line.repeated((1 << 20) / 3) + QStringLiteral("\r\n");
+    for (const QString& value : {pasted, QStringLiteral("十二")}) {
+        try {
+            rs.setValue(QStringLiteral("ID"), Value(value));
+            ADD_FAILURE() << "taken";
+        } catch (const RosError& e) {
+            EXPECT_EQ(e.number(), dberr::TypeConversion);
+            const QString quoted = value.size() > 120 ? line.repeated(40).replace(QLatin1Char('\t'), QChar(0x2409)) + QChar(0x2026) : value;
+            EXPECT_EQ(e.description(),
+                      QStringLiteral("データ型変換エラーです。フィールド 'ID' に値 Text(\"%1\") を格納できません。").arg(quoted));
+            EXPECT_FALSE(e.description().contains(QLatin1Char('\n')));
+        }
+    }
+    rs.cancelUpdate();
+}
+
 TEST_F(RecordsetTest, AViewWithTheRowidAliasWritesItsBaseTable)
 {
     cn.execute(QStringLiteral("INSERT INTO \"T_所属\" VALUES (10, 1, 1), (11, 2, 2)"));

@@ -29,6 +29,19 @@ void pressKey(QWidget* w, int key)
     QApplication::sendEvent(w, &release);
 }
 
+// An OK / Cancel box of the platform on the prompt, shown.
+void showOkCancel(QMessageBox& box, const QString& prompt, QList<QPushButton*>* buttons)
+{
+    MsgBoxRequest r;
+    r.kind = MsgBoxRequest::Kind::Platform;
+    r.prompt = prompt;
+    r.buttons = btn::OkCancel;
+    QList<int> answers;
+    SetUpMessageBox(box, r, buttons, &answers);
+    box.show();
+    QApplication::processEvents();
+}
+
 }  // namespace
 
 TEST(QtUiTest, AMessageBoxShowsMarkupInItsTextLiterally)
@@ -132,16 +145,9 @@ TEST(QtUiTest, ABoxNamingAVeryLongNameStaysNarrowerThanTheScreenAndCopiesTheName
     const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
     for (const QString& prompt : {QStringLiteral("ファイルを開けません\nファイル: ") + file,
                                   member + QStringLiteral(" さんの勤務を削除しますか？")}) {
-        MsgBoxRequest r;
-        r.kind = MsgBoxRequest::Kind::Platform;
-        r.prompt = prompt;
-        r.buttons = btn::OkCancel;
         QMessageBox box;
         QList<QPushButton*> buttons;
-        QList<int> answers;
-        SetUpMessageBox(box, r, &buttons, &answers);
-        box.show();
-        QApplication::processEvents();
+        showOkCancel(box, prompt, &buttons);
         EXPECT_LT(box.frameGeometry().width(), screenWidth * 3 / 4) << box.frameGeometry().width();
         const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
@@ -164,4 +170,50 @@ TEST(QtUiTest, ABoxNamingAVeryLongNameStaysNarrowerThanTheScreenAndCopiesTheName
     QApplication::processEvents();
     EXPECT_LT(dlg.frameGeometry().width(), screenWidth) << dlg.frameGeometry().width();
     dlg.close();
+}
+
+// A message of thousands of lines, or of one line that wraps into
+// hundreds, stays within the screen: its text scrolls, its buttons show
+// inside the box, and nothing of the text is lost or left out of a copy.
+// An ordinary message keeps the box's own layout.
+TEST(QtUiTest, AMessageTallerThanTheScreenScrollsAndKeepsItsButtonsOnIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QStringList lines;
+    for (int i = 1; i <= 5000; ++i) lines << QStringLiteral("%1行目: 値を格納できません。").arg(i);
+    const struct {
+        const char* what;
+        QString prompt;
+        bool scrolls;
+    } cases[] = {
+        {"thousands of lines", lines.join(QLatin1Char('\n')), true},
+        {"one long line", QString(30000, QChar(0x6F22)), true},
+        {"a short message", QStringLiteral("保存しますか？"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMessageBox box;
+        QList<QPushButton*> buttons;
+        showOkCancel(box, c.prompt, &buttons);
+        EXPECT_LE(box.frameGeometry().height(), area.height());
+        EXPECT_LE(box.frameGeometry().width(), area.width());
+        ASSERT_EQ(buttons.size(), 2);
+        for (QPushButton* b : buttons) {
+            EXPECT_TRUE(b->isVisible());
+            const QRect at(b->mapTo(&box, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(box.rect().contains(at)) << at.y() << " in a box " << box.height() << " high";
+        }
+        EXPECT_EQ(box.findChild<QWidget*>(QStringLiteral("msgbox_text_frame")) != nullptr, c.scrolls);
+        const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(QString(label->text()).remove(QChar(0x200B)), c.prompt) << "nothing of the text is lost";
+        if (c.scrolls) {
+            EXPECT_TRUE(label->wordWrap());
+        }
+        QGuiApplication::clipboard()->clear();
+        QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QApplication::sendEvent(&box, &copy);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.prompt);
+        box.close();
+    }
 }
