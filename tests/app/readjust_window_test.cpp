@@ -15,6 +15,7 @@
 #include "model/run_context.h"
 #include "optimise/optimiser.h"
 #include "support/best_shift_candidate.h"
+#include "support/program_held.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/roster_colouring.h"
@@ -32,7 +33,6 @@
 #include <QPushButton>
 
 #include <functional>
-#include <optional>
 
 namespace ros::test {
 namespace {
@@ -174,12 +174,7 @@ TEST_F(ReadjustWindowTest, ItsButtonsStartNothingInsideAnotherCommandAndHoldTheP
     const size_t boxes = ui_.messages().size();  // the creation's
     const Array2<qint32> before = gModel.Time_Table;
     const auto clickInside = [&](QPushButton* button, bool run) {
-        std::optional<RunHold> held;
-        std::optional<CommandHold> command;
-        if (run)
-            held.emplace(S("シフト表作成"), RunStop::StopRequest);
-        else
-            command.emplace(S("作成日・動作設定"));
+        const ProgramHeldBy held(run);
         QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
         DoEvents();
     };

@@ -27,6 +27,7 @@
 #include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/loaded_reports.h"
+#include "support/program_held.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,8 +41,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
-
-#include <optional>
 
 using namespace ros;
 using namespace ros::test;
@@ -308,12 +307,7 @@ TEST_F(WardListsTest, ItsRestoreLinksAndBlockHoldTheProgramWhileTheyWork)
     });
     const Array2<qint32> before = gModel.Time_Table;
     for (bool run : {true, false}) {
-        std::optional<RunHold> held;
-        std::optional<CommandHold> command;
-        if (run)
-            held.emplace(QStringLiteral("シフト表作成"), RunStop::StopRequest);
-        else
-            command.emplace(QStringLiteral("作成日・動作設定"));
+        const ProgramHeldBy held(run);
         w->cmdRestore->click();
         w->alert_Click(QStringLiteral("禁止パターン"));
         w->OptVar[1]->click();
@@ -452,12 +446,8 @@ TEST_F(WardListsTest, AMarkedLineOpensNothingInsideAnotherCommandAndHoldsTheProg
     for (int r = 0; r < w->lstResult->count(); ++r)
         if (w->lstResult->item(r)->text().startsWith(QStringLiteral("▲"))) marked = r;
     ASSERT_GE(marked, 0);
-    {
-        const RunHold run(QStringLiteral("シフト表作成"), RunStop::StopRequest);
-        w->lstResult_Click(marked);
-    }
-    {
-        const CommandHold command(QStringLiteral("作成日・動作設定"));
+    for (bool run : {true, false}) {
+        const ProgramHeldBy held(run);
         w->lstResult_Click(marked);
     }
     EXPECT_TRUE(opened.isEmpty());
