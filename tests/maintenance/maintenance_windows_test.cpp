@@ -40,6 +40,13 @@ protected:
         QFile f(QDir(BackupFolder()).filePath(QString::fromUtf8(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    // The ward started and its month stored, for the stored-period window.
+    void storeTheMonth()
+    {
+        startUp();
+        強制情報更新(true);
+        ASSERT_EQ(SaveShiftData(true, true), 0);
+    }
 };
 
 TEST_F(MaintenanceWindowsTest, BackupWindowShowsTheSelectionAndRefusesForbiddenCharacters)
@@ -119,9 +126,8 @@ TEST_F(MaintenanceWindowsTest, TheBackupWindowSaysWhatARestoreDoesWhereNoDatabas
 
 TEST_F(MaintenanceWindowsTest, StoredPeriodWindowListsThePeriodsAndLoadsOnDoubleClick)
 {
-    startUp();
-    強制情報更新(true);
-    ASSERT_EQ(SaveShiftData(true, true), 0);
+    storeTheMonth();
+    ASSERT_FALSE(HasFatalFailure());
     frm既存シフト読込 w;
     w.show();
     ASSERT_GE(w.ListV->topLevelItemCount(), 1);
@@ -146,9 +152,8 @@ TEST_F(MaintenanceWindowsTest, StoredPeriodWindowListsThePeriodsAndLoadsOnDouble
 // window's name.
 TEST_F(MaintenanceWindowsTest, StoredPeriodButtonsStartNothingInsideAnotherCommandAndHoldTheProgram)
 {
-    startUp();
-    強制情報更新(true);
-    ASSERT_EQ(SaveShiftData(true, true), 0);
+    storeTheMonth();
+    ASSERT_FALSE(HasFatalFailure());
     frm既存シフト読込 w;
     w.show();
     const int months = w.ListV->topLevelItemCount();
