@@ -101,8 +101,13 @@ RunHold::~RunHold()
     // program and is not delivered yet (a box's last key ended its wait
     // before the click behind it) is delivered while the run still holds
     // it: it lands on the cover or is refused, and never starts once the
-    // main window is free again.
-    if (g_runs == 1) DoEvents();
+    // main window is free again. The run's work is over: ■停止 is offered
+    // no more meanwhile.
+    if (g_runs == 1) {
+        g_holds.back().stop = RunStop::None;
+        showBusy();
+        DoEvents();
+    }
     pop();
 }
 

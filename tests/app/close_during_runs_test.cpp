@@ -212,7 +212,10 @@ protected:
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* weights = dynamic_cast<frm最適化荷重設定*>(w); weights && weights->isVisible()) {
                     weights->cmd試行回数->setEditText(QStringLiteral("3"));
+                    // The run's end may close and delete the window (and
+                    // others): the list is not walked further.
                     weights->cmd最適化_Click(0);
+                    return;
                 }
         });
         EXPECT_TRUE(RunCommand(QStringLiteral("mnuOptimize"), 0));
@@ -663,7 +666,10 @@ TEST_P(BusyDuringRunsTest, NothingStartsOrIsEditedInsideTheCommand)
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* weights = dynamic_cast<frm最適化荷重設定*>(w); weights && weights->isVisible()) {
                     weights->cmd試行回数->setEditText(QStringLiteral("3"));
+                    // The run's end may close and delete the window (and
+                    // others): the list is not walked further.
                     weights->cmd最適化_Click(i);
+                    return;
                 }
         });
         break;

@@ -7,6 +7,7 @@
 #include "maintenance/snapshots.h"
 #include "model/ward_refresh.h"
 #include "platform/ui/text_box_ui.h"
+#include "support/program_held.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,6 +42,13 @@ protected:
     {
         QFile f(QDir(BackupFolder()).filePath(QString::fromUtf8(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // The ward started and its month stored, for the stored-period window.
+    void storeTheMonth()
+    {
+        startUp();
+        強制情報更新(true);
+        ASSERT_EQ(SaveShiftData(true, true), 0);
     }
 };
 
@@ -171,9 +179,8 @@ TEST_F(MaintenanceWindowsTest, TheBackupWindowSaysWhatARestoreDoesWhereNoDatabas
 
 TEST_F(MaintenanceWindowsTest, StoredPeriodWindowListsThePeriodsAndLoadsOnDoubleClick)
 {
-    startUp();
-    強制情報更新(true);
-    ASSERT_EQ(SaveShiftData(true, true), 0);
+    storeTheMonth();
+    ASSERT_FALSE(HasFatalFailure());
     frm既存シフト読込 w;
     w.show();
     ASSERT_GE(w.ListV->topLevelItemCount(), 1);
@@ -189,6 +196,40 @@ TEST_F(MaintenanceWindowsTest, StoredPeriodWindowListsThePeriodsAndLoadsOnDouble
     emit w.ListV->itemDoubleClicked(first, 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(GetDt(QStringLiteral("T_設定値"), QStringLiteral("最新シフト自動読込")).toBool());
+}
+
+// The window leaves the main window free while it is waited for, and its
+// buttons are commands of the planner's: inside a run or a held command
+// 読み込み (its button or a double-click on a month), 削除 and 全て表示 ask
+// and change nothing; while 削除 asks, the program is held under the
+// window's name.
+TEST_F(MaintenanceWindowsTest, StoredPeriodButtonsStartNothingInsideAnotherCommandAndHoldTheProgram)
+{
+    storeTheMonth();
+    ASSERT_FALSE(HasFatalFailure());
+    frm既存シフト読込 w;
+    w.show();
+    const int months = w.ListV->topLevelItemCount();
+    ASSERT_GE(months, 1);
+    QTreeWidgetItem* first = w.ListV->topLevelItem(0);
+    const size_t boxes = ui_.messages().size();
+    for (bool run : {true, false}) {
+        const ProgramHeldBy held(run);
+        w.cmd読み込み->click();
+        emit w.ListV->itemDoubleClicked(first, 0);
+        w.cmd削除->click();
+        w.cmdDispAll->click();
+        EXPECT_TRUE(w.isVisible()) << (run ? "inside a run" : "inside a held command");
+        EXPECT_EQ(ui_.messages().size(), boxes) << (run ? "inside a run" : "inside a held command");
+    }
+    QStringList heldAs;
+    ui_.atMsg = [&](const MsgBoxRequest&) { heldAs << HeldRunName(); };
+    ui_.answerMsg(answer::Cancel, QStringLiteral("削除確認"));
+    w.cmd削除->click();
+    ui_.atMsg = nullptr;
+    EXPECT_EQ(heldAs, QStringList({QStringLiteral("シフト表読込")}));
+    EXPECT_EQ(w.ListV->topLevelItemCount(), months);
+    EXPECT_FALSE(ProgramHeld());
 }
 
 // シフト表読込 with no stored month: the box says so, and no empty list

@@ -5,6 +5,7 @@
 // roster, the sheet and the tallies.
 #include "common/main_busy.h"
 #include "common/state.h"
+#include "common/stop_wait.h"
 #include "engine/run_entries.h"
 #include "engine/shift_reports.h"
 #include "engine/warnings.h"
@@ -26,6 +27,7 @@
 #include "sheet_runs/loaded_creation.h"
 #include "sheet_runs/loaded_optimiser.h"
 #include "sheet_runs/loaded_reports.h"
+#include "support/program_held.h"
 
 #include <QApplication>
 #include <QDir>
@@ -264,6 +266,73 @@ TEST_F(WardListsTest, SortByTextKeysAndRestoreTheCandidateOfTheNoColumn)
     EXPECT_EQ(gModel.Time_Table(1, 1), 0);
 }
 
+// The list's restore, its links and its block are commands of the
+// planner's. Inside a run or a held command they do nothing (the option
+// shown stays the one the list shows). While one works it holds the
+// program under the list's name to its end: a click the planner made
+// meanwhile (posted, delivered by the restore's or the report's pump) runs
+// nothing inside it, another シフト復元 among them, and the window stays.
+TEST_F(WardListsTest, ItsRestoreLinksAndBlockHoldTheProgramWhileTheyWork)
+{
+    InstallOptimiser();
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("個別勤務分散区分"), Value(0));
+    candidate("1", "禁止パターン");
+    candidate("2", "");
+    frmベストシフトリスト* w = open();
+    w->show();
+    w->lstBestShiftList->setCurrentItem(w->lstBestShiftList->topLevelItem(0));
+
+    QStringList heldAs;   // the hold at each step of the work
+    QStringList started;  // the planner's clicks delivered inside, and whether they might start
+    int restores = 0;
+    const auto clickInside = [&] {
+        heldAs << HeldRunName();
+        QMetaObject::invokeMethod(
+            w, [&] { started << (PlannerMayStart() ? QStringLiteral("started") : QStringLiteral("refused")); },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(w->cmdRestore, &QPushButton::click, Qt::QueuedConnection);
+        w->close();
+        DoEvents();
+        EXPECT_TRUE(w->isVisible()) << "closed while its command works";
+    };
+    setBestShiftRestore({[&](int n) {
+                             ++restores;
+                             clickInside();
+                             return RestoreBestShiftNo(n);
+                         },
+                         &作成後処理});
+    setAnalysisCommandRunner([&](const QString& m) {
+        opened << m;
+        clickInside();
+    });
+    const Array2<qint32> before = gModel.Time_Table;
+    for (bool run : {true, false}) {
+        const ProgramHeldBy held(run);
+        w->cmdRestore->click();
+        w->alert_Click(QStringLiteral("禁止パターン"));
+        w->OptVar[1]->click();
+        EXPECT_TRUE(w->OptVar[0]->isChecked());
+    }
+    EXPECT_EQ(restores, 0);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(GetDt(QStringLiteral("T_設定値"), QStringLiteral("個別勤務分散区分")).toInt64(), 0);
+    EXPECT_TRUE(gModel.Time_Table == before);
+
+    w->cmdRestore->click();
+    EXPECT_EQ(restores, 1) << "シフト復元 clicked again inside its own command restored";
+    EXPECT_EQ(gModel.Time_Table, shownBestShifts().BestShift_Table[1]);
+    ASSERT_EQ(w->alert.size(), 1u);
+    release(w->alert[0]);
+    EXPECT_EQ(opened, QStringList({"mnuChkKinsiPattern"}));
+    EXPECT_EQ(heldAs, QStringList({"ベストシフト復元", "ベストシフト一覧"}));
+    EXPECT_EQ(started, QStringList({"refused", "refused"}));
+    EXPECT_EQ(restores, 1);
+    EXPECT_FALSE(ProgramHeld());
+    w->OptVar[1]->click();
+    EXPECT_EQ(GetDt(QStringLiteral("T_設定値"), QStringLiteral("個別勤務分散区分")).toInt64(), 1);
+    setBestShiftRestore({&RestoreBestShiftNo, &作成後処理});
+}
+
 TEST_F(WardListsTest, CopyFormsClosingAndASmallWindow)
 {
     candidate("1", "");
@@ -355,6 +424,36 @@ TEST_F(WardListsTest, MarkedLinesOpenTheirReportsAndOthersSaySo)
     EXPECT_EQ(ui_.messages().size(), before + 2 + 10);
     EXPECT_EQ(opened.size(), 2);
     w->resize(5, 5);
+    w->close();
+    setResultLists(nullptr);
+}
+
+// A marked line of the run warnings list is a command of the planner's:
+// nothing inside a run or a held command; while its report works the
+// program is held under the list's name.
+TEST_F(WardListsTest, AMarkedLineOpensNothingInsideAnotherCommandAndHoldsTheProgram)
+{
+    InstallOptimiserWindows();
+    resultLists().ShowListResult(WarningDescription(1), summaryLines({1}));
+    frmリスト結果* w = resultListWindow();
+    ASSERT_NE(w, nullptr);
+    QStringList heldAs;
+    setAnalysisCommandRunner([&](const QString& m) {
+        opened << m;
+        heldAs << HeldRunName();
+    });
+    int marked = -1;
+    for (int r = 0; r < w->lstResult->count(); ++r)
+        if (w->lstResult->item(r)->text().startsWith(QStringLiteral("▲"))) marked = r;
+    ASSERT_GE(marked, 0);
+    for (bool run : {true, false}) {
+        const ProgramHeldBy held(run);
+        w->lstResult_Click(marked);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    w->lstResult_Click(marked);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(heldAs, QStringList({"作成結果リスト"}));
     w->close();
     setResultLists(nullptr);
 }

@@ -6,6 +6,8 @@
 #include "app/publishing_peers_ui.h"
 
 #include "common/files.h"
+#include "common/main_busy.h"
+#include "common/show_wait_ui.h"
 #include "model/lookups.h"
 #include "model/shift_kinds.h"
 #include "platform/os/encoding.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 
 using namespace ros;
@@ -139,6 +142,45 @@ TEST_F(PublishTest, AllOffThenStartStoresTheChoiceEmptiesTheSiteAndCloses)
     ASSERT_FALSE(OpenCn());
     EXPECT_EQ(stored("HTML_ITEM"), QStringLiteral("00000000000"));
     EXPECT_EQ(stored("HTML_PATH"), out_);
+}
+
+// The planner's clicks around the site's run, which its command's window
+// leaves the main window free for: one queued behind 作成開始 and one made
+// while the run's last box stands but delivered only once the box is
+// answered (its key ended the wait before the click behind it) are both
+// delivered while the run still holds the program, and start nothing
+// before its hold is up or after it is down.
+TEST_F(PublishTest, NothingThePlannerClickedAroundTheRunStartsOutsideItsHold)
+{
+    fillRoster();
+    // No one may make a folder in /proc: the run's box, and the end.
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(QStringLiteral("/proc")));
+    frm公開用HTML作成 dlg;
+    QStringList delivered;
+    const auto clicked = [&](const QString& when) {
+        QMetaObject::invokeMethod(
+            &dlg, [&delivered, when] { delivered << when + (PlannerMayStart() ? QStringLiteral(": started") : QStringLiteral(": refused")); },
+            Qt::QueuedConnection);
+    };
+    QStringList heldAtBox;
+    ui_.atMsg = [&](const MsgBoxRequest&) {
+        heldAtBox << HeldRunName();
+        clicked(QStringLiteral("at the run's box"));
+    };
+    {
+        // ファイル → 公開用HTML生成 holds the program and waits for its window.
+        const CommandHold command(QStringLiteral("公開用HTML生成"));
+        QTimer::singleShot(0, &dlg, [&] {
+            QMetaObject::invokeMethod(&dlg, [&dlg] { dlg.cmd開始_Click(); }, Qt::QueuedConnection);
+            clicked(QStringLiteral("behind 作成開始"));
+        });
+        ShowAndWaitVisible(&dlg);
+    }
+    ui_.atMsg = nullptr;
+    EXPECT_EQ(heldAtBox, QStringList({QStringLiteral("公開用HTML生成")})) << said();
+    EXPECT_TRUE(ui_.messages().back().prompt.startsWith(QStringLiteral("HTMLの保存先フォルダに書き込めません。"))) << said();
+    EXPECT_EQ(delivered, QStringList({QStringLiteral("behind 作成開始: refused"), QStringLiteral("at the run's box: refused")}));
+    EXPECT_FALSE(ProgramHeld());
 }
 
 // The dialog is disabled for its run only: after a run that fails (its box

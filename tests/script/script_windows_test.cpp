@@ -19,6 +19,7 @@
 #include "script/script_testers_ui.h"
 #include "store/field_limit.h"
 #include "store/settings.h"
+#include "support/program_held.h"
 #include "support/scripted_ui.h"
 
 #include <QApplication>
@@ -550,6 +551,13 @@ TEST_F(ScriptWindowsTest, FeasibilityReportOfEveryMemberForOneNight)
     f.cmbInConst[1]->setCurrentIndex(0);
     f.cmbInConst[2]->setCurrentIndex(f.cmbInConst[2]->findText(QStringLiteral("4:\t夜")));
     ScriptedUi ui;
+    // 判定 reloads the conditions: inside a run or a held command it does
+    // nothing (a command of the planner's).
+    for (bool run : {true, false}) {
+        const ProgramHeldBy held(run);
+        f.cmd開始_Click();
+    }
+    EXPECT_TRUE(ui.messages().empty());
     ui.answerMsg(answer::Ok, QStringLiteral("勤務割り当て可否判定"));
     f.cmd開始_Click();
     ASSERT_EQ(ui.messages().size(), 1u);
