@@ -127,6 +127,12 @@ protected:
         db::Recordset rs;
         rs.open(Cn(), QStringLiteral("SELECT %1 FROM \"%2\"")
                           .arg(column.isEmpty() ? QStringLiteral("*") : QStringLiteral("\"%1\"").arg(column), table.section(u':', 0, 0)));
+        return sortedRows(rs);
+    }
+    // The rows of an open recordset, each its cells as text joined by "|",
+    // sorted.
+    static QStringList sortedRows(db::Recordset& rs)
+    {
         QStringList rows;
         for (; !rs.eof(); rs.moveNext()) {
             QStringList cells;
@@ -689,14 +695,7 @@ protected:
             if (rs.value(1).toText() != QStringLiteral("動作設定タブNo")) columns << u'"' + rs.value(1).toText() + u'"';
         rs.close();
         rs.open(Cn(), QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(u','), table));
-        QStringList rows;
-        for (; !rs.eof(); rs.moveNext()) {
-            QStringList cells;
-            for (int c = 0; c < rs.fieldCount(); ++c) cells << rs.value(c).toText();
-            rows << cells.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        return rows;
+        return sortedRows(rs);
     }
     // Every copy of a month's conditions in the file, and the stored
     // roster: table -> rows.
