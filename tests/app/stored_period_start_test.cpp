@@ -565,6 +565,13 @@ protected:
         copyFolder(tmp_.path(), january_.path());
     }
 
+    // The prepared January, and the program started on it.
+    void prepareAndStartJanuary()
+    {
+        prepareJanuary();
+        if (HasFatalFailure()) return;
+        startJanuary();
+    }
     // The program started on January from the prepared folder.
     void startJanuary()
     {
@@ -723,21 +730,33 @@ protected:
     // each only when it changes, answered by `ui`.
     static void enterBySettings(const QDate& month)
     {
-        inFrameOf(
-            [&] {
-                OperationSettings ed;
-                ASSERT_TRUE(ed.open());
-                ASSERT_TRUE(ed.selectTab(1));
-                if (month.year() != gModel.作成年) {
-                    ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QString::number(month.year())));
-                }
-                if (month.month() != ed.row.value(QStringLiteral("作成月")).toInt64()) {
-                    ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QString::number(month.month())));
-                }
-                ASSERT_TRUE(ed.close());
-            },
-            0);
+        inFrameOf([&] { movePeriodTo(month); }, 0);
     }
+    // The window itself: 年, then 月, each only when it changes, and 閉じる.
+    static void movePeriodTo(const QDate& month)
+    {
+        OperationSettings ed;
+        ASSERT_TRUE(ed.open());
+        ASSERT_TRUE(ed.selectTab(1));
+        if (month.year() != gModel.作成年) {
+            ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QString::number(month.year())));
+        }
+        if (month.month() != ed.row.value(QStringLiteral("作成月")).toInt64()) {
+            ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QString::number(month.month())));
+        }
+        ASSERT_TRUE(ed.close());
+    }
+    // 作成日設定's window as `show` while one lives, the main commands
+    // installed with it.
+    struct SettingsWindowAs {
+        explicit SettingsWindowAs(EditorShow show)
+        {
+            RegisterEditor(QStringLiteral("frm動作設定"), std::move(show));
+            ClearCommands();
+            InstallMainCommands();
+        }
+        ~SettingsWindowAs() { ClearEditors(); }
+    };
     static void inFrameOf(const std::function<void()>& editor, int startTab) { RunEditorFrame(editor, startTab, false); }
 
     QTemporaryDir january_, idle_, source_;
@@ -978,18 +997,7 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
     };
     // 作成日設定 opens 作成日・動作設定, whose 月 moves to February with
     // every box answered by its default.
-    RegisterEditor(QStringLiteral("frm動作設定"), [] {
-        OperationSettings ed;
-        ASSERT_TRUE(ed.open());
-        ASSERT_TRUE(ed.selectTab(1));
-        ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QStringLiteral("2")));
-        ASSERT_TRUE(ed.close());
-    });
-    struct Unregister {
-        ~Unregister() { ClearEditors(); }
-    } unregister;
-    ClearCommands();
-    InstallMainCommands();
+    const SettingsWindowAs toFebruary([] { movePeriodTo(QDate(2027, 2, 1)); });
     for (const Door& door : doors) {
         SCOPED_TRACE(door.name);
         startJanuary();
@@ -1126,9 +1134,7 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
 // sheet is the stored roster, not unsaved, whatever the door.
 TEST_F(CommitThenEndTest, EveryDoorIntoAMonthGivesTheSameSheetAndLiveTables)
 {
-    prepareJanuary();
-    if (HasFatalFailure()) return;
-    startJanuary();
+    prepareAndStartJanuary();
     if (HasFatalFailure()) return;
     Commits(QString())[3].run([] {});
     if (HasFatalFailure()) return;
@@ -1170,21 +1176,7 @@ TEST_F(CommitThenEndTest, EveryDoorIntoAMonthGivesTheSameSheetAndLiveTables)
     };
     // 作成日設定 opens 作成日・動作設定, whose 年 and 月 move to `target`.
     QDate target;
-    RegisterEditor(QStringLiteral("frm動作設定"), [&target] {
-        OperationSettings ed;
-        ASSERT_TRUE(ed.open());
-        ASSERT_TRUE(ed.selectTab(1));
-        if (target.year() != gModel.作成年) {
-            ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QString::number(target.year())));
-        }
-        ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QString::number(target.month())));
-        ASSERT_TRUE(ed.close());
-    });
-    struct Unregister {
-        ~Unregister() { ClearEditors(); }
-    } unregister;
-    ClearCommands();
-    InstallMainCommands();
+    const SettingsWindowAs toTarget([&target] { movePeriodTo(target); });
     const auto byCommand = [&](const QDate& month) {
         target = month;
         RecordingUi ui;
@@ -1229,9 +1221,7 @@ TEST_F(CommitThenEndTest, EveryDoorIntoAMonthGivesTheSameSheetAndLiveTables)
 // 閉じる stores it in January.
 TEST_F(CommitThenEndTest, TextTypedWhileAMonthIsShownIsThatMonths)
 {
-    prepareJanuary();
-    if (HasFatalFailure()) return;
-    startJanuary();
+    prepareAndStartJanuary();
     if (HasFatalFailure()) return;
     ScriptedUi ui;
     ui.allowAnyMsg();
@@ -1356,9 +1346,7 @@ TEST_F(CommitThenEndTest, AYearAheadAndBackHidesNoStoredRosterFromTheStart)
 // the row goes from the list.
 TEST_F(CommitThenEndTest, AMonthWhoseConditionsAloneWereKeptIsListedLoadedAndDeleted)
 {
-    prepareJanuary();
-    if (HasFatalFailure()) return;
-    startJanuary();
+    prepareAndStartJanuary();
     if (HasFatalFailure()) return;
     {
         ScriptedUi ui;
