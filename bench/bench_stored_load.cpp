@@ -5,8 +5,9 @@
 // block, the workbook refreshed); then the month before and the period
 // loaded in turn (each the other month's snapshot put over the live
 // tables); then the period moved to the next month in 作成日・動作設定 and
-// back (the copy of the month left kept, the period written, the refresh
-// after the window).
+// back (the copy of the month left kept, the month entered with its own
+// copy when it has one, the refresh after the window: a month with a
+// stored roster loaded as stored).
 //
 // build/bench/bench_stored_load [runs]
 #include "bench_workplace.h"

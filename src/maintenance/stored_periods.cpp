@@ -556,7 +556,13 @@ bool StoredPeriodForm::load()
 bool LoadEnteredStoredMonth()
 {
     StoredPeriodForm form;
-    return form.listHeldMonth() && form.loadOrRaise();
+    if (form.listHeldMonth()) return form.loadOrRaise();
+    // A month entered with its own copy and no stored roster: the copy's
+    // tables brought up to the schema, as the load brings them.
+    const DatabasePeriod held = ReadDatabasePeriod();
+    if (held.held() && OpenedCn().hasTable(held.prefix() + QStringLiteral("T_PrimeData")) && AddTableField() != 0)
+        throw RosError(err::Database, QStringLiteral("データベースのオープンに失敗しました！"));
+    return false;
 }
 
 bool LoadLatestStoredPeriod(QDate* loadedMonth)

@@ -134,9 +134,10 @@ private:
 
 // The refresh after 作成日・動作設定 entered another month (its own copy
 // of the conditions made the live tables): the month's stored roster put
-// on the sheet as シフト表読込 puts it, the sheet then as stored. False,
-// nothing done, when the month has no stored roster (the caller refreshes
-// it as a month without one); a failure raised.
+// on the sheet as シフト表読込 puts it, the sheet then as stored. False
+// when the month has no stored roster (the caller refreshes it as a month
+// without one), its copy's tables, when it was entered with one, brought
+// up to the schema; a failure raised.
 bool LoadEnteredStoredMonth();
 
 // The start-up and the sample-database command: the window's list

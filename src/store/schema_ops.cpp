@@ -32,6 +32,18 @@ QString columnSql(const db::ColumnInfo& c, bool forceNotNull = false)
     return d;
 }
 
+// Whether `table` was made by the statement `create` alone: the same text
+// in the catalogue, and no index or trigger of its own.
+bool madeBy(db::Connection& cn, const QString& table, const QString& create)
+{
+    const Value made = cn.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"), {table});
+    if (!made.isText() || made.asText() != create) return false;
+    return cn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('index', 'trigger') AND "
+                                    "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL"),
+                     {table})
+               .toInt64() == 0;
+}
+
 QStringList indexSql(const db::Connection& cn, const QString& table)
 {
     QStringList out;
@@ -349,10 +361,18 @@ int copyTable(db::Connection& cn, const QString& source, const QString& target, 
             names << quoteIdent(c.name);
         }
         if (!key.isEmpty()) defs << QStringLiteral("PRIMARY KEY (%1)").arg(quoteIdent(key));
+        const QString create = QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(target), defs.join(QStringLiteral(", ")));
         Savepoint sp(cn, QStringLiteral("ros_schema"));
         const QString old = cn.tableName(target);
-        if (!old.isEmpty()) cn.execute(QStringLiteral("DROP TABLE %1").arg(quoteIdent(old)));
-        cn.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(target), defs.join(QStringLiteral(", "))));
+        if (!old.isEmpty() && old == target && madeBy(cn, old, create)) {
+            // The target is the table this copy would make (a month's copy
+            // restored over the live tables again): it takes the rows in
+            // place, with no table dropped and made again.
+            cn.execute(QStringLiteral("DELETE FROM %1").arg(quoteIdent(old)));
+        } else {
+            if (!old.isEmpty()) cn.execute(QStringLiteral("DROP TABLE %1").arg(quoteIdent(old)));
+            cn.execute(create);
+        }
         cn.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
                        .arg(quoteIdent(target), names.join(QStringLiteral(", ")), quoteIdent(src)));
         sp.release();

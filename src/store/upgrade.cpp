@@ -50,12 +50,22 @@ public:
     void add(const char* table, std::initializer_list<const char*> columns)
     {
         const TableDef* t = findTable(QString::fromUtf8(table));
+        // The table's columns read once: a column it has needs nothing (the
+        // upgrade runs at every load of a month, nearly always with none to
+        // add). A read that fails leaves each column to AddField, as before.
+        QStringList present;
+        try {
+            for (const db::ColumnInfo& info : cn_.columns(QString::fromUtf8(table))) present << info.name;
+        } catch (const RosError&) {
+            present.clear();
+        }
         for (const char* c : columns) {
             const ColumnDef* d = t ? t->column(QString::fromUtf8(c)) : nullptr;
             if (!d) {
                 problem(QStringLiteral("定義のない列 %1.%2").arg(QString::fromUtf8(table), QString::fromUtf8(c)));
                 continue;
             }
+            if (present.contains(d->name, Qt::CaseInsensitive)) continue;
             addColumn(*t, *d);
         }
     }

@@ -129,6 +129,12 @@ protected:
         db::Recordset rs;
         rs.open(Cn(), QStringLiteral("SELECT %1 FROM \"%2\"")
                           .arg(column.isEmpty() ? QStringLiteral("*") : QStringLiteral("\"%1\"").arg(column), table.section(u':', 0, 0)));
+        return sortedRows(rs);
+    }
+    // The rows of an open recordset, each its cells as text joined by "|",
+    // sorted.
+    static QStringList sortedRows(db::Recordset& rs)
+    {
         QStringList rows;
         for (; !rs.eof(); rs.moveNext()) {
             QStringList cells;
@@ -563,6 +569,13 @@ protected:
         copyFolder(tmp_.path(), january_.path());
     }
 
+    // The prepared January, and the program started on it.
+    void prepareAndStartJanuary()
+    {
+        prepareJanuary();
+        if (HasFatalFailure()) return;
+        startJanuary();
+    }
     // The program started on January from the prepared folder.
     void startJanuary()
     {
@@ -693,14 +706,7 @@ protected:
             if (rs.value(1).toText() != QStringLiteral("動作設定タブNo")) columns << u'"' + rs.value(1).toText() + u'"';
         rs.close();
         rs.open(Cn(), QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(u','), table));
-        QStringList rows;
-        for (; !rs.eof(); rs.moveNext()) {
-            QStringList cells;
-            for (int c = 0; c < rs.fieldCount(); ++c) cells << rs.value(c).toText();
-            rows << cells.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        return rows;
+        return sortedRows(rs);
     }
     // Every copy of a month's conditions in the file, and the stored
     // roster: table -> rows.
@@ -728,21 +734,33 @@ protected:
     // each only when it changes, answered by `ui`.
     static void enterBySettings(const QDate& month)
     {
-        inFrameOf(
-            [&] {
-                OperationSettings ed;
-                ASSERT_TRUE(ed.open());
-                ASSERT_TRUE(ed.selectTab(1));
-                if (month.year() != gModel.作成年) {
-                    ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QString::number(month.year())));
-                }
-                if (month.month() != ed.row.value(QStringLiteral("作成月")).toInt64()) {
-                    ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QString::number(month.month())));
-                }
-                ASSERT_TRUE(ed.close());
-            },
-            0);
+        inFrameOf([&] { movePeriodTo(month); }, 0);
     }
+    // The window itself: 年, then 月, each only when it changes, and 閉じる.
+    static void movePeriodTo(const QDate& month)
+    {
+        OperationSettings ed;
+        ASSERT_TRUE(ed.open());
+        ASSERT_TRUE(ed.selectTab(1));
+        if (month.year() != gModel.作成年) {
+            ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QString::number(month.year())));
+        }
+        if (month.month() != ed.row.value(QStringLiteral("作成月")).toInt64()) {
+            ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QString::number(month.month())));
+        }
+        ASSERT_TRUE(ed.close());
+    }
+    // 作成日設定's window as `show` while one lives, the main commands
+    // installed with it.
+    struct SettingsWindowAs {
+        explicit SettingsWindowAs(EditorShow show)
+        {
+            RegisterEditor(QStringLiteral("frm動作設定"), std::move(show));
+            ClearCommands();
+            InstallMainCommands();
+        }
+        ~SettingsWindowAs() { ClearEditors(); }
+    };
     static void inFrameOf(const std::function<void()>& editor, int startTab) { RunEditorFrame(editor, startTab, false); }
 
     QTemporaryDir january_, idle_, source_;
@@ -986,18 +1004,7 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
     };
     // 作成日設定 opens 作成日・動作設定, whose 月 moves to February with
     // every box answered by its default.
-    RegisterEditor(QStringLiteral("frm動作設定"), [] {
-        OperationSettings ed;
-        ASSERT_TRUE(ed.open());
-        ASSERT_TRUE(ed.selectTab(1));
-        ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QStringLiteral("2")));
-        ASSERT_TRUE(ed.close());
-    });
-    struct Unregister {
-        ~Unregister() { ClearEditors(); }
-    } unregister;
-    ClearCommands();
-    InstallMainCommands();
+    const SettingsWindowAs toFebruary([] { movePeriodTo(QDate(2027, 2, 1)); });
     // Every door at full density, else the first, the last and two between
     // (support/busy_machine.h).
     for (const long at : SweepRange(0, static_cast<long>(std::size(doors)) - 1, 4)) {
@@ -1137,9 +1144,7 @@ TEST_F(CommitThenEndTest, EveryLoadOfAStoredMonthKeepsWhatWasCommitted)
 // sheet is the stored roster, not unsaved, whatever the door.
 TEST_F(CommitThenEndTest, EveryDoorIntoAMonthGivesTheSameSheetAndLiveTables)
 {
-    prepareJanuary();
-    if (HasFatalFailure()) return;
-    startJanuary();
+    prepareAndStartJanuary();
     if (HasFatalFailure()) return;
     Commits(QString())[3].run([] {});
     if (HasFatalFailure()) return;
@@ -1181,21 +1186,7 @@ TEST_F(CommitThenEndTest, EveryDoorIntoAMonthGivesTheSameSheetAndLiveTables)
     };
     // 作成日設定 opens 作成日・動作設定, whose 年 and 月 move to `target`.
     QDate target;
-    RegisterEditor(QStringLiteral("frm動作設定"), [&target] {
-        OperationSettings ed;
-        ASSERT_TRUE(ed.open());
-        ASSERT_TRUE(ed.selectTab(1));
-        if (target.year() != gModel.作成年) {
-            ASSERT_TRUE(ed.periodClick(QStringLiteral("作成年"), QString::number(target.year())));
-        }
-        ASSERT_TRUE(ed.periodClick(QStringLiteral("作成月"), QString::number(target.month())));
-        ASSERT_TRUE(ed.close());
-    });
-    struct Unregister {
-        ~Unregister() { ClearEditors(); }
-    } unregister;
-    ClearCommands();
-    InstallMainCommands();
+    const SettingsWindowAs toTarget([&target] { movePeriodTo(target); });
     const auto byCommand = [&](const QDate& month) {
         target = month;
         RecordingUi ui;
@@ -1240,9 +1231,7 @@ TEST_F(CommitThenEndTest, EveryDoorIntoAMonthGivesTheSameSheetAndLiveTables)
 // 閉じる stores it in January.
 TEST_F(CommitThenEndTest, TextTypedWhileAMonthIsShownIsThatMonths)
 {
-    prepareJanuary();
-    if (HasFatalFailure()) return;
-    startJanuary();
+    prepareAndStartJanuary();
     if (HasFatalFailure()) return;
     ScriptedUi ui;
     ui.allowAnyMsg();
@@ -1367,9 +1356,7 @@ TEST_F(CommitThenEndTest, AYearAheadAndBackHidesNoStoredRosterFromTheStart)
 // the row goes from the list.
 TEST_F(CommitThenEndTest, AMonthWhoseConditionsAloneWereKeptIsListedLoadedAndDeleted)
 {
-    prepareJanuary();
-    if (HasFatalFailure()) return;
-    startJanuary();
+    prepareAndStartJanuary();
     if (HasFatalFailure()) return;
     {
         ScriptedUi ui;
