@@ -943,16 +943,20 @@ class Program:
         except FileNotFoundError:
             return ""
 
-    def click(self, wid, x, y, what, clicks=1):
+    def click(self, wid, x, y, what, clicks=1, if_free=False):
         """One click (or a double click: clicks=2, 80 ms apart) at (x, y)
         of the window's own area, after making sure that no other window
-        stands over that point."""
+        stands over that point (if_free: where one does, no click, and
+        False). True once clicked."""
         over = self.covering(wid, x, y, what)
         if over:
+            if if_free:
+                return False
             self.fail("%s is covered by %r" % (what, over))
         repeat = ["--repeat", str(clicks), "--delay", "80"] if clicks > 1 else []
         if not self.display.xdo("mousemove", "--window", "0x%x" % wid, str(x), str(y), "click", *repeat, "1"):
             self.fail("xdotool could not click %s" % what)
+        return True
 
     def covering(self, wid, x, y, what):
         """The mapped window that stands over (x, y) of the window's own
@@ -1070,13 +1074,14 @@ class Program:
         stayed() checks it is still there."""
         self.main_at = self.wait_for("the geometry of the main window", lambda: self.display.geometry(self.main))
 
-        def free():
+        def clicked():
+            # A window of the run (分析結果) may come over the button at
+            # any time: the button is clicked at the look that found it free.
             for b in EDITOR_BUTTONS:
-                if not self.covering(self.main, *self.button_centre(*b[1:]), b[0]):
+                if self.click(self.main, *self.button_centre(*b[1:]), b[0] + " (covered by the run)", if_free=True):
                     return b
             return None
-        b = self.wait_for("a button of the main window that no other window stands over", free)
-        self.press(b[0] + " (covered by the run)", *b[1:])
+        b = self.wait_for("a button of the main window that no other window stands over", clicked)
         if not self.display.xdo("mousemove_relative", "--", "40", "120"):
             self.fail("xdotool could not move the pointer after the click on " + b[0])
 

@@ -55,7 +55,10 @@ def driver(app, dbgen, sources, out):
     folder = desktop.program_folder(run, app, dbgen, sources, "ward_ended", SAMPLE)
     p = desktop.Program(run, display, folder, "ward_ended")
     p.wait_started()
-    run.start(["sh", "-c", "sleep 600 & exec sleep 600"], stdout=subprocess.DEVNULL)
+    # A child that leaves a process in its group: up once it has said so.
+    left = run.start(["sh", "-c", "sleep 600 & echo $!; exec sleep 600 >/dev/null"], stdout=subprocess.PIPE)
+    left.stdout.readline()
+    left.stdout.close()
     print("READY %s" % run.work, flush=True)
     p.wait_for("the driver's end from outside", lambda: p.windows() is None)
 
