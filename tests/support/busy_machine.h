@@ -10,6 +10,11 @@
 // a run of its own:
 //
 //     ROSTARIO_FULL_SWEEP=1 ctest --test-dir build -L kill
+//
+// ROSTARIO_SWEEP_ROUND=r adds to each sample of SweepSample and SweepRange
+// one round of the sweep's other points: every sixteenth point, from the r-th
+// (r taken modulo 16). Sixteen runs with consecutive rounds visit every point
+// of the sweep between them; CI gives each run the next round (.ci/run).
 #pragma once
 
 #include <QByteArray>
@@ -40,10 +45,20 @@ inline bool FullSweep()
     return !v.isEmpty() && v != "0";
 }
 
+// The rounds that visit every point of a sweep between them
+// (ROSTARIO_SWEEP_ROUND), and this run's round: -1 when it adds none.
+inline constexpr int kSweepRounds = 16;
+inline int SweepRound()
+{
+    bool ok = false;
+    const int r = qEnvironmentVariableIntValue("ROSTARIO_SWEEP_ROUND", &ok);
+    return ok && r >= 0 ? r % kSweepRounds : -1;
+}
+
 // Of `all` (in the order of the sweep), the points a sweep visits: every
 // one at full density; else the first `ends` and the last `ends`, those of
 // `kept`, and points spread evenly between, `count` in all (more where
-// `kept` holds more).
+// `kept` holds more), and those of this run's round (SweepRound()).
 template <typename T>
 std::vector<T> SweepSample(const std::vector<T>& all, size_t count, const std::set<T>& kept = {}, size_t ends = 1)
 {
@@ -58,6 +73,8 @@ std::vector<T> SweepSample(const std::vector<T>& all, size_t count, const std::s
         if (kept.count(all[i])) at.insert(i);
     const size_t spread = count > at.size() ? count - at.size() : 0;
     for (size_t j = 1; j <= spread; ++j) at.insert(j * (n - 1) / (spread + 1));
+    if (const int round = SweepRound(); round >= 0)
+        for (size_t i = static_cast<size_t>(round); i < n; i += kSweepRounds) at.insert(i);
     std::vector<T> out;
     for (const size_t i : at) out.push_back(all[i]);
     return out;
