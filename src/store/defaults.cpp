@@ -262,9 +262,12 @@ void ensureKeyRows(db::Connection& cn, const QString& table, const QString& keyC
         }
     }
     cn.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(quoteIdent(t), quoteIdent(k)));
-    const QString ins = QStringLiteral("INSERT INTO %1 (%2) SELECT ?1 WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?1)")
-                            .arg(quoteIdent(t), quoteIdent(k));
-    for (int i = 1; i <= n; ++i) cn.execute(ins, {i});
+    // Every key from 1 to n that has no row gets one, in order, in one
+    // statement (not one statement per key).
+    cn.execute(QStringLiteral("WITH RECURSIVE keys(i) AS (SELECT 1 WHERE ?1 >= 1 UNION ALL SELECT i + 1 FROM keys WHERE i < ?1) "
+                              "INSERT INTO %1 (%2) SELECT i FROM keys WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = keys.i) ORDER BY i")
+                   .arg(quoteIdent(t), quoteIdent(k)),
+               {n});
     tr.release();
 }
 

@@ -81,8 +81,24 @@ public:
     // settings table without its row gets one.
     void ensureTables()
     {
+        // The catalogue's names read once (the engine compares names with
+        // ASCII letters in any case); when it cannot be read, each table is
+        // asked for.
+        const auto folded = [](QString name) {
+            for (QChar& c : name)
+                if (c.unicode() < 128) c = c.toLower();
+            return name;
+        };
+        QSet<QString> held;
+        bool listed = true;
+        try {
+            for (const QStringList& names : {cn_.tables(), cn_.views()})
+                for (const QString& n : names) held.insert(folded(n));
+        } catch (const RosError&) {
+            listed = false;
+        }
         for (const auto& t : tables()) {
-            if (!TableExists(cn_, t.name)) {
+            if (listed ? !held.contains(folded(t.name)) : !TableExists(cn_, t.name)) {
                 if (CreateTable(cn_, t.name) < 0) {
                     check(-1);
                     continue;
@@ -113,14 +129,19 @@ public:
     void addRemainingColumns()
     {
         for (const auto& t : tables()) {
-            if (!TableExists(cn_, t.name)) continue;
-            // One read of the catalogue per table, not one per column.
-            QSet<QString> present;
+            // One read of the catalogue per table, not one per column: no
+            // columns, no table. A read that fails leaves each column to
+            // AddField (which asks the catalogue itself) on a table there.
+            std::vector<db::ColumnInfo> columns;
+            bool read = true;
             try {
-                for (const auto& c : cn_.columns(t.name)) present.insert(c.name.toCaseFolded());
+                columns = cn_.columns(t.name);
             } catch (const RosError&) {
-                present.clear();  // AddField asks the catalogue itself
+                read = false;
             }
+            if (read ? columns.empty() : !TableExists(cn_, t.name)) continue;
+            QSet<QString> present;
+            for (const auto& c : columns) present.insert(c.name.toCaseFolded());
             for (const auto& c : t.columns)
                 if (!present.contains(c.name.toCaseFolded())) addColumn(t, c);
         }

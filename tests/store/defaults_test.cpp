@@ -123,6 +123,12 @@ TEST_F(DefaultsTest, KeyRowsAndShiftColumnWidth)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_休平日要人数 WHERE 勤務種別 IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT sum(平日人数) FROM T_休平日要人数")), 55);
     EXPECT_EQ(count(QStringLiteral("SELECT max(勤務種別) FROM T_休平日要人数")), 40);
+    // The missing keys were added in order, each once.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_休平日要人数 AS a JOIN T_休平日要人数 AS b ON a.勤務種別 > 10 AND "
+                                   "a.勤務種別 < b.勤務種別 AND a.rowid > b.rowid")),
+              0);
+    keyRowsFix(cn);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_休平日要人数")), 40);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM T_翌日不可勤務")), 100);  // rows above the number stay
 
     struct Case { int before, after; };

@@ -706,10 +706,12 @@ QStringList Connection::views() const { return namesOf(s_, "view"); }
 std::vector<ColumnInfo> Connection::columns(const QString& table) const
 {
     std::vector<ColumnInfo> r;
-    const QString name = objectName(table);
-    if (name.isEmpty()) return r;
+    if (!isOpen() || table.isEmpty()) return r;
     sqlite3* db = detail::requireOpen(s_);
-    detail::Stmt st(db, (QStringLiteral("PRAGMA table_info(") + quoteIdent(name) + QLatin1Char(')')).toUtf8());
+    // The engine finds the table or view of the main database by its name
+    // in any case, as objectName does, from the schema it holds in memory:
+    // no read of the catalogue (no rows for a name that is not there).
+    detail::Stmt st(db, (QStringLiteral("PRAGMA main.table_info(") + quoteIdent(table) + QLatin1Char(')')).toUtf8());
     auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i))); };
     while (st.step() == SQLITE_ROW) {
         ColumnInfo c;

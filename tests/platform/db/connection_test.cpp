@@ -520,8 +520,17 @@ TEST_F(ConnectionTest, CatalogueAnswersWithoutRegardToCase)
     EXPECT_EQ(cols[1].maxLength, 20);
     EXPECT_TRUE(cols[1].notNull);
     EXPECT_EQ(cols[2].type, FieldType::YesNo);
+    // A view's columns by its name in any case; no columns for a name that
+    // is not there; a temporary table of the same name hides nothing of the
+    // database's.
+    EXPECT_EQ(cn.columns(QStringLiteral("q_一覧")).size(), 3u);
+    EXPECT_TRUE(cn.columns(QStringLiteral("T_None")).empty());
+    cn.execute(QStringLiteral("CREATE TEMP TABLE \"t_mix\"(x INTEGER); CREATE TEMP TABLE \"T_TempOnly\"(x INTEGER)"));
+    EXPECT_EQ(cn.columns(QStringLiteral("T_Mix")).size(), 3u);
+    EXPECT_TRUE(cn.columns(QStringLiteral("T_TempOnly")).empty());
     // A name with a quote in it is a name, not SQL.
     EXPECT_TRUE(cn.tableName(QStringLiteral("x' OR '1'='1")).isEmpty());
+    EXPECT_TRUE(cn.columns(QStringLiteral("x\") OR (\"1")).empty());
 }
 
 TEST(DbValues, DeclaredTypesAndStoredForms)
