@@ -368,9 +368,9 @@ TEST_F(EditorSaveOnAFailingDisk, EveryBoxOfAWindowOpenedOnAFailingDiskNamesIt)
         int reads = 0;
         ASSERT_EQ(openWith(-1, &reads).second, QStringList());
         ASSERT_GT(reads, 0);
-        // Forty points of the open's reads at full density, else twenty
-        // (support/busy_machine.h).
-        const int stride = std::max(1, reads / SweepStride(40, 20));
+        // Forty points of the open's reads, sampled or not: at twenty the
+        // stride can step over the few reads of what 保存 replaces.
+        const int stride = std::max(1, reads / 40);
         int failed = 0, warned = 0;
         for (int k = 0; k < reads; k += stride) {
             SCOPED_TRACE("reads failing after " + std::to_string(k) + " of " + std::to_string(reads));
