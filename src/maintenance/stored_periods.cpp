@@ -374,7 +374,7 @@ bool StoredPeriodForm::load()
     // rolls the transaction's journal back).
     CnTransaction tx;
     const Value maxId = OpenedCn().scalar(
-        QStringLiteral("SELECT Max(\"ID\") FROM \"Q_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"), {params[0], params[1]});
+        QStringLiteral("SELECT Max(\"ID\") FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2"), {params[0], params[1]});
     const QString copy = SnapshotPrefix(row.start.year(), row.start.month());
     // A month whose conditions alone were kept loads them with no stored
     // roster.

@@ -81,7 +81,9 @@ int SaveShiftTable(bool replace)
 
 qint64 CountShiftRecords(const QDate& from, const QDate& to)
 {
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"Q_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2");
+    // The stored rows themselves: the roster query's joins add no row
+    // and take the time of a lookup each.
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2");
     if (OpenRs(sql, {dateValue(from), dateValue(to)}, true) != 0) throw LastDbError();
     const qint64 n = cellInt(Rs().value(0));
     CloseRs();

@@ -14,7 +14,6 @@
 namespace ros {
 
 using schema::CopyTable;
-using schema::CopyTableWithKey;
 using schema::DropTable;
 using schema::lastSchemaError;
 using schema::Savepoint;
@@ -203,13 +202,17 @@ int RestoreSnapshotTables(const QStringList& list, const QString& sourcePrefix, 
                           QString* failure)
 {
     if (refusedPrefixes(sourcePrefix, targetPrefix, failure)) return -1;
+    std::unique_ptr<schema::TableCopier> copier;
     return walkList(list, QStringLiteral("ros_restore"), failure,
                     [&](db::Connection& cn, const QString& table, const QString& key) {
+                        // The catalogue read once for the list, inside its
+                        // savepoint.
+                        if (!copier) copier = std::make_unique<schema::TableCopier>(cn);
                         // Rows that repeat a key value, or a failure of the
                         // key, leave the table without it, every row kept.
                         if (key.isEmpty() || isKeylessTable(table))
-                            return CopyTable(cn, sourcePrefix + table, targetPrefix + table);
-                        return CopyTableWithKey(cn, sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
+                            return copier->copy(sourcePrefix + table, targetPrefix + table);
+                        return copier->copyWithKey(sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
                     });
 }
 

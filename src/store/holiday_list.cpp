@@ -91,12 +91,11 @@ void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 mont
     const auto fixed = GetFixedHolidayArray();
     db::Connection& cn = OpenedCn();
     // Remade whole or not at all: a program cut off between the drop and
-    // the copy would leave the database without its list.
+    // the copy would leave the database without its list. The list this
+    // build made before takes the new rows in place (no table dropped and
+    // made again at every refresh).
     schema::Savepoint whole(cn, QStringLiteral("holiday_list"));
-    schema::DropTable(cn, kList);  // a failure shows at the copy
-    if (schema::CopyTable(cn, QStringLiteral("Q_休日_exl"), kList) != 0)
-        throw RosError(err::Database, schema::lastSchemaError());
-    if (schema::AddField(cn, kList, QStringLiteral("祝日名  text(20)")) < 0)
+    if (schema::CopyTableAdding(cn, QStringLiteral("Q_休日_exl"), kList, {QStringLiteral("\"祝日名\" text(20)")}) != 0)
         throw RosError(err::Database, schema::lastSchemaError());
 
     const bool noNational = GetDt(QStringLiteral("T_休日"), QStringLiteral("NoNationalHoliday")).toBool();
@@ -121,6 +120,8 @@ void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 mont
         }
         rs.close();
         const QMap<QDate, QString> holidays = noNational || !from.isValid() ? QMap<QDate, QString>() : NationalHolidays(from, to);
+        // Every day a working day, then the days off one by one.
+        cn.execute(QStringLiteral("UPDATE %1 SET \"休日\" = 0").arg(db::quoteIdent(kList)));
         for (const Row& r : rows) {
             int dayClass = 0;
             QString sets = QStringLiteral("\"休日\" = ?1");
@@ -135,6 +136,7 @@ void 休日リスト作成(Array2<qint32>& holidayList, qint32 year, qint32 mont
                 dayClass = 1;
                 sets += QStringLiteral(", \"祝日\" = ?3, \"祝日名\" = ?4");
             }
+            if (dayClass == 0) continue;
             p[0] = Value(dayClass);
             p.emplace_back(r.rowid);
             if (dayClass == 1) {

@@ -7,6 +7,8 @@
 #include "common/logs.h"
 #include "store/schema.h"
 
+#include <QHash>
+
 namespace ros::schema {
 
 using db::quoteIdent;
@@ -327,21 +329,77 @@ int RebuildViaTemp(db::Connection& cn, const QString& table)
     return rebuild(cn, table, cols, {}, false, QStringLiteral("RebuildViaTemp"));
 }
 
+// What the catalogue holds, read once for a run of copies (a month's copy
+// put over the live tables): the tables and views by name, as the engine
+// finds them (ASCII letters in any case), each table's statement and
+// whether an index or trigger is on it. Each copy of the run reads and
+// changes only its own source and target.
+struct TableCopier::Catalogue {
+    struct Object {
+        QString name;
+        QString sql;
+        bool table = false;
+        bool indexed = false;
+    };
+    QHash<QString, Object> objects;  // by asciiFolded name
+
+    static QString asciiFolded(const QString& name)
+    {
+        QString out = name;
+        for (QChar& c : out)
+            if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+        return out;
+    }
+    const Object* find(const QString& name) const
+    {
+        const auto it = objects.constFind(asciiFolded(name));
+        return it == objects.cend() ? nullptr : &it.value();
+    }
+};
+
 namespace {
+
+// The catalogue's answers for one copy: from the run's reading when there
+// is one, else from the engine.
+struct Lookup {
+    db::Connection& cn;
+    const TableCopier::Catalogue* catalogue = nullptr;
+
+    QString objectName(const QString& name) const
+    {
+        if (!catalogue) return cn.objectName(name);
+        const TableCopier::Catalogue::Object* o = catalogue->find(name);
+        return o ? o->name : QString();
+    }
+    QString tableName(const QString& name) const
+    {
+        if (!catalogue) return cn.tableName(name);
+        const TableCopier::Catalogue::Object* o = catalogue->find(name);
+        return o && o->table ? o->name : QString();
+    }
+    bool madeBy(const QString& table, const QString& create) const
+    {
+        if (!catalogue) return schema::madeBy(cn, table, create);
+        const TableCopier::Catalogue::Object* o = catalogue->find(table);
+        return o && o->table && o->name == table && o->sql == create && !o->indexed;
+    }
+};
 
 // CopyTable's work; with `key` (a column of the source, as the source
 // names it) the target is made with that column as its primary key, as
 // AddPrimaryKey's rebuild of a plain copy makes it (the column NOT NULL,
-// then the key).
-int copyTable(db::Connection& cn, const QString& source, const QString& target, const QString& key)
+// then the key). `columns`, when given, are the source's as already read.
+int copyTable(const Lookup& look, const QString& source, const QString& target, const QString& key,
+              const QStringList& extra = {}, const std::vector<db::ColumnInfo>* columns = nullptr)
 {
-    const QString src = cn.objectName(source);
+    db::Connection& cn = look.cn;
+    const QString src = look.objectName(source);
     if (src.isEmpty()) {
         fail(QStringLiteral("CopyTable: コピー元 %1 がありません").arg(source));
         return -1;
     }
     try {
-        auto cols = cn.columns(src);
+        auto cols = columns ? *columns : cn.columns(src);
         // A stored query's computed columns declare no type: take the
         // schema's declaration of the query's columns.
         if (const ViewDef* v = findView(src)) {
@@ -360,11 +418,12 @@ int copyTable(db::Connection& cn, const QString& source, const QString& target, 
             defs << columnSql(d, !key.isEmpty() && c.name.compare(key, Qt::CaseInsensitive) == 0);
             names << quoteIdent(c.name);
         }
+        defs << extra;
         if (!key.isEmpty()) defs << QStringLiteral("PRIMARY KEY (%1)").arg(quoteIdent(key));
         const QString create = QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(target), defs.join(QStringLiteral(", ")));
         Savepoint sp(cn, QStringLiteral("ros_schema"));
-        const QString old = cn.tableName(target);
-        if (!old.isEmpty() && old == target && madeBy(cn, old, create)) {
+        const QString old = look.tableName(target);
+        if (!old.isEmpty() && old == target && look.madeBy(old, create)) {
             // The target is the table this copy would make (a month's copy
             // restored over the live tables again): it takes the rows in
             // place, with no table dropped and made again.
@@ -384,32 +443,85 @@ int copyTable(db::Connection& cn, const QString& source, const QString& target, 
     return 0;
 }
 
-}  // namespace
-
-int CopyTable(db::Connection& cn, const QString& source, const QString& target)
+int copyTableWithKey(const Lookup& look, const QString& source, const QString& target, const QString& column)
 {
-    return copyTable(cn, source, target, QString());
-}
-
-int CopyTableWithKey(db::Connection& cn, const QString& source, const QString& target, const QString& column)
-{
+    db::Connection& cn = look.cn;
     // The key made at once where the source's rows allow it (none of its
     // values repeated or empty): one copy, not a copy and a rebuild.
-    const QString key = columnName(cn, source, column);
+    const QString src = look.objectName(source);
+    const std::vector<db::ColumnInfo> cols = src.isEmpty() ? std::vector<db::ColumnInfo>() : columnsOf(cn, src);
+    QString key;
+    for (const auto& c : cols)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+            key = c.name;
+            break;
+        }
     if (!key.isEmpty()) {
         Value repeated;
         try {
             repeated = cn.scalar(QStringLiteral("SELECT 1 FROM %1 GROUP BY %2 HAVING count(*) > 1 OR %2 IS NULL LIMIT 1")
-                                     .arg(quoteIdent(cn.objectName(source)), quoteIdent(key)));
+                                     .arg(quoteIdent(src), quoteIdent(key)));
         } catch (const RosError&) {
             repeated = Value(1);  // the copy below tells what fails
         }
-        if (repeated.isNull() || repeated.isEmpty()) return copyTable(cn, source, target, key);
+        if (repeated.isNull() || repeated.isEmpty()) return copyTable(look, source, target, key, {}, &cols);
     }
-    if (CopyTable(cn, source, target) != 0) return -1;
+    if (copyTable(look, source, target, QString(), {}, cols.empty() ? nullptr : &cols) != 0) return -1;
+    // A source without the column gives a copy without it: no key to try.
+    if (key.isEmpty()) return 1;
     // Rows that repeat a key value, or a failure, leave the table without
     // its key and every row kept (the log names the values).
     return AddPrimaryKeyUnlessRepeated(cn, target, column) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int CopyTable(db::Connection& cn, const QString& source, const QString& target)
+{
+    return copyTable(Lookup{cn}, source, target, QString());
+}
+
+int CopyTableAdding(db::Connection& cn, const QString& source, const QString& target, const QStringList& extra)
+{
+    return copyTable(Lookup{cn}, source, target, QString(), extra);
+}
+
+int CopyTableWithKey(db::Connection& cn, const QString& source, const QString& target, const QString& column)
+{
+    return copyTableWithKey(Lookup{cn}, source, target, column);
+}
+
+TableCopier::TableCopier(db::Connection& cn) : cn_(cn), catalogue_(std::make_unique<Catalogue>())
+{
+    db::Recordset rs;
+    rs.open(cn, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('table', 'view', 'index', 'trigger')"));
+    for (int r = 0; r < rs.rows(); ++r) {
+        const QString type = rs.cell(r, 0).toText();
+        if (type == u"table" || type == u"view") {
+            Catalogue::Object& o = catalogue_->objects[Catalogue::asciiFolded(rs.cell(r, 1).toText())];
+            o.name = rs.cell(r, 1).toText();
+            o.table = type == u"table";
+            o.sql = rs.cell(r, 3).isText() ? rs.cell(r, 3).asText() : QString();
+        }
+    }
+    // An index or trigger with a statement of its own (not a key's).
+    for (int r = 0; r < rs.rows(); ++r) {
+        const QString type = rs.cell(r, 0).toText();
+        if ((type == u"index" || type == u"trigger") && rs.cell(r, 3).isText())
+            catalogue_->objects[Catalogue::asciiFolded(rs.cell(r, 2).toText())].indexed = true;
+    }
+}
+
+TableCopier::~TableCopier() = default;
+
+int TableCopier::copy(const QString& source, const QString& target)
+{
+    return copyTable(Lookup{cn_, catalogue_.get()}, source, target, QString());
+}
+
+int TableCopier::copyWithKey(const QString& source, const QString& target, const QString& column)
+{
+    return copyTableWithKey(Lookup{cn_, catalogue_.get()}, source, target, column);
 }
 
 int DropTable(db::Connection& cn, const QString& table)

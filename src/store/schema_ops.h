@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace ros::schema {
 
 // "create table " + definition: 0 created, 1 the table exists already, -1
@@ -47,12 +49,35 @@ bool TableExists(const db::Connection& cn, const QString& table);
 // an existing target is replaced. -1 when the source does not exist
 // (nothing done) or the copy failed (the old target stays), 0 done.
 int CopyTable(db::Connection& cn, const QString& source, const QString& target);
+// CopyTable with further columns after the source's, each given as its
+// definition ("\"祝日名\" text(20)"), empty on every row. A target this
+// same copy made before takes the rows in place: no table made again.
+int CopyTableAdding(db::Connection& cn, const QString& source, const QString& target, const QStringList& extra);
 // CopyTable, then AddPrimaryKeyUnlessRepeated of the column on the target,
 // with the same result: a source whose rows the key allows gives a target
 // made with its key at once (no rebuild). 0 keyed, 1 copied without the
-// key (its rows, or a failure of the key: logged), -1 the copy failed (the
-// old target stays).
+// key (the source has no such column; its rows, or a failure of the key:
+// logged), -1 the copy failed (the old target stays).
 int CopyTableWithKey(db::Connection& cn, const QString& source, const QString& target, const QString& column);
+// CopyTable and CopyTableWithKey for a run of copies whose sources and
+// targets are all different tables (a month's copy put over the live
+// tables): the catalogue is read once, when the copier is made (a read
+// that fails raises), in place of several reads for each table.
+class TableCopier {
+public:
+    explicit TableCopier(db::Connection& cn);
+    ~TableCopier();
+    TableCopier(const TableCopier&) = delete;
+    TableCopier& operator=(const TableCopier&) = delete;
+    int copy(const QString& source, const QString& target);
+    int copyWithKey(const QString& source, const QString& target, const QString& column);
+
+    struct Catalogue;
+
+private:
+    db::Connection& cn_;
+    std::unique_ptr<Catalogue> catalogue_;
+};
 // Drop the table when it exists: 0 dropped or absent, -1 failed.
 int DropTable(db::Connection& cn, const QString& table);
 // Whether the table (or stored query) has the column.

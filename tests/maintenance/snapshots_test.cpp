@@ -209,6 +209,16 @@ TEST_F(SnapshotTest, ARestoredTableIsTheCopyAndTheKeysRebuildOfIt)
         EXPECT_EQ(made(table), made(rebuilt));
     }
     EXPECT_GT(keyed, 5);
+    // The same copy restored again takes its rows in place: every table as
+    // it was, and the schema unchanged.
+    QStringList before;
+    for (const QString& entry : GetSnapshotTables()) before << made(entry.section(u',', 0, 0));
+    const Value schemaVersion = scalar(QStringLiteral("PRAGMA schema_version"));
+    ASSERT_EQ(RestoreSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_"), QString(), &why), 0) << why.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA schema_version")), schemaVersion);
+    QStringList after;
+    for (const QString& entry : GetSnapshotTables()) after << made(entry.section(u',', 0, 0));
+    EXPECT_EQ(after, before);
     EXPECT_FALSE(schema::hasPrimaryKey(cn(), QStringLiteral("T_名簿")));
     EXPECT_FALSE(schema::hasPrimaryKey(cn(), QStringLiteral("T_グループ")));
     EXPECT_TRUE(schema::hasPrimaryKey(cn(), QStringLiteral("T_勤務種別表")));

@@ -115,8 +115,12 @@ TEST_F(HolidayListTest, OperationSettingsBuildAndHolidayList)
     EXPECT_EQ(h(8, 0), 0);
     EXPECT_EQ(h(103, 0), 0);
 
+    // Built again, the list takes its new rows in place: nothing of the
+    // first build is left, and the schema is unchanged.
+    const Value schemaVersion = scalar(QStringLiteral("PRAGMA schema_version"));
     put("T_休日", "NoNationalHoliday", true);
     休日リスト作成(gModel.Holiday_List, gModel.作成年, gModel.作成月);
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA schema_version")), schemaVersion);
     const auto off = listRows();
     EXPECT_EQ(off[0].dayClass, 0);
     EXPECT_EQ(off[1].dayClass, 2);

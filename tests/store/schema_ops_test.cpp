@@ -120,6 +120,42 @@ TEST_F(SchemaOpsTest, CopyAndDrop)
     EXPECT_EQ(type(QStringLiteral("T_休日リスト"), QStringLiteral("休日")), QStringLiteral("int"));
     EXPECT_EQ(cn.scalar(QStringLiteral("SELECT d || ' ' || w FROM T_休日リスト WHERE 日 = 1")), Value("2024-02-16 6"));
     EXPECT_EQ(cn.scalar(QStringLiteral("SELECT d FROM T_休日リスト WHERE 日 = 29")), Value(QDate(2024, 3, 15)));
+
+    // Further columns after the source's, empty; the same copy again takes
+    // the rows in place (the schema unchanged), any other remakes it.
+    const auto version = [&] { return cn.scalar(QStringLiteral("PRAGMA schema_version")).toInt64(); };
+    const QStringList extra{QStringLiteral("\"祝日名\" text(20)")};
+    EXPECT_EQ(CopyTableAdding(cn, QStringLiteral("Q_休日_exl"), QStringLiteral("T_休日リスト"), extra), 0);
+    EXPECT_EQ(type(QStringLiteral("T_休日リスト"), QStringLiteral("祝日名")), QStringLiteral("text(20)"));
+    cn.execute(QStringLiteral("UPDATE T_休日リスト SET 祝日名 = 'x'"));
+    const qint64 made = version();
+    EXPECT_EQ(CopyTableAdding(cn, QStringLiteral("Q_休日_exl"), QStringLiteral("T_休日リスト"), extra), 0);
+    EXPECT_EQ(version(), made);
+    EXPECT_EQ(rows(QStringLiteral("T_休日リスト")), 29);
+    EXPECT_EQ(cn.scalar(QStringLiteral("SELECT count(*) FROM T_休日リスト WHERE 祝日名 IS NULL")), Value(29));
+    EXPECT_EQ(CopyTable(cn, QStringLiteral("Q_休日_exl"), QStringLiteral("T_休日リスト")), 0);
+    EXPECT_NE(version(), made);
+    EXPECT_EQ(type(QStringLiteral("T_休日リスト"), QStringLiteral("祝日名")), QString());
+}
+
+// A copy with a key: made with it where the rows allow, copied without it
+// where they repeat a value, and copied quietly without it where the
+// source has no such column (no failure left to read).
+TEST_F(SchemaOpsTest, CopyWithKey)
+{
+    const auto keyed = [&](const QString& table) { return hasPrimaryKey(cn, table); };
+    cn.execute(QStringLiteral("CREATE TABLE T_b (No int, 名前 text(10)); INSERT INTO T_b VALUES (1, 'い'), (2, 'ろ')"));
+    EXPECT_EQ(CopyTableWithKey(cn, QStringLiteral("T_b"), QStringLiteral("202404_T_b"), QStringLiteral("no")), 0);
+    EXPECT_TRUE(keyed(QStringLiteral("202404_T_b")));
+    cn.execute(QStringLiteral("INSERT INTO T_b VALUES (1, 'は')"));
+    EXPECT_EQ(CopyTableWithKey(cn, QStringLiteral("T_b"), QStringLiteral("202404_T_b"), QStringLiteral("No")), 1);
+    EXPECT_FALSE(keyed(QStringLiteral("202404_T_b")));
+    EXPECT_EQ(rows(QStringLiteral("202404_T_b")), 3);
+    EXPECT_EQ(CopyTableWithKey(cn, QStringLiteral("T_b"), QStringLiteral("202405_T_b"), QStringLiteral("none")), 1);
+    EXPECT_EQ(rows(QStringLiteral("202405_T_b")), 3);
+    EXPECT_TRUE(lastSchemaError().isEmpty()) << lastSchemaError().toStdString();
+    EXPECT_EQ(CopyTableWithKey(cn, QStringLiteral("T_none"), QStringLiteral("202405_T_b"), QStringLiteral("No")), -1);
+    EXPECT_EQ(rows(QStringLiteral("202405_T_b")), 3);
 }
 
 }  // namespace

@@ -718,7 +718,7 @@ std::vector<ColumnInfo> Connection::columns(const QString& table) const
         c.name = text(1);
         c.declType = text(2);
         c.type = fieldTypeOf(c.declType);
-        c.maxLength = declaredLength(c.declType);
+        c.maxLength = declaredLength(c.declType, c.type);
         c.notNull = sqlite3_column_int(st.get(), 3) != 0;
         c.defaultSql = sqlite3_column_type(st.get(), 4) == SQLITE_NULL ? QString() : text(4);
         c.primaryKey = sqlite3_column_int(st.get(), 5) != 0;

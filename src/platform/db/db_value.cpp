@@ -6,6 +6,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <initializer_list>
+#include <string_view>
+
 namespace ros::db {
 
 namespace {
@@ -52,9 +55,11 @@ QDate parseDate(const QChar* s)
 
 }  // namespace
 
-FieldType fieldTypeOf(const QString& declType)
+namespace {
+
+// The engine's reading of a declared type, on its words in any case.
+FieldType typeOfWords(const QString& t)
 {
-    const QString t = declType.trimmed();
     if (t.isEmpty()) return FieldType::Unknown;
     if (t.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) return FieldType::Date;
     if (t.compare(QLatin1String("TIME"), Qt::CaseInsensitive) == 0) return FieldType::Time;
@@ -76,9 +81,60 @@ FieldType fieldTypeOf(const QString& declType)
     return FieldType::Unknown;
 }
 
-int declaredLength(const QString& declType)
+// The same reading of a short ASCII type (every declared type of a
+// workplace), on an upper-case copy in a buffer: no allocation, no case
+// folding of each word. false for a type it does not take.
+bool asciiTypeOf(const QString& declType, FieldType* type)
 {
-    if (fieldTypeOf(declType) != FieldType::Text) return 0;
+    char upper[48];
+    qsizetype from = 0, to = declType.size();
+    const QChar* s = declType.constData();
+    const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (from < to && space(s[from].unicode())) ++from;
+    while (to > from && space(s[to - 1].unicode())) --to;
+    if (to - from > qsizetype(sizeof upper)) return false;
+    size_t n = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80) return false;  // the engine's words in another script: the general reading
+        upper[n++] = static_cast<char>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
+    }
+    const std::string_view t(upper, n);
+    const auto has = [&t](std::string_view w) { return t.find(w) != std::string_view::npos; };
+    const auto any = [&has](std::initializer_list<std::string_view> words) {
+        for (std::string_view w : words)
+            if (has(w)) return true;
+        return false;
+    };
+    if (t.empty()) *type = FieldType::Unknown;
+    else if (t == "DATE") *type = FieldType::Date;
+    else if (t == "TIME") *type = FieldType::Time;
+    else if (any({"DATETIME", "TIMESTAMP"})) *type = FieldType::DateTime;
+    else if (any({"BOOL", "YESNO"}) || t == "BIT") *type = FieldType::YesNo;
+    else if (has("INT")) *type = FieldType::Integer;
+    else if (any({"CHAR", "CLOB", "TEXT", "MEMO"})) *type = FieldType::Text;
+    else if (any({"COUNTER", "LONG", "SHORT", "BYTE"})) *type = FieldType::Integer;
+    else if (any({"BLOB", "BINARY"})) *type = FieldType::Blob;
+    else if (any({"REAL", "FLOA", "DOUB", "SINGLE", "CURRENCY", "NUMERIC", "DECIMAL"})) *type = FieldType::Real;
+    else if (has("DATE")) *type = FieldType::Date;
+    else *type = FieldType::Unknown;
+    return true;
+}
+
+}  // namespace
+
+FieldType fieldTypeOf(const QString& declType)
+{
+    FieldType type = FieldType::Unknown;
+    if (asciiTypeOf(declType, &type)) return type;
+    return typeOfWords(declType.trimmed());
+}
+
+int declaredLength(const QString& declType) { return declaredLength(declType, fieldTypeOf(declType)); }
+
+int declaredLength(const QString& declType, FieldType type)
+{
+    if (type != FieldType::Text) return 0;
     const qsizetype open = declType.indexOf(QLatin1Char('('));
     const qsizetype close = declType.indexOf(QLatin1Char(')'), open + 1);
     if (open < 0 || close < 0) return 0;

@@ -32,6 +32,8 @@ FieldType fieldTypeOf(const QString& declType);
 // The declared length of a text column: 50 for TEXT(50), VARCHAR(50),
 // CHAR(50), NVARCHAR(50); 0 when the type declares none.
 int declaredLength(const QString& declType);
+// The same, of a type already read as `type`.
+int declaredLength(const QString& declType, FieldType type);
 
 // The stored form of a date and time, the one helper for every write:
 // a time on the base date 1899-12-30 is a time of day "HH:mm:ss"; midnight

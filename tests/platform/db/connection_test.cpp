@@ -546,7 +546,16 @@ TEST(DbValues, DeclaredTypesAndStoredForms)
                        {"YESNO", FieldType::YesNo, 0},       {"BOOLEAN", FieldType::YesNo, 0},
                        {"DATE", FieldType::Date, 0},         {"DATETIME", FieldType::DateTime, 0},
                        {"TIME", FieldType::Time, 0},         {"DOUBLE", FieldType::Real, 0},
-                       {"CURRENCY", FieldType::Real, 0},     {"", FieldType::Unknown, 0}};
+                       {"CURRENCY", FieldType::Real, 0},     {"", FieldType::Unknown, 0},
+                       // any case, blanks around, the order of the engine's rules
+                       {" \tInteger \n", FieldType::Integer, 0}, {"DateTime", FieldType::DateTime, 0},
+                       {"bit", FieldType::YesNo, 0},          {"BITS", FieldType::Unknown, 0},
+                       {"LongText", FieldType::Text, 0},      {"char(4)", FieldType::Text, 4},
+                       {"smalldate", FieldType::Date, 0},     {"blob", FieldType::Blob, 0},
+                       // long or not ASCII: the general reading, the same answers
+                       {"DOUBLE PRECISION, A DECLARATION OF MORE THAN FORTY-EIGHT", FieldType::Real, 0},
+                       {"\u3000text(30)\u3000", FieldType::Text, 30},   {"ＴＥＸＴ", FieldType::Unknown, 0},
+                       {"テキスト TEXT(8)", FieldType::Text, 8}};
     for (const T& t : types) {
         EXPECT_EQ(fieldTypeOf(QString::fromUtf8(t.decl)), t.type) << t.decl;
         EXPECT_EQ(declaredLength(QString::fromUtf8(t.decl)), t.len) << t.decl;
