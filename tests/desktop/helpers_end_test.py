@@ -57,8 +57,11 @@ def driver(app, dbgen, sources, out):
     p.wait_started()
     # A child that leaves a process in its group: up once it has said so.
     left = run.start(["sh", "-c", "sleep 600 & echo $!; exec sleep 600 >/dev/null"], stdout=subprocess.PIPE)
-    left.stdout.readline()
+    behind = int(left.stdout.readline())
     left.stdout.close()
+    # Both are sleep, not the shell that starts them (a busy machine may
+    # take its time over the exec).
+    run.wait_for("the child's two sleeps", lambda: all(command(pid).startswith("sleep") for pid in (behind, left.pid)))
     print("READY %s" % run.work, flush=True)
     p.wait_for("the driver's end from outside", lambda: p.windows() is None)
 
@@ -116,7 +119,8 @@ def case(run, app, dbgen, sources, number, name, sig, group, results):
             handles[pid] = (os.pidfd_open(pid), command(pid))
         except OSError:
             pass
-    names = [c.split()[0].rsplit("/", 1)[-1] for _, c in handles.values()]
+    # A process that is ending has no command line left: "?".
+    names = [(c.split() or ["?"])[0].rsplit("/", 1)[-1] for _, c in handles.values()]
     for needed in ("Xvfb", "openbox", "rostario", "sleep"):
         if needed not in names:
             results[name] = "no %s below the driver: %s" % (needed, names)
