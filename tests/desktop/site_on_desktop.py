@@ -42,8 +42,9 @@ SAMPLE = "病棟_30名.mdb"
 SITE_WINDOW = "公開用HTML作成"
 SETTINGS = "作成日・動作設定"
 STAFFING = "要員設定"  # the window of 要員数設定
-# The window the run shows for a moment to read the shift kinds' page (a
-# busy machine may leave it on the screen long enough to be seen).
+# The window the run shows for a moment, under its progress window, to
+# read the shift kinds' page (a busy machine may leave it on the screen
+# long enough to be seen).
 KINDS = "勤務種別表"
 # 総合シフト表, 日別シフト and 時間帯別 (the positions of T_保守.HTML_ITEM).
 SECTIONS = "10110000000"
@@ -105,7 +106,7 @@ def site_run(p, display, screen, inside):
     # The run's end: its last box, the time it took.
     def last_box():
         p.nothing_inside("during the run")
-        boxes = p.boxes(hold=(SITE_WINDOW, KINDS))
+        boxes = p.boxes(hold=(SITE_WINDOW,) + ((KINDS,) if p.progress() else ()))
         return boxes[0] if boxes else None
     box = p.wait_for("the site's last box", last_box)
     print("  ward_site: the run's last box after %.1f s" % (time.monotonic() - started), flush=True)
