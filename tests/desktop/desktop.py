@@ -1078,29 +1078,12 @@ class Program:
             # A window of the run (分析結果) may come over the button at
             # any time: the button is clicked at the look that found it free.
             for b in EDITOR_BUTTONS:
-                x, y = self.button_centre(*b[1:])
-                if self.click(self.main, x, y, b[0] + " (covered by the run)", if_free=True):
-                    self.went_on_if_paused(self.covering(self.main, x, y, b[0]))
+                if self.click(self.main, *self.button_centre(*b[1:]), b[0] + " (covered by the run)", if_free=True):
                     return b
             return None
         b = self.wait_for("a button of the main window that no other window stands over", clicked)
         if not self.display.xdo("mousemove_relative", "--", "40", "120"):
             self.fail("xdotool could not move the pointer after the click on " + b[0])
-
-    def went_on_if_paused(self, over):
-        """over: the window that stands over the point just clicked, looked
-        at after the click. Where that is the run's 分析結果 (a busy machine
-        can map it between the look before the click and the click), the
-        click may have gone to it and stopped its countdown, which a click
-        on it does: its やってくれ, the button with the focus, is pressed,
-        which goes on as the countdown's end does. A window that has gone
-        by then needs nothing."""
-        if over is None or over.name != "分析結果":
-            return
-        self.display.xdo("windowactivate", "--sync", "0x%x" % over.id)
-        if self.display.active() == over.id:
-            self.display.type("space")
-            print("  %s: 分析結果 came over the covered click; its やってくれ pressed" % self.name, flush=True)
 
     def stayed(self, when):
         """The main window stands where it stood at the last covered click
