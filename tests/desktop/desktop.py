@@ -1034,13 +1034,30 @@ class Program:
         be 作成完了; closed, the
         run writes シフト表作成 End in TimeStamp.txt. watch() is called at
         each look from the click up to 作成完了. covered_click: once the run
-        has started, 要員数設定 (or another editor button: covered_click())
+        is past its first 分析結果, 要員数設定 (or another editor button: covered_click())
         is clicked on the main window, which the run covers (or 作成完了
         blocks), and the pointer moved away: the click opens nothing, the
         main window stays where it was, and 作成完了 still takes the first
         key."""
         started = self.start_creation(step, watch)
         if covered_click:
+            # The first pass's 分析結果 opens over the main window, and a click
+            # on it stops its countdown, as it is meant to: the click could
+            # land on it if it came between the look for a free button and
+            # the click (a busy machine leaves time for that). The covered
+            # click waits until it has shown and gone, or the run's end.
+            seen = [False]
+
+            def past_analysis():
+                watch()
+                others = self.others()
+                if others is None:
+                    return None
+                if any(w.name == "分析結果" for w in others):
+                    seen[0] = True
+                    return None
+                return seen[0] or any(not w.notice for w in others)
+            self.wait_for("%s: its 分析結果 shown and gone before the covered click" % step, past_analysis)
             self.covered_click()
 
         def ended():
