@@ -80,14 +80,23 @@ def site_run(p, display, screen, inside):
     p.menu("ファイル → 公開用HTML生成", ["Down", "Up", "Up", "Return"])
     win = p.wait_for(SITE_WINDOW + " after ファイル → 公開用HTML生成", lambda: p.window(SITE_WINDOW))
     g = p.wait_for("the geometry of " + SITE_WINDOW, lambda: display.geometry(win.id))
-    if not display.xdo("windowmove", "--sync", "0x%x" % win.id, "0", str(screen[3] - g[3] - 60)):
-        p.fail("xdotool could not move " + SITE_WINDOW)
+
+    def move():
+        if not display.xdo("windowmove", "--sync", "0x%x" % win.id, "0", str(screen[3] - g[3] - 60)):
+            p.fail("xdotool could not move " + SITE_WINDOW)
+    move()
     main_g = p.wait_for("the geometry of the main window", lambda: display.geometry(p.main))
 
     def apart():
         now = display.geometry(win.id)
-        return now and (now[0] + now[2] <= main_g[0] or now[0] >= main_g[0] + main_g[2] or
-                        now[1] + now[3] <= main_g[1] or now[1] >= main_g[1] + main_g[3])
+        if now and (now[0] + now[2] <= main_g[0] or now[0] >= main_g[0] + main_g[2] or
+                    now[1] + now[3] <= main_g[1] or now[1] >= main_g[1] + main_g[3]):
+            return True
+        # Placed again after the move (a busy machine may show the window
+        # and place it after the move went through): moved once more.
+        if now:
+            move()
+        return False
     p.wait_for(SITE_WINDOW + " moved off the main window", apart)
 
     # 作成開始 from the keyboard: the first control has the focus, and
