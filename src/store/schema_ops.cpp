@@ -169,11 +169,29 @@ void splitDefinition(const QString& def, QString* name, QString* rest)
 
 QString lastSchemaError() { return g_lastError; }
 
-QString columnName(const db::Connection& cn, const QString& table, const QString& column)
+QString NameKey(const QString& name)
 {
-    for (const auto& c : columnsOf(cn, table))
+    QString key = name;
+    for (QChar& c : key)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    return key;
+}
+
+namespace {
+
+// The column of that name in any case among the columns, as they name it.
+QString columnIn(const std::vector<db::ColumnInfo>& columns, const QString& column)
+{
+    for (const auto& c : columns)
         if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.name;
     return {};
+}
+
+}  // namespace
+
+QString columnName(const db::Connection& cn, const QString& table, const QString& column)
+{
+    return columnIn(columnsOf(cn, table), column);
 }
 
 bool hasPrimaryKey(const db::Connection& cn, const QString& table) { return !primaryKeyOf(columnsOf(cn, table)).isEmpty(); }
@@ -341,18 +359,11 @@ struct TableCopier::Catalogue {
         bool table = false;
         bool indexed = false;
     };
-    QHash<QString, Object> objects;  // by asciiFolded name
+    QHash<QString, Object> objects;  // by NameKey
 
-    static QString asciiFolded(const QString& name)
-    {
-        QString out = name;
-        for (QChar& c : out)
-            if (c.unicode() >= u'A' && c.unicode() <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-        return out;
-    }
     const Object* find(const QString& name) const
     {
-        const auto it = objects.constFind(asciiFolded(name));
+        const auto it = objects.constFind(NameKey(name));
         return it == objects.cend() ? nullptr : &it.value();
     }
 };
@@ -450,12 +461,7 @@ int copyTableWithKey(const Lookup& look, const QString& source, const QString& t
     // values repeated or empty): one copy, not a copy and a rebuild.
     const QString src = look.objectName(source);
     const std::vector<db::ColumnInfo> cols = src.isEmpty() ? std::vector<db::ColumnInfo>() : columnsOf(cn, src);
-    QString key;
-    for (const auto& c : cols)
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
-            key = c.name;
-            break;
-        }
+    const QString key = columnIn(cols, column);
     if (!key.isEmpty()) {
         Value repeated;
         try {
@@ -498,17 +504,14 @@ TableCopier::TableCopier(db::Connection& cn) : cn_(cn), catalogue_(std::make_uni
     for (int r = 0; r < rs.rows(); ++r) {
         const QString type = rs.cell(r, 0).toText();
         if (type == u"table" || type == u"view") {
-            Catalogue::Object& o = catalogue_->objects[Catalogue::asciiFolded(rs.cell(r, 1).toText())];
+            Catalogue::Object& o = catalogue_->objects[NameKey(rs.cell(r, 1).toText())];
             o.name = rs.cell(r, 1).toText();
             o.table = type == u"table";
             o.sql = rs.cell(r, 3).isText() ? rs.cell(r, 3).asText() : QString();
+        } else if (rs.cell(r, 3).isText()) {
+            // An index or trigger with a statement of its own (not a key's).
+            catalogue_->objects[NameKey(rs.cell(r, 2).toText())].indexed = true;
         }
-    }
-    // An index or trigger with a statement of its own (not a key's).
-    for (int r = 0; r < rs.rows(); ++r) {
-        const QString type = rs.cell(r, 0).toText();
-        if ((type == u"index" || type == u"trigger") && rs.cell(r, 3).isText())
-            catalogue_->objects[Catalogue::asciiFolded(rs.cell(r, 2).toText())].indexed = true;
     }
 }
 

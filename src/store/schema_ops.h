@@ -92,6 +92,9 @@ int EnsureViews(db::Connection& cn);
 
 // The catalogue's spelling of a column, empty when the table lacks it.
 QString columnName(const db::Connection& cn, const QString& table, const QString& column);
+// A table's or column's name as the engine compares names (ASCII letters
+// in any case, every other character as it is): equal keys, one name.
+QString NameKey(const QString& name);
 // Whether the table has a primary key or an index.
 bool hasPrimaryKey(const db::Connection& cn, const QString& table);
 bool hasIndexes(const db::Connection& cn, const QString& table);

@@ -84,21 +84,16 @@ public:
         // The catalogue's names read once (the engine compares names with
         // ASCII letters in any case); when it cannot be read, each table is
         // asked for.
-        const auto folded = [](QString name) {
-            for (QChar& c : name)
-                if (c.unicode() < 128) c = c.toLower();
-            return name;
-        };
         QSet<QString> held;
         bool listed = true;
         try {
             for (const QStringList& names : {cn_.tables(), cn_.views()})
-                for (const QString& n : names) held.insert(folded(n));
+                for (const QString& n : names) held.insert(NameKey(n));
         } catch (const RosError&) {
             listed = false;
         }
         for (const auto& t : tables()) {
-            if (listed ? !held.contains(folded(t.name)) : !TableExists(cn_, t.name)) {
+            if (listed ? !held.contains(NameKey(t.name)) : !TableExists(cn_, t.name)) {
                 if (CreateTable(cn_, t.name) < 0) {
                     check(-1);
                     continue;

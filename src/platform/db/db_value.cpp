@@ -13,8 +13,6 @@ namespace ros::db {
 
 namespace {
 
-bool containsCi(const QString& s, const char* what) { return s.contains(QLatin1String(what), Qt::CaseInsensitive); }
-
 // Digits at s[pos .. pos+n) as a number, or -1.
 int digits(const QChar* s, int n)
 {
@@ -57,77 +55,57 @@ QDate parseDate(const QChar* s)
 
 namespace {
 
-// The engine's reading of a declared type, on its words in any case.
-FieldType typeOfWords(const QString& t)
+// The engine's reading of a declared type, on its words in upper case.
+FieldType typeOfUpper(std::u16string_view t)
 {
-    if (t.isEmpty()) return FieldType::Unknown;
-    if (t.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) return FieldType::Date;
-    if (t.compare(QLatin1String("TIME"), Qt::CaseInsensitive) == 0) return FieldType::Time;
-    if (containsCi(t, "DATETIME") || containsCi(t, "TIMESTAMP")) return FieldType::DateTime;
-    if (containsCi(t, "BOOL") || containsCi(t, "YESNO") || t.compare(QLatin1String("BIT"), Qt::CaseInsensitive) == 0)
-        return FieldType::YesNo;
-    // The engine's own affinity rules, in its order.
-    if (containsCi(t, "INT")) return FieldType::Integer;
-    // text before the Access integer words: LONGTEXT is text
-    if (containsCi(t, "CHAR") || containsCi(t, "CLOB") || containsCi(t, "TEXT") || containsCi(t, "MEMO"))
-        return FieldType::Text;
-    if (containsCi(t, "COUNTER") || containsCi(t, "LONG") || containsCi(t, "SHORT") || containsCi(t, "BYTE"))
-        return FieldType::Integer;
-    if (containsCi(t, "BLOB") || containsCi(t, "BINARY")) return FieldType::Blob;
-    if (containsCi(t, "REAL") || containsCi(t, "FLOA") || containsCi(t, "DOUB") || containsCi(t, "SINGLE") ||
-        containsCi(t, "CURRENCY") || containsCi(t, "NUMERIC") || containsCi(t, "DECIMAL"))
-        return FieldType::Real;
-    if (containsCi(t, "DATE")) return FieldType::Date;
-    return FieldType::Unknown;
-}
-
-// The same reading of a short ASCII type (every declared type of a
-// workplace), on an upper-case copy in a buffer: no allocation, no case
-// folding of each word. false for a type it does not take.
-bool asciiTypeOf(const QString& declType, FieldType* type)
-{
-    char upper[48];
-    qsizetype from = 0, to = declType.size();
-    const QChar* s = declType.constData();
-    const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-    while (from < to && space(s[from].unicode())) ++from;
-    while (to > from && space(s[to - 1].unicode())) --to;
-    if (to - from > qsizetype(sizeof upper)) return false;
-    size_t n = 0;
-    for (qsizetype i = from; i < to; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c >= 0x80) return false;  // the engine's words in another script: the general reading
-        upper[n++] = static_cast<char>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
-    }
-    const std::string_view t(upper, n);
-    const auto has = [&t](std::string_view w) { return t.find(w) != std::string_view::npos; };
-    const auto any = [&has](std::initializer_list<std::string_view> words) {
-        for (std::string_view w : words)
+    const auto has = [&t](std::u16string_view w) { return t.find(w) != std::u16string_view::npos; };
+    const auto any = [&has](std::initializer_list<std::u16string_view> words) {
+        for (std::u16string_view w : words)
             if (has(w)) return true;
         return false;
     };
-    if (t.empty()) *type = FieldType::Unknown;
-    else if (t == "DATE") *type = FieldType::Date;
-    else if (t == "TIME") *type = FieldType::Time;
-    else if (any({"DATETIME", "TIMESTAMP"})) *type = FieldType::DateTime;
-    else if (any({"BOOL", "YESNO"}) || t == "BIT") *type = FieldType::YesNo;
-    else if (has("INT")) *type = FieldType::Integer;
-    else if (any({"CHAR", "CLOB", "TEXT", "MEMO"})) *type = FieldType::Text;
-    else if (any({"COUNTER", "LONG", "SHORT", "BYTE"})) *type = FieldType::Integer;
-    else if (any({"BLOB", "BINARY"})) *type = FieldType::Blob;
-    else if (any({"REAL", "FLOA", "DOUB", "SINGLE", "CURRENCY", "NUMERIC", "DECIMAL"})) *type = FieldType::Real;
-    else if (has("DATE")) *type = FieldType::Date;
-    else *type = FieldType::Unknown;
-    return true;
+    if (t.empty()) return FieldType::Unknown;
+    if (t == u"DATE") return FieldType::Date;
+    if (t == u"TIME") return FieldType::Time;
+    if (any({u"DATETIME", u"TIMESTAMP"})) return FieldType::DateTime;
+    if (any({u"BOOL", u"YESNO"}) || t == u"BIT") return FieldType::YesNo;
+    // The engine's own affinity rules, in its order.
+    if (has(u"INT")) return FieldType::Integer;
+    // text before the Access integer words: LONGTEXT is text
+    if (any({u"CHAR", u"CLOB", u"TEXT", u"MEMO"})) return FieldType::Text;
+    if (any({u"COUNTER", u"LONG", u"SHORT", u"BYTE"})) return FieldType::Integer;
+    if (any({u"BLOB", u"BINARY"})) return FieldType::Blob;
+    if (any({u"REAL", u"FLOA", u"DOUB", u"SINGLE", u"CURRENCY", u"NUMERIC", u"DECIMAL"})) return FieldType::Real;
+    if (has(u"DATE")) return FieldType::Date;
+    return FieldType::Unknown;
 }
+
+char16_t asciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c; }
 
 }  // namespace
 
 FieldType fieldTypeOf(const QString& declType)
 {
-    FieldType type = FieldType::Unknown;
-    if (asciiTypeOf(declType, &type)) return type;
-    return typeOfWords(declType.trimmed());
+    // A short ASCII type (every declared type of a workplace) is read on an
+    // upper-case copy in a buffer: no allocation.
+    char16_t upper[48];
+    qsizetype from = 0, to = declType.size();
+    const QChar* s = declType.constData();
+    const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (from < to && space(s[from].unicode())) ++from;
+    while (to > from && space(s[to - 1].unicode())) --to;
+    bool ascii = to - from <= qsizetype(sizeof upper / sizeof *upper);
+    size_t n = 0;
+    for (qsizetype i = from; ascii && i < to; ++i) {
+        ascii = s[i].unicode() < 0x80;
+        upper[n++] = asciiUpper(s[i].unicode());
+    }
+    if (ascii) return typeOfUpper(std::u16string_view(upper, n));
+    // Any other: its words compared in any case as Qt compares them (case
+    // folding), then upper-cased.
+    QString folded = declType.trimmed().toCaseFolded();
+    for (QChar& c : folded) c = QChar(asciiUpper(c.unicode()));
+    return typeOfUpper(std::u16string_view(reinterpret_cast<const char16_t*>(folded.utf16()), static_cast<size_t>(folded.size())));
 }
 
 int declaredLength(const QString& declType) { return declaredLength(declType, fieldTypeOf(declType)); }
