@@ -23,8 +23,11 @@ program must live through each and close the window; at the end
 シフト表作成 runs to its 作成完了 as a sign that the program took both.
 
 Should the countdown run out before the driver's click (a machine too
-busy to show the window and take a click within seven seconds), the run
-it starts is let finish (its boxes answered) and the step is tried again.
+busy to show the window and take a click within seven seconds), or the
+Space reach the display only after Esc had closed the window (it then
+goes to the main window and presses its focused button, シフト表作成, as a
+planner's Space would), the run it starts is let finish (its windows
+answered or waited out) and the step is tried again.
 
 Usage: weights_on_desktop.py APP_DIR DBGEN SAMPLE_SOURCES OUT_DIR
 """
@@ -103,22 +106,38 @@ class Driven(desktop.Program):
     def runs_started(self):
         return self.log("log.txt").count("シフト表作成開始")
 
-    def ran_out(self, step):
-        """Whether the countdown ran out before the driver's click came (a
-        machine too busy to show the window and click within its seven
-        seconds): the optimiser then ran, and what it shows at its end is
-        answered with Return until the program is idle with its two
-        windows alone."""
-        def idle_windows():
-            self.quiet("idle after %s" % step, lambda: True)
-            return self.boxes() or []
-        shown = idle_windows()
-        if not shown:
-            return False
-        while shown:
+    def ran_out(self, step, runs_before=None):
+        """Whether a run came in place of the step's: the countdown ran out
+        before the driver's click came (a machine too busy to show the
+        window and click within its seven seconds) and the optimiser ran,
+        or (runs_before: the count of シフト表作成開始 before the keys) Esc
+        closed the window before the Space that followed it reached the
+        display, and the Space pressed the main window's focused button,
+        シフト表作成, as a planner's Space after the close would. What the
+        run shows is answered with Return until the program is idle with
+        its two windows alone: its progress and 分析結果's countdown are
+        waited out too, or the next step would find the run's end box
+        standing."""
+        def calm():
+            others = self.others()
+            return others is not None and (others == [] or any(not w.notice for w in others))
+        came = False
+        while True:
+            self.quiet("idle after %s" % step, calm)
+            shown = self.boxes() or []
+            if not shown:
+                if self.others() == []:
+                    break
+                continue
+            came = True
             self.answer(shown[0], ["Return"], step)
-            shown = idle_windows()
-        print("  ward: %s: the countdown ran out before the click came; again" % step, flush=True)
+        if not came:
+            return False
+        if runs_before is not None and self.runs_started() != runs_before:
+            print("  ward: %s: the Space came after Esc had closed the window and pressed the main window's "
+                  "focused シフト表作成; the run answered, again" % step, flush=True)
+        else:
+            print("  ward: %s: the countdown ran out before the click came; again" % step, flush=True)
         return True
 
     def went_first(self, step):
@@ -201,11 +220,12 @@ def main():
         win = p.weights(step)
         if not p.stop_countdown(win, step) or not p.activate(win, step):
             return p.went_first(step)
+        before = p.runs_started()
         if not display.xdo("key", "--clearmodifiers", "--delay", "0", "Escape", "space"):
             display.xdo("keyup", "Escape", "space")
             p.fail("xdotool could not type Esc and Space to " + TITLE)
         p.gone(win, step)
-        if p.ran_out(step):
+        if p.ran_out(step, before):
             return False
         print("  ward: %s: the window closed, the program lives (%.1f s)" % (step, time.monotonic() - started),
               flush=True)
