@@ -240,7 +240,10 @@ void 個人予約条件読込(int startDay)
     const int w = FixedWeekdayOffset(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("不可予約_曜日固定")));
     const qint64 rows = readMemberDayRows(QStringLiteral("T_Work_予約"), w > 0 ? w - 1 : 0, [&](int mem, int d, qint32 s) {
         m.Reserve_Table(mem, d) = s;
-        if (s > 0 && d >= startDay && m.Time_Table.set(mem, d, s)) メンバー集計設定(mem, s, d, 1);
+        // A stored cell keeps its kind while a refresh shows the month as
+        // stored (StoredCellsFirst).
+        if (s > 0 && d >= startDay && !StoredCellsFirst::holds(mem, d) && m.Time_Table.set(mem, d, s))
+            メンバー集計設定(mem, s, d, 1);
     });
     if (rows > 0) LogAnalyzeText(QStringLiteral("個人予約条件"), QString::number(rows) + QStringLiteral(" 個"));
     m.Reserve_Flag = m.Reserve_Table;

@@ -62,6 +62,11 @@ int ShiftPosOf(const Problem& p, qint32 no)
 }
 int ShiftPosOf(qint32 no) { return ShiftPosOf(loaded(), no); }
 
+bool ShiftShown(qint32 no)
+{
+    return no == shiftcode::Marker || no == shiftcode::Undecided || no == shiftcode::Any || ShiftPosOf(no) > 0;
+}
+
 qint32 ShiftNoAt(const Problem& p, int pos)
 {
     if (pos < 1 || pos > typeRows(p)) return 0;

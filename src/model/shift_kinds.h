@@ -34,6 +34,10 @@ QString ShiftAbbrOrRest(qint32 no);
 QString ShiftNameOf(qint32 no);    // 0 -> ""; no match -> "-1"
 QString ShiftNameOfNo(qint32 no);  // no match (0 included) -> ""
 int ShiftPosOf(qint32 no);         // 0 and no match -> 0
+// A number a cell can show as a kind: a kind of the loaded table or one of
+// the display codes ("-", "??", "*"); false for 0 and for a kind that is
+// gone.
+bool ShiftShown(qint32 no);
 qint32 ShiftNoAt(int pos);         // outside the table -> 0
 // The kind's hours as stored (7.5 stays 7.5); no match -> 0.
 float ShiftHours(qint32 no);

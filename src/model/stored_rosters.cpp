@@ -111,6 +111,31 @@ StoredShifts StoredShiftsOf(const QDate& from, const QDate& to)
     return out;
 }
 
+namespace {
+StoredCellsFirst* g_storedFirst = nullptr;
+}
+
+StoredCellsFirst::StoredCellsFirst(bool active) : active_(active), outer_(g_storedFirst) { g_storedFirst = this; }
+
+StoredCellsFirst::~StoredCellsFirst() { g_storedFirst = outer_; }
+
+bool StoredCellsFirst::holds(int memberRow, int day)
+{
+    StoredCellsFirst* s = g_storedFirst;
+    if (!s || !s->active_) return false;
+    const RosterModel& m = gModel;
+    const QDate first = m.基準開始日付;
+    if (!first.isValid() || m.Day_Cnt < 1 || day < 1 || day > m.Day_Cnt) return false;
+    const QDate last = first.addDays(m.Day_Cnt - 1);
+    if (first != s->first_ || last != s->last_) {
+        s->stored_ = StoredShiftsOf(first, last);
+        s->first_ = first;
+        s->last_ = last;
+    }
+    if (s->stored_.isEmpty()) return false;
+    return s->stored_.contains({cellInt(m.Member_Table.get(memberRow, mcol::ID)), first.addDays(day - 1).toJulianDay()});
+}
+
 int DeleteShiftDays(const QDate& from, const QDate& to)
 {
     OpenedCn();

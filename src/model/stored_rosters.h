@@ -31,6 +31,34 @@ qint64 CountShiftRecords(const QDate& from, const QDate& to);
 // is left out and logged). A statement that fails raises.
 using StoredShifts = QHash<std::pair<qint64, qint64>, qint32>;
 StoredShifts StoredShiftsOf(const QDate& from, const QDate& to);
+
+// What a refresh shows of a stored month is what is stored: while one of
+// these is active, a reservation goes onto the roster (the model's cells
+// and the sheet's) only where the month stores no row for the member and
+// date. A stored cell keeps what it shows, and a reservation that differs
+// from it is marked on the cell and told once (model/workbook), until a
+// creation run or the planner's typing brings it in. The refreshes of a
+// sheet that shows a month hold an active one; runs hold none, and place
+// every reservation. The innermost one decides: an inactive one (a sheet
+// that showed no month yet) holds nothing back.
+class StoredCellsFirst {
+public:
+    explicit StoredCellsFirst(bool active);
+    ~StoredCellsFirst();
+    StoredCellsFirst(const StoredCellsFirst&) = delete;
+    StoredCellsFirst& operator=(const StoredCellsFirst&) = delete;
+
+    // Whether the reservation of the loaded member row on the loaded
+    // period's day stays off its cell. The period's stored rows are read
+    // once per period (a read that fails raises, as StoredShiftsOf does).
+    static bool holds(int memberRow, int day);
+
+private:
+    bool active_;
+    StoredCellsFirst* outer_;
+    QDate first_, last_;
+    StoredShifts stored_;
+};
 // Delete the rows of T_勤務表 in from..to (both included); 0.
 int DeleteShiftDays(const QDate& from, const QDate& to);
 // arr(member row, k) := the shift stored k days (1..31) before the date

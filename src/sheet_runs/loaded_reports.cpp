@@ -26,6 +26,8 @@
 #include "model/roster.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
+#include "model/workbook/roster_workbook.h"
+#include "model/stored_rosters.h"
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
 #include "model/workbook/model_load.h"
@@ -341,6 +343,8 @@ QString 要員確保状況() { return 要員確保状況(CurrentProblem(), Curre
 QString DayStaffingReport(int silent)
 {
     if (silent == 0) {
+        // A check, no run: the sheet's stored cells stay as they are.
+        const StoredCellsFirst storedFirst(xlBook && ShownMonthOf(*xlBook).shown());
         作成条件読込(false);
         過去結果読込(true);
         int from = 1, to = gModel.Day_Cnt;

@@ -9,8 +9,12 @@
 //   (a stored month loaded after 保存確認 いいえ, シフト表作成, a best shift
 //   restored) leave nothing of it, and none leaves a text of no kind that
 //   the planner did not type (the load's Err of a kind that is gone);
-// - wherever the sheet then shows another roster than the stored one, the
-//   roster is marked unsaved, so that the exit asks for it.
+// - a refresh or a load of the month shows the stored roster and marks
+//   nothing unsaved: a reservation made over a stored cell stays off it (the
+//   planner's text or the stored kind stays, the reservation marked and
+//   told), and a stored cell of a kind that is gone is emptied and told;
+// - wherever any other command then shows another roster than the stored
+//   one, the roster is marked unsaved, so that the exit asks for it.
 #include "ward_run.h"
 #include "app/analysis_commands.h"
 #include "app/editor_frame.h"
@@ -62,15 +66,17 @@ struct WriterCase {
     Writer writer;
     // The typed texts stay (false: the command replaces the roster).
     bool keeps;
+    // A refresh or a load of the month: it shows what is stored.
+    bool refresh;
     friend void PrintTo(const WriterCase& c, std::ostream* os) { *os << c.name; }
 };
 const WriterCase kWriters[] = {
-    {"full_refresh", Writer::FullRefresh, true},     {"light_refresh", Writer::LightRefresh, true},
-    {"forced_refresh", Writer::ForcedRefresh, true}, {"levelling", Writer::Levelling, true},
-    {"group_minimum", Writer::GroupMinimum, true},   {"priority", Writer::Priority, true},
-    {"stored_delete", Writer::StoredDelete, true},   {"stored_load", Writer::StoredLoad, false},
-    {"exchange", Writer::Exchange, true},            {"creation", Writer::Creation, false},
-    {"best_shift", Writer::BestShift, false},
+    {"full_refresh", Writer::FullRefresh, true, true},     {"light_refresh", Writer::LightRefresh, true, true},
+    {"forced_refresh", Writer::ForcedRefresh, true, true}, {"levelling", Writer::Levelling, true, false},
+    {"group_minimum", Writer::GroupMinimum, true, false},  {"priority", Writer::Priority, true, false},
+    {"stored_delete", Writer::StoredDelete, true, true},   {"stored_load", Writer::StoredLoad, false, true},
+    {"exchange", Writer::Exchange, true, false},           {"creation", Writer::Creation, false, false},
+    {"best_shift", Writer::BestShift, false, false},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<WriterCase>& i) { return i.param.name; }
@@ -131,14 +137,15 @@ protected:
     }
 
     // The cells where the sheet shows another kind than the stored one (a
-    // cell no row stores counts as rest).
+    // cell no row stores counts as rest; a stored kind that is gone, which
+    // no sheet can show, is left out).
     static QStringList differences()
     {
         QStringList out;
         const CellsById shown = SheetCellsById(),
                         stored = StoredCellsById(gModel.基準開始日付, gModel.基準開始日付.addDays(gModel.Day_Cnt - 1));
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
-            if (it.value() != std::max(stored.value(it.key(), 0), 0))
+            if (const qint32 was = std::max(stored.value(it.key(), 0), 0); it.value() != was && (was == 0 || ShiftPosOf(was) > 0))
                 out << QStringLiteral("%1 %2: %3 / %4")
                            .arg(it.key().first)
                            .arg(it.key().second.toString(Qt::ISODate))
@@ -180,14 +187,16 @@ protected:
         switch (w) {
         case Writer::FullRefresh:
             if (pass == 1) {
-                // A reservation made in the file over the second text: the
-                // refresh writes the reserved kind there.
+                // A reservation made in the file over the second text, a
+                // stored cell: the refresh leaves the planner's text there
+                // and tells the reservation it holds off.
                 sql(QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") VALUES (?1, ?2, ?3)"),
                     {Value(typed_[1].id), Value(typed_[1].day), Value(ShiftNoAt(2))});
             }
             RunEditorFrame([] { gFlags.DataChanged = 1; }, -1, true);
             if (pass == 1) {
-                EXPECT_EQ(cellOf({typed_[1].id, typed_[1].date}).text(), ShiftAbbr(ShiftNoAt(2)));
+                EXPECT_EQ(cellOf({typed_[1].id, typed_[1].date}).text(), typed_[1].text);
+                EXPECT_EQ(planner.count(QStringLiteral("予約と異なる勤務")), 1) << planner.titles.join(u',').toStdString();
             }
             break;
         case Writer::LightRefresh:
@@ -299,7 +308,10 @@ TEST_P(AbbreviationWriters, KeepTypedTextsAndMarkWhatDiffersFromTheStore)
         }
     }
     const QStringList differ = differences();
-    if (!differ.isEmpty()) {
+    if (c.refresh) {
+        EXPECT_TRUE(differ.isEmpty()) << differ.join(u'\n').toStdString();
+        EXPECT_FALSE(gApp.ShiftUnsaved);
+    } else if (!differ.isEmpty()) {
         EXPECT_TRUE(gApp.ShiftUnsaved) << differ.join(u'\n').toStdString();
     }
     // The save stores what the sheet shows, and the texts are typed.

@@ -13,13 +13,15 @@
 // - Kind doors (勤務種別: a kind renamed, a kind deleted; 保守: an imported
 //   kinds table without 有, the kinds table initialised): every cell keeps
 //   its kind under the new abbreviation; a deleted kind's cells are emptied
-//   and told in one box; so are the reserved cells of a kind that is gone,
-//   the one on the creation's first day that showed another kind among
-//   them. The roster is then unsaved and the exit asks for it, every cell
-//   rest though it be.
-// - The reservations imported (保守 → T_Work_予約): the sheet shows the new
-//   reserved kind (the last member's, on the last day), and as the stored
-//   roster holds another there, the exit asks for it.
+//   and told in one box. A reservation of a kind that is gone, on the
+//   creation's first day of a stored cell that shows another kind, leaves
+//   the stored kind there. No door marks the roster unsaved: what it was
+//   before the door it stays (the stored rows keep the deleted kind until
+//   the planner stores the month).
+// - The reservations imported (保守 → T_Work_予約): the stored roster holds
+//   another kind where the new reservation lies (the last member's, on the
+//   last day): the sheet keeps the stored kind, framed dashed, one notice
+//   lists it, and the roster is not unsaved.
 // - Doors that put another month or another database's data on the sheet
 //   (作成日・動作設定, the month changed in the file and 強制更新, a backup at
 //   February restored, 全てインポート, 全て初期化):
@@ -260,7 +262,15 @@ protected:
         QString out;
         QTextStream t(&out);
         const int below = rFirstMember + gModel.Mem_Rows;
-        DumpCells(t, *xlSheet, below, cFirstDay, rLastMember, cLastDay, true);
+        // The row right below shares its top edge with the last member's
+        // cells: a frame there is the bottom of a framed cell above.
+        for (int c = cFirstDay; c <= cLastDay; ++c) {
+            const xl::Range cell = xlSheet->cells(below, c);
+            const bool framedAbove = xlSheet->cells(below - 1, c).format().edges[xl::Bottom].weight == xl::weight::Thick;
+            if (!cell.text().isEmpty() || cell.format().fill != xl::kNone || !framedAbove)
+                DumpCells(t, *xlSheet, below, c, below, c, true);
+        }
+        DumpCells(t, *xlSheet, below + 1, cFirstDay, rLastMember, cLastDay, true);
         DumpCells(t, *xlSheet, rFirstMember, cFirstDay + gModel.Day_Cnt, below - 1, cLastDay, true);
         DumpCells(t, *xlSheet, below, cFirstPrev, rLastMember, cPrevLast, true);
         return out;
@@ -599,19 +609,30 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
         if (door == Door::InitKinds) no = 0;
         expected.insert(it.key(), no);
     }
-    if (door == Door::ImportReserved) expected[reserved_.first] = reserved_.second;
-    if (goneReserved_) expected[*goneReserved_] = 0;
     EXPECT_EQ(after, expected);
     if (typed_ && members.contains(typed_->first)) {
         EXPECT_EQ(sheetCell(*typed_).text(), QStringLiteral("zz"));
     }
-    // An edit that no door asked about stays unsaved; the cells a refresh
-    // wrote over the stored ones are unsaved too.
-    if (state == State::SavedEdited && !asks(door)) {
-        EXPECT_TRUE(gApp.ShiftUnsaved);
-    }
+    // An edit that no door asked about stays unsaved; nothing else is.
+    EXPECT_EQ(gApp.ShiftUnsaved, unsaved && !asks(door));
     if (door == Door::ImportReserved) {
-        EXPECT_TRUE(gApp.ShiftUnsaved);
+        // The reservation stays off the stored cell: framed dashed, told
+        // once with the cell's stored kind and the reserved one.
+        const xl::Range cell = sheetCell(reserved_.first);
+        EXPECT_EQ(cell.format().edges[xl::Top].style, xl::line::Dash);
+        EXPECT_EQ(planner.count(QStringLiteral("予約と異なる勤務")), 1) << told;
+        const QString notice = planner.prompts.value(planner.titles.indexOf(QStringLiteral("予約と異なる勤務")));
+        const qint32 stored = before_.value(reserved_.first);
+        EXPECT_TRUE(notice.contains(QStringLiteral("%1 → %2").arg(stored == 0 ? QStringLiteral("休み") : ShiftAbbr(stored),
+                                                                   ShiftAbbr(reserved_.second))))
+            << notice.toStdString();
+        PlannerUi again;
+        {
+            ScopedUi answers(&again);
+            mnul強制情報更新_Click();
+        }
+        EXPECT_EQ(again.count(QStringLiteral("予約と異なる勤務")), 0) << again.titles.join(u',').toStdString();
+        EXPECT_EQ(SheetCellsById(), after);
     }
     const bool moves = door == Door::RosterEditor || door == Door::TableEditor || door == Door::ImportMembers ||
                        door == Door::Outside || door == Door::OutsideFewer;
@@ -624,18 +645,20 @@ TEST_P(RosterKeeping, EveryCellStaysWithItsMemberDateAndKind)
     }
     if (door == Door::KindDelete || door == Door::ImportKinds || door == Door::InitKinds) {
         EXPECT_EQ(planner.count(QStringLiteral("勤務種別の削除")), 1) << told;
-        // The cells emptied are not what is stored: the exit asks for them,
-        // every cell rest though it be.
-        EXPECT_TRUE(gApp.ShiftUnsaved);
-        PlannerUi exit;
-        exit.saveAnswer = answer::Cancel;
-        ScopedUi answers(&exit);
-        EXPECT_EQ(シフト保存確認(), answer::Cancel) << exit.titles.join(u',').toStdString();
+        // Told once: a refresh after it shows the same cells and says
+        // nothing again.
+        PlannerUi again;
+        {
+            ScopedUi answers(&again);
+            mnul強制情報更新_Click();
+        }
+        EXPECT_EQ(again.count(QStringLiteral("勤務種別の削除")), 0) << again.titles.join(u',').toStdString();
+        EXPECT_EQ(SheetCellsById(), after);
     }
     if (door == Door::ImportKinds) {
-        // Every cell of 有 counted once, the reserved ones among them, and
-        // the reserved cell that showed another kind.
-        const auto n = std::count(before_.cbegin(), before_.cend(), 7) + 1;
+        // Every cell of 有 counted once, the reserved ones among them; the
+        // stored cell the reservation of 有 lies on keeps its own kind.
+        const auto n = std::count(before_.cbegin(), before_.cend(), 7);
         EXPECT_TRUE(planner.prompts.join(u'\n').contains(QStringLiteral("有（No 7）: %1 セル").arg(n))) << planner.prompts.join(u'\n').toStdString();
     }
     // The exit's save: each member's cells stored under his own ID.

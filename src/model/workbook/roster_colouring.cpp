@@ -6,6 +6,7 @@
 #include "model/model_state.h"
 #include "model/workbook/sheet_appearance.h"
 #include "model/shift_kinds.h"
+#include "model/workbook/roster_keeping.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/error.h"
@@ -272,14 +273,20 @@ void 予約勤務強調表示()
         const qint64 code = cellInt(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("予約罫線色"), true));
         const xl::Range t = NamedRange(QStringLiteral("Time_Table"));
         ResetBordersThin(t);
+        const RosterModel& m = gModel;
         if (code > 0) {
-            const RosterModel& m = gModel;
             const xl::Border thick{xl::line::Continuous, xl::weight::Thick, ColorCodeToRgb(static_cast<int>(code))};
             const Array2<qint32>& flag = m.Reserve_Flag;
             for (int r = 1; r <= m.Mem_Rows && r <= flag.rowUpper(); ++r)
                 for (int d = 1; d <= m.Day_Cnt && d <= flag.colUpper(); ++d)
                     if (flag(r, d) != 0) t.cell(r, d).borderAround(thick);
         }
+        // A reservation the cell does not show (a stored cell the refresh
+        // kept): the frame dashed, in the frames' colour or, with reserved
+        // cells left unframed, in red, so that it is always seen.
+        const xl::Border dashed{xl::line::Dash, xl::weight::Thick,
+                                code > 0 ? ColorCodeToRgb(static_cast<int>(code)) : xl::rgb(255, 0, 0)};
+        for (const HeldReservation& h : HeldReservations()) t.cell(h.row, h.day).borderAround(dashed);
     } catch (const RosError& e) {
         LogOut(e.text() + QStringLiteral("\r\n\r\n予約勤務強調表示"));
         // A fault of the file is the command's: it stops and tells it.

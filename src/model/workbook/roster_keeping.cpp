@@ -12,26 +12,25 @@
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/db/recordset.h"
+#include "platform/os/jdate.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/recordset_access.h"
 #include "store/settings.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
+#include <set>
 
 namespace ros {
 
 namespace {
 
 qint64 loadedId(int row) { return cellInt(gModel.Member_Table.get(row, mcol::ID)); }
-
-bool isDisplayCode(qint32 no)
-{
-    return no == shiftcode::Undecided || no == shiftcode::Any || no == shiftcode::Marker;
-}
 
 }  // namespace
 
@@ -116,12 +115,11 @@ KeptRoster::Result KeptRoster::putBack() const
                 text = c.text;
             } else if (c.no == shiftcode::Rest || c.no < 0) {
                 text = rest;
-            } else if (isDisplayCode(c.no) || ShiftPosOf(c.no) > 0) {
+            } else if (ShiftShown(c.no)) {
                 text = ShiftAbbr(c.no);
             } else {
                 // A kind that is gone: never read as another, and told.
-                ++result.deleted[goneKind(c.no)];
-                result.emptied.insert({r, d});
+                result.gone.insert({r, d}, {c.no, goneKind(c.no)});
                 text = rest;
             }
             block(r, d) = Value(text);
@@ -161,33 +159,13 @@ void KeptRoster::emptyReservedOfGoneKinds(Result& result, int fromDay) const
     for (int r = 1; r <= rows; ++r)
         for (int d = std::max(fromDay, 1); d <= days; ++d) {
             const qint32 no = m.Reserve_Table.get(r, d, 0);
-            if (no <= 0 || isDisplayCode(no) || ShiftPosOf(no) > 0) continue;
+            if (no <= 0 || ShiftShown(no)) continue;
+            // A stored cell the reservation stayed off shows its own kind.
+            if (StoredCellsFirst::holds(r, d)) continue;
             table.cell(r, d).setValue(Value(gSettings.休み記号));
             m.Time_Table.set(r, d, 0);
-            if (!result.emptied.contains({r, d})) {
-                ++result.deleted[goneKind(no)];
-                result.emptied.insert({r, d});
-            }
+            if (!result.gone.contains({r, d})) result.gone.insert({r, d}, {no, goneKind(no)});
         }
-}
-
-bool SheetDiffersFromStored(const StoredShifts& stored)
-{
-    const RosterModel& m = gModel;
-    if (!xlBook || !xlSheet || m.Mem_Rows < 1 || m.Day_Cnt < 1 || !m.基準開始日付.isValid()) return false;
-    if (stored.isEmpty()) return false;
-    const Array2<Value> block = NamedRange(QStringLiteral("Time_Table")).values();
-    const int rows = std::min(m.Mem_Rows, block.rowUpper()), days = std::min(m.Day_Cnt, block.colUpper());
-    for (int r = 1; r <= rows; ++r) {
-        const qint64 id = loadedId(r);
-        for (int d = 1; d <= days; ++d) {
-            const auto was = stored.constFind({id, m.基準開始日付.addDays(d - 1).toJulianDay()});
-            if (was == stored.cend()) continue;
-            const qint32 shown = ShiftNoOfAbbr(cellText(block(r, d)).trimmed());
-            if (shown != std::max(was.value(), shiftcode::Rest)) return true;
-        }
-    }
-    return false;
 }
 
 bool DatabaseHoldsAnotherMonth()
@@ -229,8 +207,49 @@ bool SheetShowsAnotherMonth()
     return month.shown() && month.first != gModel.基準開始日付;
 }
 
-void TellDeletedKindCells(const QMap<QString, int>& deleted)
+namespace {
+
+// The cells told once, of the database file told of: a deleted kind's
+// {member ID, Julian day, kind, -1}, a reservation held {member ID, Julian
+// day, shown kind, reserved kind}.
+struct Told {
+    QString file;
+    std::set<std::array<qint64, 4>> cells;
+};
+
+// Whether the cell is told for the first time (and now counts as told).
+bool firstTold(const std::array<qint64, 4>& cell)
 {
+    static Told told;
+    const QString file = QDir(gPaths.DbPath).filePath(gPaths.DbName);
+    if (told.file != file) {
+        // Another database: what was told says nothing of its cells.
+        told.file = file;
+        told.cells.clear();
+    }
+    return told.cells.insert(cell).second;
+}
+
+// At most a screen's worth of lines in one box.
+constexpr int kMostLines = 20;
+
+QString kindText(qint32 no)
+{
+    const QString abbr = no > 0 ? ShiftAbbr(no) : QString();
+    return abbr.isEmpty() ? QStringLiteral("休み") : abbr;
+}
+
+}  // namespace
+
+void TellDeletedKindCells(const KeptRoster::Result& result)
+{
+    const RosterModel& m = gModel;
+    QMap<QString, int> deleted;
+    for (auto it = result.gone.cbegin(); it != result.gone.cend(); ++it) {
+        const auto [row, day] = it.key();
+        const QDate date = m.基準開始日付.addDays(day - 1);
+        if (firstTold({loadedId(row), date.toJulianDay(), it.value().no, -1})) ++deleted[it.value().kind];
+    }
     if (deleted.isEmpty()) return;
     QStringList lines;
     for (auto it = deleted.cbegin(); it != deleted.cend(); ++it)
@@ -240,6 +259,53 @@ void TellDeletedKindCells(const QMap<QString, int>& deleted)
                          QStringLiteral("\r\n\r\nこのまま保存すると、これらのセルは休みとして保存されます。");
     LogOut(QStringLiteral("勤務種別の削除: ") + lines.join(QLatin1Char(' ')).trimmed());
     MsgBox(text, btn::OkOnly | btn::Exclamation, QStringLiteral("勤務種別の削除"));
+}
+
+std::vector<HeldReservation> HeldReservations()
+{
+    std::vector<HeldReservation> out;
+    const RosterModel& m = gModel;
+    const int rows = std::min({m.Mem_Rows, m.Reserve_Flag.rowUpper(), m.Time_Table.rowUpper()});
+    const int days = std::min({m.Day_Cnt, m.Reserve_Flag.colUpper(), m.Time_Table.colUpper()});
+    for (int r = 1; r <= rows; ++r)
+        for (int d = std::max(m.StartIdx, 1); d <= days; ++d) {
+            const qint32 reserved = m.Reserve_Flag(r, d);
+            if (reserved <= 0 || !ShiftShown(reserved)) continue;
+            const qint32 shown = std::max(m.Time_Table(r, d), shiftcode::Rest);
+            if (shown != reserved) out.push_back({r, d, shown, reserved});
+        }
+    return out;
+}
+
+void TellHeldReservations()
+{
+    const RosterModel& m = gModel;
+    QStringList lines;
+    int more = 0;
+    for (const HeldReservation& h : HeldReservations()) {
+        const qint64 id = loadedId(h.row);
+        const QDate date = m.基準開始日付.addDays(h.day - 1);
+        if (!firstTold({id, date.toJulianDay(), h.shown, h.reserved})) continue;
+        if (lines.size() >= kMostLines) {
+            ++more;
+            continue;
+        }
+        lines << QStringLiteral("　%1 %2　%3　%4 → %5")
+                     .arg(id)
+                     .arg(cellText(m.Member_Table.get(h.row, mcol::氏名)))
+                     .arg(jdate::format(date, QStringLiteral("m/d（aaa）")))
+                     .arg(kindText(h.shown), kindText(h.reserved));
+    }
+    if (lines.isEmpty()) return;
+    if (more > 0) lines << QStringLiteral("　…ほか %1 件").arg(more);
+    const QString text =
+        QStringLiteral("次のセルは、保存されているシフト表の勤務が予約と異なるため、保存されている勤務のまま表示しています"
+                       "（破線の枠）。\r\n\r\n") +
+        lines.join(QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n\r\n予約はシフト表作成で入ります。そのセルに予約の勤務を入力しても入ります。");
+    LogOut(QStringLiteral("予約と異なる保存済みの勤務: ") + QString::number(lines.size() - (more > 0 ? 1 : 0) + more) +
+           QStringLiteral(" セル"));
+    MsgBox(text, btn::OkOnly | btn::Information, QStringLiteral("予約と異なる勤務"));
 }
 
 }  // namespace ros

@@ -20,10 +20,13 @@
 // A member who left takes his cells with him. A cell whose kind no longer
 // exists is emptied and told (TellDeletedKindCells), never read as another
 // kind; a text that names no kind of the sheet's stays as it was typed.
-// The full refresh writes the reservations over the block afterwards (from
-// the creation's first day, as シフト表初期化 always has): a reserved cell
-// shows its reserved kind, whatever was kept there; one whose kind is gone
-// is emptied and told with the others.
+// The refreshes write the reservations (from the creation's first day, as
+// シフト表初期化 always has) where the month stores no row for the member
+// and date (StoredCellsFirst): a stored cell keeps what it shows, and a
+// reservation that differs from it is marked and told once
+// (TellHeldReservations). A reserved cell whose kind is gone is emptied and
+// told with the others. No refresh marks the roster unsaved: the sheet
+// shows what is stored until the planner types or a run changes it.
 #pragma once
 
 #include "model/stored_rosters.h"
@@ -52,11 +55,13 @@ public:
         bool otherMonth = false;
         // A cell's text changed (the rows moved, a kind was renamed).
         bool changed = false;
-        // Cells emptied because their kind is gone: the kind as the sheet
-        // showed it ("夜（No 3）") -> cells.
-        QMap<QString, int> deleted;
-        // Those cells: (member row, day).
-        QSet<std::pair<int, int>> emptied;
+        // Cells emptied because their kind is gone: (member row, day) ->
+        // the kind's No and the kind as the sheet showed it ("夜（No 3）").
+        struct Gone {
+            qint32 no = 0;
+            QString kind;
+        };
+        QHash<std::pair<int, int>, Gone> gone;
         // The stored rows of the loaded period that the put-back read
         // (none while the sheet showed no month).
         StoredShifts stored;
@@ -90,11 +95,6 @@ private:
     QHash<qint32, QString> kindAbbr_;               // the sheet's kinds: No -> abbreviation
 };
 
-// Whether a roster cell of the loaded members and period shows another
-// kind than `stored` (the period's stored rows, as the put-back read them)
-// holds for its member and date (a cell that no stored row holds is not
-// compared): what the sheet shows is then not what is stored.
-bool SheetDiffersFromStored(const StoredShifts& stored);
 // Whether the database's period (T_PrimeData) begins on another day than
 // the month the sheet shows, so that a refresh puts another month on it;
 // false while the sheet shows none or the database holds no period. A
@@ -108,7 +108,28 @@ bool SheetListsLoadedMembers();
 // first day); false while it shows none.
 bool SheetShowsAnotherMonth();
 // One box naming the kinds whose cells a refresh emptied, and how many;
-// nothing when there are none.
-void TellDeletedKindCells(const QMap<QString, int>& deleted);
+// a cell is told once (its member, date and kind), nothing when none is
+// new. The roster keeps its unsaved mark as it was: the stored rows keep
+// the kind's number until the planner stores the month.
+void TellDeletedKindCells(const KeptRoster::Result& result);
+
+// A reservation the roster does not show: a reserved cell from the
+// creation's first day whose kind exists and which shows another kind (a
+// stored cell a refresh kept, StoredCellsFirst in model/stored_rosters.h;
+// the planner's edit over it).
+struct HeldReservation {
+    int row = 0;
+    int day = 0;
+    qint32 shown = 0;     // the kind the cell shows (0 rest)
+    qint32 reserved = 0;  // the reserved kind
+};
+// Those of the loaded model (its Time_Table and Reserve_Flag), row by row.
+std::vector<HeldReservation> HeldReservations();
+// One notice listing the reservations the roster does not show that no
+// notice listed before (member, date, shown kind -> reserved kind; at most
+// a screen's worth, then how many more), and that シフト表作成 or a typed
+// edit brings them in. Nothing when none is new. What is told is told of
+// the database file in use: another file's cells are told afresh.
+void TellHeldReservations();
 
 }  // namespace ros

@@ -6,11 +6,13 @@
 #include "model/model_state.h"
 #include "model/month_load.h"
 #include "model/shift_kinds.h"
+#include "model/stored_rosters.h"
 #include "model/workbook/speed_mode.h"
 #include "model/tallies.h"
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
 #include "store/recordset_access.h"
 
@@ -87,21 +89,27 @@ void ReadTimeTable(int& from, int& to, bool noTally, bool resetTallies)
     load.done();
 }
 
-void WriteReservedToSheet(int startDay)
+bool WriteReservedToSheet(int startDay)
 {
     RosterModel& m = gModel;
-    if (m.Mem_Rows < 1 || startDay < 1 || startDay > m.Day_Cnt) return;
+    if (m.Mem_Rows < 1 || startDay < 1 || startDay > m.Day_Cnt) return false;
     SpeedModeScope speed;
     const xl::Range block = rosterRange(QStringLiteral("Time_Table")).cell(1, startDay).resize(m.Mem_Rows, m.Day_Cnt - startDay + 1);
     Array2<Value> values = block.values();
+    bool changed = false;
     for (int i = 1; i <= m.Mem_Rows; ++i)
         for (int d = startDay; d <= m.Day_Cnt; ++d) {
             const qint32 r = m.Reserve_Table.get(i, d, 0);
-            if (r <= 0) continue;
-            values(i, d - startDay + 1) = Value(ShiftAbbr(r));
+            // A kind that is gone is the caller's to empty and tell.
+            if (r <= 0 || !ShiftShown(r) || StoredCellsFirst::holds(i, d)) continue;
+            Value& cell = values(i, d - startDay + 1);
+            const QString abbr = ShiftAbbr(r);
+            if (cellText(cell) != abbr) changed = true;
+            cell = Value(abbr);
             m.Time_Table.set(i, d, r);
         }
     SetValueRetry(block, values);
+    return changed;
 }
 
 void UpdateSwappedCells(int a, int b, int d)

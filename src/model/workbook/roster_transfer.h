@@ -27,8 +27,10 @@ void ReadTimeTable(int& from, int& to, bool noTally = false, bool resetTallies =
 // is line i (from 1) field j (from 0) trimmed; row 0 and field cols empty.
 Array2<QString> ReadRangeTexts(const xl::Range& range);
 // The reserved shifts from startDay on into the sheet (one block write)
-// and into Time_Table; other cells are left as they are.
-void WriteReservedToSheet(int startDay);
+// and into Time_Table; other cells are left as they are, and so is a
+// stored cell while a refresh shows the month as stored (StoredCellsFirst,
+// model/stored_rosters.h). Whether a cell's text changed.
+bool WriteReservedToSheet(int startDay);
 // Rewrite the two cells of an exchange; every error is ignored.
 void UpdateSwappedCells(int a, int b, int d);
 // Holiday_Flag of days 1..31 from T_休日リスト; 0.

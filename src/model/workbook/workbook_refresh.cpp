@@ -20,6 +20,7 @@
 #include "model/roster_utils.h"
 #include "model/workbook/sheet_appearance.h"
 #include "model/shift_kinds.h"
+#include "model/stored_rosters.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
 #include "store/db_release.h"
@@ -49,11 +50,13 @@ bool keyMarked(const char* key) { return !ChangeFlagsGet({QString::fromUtf8(key)
 
 // What a put-back leaves to the unsaved mark: a sheet that shows another
 // month shows the database's (nothing of the month before is left on it to
-// store); a cell emptied because its kind is gone is a change not stored.
+// store). Nothing a refresh writes makes the roster unsaved: the sheet
+// shows what is stored until the planner types or a run changes it (a
+// cell emptied because its kind is gone is told, and stored as rest only
+// when the planner stores the month).
 void markAfterPutBack(const KeptRoster::Result& r)
 {
     if (r.otherMonth) gApp.ShiftUnsaved = false;
-    if (!r.deleted.isEmpty()) gApp.ShiftUnsaved = true;
 }
 
 // The first day from which シフト表初期化 writes the reservations: the
@@ -111,6 +114,9 @@ void 強制情報更新(bool initial)
     // back below by member ID and date, whatever changed the member list,
     // the period or the kinds.
     const KeptRoster shown = KeptRoster::take();
+    // A month the sheet shows is shown as stored: no reservation goes over
+    // a stored cell.
+    const StoredCellsFirst storedFirst(shown.showsMonth());
     Cal(false, false, false);
     trace(initial, QStringLiteral("強制情報更新: Cal False, False, False"));
     ReadPrimeData();
@@ -181,14 +187,12 @@ void 強制情報更新(bool initial)
     CloseDb();
     LogOut(QStringLiteral("   : Call CloseDb"));
     markAfterPutBack(kept);
-    // Cells the refresh wrote (the reservations) that the stored roster
-    // holds otherwise are a change not stored: the exit asks for them.
-    if (shown.showsMonth() && !gApp.ShiftUnsaved && SheetDiffersFromStored(kept.stored)) gApp.ShiftUnsaved = true;
     setMonthlyDaysCaption();
     trace(initial, QStringLiteral("強制情報更新:End ----------"));
     LogOut(QStringLiteral("強制情報更新: End"));
     load.done();
-    TellDeletedKindCells(kept.deleted);
+    TellDeletedKindCells(kept);
+    TellHeldReservations();
 }
 
 void 強制情報更新_後処理()
@@ -198,6 +202,7 @@ void 強制情報更新_後処理()
     // The roster as the sheet shows it, read by the kinds the sheet shows
     // (the macro below writes the new ones onto it).
     const KeptRoster shown = KeptRoster::take();
+    const StoredCellsFirst storedFirst(shown.showsMonth());
     // A member list the database changed (the caller read the members) is
     // written onto the sheet below, each row's cells moving with it.
     const bool list = !SheetListsLoadedMembers();
@@ -230,7 +235,7 @@ void 強制情報更新_後処理()
     // Each cell back on its member and date with its kind's abbreviation of
     // now.
     if (list) 名簿更新();
-    const KeptRoster::Result kept = shown.putBack();
+    KeptRoster::Result kept = shown.putBack();
     {
         TimeStamp(QStringLiteral("　ReadTimeTable"));
         int from = 1, to = gModel.Day_Cnt;
@@ -249,15 +254,19 @@ void 強制情報更新_後処理()
         TimeStamp(QStringLiteral("　勤務色設定"));
         勤務色設定();
         LogOut(QStringLiteral("   :Call 勤務色設定"));
-    } else if (kept.changed) {
-        // The cells' colours follow the cells that moved or changed text.
-        勤務色設定();
     }
-    // The reservation frames follow the rows that moved.
-    if (list) 予約勤務強調表示();
     TimeStamp(QStringLiteral("　稼働可能人数"));
     稼働可能人数();
     LogOut(QStringLiteral("   : Call 稼働可能人数"));
+    // The reservations it placed go onto the sheet as well (not over a
+    // stored cell), as the full refresh writes them; the cells' colours
+    // follow the cells that moved or changed text.
+    const bool reserved = WriteReservedToSheet(gModel.StartIdx);
+    if (gModel.Mem_Rows > 0) shown.emptyReservedOfGoneKinds(kept, gModel.StartIdx);
+    if (reserved || (!colours && kept.changed)) 勤務色設定();
+    // The reservation frames follow the rows that moved and the
+    // reservations held off stored cells.
+    予約勤務強調表示();
     TimeStamp(QStringLiteral("　ExcelApearance"));
     ExcelApearance();
     LogOut(QStringLiteral("   : ExcelApearance"));
@@ -276,7 +285,8 @@ void 強制情報更新_後処理()
     setMonthlyDaysCaption();
     LogOut(QStringLiteral("強制情報更新_後処理: End"));
     load.done();
-    TellDeletedKindCells(kept.deleted);
+    TellDeletedKindCells(kept);
+    TellHeldReservations();
 }
 
 void シフト表初期化()
