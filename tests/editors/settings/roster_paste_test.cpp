@@ -175,6 +175,7 @@ TEST_F(RosterPaste, WhatTheGridRefusesRefusesThePasteWhole)
         const char* column;
         QString cell;
         const char* kinds;  // "" for a length
+        int row;            // 2: the renamed member's row, 3: the new member's
     };
     std::vector<Case> cases;
     const char* const columns[] = {"氏名", "フリガナ", "メモ"};
@@ -184,15 +185,13 @@ TEST_F(RosterPaste, WhatTheGridRefusesRefusesThePasteWhole)
     } controls[] = {{0x00, "NUL"}, {0x0B, "その他の制御文字"}, {0x1F, "その他の制御文字"}, {0x7F, "その他の制御文字"}};
     for (const char* column : columns)
         for (const auto& k : controls)
-            cases.push_back({column, QStringLiteral("名") + QChar(k.ch) + QStringLiteral("前"), k.kinds});
-    cases.push_back({"氏名", QString(QChar(u'\0')), "NUL"});  // a new member named with NUL alone
-    cases.push_back({"メモ", QString(201, u'm'), ""});
-    cases.push_back({"補助GrpNo", QString(101, u'1'), ""});
-    int n = 0;
+            cases.push_back({column, QStringLiteral("名") + QChar(k.ch) + QStringLiteral("前"), k.kinds, 2 + int(cases.size() % 2)});
+    cases.push_back({"氏名", QString(QChar(u'\0')), "NUL", 3});  // a new member named with NUL alone
+    cases.push_back({"メモ", QString(201, u'm'), "", 2});
+    cases.push_back({"補助GrpNo", QString(101, u'1'), "", 3});
     for (const Case& c : cases) {
         const QString column = QString::fromUtf8(c.column);
-        // In turn the renamed member's row (2) and the new member's (3).
-        const int row = 2 + n++ % 2;
+        const int row = c.row;
         QStringList cells[2] = {{QStringLiteral("1001"), QStringLiteral("改名"), QStringLiteral("カイメイ"), QString(), QString()},
                                 {QStringLiteral("4010"), QStringLiteral("新人"), QStringLiteral("シンジン"), QStringLiteral("メモ"), QString()}};
         const auto at = QStringList{QStringLiteral("ID"), QStringLiteral("氏名"), QStringLiteral("フリガナ"), QStringLiteral("メモ"),
