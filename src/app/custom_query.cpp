@@ -12,6 +12,7 @@
 #include "platform/db/session.h"
 #include "platform/os/encoding.h"
 #include "platform/os/error.h"
+#include "platform/os/message_text.h"
 #include "platform/ui/ui.h"
 #include "store/connections.h"
 #include "store/defaults.h"
@@ -176,11 +177,11 @@ CustomQueryResult ExecuteCustomQuery(const QString& sql)
         }
         r.csv = CustomQueryCsv(names, rows);
     } catch (const Refusal& x) {
-        MsgBox(x.why() + QStringLiteral("\r\n\r\n") + sql, btn::OkOnly | btn::Exclamation, TiTle());
+        MsgBox(x.why() + QStringLiteral("\r\n\r\n") + QuotedValue(sql), btn::OkOnly | btn::Exclamation, TiTle());
         r.outcome = CustomQueryOutcome::Refused;
         return r;
     } catch (const RosError& e) {
-        MsgBox(e.text() + QStringLiteral("\r\n\r\n") + sql, btn::OkOnly, TiTle());
+        MsgBox(e.text() + QStringLiteral("\r\n\r\n") + QuotedValue(sql), btn::OkOnly, TiTle());
         r.outcome = CustomQueryOutcome::Failed;
         return r;
     }

@@ -81,13 +81,6 @@ bool readBlockRow(const db::Recordset& rs, const xl::Range& block, const QDate& 
     return true;
 }
 
-// The line of the difference list for a row.
-QString blockRowLine(const BlockRow& r)
-{
-    return QString::number(r.id) + QStringLiteral("：") + Value(r.date).toText() + QLatin1Char(' ') +
-           ShiftAbbrOrRest(r.stored) + QStringLiteral(" > ") + r.text + QStringLiteral("\r\n");
-}
-
 // Writes every row whose cell shows another valid shift, in one
 // transaction (or in the caller's). The number of rows written.
 int writeBlock(db::Recordset& rs, const xl::Range& block, const QDate& last)
@@ -193,7 +186,7 @@ void updateBlock(db::Recordset& rs)
     for (; !rs.eof(); rs.moveNext()) {
         if (!readBlockRow(rs, block, last, row) || row.shown == row.stored) continue;
         if (row.invalid())
-            invalid += blockRowLine(row);
+            invalid += PrevPeriodEditLine(row.id, row.date, row.stored, row.text);
         else
             ++writable;
     }

@@ -8,6 +8,7 @@
 #include "model/rule_tables.h"
 #include "model/shift_kinds.h"
 #include "platform/os/error.h"
+#include "platform/os/message_text.h"
 #include "platform/os/vb.h"
 
 #include <QStringList>
@@ -94,11 +95,11 @@ QString MinimumCountFaults(const QString& text)
 {
     QString out;
     const auto shown = [](const QString& field) {
-        return field.isEmpty() ? QStringLiteral("（空欄）") : QStringLiteral("「") + field + QStringLiteral("」");
+        return field.isEmpty() ? QStringLiteral("（空欄）") : QStringLiteral("「") + QuotedValue(field) + QStringLiteral("」");
     };
     for (const MinimumCountLine& line : ReadMinimumCountLines(text)) {
         if (line.groupOk && line.countOk) continue;
-        out += QStringLiteral("　") + QString::number(line.row) + QStringLiteral(" 行目（") + line.abbr + QStringLiteral("）：");
+        out += QStringLiteral("　") + QString::number(line.row) + QStringLiteral(" 行目（") + QuotedValue(line.abbr) + QStringLiteral("）：");
         if (!line.groupOk) out += QStringLiteral("Grp番号 ") + shown(line.groupText) + QStringLiteral(" は番号でも「*」でもありません");
         if (!line.groupOk && !line.countOk) out += QStringLiteral("、");
         if (!line.countOk) out += QStringLiteral("下限回数 ") + shown(line.countText) + QStringLiteral(" は数字ではありません");

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/os/durable_files.h"
 #include "platform/os/error.h"
+#include "platform/os/message_text.h"
 #include "platform/ui/ui.h"
 #include "store/base_settings.h"
 #include "store/connections.h"
@@ -192,12 +193,12 @@ bool SampleChooser::renameSelected()
         }
         const QFileInfo existing(target);
         if (existing.exists() || existing.isSymLink()) {
-            MsgBox(newName + QStringLiteral(" は既にあります。") + kCrLf + QStringLiteral("別のファイル名を入力して下さい。"), btn::OkOnly,
+            MsgBox(QuotedValue(newName) + QStringLiteral(" は既にあります。") + kCrLf + QStringLiteral("別のファイル名を入力して下さい。"), btn::OkOnly,
                    TiTle());
             proposal = newName;
             continue;
         }
-        if (MsgBox(oldName + QStringLiteral(" を") + kCrLf + newName + kCrLf + QStringLiteral("に変更します。よろしいですか？"),
+        if (MsgBox(oldName + QStringLiteral(" を") + kCrLf + QuotedValue(newName) + kCrLf + QStringLiteral("に変更します。よろしいですか？"),
                    btn::OkCancel | btn::DefaultButton2, QStringLiteral("リネーム確認")) != answer::Ok)
             return false;
         if (MyFileMove(QDir(folder_).filePath(oldName), target).isEmpty()) {

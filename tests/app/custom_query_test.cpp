@@ -12,6 +12,7 @@
 #include "platform/db/db_test_util.h"
 #include "support/fixture.h"
 #include "support/scripted_ui.h"
+#include "platform/os/message_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,6 +155,16 @@ TEST_F(CustomQueryDb, AStoredWriteIsRefusedAndTheTableKeepsItsRows)
         ASSERT_EQ(ui.messages().size(), 1u) << sql;
         EXPECT_TRUE(ui.decisions().empty()) << sql;
         EXPECT_EQ(rosterRows(), 4) << sql;
+    }
+    {
+        // A long query is quoted by its start under the refusal.
+        const QString sql = QStringLiteral("DELETE FROM \"T_勤務表\" WHERE \"ID\" IN (") + QString(200, u'7') + QStringLiteral(")");
+        storeQuery(1, sql);
+        test::ScriptedUi ui;
+        ui.answerMsg(answer::Ok);
+        EXPECT_EQ(RunCustomQuery(0).outcome, CustomQueryOutcome::Refused);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages().back().prompt.endsWith(QStringLiteral("\r\n\r\n") + QuotedValue(sql))) << ui.messages().back().prompt.toStdString();
     }
     // The key is unchanged: the database still opens with it.
     db::Connection cn;

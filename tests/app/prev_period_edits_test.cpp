@@ -14,6 +14,7 @@
 #include "store/connections.h"
 #include "support/faulty_vfs.h"
 #include "support/quiet_run.h"
+#include "platform/os/message_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -291,6 +292,9 @@ TEST_F(PrevPeriodEditsTest, PasteOfUnknownAbbreviationsIsNeverStored)
     Array2<Value> paste(2, 3);
     const char* texts[] = {"XX", "??", "*", "Err", "ｘ", "休休"};
     for (int i = 0; i < 6; ++i) paste(1 + i / 3, 1 + i % 3) = Value(QString::fromUtf8(texts[i]));
+    // A long text is quoted by its start in the box that lists them.
+    const QString longText = QStringLiteral("休休") + QString(300, u'z');
+    paste(2, 3) = Value(longText);
     ui_.answerMsg(answer::Ok, QString::fromUtf8(kWarning));
     const xl::Range at = cellOf(0, 10);
     ASSERT_TRUE(sheet().userPaste(at.row(), at.column(), paste));
@@ -299,6 +303,9 @@ TEST_F(PrevPeriodEditsTest, PasteOfUnknownAbbreviationsIsNeverStored)
     ui_.answerMsg(answer::Ok, QStringLiteral("勤務の略称ではないため更新しません"));
     press(shapeUpdate());
     EXPECT_EQ(ui_.pending(), 0u);
+    const QString& listed = ui_.messages().back().prompt;
+    EXPECT_TRUE(listed.contains(QStringLiteral(" > ") + QuotedValue(longText) + QStringLiteral("\r\n"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral(" > XX\r\n"))) << listed.toStdString();
     EXPECT_EQ(storedRows(), before);
     EXPECT_FALSE(markOn());  // the edits are still pending
 }

@@ -3,11 +3,13 @@
 // database) on another month than the sheet shows: a period change whose
 // refresh failed leaves it so, as does a change made outside the program.
 // The cells are those the sheet shows, under the sheet's own dates.
+#include "app/workbook_events.h"
 #include "maintenance/snapshots.h"
 #include "model/model_state.h"
 #include "model/ward_refresh.h"
 #include "model/workbook/roster_transfer.h"
 #include "model/workbook/roster_workbook.h"
+#include "platform/os/message_text.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,32 @@ TEST_F(SheetCellsOfNoKindTest, TheSavesBoxNamesTheCellsTheSheetShowsUnderItsOwnD
     int listed = 0;
     for (const QString& line : expected) listed += box.prompt.contains(line);
     EXPECT_EQ(listed, 5) << box.prompt.toStdString();
+}
+
+// A pasted cell of 3,000 characters is quoted, not copied whole, by the
+// notice the paste gives at once and by the save's refusal: its start, as
+// every message quotes a typed value, so that neither box outgrows the
+// screen.
+TEST_F(SheetCellsOfNoKindTest, ALongCellIsQuotedByTheNoticeAndByTheSave)
+{
+    startUp();
+    強制情報更新(true);
+    const QString text = QStringLiteral("貼り付け") + QString(2996, u'x');
+    const xl::Range cell = named("Time_Table").cell(2, 5);
+    const QString id = named("List_要員配置表").values()(2, 1).toText();
+    cell.setValue(Value(text));
+    ScriptedUi ui;
+    ui.answerMsg(answer::Ok, QStringLiteral("次のセルは勤務種別の略称ではありません。"));
+    xls_SheetChange(cell.worksheet(), cell);
+    ui.answerMsg(answer::Ok, QStringLiteral("勤務種別の略称ではないため"));
+    EXPECT_EQ(SaveShiftData(false, true), -1);
+    EXPECT_EQ(ui.pending(), 0u);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    for (const MsgBoxRequest& box : ui.messages()) {
+        EXPECT_TRUE(box.prompt.contains(QStringLiteral("1月5日 ") + id + QStringLiteral(" "))) << box.prompt.toStdString();
+        EXPECT_TRUE(box.prompt.contains(QStringLiteral("「") + QuotedValue(text) + QStringLiteral("」"))) << box.prompt.toStdString();
+        EXPECT_LT(box.prompt.size(), 400) << box.prompt.toStdString();
+    }
 }
 
 }  // namespace

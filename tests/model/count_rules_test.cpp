@@ -2,6 +2,7 @@
 
 #include "model/rules_fixture.h"
 #include "platform/os/error.h"
+#include "platform/os/message_text.h"
 
 namespace ros::test {
 namespace {
@@ -115,6 +116,9 @@ TEST_F(CountRulesTest, MinimumCountFaultsNameEachRowThatWouldStopARun)
                                      "　3 行目（夜）：下限回数 （空欄） は数字ではありません\r\n"
                                      "　4 行目（日）：Grp番号 （空欄） は番号でも「*」でもありません、下限回数 「x」 は数字ではありません\r\n"))
         << "rows after the list's end (the empty line) are not read";
+    // A field is quoted by its start, a control character as its picture.
+    EXPECT_EQ(MinimumCountFaults(QStringLiteral("夜\u0007\t") + QString(300, u'9') + QStringLiteral("x\t3\t\r\n")),
+              QStringLiteral("　1 行目（夜\u2407）：Grp番号 「") + QString(kQuotedChars, u'9') + QStringLiteral("…」 は番号でも「*」でもありません\r\n"));
     EXPECT_TRUE(MinimumCountRefusalText(faults).contains(faults));
     EXPECT_TRUE(MinimumCountRefusalText(QString()).isEmpty());
 }

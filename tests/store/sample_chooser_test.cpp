@@ -7,6 +7,7 @@
 #include "support/url_catcher.h"
 #include "store/db_fixture.h"
 #include "support/utf8_text.h"
+#include "platform/os/message_text.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -164,6 +165,14 @@ TEST_F(SampleChooserTest, RenameTakesABareNewNameOnlyAndProposesARefusedOneAgain
         w.mnuRename_Click();
         EXPECT_EQ(ui.messages().back().prompt, S("a.mde を\r\nc.mde\r\nに変更します。よろしいですか？"));
         EXPECT_TRUE(ui.messages().back().buttons & btn::DefaultButton2);
+    }
+    // A long typed name is quoted by its start.
+    {
+        const QString name = QString(150, u'n') + S(".mde");
+        ScriptedUi ui;
+        ui.answerInput(name).answerMsg(answer::Cancel, S("リネーム確認"));
+        w.mnuRename_Click();
+        EXPECT_EQ(ui.messages().back().prompt, S("a.mde を\r\n") + QuotedValue(name) + S("\r\nに変更します。よろしいですか？"));
     }
     // Confirmed: renamed, the entry at the old position selected.
     ScriptedUi ui;

@@ -22,6 +22,7 @@
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
+#include "platform/os/message_text.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 #include "platform/ui/ui.h"
@@ -489,7 +490,7 @@ void StaffingEditor::dailyPaste(const QString& text)
     for (PastedCell& p : cells) {
         if (p.row < reqrow::FirstShift || ReadNeedText(p.text, &p.text)) continue;
         if (bad.size() < 5)
-            bad << dailyCellName(p.row, p.col) + QStringLiteral("「") + p.text + QStringLiteral("」");
+            bad << dailyCellName(p.row, p.col) + QStringLiteral("「") + QuotedValue(p.text) + QStringLiteral("」");
         else
             ++more;
     }
@@ -1413,7 +1414,7 @@ int StaffingEditor::勤務回数下限検査(QString& text)
         // 0 (no group) or the number of a group; text is no group.
         qint32 gno = 0;
         if (!ReadMinimumGroup(grp, gno) || (grp.trimmed() != QLatin1String("*") && !wholeText(grp)))
-            return refuse(r, 2, wrong + QStringLiteral("　グループ番号は番号か「*」（全員）で入力して下さい（「") + grp + QStringLiteral("」）"));
+            return refuse(r, 2, wrong + QStringLiteral("　グループ番号は番号か「*」（全員）で入力して下さい（「") + QuotedValue(grp) + QStringLiteral("」）"));
         const bool known = gno == 0 || gno == kEveryGroup || (gno > 0 && GroupNameOf(gno) != QStringLiteral("Err"));
         if (!known) return refuse(r, 2, wrong + QStringLiteral("　該当のグループ番号が存在しない"));
         int min = 0;
@@ -1452,7 +1453,7 @@ bool StaffingEditor::checkDaily()
             daily.setRow(r);
             daily.setCol(c);
             focus = Focus{0, 4, r, c};
-            MsgBox(dailyCellName(r, c) + QStringLiteral("の要員数「") + t + QStringLiteral("」は保存できません。") + kCrLf +
+            MsgBox(dailyCellName(r, c) + QStringLiteral("の要員数「") + QuotedValue(t) + QStringLiteral("」は保存できません。") + kCrLf +
                        QStringLiteral("数（32767 まで）に直すか消してから、もう一度保存して下さい。") + kCrLf + kCrLf +
                        QStringLiteral("何も保存していません。"),
                    btn::OkOnly | btn::Exclamation, QStringLiteral("入力エラー"));

@@ -141,7 +141,7 @@ QString GroupTextRefusal(const std::vector<Value>& row, int* column)
     return QString();
 }
 
-QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& maxLengths, int* column)
+std::map<int, QString> RosterRowFaults(const std::vector<Value>& row, const std::vector<int>& maxLengths)
 {
     const int n = static_cast<int>(row.size());
     const auto text = [&](int c) { return c < n ? NullToSpc(row[static_cast<size_t>(c)]) : QString(); };
@@ -149,7 +149,7 @@ QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& 
         double v = 0;
         return ReadNumber(t, &v) && isWhole(v) && std::fabs(v) <= 2147483647.0;
     };
-    // The first reason of each column; the leftmost column at fault is named.
+    // The first reason of each column.
     std::map<int, QString> faults;
     const auto fault = [&](int c, const QString& reason) { faults.emplace(c, reason); };
     if (n > rostercol::除外 && !row[rostercol::除外].isNull()) {
@@ -185,6 +185,13 @@ QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& 
                          .arg(max)
                          .arg(text(c).size()));
     }
+    return faults;
+}
+
+QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& maxLengths, int* column)
+{
+    // The leftmost column at fault is named.
+    const std::map<int, QString> faults = RosterRowFaults(row, maxLengths);
     if (column) *column = faults.empty() ? -1 : faults.begin()->first;
     return faults.empty() ? QString() : faults.begin()->second;
 }
@@ -423,7 +430,7 @@ bool RosterEditor::rosterBeforeColUpdate(int col, QString& text, const Value&)
         }
         const Value id(static_cast<long long>(v));
         if (cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = ?1"), {id}).toInt64() > 0) {
-            MsgBox(QStringLiteral("ID=") + text + QStringLiteral(" は既に存在してます！"), btn::OkOnly, TiTle());
+            MsgBox(QStringLiteral("ID=") + QuotedValue(text) + QStringLiteral(" は既に存在してます！"), btn::OkOnly, TiTle());
             return false;
         }
         text = QString::number(static_cast<long long>(v));

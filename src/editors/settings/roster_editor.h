@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,9 @@ QString RosterColumnName(int col);
 // see nothing). maxLengths: the declared text length of each column (0
 // none; missing entries none).
 QString RosterRowProblem(const std::vector<Value>& row, const std::vector<int>& maxLengths, int* column);
+// Every column of the row at fault, each with its first reason: the checks
+// RosterRowProblem names the leftmost of.
+std::map<int, QString> RosterRowFaults(const std::vector<Value>& row, const std::vector<int>& maxLengths);
 // The refusal of a group row whose name or memo holds a control character
 // (column: the column at fault); "" when neither does.
 QString GroupTextRefusal(const std::vector<Value>& row, int* column);
@@ -203,9 +207,12 @@ struct Cuts {
 std::vector<QStringList> Parse(const QString& text, Cuts* cuts = nullptr);
 // The largest column (0-based) whose header equals name ignoring case; -1.
 int FindHeaderColumn(const std::vector<QStringList>& table, const QString& name);
-// The problem lines of every failed cell ("2行目 ID - 0 : …"); passing
-// 除外 cells become "True" / "False".
-QString Check(std::vector<QStringList>& table);
+// The problem lines of every failed cell ("2行目 ID - 0 : …", the cell
+// quoted): the paste's own reading of each cell, then what the roster
+// grid refuses of the row as it would be written (RosterRowFaults, with
+// the columns' lengths maxLengths as the grid's). Passing 除外 cells
+// become "True" / "False".
+QString Check(std::vector<QStringList>& table, const std::vector<int>& maxLengths = {});
 }  // namespace roster_paste
 
 }  // namespace ros

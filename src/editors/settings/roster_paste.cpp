@@ -9,12 +9,14 @@
 #include "editors/settings/roster_editor.h"
 #include "model/prime_loader.h"
 #include "platform/os/error.h"
+#include "platform/os/message_text.h"
 #include "platform/os/vb.h"
 #include "platform/ui/tab_text.h"
 #include "platform/ui/ui.h"
 
 #include <QHash>
 
+#include <array>
 #include <cmath>
 
 namespace ros {
@@ -44,6 +46,34 @@ bool wholeIn(const QString& cell, double lo, double hi, double* out = nullptr)
     if (!ReadNumber(cell, &v) || v != std::floor(v) || v < lo || v > hi) return false;
     if (out) *out = v;
     return true;
+}
+
+// The column of the roster grid a header fills (-1 none): its caption, or
+// 予定総勤務時間, the field's own name, for 予定勤務時間.
+int gridColumnOf(const QString& header)
+{
+    if (header.compare(QStringLiteral("予定総勤務時間"), Qt::CaseInsensitive) == 0) return rostercol::予定勤務時間;
+    for (int g = 0; g < rostercol::Count; ++g)
+        if (header.compare(RosterColumnName(g), Qt::CaseInsensitive) == 0) return g;
+    return -1;
+}
+
+// The pasted column that fills each column of the roster grid (-1 none):
+// of equal headers the rightmost, whose cells are the ones kept.
+std::array<int, rostercol::Count> sourceColumns(const QStringList& headers)
+{
+    std::array<int, rostercol::Count> source;
+    source.fill(-1);
+    for (int c = 0; c < kCols && c < headers.size(); ++c)
+        if (const int g = gridColumnOf(headers[c]); g >= 0) source[static_cast<size_t>(g)] = c;
+    return source;
+}
+
+// A checked cell as the paste writes it into the roster's column.
+Value writtenValue(int gridColumn, const QString& cell)
+{
+    if (gridColumn == rostercol::除外) return Value(cell == QStringLiteral("True"));
+    return cell.isEmpty() ? Value::null() : Value(cell);
 }
 
 }  // namespace
@@ -81,15 +111,18 @@ int FindHeaderColumn(const std::vector<QStringList>& table, const QString& name)
     return -1;
 }
 
-QString Check(std::vector<QStringList>& table)
+QString Check(std::vector<QStringList>& table, const std::vector<int>& maxLengths)
 {
+    if (table.empty()) return QString();
+    const std::array<int, rostercol::Count> source = sourceColumns(table[0]);
     QString problems;
     for (size_t r = 1; r < table.size(); ++r) {
+        std::array<QString, kCols> msgs;
         for (int c = 0; c < kCols; ++c) {
             const QString& header = table[0][c];
             QString& cell = table[r][c];
             const QString t = cell.trimmed();
-            QString msg;
+            QString& msg = msgs[static_cast<size_t>(c)];
             switch (kindOf(header)) {
             case Kind::Id:
                 if (!wholeIn(t, 1, 1999999999)) msg = QStringLiteral("1～1999999999の整数を入力");
@@ -121,9 +154,20 @@ QString Check(std::vector<QStringList>& table)
                 break;
             case Kind::Other: break;
             }
-            if (!msg.isEmpty())
-                problems += QStringLiteral("%1行目 %2 - %3 : %4\n").arg(r + 1).arg(header, cell, msg);
         }
+        // The row as the paste would write it meets the roster grid's own
+        // checks (control characters, the lengths the columns keep): the
+        // paste stores nothing the grid would refuse.
+        std::vector<Value> row(rostercol::Count, Value::null());
+        for (int g = 0; g < rostercol::Count; ++g)
+            if (const int c = source[static_cast<size_t>(g)]; c >= 0) row[static_cast<size_t>(g)] = writtenValue(g, table[r][c]);
+        for (const auto& [g, why] : RosterRowFaults(row, maxLengths)) {
+            const int c = source[static_cast<size_t>(g)];
+            if (c >= 0 && msgs[static_cast<size_t>(c)].isEmpty()) msgs[static_cast<size_t>(c)] = why;
+        }
+        for (int c = 0; c < kCols; ++c)
+            if (const QString& msg = msgs[static_cast<size_t>(c)]; !msg.isEmpty())
+                problems += QStringLiteral("%1行目 %2 - %3 : %4\n").arg(r + 1).arg(table[0][c], QuotedValue(table[r][c]), msg);
     }
     return problems;
 }
@@ -169,10 +213,10 @@ bool RosterEditor::runPaste()
         MsgBox(QStringLiteral("-- クリップボード内のデータ --\n\n") + problem + QStringLiteral("\n"), btn::OkOnly, TiTle());
         return false;
     }
-    const QString problems = Check(table);
+    const QString problems = Check(table, rosterMaxLengths());
     if (!problems.isEmpty()) {
         setSplash(QString());
-        MsgBox(problems, btn::OkOnly, TiTle());
+        MsgBox(problems + QStringLiteral("\n名簿は変更していません。"), btn::OkOnly, TiTle());
         return false;
     }
     const int n = static_cast<int>(table.size()) - 1;
@@ -185,8 +229,8 @@ bool RosterEditor::runPaste()
             ids[r] = static_cast<long long>(v);
             const bool exists =
                 cn_.scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_名簿\" WHERE \"ID\" = ?1"), {Value(ids[r])}).toInt64() > 0;
-            preview += (exists ? QStringLiteral("変更 : ") : QStringLiteral("追加 : ")) + table[r][idCol] +
-                       QStringLiteral("　") + table[r][nameCol] + QStringLiteral("\n");
+            preview += (exists ? QStringLiteral("変更 : ") : QStringLiteral("追加 : ")) + QuotedValue(table[r][idCol]) +
+                       QStringLiteral("　") + QuotedValue(table[r][nameCol]) + QStringLiteral("\n");
             setSplash(QStringLiteral("データ解析中・・残 - %1").arg(n - r));
         }
     } catch (const RosError& e) {
@@ -207,15 +251,17 @@ bool RosterEditor::runPaste()
         answer::Ok)
         return false;
 
-    // Which field of T_名簿 each column fills (the rightmost of equal
-    // headers wins, as the columns are written left to right).
+    // Which field of T_名簿 each column fills: of equal headers the
+    // rightmost alone, the cells the checks above saw.
     const int plannedCol = FindHeaderColumn(table, QStringLiteral("予定休み数"));
     const int allowCol = FindHeaderColumn(table, QStringLiteral("許容日数"));
-    std::vector<QString> fieldOf(11);
+    const std::array<int, rostercol::Count> source = sourceColumns(table[0]);
+    std::vector<QString> fieldOf(kCols);
     for (const db::ColumnInfo& f : cn_.columns(QStringLiteral("T_名簿"))) {
-        for (int c = 0; c < 11; ++c) {
+        for (int c = 0; c < kCols; ++c) {
             const QString& h = table[0][c];
-            if (h.isEmpty()) continue;
+            const int g = gridColumnOf(h);
+            if (g < 0 || source[static_cast<size_t>(g)] != c) continue;
             if (h.compare(f.name, Qt::CaseInsensitive) == 0 ||
                 (f.name == QStringLiteral("予定総勤務時間") && h == QStringLiteral("予定勤務時間")))
                 fieldOf[static_cast<size_t>(c)] = f.name;
@@ -245,13 +291,10 @@ bool RosterEditor::runPaste()
             } else {
                 workRs_.moveFirst();
             }
-            for (int c = 0; c < 11; ++c) {
+            for (int c = 0; c < kCols; ++c) {
                 const QString& field = fieldOf[static_cast<size_t>(c)];
                 if (field.isEmpty() || field.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
-                const QString& cell = row[c];
-                Value v = cell.isEmpty() ? Value::null() : Value(cell);
-                if (field == QStringLiteral("除外")) v = Value(cell == QStringLiteral("True"));
-                workRs_.setValue(field, v);
+                workRs_.setValue(field, writtenValue(gridColumnOf(table[0][c]), row[c]));
             }
             workRs_.update();
             workRs_.close();

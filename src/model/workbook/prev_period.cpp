@@ -16,6 +16,7 @@
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
+#include "platform/os/message_text.h"
 #include "platform/ui/ui.h"
 #include "common/logs.h"
 #include "store/recordset_access.h"
@@ -138,6 +139,12 @@ void 過去結果読込(bool clearPast)
     load.done();
 }
 
+QString PrevPeriodEditLine(qint32 id, const QDate& date, qint32 storedNo, const QString& shown)
+{
+    return QString::number(id) + QStringLiteral("：") + Value(date).toText() + QLatin1Char(' ') + ShiftAbbrOrRest(storedNo) +
+           QStringLiteral(" > ") + QuotedValue(shown) + QStringLiteral("\r\n");
+}
+
 QString CheckLastMonthResult()
 {
     QString out;
@@ -158,8 +165,7 @@ QString CheckLastMonthResult()
             if (c < 1 || c > 31) continue;
             const QString text = block.cell(m, c).text();
             if (ShiftNoOfAbbr(text) == no) continue;
-            out += QString::number(id) + QStringLiteral("：") + Value(date).toText() + QLatin1Char(' ') +
-                   ShiftAbbrOrRest(no) + QStringLiteral(" > ") + text + QStringLiteral("\r\n");
+            out += PrevPeriodEditLine(id, date, no, text);
         }
     } catch (const RosError& e) {
         // A fault of the file is no "nothing changed": the caller stops.

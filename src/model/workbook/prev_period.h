@@ -19,6 +19,9 @@ void 過去結果読込(bool clearPast);
 // One line per stored row of the previous period whose cell on the sheet
 // shows another kind ("ID：date stored > shown"); "" when none. Never raises.
 QString CheckLastMonthResult();
+// The line of one such row: the member's ID, the date, the stored kind
+// (or the rest mark) and the cell's text as typed, quoted.
+QString PrevPeriodEditLine(qint32 id, const QDate& date, qint32 storedNo, const QString& shown);
 // Shows or hides the fill of the shape "rec更新"; a failure is shown in a box.
 void SetRecUpdateMark(bool visible);
 // The headings of the two blocks: "前期勤務" / "過去計", with the setting

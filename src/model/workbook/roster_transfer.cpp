@@ -12,6 +12,7 @@
 #include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_bridge.h"
 #include "model/workbook/workbook_handles.h"
+#include "platform/os/message_text.h"
 #include "platform/os/value_utils.h"
 #include "platform/ui/ui.h"
 #include "store/recordset_access.h"
@@ -220,7 +221,7 @@ QString RosterCellsText(const std::vector<RosterCellOfNoKind>& cells, int limit)
         const QDate date = first.addDays(c.day - 1);
         const QString id = c.row <= list.rowUpper() ? list(c.row, 1).toText() : QString();
         const QString name = c.row <= list.rowUpper() && list.colUpper() >= 2 ? list(c.row, 2).toText() : QString();
-        lines << QStringLiteral("%1月%2日 %3 %4「%5」").arg(date.month()).arg(date.day()).arg(id, name, c.text);
+        lines << QStringLiteral("%1月%2日 %3 %4「%5」").arg(date.month()).arg(date.day()).arg(id, name, QuotedValue(c.text));
     }
     QString text = lines.join(QStringLiteral("\r\n"));
     if (static_cast<int>(cells.size()) > limit)

@@ -109,11 +109,37 @@ private:
 // holds the title bar, the margins and the buttons.
 int textRoom(int screenHeight) { return qMax(screenHeight / 2, screenHeight - 240); }
 
+// The height of the label's first lines (`head`) as the label wraps them
+// in a box `boxWidth` wide: at word boundaries, at the box's width less
+// what stands beside the label in its rows (the box's margins, the icon,
+// the indent before the text), measured as the box lays them out with the
+// label made of a known width for the moment.
+int wrappedHeight(QGridLayout& grid, QLabel& label, const QString& head, int boxWidth)
+{
+    constexpr int kProbe = 1 << 16;
+    const QString text = label.text();
+    const bool wrap = label.wordWrap();
+    const QSize minimum = label.minimumSize();
+    if (head.size() != text.size()) label.setText(head);
+    label.setMinimumWidth(kProbe);
+    grid.invalidate();
+    const int beside = qMax(0, grid.totalMinimumSize().width() - kProbe);
+    label.setMinimumSize(minimum);
+    label.setWordWrap(true);
+    const int height = label.heightForWidth(qMax(1, boxWidth - beside));
+    label.setWordWrap(wrap);
+    if (head.size() != text.size()) label.setText(text);
+    grid.invalidate();
+    return height;
+}
+
 // A text taller than the room the screen leaves for it would push the
 // box's buttons below the screen: the label moves into a scrolling frame
 // of that height, as wide as the box's widest wrapped text. The box then
 // sizes itself around the frame (and wraps the label, the frame being
-// wider than its unwrapped limit).
+// wider than its unwrapped limit). The text is measured as the label will
+// show it in a box of that widest width: narrower than the box, wrapped at
+// word boundaries.
 void keepTextOnScreen(QMessageBox& box)
 {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -129,8 +155,7 @@ void keepTextOnScreen(QMessageBox& box)
     // million lines is not laid out to learn that it is tall.
     const int enoughLines = room / qMax(1, fm.lineSpacing()) + 2;
     const QString head = label->text().section(QLatin1Char('\n'), 0, enoughLines - 1).left(qsizetype(enoughLines) * 200);
-    const int height = fm.boundingRect(QRect(0, 0, wrapWidth, 1 << 24), Qt::TextWordWrap | Qt::TextWrapAnywhere, head).height();
-    if (height <= room) return;
+    if (wrappedHeight(*grid, *label, head, wrapWidth) <= room) return;
     const int at = grid->indexOf(label);
     if (at < 0) return;
     int row = 0, col = 0, rows = 1, cols = 1;

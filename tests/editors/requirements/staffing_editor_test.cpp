@@ -4,6 +4,7 @@
 // reader, the texts of tab 5, and that 保存 is whole or nothing.
 #include "common/colour_codes.h"
 #include "support/build_paths.h"
+#include "common/grid_utils.h"
 #include "common/lunar.h"
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
@@ -21,6 +22,7 @@
 #include "model/rule_tables.h"
 #include "model/shift_kinds.h"
 #include "platform/db/recordset.h"
+#include "platform/os/message_text.h"
 #include "platform/os/value_utils.h"
 #include "platform/os/vb.h"
 #include "store/settings.h"
@@ -212,6 +214,7 @@ TEST_F(Staffing, TextThatIsNoNeedIsRefusedWithItsCellNamed)
         {"99999", "1月5日 の 夜勤（夜）「99999」", "|"},
         {"😀", "1月5日 の 夜勤（夜）「😀」", "|"},
         {"1人", "1月5日 の 夜勤（夜）「1人」", "|"},
+        {"夜\v1", "1月5日 の 夜勤（夜）「夜\u240B1」", "|"},  // a control character shown as its picture
         {"２\t 3 ", "", "2|3"},  // full-width and blanks: kept as the number
         // Text past the grid's last day lands nowhere and refuses nothing.
         {"4\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t日", "", "4|"},
@@ -234,6 +237,12 @@ TEST_F(Staffing, TextThatIsNoNeedIsRefusedWithItsCellNamed)
         EXPECT_EQ(ed.daily.TextMatrix(r, 5) + QLatin1Char('|') + ed.daily.TextMatrix(r, 6), QString::fromUtf8(c.kept));
         EXPECT_EQ(gFlags.DataChanged, refused ? 0 : -1);
     }
+    // A long cell is quoted by its start, as every message quotes a value.
+    const QString pasted = QStringLiteral("夜") + QString(300, u'x');
+    ui.answerMsg(answer::Ok, QStringLiteral("1月5日 の 夜勤（夜）「") + QuotedValue(pasted.left(kGridCellChars)) + QStringLiteral("」"));
+    ed.dailyPaste(pasted);
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_FALSE(ui.messages().back().prompt.contains(QString(kQuotedChars, u'x')));
     // Digits typed past what a need holds: 保存 names the cell, makes it
     // current, and stores nothing.
     type(r, 7, {Qt::Key_4, Qt::Key_0, Qt::Key_0, Qt::Key_0, Qt::Key_0});

@@ -10,6 +10,7 @@
 #include "model/model_state.h"
 #include "platform/os/value_utils.h"
 #include "store/settings.h"
+#include "platform/os/message_text.h"
 
 namespace ros::test {
 namespace {
@@ -155,6 +156,11 @@ TEST_F(RosterEditorTest, RefusedCellsKeepTheTypedTextUntilEscape)
         g.cancelEdit();
         EXPECT_EQ(g.text(row, c.col), stored) << c.text;
     }
+    // An ID typed long is quoted by its start.
+    const QString longId = QString(150, u'0') + QStringLiteral("1001");
+    ui.answerMsg(answer::Ok, QStringLiteral("ID=") + QuotedValue(longId) + QStringLiteral(" は既に存在してます！"));
+    EXPECT_FALSE(g.typeCell(row, rostercol::ID, longId));
+    g.cancelEdit();
     EXPECT_EQ(ui.pending(), 0u);
     ASSERT_TRUE(ed.cmdClose_Click());
     EXPECT_EQ(logicalDump(), before);

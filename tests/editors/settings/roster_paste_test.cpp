@@ -7,6 +7,8 @@
 #include "common/state.h"
 #include "editors/conditions/ward_sample.h"
 #include "editors/settings/roster_editor.h"
+#include "model/prime_loader.h"
+#include "platform/os/message_text.h"
 #include "support/text_clipboard.h"
 
 namespace ros::test {
@@ -98,7 +100,10 @@ TEST(RosterPasteTable, CellChecksListEveryBadCellByRow)
         {"許容日数", "0", ""},
         {"許容日数", "31", ""},
         {"許容日数", "", ""},
-        {"予定勤務時間", "x", ""},
+        // What the roster grid refuses of a row, in the grid's words.
+        {"予定勤務時間", "x", "予定勤務時間 は整数で入力して下さい。"},
+        {"予定勤務時間", "160", ""},
+        {"補助GrpNo", "1,2", ""},
     };
     for (const Case& c : cases) {
         const QString header = QString::fromUtf8(c.header);
@@ -118,6 +123,17 @@ TEST(RosterPasteTable, CellChecksListEveryBadCellByRow)
     EXPECT_EQ(roster_paste::Check(t), QStringLiteral("2行目 氏名 -  : 空白は不許可\n3行目 ID - 0 : 1～1999999999の整数を入力\n"
                                                      "3行目 除外 - yes : 空白 , TRUE , FALSE , 1 , -1 のいずれかを指定して下さい。 \n"));
     EXPECT_EQ(t[1][2], QStringLiteral("True"));
+
+    // Every column of a row at fault is named, each cell quoted on one
+    // line; the lengths are the columns' own when they are given.
+    auto bad = roster_paste::Parse(QStringLiteral("ID\t氏名\tメモ\tフリガナ\n7\tA\u0001B\t") + QString(201, u'm') + QStringLiteral("\tx\u007F\n"));
+    EXPECT_EQ(roster_paste::Check(bad), QStringLiteral("2行目 氏名 - A\u2401B : 氏名にタブ・改行などの制御文字は使えません。\n含まれている制御文字: その他の制御文字\n"
+                                                       "2行目 フリガナ - x\u2421 : フリガナにタブ・改行などの制御文字は使えません。\n含まれている制御文字: その他の制御文字\n"));
+    std::vector<int> lengths(rostercol::Count, 0);
+    lengths[rostercol::メモ] = 200;
+    const QString problems = roster_paste::Check(bad, lengths);
+    EXPECT_TRUE(problems.contains(QStringLiteral("2行目 メモ - ") + QString(kQuotedChars, u'm') + QStringLiteral("\u2026 : メモ は 200 文字までです（201 文字入力されています）。\n")))
+        << problems.toStdString();
 }
 
 TEST_F(RosterPaste, RefusedTablesWriteNothing)
@@ -145,6 +161,59 @@ TEST_F(RosterPaste, RefusedTablesWriteNothing)
     EXPECT_TRUE(ui.messages().back().prompt.contains(QStringLiteral("1～1999999999の整数を入力")));
     EXPECT_EQ(logicalDump(), before);
     EXPECT_EQ(ed.changeMark(1), QString());
+}
+
+// A cell the roster grid would refuse (a control character in 氏名,
+// フリガナ or メモ, a text longer than its column keeps), in a member's
+// row or a new member's, refuses the whole paste before its question: the
+// box names the row and the column and quotes the cell, and no row is
+// written, no member added.
+TEST_F(RosterPaste, WhatTheGridRefusesRefusesThePasteWhole)
+{
+    const QString before = logicalDump();
+    struct Case {
+        const char* column;
+        QString cell;
+        const char* kinds;  // "" for a length
+        int row;            // 2: the renamed member's row, 3: the new member's
+    };
+    std::vector<Case> cases;
+    const char* const columns[] = {"氏名", "フリガナ", "メモ"};
+    const struct {
+        char16_t ch;
+        const char* kinds;
+    } controls[] = {{0x00, "NUL"}, {0x0B, "その他の制御文字"}, {0x1F, "その他の制御文字"}, {0x7F, "その他の制御文字"}};
+    for (const char* column : columns)
+        for (const auto& k : controls)
+            cases.push_back({column, QStringLiteral("名") + QChar(k.ch) + QStringLiteral("前"), k.kinds, 2 + int(cases.size() % 2)});
+    cases.push_back({"氏名", QString(QChar(u'\0')), "NUL", 3});  // a new member named with NUL alone
+    cases.push_back({"メモ", QString(201, u'm'), "", 2});
+    cases.push_back({"補助GrpNo", QString(101, u'1'), "", 3});
+    for (const Case& c : cases) {
+        const QString column = QString::fromUtf8(c.column);
+        const int row = c.row;
+        QStringList cells[2] = {{QStringLiteral("1001"), QStringLiteral("改名"), QStringLiteral("カイメイ"), QString(), QString()},
+                                {QStringLiteral("4010"), QStringLiteral("新人"), QStringLiteral("シンジン"), QStringLiteral("メモ"), QString()}};
+        const auto at = QStringList{QStringLiteral("ID"), QStringLiteral("氏名"), QStringLiteral("フリガナ"), QStringLiteral("メモ"),
+                                   QStringLiteral("補助GrpNo")}
+                           .indexOf(column);
+        cells[row - 2][at] = c.cell;
+        SCOPED_TRACE(testing::Message() << c.column << " of row " << row << ": " << QuotedValue(c.cell).toStdString());
+        ui.answerMsg(answer::Ok, QStringLiteral("%1行目 %2 - ").arg(row).arg(column));
+        paste(QStringLiteral("ID\t氏名\tフリガナ\tメモ\t補助GrpNo\r\n") + cells[0].join(u'\t') + QStringLiteral("\r\n") +
+              cells[1].join(u'\t') + QStringLiteral("\r\n"));
+        EXPECT_EQ(ui.pending(), 0u);
+        const QString prompt = ui.messages().back().prompt;
+        const QString why = *c.kinds ? QStringLiteral("%1にタブ・改行などの制御文字は使えません。\n含まれている制御文字: %2").arg(column, QString::fromUtf8(c.kinds))
+                                     : QStringLiteral("%1 は ").arg(column);
+        EXPECT_TRUE(prompt.contains(QStringLiteral("%1行目 %2 - %3 : %4").arg(row).arg(column, QuotedValue(c.cell), why))) << prompt.toStdString();
+        EXPECT_TRUE(prompt.endsWith(QStringLiteral("名簿は変更していません。")));
+        // The quote shows each control character as its picture.
+        for (const QChar ch : prompt) EXPECT_TRUE(ch == u'\n' || (ch.unicode() >= 0x20 && ch.unicode() != 0x7F)) << int(ch.unicode());
+        EXPECT_EQ(logicalDump(), before);
+        EXPECT_EQ(ed.changeMark(1), QString());
+    }
+    for (const MsgBoxRequest& m : ui.messages()) EXPECT_NE(m.title, QStringLiteral("追加・更新確認"));
 }
 
 TEST_F(RosterPaste, PreviewAskedOnceCancelWritesNothing)
@@ -189,7 +258,8 @@ TEST_F(RosterPaste, RenamesAndAddsMembersAndRequeriesTheGrid)
 
 // Ragged tables are read as far as the roster takes them: 11 cells of a
 // line, a cell as long as a text field, 1000 lines; the question says what
-// was left out, and a name cut short is written as the question showed it.
+// was left out (quoting the name's start), and a name cut short is written
+// as it was read.
 TEST_F(RosterPaste, ARaggedTableIsReadAsFarAsTheRosterTakesIt)
 {
     constexpr int n = 300000;
@@ -200,7 +270,7 @@ TEST_F(RosterPaste, ARaggedTableIsReadAsFarAsTheRosterTakesIt)
     const QString cut = QString(kGridCellChars, u'長');
     const MsgBoxRequest& q = ui.messages().back();
     EXPECT_EQ(q.prompt, QStringLiteral("255 文字を超えるセルは、255 文字までを取り込みます。\n\n全1件 宜しいですか？\n\n追加 : 4006　") +
-                            cut + QStringLiteral("\n"));
+                            QuotedValue(cut) + QStringLiteral("\n"));
     EXPECT_EQ(field("氏名", 4006).toText(), cut);
 
     // More lines than the roster takes: the first 1000 are asked for.
@@ -243,8 +313,13 @@ TEST_F(RosterPaste, AFailureWhileWritingWritesNoRow)
 {
     const QString before = logicalDump();
     ui.answerMsg(answer::Ok, QStringLiteral("追加・更新確認")).answerMsg(answer::Ok, QStringLiteral("エラー発生"));
-    // The second row's hours are no number: the table refuses it.
-    paste(QStringLiteral("ID\t氏名\t予定勤務時間\r\n1001\t改名\t8\r\n4004\t新人\t八時間"));
+    // The rows pass every check, but the new members written would pass
+    // the limit of active members: the last write refuses them all.
+    QString text = QStringLiteral("ID\t氏名\t予定勤務時間\r\n1001\t改名\t8\r\n");
+    for (int id = 6001; id <= 6000 + lim::Members; ++id) text += QStringLiteral("%1\t新人\t160\r\n").arg(id);
+    paste(text);
+    EXPECT_TRUE(ui.messages().back().prompt.contains(QStringLiteral("シフト対象のメンバーは %1 人まで").arg(lim::Members)))
+        << ui.messages().back().prompt.toStdString();
     EXPECT_EQ(logicalDump(), before);
     EXPECT_EQ(ed.changeMark(1), QString());
     EXPECT_EQ(ed.splashText(), QString());

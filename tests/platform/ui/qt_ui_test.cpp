@@ -217,3 +217,53 @@ TEST(QtUiTest, AMessageTallerThanTheScreenScrollsAndKeepsItsButtonsOnIt)
         box.close();
     }
 }
+
+// A box whose text comes near the height the screen leaves for it, of one
+// long line (a pasted cell quoted whole: Latin, Japanese, words) or of
+// many short ones: the box is never taller than the screen and its OK is
+// in it, at every length. The text is measured as the label wraps it
+// (narrower than the box, at word boundaries), not at the box's width.
+// CTest runs it on a screen 1024 pixels high as well.
+TEST(QtUiTest, ABoxOfAnyLengthIsNeverTallerThanTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString head = QStringLiteral("次のセルは勤務種別の略称ではありません。\r\n\r\n1月3日 1001 山田 太郎「");
+    const QString tail = QStringLiteral("」\r\n\r\nシートには入力のまま残りますが、このままではシフト表を保存できません。勤務種別の略称に直すか、消して下さい。");
+    const auto oneLine = [&](int chars, const QString& pattern) {
+        QString cell;
+        while (cell.size() < chars) cell += pattern;
+        return head + cell.left(chars) + tail;
+    };
+    const auto manyLines = [](int chars) {
+        QString text;
+        for (int i = 1; text.size() < chars; ++i) text += QStringLiteral("%1月%2日 %3 要員%1「夜x」\r\n").arg(i % 12 + 1).arg(i % 28 + 1).arg(1000 + i);
+        return text.left(chars);
+    };
+    const QString latin = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    int scrolled = 0;
+    for (int chars : {200, 1000, 2000, 2600, 2800, 2900, 3000, 3100, 3200, 3300, 5000}) {
+        for (const QString& prompt : {oneLine(chars, latin), oneLine(chars, QStringLiteral("漢字かな交じり")),
+                                      oneLine(chars, QStringLiteral("word ")), manyLines(chars)}) {
+            SCOPED_TRACE(testing::Message() << chars << " characters: " << prompt.mid(head.size(), 20).toStdString());
+            QMessageBox box;
+            QList<QPushButton*> buttons;
+            MsgBoxRequest r;
+            r.kind = MsgBoxRequest::Kind::Platform;
+            r.prompt = prompt;
+            r.buttons = btn::OkOnly | btn::Exclamation;
+            QList<int> answers;
+            SetUpMessageBox(box, r, &buttons, &answers);
+            box.show();
+            QApplication::processEvents();
+            EXPECT_LE(box.frameGeometry().height(), area.height()) << "on a screen " << area.height() << " high";
+            ASSERT_EQ(buttons.size(), 1);
+            const QRect ok(buttons.front()->mapTo(&box, QPoint(0, 0)), buttons.front()->size());
+            EXPECT_TRUE(box.rect().contains(ok)) << ok.y() << " in a box " << box.height() << " high";
+            scrolled += box.findChild<QWidget*>(QStringLiteral("msgbox_text_frame")) != nullptr;
+            box.close();
+        }
+    }
+    // Both kinds are seen: the long texts scroll, the short ones keep the box's own layout.
+    EXPECT_GT(scrolled, 0);
+    EXPECT_LT(scrolled, 11 * 4);
+}
