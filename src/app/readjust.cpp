@@ -13,10 +13,12 @@
 #include "model/roster.h"
 #include "model/run_context.h"
 #include "model/shift_kinds.h"
+#include "model/stored_rosters.h"
 #include "model/tallies.h"
 #include "model/workbook/active_cell.h"
 #include "model/workbook/roster_colouring.h"
 #include "model/workbook/roster_transfer.h"
+#include "model/workbook/roster_workbook.h"
 #include "model/workbook/workbook_handles.h"
 #include "platform/os/jdate.h"
 #include "platform/ui/ui.h"
@@ -224,7 +226,12 @@ void readRosterFromSheet()
 void ReadjustController::load()
 {
     if (gCreation.ReadjustLoaded) return;
-    作成条件読込(false);
+    {
+        // The conditions read, the sheet as it is: the exchanges it offers
+        // change it, the load does not (no reservation over a stored cell).
+        const StoredCellsFirst storedFirst(xlBook && ShownMonthOf(*xlBook).shown());
+        作成条件読込(false);
+    }
     readRosterFromSheet();
     gCreation.ReadjustLoaded = true;
 }
