@@ -500,6 +500,37 @@ TEST_F(PublishTest, TheLoadedEditorsBoxesGoIntoTheRunsOwnReport)
     EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("公開用HTML生成 勤務混在: 勤務が混在しています。")));
 }
 
+// A member excluded and one deleted, each with impossible shifts and a
+// reservation: the editors loaded for the site tell nothing of their rows
+// (the excluded member's come back with him; the deleted one's are told
+// where 保存 removes them, in the editor opened by the planner), so the
+// run's last box has no note, and the rows stay stored.
+TEST_F(PublishTest, RowsOfMembersTheEditorsDoNotShowAreNoNoteOfTheSite)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法"), Value(QStringLiteral("フラグ入力")));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("00000110000")));
+    const auto rows = [] {
+        return Cn().scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"T_Work_不可\" WHERE \"ID\" IN (3001, 3002)) * 1000 + "
+                                          "(SELECT COUNT(*) FROM \"T_Work_予約\" WHERE \"ID\" IN (3001, 3002))"))
+            .toInt64();
+    };
+    const qint64 before = rows();
+    ASSERT_GT(before % 1000, 1);
+    Cn().execute(QStringLiteral("UPDATE \"T_名簿\" SET \"除外\" = -1 WHERE \"ID\" = 3001"));
+    Cn().execute(QStringLiteral("DELETE FROM \"T_名簿\" WHERE \"ID\" = 3002"));
+    QLabel picture;
+    QtSiteWindows windows(nullptr, &picture);
+    CreateWebsite(windows);
+    ASSERT_EQ(ui_.messages().size(), 1u) << said();
+    const QString report = ui_.messages().back().prompt;
+    EXPECT_TRUE(report.contains(QStringLiteral("合計ファイルサイズ"))) << said();
+    EXPECT_FALSE(report.contains(QStringLiteral("【画面読込時のお知らせ】"))) << said();
+    EXPECT_TRUE(QFile::exists(QDir(out_).filePath(QStringLiteral("ShiftHtml/fuka/index.html"))));
+    EXPECT_EQ(rows(), before);
+}
+
 TEST_F(PublishTest, EditorWindowsGiveTheTablesAndTheShiftKindPictures)
 {
     fillRoster();
