@@ -15,6 +15,7 @@
 #include "platform/sheet/sheet_window_ui.h"
 #include "support/busy_machine.h"
 #include "support/faulty_vfs.h"
+#include "support/program_held.h"
 #include "support/url_catcher.h"
 #include "support/window_keys.h"
 #include "support/workplace_fixture.h"
@@ -180,6 +181,46 @@ TEST_F(PublishTest, NothingThePlannerClickedAroundTheRunStartsOutsideItsHold)
     EXPECT_EQ(heldAtBox, QStringList({QStringLiteral("公開用HTML生成")})) << said();
     EXPECT_TRUE(ui_.messages().back().prompt.startsWith(QStringLiteral("HTMLの保存先フォルダに書き込めません。"))) << said();
     EXPECT_EQ(delivered, QStringList({QStringLiteral("behind 作成開始: refused"), QStringLiteral("at the run's box: refused")}));
+    EXPECT_FALSE(ProgramHeld());
+}
+
+// 作成開始 is a command of the planner's, as every button beside the main
+// window that changes what is stored: while a run (シフト表作成's, started
+// from the main window the publishing window leaves free) or a command
+// holds the program, its click starts nothing (no choice stored, no site,
+// no box, the window as it was); once nothing holds it the same click
+// makes the site.
+TEST_F(PublishTest, StartClickedWhileTheProgramIsHeldStartsNothing)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("10000000000")));
+    const QString site = QDir(out_).filePath(QStringLiteral("ShiftHtml"));
+    frm公開用HTML作成 dlg;
+    dlg.show();
+    dlg.cmdAllCheck_Click(1);
+    for (const bool run : {true, false}) {
+        const char* inside = run ? "inside a run" : "inside a held command";
+        {
+            const ProgramHeldBy held(run);
+            dlg.startButton()->click();
+        }
+        EXPECT_TRUE(ui_.messages().empty()) << inside << said();
+        EXPECT_EQ(stored("HTML_ITEM"), QStringLiteral("10000000000")) << inside;
+        EXPECT_FALSE(QFileInfo::exists(site)) << inside;
+        EXPECT_TRUE(dlg.isVisible()) << inside;
+        EXPECT_TRUE(dlg.isEnabled()) << inside;
+    }
+    EXPECT_FALSE(ProgramHeld());
+    // The command holds the program to the window's close, after the run.
+    QStringList heldAtClose;
+    QObject::connect(&dlg, &QDialog::finished, &dlg, [&heldAtClose] { heldAtClose << HeldRunName(); });
+    dlg.startButton()->click();
+    EXPECT_TRUE(ui_.messages().empty()) << said();
+    EXPECT_EQ(stored("HTML_ITEM"), QStringLiteral("00000000000"));
+    EXPECT_TRUE(QFileInfo(site).isDir());
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(heldAtClose, QStringList({QStringLiteral("公開用HTML生成")}));
     EXPECT_FALSE(ProgramHeld());
 }
 
@@ -457,6 +498,37 @@ TEST_F(PublishTest, TheLoadedEditorsBoxesGoIntoTheRunsOwnReport)
     EXPECT_TRUE(QFile::exists(QDir(root).filePath(QStringLiteral("yoyaku/index.html"))));
     // The log keeps it too.
     EXPECT_TRUE(LogText(QStringLiteral("log.txt")).contains(QStringLiteral("公開用HTML生成 勤務混在: 勤務が混在しています。")));
+}
+
+// A member excluded and one deleted, each with impossible shifts and a
+// reservation: the editors loaded for the site tell nothing of their rows
+// (the excluded member's come back with him; the deleted one's are told
+// where 保存 removes them, in the editor opened by the planner), so the
+// run's last box has no note, and the rows stay stored.
+TEST_F(PublishTest, RowsOfMembersTheEditorsDoNotShowAreNoNoteOfTheSite)
+{
+    fillRoster();
+    PutDt(QStringLiteral("T_設定値"), QStringLiteral("不可勤務入力方法"), Value(QStringLiteral("フラグ入力")));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_PATH"), Value(out_));
+    PutDt(QStringLiteral("T_保守"), QStringLiteral("HTML_ITEM"), Value(QStringLiteral("00000110000")));
+    const auto rows = [] {
+        return Cn().scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"T_Work_不可\" WHERE \"ID\" IN (3001, 3002)) * 1000 + "
+                                          "(SELECT COUNT(*) FROM \"T_Work_予約\" WHERE \"ID\" IN (3001, 3002))"))
+            .toInt64();
+    };
+    const qint64 before = rows();
+    ASSERT_GT(before % 1000, 1);
+    Cn().execute(QStringLiteral("UPDATE \"T_名簿\" SET \"除外\" = -1 WHERE \"ID\" = 3001"));
+    Cn().execute(QStringLiteral("DELETE FROM \"T_名簿\" WHERE \"ID\" = 3002"));
+    QLabel picture;
+    QtSiteWindows windows(nullptr, &picture);
+    CreateWebsite(windows);
+    ASSERT_EQ(ui_.messages().size(), 1u) << said();
+    const QString report = ui_.messages().back().prompt;
+    EXPECT_TRUE(report.contains(QStringLiteral("合計ファイルサイズ"))) << said();
+    EXPECT_FALSE(report.contains(QStringLiteral("【画面読込時のお知らせ】"))) << said();
+    EXPECT_TRUE(QFile::exists(QDir(out_).filePath(QStringLiteral("ShiftHtml/fuka/index.html"))));
+    EXPECT_EQ(rows(), before);
 }
 
 TEST_F(PublishTest, EditorWindowsGiveTheTablesAndTheShiftKindPictures)

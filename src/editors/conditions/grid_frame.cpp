@@ -9,6 +9,8 @@
 #include "model/shift_kinds.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/os/message_text.h"
 #include "platform/os/error.h"
 #include "platform/os/jdate.h"
 #include "platform/os/vb.h"
@@ -253,6 +255,66 @@ bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const 
         ShowEditorFailure(EditorSaveFailureText(editor, e, again));
         return false;
     }
+}
+
+RowsOfNoMember::RowsOfNoMember(QString table, QString what, QString editor)
+    : table_(std::move(table)), what_(std::move(what)), editor_(std::move(editor))
+{
+}
+
+void RowsOfNoMember::read()
+{
+    found_.clear();
+    try {
+        db::Recordset rs;
+        rs.open(Cn(), QStringLiteral("SELECT w.\"ID\", COUNT(*) FROM \"%1\" AS w WHERE NOT EXISTS "
+                                     "(SELECT 1 FROM \"T_名簿\" AS n WHERE n.\"ID\" = w.\"ID\") GROUP BY w.\"ID\" ORDER BY w.\"ID\"")
+                          .arg(table_));
+        for (int i = 0; i < rs.rows(); ++i) found_.push_back({rs.cell(i, 0), rs.cell(i, 1).toInt64()});
+    } catch (const RosError& e) {
+        LogOut(QStringLiteral("%1 名簿にないIDの読込 ").arg(table_) + e.text());
+        found_.clear();
+    }
+}
+
+QString RowsOfNoMember::text() const
+{
+    constexpr size_t kShown = 10;
+    QStringList lines;
+    for (size_t i = 0; i < found_.size() && i < kShown; ++i) {
+        const Rows& r = found_[i];
+        const QString id = r.id.isNull() ? QStringLiteral("（IDなし）") : QStringLiteral("ID ") + QuotedValue(r.id.toText());
+        lines << QStringLiteral("　%1：%2日分").arg(id).arg(r.count);
+    }
+    if (found_.size() > kShown) lines << QStringLiteral("　…ほか %1 人").arg(found_.size() - kShown);
+    return QStringLiteral("名簿にない ID の%1が保存されています（名簿から削除したメンバーや、ID を変えたメンバーのものです）。\r\n\r\n")
+               .arg(what_) +
+           lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("これらの%1はどの画面にも表示されず、シフト表作成にも使われません。\r\n"
+                          "［保存］で閉じると、これらを削除します。残すときは［キャンセル］で閉じて下さい"
+                          "（そのメンバーを同じ ID で名簿に戻すと、%1も戻ります）。")
+               .arg(what_);
+}
+
+void RowsOfNoMember::tell()
+{
+    if (found_.empty()) return;
+    MsgBox(text(), btn::OkOnly | btn::Information, editor_);
+    told_ = found_;
+}
+
+void RowsOfNoMember::drop(db::Connection& cn) const
+{
+    for (const Rows& r : told_)
+        cn.execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"ID\" IS ?1 AND NOT EXISTS "
+                                  "(SELECT 1 FROM \"T_名簿\" AS n WHERE n.\"ID\" IS ?1)")
+                       .arg(table_),
+                   {r.id});
+}
+
+bool RowsOfNoMember::dropAlone(const QString& historyName) const
+{
+    return told_.empty() || SaveByReplacement([this](db::Connection& cn) { drop(cn); }, {historyName}, editor_);
 }
 
 }  // namespace ros

@@ -145,4 +145,50 @@ void ReplaceInOneTransaction(const std::function<void(db::Connection&)>& write, 
 bool SaveByReplacement(const std::function<void(db::Connection&)>& write, const QStringList& historyNames,
                        const QString& editor, const QString& again = SaveOrCancelAgain());
 
+// --- rows of no member
+// The rows of a member × day condition table (T_Work_不可, T_Work_予約)
+// whose ID is in no row of the roster: those of a member deleted, or of
+// one whose ID was changed. No window shows them and no run reads them,
+// and a member typed later under that ID would take them unseen. An
+// excluded member's rows are none of them: they stay, unseen, and come
+// back with him when he is included again.
+class RowsOfNoMember {
+public:
+    // table: the condition table; what: its rows as the box names them
+    // (「不可勤務」); editor: the window whose 保存 removes them.
+    RowsOfNoMember(QString table, QString what, QString editor);
+    // Read at each load of the editor. A read that fails finds none (and
+    // logs why): nothing is told, nothing removed.
+    void read();
+    bool empty() const { return found_.empty(); }
+    // The box of the editor's open: each ID with its days, that the window
+    // does not show them and no run reads them, that 保存 removes them and
+    // キャンセル keeps them, and that the member put back in the roster under
+    // that ID takes them again.
+    QString text() const;
+    // Told to the planner where his step clears them: the editor opened
+    // from the main window (not the site, which loads it unseen). Only
+    // what was told is removed by the save.
+    void tell();
+    // Inside the save's transaction: removes the rows told of, except those
+    // of an ID the roster holds again.
+    void drop(db::Connection& cn) const;
+    // The save of an editor that shows no member: drop in a save of its own
+    // (SaveByReplacement, the update history under historyName). True when
+    // nothing was told.
+    bool dropAlone(const QString& historyName) const;
+
+    struct Rows {
+        Value id;
+        qint64 count = 0;
+    };
+
+private:
+    QString table_;
+    QString what_;
+    QString editor_;
+    std::vector<Rows> found_;
+    std::vector<Rows> told_;
+};
+
 }  // namespace ros

@@ -130,6 +130,7 @@ void ImpossibleShiftEditor::load()
     grid.setRedraw(true);
     overlaps = 0;
     overlapText.clear();
+    noMember.read();
     if (gModel.Mem_Cnt >= 1) {
         Load不可勤務();
         Check不可予約重複();
@@ -163,18 +164,12 @@ void ImpossibleShiftEditor::Load不可勤務()
         return;
     }
     kept_.assign(static_cast<size_t>(grid.Rows() * grid.Cols()), 0);
-    bool toldMember = false, toldMixed = false;
+    bool toldMixed = false;
     for (int i = 0; i < rs.rows(); ++i) {
         const int m = MemberIndexOfId(NullToZero(rs.cell(i, 0)));
-        if (m < 1 || m >= grid.Rows()) {
-            // Rows of members not in the roster now stay stored; the other
-            // rows still load, so that a save keeps them.
-            if (!toldMember)
-                MsgBox(QStringLiteral("不可勤務情報が名簿情報と一致していません。\r\n不可勤務情報を再度作り直して下さい。"),
-                       btn::OkOnly | btn::SystemModal, TiTle());
-            toldMember = true;
-            continue;
-        }
+        // An excluded member's rows stay stored, unseen, until he is
+        // included again; those of no member at all are noMember's.
+        if (m < 1 || m >= grid.Rows()) continue;
         const int g = NullToZero(rs.cell(i, 1)) - back;
         if (g < 1 || g > days) continue;
         const qint64 raw = rs.cell(i, 2).toInt64();
@@ -446,6 +441,7 @@ bool ImpossibleShiftEditor::convertStored(bool withGrid, bool tell)
             }
         }
         if (withGrid) {
+            noMember.drop(cn);
             if (w > 0)
                 cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"条件開始曜日_不可\" = ?1"), {Value(w)});
             for (int m = 1; m <= members; ++m) {
@@ -483,7 +479,10 @@ bool ImpossibleShiftEditor::convertStored(bool withGrid, bool tell)
 
 bool ImpossibleShiftEditor::Save不可勤務()
 {
-    if (gModel.Mem_Cnt < 1 || grid.Rows() < 2) return true;
+    if (gModel.Mem_Cnt < 1 || grid.Rows() < 2) {
+        // No member shown: only the rows of no member told at the open go.
+        return noMember.dropAlone(QStringLiteral("from Q_不可"));
+    }
     byNumber_ = IsFlagNoBase() ? 1 : 0;
     if (!flagInput()) {
         // A cell whose text names no kind would be saved empty: refuse.

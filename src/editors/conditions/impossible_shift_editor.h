@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/grid_data.h"
+#include "editors/conditions/grid_frame.h"
 
 #include <QString>
 
@@ -76,6 +77,10 @@ public:
     // user cancelled (the option goes back).
     bool switchMethod(int index);
     void forgetTyped() { typedRow_ = typedCol_ = -1; }
+    // The rows of IDs in no row of the roster, read by each load: told by
+    // the window opened from the main window, removed by the save after.
+    // An excluded member's rows load quietly into nothing and stay.
+    RowsOfNoMember noMember{QStringLiteral("T_Work_不可"), QStringLiteral("不可勤務"), kImpossibleEditorName};
 
 private:
     // Turns the stored masks of the table into the current form (every row

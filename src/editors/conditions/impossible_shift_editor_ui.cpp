@@ -228,6 +228,9 @@ void frm不可勤務::cmd閉じる_Click(int index)
 void ShowImpossibleShiftEditor()
 {
     frm不可勤務 w;
+    // Opened by the planner, who can clear them here (the site loads the
+    // window unseen and tells nothing of them).
+    w.editor().noMember.tell();
     ExecDialog(w);
 }
 

@@ -94,6 +94,7 @@ void ReservationEditor::load()
     grid.setFixedCols(1);
     LayoutMemberDayGrid(grid, ReadMemberDayLayout(), 0);
     grid.setRedraw(true);
+    noMember.read();
     Load予約勤務();
     setBorder(borderText);
     Check予約不可重複();
@@ -118,18 +119,11 @@ void ReservationEditor::Load予約勤務()
         return;
     }
     grid.setRedraw(false);
-    bool told = false;
     for (int i = 0; i < rs.rows(); ++i) {
         const int m = MemberIndexOfId(NullToZero(rs.cell(i, 0)));
-        if (m < 1 || m >= grid.Rows()) {
-            // Rows of members not in the roster now stay stored; the other
-            // rows still load, so that a save keeps them.
-            if (!told)
-                MsgBox(QStringLiteral("予約情報が、名簿と一致していません。\r\nクリア後に再度作り直して下さい。"),
-                       btn::OkOnly | btn::SystemModal, TiTle());
-            told = true;
-            continue;
-        }
+        // An excluded member's rows stay stored, unseen, until he is
+        // included again; those of no member at all are noMember's.
+        if (m < 1 || m >= grid.Rows()) continue;
         int d = NullToZero(rs.cell(i, 1));
         if (s > 0) d -= w - 1;
         if (d < 1 || d > gModel.Day_Cnt) continue;
@@ -351,12 +345,16 @@ bool ReservationEditor::setBorder(const QString& text)
 bool ReservationEditor::Save予約勤務()
 {
     const int members = grid.Rows() - 1;
-    if (gModel.Mem_Cnt < 1 || members < 1) return true;
+    if (gModel.Mem_Cnt < 1 || members < 1) {
+        // No member shown: only the rows of no member told at the open go.
+        return noMember.dropAlone(QStringLiteral("T_Work_予約"));
+    }
     const int w = GetFixedWeekdayOffset();
     const int first = w > 0 ? w : 1;
     const int days = gModel.Day_Cnt;
     return SaveByReplacement(
         [&](db::Connection& cn) {
+            noMember.drop(cn);
             if (w > 0) cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"条件開始曜日_予約\" = ?1"), {Value(w)});
             cn.execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"予約罫線色\" = ?1"), {Value(borderCode())});
             for (int r = 1; r <= members; ++r) {

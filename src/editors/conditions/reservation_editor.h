@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/grid_data.h"
+#include "editors/conditions/grid_frame.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,10 @@ public:
     bool setBorder(const QString& text);
     bool Save予約勤務();
     bool cmd閉じる_Click(int index);
+    // The rows of IDs in no row of the roster, read by each load: told by
+    // the window opened from the main window, removed by the save after.
+    // An excluded member's rows load quietly into nothing and stay.
+    RowsOfNoMember noMember{QStringLiteral("T_Work_予約"), QStringLiteral("予約勤務"), kReservationEditorName};
 
 private:
     void redrawSelectionMarks();

@@ -243,6 +243,9 @@ void frm予約勤務::cmd閉じる_Click(int index)
 void ShowReservationEditor()
 {
     frm予約勤務 w;
+    // Opened by the planner, who can clear them here (the site loads the
+    // window unseen and tells nothing of them).
+    w.editor().noMember.tell();
     ExecDialog(w);
 }
 

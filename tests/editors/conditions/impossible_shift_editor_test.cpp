@@ -257,8 +257,7 @@ TEST_F(ImpossibleShifts, SaveReplacesShownMembersAndKeepsOthers)
     Cn().execute(QStringLiteral("INSERT INTO \"T_Work_不可\" (\"ID\", \"日付\", \"勤務\") VALUES (999, 5, 2)"));
     setMethod(fmethod::フラグ入力);
     ScriptedUi ui;
-    ui.answerMsg(answer::Ok, QStringLiteral("一致していません"));  // once, the other rows load
-    ed.load();
+    ed.load();  // rows of an ID in no roster row: not told here, kept by the save
     EXPECT_EQ(ed.grid.TextMatrix(MemberIndexOfId(3006), 32), QStringLiteral("24"));
     const int m = MemberIndexOfId(1001);
     ed.grid.setTextMatrix(m, 11, QStringLiteral("2"));

@@ -132,8 +132,7 @@ TEST_F(Reservations, UndecidedIsStoredRestIsNotAndOthersAreKept)
 {
     Cn().execute(QStringLiteral("INSERT INTO \"T_Work_予約\" (\"ID\", \"日付\", \"勤務\") VALUES (999, 3, 1)"));
     ScriptedUi ui;
-    ui.answerMsg(answer::Ok, QStringLiteral("一致していません"));  // once; the other rows load
-    ed.load();
+    ed.load();  // rows of an ID in no roster row: not told here, kept by the save
     const int m = MemberIndexOfId(1001);
     ed.grid.setTextMatrix(m, 6, QStringLiteral("??"));
     ed.grid.setTextMatrix(m, 7, ShiftAbbrOrRest(0));
