@@ -136,6 +136,13 @@ bool StoredCellsFirst::holds(int memberRow, int day)
     return s->stored_.contains({cellInt(m.Member_Table.get(memberRow, mcol::ID)), first.addDays(day - 1).toJulianDay()});
 }
 
+void StoredCellsFirst::knowStored(const QDate& first, const QDate& last, const StoredShifts& stored)
+{
+    first_ = first;
+    last_ = last;
+    stored_ = stored;
+}
+
 int DeleteShiftDays(const QDate& from, const QDate& to)
 {
     OpenedCn();

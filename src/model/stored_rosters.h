@@ -52,6 +52,9 @@ public:
     // period's day stays off its cell. The period's stored rows are read
     // once per period (a read that fails raises, as StoredShiftsOf does).
     static bool holds(int memberRow, int day);
+    // The stored rows of first..last as the caller read them already (a
+    // refresh's put-back), so that they are not read again.
+    void knowStored(const QDate& first, const QDate& last, const StoredShifts& stored);
 
 private:
     bool active_;

@@ -266,6 +266,13 @@ void 勤務略称設定() { writeAbbreviations(nullptr); }
 
 void 勤務略称設定(const NoKindTexts& typed) { writeAbbreviations(&typed); }
 
+namespace {
+// The last 予約勤務強調表示 framed a reservation held off its cell.
+bool g_heldFramed = false;
+}  // namespace
+
+bool HeldReservationsFramed() { return g_heldFramed; }
+
 void 予約勤務強調表示()
 {
     SpeedModeScope speed;
@@ -286,7 +293,9 @@ void 予約勤務強調表示()
         // cells left unframed, in red, so that it is always seen.
         const xl::Border dashed{xl::line::Dash, xl::weight::Thick,
                                 code > 0 ? ColorCodeToRgb(static_cast<int>(code)) : xl::rgb(255, 0, 0)};
-        for (const HeldReservation& h : HeldReservations()) t.cell(h.row, h.day).borderAround(dashed);
+        const std::vector<HeldReservation> held = HeldReservations();
+        for (const HeldReservation& h : held) t.cell(h.row, h.day).borderAround(dashed);
+        g_heldFramed = !held.empty();
     } catch (const RosError& e) {
         LogOut(e.text() + QStringLiteral("\r\n\r\n予約勤務強調表示"));
         // A fault of the file is the command's: it stops and tells it.

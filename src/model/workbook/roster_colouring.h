@@ -66,7 +66,12 @@ void WriteRosterAbbrs(const Array2<qint32>& source, const xl::Range& target);
 Array2<qint32> PrevPeriodBlock(int members, int prevDays);
 // Days of the previous period (28..31).
 int PrevPeriodDays();
+// The reserved cells framed (thick, in 予約罫線色; none when it is 0), and a
+// reservation the cell does not show framed dashed (HeldReservations,
+// model/workbook/roster_keeping.h).
 void 予約勤務強調表示();
+// Whether the last of them framed such a reservation.
+bool HeldReservationsFramed();
 int ResetBordersThin(const xl::Range& target);
 int ResetBorders(const xl::Range& target);
 int ClearRangeFromColumn(const xl::Range& target, int firstColumn);

@@ -91,7 +91,11 @@ KeptRoster::Result KeptRoster::putBack() const
     // The stored rows, where the rule reads them: another month, or the
     // same month (cells the sheet did not show, or nothing unsaved).
     StoredShifts& stored = result.stored;
-    if (showsMonth() && first.isValid() && days > 0) stored = StoredShiftsOf(first, first.addDays(days - 1));
+    if (showsMonth() && first.isValid() && days > 0) {
+        result.storedFrom = first;
+        result.storedTo = first.addDays(days - 1);
+        stored = StoredShiftsOf(result.storedFrom, result.storedTo);
+    }
 
     for (int r = 1; r <= members; ++r) {
         const qint64 id = loadedId(r);

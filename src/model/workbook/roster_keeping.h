@@ -63,8 +63,10 @@ public:
         };
         QHash<std::pair<int, int>, Gone> gone;
         // The stored rows of the loaded period that the put-back read
-        // (none while the sheet showed no month).
+        // (none while the sheet showed no month), of storedFrom..storedTo
+        // (invalid dates when it read none).
         StoredShifts stored;
+        QDate storedFrom, storedTo;
     };
     // Writes the block of the loaded members (gModel.Member_Table) and
     // period (基準開始日付, Day_Cnt) with the loaded kinds onto the sheet's

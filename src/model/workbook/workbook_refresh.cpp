@@ -116,7 +116,7 @@ void 強制情報更新(bool initial)
     const KeptRoster shown = KeptRoster::take();
     // A month the sheet shows is shown as stored: no reservation goes over
     // a stored cell.
-    const StoredCellsFirst storedFirst(shown.showsMonth());
+    StoredCellsFirst storedFirst(shown.showsMonth());
     Cal(false, false, false);
     trace(initial, QStringLiteral("強制情報更新: Cal False, False, False"));
     ReadPrimeData();
@@ -141,6 +141,7 @@ void 強制情報更新(bool initial)
     // Each cell on its member's row and its date's column, with its kind's
     // abbreviation of now; read back with the whole period below.
     KeptRoster::Result kept = shown.putBack();
+    if (kept.storedFrom.isValid()) storedFirst.knowStored(kept.storedFrom, kept.storedTo, kept.stored);
     // Texts that name no kind, as the put-back left them: シフト表初期化
     // empties the block before the abbreviations are written, and they are
     // written back with them.
@@ -202,7 +203,7 @@ void 強制情報更新_後処理()
     // The roster as the sheet shows it, read by the kinds the sheet shows
     // (the macro below writes the new ones onto it).
     const KeptRoster shown = KeptRoster::take();
-    const StoredCellsFirst storedFirst(shown.showsMonth());
+    StoredCellsFirst storedFirst(shown.showsMonth());
     // A member list the database changed (the caller read the members) is
     // written onto the sheet below, each row's cells moving with it.
     const bool list = !SheetListsLoadedMembers();
@@ -236,6 +237,7 @@ void 強制情報更新_後処理()
     // now.
     if (list) 名簿更新();
     KeptRoster::Result kept = shown.putBack();
+    if (kept.storedFrom.isValid()) storedFirst.knowStored(kept.storedFrom, kept.storedTo, kept.stored);
     {
         TimeStamp(QStringLiteral("　ReadTimeTable"));
         int from = 1, to = gModel.Day_Cnt;
@@ -264,9 +266,9 @@ void 強制情報更新_後処理()
     const bool reserved = WriteReservedToSheet(gModel.StartIdx);
     if (gModel.Mem_Rows > 0) shown.emptyReservedOfGoneKinds(kept, gModel.StartIdx);
     if (reserved || (!colours && kept.changed)) 勤務色設定();
-    // The reservation frames follow the rows that moved and the
-    // reservations held off stored cells.
-    予約勤務強調表示();
+    // The reservation frames follow the rows that moved, the reservations
+    // written and those held off stored cells (and one no longer held).
+    if (list || reserved || HeldReservationsFramed() || !HeldReservations().empty()) 予約勤務強調表示();
     TimeStamp(QStringLiteral("　ExcelApearance"));
     ExcelApearance();
     LogOut(QStringLiteral("   : ExcelApearance"));
