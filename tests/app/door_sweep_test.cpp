@@ -29,6 +29,7 @@
 #include "editors/requirements/staffing_editor.h"
 #include "editors/settings/operation_settings.h"
 #include "editors/settings/roster_editor.h"
+#include "editor_closes.h"
 #include "failing_disk.h"
 #include "fake_app_window.h"
 #include "maintenance/save_question.h"
@@ -161,42 +162,23 @@ void closeRosterEditor()
     editorClosed();
 }
 
-// 勤務種別: the first kind's abbreviation changed and saved.
+// 勤務種別, the grid editors and 要員設定, each closed after its change.
 void closeShiftKindEditor()
 {
-    ShiftKindEditor ed;
-    ed.load();
-    ed.kinds.setTextMatrix(1, kcol::略称, QStringLiteral("Ｘ"));
-    ed.setDirty(1);
-    ASSERT_TRUE(ed.cmd保存_Click());
-    ASSERT_TRUE(ed.cmd閉じる_Click());
+    CloseShiftKindEditor();
     editorClosed();
 }
 
-// An editor of one grid closed with its save: the cell (row, col) given
-// text (不可勤務: an impossible shift for the first member on day 4; 予約勤務:
-// a reserved shift for the first member on day 9; 月間休数: the first
-// member's planned days off).
 template <class Editor>
 void closeGridEditor(int row, int col, const QString& text)
 {
-    Editor ed;
-    ed.load();
-    ed.grid.setTextMatrix(row, col, text);
-    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    CloseGridEditor<Editor>(row, col, text);
     editorClosed();
 }
 
-// 要員設定: the first kind's need on days 1 and 2.
 void closeStaffingEditor()
 {
-    StaffingEditor ed;
-    ed.load();
-    DspSplashMsg(QString());  // as the window's load ends
-    ed.daily.setRow(reqrow::FirstShift);
-    ed.daily.setCol(1);
-    ed.dailyPaste(QStringLiteral("3\t3\r\n"));
-    ASSERT_TRUE(ed.cmd閉じる_Click(0));
+    CloseStaffingEditor();
     editorClosed();
 }
 

@@ -17,14 +17,10 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/workbook_events.h"
-#include "common/notices.h"
 #include "common/program_end.h"
 #include "editors/conditions/impossible_shift_editor.h"
 #include "editors/conditions/planned_days_off_editor.h"
 #include "editors/conditions/reservation_editor.h"
-#include "editors/conditions/shift_kind_editor.h"
-#include "editors/conditions/shift_kind_table.h"
-#include "editors/requirements/staffing_editor.h"
 #include "editors/settings/operation_settings.h"
 #include "editors/settings/roster_editor.h"
 #include "maintenance/stored_periods.h"
@@ -40,6 +36,7 @@
 #include "support/build_paths.h"
 #include "support/fixture.h"
 #include "support/recording_ui.h"
+#include "editor_closes.h"
 #include "program_folder.h"
 
 #include <QFile>
@@ -115,17 +112,6 @@ const QString kNotice = QStringLiteral("予約と異なる勤務");
 
 // Every box answered with its default button, each one recorded.
 class DefaultsUi final : public RecordingUi {};
-
-// The editors as the planner closes them after a change, in the frame the
-// menu opens them in.
-template <class Editor>
-void closeGridEditor(int row, int col, const QString& text)
-{
-    Editor ed;
-    ed.load();
-    ed.grid.setTextMatrix(row, col, text);
-    ASSERT_TRUE(ed.cmd閉じる_Click(0));
-}
 
 void inSettings(const std::function<void(OperationSettings&)>& steps)
 {
@@ -283,34 +269,19 @@ protected:
                 1);
             break;
         case Door::KindRenamed:
-            RunEditorFrame([] {
-                ShiftKindEditor ed;
-                ed.load();
-                ed.kinds.setTextMatrix(1, kcol::略称, QStringLiteral("Ｘ"));
-                ed.setDirty(1);
-                ASSERT_TRUE(ed.cmd保存_Click());
-                ASSERT_TRUE(ed.cmd閉じる_Click());
-            });
+            RunEditorFrame(CloseShiftKindEditor);
             break;
         case Door::Impossible:
-            RunEditorFrame([] { closeGridEditor<ImpossibleShiftEditor>(1, 4, ShiftAbbr(ShiftNoAt(1))); });
+            RunEditorFrame([] { CloseGridEditor<ImpossibleShiftEditor>(1, 4, ShiftAbbr(ShiftNoAt(1))); });
             break;
         case Door::Wish:
-            RunEditorFrame([&] { closeGridEditor<ReservationEditor>(wishRow_, wishDay_, kind); });
+            RunEditorFrame([&] { CloseGridEditor<ReservationEditor>(wishRow_, wishDay_, kind); });
             break;
         case Door::Staffing:
-            RunEditorFrame([] {
-                StaffingEditor ed;
-                ed.load();
-                DspSplashMsg(QString());  // as the window's load ends
-                ed.daily.setRow(reqrow::FirstShift);
-                ed.daily.setCol(1);
-                ed.dailyPaste(QStringLiteral("3\t3\r\n"));
-                ASSERT_TRUE(ed.cmd閉じる_Click(0));
-            });
+            RunEditorFrame(CloseStaffingEditor);
             break;
         case Door::PlannedDaysOff:
-            RunEditorFrame([] { closeGridEditor<PlannedDaysOffEditor>(1, pdcol::日数, QStringLiteral("12")); });
+            RunEditorFrame([] { CloseGridEditor<PlannedDaysOffEditor>(1, pdcol::日数, QStringLiteral("12")); });
             break;
         case Door::Summary:
             inSettings([](OperationSettings& w) { ASSERT_TRUE(w.dateTabEdit(QStringLiteral("概要"), Value(QStringLiteral("夜勤二人")))); });
