@@ -99,7 +99,15 @@ struct Sample {
     const char* shipped;
     friend void PrintTo(const Sample& s, std::ostream* os) { *os << s.name; }
 };
-const Sample kSamples[] = {{"ward", "病棟_30名.mdb"}, {"clinic", "クリニック_10名.mdb"}};
+const Sample kWard{"ward", "病棟_30名.mdb"}, kClinic{"clinic", "クリニック_10名.mdb"};
+// The clinic through the doors the found cases took it through.
+const DoorCase kClinicDoors[] = {
+    {"forced", Door::Forced, false, true},
+    {"member_added", Door::MemberAdded, false, true},
+    {"wish", Door::Wish, false, true},
+    {"base_day_and_back", Door::BaseDay, true, true},
+    {"base_day", Door::BaseDayOnly, true, false},
+};
 
 using Param = std::tuple<Sample, DoorCase, bool>;
 
@@ -417,7 +425,10 @@ TEST_P(StoredMonthRefresh, ShowsTheStoredMonthUntilThePlannerTypes)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRefresh, StoredMonthRefresh,
-                         ::testing::Combine(::testing::ValuesIn(kSamples), ::testing::ValuesIn(kDoors), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values(kWard), ::testing::ValuesIn(kDoors), ::testing::Bool()),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Clinic, StoredMonthRefresh,
+                         ::testing::Combine(::testing::Values(kClinic), ::testing::ValuesIn(kClinicDoors), ::testing::Bool()),
                          ParamName);
 
 }  // namespace
