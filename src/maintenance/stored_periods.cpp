@@ -391,26 +391,22 @@ bool StoredPeriodForm::load()
     // be, nothing is loaded. A read that fails here fails the load.
     const DatabasePeriod held = ReadDatabasePeriod();
     month.raiseFault();
-    const bool live = held.held() && CalendarDate(static_cast<int>(held.year), static_cast<int>(held.month),
-                                                  held.startDay > 0 ? static_cast<int>(held.startDay) : 1) == row.start;
-    // The other month is entered with its copy put over the live tables,
-    // or, without a copy, with the live tables as its conditions.
-    int restored = 0;
-    QString notRestored;
-    if (live) {
-        LogOut(QStringLiteral("シフト表読込: ") + yearMonth(row.start) +
-               QStringLiteral("は作業中の期間のため、条件データは現在のものを使い、保存済みのシフト表を表示します"));
-    } else {
-        QString why;
-        const auto enter = [&] {
-            restored = RestoreSnapshotTables(GetSnapshotTables(), copy, QString(), &notRestored);
-            month.raiseFault();  // a snapshot the file would not give is no missing one
-            if (restored == 0) return;
-            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), Value(row.start.year()));
-            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), Value(row.start.month()));
+    // The month is entered through the one entry into a month: the month
+    // held already with its live tables; another with its copy put over
+    // them whole, or, without one that can be, with the live tables as its
+    // conditions (told below).
+    MonthEntry entered;
+    {
+        const int year = row.start.year();
+        const int mon = row.start.month();
+        const auto carry = [&] {
+            if (held.year == year && held.month == mon) return;
+            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年"), Value(year));
+            PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月"), Value(mon));
             PutDt(QStringLiteral("T_PrimeData"), QStringLiteral("月日数"), Value(row.start.daysInMonth()));
         };
-        if (ChangeDatabaseMonth(OpenedCn(), LeftMonth::KeepCopy, enter, &why) != 0) {
+        QString why;
+        if (EnterDatabaseMonth(OpenedCn(), year, mon, carry, &entered, &why) != 0) {
             month.raiseFault();  // a fault of the file fails the load as any other
             notKept_ = QStringLiteral("%1年%2月の条件データを保存できないため、%3を読み込みませんでした。\r\n%4")
                            .arg(held.year)
@@ -419,7 +415,11 @@ bool StoredPeriodForm::load()
             month.done();
             return false;
         }
+        month.raiseFault();  // a copy the file would not give is no missing one
     }
+    if (entered.conditions == MonthEntry::Conditions::Held)
+        LogOut(QStringLiteral("シフト表読込: ") + yearMonth(row.start) +
+               QStringLiteral("は作業中の期間のため、条件データは現在のものを使い、保存済みのシフト表を表示します"));
     xl::Application& app = XlApplication();
     RosterSheet();  // raises while no workbook is open
     if (RunMacro(xlApp, macroRef("勤務Clear")) != 0 && LastBridgeError()) throw *LastBridgeError();
@@ -439,11 +439,18 @@ bool StoredPeriodForm::load()
     DspSplashMsg(caption_);
 
     bar(15);
-    if (restored != 0) {
-        LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + notRestored);
-        MsgBox(row.start.toString(QStringLiteral("yyyy年MM月")) +
-                   QStringLiteral("の条件データは保存されていません。\r\n\r\n現在の条件データが引き続き使用されます。"),
-               btn::OkOnly, QStringLiteral("保存データなし"));
+    if (entered.conditions == MonthEntry::Conditions::Carried) {
+        if (!entered.damaged.isEmpty()) {
+            // A copy there that cannot be restored whole is told as what it is.
+            LogOut(QStringLiteral("シフト表読込: 条件データの復元なし ") + entered.damaged);
+            MsgBox(DamagedCopyText(row.start.year(), row.start.month(), entered.damaged), btn::OkOnly | btn::Exclamation,
+                   DamagedCopyTitle());
+        } else {
+            LogOut(QStringLiteral("シフト表読込: 条件データの保存なし"));
+            MsgBox(row.start.toString(QStringLiteral("yyyy年MM月")) +
+                       QStringLiteral("の条件データは保存されていません。\r\n\r\n現在の条件データが引き続き使用されます。"),
+                   btn::OkOnly, QStringLiteral("保存データなし"));
+        }
         gModel.作成年 = row.start.year();
         gModel.作成月 = row.start.month();
         gModel.Day_Cnt = row.start.daysInMonth();
@@ -536,9 +543,9 @@ bool StoredPeriodForm::load()
     Cal(true, true, true);
     mainWindow().InitMenu(0);
     Cal(false, false, false);
-    // The sheet shows the stored month: nothing of it is unsaved, but for
-    // the cells the refresh below empties (a kind that is gone), which it
-    // marks.
+    // The sheet shows the stored month: nothing of it is unsaved (the
+    // cells of a kind that is gone, which the refresh below empties, are
+    // told, not marked).
     gApp.ShiftUnsaved = false;
     強制情報更新_後処理();
     // Nothing is made last with a fault held: a read that a step went past,

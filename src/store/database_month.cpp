@@ -166,6 +166,122 @@ int copyTables(db::Connection& cn, const QStringList& list, const QString& sourc
                     });
 }
 
+int restoreTables(db::Connection& cn, const QStringList& list, const QString& sourcePrefix, const QString& targetPrefix,
+                  QString* failure)
+{
+    if (refusedPrefixes(sourcePrefix, targetPrefix, failure)) return -1;
+    std::unique_ptr<schema::TableCopier> copier;
+    return walkList(cn, list, QStringLiteral("ros_restore"), failure,
+                    [&](db::Connection& c, const QString& table, const QString& key) {
+                        // The catalogue read once for the list, inside its
+                        // savepoint.
+                        if (!copier) copier = std::make_unique<schema::TableCopier>(c);
+                        // Rows that repeat a key value, or a failure of the
+                        // key, leave the table without it, every row kept.
+                        if (key.isEmpty() || isKeylessTable(table))
+                            return copier->copy(sourcePrefix + table, targetPrefix + table);
+                        return copier->copyWithKey(sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
+                    });
+}
+
+// The tables of the snapshot list, bare.
+QStringList listTables()
+{
+    QStringList out;
+    for (const char* e : kSnapshotList) out << QString::fromUtf8(e).section(u',', 0, 0);
+    return out;
+}
+
+// The tables of the list that the copy under `prefix` lacks; all of them
+// when the month has no copy.
+QStringList missingCopyTables(db::Connection& cn, const QString& prefix)
+{
+    QStringList missing;
+    for (const QString& table : listTables())
+        if (!cn.hasTable(prefix + table)) missing << table;
+    return missing;
+}
+
+// The columns of T_PrimeData that the program writes of itself at a start
+// (where and what it runs on), not the planner's conditions.
+bool programColumn(const QString& name)
+{
+    for (const char* c : {"CurDate", "AppPath", "MyVer", "WinVer", "Win64", "ExcelVer"})
+        if (name.compare(QString::fromUtf8(c), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The digest of the live condition tables, as text: the same while
+// nothing of the conditions was committed.
+QString conditionsDigest(db::Connection& cn)
+{
+    quint64 h = 0;
+    for (const QString& table : listTables()) {
+        quint64 d = 0x9e3779b97f4a7c15ULL;
+        if (cn.hasTable(table)) {
+            QStringList columns;
+            for (const db::ColumnInfo& c : cn.columns(table))
+                if (table != QStringLiteral("T_PrimeData") || !programColumn(c.name)) columns << db::quoteIdent(c.name);
+            if (!columns.isEmpty())
+                d = cn.rowsDigest(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), db::quoteIdent(table)));
+        }
+        h = (h ^ d) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+    }
+    return QString::number(h, 16);
+}
+
+const QString kProgramTable = QStringLiteral("T_プログラム設定値");
+
+// Whether T_プログラム設定値 has the columns that note a carried month (a
+// database that the upgrade at start has not yet brought up has none).
+bool carriedColumns(db::Connection& cn)
+{
+    int found = 0;
+    for (const db::ColumnInfo& c : cn.columns(kProgramTable))
+        if (c.name == QStringLiteral("引継条件年") || c.name == QStringLiteral("引継条件月") ||
+            c.name == QStringLiteral("引継条件指紋"))
+            ++found;
+    return found == 3;
+}
+
+// Note the month entered with the carried conditions and their digest
+// (an empty digest: none entered so).
+void noteCarried(db::Connection& cn, int year, int month, const QString& digest)
+{
+    if (!carriedColumns(cn)) return;
+    const db::Params values = digest.isEmpty() ? db::Params{Value(), Value(), Value()}
+                                               : db::Params{Value(year), Value(month), Value(digest)};
+    if (cellInt(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_プログラム設定値\""))) == 0)
+        cn.execute(QStringLiteral("INSERT INTO \"T_プログラム設定値\" (\"引継条件年\", \"引継条件月\", \"引継条件指紋\") VALUES (?1, ?2, ?3)"),
+                   values);
+    else
+        cn.execute(QStringLiteral("UPDATE \"T_プログラム設定値\" SET \"引継条件年\" = ?1, \"引継条件月\" = ?2, \"引継条件指紋\" = ?3"),
+                   values);
+}
+
+// The digest noted for `held` when it was entered with the carried
+// conditions; empty when it was not.
+QString carriedDigest(db::Connection& cn, const DatabasePeriod& held)
+{
+    if (!carriedColumns(cn)) return QString();
+    db::Recordset rs;
+    rs.open(cn, QStringLiteral("SELECT \"引継条件年\", \"引継条件月\", \"引継条件指紋\" FROM \"T_プログラム設定値\" LIMIT 1"));
+    if (rs.eof() || cellInt(rs.value(0)) != held.year || cellInt(rs.value(1)) != held.month) return QString();
+    return rs.value(2).toText();
+}
+
+// Whether the period of `held` has rows in T_勤務表.
+bool rosterStored(db::Connection& cn, const DatabasePeriod& held)
+{
+    if (!cn.hasTable(QStringLiteral("T_勤務表"))) return false;
+    const int day = held.startDay > 0 ? static_cast<int>(held.startDay) : 1;
+    const QDate first = QDate(static_cast<int>(held.year), static_cast<int>(held.month), 1).addDays(day - 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    return !cn.scalar(QStringLiteral("SELECT 1 FROM \"T_勤務表\" WHERE \"日付\" >= ?1 AND \"日付\" <= ?2 LIMIT 1"),
+                      {Value(first), Value(last)})
+                .isEmpty();
+}
+
 // The month T_PrimeData holds on cn; a read that fails raises.
 DatabasePeriod readPeriodOn(db::Connection& cn)
 {
@@ -201,19 +317,9 @@ int CopySnapshotTables(const QStringList& list, const QString& sourcePrefix, con
 int RestoreSnapshotTables(const QStringList& list, const QString& sourcePrefix, const QString& targetPrefix,
                           QString* failure)
 {
-    if (refusedPrefixes(sourcePrefix, targetPrefix, failure)) return -1;
-    std::unique_ptr<schema::TableCopier> copier;
-    return walkList(list, QStringLiteral("ros_restore"), failure,
-                    [&](db::Connection& cn, const QString& table, const QString& key) {
-                        // The catalogue read once for the list, inside its
-                        // savepoint.
-                        if (!copier) copier = std::make_unique<schema::TableCopier>(cn);
-                        // Rows that repeat a key value, or a failure of the
-                        // key, leave the table without it, every row kept.
-                        if (key.isEmpty() || isKeylessTable(table))
-                            return copier->copy(sourcePrefix + table, targetPrefix + table);
-                        return copier->copyWithKey(sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
-                    });
+    db::Connection* cn = openCn(failure);
+    if (!cn) return -1;
+    return restoreTables(*cn, list, sourcePrefix, targetPrefix, failure);
 }
 
 int DropSnapshotTables(const QStringList& list, const QString& prefix, QString* failure)
@@ -241,10 +347,28 @@ DatabasePeriod ReadDatabasePeriod()
     return p;
 }
 
+bool MonthHoldsItsOwn(db::Connection& cn, const DatabasePeriod& held)
+{
+    if (!held.held()) return false;
+    const QString noted = carriedDigest(cn, held);
+    if (noted.isEmpty()) return true;
+    if (missingCopyTables(cn, held.prefix()).size() < listTables().size()) return true;
+    if (rosterStored(cn, held)) return true;
+    return conditionsDigest(cn) != noted;
+}
+
 int KeepLiveConditions(const DatabasePeriod& held, QString* failure)
 {
     if (!held.held()) return 0;
-    return CopySnapshotTables(GetSnapshotTables(), QString(), held.prefix(), failure);
+    db::Connection* cn = openCn(failure);
+    if (!cn) return -1;
+    try {
+        if (!MonthHoldsItsOwn(*cn, held)) return 0;
+    } catch (const RosError& e) {
+        setFailure(failure, e.text());
+        return -1;
+    }
+    return copyTables(*cn, GetSnapshotTables(), QString(), held.prefix(), failure);
 }
 
 int ChangeDatabaseMonth(db::Connection& cn, LeftMonth left, const std::function<void()>& enter, QString* failure)
@@ -253,7 +377,7 @@ int ChangeDatabaseMonth(db::Connection& cn, LeftMonth left, const std::function<
     if (left == LeftMonth::KeepCopy) {
         const DatabasePeriod held = readPeriodOn(cn);
         const int faults = db::fileFaultCount();
-        if (held.held() && copyTables(cn, GetSnapshotTables(), QString(), held.prefix(), failure) != 0) {
+        if (MonthHoldsItsOwn(cn, held) && copyTables(cn, GetSnapshotTables(), QString(), held.prefix(), failure) != 0) {
             // A fault of the file is told as what it is, by the caller's step.
             if (db::fileFaultCount() != faults) throw db::lastFileFault();
             return -1;
@@ -262,6 +386,66 @@ int ChangeDatabaseMonth(db::Connection& cn, LeftMonth left, const std::function<
     if (enter) enter();
     sp.release();
     return 0;
+}
+
+QString DamagedCopyText(int year, int month, const QString& damaged)
+{
+    return QStringLiteral("%1年%2月の条件データ（名簿・要員設定表・予約／不可表など）は保存されていますが、"
+                          "そのまま戻せないため使いません。\r\n%3\r\n\r\n"
+                          "現在の条件データを使います。この月を離れるときは、現在の条件データがこの月の条件データとして保存されます。")
+        .arg(year)
+        .arg(month)
+        .arg(damaged);
+}
+
+QString DamagedCopyTitle() { return QStringLiteral("条件データを戻せません"); }
+
+int EnterDatabaseMonth(db::Connection& cn, int year, int month, const std::function<void()>& carry, MonthEntry* entry,
+                       QString* failure)
+{
+    MonthEntry found;
+    if (entry) *entry = found;
+    {
+        // The month held already is not left: nothing kept, nothing
+        // restored; only the door's period written.
+        const DatabasePeriod held = readPeriodOn(cn);
+        if (held.held() && held.year == year && held.month == month) {
+            Savepoint sp(cn, QStringLiteral("ros_month"));
+            if (carry) carry();
+            sp.release();
+            return 0;
+        }
+    }
+    const auto enter = [&] {
+        const QString copy = SnapshotPrefix(year, month);
+        const QStringList missing = missingCopyTables(cn, copy);
+        if (missing.isEmpty()) {
+            const int faults = db::fileFaultCount();
+            QString why;
+            if (restoreTables(cn, GetSnapshotTables(), copy, QString(), &why) == 0) {
+                // The copy's period is the month's own; its day count
+                // follows the calendar.
+                cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = ?1, \"作成月\" = ?2, \"月日数\" = ?3"),
+                           {Value(year), Value(month), Value(QDate(year, month, 1).daysInMonth())});
+                found.conditions = MonthEntry::Conditions::Own;
+                return;
+            }
+            // A copy the file would not give is a fault of the file, told as
+            // what it is.
+            if (db::fileFaultCount() != faults) throw db::lastFileFault();
+            found.damaged = why;
+        } else if (missing.size() < listTables().size()) {
+            found.damaged = QStringLiteral("保存されている表のうち %1 がありません。").arg(missing.join(QStringLiteral("、")));
+        }
+        found.conditions = MonthEntry::Conditions::Carried;
+        if (carry) carry();
+        // Noted only for a month with no copy: a damaged one is kept over
+        // when the month is left, whatever is done there.
+        noteCarried(cn, year, month, found.damaged.isEmpty() ? conditionsDigest(cn) : QString());
+    };
+    const int r = ChangeDatabaseMonth(cn, LeftMonth::KeepCopy, enter, failure);
+    if (entry) *entry = r == 0 ? found : MonthEntry();
+    return r;
 }
 
 }  // namespace ros

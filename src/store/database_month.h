@@ -11,7 +11,10 @@
 // table of the list back as it was, and the failure is reported.
 //
 // The month the database holds changes only through ChangeDatabaseMonth,
-// which keeps the live tables as the copy of the month it leaves first.
+// which keeps the live tables as the copy of the month it leaves first,
+// when that month holds something of its own; every door into a month
+// goes through EnterDatabaseMonth, which restores the month's copy whole
+// or tells why it could not.
 #pragma once
 
 #include "platform/db/connection.h"
@@ -65,9 +68,18 @@ struct DatabasePeriod {
 DatabasePeriod ReadDatabasePeriod();
 
 // Keep the live condition tables as the copy of `held`, the month the
-// database holds (nothing to keep for a database that holds no period). 0,
-// or -1 with nothing changed and the reason in *failure.
+// database holds, when it holds something of its own (MonthHoldsItsOwn;
+// nothing to keep for a database that holds no period). 0, or -1 with
+// nothing changed and the reason in *failure.
 int KeepLiveConditions(const DatabasePeriod& held, QString* failure = nullptr);
+
+// Whether the month the database holds is one to keep a copy of when it
+// is left: it has a copy already, or a stored roster, or it was not
+// entered with the carried conditions (EnterDatabaseMonth), or what it was
+// entered with was changed since (a commit made while it was shown).
+// A month only glanced at (entered with the carried conditions and left
+// with nothing committed) is none. A read that fails raises.
+bool MonthHoldsItsOwn(db::Connection& cn, const DatabasePeriod& held);
 
 // What becomes of the month the database leaves.
 enum class LeftMonth {
@@ -91,5 +103,43 @@ enum class LeftMonth {
 // raised, nothing changed.
 int ChangeDatabaseMonth(db::Connection& cn, LeftMonth left, const std::function<void()>& enter,
                         QString* failure = nullptr);
+
+// What the entry into a month found of the month's own copy.
+struct MonthEntry {
+    enum class Conditions {
+        Held,     // the month the database holds already: its live tables
+        Own,      // the month's copy, restored whole over the live tables
+        Carried,  // the current conditions, carried into the month
+    };
+    Conditions conditions = Conditions::Held;
+    // The month has a copy that could not be restored whole: which tables
+    // it lacks, or why the restore failed (empty otherwise). The current
+    // conditions are carried; the door's own box tells it, for the copy is
+    // replaced by them when the month is left.
+    QString damaged;
+};
+
+// The one entry into a month, for every door (the period change of
+// 作成日・動作設定, the load of a stored month, the start's load of the
+// newest, the refresh after the window). Through ChangeDatabaseMonth
+// (KeepCopy: the month left keeps its copy when it holds something of its
+// own), inside its savepoint:
+//  - the month held already: `carry` alone (the door writes the period);
+//  - a month with a whole copy: the copy restored over the live tables,
+//    its 作成年, 作成月 and 月日数 those of the month;
+//  - a month without a copy, or with one that cannot be restored whole
+//    (entry->damaged): `carry`, the current conditions becoming the
+//    month's. A month without a copy is noted as entered so, with the
+//    digest of its conditions, so that left unchanged it keeps no copy.
+// 0 done; -1 when the month left could not be kept, nothing written and
+// the reason in *failure. A fault of the file is raised, nothing changed.
+int EnterDatabaseMonth(db::Connection& cn, int year, int month, const std::function<void()>& carry,
+                       MonthEntry* entry, QString* failure = nullptr);
+
+// The door's box for a month whose copy could not be restored whole: the
+// month, why (MonthEntry::damaged), that the current conditions are used
+// and become the month's when it is left.
+QString DamagedCopyText(int year, int month, const QString& damaged);
+QString DamagedCopyTitle();
 
 }  // namespace ros

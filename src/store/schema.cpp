@@ -196,6 +196,13 @@ QList<TableDef> buildTables()
         C("乱数系列", "int"),
         C("乱数CountUp", "YesNo", F),
         C("初期画面", "text(255)"),
+        // The month last entered with the conditions carried from the month
+        // before (no copy of its own), and the digest of the condition
+        // tables as it was entered: left with the same digest, it keeps no
+        // copy.
+        C("引継条件年", "int"),
+        C("引継条件月", "int"),
+        C("引継条件指紋", "text(20)"),
     }, "", true);
 
     t << Tbl("T_保守", {

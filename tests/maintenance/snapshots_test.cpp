@@ -427,6 +427,85 @@ TEST_F(SnapshotTest, TheMonthChangesOnlyTogetherWithTheCopyOfTheMonthItLeaves)
     }
 }
 
+// The one entry into a month: a whole copy restored, a copy that lacks a
+// table told and not used, no copy the current conditions carried; the
+// month left keeps a copy only when it holds something of its own (a copy
+// already, a commit made while it was shown, a stored roster), at a
+// change of the month and at the exit alike.
+TEST_F(SnapshotTest, AMonthIsEnteredWithItsWholeCopyAndLeftWithACopyOnlyOfWhatIsItsOwn)
+{
+    ASSERT_EQ(SaveShiftData(true, false), 0);  // April's copy: 甲,乙
+    enum class Copy { Whole, LacksATable, None };
+    enum class Then { Nothing, Commit, StoreRoster };
+    const struct Case {
+        const char* name;
+        Copy copy;
+        Then then;
+        bool byExit;  // left by the exit's keep, not by going back to April
+        MonthEntry::Conditions conditions;
+        const char* live;   // T_名簿 on entering May
+        bool mayKept;       // a copy of May after it was left
+    } cases[] = {
+        {"a whole copy", Copy::Whole, Then::Nothing, false, MonthEntry::Conditions::Own, "甲,丁", true},
+        {"a copy that lacks a table", Copy::LacksATable, Then::Nothing, false, MonthEntry::Conditions::Carried, "甲,乙", true},
+        {"no copy, glanced at", Copy::None, Then::Nothing, false, MonthEntry::Conditions::Carried, "甲,乙", false},
+        {"no copy, glanced at, the exit", Copy::None, Then::Nothing, true, MonthEntry::Conditions::Carried, "甲,乙", false},
+        {"no copy, a commit", Copy::None, Then::Commit, false, MonthEntry::Conditions::Carried, "甲,乙", true},
+        {"no copy, a commit, the exit", Copy::None, Then::Commit, true, MonthEntry::Conditions::Carried, "甲,乙", true},
+        {"no copy, a stored roster", Copy::None, Then::StoreRoster, false, MonthEntry::Conditions::Carried, "甲,乙", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2024, \"作成月\" = 4"));
+        members({{1, "甲"}, {2, "乙"}});
+        exec(QStringLiteral("DELETE FROM \"T_勤務表\""));
+        ASSERT_EQ(DropSnapshotTables(GetSnapshotTables(), QStringLiteral("202405_")), 0);
+        if (c.copy != Copy::None) {
+            members({{1, "甲"}, {4, "丁"}});
+            ASSERT_EQ(CopySnapshotTables(GetSnapshotTables(), QString(), QStringLiteral("202405_")), 0);
+            members({{1, "甲"}, {2, "乙"}});
+            if (c.copy == Copy::LacksATable) exec(QStringLiteral("DROP TABLE \"202405_T_グループ\""));
+        }
+        MonthEntry entry;
+        int carried = 0;
+        QString why;
+        ASSERT_EQ(EnterDatabaseMonth(OpenedCn(), 2024, 5,
+                                     [&] {
+                                         ++carried;
+                                         exec(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成月\" = 5"));
+                                     },
+                                     &entry, &why),
+                  0)
+            << why.toStdString();
+        EXPECT_EQ(entry.conditions, c.conditions);
+        EXPECT_EQ(carried, c.conditions == MonthEntry::Conditions::Carried ? 1 : 0);
+        EXPECT_EQ(entry.damaged.contains(QStringLiteral("T_グループ")), c.copy == Copy::LacksATable) << entry.damaged.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT \"作成月\" FROM \"T_PrimeData\"")).toInt64(), 5);
+        EXPECT_EQ(names(QStringLiteral("T_名簿")), QString::fromUtf8(c.live));
+        if (c.then == Then::Commit) members({{1, "甲"}, {3, "丙"}});
+        if (c.then == Then::StoreRoster)
+            exec(QStringLiteral("INSERT INTO \"T_勤務表\" (\"ID\", \"日付\", \"勤務No\") VALUES (1, ?1, 1)"), {Value(QDate(2024, 5, 20))});
+        if (c.byExit) {
+            ASSERT_EQ(SaveShiftData(true, false), 0);
+        } else {
+            ASSERT_EQ(EnterDatabaseMonth(OpenedCn(), 2024, 4, nullptr, &entry, &why), 0) << why.toStdString();
+            EXPECT_EQ(entry.conditions, MonthEntry::Conditions::Own);
+            EXPECT_EQ(names(QStringLiteral("T_名簿")), QStringLiteral("甲,乙")) << "April as it was kept";
+        }
+        EXPECT_EQ(tablesWith(QStringLiteral("202405_")).size(), c.mayKept ? 18 : 0);
+    }
+    // The month held is not left: nothing kept, nothing restored.
+    exec(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2024, \"作成月\" = 4"));
+    members({{1, "甲"}, {5, "戊"}});
+    MonthEntry entry;
+    int carried = 0;
+    ASSERT_EQ(EnterDatabaseMonth(OpenedCn(), 2024, 4, [&] { ++carried; }, &entry), 0);
+    EXPECT_EQ(entry.conditions, MonthEntry::Conditions::Held);
+    EXPECT_EQ(carried, 1);
+    EXPECT_EQ(names(QStringLiteral("T_名簿")), QStringLiteral("甲,戊"));
+    EXPECT_EQ(names(QStringLiteral("202404_T_名簿")), QStringLiteral("甲,乙"));
+}
+
 TEST(SnapshotNames, WildcardsAndPrefixes)
 {
     struct Case {

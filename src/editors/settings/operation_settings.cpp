@@ -490,7 +490,7 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
     // Another year or month is entered with its own conditions when it has
     // a copy of them; a month without one carries the current conditions.
     const bool monthMoves = another && column != QStringLiteral("基準開始日");
-    bool restored = false;
+    MonthEntry entered;
     try {
         db::Connection& cn = OpenedCn();
         {
@@ -509,28 +509,13 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
             }
             const int year = static_cast<int>(row.value(QStringLiteral("作成年")).toInt64());
             const int month = static_cast<int>(row.value(QStringLiteral("作成月")).toInt64());
-            // The holiday list reads the stored period: store it first, the
-            // live tables kept as the copy of the month the database leaves
-            // before it, whole or not at all.
-            const auto enter = [&] {
-                const QString copy = SnapshotPrefix(year, month);
-                if (monthMoves && cn.hasTable(copy + QStringLiteral("T_PrimeData"))) {
-                    QString notRestored;
-                    restored = RestoreSnapshotTables(GetSnapshotTables(), copy, QString(), &notRestored) == 0;
-                    if (restored) {
-                        // The copy's period is the month's own; its day count
-                        // follows the calendar.
-                        cn.execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = ?1, \"作成月\" = ?2, \"月日数\" = ?3"),
-                                   {Value(year), Value(month), Value(MonthDays(year, month))});
-                        return;
-                    }
-                    LogOut(QStringLiteral("作成日・動作設定: %1年%2月の条件データの復元なし（現在の条件データを使用） ").arg(year).arg(month) +
-                           notRestored);
-                }
-                row.write();
-            };
+            // The holiday list reads the stored period: store it first,
+            // through the one entry into a month (the month left kept as
+            // its copy when it holds something of its own; the month
+            // entered with its own copy, restored whole, or with the
+            // current conditions as typed here).
             QString why;
-            if (ChangeDatabaseMonth(cn, LeftMonth::KeepCopy, enter, &why) != 0)
+            if (EnterDatabaseMonth(cn, year, month, [&] { row.write(); }, &entered, &why) != 0)
                 throw RosError(err::Database, QStringLiteral("%1年%2月の条件データを保存できないため、期間を変更しませんでした。\r\n%3")
                                                   .arg(left.year)
                                                   .arg(left.month)
@@ -548,6 +533,7 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
         showError(e);
         return false;
     }
+    const bool restored = entered.conditions == MonthEntry::Conditions::Own;
     if (restored) {
         // The month's own row, as its copy brought it.
         try {
@@ -563,7 +549,12 @@ bool OperationSettings::periodClick(const QString& column, const QString& text)
     // The roster on the sheet is not the new period's to store.
     if (another) gApp.ShiftUnsaved = false;
     rebuildHolidayListAfterSave();
-    ShowDateChangeNotice(restored);
+    if (!entered.damaged.isEmpty())
+        MsgBox(DamagedCopyText(static_cast<int>(row.value(QStringLiteral("作成年")).toInt64()),
+                               static_cast<int>(row.value(QStringLiteral("作成月")).toInt64()), entered.damaged),
+               btn::OkOnly | btn::Exclamation, DamagedCopyTitle());
+    else
+        ShowDateChangeNotice(restored);
     return true;
 }
 
@@ -593,7 +584,7 @@ int OperationSettings::CheckDateCombo(const QString& listName, const QString& te
 void OperationSettings::ShowDateChangeNotice(bool ownConditions)
 {
     if (ownConditions) {
-        MsgBox(QStringLiteral("%1年%2月の条件データ（要員設定表・予約／不可表など）は、その月に保存されているものを使います。")
+        MsgBox(QStringLiteral("%1年%2月の条件データ（名簿・要員設定表・予約／不可表など）は、その月に保存されているものを使います。")
                    .arg(row.value(QStringLiteral("作成年")).toInt64())
                    .arg(row.value(QStringLiteral("作成月")).toInt64()),
                btn::OkOnly, QStringLiteral("日付変更時のご注意"));

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -447,6 +448,66 @@ Value Connection::scalar(const QString& sql, const Params& params)
     st.bindAll(params);
     if (st.step() != SQLITE_ROW) return Value();
     return readValue(st.get(), 0, fieldTypeOf(QString::fromUtf8(sqlite3_column_decltype(st.get(), 0))));
+}
+
+namespace {
+
+// FNV-1a over bytes, then a final mix so that the sum of many rows'
+// digests keeps its spread.
+quint64 fnv(quint64 h, const void* data, size_t n)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return h;
+}
+
+quint64 mixed(quint64 h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb93e7f4a7c15ULL;
+    return h ^ (h >> 33);
+}
+
+}  // namespace
+
+quint64 Connection::rowsDigest(const QString& sql)
+{
+    sqlite3* db = detail::requireOpen(s_);
+    detail::Stmt st(db, sql.toUtf8());
+    sqlite3_stmt* s = st.get();
+    const int n = sqlite3_column_count(s);
+    quint64 names = 0xcbf29ce484222325ULL;
+    for (int c = 0; c < n; ++c) {
+        const char* name = sqlite3_column_name(s, c);
+        names = fnv(names, name, name ? std::strlen(name) + 1 : 0);
+    }
+    // The rows are summed, so their order does not count; their number does.
+    quint64 sum = mixed(names);
+    quint64 rows = 0;
+    while (st.step() == SQLITE_ROW) {
+        quint64 h = 0xcbf29ce484222325ULL;
+        for (int c = 0; c < n; ++c) {
+            const unsigned char type = static_cast<unsigned char>(sqlite3_column_type(s, c));
+            h = fnv(h, &type, 1);
+            if (type == SQLITE_INTEGER) {
+                const qint64 v = sqlite3_column_int64(s, c);
+                h = fnv(h, &v, sizeof v);
+            } else if (type == SQLITE_FLOAT) {
+                const double v = sqlite3_column_double(s, c);
+                h = fnv(h, &v, sizeof v);
+            } else if (type != SQLITE_NULL) {
+                const void* bytes = sqlite3_column_blob(s, c);
+                const int size = sqlite3_column_bytes(s, c);
+                h = fnv(h, &size, sizeof size);
+                h = fnv(h, bytes, static_cast<size_t>(size));
+            }
+        }
+        sum += mixed(h);
+        ++rows;
+    }
+    return mixed(sum ^ rows);
 }
 
 qint64 Connection::changes() const { return isOpen() ? sqlite3_changes(s_->db) : 0; }

@@ -77,6 +77,11 @@ public:
     void execute(const QString& sql, const Params& params = {});
     // The first column of the first row, Empty when there is no row.
     Value scalar(const QString& sql, const Params& params = {});
+    // A digest of the rows a query gives (their column names, types and
+    // bytes), the same whatever order the rows come in: two reads that
+    // give the same digest gave the same rows, but for a chance of one in
+    // 2^64. Throws RosError on failure.
+    quint64 rowsDigest(const QString& sql);
     // Rows changed by the last statement, the last inserted rowid.
     qint64 changes() const;
     qint64 lastInsertRowid() const;
