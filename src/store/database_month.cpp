@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ros {
 
 using schema::CopyTable;
@@ -202,12 +204,18 @@ QStringList missingCopyTables(db::Connection& cn, const QString& prefix)
     return missing;
 }
 
-// The columns of T_PrimeData that the program writes of itself at a start
-// (where and what it runs on), not the planner's conditions.
-bool programColumn(const QString& name)
+// The columns the program writes of itself, not the planner's conditions:
+// where and what it runs on (T_PrimeData, at a start), which tab, width or
+// place a window was left at, the database last used.
+bool programColumn(const QString& table, const QString& name)
 {
-    for (const char* c : {"CurDate", "AppPath", "MyVer", "WinVer", "Win64", "ExcelVer"})
-        if (name.compare(QString::fromUtf8(c), Qt::CaseInsensitive) == 0) return true;
+    if (table == QStringLiteral("T_PrimeData")) {
+        for (const char* c : {"CurDate", "AppPath", "MyVer", "WinVer", "Win64", "ExcelVer"})
+            if (name.compare(QString::fromUtf8(c), Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+    for (const char* part : {"タブNo", "Splitter", "列幅", "_MyMsgBox", "集計表幅高", "集計表Tab", "表示位置", "前回使用DB"})
+        if (name.contains(QString::fromUtf8(part))) return true;
     return false;
 }
 
@@ -221,7 +229,7 @@ QString conditionsDigest(db::Connection& cn)
         if (cn.hasTable(table)) {
             QStringList columns;
             for (const db::ColumnInfo& c : cn.columns(table))
-                if (table != QStringLiteral("T_PrimeData") || !programColumn(c.name)) columns << db::quoteIdent(c.name);
+                if (!programColumn(table, c.name)) columns << db::quoteIdent(c.name);
             if (!columns.isEmpty())
                 d = cn.rowsDigest(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), db::quoteIdent(table)));
         }
@@ -232,23 +240,31 @@ QString conditionsDigest(db::Connection& cn)
 
 const QString kProgramTable = QStringLiteral("T_プログラム設定値");
 
-// Whether T_プログラム設定値 has the columns that note a carried month (a
-// database that the upgrade at start has not yet brought up has none).
-bool carriedColumns(db::Connection& cn)
+const char* const kCarriedColumns[] = {"引継条件年", "引継条件月", "引継条件指紋"};
+
+// Whether T_プログラム設定値 has the columns that note a carried month; a
+// database that the upgrade at start has not brought up gets them here
+// when `add`, as the upgrade adds them.
+bool carriedColumns(db::Connection& cn, bool add)
 {
-    int found = 0;
-    for (const db::ColumnInfo& c : cn.columns(kProgramTable))
-        if (c.name == QStringLiteral("引継条件年") || c.name == QStringLiteral("引継条件月") ||
-            c.name == QStringLiteral("引継条件指紋"))
-            ++found;
-    return found == 3;
+    if (!cn.hasTable(kProgramTable)) return false;
+    const std::vector<db::ColumnInfo> have = cn.columns(kProgramTable);
+    for (const char* name : kCarriedColumns) {
+        const QString column = QString::fromUtf8(name);
+        if (std::any_of(have.begin(), have.end(), [&](const db::ColumnInfo& c) { return c.name == column; })) continue;
+        const schema::TableDef* t = schema::findTable(kProgramTable);
+        const schema::ColumnDef* def = t ? t->column(column) : nullptr;
+        if (!add || !def) return false;
+        cn.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db::quoteIdent(kProgramTable), schema::columnDdl(def->name, def->type)));
+    }
+    return true;
 }
 
 // Note the month entered with the carried conditions and their digest
 // (an empty digest: none entered so).
 void noteCarried(db::Connection& cn, int year, int month, const QString& digest)
 {
-    if (!carriedColumns(cn)) return;
+    if (!carriedColumns(cn, !digest.isEmpty())) return;
     const db::Params values = digest.isEmpty() ? db::Params{Value(), Value(), Value()}
                                                : db::Params{Value(year), Value(month), Value(digest)};
     if (cellInt(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_プログラム設定値\""))) == 0)
@@ -263,7 +279,7 @@ void noteCarried(db::Connection& cn, int year, int month, const QString& digest)
 // conditions; empty when it was not.
 QString carriedDigest(db::Connection& cn, const DatabasePeriod& held)
 {
-    if (!carriedColumns(cn)) return QString();
+    if (!carriedColumns(cn, false)) return QString();
     db::Recordset rs;
     rs.open(cn, QStringLiteral("SELECT \"引継条件年\", \"引継条件月\", \"引継条件指紋\" FROM \"T_プログラム設定値\" LIMIT 1"));
     if (rs.eof() || cellInt(rs.value(0)) != held.year || cellInt(rs.value(1)) != held.month) return QString();

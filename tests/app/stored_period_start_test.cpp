@@ -333,12 +333,17 @@ TEST_F(StoredPeriodStartTest, ADamagedStoredMonthEndsWithItsMessageAndAUsableWin
                      QStringLiteral("DROP TABLE \"202612_T_名簿\"")});
     if (HasFatalFailure()) return;
     ScriptedUi ui;
-    ui.answerMsg(answer::Ok, QStringLiteral("条件データは保存されていません"));
+    // The copy is there but lacks a table: the box says which, not that
+    // nothing is stored.
+    ui.answerMsg(answer::Ok, QStringLiteral("保存されている表のうち T_名簿 がありません"));
     ui.allowAnyMsg();
     ASSERT_EQ(RunStartup(QStringLiteral("ward.mde")), StartupOutcome::Idle);
     EXPECT_TRUE(exitCodes.empty());
     bool said = false;
-    for (const auto& m : ui.messages()) said = said || m.title == QStringLiteral("保存データなし");
+    for (const auto& m : ui.messages()) {
+        said = said || m.title == DamagedCopyTitle();
+        EXPECT_FALSE(m.prompt.contains(QStringLiteral("保存されていません"))) << m.prompt.toStdString();
+    }
     EXPECT_TRUE(said);
     EXPECT_TRUE(form.isMainEnabled());
     ASSERT_TRUE(xlSheet);

@@ -525,6 +525,45 @@ namespace {
 
 // A snapshot table damaged by hand (a member table with its ID alone): the
 // load goes on or reports, and the stored rows stay whole.
+// A stored month whose copy lacks a table is loaded with the current
+// conditions, and the box says which table and that they are used: never
+// that nothing is stored. The copy is put whole again from them only when
+// the month is left, after that box.
+TEST_F(StoredPeriodsTest, ACopyThatLacksATableIsToldByTheLoadsBoxAndKeptOverOnlyAfterIt)
+{
+    startUp();
+    強制情報更新(true);
+    storeRows(QDate(2027, 5, 1), QDate(2027, 5, 31), 30);
+    snapshot(2027, 5);
+    sql(QStringLiteral("UPDATE \"202705_T_勤務種別表\" SET \"略称\" = 'M' WHERE \"略称\" = '夜'"));
+    sql(QStringLiteral("DROP TABLE \"202705_T_グループ\""));
+    sql(QStringLiteral("UPDATE \"T_勤務種別表\" SET \"略称\" = 'N' WHERE \"略称\" = '夜'"));
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    StoredPeriodForm f;
+    f.Form_Load();
+    f.select(rowOf(f, QDate(2027, 5, 1)));
+    ASSERT_TRUE(f.cmd読み込み_Click());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"作成月\" FROM \"T_PrimeData\"")).toInt64(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"T_勤務種別表\" WHERE \"略称\" = 'N'")).toInt64(), 1) << "the current conditions";
+    bool told = false;
+    for (const MsgBoxRequest& m : ui.messages()) {
+        EXPECT_FALSE(m.prompt.contains(QStringLiteral("保存されていません"))) << m.prompt.toStdString();
+        told = told || (m.title == DamagedCopyTitle() && m.prompt.contains(QStringLiteral("2027年5月")) &&
+                        m.prompt.contains(QStringLiteral("T_グループ")) && m.prompt.contains(QStringLiteral("現在の条件データを使います")));
+    }
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(hasTable(QStringLiteral("202705_T_グループ"))) << "nothing of the copy replaced on the way in";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"202705_T_勤務種別表\" WHERE \"略称\" = 'M'")).toInt64(), 1);
+    // Left for January: May's copy is the conditions the box said it would keep.
+    StoredPeriodForm back;
+    back.Form_Load();
+    back.select(rowOf(back, QDate(2027, 1, 1)));
+    ASSERT_TRUE(back.cmd読み込み_Click());
+    EXPECT_TRUE(hasTable(QStringLiteral("202705_T_グループ")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"202705_T_勤務種別表\" WHERE \"略称\" = 'N'")).toInt64(), 1);
+}
+
 TEST_F(StoredPeriodsTest, ADamagedSnapshotTableNeverCostsTheStoredRows)
 {
     startUp();

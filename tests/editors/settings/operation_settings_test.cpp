@@ -222,8 +222,10 @@ TEST_F(OpSettings, APeriodChangeKeepsTheCopyOfTheMonthItLeavesOrChangesNothing)
         EXPECT_EQ(prime("基準開始日"), c.startDay);
         const qint32 entered = std::string(c.column) == "基準開始日" ? 1 : kPeriodAnotherMonth;
         EXPECT_EQ(gFlags.PeriodChanged, changed ? entered : 0);
+        // A change of 基準開始日 does not leave the month: it is kept when
+        // the month is left.
         const bool copied = Cn().hasTable(QStringLiteral("202701_T_勤務種別表"));
-        EXPECT_EQ(copied, changed);
+        EXPECT_EQ(copied, changed && entered == kPeriodAnotherMonth);
         if (copied) {
             EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT count(*) FROM \"202701_T_勤務種別表\" WHERE \"略称\" = 'N'")).toInt64(), 1);
             EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT \"作成月\" * 100 + \"基準開始日\" FROM \"202701_T_PrimeData\"")).toInt64(), 101)
@@ -241,6 +243,99 @@ TEST_F(OpSettings, APeriodChangeKeepsTheCopyOfTheMonthItLeavesOrChangesNothing)
                                                    : QStringLiteral("ディスクの空きを確かめてから")))
                 << boxes.front().toStdString();
         }
+    }
+}
+
+// A month only glanced at in the window (entered with the carried
+// conditions, nothing committed there) keeps no copy: 年 ahead and back,
+// and 年 then 月 then back.
+TEST_F(OpSettings, AMonthOnlyGlancedAtKeepsNoCopy)
+{
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> clicks;
+    } cases[] = {
+        {"年 ahead and back", {{"作成年", "2028"}, {"作成年", "2027"}}},
+        {"年, 月, then back", {{"作成年", "2026"}, {"作成月", "12"}, {"作成年", "2027"}, {"作成月", "1"}}},
+    };
+    const auto copies = [] {
+        QStringList out;
+        for (const QString& t : Cn().tables())
+            if (t.endsWith(QStringLiteral("_T_PrimeData"))) out << t;
+        out.sort();
+        return out;
+    };
+    // January, left, keeps its copy (its own: it was the month held).
+    const QStringList before = copies() << QStringLiteral("202701_T_PrimeData");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        OperationSettings s;
+        ASSERT_TRUE(s.open());
+        ASSERT_TRUE(s.selectTab(1));
+        for (const auto& [column, value] : c.clicks)
+            ASSERT_TRUE(s.periodClick(QString::fromUtf8(column), QString::fromUtf8(value))) << column << " " << value;
+        ASSERT_TRUE(s.close());
+        EXPECT_EQ(GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成年")).toInt64() * 100 +
+                      GetDt(QStringLiteral("T_PrimeData"), QStringLiteral("作成月")).toInt64(),
+                  202701);
+        EXPECT_EQ(copies(), before);
+    }
+    // A commit made while the month was shown is the month's own.
+    ScriptedUi ui;
+    ui.allowAnyMsg();
+    OperationSettings s;
+    ASSERT_TRUE(s.open());
+    ASSERT_TRUE(s.selectTab(1));
+    ASSERT_TRUE(s.periodClick(QStringLiteral("作成月"), QStringLiteral("3")));
+    Cn().execute(QStringLiteral("UPDATE \"T_名簿\" SET \"メモ\" = '三月'"));
+    ASSERT_TRUE(s.periodClick(QStringLiteral("作成月"), QStringLiteral("1")));
+    ASSERT_TRUE(s.close());
+    EXPECT_TRUE(Cn().hasTable(QStringLiteral("202703_T_名簿")));
+}
+
+// A month with a copy is entered with it whole, and the notice names the
+// member list among what is the month's own; a copy that lacks a table is
+// told by the window's box, naming the table, the current conditions used
+// and kept as the month's when it is left.
+TEST_F(OpSettings, AMonthsCopyIsEnteredWholeOrItsFaultIsToldByTheBox)
+{
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "lacking a table");
+        Cn().execute(QStringLiteral("UPDATE \"T_PrimeData\" SET \"作成年\" = 2027, \"作成月\" = 1"));
+        ASSERT_EQ(DropSnapshotTables(GetSnapshotTables(), QStringLiteral("202702_")), 0);
+        ASSERT_EQ(CopySnapshotTables(GetSnapshotTables(), QString(), QStringLiteral("202702_")), 0);
+        Cn().execute(QStringLiteral("UPDATE \"202702_T_名簿\" SET \"メモ\" = '二月'"));
+        if (!whole) Cn().execute(QStringLiteral("DROP TABLE \"202702_T_グループ\""));
+        Cn().execute(QStringLiteral("UPDATE \"T_名簿\" SET \"メモ\" = '一月'"));
+        ScriptedUi ui;
+        ui.allowAnyMsg();
+        OperationSettings s;
+        ASSERT_TRUE(s.open());
+        ASSERT_TRUE(s.selectTab(1));
+        ASSERT_TRUE(s.periodClick(QStringLiteral("作成月"), QStringLiteral("2")));
+        EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT DISTINCT \"メモ\" FROM \"T_名簿\"")).toText(),
+                  whole ? QStringLiteral("二月") : QStringLiteral("一月"));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const MsgBoxRequest& box = ui.messages().front();
+        if (whole) {
+            EXPECT_EQ(box.title, QStringLiteral("日付変更時のご注意"));
+            EXPECT_TRUE(box.prompt.contains(QStringLiteral("名簿・要員設定表・予約／不可表など）は、その月に保存されているものを使います")))
+                << box.prompt.toStdString();
+        } else {
+            EXPECT_EQ(box.title, DamagedCopyTitle());
+            EXPECT_TRUE(box.prompt.contains(QStringLiteral("2027年2月")) && box.prompt.contains(QStringLiteral("T_グループ")) &&
+                        box.prompt.contains(QStringLiteral("現在の条件データを使います")))
+                << box.prompt.toStdString();
+        }
+        ASSERT_TRUE(s.periodClick(QStringLiteral("作成月"), QStringLiteral("1")));
+        ASSERT_TRUE(s.close());
+        // February's copy, whole now: its own, or the conditions it was
+        // told it would keep.
+        EXPECT_TRUE(Cn().hasTable(QStringLiteral("202702_T_グループ")));
+        EXPECT_EQ(Cn().scalar(QStringLiteral("SELECT DISTINCT \"メモ\" FROM \"202702_T_名簿\"")).toText(),
+                  whole ? QStringLiteral("二月") : QStringLiteral("一月"));
     }
 }
 
