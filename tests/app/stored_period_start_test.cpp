@@ -1285,7 +1285,7 @@ TEST_F(CommitThenEndTest, TextTypedWhileAMonthIsShownIsThatMonths)
 // 読み込み), then the program ended (the exit, or a kill) and started
 // again: the start shows January's stored roster (930 cells) as stored,
 // logs no "nothing stored", the window's list holds January, selected, and
-// the next year's conditions alone; シフト表保存 of the start's sheet (its
+// not the next year, which was only glanced at and keeps no copy; シフト表保存 of the start's sheet (its
 // question answered by default) changes no stored row.
 TEST_F(CommitThenEndTest, AYearAheadAndBackHidesNoStoredRosterFromTheStart)
 {
@@ -1316,7 +1316,8 @@ TEST_F(CommitThenEndTest, AYearAheadAndBackHidesNoStoredRosterFromTheStart)
                 ASSERT_EQ(QDate(gModel.作成年, gModel.作成月, 1), january);
             }
             ASSERT_FALSE(OpenCn());
-            ASSERT_TRUE(Cn().hasTable(SnapshotPrefix(2028, 1) + QStringLiteral("T_PrimeData"))) << "the next year's conditions kept";
+            // The next year was only glanced at: it keeps no copy.
+            ASSERT_FALSE(Cn().hasTable(SnapshotPrefix(2028, 1) + QStringLiteral("T_PrimeData"))) << "no copy of the next year";
             const QStringList stored = rowsNow(QStringLiteral("T_勤務表"));
             if (killed)
                 release();
@@ -1339,8 +1340,7 @@ TEST_F(CommitThenEndTest, AYearAheadAndBackHidesNoStoredRosterFromTheStart)
                 window.Form_Load();
                 ASSERT_GE(rowOf(window, january), 0);
                 EXPECT_EQ(window.selected(), rowOf(window, january));
-                ASSERT_GE(rowOf(window, nextYear), 0);
-                EXPECT_EQ(window.rows()[static_cast<size_t>(rowOf(window, nextYear))].count, 0);
+                EXPECT_LT(rowOf(window, nextYear), 0) << "a month with neither roster nor copy is not listed";
             }
             {
                 RecordingUi ui;
