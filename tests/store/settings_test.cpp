@@ -4,6 +4,10 @@
 #include "support/faulty_vfs.h"
 #include "support/scripted_ui.h"
 
+#include <sqlcipher/sqlite3.h>
+
+#include <optional>
+
 using namespace ros;
 
 namespace {
@@ -82,6 +86,103 @@ TEST_F(SettingsTest, AReadScopeAnswersFromOneReadAndSeesItsOwnWrites)
     }
     // Past the outermost scope every read is fresh.
     EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(6));
+}
+
+// The columns each statement prepared on the current database reads, as
+// the engine tells its authorizer: which settings a read brings.
+class ColumnsRead {
+public:
+    ColumnsRead()
+    {
+        EXPECT_FALSE(OpenCn());
+        sqlite3_set_authorizer(Cn().handle(), &ColumnsRead::seen, this);
+    }
+    ~ColumnsRead() { sqlite3_set_authorizer(Cn().handle(), nullptr, nullptr); }
+    ColumnsRead(const ColumnsRead&) = delete;
+    ColumnsRead& operator=(const ColumnsRead&) = delete;
+    // Whether a statement since the last call read the column, and forget.
+    bool took(const char* column)
+    {
+        const bool read = columns_.contains(QString::fromUtf8(column));
+        columns_.clear();
+        return read;
+    }
+    int selects() const { return selects_; }
+
+private:
+    static int seen(void* self, int action, const char* table, const char* column, const char*, const char*)
+    {
+        auto* me = static_cast<ColumnsRead*>(self);
+        if (action == SQLITE_READ && table && column && QString::fromUtf8(table) == QStringLiteral("T_基本"))
+            me->columns_ << QString::fromUtf8(column);
+        if (action == SQLITE_SELECT) ++me->selects_;
+        return SQLITE_OK;
+    }
+    QStringList columns_;
+    int selects_ = 0;
+};
+
+// A row with two long texts (a stored script of a megabyte each): a read
+// or write of another setting never reads them, in a read scope neither;
+// they are read when asked for, and every answer is the one of a read of
+// the whole row.
+TEST_F(SettingsTest, AReadOfOneSettingReadsThatColumnAlone)
+{
+    test::ScriptedUi ui;
+    ASSERT_FALSE(OpenCn());
+    const QString script = QStringLiteral("' a line of a long script\r\n").repeated(40'000);
+    Cn().execute(QStringLiteral("CREATE TABLE \"T_基本\"(\"ID\" INTEGER, \"UserScriptVB\" LONGTEXT, \"使用\" INTEGER,"
+                                " \"UserScriptJS\" LONGTEXT, \"名前\" TEXT(20));"
+                                "CREATE INDEX \"i使用\" ON \"T_基本\"(\"使用\");"));
+    Cn().execute(QStringLiteral("INSERT INTO \"T_基本\" VALUES (1, ?1, 5, ?1, 'あ'), (2, NULL, 1, NULL, 'い')"),
+                 {Value(script)});
+    const QString table = QStringLiteral("T_基本");
+    ColumnsRead read;
+    struct Case {
+        const char* column;
+        Value value;
+        bool scripts;  // reads a long text
+    };
+    const Case cases[] = {
+        {"使用", Value(5), false},  // the first row, not the one its index gives first
+        {"名前", Value("あ"), false},
+        {"無い列", Value(), false},
+        {"UserScriptJS", Value(script), true},
+    };
+    for (bool scoped : {false, true}) {
+        std::optional<SettingsReadScope> scope;
+        if (scoped) scope.emplace();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.column) + (scoped ? " in a read scope" : ""));
+            const Value v = GetDt(table, QString::fromUtf8(c.column), true);
+            EXPECT_EQ(v.isEmpty(), c.value.isEmpty());
+            if (!c.value.isEmpty()) EXPECT_TRUE(v == c.value);
+            const bool vb = read.took("UserScriptVB");
+            EXPECT_FALSE(vb);
+            EXPECT_EQ(read.took("UserScriptJS") || vb, c.scripts);
+        }
+    }
+    // The kept row of a scope still answers its short columns from one read.
+    {
+        SettingsReadScope scope;
+        EXPECT_EQ(GetDt(table, QStringLiteral("使用")), Value(5));
+        const int selects = read.selects();
+        EXPECT_EQ(GetDt(table, QStringLiteral("名前")), Value("あ"));
+        EXPECT_EQ(GetDt(table, QStringLiteral("ID")), Value(1));
+        EXPECT_EQ(read.selects(), selects);
+    }
+    // A write of another setting reads no script and leaves both as stored.
+    PutDt(table, QStringLiteral("使用"), Value(0));
+    EXPECT_FALSE(read.took("UserScriptVB"));
+    EXPECT_EQ(peek(BaseDbFile(), QStringLiteral("SELECT \"使用\" FROM \"T_基本\" WHERE \"ID\" = 1")), Value(0));
+    EXPECT_EQ(peek(BaseDbFile(), QStringLiteral("SELECT count(*) FROM \"T_基本\" WHERE \"UserScriptVB\" = \"UserScriptJS\""
+                                                " AND length(\"UserScriptVB\") = %1").arg(script.size())),
+              Value(1))
+        << "the stored script is unchanged";
+    PutDt(table, QStringLiteral("UserScriptVB"), Value(QStringLiteral("short")));
+    EXPECT_EQ(GetDt(table, QStringLiteral("UserScriptVB")), Value("short"));
+    EXPECT_TRUE(GetDt(table, QStringLiteral("UserScriptJS")) == Value(script));
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(SettingsTest, PutDtWritesAndRaisesEveryFailureToTheCaller)
