@@ -375,10 +375,11 @@ QString ScriptTab::heldOfStored(int index, const QString& loaded)
 {
     StoredLonger& l = longer_[index];
     l = StoredLonger{};
-    const QString part = text_box::Fitting(loaded, scriptLimit(), {});
-    if (part.size() == loaded.size()) return loaded;
-    l.chars = loaded.size() - QStringView(loaded).count(QStringLiteral("\r\n"));
-    l.held = ToStoredText(ToEditorText(part));
+    const QString part = ToEditorText(text_box::Fitting(loaded, scriptLimit(), {}));
+    const qsizetype chars = loaded.size() - QStringView(loaded).count(QStringLiteral("\r\n"));
+    if (part.size() == chars) return loaded;
+    l.chars = chars;
+    l.held = ToStoredText(part);
     return l.held;
 }
 

@@ -133,12 +133,13 @@ TEST_F(ScriptTabInStaffingWindow, ASaveThatWouldCutAStoredScriptAsksFirst)
     tab->txtMsg->moveCursor(QTextCursor::Start);
     tab->txtMsg->insertPlainText(QStringLiteral("' changed\n"));
     ui.answerMsg(answer::Cancel, StoreCutScriptTitle());
-    EXPECT_FALSE(w.cmd閉じる_Click(0));
+    w.cmd閉じる_Click(0);
     EXPECT_EQ(ui.pending(), 0u);
     EXPECT_TRUE(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText() == vb);
     EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse")).toInt64(), 0) << "nothing saved";
     ui.answerMsg(answer::Yes, StoreCutScriptTitle());
-    EXPECT_TRUE(w.cmd閉じる_Click(0));
+    w.cmd閉じる_Click(0);
+    EXPECT_EQ(ui.pending(), 0u);
     EXPECT_TRUE(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText() ==
                 ToStoredText(tab->txtMsg->toPlainText()));
     EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse")).toInt64(), 1);

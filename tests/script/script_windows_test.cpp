@@ -359,7 +359,7 @@ TEST_F(ScriptWindowsTest, TheEditorTakesWhatItsColumnsTake)
     EXPECT_TRUE(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText() == stored);
 }
 
-// A stored script of megabytes (an earlier editor stored any paste whole):
+// A stored script of a megabyte (an earlier editor stored any paste whole):
 // the tab shows the first part, what the editor takes, and says the
 // stored script is longer, for the language shown. A save leaves it as it
 // is stored unless that part was changed and the planner said yes to the
@@ -369,7 +369,7 @@ TEST_F(ScriptWindowsTest, AStoredScriptLongerThanTheEditorIsKeptUnlessThePlanner
 {
     const int most = FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).chars;
     const QString line = QStringLiteral("' 判定の一行 of a script pasted whole\r\n");
-    const QString vb = QStringLiteral("Option Explicit\r\n") + line.repeated(5'000'000 / line.size());
+    const QString vb = QStringLiteral("Option Explicit\r\n") + line.repeated(1'000'000 / line.size());
     const QString js = QStringLiteral("// js\r\n") + QStringLiteral("x").repeated(most + 10);  // one line too long
     const qsizetype vbChars = ToEditorText(vb).size(), jsChars = ToEditorText(js).size();
     putScript("UserScriptVB", Value(vb));

@@ -7,6 +7,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <optional>
+#include <utility>
 
 using namespace ros;
 
@@ -100,13 +101,8 @@ public:
     ~ColumnsRead() { sqlite3_set_authorizer(Cn().handle(), nullptr, nullptr); }
     ColumnsRead(const ColumnsRead&) = delete;
     ColumnsRead& operator=(const ColumnsRead&) = delete;
-    // Whether a statement since the last call read the column, and forget.
-    bool took(const char* column)
-    {
-        const bool read = columns_.contains(QString::fromUtf8(column));
-        columns_.clear();
-        return read;
-    }
+    // The columns read since the last call.
+    QStringList take() { return std::exchange(columns_, {}); }
     int selects() const { return selects_; }
 
 private:
@@ -156,10 +152,16 @@ TEST_F(SettingsTest, AReadOfOneSettingReadsThatColumnAlone)
             SCOPED_TRACE(std::string(c.column) + (scoped ? " in a read scope" : ""));
             const Value v = GetDt(table, QString::fromUtf8(c.column), true);
             EXPECT_EQ(v.isEmpty(), c.value.isEmpty());
-            if (!c.value.isEmpty()) EXPECT_TRUE(v == c.value);
-            const bool vb = read.took("UserScriptVB");
-            EXPECT_FALSE(vb);
-            EXPECT_EQ(read.took("UserScriptJS") || vb, c.scripts);
+            if (!c.value.isEmpty()) {
+                EXPECT_TRUE(v == c.value);
+            }
+            const QStringList columns = read.take();
+            EXPECT_FALSE(columns.contains(QStringLiteral("UserScriptVB")));
+            // (In the scope the statement of the script is the one prepared
+            // before it: the engine asks its authorizer again for none.)
+            if (!c.scripts || !scoped) {
+                EXPECT_EQ(columns.contains(QStringLiteral("UserScriptJS")), c.scripts);
+            }
         }
     }
     // The kept row of a scope still answers its short columns from one read.
@@ -172,8 +174,9 @@ TEST_F(SettingsTest, AReadOfOneSettingReadsThatColumnAlone)
         EXPECT_EQ(read.selects(), selects);
     }
     // A write of another setting reads no script and leaves both as stored.
+    read.take();
     PutDt(table, QStringLiteral("使用"), Value(0));
-    EXPECT_FALSE(read.took("UserScriptVB"));
+    EXPECT_FALSE(read.take().contains(QStringLiteral("UserScriptVB")));
     EXPECT_EQ(peek(BaseDbFile(), QStringLiteral("SELECT \"使用\" FROM \"T_基本\" WHERE \"ID\" = 1")), Value(0));
     EXPECT_EQ(peek(BaseDbFile(), QStringLiteral("SELECT count(*) FROM \"T_基本\" WHERE \"UserScriptVB\" = \"UserScriptJS\""
                                                 " AND length(\"UserScriptVB\") = %1").arg(script.size())),
