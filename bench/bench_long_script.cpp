@@ -34,6 +34,7 @@
 #include "store/db_release.h"
 #include "store/password_file.h"
 #include "store/settings.h"
+#include "store/upgrade.h"
 #include "support/build_paths.h"
 
 #include <QApplication>
@@ -118,7 +119,9 @@ std::optional<double> startOnce(const QString& folder)
         std::fprintf(stderr, "bench_startup failed:\n%s\n", p.readAllStandardError().constData());
         return std::nullopt;
     }
-    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    const QByteArray output = p.readAllStandardOutput();
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) std::printf("%s", output.constData());
+    const QList<QByteArray> lines = output.trimmed().split('\n');
     const QJsonObject o = QJsonDocument::fromJson(lines.isEmpty() ? QByteArray() : lines.back()).object();
     if (!o.contains(QStringLiteral("start_to_idle_ms"))) return std::nullopt;
     return o.value(QStringLiteral("start_to_idle_ms")).toDouble();
@@ -126,7 +129,7 @@ std::optional<double> startOnce(const QString& folder)
 
 void storeScripts(const QString& script)
 {
-    Cn().execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"UserScriptVB\" = ?1, \"UserScriptJS\" = ?1"),
+    OpenedCn().execute(QStringLiteral("UPDATE \"T_基本設定\" SET \"UserScriptVB\" = ?1, \"UserScriptJS\" = ?1"),
                  {script.isEmpty() ? Value::null() : Value(script)});
 }
 
@@ -200,11 +203,18 @@ int main(int argc, char** argv)
     const int rounds = args.isEmpty() ? 3 : std::max(1, args[0].toInt());
     const QString script = longScript(mb);
     std::printf("stored scripts: %d MB each (%lld characters)\n", mb, static_cast<long long>(script.size()));
+    std::fflush(stdout);
     bench::QuietUi ui;
     ScopedUi scopedUi(&ui);
+    QTemporaryDir tmp;
+    gPaths.MyPath = tmp.path();
 
     // The start, in turns.
     QTemporaryDir folders;
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        folders.setAutoRemove(false);
+        std::printf("program folders in %s\n", qPrintable(folders.path()));
+    }
     const QString plain = folders.filePath(QStringLiteral("without")), stored = folders.filePath(QStringLiteral("with"));
     if (!programFolder(plain, nullptr) || !programFolder(stored, &script)) {
         std::fprintf(stderr, "cannot prepare the program folders (build the program first)\n");
@@ -217,17 +227,18 @@ int main(int argc, char** argv)
         startWithout.push_back(*a);
         startWith.push_back(*b);
         std::printf("start %d: %.0f ms without, %.0f ms with\n", i + 1, *a, *b);
+        std::fflush(stdout);
     }
 
     // 強制更新 in this process, as bench_refresh.
-    QTemporaryDir tmp;
     FakeClock fake;
     ScopedClock scoped(&fake);
-    gPaths.MyPath = tmp.path();
     QDir().mkpath(tmp.filePath(QStringLiteral("parts")));
     for (const char* f : {"lunar-solar-calendar.txt", "script-functions.txt"})
         QFile::copy(BuildAppDir(u"/parts/") + QString::fromUtf8(f), tmp.filePath(QStringLiteral("parts/")) + QString::fromUtf8(f));
     if (!bench::OpenWorkplaceCopy(bench::WardSamplePath(), tmp.path(), QStringLiteral("ward150.mdb"))) return 1;
+    // As at every start of use of a database (which closes it).
+    if (AddTableField() != 0 || OpenCn()) return 1;
     for (int k = 1; k <= 4; ++k)
         Cn().execute(QStringLiteral("INSERT INTO \"T_名簿\" (\"ID\", \"除外\", \"並び順\", \"氏名\", \"フリガナ\", \"グループNo\") "
                                     "SELECT \"ID\" + ?1, 0, \"並び順\" + ?2, \"氏名\" || ?3, \"フリガナ\", \"グループNo\" "

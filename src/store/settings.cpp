@@ -61,7 +61,7 @@ namespace {
 
 // A text of no declared length (a long text: a stored script, a query, a
 // list): a read of the first row leaves it out unless it is asked for.
-bool isLongText(const db::ColumnInfo& c) { return c.type == db::FieldType::Text && c.maxLength == 0; }
+bool isLongText(const db::ColumnInfo& c) { return db::isLongTextType(c.declType); }
 
 // The table's columns as the catalogue declares them; none when the
 // connection is not open yet or the catalogue cannot be read (the read then
