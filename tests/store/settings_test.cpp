@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "store/schema_ops.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/db_error.h"
 #include "support/faulty_vfs.h"
@@ -185,6 +186,52 @@ TEST_F(SettingsTest, AReadOfOneSettingReadsThatColumnAlone)
     PutDt(table, QStringLiteral("UserScriptVB"), Value(QStringLiteral("short")));
     EXPECT_EQ(GetDt(table, QStringLiteral("UserScriptVB")), Value("short"));
     EXPECT_TRUE(GetDt(table, QStringLiteral("UserScriptJS")) == Value(script));
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The engine reads a column of a row through the pages of every long
+// value stored before it: a settings row whose stored script (a megabyte
+// here) stands before the other settings is read through at every read of
+// one of them. Put last, a read of another setting reads a few pages of
+// the file (its header, the row's page), and rows, values and the script
+// stay as they were.
+TEST_F(SettingsTest, ASettingAfterAStoredScriptIsReadWithoutItsPages)
+{
+    test::ScriptedUi ui;
+    const QString script = QStringLiteral("' a line of a long script\r\n").repeated(40'000);
+    ASSERT_FALSE(OpenCn());
+    Cn().execute(QStringLiteral("CREATE TABLE \"T_基本\"(\"ID\" INTEGER, \"UserScriptVB\" LONGTEXT, \"使用\" INTEGER,"
+                                " \"メモ\" TEXT, \"名前\" TEXT(20))"));
+    Cn().execute(QStringLiteral("INSERT INTO \"T_基本\" VALUES (1, ?1, 5, 'm', 'あ')"), {Value(script)});
+    const QString table = QStringLiteral("T_基本");
+    test::ScopedDiskFault disk(QStringLiteral("App_Data"), test::ScopedDiskFault::Mode::Free);
+    int reads = 0;
+    disk.setOnRead([&] { ++reads; });
+    // The file's reads of one setting, from a connection opened afresh
+    // (nothing of the row in its cache but the row's own page).
+    const auto readsOf = [&](const char* column, const Value& expected) {
+        CloseAllCn();
+        EXPECT_FALSE(OpenCn());
+        EXPECT_EQ(GetDt(table, QStringLiteral("ID")), Value(1));
+        reads = 0;
+        EXPECT_EQ(GetDt(table, QString::fromUtf8(column)), expected) << column;
+        return reads;
+    };
+    EXPECT_GT(readsOf("使用", Value(5)), 200) << "the script's pages, read through";
+    ASSERT_EQ(schema::KeepLongTextsLast(Cn(), table), 0);
+    QStringList order;
+    for (const db::ColumnInfo& c : Cn().columns(table)) order << c.name;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("ID"), QStringLiteral("使用"), QStringLiteral("名前"), QStringLiteral("UserScriptVB"),
+                                  QStringLiteral("メモ")}));
+    EXPECT_LE(readsOf("使用", Value(5)), 4);
+    EXPECT_LE(readsOf("名前", Value("あ")), 4);
+    EXPECT_TRUE(GetDt(table, QStringLiteral("UserScriptVB")) == Value(script));
+    EXPECT_EQ(GetDt(table, QStringLiteral("メモ")), Value("m"));
+    EXPECT_EQ(GetRecordCount(table), Value(1));
+    // In place already: nothing is rebuilt.
+    const Value before = Cn().scalar(QStringLiteral("PRAGMA schema_version"));
+    EXPECT_EQ(schema::KeepLongTextsLast(Cn(), table), 0);
+    EXPECT_EQ(Cn().scalar(QStringLiteral("PRAGMA schema_version")), before);
     EXPECT_TRUE(ui.messages().empty());
 }
 
