@@ -12,7 +12,9 @@
 // Prints the medians of each pair and their ratio; the last line is one
 // JSON object.
 //
-// build/bench/bench_long_script [rounds] [--mb N]
+// build/bench/bench_long_script [rounds] [--mb N] [--app DIR]
+// (--app: the program folder whose start is timed, the build's by default;
+// the rest runs in this process, with this build's code.)
 #include "app/script_windows_ui.h"
 #include "bench_workplace.h"
 #include "common/state.h"
@@ -93,9 +95,8 @@ bool copyTree(const QString& from, const QString& to)
 
 // The program folder of the build with the databases as the build ships
 // them, in folder; with the scripts stored in the sample when given.
-bool programFolder(const QString& folder, const QString* script)
+bool programFolder(const QString& appDir, const QString& folder, const QString* script)
 {
-    const QString appDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
     bool ok = copyTree(appDir, folder);
     for (const QString& sub : {QStringLiteral("Shift"), QStringLiteral("rezevu")}) {
         QDir(QDir(folder).filePath(sub)).removeRecursively();
@@ -200,6 +201,13 @@ int main(int argc, char** argv)
         mb = std::max(1, args[m + 1].toInt());
         args.remove(m, 2);
     }
+    // The program folder whose start is timed (another build's, say).
+    QString appDir = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../app"));
+    const qsizetype at = args.indexOf(QStringLiteral("--app"));
+    if (at >= 0 && at + 1 < args.size()) {
+        appDir = QDir::cleanPath(args[at + 1]);
+        args.remove(at, 2);
+    }
     const int rounds = args.isEmpty() ? 3 : std::max(1, args[0].toInt());
     const QString script = longScript(mb);
     std::printf("stored scripts: %d MB each (%lld characters)\n", mb, static_cast<long long>(script.size()));
@@ -216,7 +224,7 @@ int main(int argc, char** argv)
         std::printf("program folders in %s\n", qPrintable(folders.path()));
     }
     const QString plain = folders.filePath(QStringLiteral("without")), stored = folders.filePath(QStringLiteral("with"));
-    if (!programFolder(plain, nullptr) || !programFolder(stored, &script)) {
+    if (!programFolder(appDir, plain, nullptr) || !programFolder(appDir, stored, &script)) {
         std::fprintf(stderr, "cannot prepare the program folders (build the program first)\n");
         return 1;
     }
