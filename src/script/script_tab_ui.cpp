@@ -79,8 +79,9 @@ private:
 // function runs for every candidate of every cell and stays far below),
 // each line at most a line box's most. A paste beyond it is cut while it
 // is read, so that the editor, its colouring, its undo and the history
-// (up to 149 copies of the whole script) stay small; a stored script
-// longer than that still loads and saves whole.
+// (up to 149 copies of the whole script) stay small. A stored script
+// longer than that loads its first part, and stays as it is stored unless
+// the planner stores that part in its place (heldOfStored, askStoreCut).
 text_box::Limit scriptLimit()
 {
     const int chars = std::min(FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).chars,
