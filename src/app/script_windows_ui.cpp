@@ -22,6 +22,7 @@ public:
     void スクリプトタブ初期化() override { tab_->スクリプトタブ初期化(); }
     void 関数一覧設定() override { tab_->関数一覧設定(); }
     void スクリプト保存() override { tab_->スクリプト保存(); }
+    bool スクリプト保存確認() override { return tab_->スクリプト保存確認(); }
     void startTimerScroll() override { tab_->txtMsg->setLineNumbersOn(true); }
     void stopTimerScroll() override { tab_->StopLineNumbers(); }
     int firstVisibleLine() const override { return tab_->txtMsg->firstVisibleLine(); }

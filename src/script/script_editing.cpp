@@ -1,6 +1,9 @@
 #include "script/script_editing.h"
 
 #include "common/text_utils.h"
+
+#include <QLocale>
+
 namespace ros {
 
 namespace {
@@ -86,6 +89,29 @@ QString ToStoredText(const QString& editor)
     t.replace(u'\n', kCrLf);
     return t;
 }
+
+namespace {
+QString grouped(qsizetype n) { return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(n)); }
+}  // namespace
+
+QString StoredLongerNotice(int lang, qsizetype storedChars, qsizetype heldChars)
+{
+    return QStringLiteral("保存されている%1のスクリプトは %2 文字あり、エディタに入りきりません。"
+                          "エディタには先頭の %3 文字を表示しています（残りの %4 文字は読み込んでいません）。"
+                          "エディタで変更しなければ、保存されているスクリプトはそのまま残ります。")
+        .arg(ScriptLanguageCaption(lang), grouped(storedChars), grouped(heldChars), grouped(storedChars - heldChars));
+}
+
+QString StoreCutScriptQuestion(int lang, qsizetype storedChars, qsizetype heldChars)
+{
+    return QStringLiteral("保存されている%1のスクリプトは %2 文字ありますが、エディタには先頭の %3 文字しか入っていません。\n\n"
+                          "エディタの内容で保存すると、保存されているスクリプトのうちエディタにない %4 文字が失われます。\n\n"
+                          "はい: エディタの内容で保存します（%4 文字が失われます）。\n"
+                          "いいえ: 保存されているスクリプトをそのまま残します（エディタでの%1の変更は保存されません）。")
+        .arg(ScriptLanguageCaption(lang), grouped(storedChars), grouped(heldChars), grouped(storedChars - heldChars));
+}
+
+QString StoreCutScriptTitle() { return QStringLiteral("スクリプトの保存"); }
 
 CommentToggleResult ToggleCommentLines(const QString& text, int selStart, int selLength, bool javascript, int index)
 {

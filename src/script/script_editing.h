@@ -44,6 +44,16 @@ int LanguageIndexOfStored(const QString& stored);
 QString ToEditorText(const QString& stored);
 QString ToStoredText(const QString& editor);
 
+// A stored script longer than the editor takes (written by an earlier
+// version, or another way): the editor holds its first heldChars of
+// storedChars characters (a line break counted once), the rest is not
+// loaded. The notice the tab shows while that language is shown, and the
+// question before a save would store the changed first part in its place,
+// which names how much of the stored script is lost.
+QString StoredLongerNotice(int lang, qsizetype storedChars, qsizetype heldChars);
+QString StoreCutScriptQuestion(int lang, qsizetype storedChars, qsizetype heldChars);
+QString StoreCutScriptTitle();
+
 // The comment toggle over the lines touched by a selection of the editor's
 // text (LF breaks): index 0 puts the mark (' or //) in front of every line
 // of the range, empty lines too; index 1 removes a mark that follows only

@@ -79,8 +79,9 @@ private:
 // function runs for every candidate of every cell and stays far below),
 // each line at most a line box's most. A paste beyond it is cut while it
 // is read, so that the editor, its colouring, its undo and the history
-// (up to 149 copies of the whole script) stay small; a stored script
-// longer than that still loads and saves whole.
+// (up to 149 copies of the whole script) stay small. A stored script
+// longer than that loads its first part, and stays as it is stored unless
+// the planner stores that part in its place (heldOfStored, askStoreCut).
 text_box::Limit scriptLimit()
 {
     const int chars = std::min(FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).chars,
@@ -90,6 +91,7 @@ text_box::Limit scriptLimit()
 
 constexpr qint32 kGreyBack = 0xE0E0E0;
 constexpr qint32 kWatchSet = 0xFFFFC0;  // light cyan as the program writes colours
+constexpr qint32 kNoticeBack = 0xC0FFFF;  // light yellow
 
 }  // namespace
 
@@ -279,8 +281,19 @@ ScriptTab::ScriptTab(QWidget* parent) : QWidget(parent)
     split->addWidget(frReference);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
+    lblStoredLonger = new QLabel(this);
+    lblStoredLonger->setObjectName(QStringLiteral("lblStoredLonger"));
+    lblStoredLonger->setWordWrap(true);
+    lblStoredLonger->setAutoFillBackground(true);
+    {
+        QPalette p = lblStoredLonger->palette();
+        p.setColor(QPalette::Window, ToQColor(kNoticeBack));
+        lblStoredLonger->setPalette(p);
+    }
+    lblStoredLonger->setVisible(false);
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
+    outer->addWidget(lblStoredLonger);
     outer->addWidget(split, 1);
 
     mnuEdit_Script = new QMenu(QStringLiteral("編集_スクリプト"), this);
@@ -350,6 +363,47 @@ void ScriptTab::showText(const QString& stored)
 {
     txtMsg->setPlainText(ToEditorText(stored));
     shownLang_ = languageIndex();
+    const StoredLonger& l = longer_[shownLang_];
+    if (l.chars > 0) lblStoredLonger->setText(StoredLongerNotice(shownLang_, l.chars, ToEditorText(l.held).size()));
+    lblStoredLonger->setVisible(l.chars > 0);
+}
+
+// What the editor holds of a loaded script: all of it, or the first part
+// that fits the editor, read only that far (a script of megabytes is
+// neither copied into the editor nor coloured); a longer one is
+// remembered with its length.
+QString ScriptTab::heldOfStored(int index, const QString& loaded)
+{
+    StoredLonger& l = longer_[index];
+    l = StoredLonger{};
+    const QString part = ToEditorText(text_box::Fitting(loaded, scriptLimit(), {}));
+    const qsizetype chars = loaded.size() - QStringView(loaded).count(QStringLiteral("\r\n"));
+    if (part.size() == chars) return loaded;
+    l.chars = chars;
+    l.held = ToStoredText(part);
+    return l.held;
+}
+
+bool ScriptTab::cutChanged(int index) const
+{
+    const StoredLonger& l = longer_[index];
+    return l.chars > 0 && ToStoredText(LangScript[index]) != l.held;
+}
+
+// The question before the editor's text of a cut script is stored in its
+// place; an answer is kept for the text it was given for.
+int ScriptTab::askStoreCut(int index, bool canCancel)
+{
+    StoredLonger& l = longer_[index];
+    const QString now = ToStoredText(LangScript[index]);
+    if (l.answer != 0 && l.answeredFor == now) return l.answer;
+    const int buttons = (canCancel ? btn::YesNoCancel : btn::YesNo) | btn::Exclamation | btn::DefaultButton2;
+    const int a = MsgBox(StoreCutScriptQuestion(index, l.chars, ToEditorText(l.held).size()), buttons, StoreCutScriptTitle());
+    if (a == answer::Yes || a == answer::No) {
+        l.answer = a;
+        l.answeredFor = now;
+    }
+    return a;
 }
 
 void ScriptTab::スクリプトタブ初期化()
@@ -364,9 +418,10 @@ void ScriptTab::スクリプト読込()
 {
     {
         FlagScope lock(changeLock());
-        LangScript[kLangVBScript] = LoadedVBScript(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText());
-        LangScript[kLangJavaScript] =
-            LoadedJavaScript(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptJS")).toText());
+        LangScript[kLangVBScript] = heldOfStored(
+            kLangVBScript, LoadedVBScript(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText()));
+        LangScript[kLangJavaScript] = heldOfStored(
+            kLangJavaScript, LoadedJavaScript(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptJS")).toText()));
         Opt[0]->setChecked(true);
         showText(LangScript[kLangVBScript]);
     }
@@ -394,6 +449,18 @@ void ScriptTab::prepareLists()
     for (int k = 1; k <= gModel.Type_Cnt; ++k) cmbParameter[2]->addItem(ShiftAbbr(ShiftNoAt(k)));
 }
 
+bool ScriptTab::スクリプト保存確認()
+{
+    // The text on screen is what a save stores.
+    LangScript[languageIndex()] = ToStoredText(txtMsg->toPlainText());
+    for (int index : {kLangVBScript, kLangJavaScript}) {
+        if (!cutChanged(index)) continue;
+        const int a = askStoreCut(index, true);
+        if (a != answer::Yes && a != answer::No) return false;
+    }
+    return true;
+}
+
 void ScriptTab::スクリプト保存()
 {
     txtMsg_Change();
@@ -401,8 +468,13 @@ void ScriptTab::スクリプト保存()
     // comment toggle or an undo has not been copied yet.
     LangScript[languageIndex()] = ToStoredText(txtMsg->toPlainText());
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value(ScriptLanguageCaption(languageIndex())));
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"), Value(LangScript[kLangVBScript]));
-    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptJS"), Value(LangScript[kLangJavaScript]));
+    const char* columns[2] = {"UserScriptVB", "UserScriptJS"};
+    for (int index : {kLangVBScript, kLangJavaScript}) {
+        // A cut script is stored as it is unless its first part was changed
+        // and the planner said yes to losing the rest.
+        if (longer_[index].chars > 0 && (!cutChanged(index) || askStoreCut(index, false) != answer::Yes)) continue;
+        PutDt(QStringLiteral("T_基本設定"), QString::fromUtf8(columns[index]), Value(LangScript[index]));
+    }
     PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(ChkNoUse->isChecked() ? 0 : 1));
 }
 

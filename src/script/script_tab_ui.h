@@ -7,10 +7,16 @@
 // The host window embeds the widget and calls, as its frame needs:
 // スクリプトタブ初期化 at the first visit of the tab, 関数一覧設定 at every
 // visit (it also starts the line numbers), StopLineNumbers when the tab is
-// left, スクリプト保存 on its save button when the tab was initialised. The
+// left, スクリプト保存確認 and スクリプト保存 on its save button when the tab
+// was initialised (the question before its write transaction). The
 // host may share its busy flag (SetBusyFlag): while it is set the editor's
 // change handler does nothing, and the tab sets it while it rewrites the
 // editor itself. Nothing is saved before スクリプト保存.
+//
+// A stored script longer than the editor takes loads its first part only
+// (what the editor takes), and the tab says so above the editor. The save
+// leaves such a script as it is stored unless the planner changed that
+// part and said yes to the question that names how much is lost.
 #pragma once
 
 #include "platform/ui/text_box_ui.h"
@@ -71,6 +77,13 @@ public:
     void スクリプトタブ初期化();
     bool initialised() const { return initialised_; }
     void 関数一覧設定();
+    // Before the host's write: asks, for each stored script that the
+    // editor holds only the first part of and that was changed, whether
+    // to store the editor's text in its place. False when the planner
+    // cancels the save.
+    bool スクリプト保存確認();
+    // Writes the settings. A cut script changed without a yes (asked here
+    // when スクリプト保存確認 did not ask for this text) is not written.
     void スクリプト保存();
     void StopLineNumbers();
     // The splitting rule of the function reference (public for the
@@ -108,6 +121,10 @@ public:
     int languageIndex() const;
     const QString& langScript(int index) const { return LangScript[index]; }
     const QStringList& scriptFuncList() const { return ScriptFuncList; }
+    // The length of the stored script of a language that the editor holds
+    // only the first part of (line breaks counted once), 0 when it holds
+    // all of it.
+    qsizetype storedLongerChars(int index) const { return longer_[index].chars; }
 
     ScriptEditor* txtMsg = nullptr;
     QRadioButton* Opt[2] = {nullptr, nullptr};
@@ -116,6 +133,7 @@ public:
     QToolButton* cmdComment[2] = {nullptr, nullptr};
     QToolButton* cmdRestore[2] = {nullptr, nullptr};
     QFrame* frMsg = nullptr;
+    QLabel* lblStoredLonger = nullptr;  // the notice of a stored script longer than the editor takes
     QMenu* mnuEdit_Script = nullptr;
     QCheckBox* ChkRunParemeter = nullptr;
     QFrame* frRunParemeter = nullptr;
@@ -133,10 +151,23 @@ protected:
 private:
     bool& changeLock() { return *busy_; }
     void showText(const QString& stored);
+    QString heldOfStored(int index, const QString& loaded);
+    bool cutChanged(int index) const;
+    int askStoreCut(int index, bool canCancel);
     void prepareLists();
     void placeReferenceInfo(int widthPx);
 
     QString LangScript[2];
+    // A stored script the editor holds only the first part of: its length
+    // and that part as loaded; the planner's answer to storing the changed
+    // part, and the text it was given for.
+    struct StoredLonger {
+        qsizetype chars = 0;
+        QString held;
+        QString answeredFor;
+        int answer = 0;
+    };
+    StoredLonger longer_[2];
     int shownLang_ = 0;
     QString txtReference;
     QStringList ScriptFuncList;

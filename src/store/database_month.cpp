@@ -1,5 +1,6 @@
 #include "store/database_month.h"
 
+#include "common/logs.h"
 #include "platform/db/db_error.h"
 #include "platform/db/recordset.h"
 #include "platform/os/error.h"
@@ -120,6 +121,18 @@ int walkList(const QStringList& list, const QString& savepoint, QString* failure
     return walkList(*cn, list, savepoint, failure, step);
 }
 
+// The long texts of the listed settings tables after their other columns
+// (schema::KeepLongTextsLast); one that cannot be moved is logged and
+// stays as it is, still whole.
+void keepLongTextsLast(db::Connection& cn, const QStringList& list)
+{
+    for (const QString& entry : list) {
+        const schema::TableDef* t = schema::findTable(entryTable(entry));
+        if (t && t->singleRow && schema::KeepLongTextsLast(cn, t->name) != 0)
+            LogOut(QStringLiteral("長いテキストの列の移動: ") + schema::lastSchemaError());
+    }
+}
+
 bool refusedPrefixes(const QString& sourcePrefix, const QString& targetPrefix, QString* failure)
 {
     if (validPrefix(sourcePrefix) && validPrefix(targetPrefix) && sourcePrefix != targetPrefix) return false;
@@ -173,17 +186,21 @@ int restoreTables(db::Connection& cn, const QStringList& list, const QString& so
 {
     if (refusedPrefixes(sourcePrefix, targetPrefix, failure)) return -1;
     std::unique_ptr<schema::TableCopier> copier;
-    return walkList(cn, list, QStringLiteral("ros_restore"), failure,
-                    [&](db::Connection& c, const QString& table, const QString& key) {
-                        // The catalogue read once for the list, inside its
-                        // savepoint.
-                        if (!copier) copier = std::make_unique<schema::TableCopier>(c);
-                        // Rows that repeat a key value, or a failure of the
-                        // key, leave the table without it, every row kept.
-                        if (key.isEmpty() || isKeylessTable(table))
-                            return copier->copy(sourcePrefix + table, targetPrefix + table);
-                        return copier->copyWithKey(sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
-                    });
+    const int r = walkList(cn, list, QStringLiteral("ros_restore"), failure,
+                           [&](db::Connection& c, const QString& table, const QString& key) {
+                               // The catalogue read once for the list, inside its
+                               // savepoint.
+                               if (!copier) copier = std::make_unique<schema::TableCopier>(c);
+                               // Rows that repeat a key value, or a failure of the
+                               // key, leave the table without it, every row kept.
+                               if (key.isEmpty() || isKeylessTable(table))
+                                   return copier->copy(sourcePrefix + table, targetPrefix + table);
+                               return copier->copyWithKey(sourcePrefix + table, targetPrefix + table, key) < 0 ? -1 : 0;
+                           });
+    // A copy kept by an earlier release comes with its columns in their
+    // old order: the live settings rows get their long texts last again.
+    if (r == 0 && targetPrefix.isEmpty()) keepLongTextsLast(cn, list);
+    return r;
 }
 
 // The tables of the snapshot list, bare.

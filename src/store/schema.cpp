@@ -499,13 +499,16 @@ QString columnDdl(const QString& name, const QString& type)
 
 QString createTableSql(const TableDef& t)
 {
-    QStringList parts;
+    QStringList parts, longTexts;
     for (const auto& c : t.columns) {
         QString d = columnDdl(c.name, c.type);
         // a key is never empty, as in the program's original engine
         if (c.name.compare(t.primaryKey, Qt::CaseInsensitive) == 0) d += QStringLiteral(" NOT NULL");
-        parts << d;
+        // The long texts of a settings row after its other columns: a read
+        // of another setting never passes through their pages.
+        (t.singleRow && db::isLongTextType(c.type) ? longTexts : parts) << d;
     }
+    parts << longTexts;
     if (!t.primaryKey.isEmpty()) parts << QStringLiteral("PRIMARY KEY (%1)").arg(quoteIdent(t.primaryKey));
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(t.name), parts.join(QStringLiteral(", ")));
 }

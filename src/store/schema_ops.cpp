@@ -347,6 +347,21 @@ int RebuildViaTemp(db::Connection& cn, const QString& table)
     return rebuild(cn, table, cols, {}, false, QStringLiteral("RebuildViaTemp"));
 }
 
+int KeepLongTextsLast(db::Connection& cn, const QString& table)
+{
+    const auto cols = columnsOf(cn, table);
+    std::vector<db::ColumnInfo> order, longTexts;
+    bool behind = false;  // a column follows a long text
+    for (const auto& c : cols) {
+        const bool isLong = db::isLongTextType(c.declType);
+        if (!isLong && !longTexts.empty()) behind = true;
+        (isLong ? longTexts : order).push_back(c);
+    }
+    if (!behind) return 0;
+    order.insert(order.end(), longTexts.begin(), longTexts.end());
+    return rebuild(cn, table, order, primaryKeyOf(cols), true, QStringLiteral("KeepLongTextsLast"));
+}
+
 // What the catalogue holds, read once for a run of copies (a month's copy
 // put over the live tables): the tables and views by name, as the engine
 // finds them (ASCII letters in any case), each table's statement and

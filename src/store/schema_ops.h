@@ -43,6 +43,13 @@ int DropPrimaryKey(db::Connection& cn, const QString& table);
 // Rebuild the table through a temporary copy: same columns, declared types
 // and rows, without keys or indexes. 0 done, -1 failed (nothing changed).
 int RebuildViaTemp(db::Connection& cn, const QString& table);
+// Puts the long texts of a table (texts of no declared length) after its
+// other columns, rebuilding it (rows, key and indexes kept) when a column
+// follows one of them: a read of another column then never passes through
+// the pages of a long text (a stored script of megabytes). 0 when they are
+// last already or were put there, -1 when the rebuild failed (the table
+// unchanged).
+int KeepLongTextsLast(db::Connection& cn, const QString& table);
 // Whether a table or stored query of that name exists.
 bool TableExists(const db::Connection& cn, const QString& table);
 // "select * into target from source", keeping the declared column types;

@@ -59,10 +59,62 @@ db::Recordset& RsSettings()
 
 namespace {
 
-// The first rows read under a SettingsReadScope, by table name as given.
+// A text of no declared length (a long text: a stored script, a query, a
+// list): a read of the first row leaves it out unless it is asked for.
+bool isLongText(const db::ColumnInfo& c) { return db::isLongTextType(c.declType); }
+
+// The table's columns as the catalogue declares them; none when the
+// connection is not open yet or the catalogue cannot be read (the read then
+// goes the way of a whole row, which opens it and reports what fails).
+std::vector<db::ColumnInfo> catalogueColumns(const QString& table)
+{
+    if (!Cn().isOpen()) return {};
+    try {
+        return Cn().columns(table);
+    } catch (const RosError&) {
+        return {};
+    }
+}
+
+// " from <table> limit 1" for the first row in table order: an index that
+// covers the columns read never chooses another row.
+QString firstRowFrom(const QString& table)
+{
+    QString from = QStringLiteral(" from ") + db::quoteIdent(table);
+    try {
+        if (!Cn().tableName(table).isEmpty()) from += QStringLiteral(" not indexed");
+    } catch (const RosError&) {
+    }
+    return from + QStringLiteral(" limit 1");
+}
+
+// The statement of a read or write of one setting: the first row with that
+// column alone. Where the catalogue knows no such table (or cannot be
+// read) the whole row, whose open fails as it always did. A column the
+// table does not have: the whole row for a write, whose field fails as it
+// always did; for a read a row without it (its read gives Empty, as it
+// always did, and reads no long text).
+QString oneColumnSelect(const QString& table, const QString& column, bool forWrite)
+{
+    const std::vector<db::ColumnInfo> columns = catalogueColumns(table);
+    for (const db::ColumnInfo& c : columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("select ") + db::quoteIdent(c.name) + firstRowFrom(table);
+    if (columns.empty() || forWrite) return selectAll(table) + QStringLiteral(" limit 1");
+    return QStringLiteral("select 1") + firstRowFrom(table);
+}
+
+// The first rows read under a SettingsReadScope, by table name as given:
+// every column but the long texts, which are read one by one when asked.
+struct KeptRow {
+    QString table;
+    std::unique_ptr<db::Recordset> rs;
+    QStringList longTexts;
+};
+
 struct FirstRows {
     int depth = 0;
-    std::vector<std::pair<QString, std::unique_ptr<db::Recordset>>> tables;
+    std::vector<KeptRow> tables;
 };
 
 FirstRows& firstRows()
@@ -74,7 +126,51 @@ FirstRows& firstRows()
 void dropFirstRow(const QString& table)
 {
     auto& t = firstRows().tables;
-    t.erase(std::remove_if(t.begin(), t.end(), [&](const auto& e) { return e.first == table; }), t.end());
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const KeptRow& e) { return e.table == table; }), t.end());
+}
+
+// The statement of a kept row and the long texts it leaves out.
+QString keptRowSelect(const QString& table, QStringList& longTexts)
+{
+    const std::vector<db::ColumnInfo> columns = catalogueColumns(table);
+    if (columns.empty()) return selectAll(table) + QStringLiteral(" limit 1");
+    QStringList read;
+    for (const db::ColumnInfo& c : columns) (isLongText(c) ? longTexts : read) << c.name;
+    if (longTexts.isEmpty()) return selectAll(table) + QStringLiteral(" limit 1");
+    for (QString& name : read) name = db::quoteIdent(name);
+    return QStringLiteral("select ") + (read.isEmpty() ? QStringLiteral("1") : read.join(QStringLiteral(", "))) +
+           firstRowFrom(table);
+}
+
+// The kept row of the table, read now when there is none; null when the
+// table cannot be opened (its box shown).
+KeptRow* keptRow(const QString& table)
+{
+    FirstRows& rows = firstRows();
+    for (KeptRow& e : rows.tables)
+        if (e.table == table) return &e;
+    KeptRow row{table, std::make_unique<db::Recordset>(), {}};
+    OpenRsObj(*row.rs, keptRowSelect(table, row.longTexts), true, QString(), true, false);
+    // A table that cannot be opened is asked again at every read, as
+    // without the scope.
+    if (!row.rs->isOpen()) return nullptr;
+    rows.tables.push_back(std::move(row));
+    return &rows.tables.back();
+}
+
+// The column of the first row read on its own (RsSettings).
+Value readOneColumn(const QString& table, const QString& column, bool ignoreError)
+{
+    db::Recordset& rs = RsSettings();
+    OpenRsObj(rs, oneColumnSelect(table, column, false), true, QString(), true, false);
+    try {
+        Value v = rs.value(column);
+        rs.close();
+        return v;
+    } catch (const RosError&) {
+        if (ignoreError) rs.close();
+        return Value();
+    }
 }
 
 }  // namespace
@@ -89,35 +185,14 @@ SettingsReadScope::~SettingsReadScope()
 
 Value GetDt(const QString& table, const QString& column, bool ignoreError)
 {
-    FirstRows& rows = firstRows();
-    if (rows.depth > 0) {
-        db::Recordset* kept = nullptr;
-        for (const auto& e : rows.tables)
-            if (e.first == table) kept = e.second.get();
-        if (!kept) {
-            auto rs = std::make_unique<db::Recordset>();
-            OpenRsObj(*rs, selectAll(table) + QStringLiteral(" limit 1"), true, QString(), true, false);
-            // A table that cannot be opened (its box shown) is asked
-            // again at every read, as without the scope.
-            if (!rs->isOpen()) return Value();
-            kept = rs.get();
-            rows.tables.emplace_back(table, std::move(rs));
-        }
-        gFlags.DbError = false;  // as a successful open leaves it
-        try {
-            return kept->value(column);
-        } catch (const RosError&) {
-            return Value();
-        }
-    }
-    db::Recordset& rs = RsSettings();
-    OpenRsObj(rs, selectAll(table) + QStringLiteral(" limit 1"), true, QString(), true, false);
+    if (firstRows().depth == 0) return readOneColumn(table, column, ignoreError);
+    KeptRow* kept = keptRow(table);
+    if (!kept) return Value();
+    if (kept->longTexts.contains(column, Qt::CaseInsensitive)) return readOneColumn(table, column, ignoreError);
+    gFlags.DbError = false;  // as a successful open leaves it
     try {
-        Value v = rs.value(column);
-        rs.close();
-        return v;
+        return kept->rs->value(column);
     } catch (const RosError&) {
-        if (ignoreError) rs.close();
         return Value();
     }
 }
@@ -128,7 +203,7 @@ void PutDt(const QString& table, const QString& column, const Value& value)
     db::Recordset& rs = RsSettings();
     // A file that cannot be read or written is the caller's error, not the
     // closed recordset it leaves.
-    if (OpenRsObj(rs, selectAll(table) + QStringLiteral(" limit 1"), false, QString(), false, false) != 0 &&
+    if (OpenRsObj(rs, oneColumnSelect(table, column, true), false, QString(), false, false) != 0 &&
         FileFaultOf(LastDbError()) != db::FileFault::None)
         throw LastDbError();
     rs.setValue(column, value);

@@ -20,13 +20,16 @@ db::Recordset& RsSettings();
 
 // The column of the first row of the table: its value, Null for an empty
 // field, Empty when the table cannot be opened (after the open-error box),
-// has no row or no such column. Never raises.
+// has no row or no such column. Never raises. It reads that column alone:
+// a long text of the same row (a stored script of megabytes) is not read.
 Value GetDt(const QString& table, const QString& column, bool ignoreError = false);
 // While one lives, GetDt reads the first row of each table once and
 // answers the later columns of that table from it (a load asks a few
 // dozen columns of the same few tables); PutDt of a table, and the end of
-// the outermost one, drop what was read. Only for a stretch of reads
-// that writes the settings tables through PutDt alone.
+// the outermost one, drop what was read. The row leaves out the long
+// texts (texts of no declared length): each is read on its own when it is
+// asked for. Only for a stretch of reads that writes the settings tables
+// through PutDt alone.
 class SettingsReadScope {
 public:
     SettingsReadScope();
@@ -35,7 +38,7 @@ public:
     SettingsReadScope& operator=(const SettingsReadScope&) = delete;
 };
 
-// Write the column of the first row. Raises to the caller on any error: a
+// Write the column of the first row (read with that column alone). Raises to the caller on any error: a
 // missing table (after the open-error box), a file that cannot be read or
 // written (its own error, after the box), no row, no such column, a value
 // the column cannot take, and an update that fails after its retries.

@@ -273,6 +273,11 @@ public:
         } catch (const RosError& e) {
             problem(QStringLiteral("列幅_シフト: ") + e.text());
         }
+        // The long texts of the settings rows after their other columns
+        // (the columns added above come last): a stored script of
+        // megabytes is never read through for another setting.
+        for (const auto& t : tables())
+            if (t.singleRow) check(KeepLongTextsLast(cn_, t.name));
         return report_;
     }
 

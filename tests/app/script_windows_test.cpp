@@ -10,6 +10,7 @@
 #include "editors/requirements/script_tab_slot_ui.h"
 #include "editors/requirements/staffing_editor_ui.h"
 #include "store/settings.h"
+#include "script/script_editing.h"
 #include "script/script_tab_ui.h"
 #include "support/fixture.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QTextCursor>
 #include <QWidget>
 
 namespace ros::test {
@@ -109,6 +111,37 @@ TEST_F(ScriptTabInStaffingWindow, EditedAndSavedWithTheWindow)
     w.cmd閉じる_Click(0);
     EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText(),
               QStringLiteral("function JudgeKinmu()\r\nend function"));
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse")).toInt64(), 1);
+}
+
+// A stored script longer than the editor, changed: 保存 asks before it
+// writes anything; cancel keeps the window open with nothing saved, yes
+// saves the window with the editor's text in place of the script.
+TEST_F(ScriptTabInStaffingWindow, ASaveThatWouldCutAStoredScriptAsksFirst)
+{
+    const QString vb = QStringLiteral("Option Explicit\r\n") + QStringLiteral("' a long script\r\n").repeated(20'000);
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptLang"), Value("VBScript"));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"), Value(vb));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse"), Value(0));
+    frm要員設定 w;
+    w.selectTab(4);
+    auto* tab = dynamic_cast<ScriptTab*>(w.scriptTab()->widget());
+    ASSERT_NE(tab, nullptr);
+    ASSERT_GT(tab->storedLongerChars(kLangVBScript), 0);
+    tab->ChkNoUse->setChecked(false);
+    tab->ChkNoUse_Click();
+    tab->txtMsg->moveCursor(QTextCursor::Start);
+    tab->txtMsg->insertPlainText(QStringLiteral("' changed\n"));
+    ui.answerMsg(answer::Cancel, StoreCutScriptTitle());
+    w.cmd閉じる_Click(0);
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_TRUE(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText() == vb);
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse")).toInt64(), 0) << "nothing saved";
+    ui.answerMsg(answer::Yes, StoreCutScriptTitle());
+    w.cmd閉じる_Click(0);
+    EXPECT_EQ(ui.pending(), 0u);
+    EXPECT_TRUE(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText() ==
+                ToStoredText(tab->txtMsg->toPlainText()));
     EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse")).toInt64(), 1);
 }
 

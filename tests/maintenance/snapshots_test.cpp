@@ -173,6 +173,45 @@ TEST_F(SnapshotTest, RestorePutsTheTablesAndTheirKeysBackOrNothing)
     EXPECT_EQ(names(QStringLiteral("T_名簿")), QStringLiteral("戊"));
 }
 
+// A month's copy kept by an earlier release has the columns of its
+// settings row in their old order, a stored script before the other
+// settings: restored, the live row has its long texts last again, every
+// value kept.
+TEST_F(SnapshotTest, ACopyOfAnEarlierOrderIsRestoredWithTheLongTextsLast)
+{
+    const QString script = QStringLiteral("' a long script\r\n").repeated(2000);
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB"), Value(script));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続勤務日数上限"), Value(6));
+    ASSERT_EQ(SaveShiftData(true, false), 0);
+    // The copy made again with the script first.
+    QStringList defs, names;
+    for (const db::ColumnInfo& c : cn().columns(QStringLiteral("T_基本設定"))) {
+        const QString d = db::quoteIdent(c.name) + u' ' + c.declType, n = db::quoteIdent(c.name);
+        if (c.name == QStringLiteral("UserScriptVB")) {
+            defs.prepend(d);
+            names.prepend(n);
+        } else {
+            defs << d;
+            names << n;
+        }
+    }
+    const QString copy = QStringLiteral("\"202404_T_基本設定\"");
+    cn().execute(QStringLiteral("DROP TABLE ") + copy);
+    cn().execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(copy, defs.join(u',')));
+    cn().execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM \"T_基本設定\"").arg(copy, names.join(u',')));
+    PutDt(QStringLiteral("T_基本設定"), QStringLiteral("連続勤務日数上限"), Value(9));
+    QString why;
+    ASSERT_EQ(RestoreSnapshotTables(GetSnapshotTables(), QStringLiteral("202404_"), QString(), &why), 0) << why.toStdString();
+    bool seenLong = false, inOrder = true;
+    for (const db::ColumnInfo& c : cn().columns(QStringLiteral("T_基本設定"))) {
+        if (db::isLongTextType(c.declType)) seenLong = true;
+        else if (seenLong) inOrder = false;
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_TRUE(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")) == Value(script));
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("連続勤務日数上限")), Value(6));
+}
+
 // A restored table is what a copy and the key's rebuild after it make:
 // the same statement in the schema, the same rows in the same order, the
 // key where the rows allow it (a month whose member IDs repeat, or whose

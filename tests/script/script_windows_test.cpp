@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -301,8 +302,8 @@ TEST_F(ScriptWindowsTest, TabKeysClipboardAndLineNumbers)
 // The editor takes what a box of its columns takes: ten pastes of 5 MB,
 // each deleted with Ctrl+A, Delete, are each cut there and said, the
 // history holds no more, and the save stores what the editor holds. A
-// stored script longer than that (written another way) loads and saves
-// whole: nothing of it is lost, only more is refused.
+// stored script longer than that (written another way) loads its first
+// part, refuses more and, unchanged, stays as it is stored.
 TEST_F(ScriptWindowsTest, TheEditorTakesWhatItsColumnsTake)
 {
     const int most = FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).chars;
@@ -346,15 +347,97 @@ TEST_F(ScriptWindowsTest, TheEditorTakesWhatItsColumnsTake)
     putScript("UserScriptVB", Value(stored));
     ScriptTab tab;
     openVBScriptTab(tab);
-    EXPECT_TRUE(tab.txtMsg->toPlainText() == ToEditorText(stored));
+    const QString first = ToEditorText(stored).left(most);
+    EXPECT_TRUE(tab.txtMsg->toPlainText() == first);
     tab.txtMsg->setFocus();
     tab.txtMsg->moveCursor(QTextCursor::End);
     keys(tab.txtMsg, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    EXPECT_TRUE(tab.txtMsg->toPlainText() == ToEditorText(stored)) << "more is refused";
+    EXPECT_TRUE(tab.txtMsg->toPlainText() == first) << "more is refused";
     ASSERT_NE(text_box::CutLine(&tab), nullptr);
     EXPECT_EQ(text_box::CutLine(&tab)->text(), text_box::CutText(most));
     tab.スクリプト保存();
     EXPECT_TRUE(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).toText() == stored);
+}
+
+// A stored script of a megabyte (an earlier editor stored any paste whole):
+// the tab shows the first part, what the editor takes, and says the
+// stored script is longer, for the language shown. A save leaves it as it
+// is stored unless that part was changed and the planner said yes to the
+// question that names how much is lost: no keeps it whole, cancel stops
+// the save; an answer holds for the text it was given for.
+TEST_F(ScriptWindowsTest, AStoredScriptLongerThanTheEditorIsKeptUnlessThePlannerSaysYes)
+{
+    const int most = FieldLimit(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptVB")).chars;
+    const QString line = QStringLiteral("' 判定の一行 of a script pasted whole\r\n");
+    const QString vb = QStringLiteral("Option Explicit\r\n") + line.repeated(1'000'000 / line.size());
+    const QString js = QStringLiteral("// js\r\n") + QStringLiteral("x").repeated(most + 10);  // one line too long
+    const qsizetype vbChars = ToEditorText(vb).size(), jsChars = ToEditorText(js).size();
+    putScript("UserScriptVB", Value(vb));
+    putScript("UserScriptJS", Value(js));
+    const auto stored = [](const char* column) { return GetDt(QStringLiteral("T_基本設定"), QString::fromUtf8(column)).toText(); };
+    const auto grouped = [](qsizetype n) { return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(n)); };
+
+    ScriptedUi ui;
+    ScriptTab tab;
+    openVBScriptTab(tab);
+    const QString vbFirst = ToEditorText(vb).left(most);
+    EXPECT_TRUE(tab.txtMsg->toPlainText() == vbFirst) << tab.txtMsg->toPlainText().size() << " characters";
+    EXPECT_EQ(tab.storedLongerChars(kLangVBScript), vbChars);
+    EXPECT_EQ(tab.storedLongerChars(kLangJavaScript), jsChars);
+    EXPECT_TRUE(tab.lblStoredLonger->isVisibleTo(&tab));
+    EXPECT_EQ(tab.lblStoredLonger->text(), StoredLongerNotice(kLangVBScript, vbChars, most));
+    EXPECT_TRUE(tab.lblStoredLonger->text().contains(grouped(vbChars))) << tab.lblStoredLonger->text().toStdString();
+    // The JavaScript version: its long line cut to a line's most.
+    tab.Opt[1]->setChecked(true);
+    tab.Opt_Click(1);
+    const QString jsFirst = QStringLiteral("// js\n") + QStringLiteral("x").repeated(text_box::kLineBoxMost);
+    EXPECT_TRUE(tab.txtMsg->toPlainText() == jsFirst);
+    EXPECT_EQ(tab.lblStoredLonger->text(), StoredLongerNotice(kLangJavaScript, jsChars, jsFirst.size()));
+    tab.Opt[0]->setChecked(true);
+    tab.Opt_Click(0);
+
+    // Unchanged: no question, both stay as stored; the other settings are written.
+    tab.ChkNoUse->setChecked(true);
+    EXPECT_TRUE(tab.スクリプト保存確認());
+    tab.スクリプト保存();
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_TRUE(stored("UserScriptVB") == vb);
+    EXPECT_TRUE(stored("UserScriptJS") == js);
+    EXPECT_EQ(GetDt(QStringLiteral("T_基本設定"), QStringLiteral("UserScriptUse")).toInt64(), 0);
+
+    // Changed: the question names what is lost; cancel stops the save, no
+    // keeps the stored script (and is not asked again for the same text).
+    tab.txtMsg->moveCursor(QTextCursor::Start);
+    tab.txtMsg->insertPlainText(QStringLiteral("' changed\n"));
+    ui.answerMsg(answer::Cancel, StoreCutScriptTitle());
+    EXPECT_FALSE(tab.スクリプト保存確認());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const MsgBoxRequest& q = ui.messages()[0];
+    EXPECT_EQ(q.prompt, StoreCutScriptQuestion(kLangVBScript, vbChars, most));
+    EXPECT_TRUE(q.prompt.contains(grouped(vbChars - most) + QStringLiteral(" 文字が失われます"))) << q.prompt.toStdString();
+    EXPECT_EQ(q.buttons, btn::YesNoCancel | btn::Exclamation | btn::DefaultButton2);
+    ui.answerMsg(answer::No, StoreCutScriptTitle());
+    EXPECT_TRUE(tab.スクリプト保存確認());
+    tab.スクリプト保存();
+    EXPECT_EQ(ui.messages().size(), 2u);
+    EXPECT_TRUE(stored("UserScriptVB") == vb);
+
+    // Saved without the question before it (the host did not ask): asked
+    // here, yes or no only; yes stores the editor's text, the rest lost.
+    tab.txtMsg->insertPlainText(QStringLiteral("' again\n"));
+    ui.answerMsg(answer::No, StoreCutScriptTitle());
+    tab.スクリプト保存();
+    ASSERT_EQ(ui.messages().size(), 3u);
+    EXPECT_EQ(ui.messages()[2].buttons, btn::YesNo | btn::Exclamation | btn::DefaultButton2);
+    EXPECT_TRUE(stored("UserScriptVB") == vb);
+    ui.answerMsg(answer::Yes, StoreCutScriptTitle());
+    tab.txtMsg->insertPlainText(QStringLiteral("' kept\n"));
+    EXPECT_TRUE(tab.スクリプト保存確認());
+    tab.スクリプト保存();
+    EXPECT_EQ(ui.messages().size(), 4u);
+    EXPECT_TRUE(stored("UserScriptVB") == ToStoredText(tab.txtMsg->toPlainText()));
+    EXPECT_TRUE(stored("UserScriptVB").startsWith(QStringLiteral("' changed\r\n' again\r\n' kept\r\nOption Explicit\r\n")));
+    EXPECT_TRUE(stored("UserScriptJS") == js) << "the other language unchanged";
 }
 
 TEST_F(ScriptWindowsTest, TestRunReportsTheAnswer)

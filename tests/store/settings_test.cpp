@@ -1,8 +1,14 @@
 #include "db_fixture.h"
+#include "store/schema_ops.h"
 #include "platform/os/value_utils.h"
 #include "platform/db/db_error.h"
 #include "support/faulty_vfs.h"
 #include "support/scripted_ui.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <optional>
+#include <utility>
 
 using namespace ros;
 
@@ -82,6 +88,151 @@ TEST_F(SettingsTest, AReadScopeAnswersFromOneReadAndSeesItsOwnWrites)
     }
     // Past the outermost scope every read is fresh.
     EXPECT_EQ(GetDt(table, QStringLiteral("基準開始日")), Value(6));
+}
+
+// The columns each statement prepared on the current database reads, as
+// the engine tells its authorizer: which settings a read brings.
+class ColumnsRead {
+public:
+    ColumnsRead()
+    {
+        EXPECT_FALSE(OpenCn());
+        sqlite3_set_authorizer(Cn().handle(), &ColumnsRead::seen, this);
+    }
+    ~ColumnsRead() { sqlite3_set_authorizer(Cn().handle(), nullptr, nullptr); }
+    ColumnsRead(const ColumnsRead&) = delete;
+    ColumnsRead& operator=(const ColumnsRead&) = delete;
+    // The columns read since the last call.
+    QStringList take() { return std::exchange(columns_, {}); }
+    int selects() const { return selects_; }
+
+private:
+    static int seen(void* self, int action, const char* table, const char* column, const char*, const char*)
+    {
+        auto* me = static_cast<ColumnsRead*>(self);
+        if (action == SQLITE_READ && table && column && QString::fromUtf8(table) == QStringLiteral("T_基本"))
+            me->columns_ << QString::fromUtf8(column);
+        if (action == SQLITE_SELECT) ++me->selects_;
+        return SQLITE_OK;
+    }
+    QStringList columns_;
+    int selects_ = 0;
+};
+
+// A row with two long texts (a stored script of a megabyte each): a read
+// or write of another setting never reads them, in a read scope neither;
+// they are read when asked for, and every answer is the one of a read of
+// the whole row.
+TEST_F(SettingsTest, AReadOfOneSettingReadsThatColumnAlone)
+{
+    test::ScriptedUi ui;
+    ASSERT_FALSE(OpenCn());
+    const QString script = QStringLiteral("' a line of a long script\r\n").repeated(40'000);
+    Cn().execute(QStringLiteral("CREATE TABLE \"T_基本\"(\"ID\" INTEGER, \"UserScriptVB\" LONGTEXT, \"使用\" INTEGER,"
+                                " \"UserScriptJS\" LONGTEXT, \"名前\" TEXT(20));"
+                                "CREATE INDEX \"i使用\" ON \"T_基本\"(\"使用\");"));
+    Cn().execute(QStringLiteral("INSERT INTO \"T_基本\" VALUES (1, ?1, 5, ?1, 'あ'), (2, NULL, 1, NULL, 'い')"),
+                 {Value(script)});
+    const QString table = QStringLiteral("T_基本");
+    ColumnsRead read;
+    struct Case {
+        const char* column;
+        Value value;
+        bool scripts;  // reads a long text
+    };
+    const Case cases[] = {
+        {"使用", Value(5), false},  // the first row, not the one its index gives first
+        {"名前", Value("あ"), false},
+        {"無い列", Value(), false},
+        {"UserScriptJS", Value(script), true},
+    };
+    for (bool scoped : {false, true}) {
+        std::optional<SettingsReadScope> scope;
+        if (scoped) scope.emplace();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.column) + (scoped ? " in a read scope" : ""));
+            const Value v = GetDt(table, QString::fromUtf8(c.column), true);
+            EXPECT_EQ(v.isEmpty(), c.value.isEmpty());
+            if (!c.value.isEmpty()) {
+                EXPECT_TRUE(v == c.value);
+            }
+            const QStringList columns = read.take();
+            EXPECT_FALSE(columns.contains(QStringLiteral("UserScriptVB")));
+            // (In the scope the statement of the script is the one prepared
+            // before it: the engine asks its authorizer again for none.)
+            if (!c.scripts || !scoped) {
+                EXPECT_EQ(columns.contains(QStringLiteral("UserScriptJS")), c.scripts);
+            }
+        }
+    }
+    // The kept row of a scope still answers its short columns from one read.
+    {
+        SettingsReadScope scope;
+        EXPECT_EQ(GetDt(table, QStringLiteral("使用")), Value(5));
+        const int selects = read.selects();
+        EXPECT_EQ(GetDt(table, QStringLiteral("名前")), Value("あ"));
+        EXPECT_EQ(GetDt(table, QStringLiteral("ID")), Value(1));
+        EXPECT_EQ(read.selects(), selects);
+    }
+    // A write of another setting reads no script and leaves both as stored.
+    read.take();
+    PutDt(table, QStringLiteral("使用"), Value(0));
+    EXPECT_FALSE(read.take().contains(QStringLiteral("UserScriptVB")));
+    EXPECT_EQ(peek(BaseDbFile(), QStringLiteral("SELECT \"使用\" FROM \"T_基本\" WHERE \"ID\" = 1")), Value(0));
+    EXPECT_EQ(peek(BaseDbFile(), QStringLiteral("SELECT count(*) FROM \"T_基本\" WHERE \"UserScriptVB\" = \"UserScriptJS\""
+                                                " AND length(\"UserScriptVB\") = %1").arg(script.size())),
+              Value(1))
+        << "the stored script is unchanged";
+    PutDt(table, QStringLiteral("UserScriptVB"), Value(QStringLiteral("short")));
+    EXPECT_EQ(GetDt(table, QStringLiteral("UserScriptVB")), Value("short"));
+    EXPECT_TRUE(GetDt(table, QStringLiteral("UserScriptJS")) == Value(script));
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+// The engine reads a column of a row through the pages of every long
+// value stored before it: a settings row whose stored script (a megabyte
+// here) stands before the other settings is read through at every read of
+// one of them. Put last, a read of another setting reads a few pages of
+// the file (its header, the row's page), and rows, values and the script
+// stay as they were.
+TEST_F(SettingsTest, ASettingAfterAStoredScriptIsReadWithoutItsPages)
+{
+    test::ScriptedUi ui;
+    const QString script = QStringLiteral("' a line of a long script\r\n").repeated(40'000);
+    ASSERT_FALSE(OpenCn());
+    Cn().execute(QStringLiteral("CREATE TABLE \"T_基本\"(\"ID\" INTEGER, \"UserScriptVB\" LONGTEXT, \"使用\" INTEGER,"
+                                " \"メモ\" TEXT, \"名前\" TEXT(20))"));
+    Cn().execute(QStringLiteral("INSERT INTO \"T_基本\" VALUES (1, ?1, 5, 'm', 'あ')"), {Value(script)});
+    const QString table = QStringLiteral("T_基本");
+    test::ScopedDiskFault disk(QStringLiteral("App_Data"), test::ScopedDiskFault::Mode::Free);
+    int reads = 0;
+    disk.setOnRead([&] { ++reads; });
+    // The file's reads of one setting, from a connection opened afresh
+    // (nothing of the row in its cache but the row's own page).
+    const auto readsOf = [&](const char* column, const Value& expected) {
+        CloseAllCn();
+        EXPECT_FALSE(OpenCn());
+        EXPECT_EQ(GetDt(table, QStringLiteral("ID")), Value(1));
+        reads = 0;
+        EXPECT_EQ(GetDt(table, QString::fromUtf8(column)), expected) << column;
+        return reads;
+    };
+    EXPECT_GT(readsOf("使用", Value(5)), 200) << "the script's pages, read through";
+    ASSERT_EQ(schema::KeepLongTextsLast(Cn(), table), 0);
+    QStringList order;
+    for (const db::ColumnInfo& c : Cn().columns(table)) order << c.name;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("ID"), QStringLiteral("使用"), QStringLiteral("名前"), QStringLiteral("UserScriptVB"),
+                                  QStringLiteral("メモ")}));
+    EXPECT_LE(readsOf("使用", Value(5)), 4);
+    EXPECT_LE(readsOf("名前", Value("あ")), 4);
+    EXPECT_TRUE(GetDt(table, QStringLiteral("UserScriptVB")) == Value(script));
+    EXPECT_EQ(GetDt(table, QStringLiteral("メモ")), Value("m"));
+    EXPECT_EQ(GetRecordCount(table), Value(1));
+    // In place already: nothing is rebuilt.
+    const Value before = Cn().scalar(QStringLiteral("PRAGMA schema_version"));
+    EXPECT_EQ(schema::KeepLongTextsLast(Cn(), table), 0);
+    EXPECT_EQ(Cn().scalar(QStringLiteral("PRAGMA schema_version")), before);
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(SettingsTest, PutDtWritesAndRaisesEveryFailureToTheCaller)

@@ -180,6 +180,43 @@ TEST_F(UpgradeTest, OlderReleaseComesUpToTheSchemaAndASecondRunChangesNothing)
     EXPECT_EQ(once.toStdString(), test::logicalDump(cn).toStdString());
 }
 
+// The long texts of a settings row (the stored scripts, queries, lists)
+// come after its other columns, in a new workplace and, after the upgrade,
+// in one whose columns came in another order; their values kept.
+TEST_F(UpgradeTest, TheLongTextsOfASettingsRowComeLast)
+{
+    const auto longTextsLast = [](db::Connection& c, const QString& table) {
+        bool seenLong = false;
+        for (const db::ColumnInfo& col : c.columns(table)) {
+            if (db::isLongTextType(col.declType)) seenLong = true;
+            else if (seenLong) return false;
+        }
+        return seenLong;
+    };
+    buildOlderRelease();
+    sql("ALTER TABLE T_基本設定 ADD COLUMN UserScriptVB LONGTEXT");
+    sql("UPDATE T_基本設定 SET UserScriptVB = ?1", {Value(QStringLiteral("' script\r\n").repeated(1000))});
+    ASSERT_TRUE(upgradeDatabase(cn).ok());
+    EXPECT_TRUE(longTextsLast(cn, QStringLiteral("T_基本設定")));
+    EXPECT_EQ(get("T_基本設定", "UserScriptVB"), Value(QStringLiteral("' script\r\n").repeated(1000)));
+    EXPECT_EQ(get("T_基本設定", "連続勤務日数上限"), Value(6));
+    EXPECT_EQ(get("T_基本設定", "確保優先"), Value(2));
+
+    db::Connection fresh;
+    ASSERT_TRUE(fresh.open(path(QStringLiteral("new.mdb")), QStringLiteral("pw"), db::OpenMode::CreateIfMissing).ok());
+    createWorkplace(fresh);
+    int withLongTexts = 0;
+    for (const TableDef& t : tables()) {
+        if (!t.singleRow) continue;
+        bool any = false;
+        for (const auto& c : t.columns) any = any || db::isLongTextType(c.type);
+        if (!any) continue;
+        ++withLongTexts;
+        EXPECT_TRUE(longTextsLast(fresh, t.name)) << t.name.toStdString();
+    }
+    EXPECT_GE(withLongTexts, 2);  // T_設定値 and T_基本設定
+}
+
 TEST_F(UpgradeTest, WhatCannotBeDoneIsReportedAndNoRowIsLost)
 {
     buildOlderRelease();

@@ -47,6 +47,11 @@ public:
     // was set up during this opening; raises on a failed write, which
     // rolls the whole save back.
     virtual void スクリプト保存() = 0;
+    // Asked by 保存 before its transaction, when the tab was set up: the
+    // tab's questions about the save (a stored script that the editor holds
+    // only the first part of). False stops the save, the window staying
+    // open.
+    virtual bool スクリプト保存確認() { return true; }
 
     // Timer_Scroll: the line-number timer, stopped when the tab is left.
     virtual void startTimerScroll() = 0;

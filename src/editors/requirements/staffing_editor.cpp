@@ -1481,6 +1481,7 @@ bool StaffingEditor::saveAll()
     std::array<QString, 3> flexTexts;
     const bool tab5 = tabInitialised(4);
     if (tab5 && (勤務回数下限検査(minText) != 0 || フレックス要員検査(flexTexts) != 0)) return false;
+    if (tabInitialised(3) && scriptSaveCheck && !scriptSaveCheck()) return false;
     try {
         db::Connection& cn = OpenedCn();
         db::Transaction tx(cn);

@@ -122,6 +122,8 @@ public:
     // The script tab's saver, run inside the save transaction when the tab
     // was set up (installed by the window when a script tab exists).
     std::function<void()> scriptSave;
+    // Its questions, asked before the transaction: false stops the save.
+    std::function<bool()> scriptSaveCheck;
     // 保存 (index 0) and キャンセル (1). True when the window may unload.
     bool cmd閉じる_Click(int index);
     // The daily grid's cells: false after a message naming the first cell

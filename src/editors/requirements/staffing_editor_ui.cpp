@@ -580,6 +580,7 @@ QWidget* frm要員設定::buildScriptTab()
     if (slot_ && slot_->widget()) {
         v->addWidget(slot_->widget(), 1);
         ed_->scriptSave = [this] { slot_->スクリプト保存(); };
+        ed_->scriptSaveCheck = [this] { return slot_->スクリプト保存確認(); };
     } else {
         slot_.reset();
         auto* notice = new QLabel(ScriptTabNotBuiltText(), page);

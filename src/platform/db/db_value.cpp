@@ -121,6 +121,12 @@ int declaredLength(const QString& declType, FieldType type)
     return ok && n > 0 ? n : 0;
 }
 
+bool isLongTextType(const QString& declType)
+{
+    const FieldType type = fieldTypeOf(declType);
+    return type == FieldType::Text && declaredLength(declType, type) == 0;
+}
+
 QString storedForm(const QDateTime& dt, FieldType type)
 {
     if (type == FieldType::Time) return jdate::storedTime(dt.time());

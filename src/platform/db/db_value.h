@@ -34,6 +34,8 @@ FieldType fieldTypeOf(const QString& declType);
 int declaredLength(const QString& declType);
 // The same, of a type already read as `type`.
 int declaredLength(const QString& declType, FieldType type);
+// A text of no declared length (LONGTEXT, MEMO, TEXT): a long text.
+bool isLongTextType(const QString& declType);
 
 // The stored form of a date and time, the one helper for every write:
 // a time on the base date 1899-12-30 is a time of day "HH:mm:ss"; midnight
