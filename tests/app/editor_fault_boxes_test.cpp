@@ -368,9 +368,10 @@ TEST_F(EditorSaveOnAFailingDisk, EveryBoxOfAWindowOpenedOnAFailingDiskNamesIt)
         int reads = 0;
         ASSERT_EQ(openWith(-1, &reads).second, QStringList());
         ASSERT_GT(reads, 0);
-        // Forty points of the open's reads, sampled or not: at twenty the
-        // stride can step over the few reads of what 保存 replaces.
-        const int stride = std::max(1, reads / 40);
+        // Eighty points of the open's reads, sampled or not: at forty the
+        // stride can step over the few reads of what 保存 replaces (the
+        // reservations' rows, read in two or three pages).
+        const int stride = std::max(1, reads / 80);
         int failed = 0, warned = 0;
         for (int k = 0; k < reads; k += stride) {
             SCOPED_TRACE("reads failing after " + std::to_string(k) + " of " + std::to_string(reads));
