@@ -76,31 +76,31 @@ std::vector<db::ColumnInfo> catalogueColumns(const QString& table)
     }
 }
 
-// " from <table> limit 1" for the first row in table order: an index that
-// covers the columns read never chooses another row.
+// " from <table> not indexed limit 1": the first row in table order (an
+// index that covers the columns read never chooses another row).
 QString firstRowFrom(const QString& table)
 {
-    QString from = QStringLiteral(" from ") + db::quoteIdent(table);
-    try {
-        if (!Cn().tableName(table).isEmpty()) from += QStringLiteral(" not indexed");
-    } catch (const RosError&) {
-    }
-    return from + QStringLiteral(" limit 1");
+    return QStringLiteral(" from ") + db::quoteIdent(table) + QStringLiteral(" not indexed limit 1");
+}
+
+// Whether the open connection's table has the column (with none: whether
+// the table is there), from the schema in memory; false when it cannot
+// tell (not open, a view), so that the read goes the way of a whole row.
+bool tableHas(const QString& table, const QString& column = QString())
+{
+    return Cn().isOpen() && Cn().hasTableColumn(table, column);
 }
 
 // The statement of a read or write of one setting: the first row with that
-// column alone. Where the catalogue knows no such table (or cannot be
-// read) the whole row, whose open fails as it always did. A column the
-// table does not have: the whole row for a write, whose field fails as it
-// always did; for a read a row without it (its read gives Empty, as it
-// always did, and reads no long text).
+// column alone. Where no such table is known (or it is a view) the whole
+// row, whose open fails as it always did. A column the table does not
+// have: the whole row for a write, whose field fails as it always did; for
+// a read a row without it (its read gives Empty, as it always did, and
+// reads no long text).
 QString oneColumnSelect(const QString& table, const QString& column, bool forWrite)
 {
-    const std::vector<db::ColumnInfo> columns = catalogueColumns(table);
-    for (const db::ColumnInfo& c : columns)
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("select ") + db::quoteIdent(c.name) + firstRowFrom(table);
-    if (columns.empty() || forWrite) return selectAll(table) + QStringLiteral(" limit 1");
+    if (tableHas(table, column)) return QStringLiteral("select ") + db::quoteIdent(column) + firstRowFrom(table);
+    if (forWrite || !tableHas(table)) return selectAll(table) + QStringLiteral(" limit 1");
     return QStringLiteral("select 1") + firstRowFrom(table);
 }
 
@@ -132,7 +132,8 @@ void dropFirstRow(const QString& table)
 // The statement of a kept row and the long texts it leaves out.
 QString keptRowSelect(const QString& table, QStringList& longTexts)
 {
-    const std::vector<db::ColumnInfo> columns = catalogueColumns(table);
+    // A view (no table of that name) is read whole, as it always was.
+    const std::vector<db::ColumnInfo> columns = tableHas(table) ? catalogueColumns(table) : std::vector<db::ColumnInfo>();
     if (columns.empty()) return selectAll(table) + QStringLiteral(" limit 1");
     QStringList read;
     for (const db::ColumnInfo& c : columns) (isLongText(c) ? longTexts : read) << c.name;

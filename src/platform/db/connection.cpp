@@ -764,6 +764,16 @@ QStringList namesOf(const std::shared_ptr<detail::Session>& s, const char* type)
 QStringList Connection::tables() const { return namesOf(s_, "table"); }
 QStringList Connection::views() const { return namesOf(s_, "view"); }
 
+bool Connection::hasTableColumn(const QString& table, const QString& column) const
+{
+    if (!isOpen() || table.isEmpty()) return false;
+    const QByteArray t = table.toUtf8();
+    const QByteArray c = column.toUtf8();
+    // A view is no table here: the engine answers it with an error.
+    return sqlite3_table_column_metadata(s_->db, "main", t.constData(), column.isEmpty() ? nullptr : c.constData(), nullptr,
+                                         nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 std::vector<ColumnInfo> Connection::columns(const QString& table) const
 {
     std::vector<ColumnInfo> r;

@@ -125,6 +125,11 @@ public:
     QStringList tables() const;
     QStringList views() const;
     std::vector<ColumnInfo> columns(const QString& table) const;
+    // Whether the main database has a table (not a view) of that name, and,
+    // with a column, whether the table has that column: names in any case,
+    // answered from the schema the engine holds in memory, with no
+    // statement (a lookup a setting's read can afford each time).
+    bool hasTableColumn(const QString& table, const QString& column = QString()) const;
 
     sqlite3* handle() const;
     std::shared_ptr<detail::Session> session() const { return s_; }
