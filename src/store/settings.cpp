@@ -6,6 +6,8 @@
 #include "common/logs.h"
 #include "store/recordset_access.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -129,18 +131,39 @@ void dropFirstRow(const QString& table)
     t.erase(std::remove_if(t.begin(), t.end(), [&](const KeptRow& e) { return e.table == table; }), t.end());
 }
 
-// The statement of a kept row and the long texts it leaves out.
+// The statement of a kept row and the long texts it leaves out, made from
+// the table's columns once for each state of the schema (a read scope is
+// opened again and again for the same few tables).
 QString keptRowSelect(const QString& table, QStringList& longTexts)
 {
+    struct Made {
+        quint64 stamp = 0;
+        QString select;
+        QStringList longTexts;
+    };
+    static QHash<QString, Made> made;
+    const quint64 stamp = Cn().isOpen() ? Cn().schemaStamp() : 0;
+    if (stamp != 0) {
+        const auto it = made.constFind(table);
+        if (it != made.cend() && it->stamp == stamp) {
+            longTexts = it->longTexts;
+            return it->select;
+        }
+    }
+    QString select = selectAll(table) + QStringLiteral(" limit 1");
     // A view (no table of that name) is read whole, as it always was.
     const std::vector<db::ColumnInfo> columns = tableHas(table) ? catalogueColumns(table) : std::vector<db::ColumnInfo>();
-    if (columns.empty()) return selectAll(table) + QStringLiteral(" limit 1");
-    QStringList read;
-    for (const db::ColumnInfo& c : columns) (isLongText(c) ? longTexts : read) << c.name;
-    if (longTexts.isEmpty()) return selectAll(table) + QStringLiteral(" limit 1");
-    for (QString& name : read) name = db::quoteIdent(name);
-    return QStringLiteral("select ") + (read.isEmpty() ? QStringLiteral("1") : read.join(QStringLiteral(", "))) +
-           firstRowFrom(table);
+    if (!columns.empty()) {
+        QStringList read;
+        for (const db::ColumnInfo& c : columns) (isLongText(c) ? longTexts : read) << c.name;
+        if (!longTexts.isEmpty()) {
+            for (QString& name : read) name = db::quoteIdent(name);
+            select = QStringLiteral("select ") + (read.isEmpty() ? QStringLiteral("1") : read.join(QStringLiteral(", "))) +
+                     firstRowFrom(table);
+        }
+    }
+    if (stamp != 0) made.insert(table, Made{stamp, select, longTexts});
+    return select;
 }
 
 // The kept row of the table, read now when there is none; null when the

@@ -14,6 +14,7 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -139,6 +140,9 @@ void Session::close()
 {
     for (const KeptStatement& k : std::as_const(kept)) sqlite3_finalize(k.stmt);
     kept.clear();
+    columnsByTable.clear();
+    columnsCookie = -1;
+    openNumber = 0;
     if (db) sqlite3_close_v2(db);
     db = nullptr;
 }
@@ -324,6 +328,8 @@ OpenResult openSession(const std::shared_ptr<detail::Session>& s, const QString&
         if (rc != SQLITE_OK) return fail(OpenStatus::Other, rc);
     }
     s->db = db;
+    static std::atomic<quint64> opens{0};
+    s->openNumber = ++opens;
     s->path = path;
     s->busyMs = gDefaultBusyMs;
     sqlite3_busy_handler(db, busyHandler, s.get());
@@ -774,11 +780,51 @@ bool Connection::hasTableColumn(const QString& table, const QString& column) con
                                          nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+namespace {
+
+// The main schema's schema_version, through a kept statement: it changes
+// with every change of the schema, whichever connection made it.
+int schemaCookie(detail::Session& s)
+{
+    const QString sql = QStringLiteral("PRAGMA main.schema_version");
+    detail::KeptStatement k = s.take(sql);
+    if (!k.stmt) {
+        detail::Stmt st(s.db, sql.toUtf8());
+        k.stmt = st.release();
+    }
+    const int rc = sqlite3_step(k.stmt);
+    const int cookie = rc == SQLITE_ROW ? sqlite3_column_int(k.stmt, 0) : -1;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_finalize(k.stmt);
+        throwEngine(s.db, rc);
+    }
+    s.keep(sql, std::move(k));
+    return cookie;
+}
+
+}  // namespace
+
+quint64 Connection::schemaStamp() const
+{
+    if (!isOpen()) return 0;
+    const int cookie = schemaCookie(*s_);
+    return cookie < 0 || s_->openNumber == 0 ? 0 : (s_->openNumber << 32) | static_cast<quint32>(cookie);
+}
+
 std::vector<ColumnInfo> Connection::columns(const QString& table) const
 {
     std::vector<ColumnInfo> r;
     if (!isOpen() || table.isEmpty()) return r;
     sqlite3* db = detail::requireOpen(s_);
+    // Asked again and again for the same tables (every read of a setting in
+    // a read scope): kept while the schema stays as it was.
+    const int cookie = schemaCookie(*s_);
+    if (cookie != s_->columnsCookie) {
+        s_->columnsByTable.clear();
+        s_->columnsCookie = cookie;
+    }
+    const QString key = table.toCaseFolded();
+    if (const auto it = s_->columnsByTable.constFind(key); it != s_->columnsByTable.cend()) return it.value();
     // The engine finds the table or view of the main database by its name
     // in any case, as objectName does, from the schema it holds in memory:
     // no read of the catalogue (no rows for a name that is not there).
@@ -795,6 +841,7 @@ std::vector<ColumnInfo> Connection::columns(const QString& table) const
         c.primaryKey = sqlite3_column_int(st.get(), 5) != 0;
         r.push_back(c);
     }
+    if (cookie >= 0) s_->columnsByTable.insert(key, r);
     return r;
 }
 

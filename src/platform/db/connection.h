@@ -125,6 +125,11 @@ public:
     QStringList tables() const;
     QStringList views() const;
     std::vector<ColumnInfo> columns(const QString& table) const;
+    // A stamp of the main schema as this open of the connection sees it:
+    // the same as long as no schema change was made (by any connection)
+    // and the connection was not closed; 0 when it cannot tell. What is
+    // derived from the schema can be kept under it.
+    quint64 schemaStamp() const;
     // Whether the main database has a table (not a view) of that name, and,
     // with a column, whether the table has that column: names in any case,
     // answered from the schema the engine holds in memory, with no

@@ -502,6 +502,46 @@ TEST_F(ConnectionTest, AnOuterTransactionCommitsNothingAfterTheEngineEndedIt)
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM \"T_設定値\"")).toInt64(), 2);
 }
 
+// The columns are kept between asks, and never past a change of the
+// schema: one made inside a transaction, one committed by another
+// connection, another file opened on the same connection; the schema's
+// stamp changes with each and with nothing else.
+TEST_F(ConnectionTest, TheColumnsAskedFollowEveryChangeOfTheSchema)
+{
+    makeKeyed();
+    const QString other = path(QStringLiteral("other.mde"));
+    makeDb(other, QStringLiteral("A"), QStringLiteral("CREATE TABLE \"T_設定値\"(\"別\" INTEGER);"));
+    Connection cn;
+    ASSERT_TRUE(cn.open(db(), QStringLiteral("A")).ok());
+    const auto names = [&] {
+        QStringList l;
+        for (const ColumnInfo& c : cn.columns(QStringLiteral("T_設定値"))) l << c.name;
+        return l.join(u',');
+    };
+    EXPECT_EQ(names(), QStringLiteral("ID,名前"));
+    const quint64 first = cn.schemaStamp();
+    EXPECT_NE(first, 0u);
+    cn.execute(QStringLiteral("UPDATE \"T_設定値\" SET \"名前\" = '次'"));
+    EXPECT_EQ(cn.schemaStamp(), first) << "rows are no change of the schema";
+    {
+        Transaction tx(cn);
+        cn.execute(QStringLiteral("ALTER TABLE \"T_設定値\" ADD COLUMN \"追加\" INTEGER"));
+        EXPECT_EQ(names(), QStringLiteral("ID,名前,追加"));
+        EXPECT_NE(cn.schemaStamp(), first);
+    }  // rolled back
+    EXPECT_EQ(names(), QStringLiteral("ID,名前"));
+    {
+        Connection second;
+        ASSERT_TRUE(second.open(db(), QStringLiteral("A")).ok());
+        second.execute(QStringLiteral("ALTER TABLE \"T_設定値\" ADD COLUMN \"他\" TEXT"));
+    }
+    EXPECT_EQ(names(), QStringLiteral("ID,名前,他"));
+    const quint64 before = cn.schemaStamp();
+    ASSERT_TRUE(cn.open(other, QStringLiteral("A")).ok());
+    EXPECT_EQ(names(), QStringLiteral("別"));
+    EXPECT_NE(cn.schemaStamp(), before);
+}
+
 TEST_F(ConnectionTest, CatalogueAnswersWithoutRegardToCase)
 {
     makeKeyed();
