@@ -37,6 +37,7 @@
 #include "store/password_file.h"
 #include "store/settings.h"
 #include "store/upgrade.h"
+#include "copy_tree.h"
 #include "support/build_paths.h"
 
 #include <QApplication>
@@ -75,32 +76,14 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = QDir(to).filePath(QDir(from).relativeFilePath(src));
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(dst)) return false;
-        } else {
-            QDir().mkpath(QFileInfo(dst).path());
-            if (!QFile::copy(src, dst)) return false;
-            QFile::setPermissions(dst, QFile::permissions(src) | QFile::WriteOwner);
-        }
-    }
-    return true;
-}
-
 // The program folder of the build with the databases as the build ships
 // them, in folder; with the scripts stored in the sample when given.
 bool programFolder(const QString& appDir, const QString& folder, const QString* script)
 {
-    bool ok = copyTree(appDir, folder);
+    bool ok = bench::CopyTree(appDir, folder);
     for (const QString& sub : {QStringLiteral("Shift"), QStringLiteral("rezevu")}) {
         QDir(QDir(folder).filePath(sub)).removeRecursively();
-        ok = ok && copyTree(BuildPristineDir(u"/") + sub, QDir(folder).filePath(sub));
+        ok = ok && bench::CopyTree(BuildPristineDir(u"/") + sub, QDir(folder).filePath(sub));
     }
     QDir(QDir(folder).filePath(QStringLiteral("log"))).removeRecursively();
     if (!ok || !script) return ok;

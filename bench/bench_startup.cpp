@@ -12,6 +12,7 @@
 // the last line is one JSON object.
 //
 // build/bench/bench_startup [runs] [--app DIR] [--keep]
+#include "copy_tree.h"
 #include "support/build_paths.h"
 
 #include <QCoreApplication>
@@ -48,26 +49,6 @@ struct Run {
     double cpuMs = 0;           // processor time of the whole run (user + system), exit included
     std::vector<std::pair<QString, double>> marks;  // top-level TimeStamp marks, ms since 起動開始
 };
-
-// Copy a folder tree (the program folder is small apart from the executable).
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString rel = QDir(from).relativeFilePath(src);
-        const QString dst = QDir(to).filePath(rel);
-        if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(dst)) return false;
-        } else {
-            QDir().mkpath(QFileInfo(dst).path());
-            if (!QFile::copy(src, dst)) return false;
-            QFile::setPermissions(dst, QFile::permissions(src) | QFile::WriteOwner);
-        }
-    }
-    return true;
-}
 
 // The marks the start-up sequence itself writes; the refreshes it calls
 // write their own, which are left out here.
@@ -208,11 +189,11 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     tmp.setAutoRemove(!keep);
     const QString folder = tmp.filePath(QStringLiteral("app"));
-    bool copied = copyTree(appDir, folder);
+    bool copied = ros::bench::CopyTree(appDir, folder);
     if (pristine)
         for (const QString& sub : {QStringLiteral("Shift"), QStringLiteral("rezevu")}) {
             QDir(QDir(folder).filePath(sub)).removeRecursively();
-            copied = copied && copyTree(QDir(databases).filePath(sub), QDir(folder).filePath(sub));
+            copied = copied && ros::bench::CopyTree(QDir(databases).filePath(sub), QDir(folder).filePath(sub));
         }
     if (!copied) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(appDir));
