@@ -37,6 +37,7 @@
 #include "store/password_file.h"
 #include "store/settings.h"
 #include "store/upgrade.h"
+#include "bench_measure.h"
 #include "copy_tree.h"
 #include "support/build_paths.h"
 
@@ -66,14 +67,6 @@ QString longScript(int mb)
 {
     const QString line = QStringLiteral("' 貼り付けられたままのスクリプトの一行 (a line of a script pasted whole)\r\n");
     return line.repeated(qsizetype(mb) * 1024 * 1024 / line.toUtf8().size() + 1);
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The program folder of the build with the databases as the build ships
@@ -260,8 +253,8 @@ int main(int argc, char** argv)
     const TabOpening tabWith = openTab();
     storeScripts(QString());
 
-    const double sA = median(startWithout), sB = median(startWith);
-    const double rA = median(refreshWithout), rB = median(refreshWith);
+    const double sA = ros::bench::Median(startWithout), sB = ros::bench::Median(startWith);
+    const double rA = ros::bench::Median(refreshWithout), rB = ros::bench::Median(refreshWith);
     std::printf("\nmedians (%d starts, %d refreshes each)     without        with    ratio\n", rounds, rounds * 2);
     printPair("start → idle", sA, sB);
     printPair("強制更新 (150 members)", rA, rB);

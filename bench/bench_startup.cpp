@@ -12,6 +12,7 @@
 // the last line is one JSON object.
 //
 // build/bench/bench_startup [runs] [--app DIR] [--keep]
+#include "bench_measure.h"
 #include "copy_tree.h"
 #include "support/build_paths.h"
 
@@ -147,14 +148,6 @@ QString padded(const QString& name, int cells)
     return name + QString(std::max(1, cells - w), QLatin1Char(' '));
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -246,11 +239,11 @@ int main(int argc, char** argv)
     std::printf("\nmedian of %d runs (first start, untimed: %.0f ms)\n", runs, first->wallIdleMs);
     QJsonObject phases;
     for (const QString& name : order) {
-        const double m = median(phase[name]);
+        const double m = ros::bench::Median(phase[name]);
         std::printf("  %s %8.0f ms\n", qPrintable(padded(name, 44)), m);
         phases.insert(name, qRound(m));
     }
-    const double idle = median(idles), exitMs = median(exits), programIdle = median(programIdles), cpu = median(cpus);
+    const double idle = ros::bench::Median(idles), exitMs = ros::bench::Median(exits), programIdle = ros::bench::Median(programIdles), cpu = ros::bench::Median(cpus);
     const std::pair<const char*, double> totals[] = {{"start → idle (wall)", idle},
                                                      {"main → idle (the program's own figure)", programIdle},
                                                      {"idle → end (orderly exit)", exitMs},
@@ -266,7 +259,7 @@ int main(int argc, char** argv)
     out.insert(QStringLiteral("main_to_idle_ms"), qRound(programIdle));
     out.insert(QStringLiteral("exit_ms"), qRound(exitMs));
     out.insert(QStringLiteral("cpu_ms"), qRound(cpu));
-    out.insert(QStringLiteral("start_to_end_ms"), qRound(median([&] {
+    out.insert(QStringLiteral("start_to_end_ms"), qRound(ros::bench::Median([&] {
                    std::vector<double> v;
                    for (const Run& r : timed) v.push_back(r.wallIdleMs + r.wallExitMs);
                    return v;

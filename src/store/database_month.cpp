@@ -12,7 +12,7 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
+#include <iterator>
 
 namespace ros {
 
@@ -203,6 +203,8 @@ int restoreTables(db::Connection& cn, const QStringList& list, const QString& so
     return r;
 }
 
+constexpr qsizetype kListSize = static_cast<qsizetype>(std::size(kSnapshotList));
+
 // The tables of the snapshot list, bare.
 QStringList listTables()
 {
@@ -212,12 +214,12 @@ QStringList listTables()
 }
 
 // The tables of the list that the copy under `prefix` lacks; all of them
-// when the month has no copy.
+// when the month has no copy (asked of the schema in memory).
 QStringList missingCopyTables(db::Connection& cn, const QString& prefix)
 {
     QStringList missing;
     for (const QString& table : listTables())
-        if (!cn.hasTable(prefix + table)) missing << table;
+        if (!cn.hasTableColumn(prefix + table)) missing << table;
     return missing;
 }
 
@@ -257,46 +259,32 @@ QString conditionsDigest(db::Connection& cn)
 
 const QString kProgramTable = QStringLiteral("T_プログラム設定値");
 
-const char* const kCarriedColumns[] = {"引継条件年", "引継条件月", "引継条件指紋"};
-
-// Whether T_プログラム設定値 has the columns that note a carried month; a
-// database that the upgrade at start has not brought up gets them here
-// when `add`, as the upgrade adds them.
-bool carriedColumns(db::Connection& cn, bool add)
+// Whether T_プログラム設定値 has the columns that note a carried month (the
+// upgrade at start adds them; without them nothing is noted, and every
+// month left keeps its copy, as before).
+bool carriedColumns(db::Connection& cn)
 {
-    if (!cn.hasTable(kProgramTable)) return false;
-    const std::vector<db::ColumnInfo> have = cn.columns(kProgramTable);
-    for (const char* name : kCarriedColumns) {
-        const QString column = QString::fromUtf8(name);
-        if (std::any_of(have.begin(), have.end(), [&](const db::ColumnInfo& c) { return c.name == column; })) continue;
-        const schema::TableDef* t = schema::findTable(kProgramTable);
-        const schema::ColumnDef* def = t ? t->column(column) : nullptr;
-        if (!add || !def) return false;
-        cn.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(db::quoteIdent(kProgramTable), schema::columnDdl(def->name, def->type)));
-    }
+    for (const char* name : {"引継条件年", "引継条件月", "引継条件指紋"})
+        if (!cn.hasTableColumn(kProgramTable, QString::fromUtf8(name))) return false;
     return true;
 }
 
 // Note the month entered with the carried conditions and their digest
-// (an empty digest: none entered so).
+// (an empty digest: none entered so) in the settings row.
 void noteCarried(db::Connection& cn, int year, int month, const QString& digest)
 {
-    if (!carriedColumns(cn, !digest.isEmpty())) return;
+    if (!carriedColumns(cn)) return;
     const db::Params values = digest.isEmpty() ? db::Params{Value(), Value(), Value()}
                                                : db::Params{Value(year), Value(month), Value(digest)};
-    if (cellInt(cn.scalar(QStringLiteral("SELECT COUNT(*) FROM \"T_プログラム設定値\""))) == 0)
-        cn.execute(QStringLiteral("INSERT INTO \"T_プログラム設定値\" (\"引継条件年\", \"引継条件月\", \"引継条件指紋\") VALUES (?1, ?2, ?3)"),
-                   values);
-    else
-        cn.execute(QStringLiteral("UPDATE \"T_プログラム設定値\" SET \"引継条件年\" = ?1, \"引継条件月\" = ?2, \"引継条件指紋\" = ?3"),
-                   values);
+    cn.execute(QStringLiteral("UPDATE \"T_プログラム設定値\" SET \"引継条件年\" = ?1, \"引継条件月\" = ?2, \"引継条件指紋\" = ?3"),
+               values);
 }
 
 // The digest noted for `held` when it was entered with the carried
 // conditions; empty when it was not.
 QString carriedDigest(db::Connection& cn, const DatabasePeriod& held)
 {
-    if (!carriedColumns(cn, false)) return QString();
+    if (!carriedColumns(cn)) return QString();
     db::Recordset rs;
     rs.open(cn, QStringLiteral("SELECT \"引継条件年\", \"引継条件月\", \"引継条件指紋\" FROM \"T_プログラム設定値\" LIMIT 1"));
     if (rs.eof() || cellInt(rs.value(0)) != held.year || cellInt(rs.value(1)) != held.month) return QString();
@@ -385,7 +373,7 @@ bool MonthHoldsItsOwn(db::Connection& cn, const DatabasePeriod& held)
     if (!held.held()) return false;
     const QString noted = carriedDigest(cn, held);
     if (noted.isEmpty()) return true;
-    if (missingCopyTables(cn, held.prefix()).size() < listTables().size()) return true;
+    if (missingCopyTables(cn, held.prefix()).size() < kListSize) return true;
     if (rosterStored(cn, held)) return true;
     return conditionsDigest(cn) != noted;
 }
@@ -467,7 +455,7 @@ int EnterDatabaseMonth(db::Connection& cn, int year, int month, const std::funct
             // what it is.
             if (db::fileFaultCount() != faults) throw db::lastFileFault();
             found.damaged = why;
-        } else if (missing.size() < listTables().size()) {
+        } else if (missing.size() < kListSize) {
             found.damaged = QStringLiteral("保存されている表のうち %1 がありません。").arg(missing.join(QStringLiteral("、")));
         }
         found.conditions = MonthEntry::Conditions::Carried;

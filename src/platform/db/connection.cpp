@@ -140,8 +140,6 @@ void Session::close()
 {
     for (const KeptStatement& k : std::as_const(kept)) sqlite3_finalize(k.stmt);
     kept.clear();
-    columnsByTable.clear();
-    columnsCookie = -1;
     openNumber = 0;
     if (db) sqlite3_close_v2(db);
     db = nullptr;
@@ -816,15 +814,6 @@ std::vector<ColumnInfo> Connection::columns(const QString& table) const
     std::vector<ColumnInfo> r;
     if (!isOpen() || table.isEmpty()) return r;
     sqlite3* db = detail::requireOpen(s_);
-    // Asked again and again for the same tables (every read of a setting in
-    // a read scope): kept while the schema stays as it was.
-    const int cookie = schemaCookie(*s_);
-    if (cookie != s_->columnsCookie) {
-        s_->columnsByTable.clear();
-        s_->columnsCookie = cookie;
-    }
-    const QString key = table.toCaseFolded();
-    if (const auto it = s_->columnsByTable.constFind(key); it != s_->columnsByTable.cend()) return it.value();
     // The engine finds the table or view of the main database by its name
     // in any case, as objectName does, from the schema it holds in memory:
     // no read of the catalogue (no rows for a name that is not there).
@@ -841,7 +830,6 @@ std::vector<ColumnInfo> Connection::columns(const QString& table) const
         c.primaryKey = sqlite3_column_int(st.get(), 5) != 0;
         r.push_back(c);
     }
-    if (cookie >= 0) s_->columnsByTable.insert(key, r);
     return r;
 }
 

@@ -50,12 +50,6 @@ struct Session {
     QHash<QString, KeptStatement> kept;
     quint64 useCount = 0;
 
-    // The columns of the tables asked for (Connection::columns), by name
-    // case-folded, as the main schema was at `columnsCookie` (its
-    // schema_version): any change of the schema, by this connection or
-    // another, empties them; so does the close.
-    int columnsCookie = -1;
-    QHash<QString, std::vector<ColumnInfo>> columnsByTable;
     // The open this session holds, numbered across the process: what was
     // kept of one open is never taken for another's (a session outlives a
     // reopen, and a new one may stand where an old one stood).
